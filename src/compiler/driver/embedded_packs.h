@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+// A data pack that a script asks to carry inside the game.
+struct EmbeddedPack {
+    std::filesystem::path source;
+    std::string name;
+};
+
+constexpr size_t embedded_footer_size = 32;
+
+// Appends the packs, their table and the "VIROVID1" footer to the linked
+// executable. On failure the executable is cut back to its size before the
+// call and the error text says why.
+bool append_embedded_packs(const std::filesystem::path& executable, const std::vector<EmbeddedPack>& packs,
+                           std::string& error);
+
+} // namespace ZOQ::Compiler
