@@ -117,10 +117,12 @@ TEST_F(PackFixture, CorruptTrailersAreRejected) {
         return f;
     };
     size_t entry = good.size() - 32 - 21;
-    std::string big_name = good;
-    big_name[entry] = char(200);
+    std::string long_name = good, far_pack = good, big_pack = good;
+    long_name[entry] = char(200);
+    far_pack[entry + 5 + 2] = char(0x10); // offset past the table
+    big_pack[entry + 13 + 2] = char(0x10); // size past the table
     for (const std::string& bad : {patched(32, 'X', 1), patched(24, 2, 4), patched(16, good.size(), 8),
-                                   patched(8, 1000, 8), patched(20, 5, 4), big_name, good.substr(0, 31)})
+                                   patched(8, 1000, 8), long_name, far_pack, big_pack, good.substr(0, 31)})
         EXPECT_FALSE(find_pack(bad, "a"));
 }
 
