@@ -33,9 +33,9 @@ bool current_position(std::fstream& out, uint64_t& position) {
 }
 
 bool append_pack(std::fstream& out, const EmbeddedPack& pack, PackEntry& entry, std::string& error) {
-    std::ifstream in(pack.source, std::ios::binary);
+    std::ifstream in(pack.path, std::ios::binary);
     if (!in) {
-        error = "unable to open embedded pack: " + pack.source.string();
+        error = "unable to open embedded pack: " + pack.path.string();
         return false;
     }
     if (!current_position(out, entry.offset)) {
@@ -52,12 +52,12 @@ bool append_pack(std::fstream& out, const EmbeddedPack& pack, PackEntry& entry, 
         out.write(buffer.data(), count);
         entry.size += uint64_t(count);
         if (!out) {
-            error = "unable to append embedded pack: " + pack.source.string();
+            error = "unable to append embedded pack: " + pack.path.string();
             return false;
         }
     }
     if (!in.eof()) {
-        error = "unable to read embedded pack: " + pack.source.string();
+        error = "unable to read embedded pack: " + pack.path.string();
         return false;
     }
     return true;

@@ -9,7 +9,7 @@ namespace ZOQ::Compiler {
 
 // A data pack that a script asks to carry inside the game.
 struct EmbeddedPack {
-    std::filesystem::path source;
+    std::filesystem::path path;
     std::string name;
 };
 
