@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "frontend/preprocess_search.h"
+#include "frontend/preprocess_text.h"
 #include "registry/compiler_options.h"
 
 using namespace ZOQ::Compiler;
@@ -130,5 +132,59 @@ std::vector<std::string> fixture_names() {
 
 INSTANTIATE_TEST_SUITE_P(Trees, PreprocessorFixture, ::testing::ValuesIn(fixture_names()),
                          [](const auto& info) { return info.param; });
+
+TEST(PreprocessorNamePattern, MatchesWildcardsWithoutCase) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"*.zoq", "a.zoq", true},
+             {"*.ZOQ", "Main.zoq", true},
+             {"?.zoq", "ab.zoq", false},
+             {"a*b*c", "axxbyybc", true},
+             {"a*bc", "abcbc", true},
+             {"a*bc", "abcbd", false},
+             {"*", "", true},
+             {"**x", "x", true},
+             {"a*", "b", false},
+             {"x*", "x*", true},
+             {"?", "", false},
+             {"", "a", false},
+         })
+        EXPECT_EQ(matches_name_pattern(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+}
+
+TEST(PreprocessorComments, StripKeepsQuotesAndCarriesBlockComments) {
+    struct Case {
+        const char* line;
+        bool in_block_before;
+        const char* stripped;
+        bool in_block_after;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a // b", false, "a ", false},
+             {"a /* b */ c", false, "a    c", false},
+             {"a /* b", false, "a  ", true},
+             {"still */ x", true, "  x", false},
+             {"inside", true, "", true},
+             {"s = \"// not a comment\"; // one", false, "s = \"// not a comment\"; ", false},
+             {"'\\'' /* x */", false, "'\\''   ", false},
+             {"\"\\\" /* still quoted", false, "\"\\\" /* still quoted", false},
+         }) {
+        bool in_block = c.in_block_before;
+        EXPECT_EQ(strip_comments(c.line, in_block), c.stripped) << c.line;
+        EXPECT_EQ(in_block, c.in_block_after) << c.line;
+    }
+}
+
+TEST(PreprocessorErrors, OnlyErrorsCount) {
+    PreprocessResult result;
+    push_diagnostic(result, "a.zoq", 1, 1, "a warning", 1);
+    EXPECT_FALSE(has_preprocess_errors(result));
+    push_diagnostic(result, "a.zoq", 2, 1, "an error");
+    EXPECT_TRUE(has_preprocess_errors(result));
+}
 
 } // namespace
