@@ -112,7 +112,7 @@ def listed_rows(table, body, out=None):
                 native = prefix + script_name(declaration)
             table.add(row, declaration, native, flags)
             if out is not None:
-                out.append((row, declaration, native, flags))
+                out.append((row, declaration, native, flags, prefix))
 
 
 def math_runs(table, body):
@@ -201,6 +201,22 @@ def vusk_math(table, body):
                     table.add(int(row), declaration, prefix + script_name(declaration))
 
 
+def cpp_literal(declaration, native, flags, prefix):
+    """One row as a C++ literal: a binding number, or a native name only where
+    it differs from the prefix followed by the script name."""
+    flag = ' | '.join(flags)
+    binding = re.fullmatch(r'zoq_bind_(\d+)', native)
+    if binding:
+        return f'{{{binding.group(1)}, "{declaration}"{", " + flag if flag else ""}}},'
+    fields = ['"' + declaration.replace('"', '\\"') + '"']
+    derived = native == prefix + script_name(declaration)
+    if not derived or flag:
+        fields.append('{}' if derived else f'"{native}"')
+    if flag:
+        fields.append(flag)
+    return '{' + ', '.join(fields) + '},'
+
+
 RUNS = {
     'Mathematical functions': math_runs,
     'Time, date, thread and timing functions': time_runs,
@@ -227,8 +243,12 @@ def main():
     if '--cpp' in sys.argv:
         for title, listed in drafts:
             print('//', title)
-            for row, declaration, native, flags in sorted(listed):
-                print(f'    {{"{declaration}", "{native}", {"|".join(flags) or "0"}}}, // {row}')
+            previous = None
+            for row, declaration, native, flags, prefix in sorted(listed):
+                if row != previous:
+                    print(f'// rows from {row}')
+                previous = row + 1
+                print('    ' + cpp_literal(declaration, native, flags, prefix))
         return
     out = open(args[1], 'w', encoding='utf-8', newline='\n') if len(args) > 1 else sys.stdout
     for row in sorted(rows):

@@ -1,0 +1,63 @@
+#include "registry/global_function_rows.h"
+
+namespace ZOQ::Compiler::global_rows {
+
+void add_graphics_and_input_rows(Rows& rows)
+{
+    add_bound_rows(rows, {
+        {2114, "graphic@ load_bmp(const string&in file)"},
+        {2115, "graphic@ load_png(const string&in file)"},
+        {2116, "graphic@ load_surface(const string&in file)"},
+        {2118, "graphic@ create_surface(int width, int height, pixel_format pixel_format)"},
+        {2119, "text_font@ get_font(const string&in name, float size, uint style = FONT_STYLE_NORMAL, bool allow_caching = true)"},
+        {2120, "uint font_string_to_tag(const string&in str)"},
+        {2121, "string font_tag_to_string(uint tag)"},
+        {2122, "bool start_text_input()"},
+        {2123, "bool stop_text_input()"},
+        {2124, "bool text_input_active()"},
+        {2125, "bool get_KEYBOARD_AVAILABLE()", property},
+        {2126, "int get_key_code(const string&in name)"},
+        {2127, "string get_key_name(int key)"},
+        {2128, "bool set_key_name(int key, const string&in name)"},
+        {2129, "bool key_pressed(int key)"},
+        {2130, "bool key_repeating(int key)"},
+        {2131, "bool key_down(int key)"},
+        {2132, "bool key_released(int key)"},
+        {2133, "bool key_up(int key)"},
+        {2134, "bool insure_key_up(int key)"},
+        {2135, "bool simulate_key_down(int key)"},
+        {2136, "bool simulate_key_up(int key)"},
+        {2137, "int[]@ keys_pressed()"},
+        {2138, "int[]@ keys_down()"},
+        {2139, "int total_keys_down()"},
+        {2140, "int[]@ keys_released()"},
+        {2141, "key_modifier get_keyboard_modifiers()", property},
+        {2142, "void set_keyboard_modifiers(key_modifier modifier)", property},
+        {2143, "void reset_keyboard()"},
+        {2144, "bool mouse_pressed(uint8 button)"},
+        {2145, "bool mouse_down(uint8 button)"},
+        {2146, "bool mouse_released(uint8 button)"},
+        {2147, "bool mouse_up(uint8 button)"},
+        {2148, "void mouse_update()"},
+        {2149, "bool get_MOUSE_AVAILABLE()", property},
+        {2150, "bool get_mouse_grab()", property},
+        {2151, "void set_mouse_grab(bool grabbed)", property},
+        {2152, "bool get_cursor_visible()", property},
+        {2153, "void set_cursor_visible(bool state)", property},
+        {2154, "bool is_screen_keyboard_shown()"},
+        {2155, "bool get_SCREEN_KEYBOARD_SUPPORTED()", property},
+        {2156, "string get_characters()"},
+        {2157, "bool install_keyhook()"},
+        {2158, "void uninstall_keyhook()"},
+        {2159, "uint[]@ get_keyboards()"},
+        {2160, "string get_keyboard_name(uint id)"},
+        {2161, "uint[]@ get_mice()"},
+        {2162, "string get_mouse_name(uint id)"},
+        {2163, "uint64[]@ get_touch_devices()"},
+        {2164, "string get_touch_device_name(uint64 device_id)"},
+        {2165, "touch_device_type get_touch_device_type(uint64 device_id)"},
+        {2166, "int joystick_count(bool a0 = true)"},
+    });
+}
+
+} // namespace ZOQ::Compiler::global_rows
