@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,9 @@ namespace ZOQ::Compiler {
 
 // API names that belong to a module can be moved into a namespace of the
 // script's choosing (module_namespaces of the thread's CompilerOptions).
+
+// The API names of the "sound" module, the only module.
+std::span<const std::string_view> api_module_names();
 
 // The module of an API name; the view stays valid for the process's life.
 std::optional<std::string_view> find_api_module(std::string_view name);

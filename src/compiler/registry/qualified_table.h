@@ -9,6 +9,19 @@
 
 namespace ZOQ::Compiler {
 
+// A process-wide table, filled by `build` on first use. A build that throws
+// leaves it unbuilt, and the next call builds again.
+template <class Row, void (*build)(std::vector<Row>&)>
+const std::vector<Row>& process_table()
+{
+    static const std::vector<Row> table = [] {
+        std::vector<Row> rows;
+        build(rows);
+        return rows;
+    }();
+    return table;
+}
+
 // A thread's re-qualified copy of one process-wide table and the module-map
 // signature it was made under.
 template <class Row>
