@@ -2,6 +2,7 @@
 
 #include "registry/compiler_options.h"
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,8 +12,8 @@ namespace ZOQ::Compiler {
 // Sets the calling thread's module map for the scope's lifetime.
 class ModuleMapScope {
 public:
-    explicit ModuleMapScope(std::map<std::string, std::string> map = {})
-        : saved_(std::exchange(compiler_options().module_namespaces, std::move(map)))
+    ModuleMapScope(std::initializer_list<std::pair<const std::string, std::string>> entries = {})
+        : saved_(std::exchange(compiler_options().module_namespaces, std::map<std::string, std::string>(entries)))
     {
     }
     ~ModuleMapScope() { compiler_options().module_namespaces = std::move(saved_); }

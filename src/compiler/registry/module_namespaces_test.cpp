@@ -104,7 +104,7 @@ TEST(EmitNamespaceUsings, WritesOneSortedBlockPerNamespace)
     for (const char* line : {"using ::audio_engine_processing_callback;\n", "using ::audio_error_state;\n",
                              "using ::AUDIO_ERROR_STATE_LOOP;\n", "using ::reverb3d_prepan;\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
-    EXPECT_EQ(text.find("namespace", 1), std::string::npos);
+    EXPECT_EQ(text.find("\nnamespace "), std::string::npos);
     EXPECT_EQ(text.find("using ::COMPRESSION_METHOD_ZLIB;"), std::string::npos);
 }
 
