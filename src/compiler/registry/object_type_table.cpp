@@ -18,6 +18,12 @@ void build_object_type_table(std::vector<ApiObjectType>& table)
           {"load", "zoq_sound_load", "bool", {{"const string&in", "filename", false, "", 0}, {"audio_engine@", "engine", true, "sound_default_engine", 0}}, 0, 0, false},
           {"get_playing", "zoq_sound_playing", "bool", {}, 1, 0, false}},
          true, false, false, true},
+        {"game_window", {}, {},
+         {{"game_window", "zoq_bind_2023", "void", {{"const string&in", "title", false, "", 0}, {"uint", "w", false, "", 0}, {"uint", "h", false, "", 0}, {"uint", "flags", true, "0", 0}}, 0, 0, false},
+          {"show", "zoq_bind_2024", "bool", {}, 0, 0, false},
+          {"set_title", "zoq_bind_2032", "bool", {{"const string&in", "title", false, "", 0}}, 0, 0, false},
+          {"get_title", "zoq_bind_2033", "string", {}, 1, 0, false}},
+         true, false, false, true},
     };
 }
 
