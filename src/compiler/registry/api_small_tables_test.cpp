@@ -235,6 +235,18 @@ TEST(ThreadViews, MapChangesRebuildWhileAnotherThreadKeepsItsView)
     EXPECT_EQ((*api_funcdefs())[7].name, "audio_engine_processing_callback");
 }
 
+TEST(ThreadViews, ConcurrentFirstCallsShareOneTable)
+{
+    const std::vector<ApiEnum>* seen[4] = {};
+    std::vector<std::thread> threads;
+    for (auto& slot : seen)
+        threads.emplace_back([&slot] { slot = api_enums().get(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto* table : seen)
+        EXPECT_EQ(table, api_enums().get());
+}
+
 int build_attempts = 0;
 
 void build_after_one_failure(std::vector<int>& rows)
