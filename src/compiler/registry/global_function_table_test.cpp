@@ -31,7 +31,8 @@ bool is_binding(const std::string& native)
 // The form of a row's native name, checked from the most specific form on.
 std::string native_form(const ApiFunction& row)
 {
-    std::string name = row.name.substr(row.name.rfind(':') == std::string::npos ? 0 : row.name.rfind(':') + 1);
+    size_t scope = row.name.rfind("::");
+    std::string name = scope == std::string::npos ? row.name : row.name.substr(scope + 2);
     const std::string& native = row.native_name;
     if (native == row.name)
         return "script name";
