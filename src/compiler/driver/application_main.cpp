@@ -24,18 +24,14 @@ int report_usage_error(const Poco::Util::Application& application) {
     return Poco::Util::Application::EXIT_USAGE;
 }
 
-void show(const Poco::Util::Application& application, const std::string& text, const std::string& title) {
-    if (application.config().hasProperty("application.gui"))
-        report_message(text, title);
-    else
-        std::cout << text << "\n" << std::flush;
-}
-
 void report_version(const Poco::Util::Application& application) {
-    show(application,
-         Poco::format("ZOQ Engine version %s, built on %s for %s %s", std::string(build_info.version),
-                      std::string(build_info.build_time), Poco::Environment::osName(), Poco::Environment::osArchitecture()),
-         "version information");
+    const std::string banner =
+        Poco::format("ZOQ Engine version %s, built on %s for %s %s", std::string(build_info.version),
+                     std::string(build_info.build_time), Poco::Environment::osName(), Poco::Environment::osArchitecture());
+    if (application.config().hasProperty("application.gui"))
+        report_message(banner, "version information");
+    else
+        std::cout << banner << "\n" << std::flush;
 }
 
 } // namespace
