@@ -1,6 +1,7 @@
 #include "registry/global_function_table.h"
 
 #include "registry/global_function_rows.h"
+#include "registry/qualified_table.h"
 
 namespace ZOQ::Compiler {
 
@@ -60,16 +61,9 @@ void build_global_function_table(std::vector<ApiFunction>& table)
     add_vusk_utility_rows(table);         // 694
 }
 
-// Built by the first caller of either accessor; a failed build leaves the
-// table unbuilt for the next call.
 const std::vector<ApiFunction>& global_function_table()
 {
-    static const std::vector<ApiFunction> table = [] {
-        std::vector<ApiFunction> rows;
-        build_global_function_table(rows);
-        return rows;
-    }();
-    return table;
+    return process_table<ApiFunction, build_global_function_table>();
 }
 
 } // namespace ZOQ::Compiler
