@@ -1,0 +1,116 @@
+#pragma once
+
+#include "frontend/ast_node.h"
+#include "frontend/token.h"
+
+namespace ZOQ::Compiler {
+
+// The keyword void used as a value.
+class VoidExpr : public Expr {};
+
+// A number or character literal as written, or "true", "false", "nullptr".
+class NumberExpr : public Expr {
+public:
+    std::string text;
+    bool is_character = false;
+};
+
+class StringExpr : public Expr {
+public:
+    StringExpr() = default;
+    explicit StringExpr(std::string value) : value(std::move(value)) {}
+    std::string value; // escaped text of the constant
+};
+
+// A name; for an array type in value position also its two type texts.
+class IdentifierExpr : public Expr {
+public:
+    std::string name;
+    std::string type_script;
+    std::string type_text;
+    bool is_global_scope = false; // written with a leading "::"
+};
+
+class MemberAccessExpr : public Expr {
+public:
+    std::unique_ptr<Expr> object;
+    std::string member;
+    SourcePosition member_position;
+    bool is_scope_access = false; // "::" rather than "."
+};
+
+class CallExpr : public Expr {
+public:
+    std::unique_ptr<Expr> callee;
+    ExpressionList arguments;
+    std::vector<std::string> argument_names; // empty text for a positional argument
+    int32_t call_line = 0;                   // position of the called name
+    int32_t call_column = 0;
+    bool is_list_construct = false; // an array type followed by an initialisation list
+};
+
+class UnaryExpr : public Expr {
+public:
+    int32_t operator_line = 0;
+    int32_t operator_column = 0;
+    TokenKind op = TokenKind::bang;
+    std::unique_ptr<Expr> operand;
+};
+
+class PostfixExpr : public Expr {
+public:
+    TokenKind op = TokenKind::plus_plus;
+    std::unique_ptr<Expr> operand;
+};
+
+// Also assignments, whose op is "=" or a compound assignment.
+class BinaryExpr : public Expr {
+public:
+    int32_t comparison_line = 0; // equality and relational operators
+    int32_t comparison_column = 0;
+    int32_t operator_line = 0; // relational and arithmetic-bitwise operators
+    int32_t operator_column = 0;
+    TokenKind op = TokenKind::plus;
+    std::unique_ptr<Expr> left;
+    std::unique_ptr<Expr> right;
+};
+
+class ConditionalExpr : public Expr {
+public:
+    std::unique_ptr<Expr> condition;
+    std::unique_ptr<Expr> when_true;
+    std::unique_ptr<Expr> when_false;
+};
+
+class IndexExpr : public Expr {
+public:
+    std::unique_ptr<Expr> object;
+    std::unique_ptr<Expr> index;
+    ExpressionList more_indices;
+};
+
+// cast<type>(operand)
+class CastExpr : public Expr {
+public:
+    std::string target_type;
+    std::string target_script;
+    std::unique_ptr<Expr> operand;
+};
+
+class LambdaExpr : public Expr {
+public:
+    std::vector<ForeachVariable> parameters;
+    std::unique_ptr<BlockStmt> body;
+    int32_t end_line = 0; // the closing "}", column one past it
+    int32_t end_column = 0;
+};
+
+// An omitted element of an array literal.
+class ListDefaultExpr : public Expr {};
+
+class ArrayLiteralExpr : public Expr {
+public:
+    ExpressionList elements;
+};
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+struct NativeStatementCues;
+
+// Line and column of a token, both from 1; {0, 0} when unset.
+struct SourcePosition {
+    int32_t line = 0;
+    int32_t column = 0;
+};
+
+// Root of the syntax tree. Nodes own their children; the destructor is the
+// only virtual member, and passes find a node's class with dynamic_cast.
+class ASTNode {
+public:
+    virtual ~ASTNode() = default;
+
+    int32_t line = 0;
+    int32_t column = 0;
+    std::string file;
+    bool internal = false; // text the compiler wrote itself
+    bool aux_flag = false; // set by the build on declarations of the scripting-API glue
+    std::shared_ptr<NativeStatementCues> annotation;
+    std::string annotation_text; // factory declaration of an array construction
+};
+
+class Stmt : public ASTNode {};
+
+using StatementList = std::vector<std::unique_ptr<Stmt>>;
+
+class Expr : public ASTNode {
+public:
+    SourcePosition paren_position; // the "(" when the expression was parenthesised
+    void* annotation_ref = nullptr;
+    std::string annotation_text1;
+    std::string annotation_text2;
+    bool annotation_flag1 = false;
+    std::string annotation_text3;
+    bool annotation_flag2 = false;
+};
+
+using ExpressionList = std::vector<std::unique_ptr<Expr>>;
+
+class BlockStmt : public Stmt {
+public:
+    StatementList statements;
+};
+
+// A variable of a foreach head, or a lambda parameter (type texts empty
+// when the parameter has no written type).
+struct ForeachVariable {
+    std::string type_text;
+    std::string type_script;
+    std::string name;
+};
+
+} // namespace ZOQ::Compiler

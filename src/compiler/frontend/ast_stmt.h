@@ -1,0 +1,212 @@
+#pragma once
+
+#include "frontend/ast_node.h"
+
+namespace ZOQ::Compiler {
+
+class EmptyStmt : public Stmt {};
+
+// "public", "private" or "protected" in a class body.
+class AccessLabelStmt : public Stmt {
+public:
+    std::string label;
+};
+
+// A scriptcpp function body; the inherited statements stay empty.
+class NativeCppBlockStmt : public BlockStmt {
+public:
+    std::string code; // braces included
+};
+
+class BreakStmt : public Stmt {};
+class ContinueStmt : public Stmt {};
+
+class IfStmt : public Stmt {
+public:
+    std::unique_ptr<Expr> condition;
+    std::unique_ptr<Stmt> then_branch;
+    std::unique_ptr<Stmt> else_branch; // null without else
+};
+
+class WhileStmt : public Stmt {
+public:
+    std::unique_ptr<Expr> condition;
+    std::unique_ptr<Stmt> body;
+};
+
+class DoWhileStmt : public Stmt {
+public:
+    std::unique_ptr<Stmt> body;
+    std::unique_ptr<Expr> condition;
+};
+
+// Each part of the head may be null; the positions are of each part's first token.
+class ForStmt : public Stmt {
+public:
+    std::unique_ptr<Stmt> initializer;
+    std::unique_ptr<Expr> condition;
+    std::unique_ptr<Expr> increment;
+    ExpressionList more_increments;
+    SourcePosition initializer_position;
+    SourcePosition condition_position;
+    SourcePosition increment_position;
+    std::unique_ptr<Stmt> body;
+};
+
+class ForeachStmt : public Stmt {
+public:
+    std::vector<ForeachVariable> variables;
+    std::unique_ptr<Expr> collection;
+    SourcePosition variables_position;
+    std::unique_ptr<Stmt> body;
+};
+
+struct SwitchCase {
+    std::unique_ptr<Expr> value; // null for default
+    StatementList statements;
+};
+
+class SwitchStmt : public Stmt {
+public:
+    std::unique_ptr<Expr> subject;
+    std::vector<SwitchCase> cases;
+};
+
+class TryCatchStmt : public Stmt {
+public:
+    std::unique_ptr<BlockStmt> try_body;
+    std::unique_ptr<BlockStmt> catch_body;
+};
+
+class ReturnStmt : public Stmt {
+public:
+    std::unique_ptr<Expr> value; // null for a bare return
+};
+
+class ExprStmt : public Stmt {
+public:
+    std::unique_ptr<Expr> expression;
+};
+
+// One declared variable.
+class VarDeclStmt : public Stmt {
+public:
+    SourcePosition name_position;
+    SourcePosition arguments_position; // the "(" of constructor arguments
+    std::string type_text;
+    std::string type_script;
+    std::string name;
+    std::unique_ptr<Expr> initializer;
+    ExpressionList constructor_arguments;
+};
+
+// Several variables declared in one statement.
+class VarDeclGroupStmt : public Stmt {
+public:
+    std::vector<std::unique_ptr<VarDeclStmt>> declarations;
+};
+
+class NamespaceDeclStmt : public Stmt {
+public:
+    std::string name;
+    StatementList members;
+};
+
+class TypedefDeclStmt : public Stmt {
+public:
+    std::string type_text;
+    std::string type_script;
+    std::string alias_name;
+};
+
+struct Enumerator {
+    std::string name;
+    SourcePosition position;
+    std::unique_ptr<Expr> value; // null when implicit
+    bool is_resolved = false;
+    int64_t resolved_value = 0;
+};
+
+class EnumDeclStmt : public Stmt {
+public:
+    std::string name;
+    SourcePosition name_position;
+    bool is_shared = false;
+    std::string shared_source; // declaration text of a shared enum
+    std::vector<Enumerator> values;
+};
+
+struct Parameter {
+    std::string type_text;
+    std::string name; // may be empty
+    std::unique_ptr<Expr> default_value;
+    std::string type_script;
+    std::string default_text; // the default value as written
+    bool independent_default = true;
+};
+
+class FuncdefDeclStmt : public Stmt {
+public:
+    std::string name;
+    SourcePosition return_type_position;
+    std::string return_type_text;
+    std::string return_type_script;
+    std::vector<Parameter> parameters;
+    std::string declaration_text;
+};
+
+// Functions, methods, constructors, destructors and imports.
+class FuncDeclStmt : public Stmt {
+public:
+    std::string name; // "~" and the class name for a destructor
+    bool body_has_errors = false;
+    bool is_import = false;
+    bool is_shared = false;
+    std::string import_module;
+    std::string import_source;
+    int32_t import_index = -1;
+    SourcePosition return_type_position;
+    std::string return_type_text;
+    std::string return_type_script;
+    std::vector<Parameter> parameters;
+    std::unique_ptr<Stmt> body; // BlockStmt, NativeCppBlockStmt, or null
+    bool is_const = false;
+    bool is_virtual = false;
+    bool is_abstract = false;
+    bool is_method = false;
+    std::string source_type_name;
+    bool is_property = false;
+    bool is_override = false;
+    bool is_final = false;
+    bool is_constructor = false;
+    bool is_destructor = false;
+    std::string owner_text;
+    int32_t body_end_line = 0; // just past the body
+    int32_t body_end_column = 0;
+};
+
+class ClassDeclStmt : public Stmt {
+public:
+    bool duplicate_shared_interface = false;
+    bool has_explicit_constructor = false;
+    SourcePosition name_position;
+    bool implicit_default_constructor = false;
+    bool implicit_copy_constructor = false;
+    bool default_constructible = false;
+    bool implicit_assignment = false;
+    bool is_implicit_handle = false;
+    bool is_final = false;
+    std::string name;
+    std::string source_type_name;
+    bool is_shared = false;
+    std::string shared_source;
+    bool is_value_or_interface = false; // struct or interface: methods are not virtual by name
+    bool is_interface = false;
+    bool is_mixin = false;
+    std::vector<std::string> base_types;
+    std::vector<std::string> base_scripts;
+    std::vector<SourcePosition> base_positions;
+    StatementList members;
+};
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/ast.h"
+#include "frontend/diagnostic.h"
+#include "frontend/token.h"
+#include "frontend/type_text.h"
+
+namespace ZOQ::Compiler {
+
+// Recursive-descent parser over the tokens of one script text. Errors are
+// collected as diagnostics; only the first error of a construct is recorded
+// until the enclosing construct recovers.
+class Parser {
+public:
+    // `source_text` is the text the token offsets point into; may be null.
+    explicit Parser(std::vector<Token> tokens, const std::string* source_text = nullptr);
+
+    StatementList parse_program();
+    bool has_errors() const { return had_error; }
+    const std::vector<Diagnostic>& errors() const { return error_list; }
+    // True when there are errors and all of them lie in function bodies.
+    bool errors_all_in_functions() const;
+
+private:
+    struct SavedState {
+        uint64_t cursor;
+        bool had_error;
+        bool recovering;
+        uint64_t error_index;
+        int32_t pending_angle_closers;
+        size_t error_count;
+    };
+
+    // Cursor (parser.cpp)
+    bool check_token(TokenKind kind) const;
+    const Token& advance_token();
+    bool match_token(TokenKind kind);
+    bool check_word(std::string_view word, uint64_t offset = 0) const;
+    TokenKind peek_kind(uint64_t offset) const;
+    const Token& current_token() const { return tokens[cursor]; }
+    bool is_at_end() const { return tokens[cursor].kind == TokenKind::end_of_file; }
+    const Token& last_consumed() const { return tokens[cursor > 0 ? cursor - 1 : 0]; }
+    uint64_t last_index() const { return tokens.size() - 1; }
+    SavedState save_state() const;
+    void restore_state(const SavedState& state);
+    static void stamp(ASTNode& node, const Token& token);
+    template <class Node> std::unique_ptr<Node> make() const {
+        auto node = std::make_unique<Node>();
+        stamp(*node, last_consumed());
+        return node;
+    }
+
+    // Top level and classes (parser.cpp)
+    std::unique_ptr<Stmt> parse_declaration_at();
+    std::unique_ptr<Stmt> parse_declaration();
+    std::unique_ptr<Stmt> parse_typed_declaration(bool is_shared);
+    std::unique_ptr<Stmt> report_unexpected_top_level();
+    void recover_at_top_level();
+    void skip_balanced_braces();
+    std::unique_ptr<ClassDeclStmt> parse_class(bool is_value_or_interface, bool is_interface, bool is_mixin);
+    bool parse_class_member(ClassDeclStmt& node, const std::string& class_name, bool is_interface);
+    bool member_follows(bool is_interface);
+    void attach_declaration_text(Stmt& node, const Token& first);
+    std::string declaration_source_text(const Token& first) const;
+
+    // Declarations (parse_declarations.cpp)
+    std::unique_ptr<Stmt> parse_statement_at();
+    std::unique_ptr<EnumDeclStmt> parse_enum();
+    std::unique_ptr<FuncDeclStmt> parse_function(bool is_native);
+    std::unique_ptr<NamespaceDeclStmt> parse_namespace();
+    std::unique_ptr<FuncdefDeclStmt> parse_funcdef();
+    std::unique_ptr<TypedefDeclStmt> parse_typedef();
+    std::unique_ptr<Stmt> parse_import();
+    std::unique_ptr<Stmt> parse_variables();
+    bool scan_initializer();
+    bool scan_constructor_arguments();
+    std::unique_ptr<FuncDeclStmt> parse_special_member(const std::string& class_name, bool is_destructor);
+    bool parse_parameter_list(std::vector<Parameter>& parameters, bool stop_on_error);
+    void parse_function_modifiers(FuncDeclStmt& node, bool import_words);
+    Token parse_parameter_name();
+    bool match_word(std::string_view word);
+
+    // Types (parse_type.cpp)
+    TypeText parse_type();
+    std::string parse_type_text() { return parse_type().cpp_text; }
+    bool starts_like_type() const;
+    bool is_declaration_ahead();
+    bool is_parameter_type_ahead();
+    void record_array_use(const Token& at, bool template_form, const std::string& element);
+
+    // Errors and function bodies (parse_errors.cpp)
+    Token expect_token(TokenKind kind, std::string_view message = {});
+    void report_parse_error(uint64_t index, const std::string& message, bool with_found);
+    void add_diagnostic(const Token& token, const std::string& message);
+    void push_unsectioned_error(const Token& token, const std::string& message);
+    Token expect_closing_angle();
+    std::unique_ptr<BlockStmt> parse_function_body(const std::string& section, const Token& function_token);
+    std::string make_signature_text(const std::string& return_text, const std::string& name,
+                                    const std::vector<Parameter>& parameters) const;
+
+    // Statements (parse_statements.cpp)
+    std::unique_ptr<Stmt> parse_statement();
+    std::unique_ptr<BlockStmt> parse_block();
+    void recover_in_block();
+    std::unique_ptr<Stmt> parse_if_statement();
+    std::unique_ptr<Stmt> parse_while_statement();
+    std::unique_ptr<Stmt> parse_do_while_statement();
+    std::unique_ptr<Stmt> parse_for_statement();
+    std::unique_ptr<Stmt> parse_foreach_statement();
+    std::unique_ptr<Stmt> parse_switch_statement();
+    std::unique_ptr<Stmt> parse_try_statement();
+    std::unique_ptr<Stmt> parse_return_statement();
+    std::unique_ptr<ExprStmt> parse_expression_statement();
+
+    // Expressions (parse_expressions.cpp)
+    std::unique_ptr<Expr> parse_expression();
+    std::unique_ptr<Expr> parse_conditional();
+    std::unique_ptr<Expr> parse_binary_level(int level);
+    std::unique_ptr<Expr> parse_power();
+    std::unique_ptr<Expr> parse_prefix();
+    std::unique_ptr<Expr> parse_postfix();
+    std::unique_ptr<Expr> parse_primary();
+    std::unique_ptr<Expr> parse_type_construction();
+    std::unique_ptr<Expr> parse_lambda();
+    std::unique_ptr<Expr> parse_angle_identifier();
+    std::unique_ptr<Expr> parse_array_literal();
+    std::unique_ptr<Expr> parse_call_arguments(std::unique_ptr<Expr> callee);
+    std::unique_ptr<Expr> placeholder_value();
+
+    std::vector<Token> tokens;
+    const std::string* source_text;
+    uint64_t cursor = 0;
+    bool had_error = false;
+    std::vector<Diagnostic> error_list;
+    int32_t pending_angle_closers = 0;
+    bool recovering = false;
+    uint64_t error_index = 0;
+    std::string current_function_name;
+    Token current_function_token;
+    std::string current_class;
+    int32_t body_depth = 0;
+    bool last_body_had_errors = false;
+    int32_t import_count = 0;
+};
+
+// The description of a token found where another was expected
+// ("Instead found identifier 'foo'").
+std::string describe_token(const Token& token);
+
+// Words the lexer reads as identifiers that may not name anything.
+bool is_contextual_keyword(std::string_view text);
+
+} // namespace ZOQ::Compiler
