@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+#include "frontend/ast_dump.h"
+#include "frontend/parser_test_support.h"
+#include "registry/compiler_options.h"
+
+using namespace ZOQ::Compiler;
+
+namespace {
+
+class ParserTest : public ::testing::Test {
+protected:
+    void SetUp() override { init_compiler_options(compiler_options()); }
+    void TearDown() override { init_compiler_options(compiler_options()); }
+};
+
+// The first body statement's expression of "void f() { <expression>; }".
+const Expr& body_expression(const ParsedScript& parsed) {
+    const auto& body = dynamic_cast<const BlockStmt&>(*parsed.at<FuncDeclStmt>(0).body);
+    return *dynamic_cast<const ExprStmt&>(*body.statements.at(0)).expression;
+}
+
+// Fully parenthesised rendering of an expression tree.
+std::string render(const Expr* e) {
+    static const std::map<TokenKind, std::string> ops = {
+        {TokenKind::assign, "="}, {TokenKind::plus_assign, "+="}, {TokenKind::plus, "+"}, {TokenKind::minus, "-"},
+        {TokenKind::star, "*"}, {TokenKind::slash, "/"}, {TokenKind::star_star, "**"}, {TokenKind::equal_equal, "=="},
+        {TokenKind::not_equal, "!="}, {TokenKind::less, "<"}, {TokenKind::amp, "&"}, {TokenKind::pipe, "|"},
+        {TokenKind::caret, "^"}, {TokenKind::shift_left, "<<"}, {TokenKind::and_and, "&&"}, {TokenKind::or_or, "||"},
+        {TokenKind::bang, "!"}, {TokenKind::kw_is, "is"}, {TokenKind::plus_plus, "++"}, {TokenKind::minus_minus, "--"},
+        {TokenKind::tilde, "~"}, {TokenKind::at, "@"}, {TokenKind::percent, "%"}};
+    if (!e) return "<null>";
+    if (auto* x = dynamic_cast<const BinaryExpr*>(e))
+        return "(" + render(x->left.get()) + " " + ops.at(x->op) + " " + render(x->right.get()) + ")";
+    if (auto* x = dynamic_cast<const UnaryExpr*>(e)) return "(" + ops.at(x->op) + render(x->operand.get()) + ")";
+    if (auto* x = dynamic_cast<const PostfixExpr*>(e)) return "(" + render(x->operand.get()) + ops.at(x->op) + ")";
+    if (auto* x = dynamic_cast<const ConditionalExpr*>(e))
+        return "(" + render(x->condition.get()) + " ? " + render(x->when_true.get()) + " : " + render(x->when_false.get()) + ")";
+    if (auto* x = dynamic_cast<const MemberAccessExpr*>(e))
+        return render(x->object.get()) + (x->is_scope_access ? "::" : ".") + x->member;
+    if (auto* x = dynamic_cast<const IndexExpr*>(e)) {
+        std::string text = render(x->object.get()) + "[" + render(x->index.get());
+        for (const auto& more : x->more_indices) text += ", " + render(more.get());
+        return text + "]";
+    }
+    if (auto* x = dynamic_cast<const CallExpr*>(e)) {
+        std::string text = render(x->callee.get()) + (x->is_list_construct ? "{" : "(");
+        for (size_t i = 0; i < x->arguments.size(); ++i)
+            text += (i ? ", " : "") + (x->argument_names[i].empty() ? "" : x->argument_names[i] + ": ") +
+                    render(x->arguments[i].get());
+        return text + (x->is_list_construct ? "}" : ")");
+    }
+    if (auto* x = dynamic_cast<const IdentifierExpr*>(e)) return (x->is_global_scope ? "::" : "") + x->name;
+    if (auto* x = dynamic_cast<const NumberExpr*>(e)) return x->text;
+    if (auto* x = dynamic_cast<const StringExpr*>(e)) return "\"" + x->value + "\"";
+    if (auto* x = dynamic_cast<const CastExpr*>(e)) return "cast<" + x->target_script + ">(" + render(x->operand.get()) + ")";
+    if (auto* x = dynamic_cast<const ArrayLiteralExpr*>(e)) {
+        std::string text = "{";
+        for (size_t i = 0; i < x->elements.size(); ++i) text += (i ? ", " : "") + render(x->elements[i].get());
+        return text + "}";
+    }
+    if (dynamic_cast<const ListDefaultExpr*>(e)) return "<default>";
+    if (dynamic_cast<const VoidExpr*>(e)) return "void";
+    if (dynamic_cast<const LambdaExpr*>(e)) return "<lambda>";
+    return "<?>";
+}
+
+std::string render_expression(const std::string& expression) {
+    ParsedScript parsed("void f() { " + expression + "; }");
+    EXPECT_TRUE(parsed.errors.empty()) << expression << "\n" << dump_diagnostics(parsed.errors);
+    return render(&body_expression(parsed));
+}
+
+TEST_F(ParserTest, ExpressionsFollowPrecedenceAndGrouping) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a = b += c", "(a = (b += c))"},
+        {"a ? b = 1 : c = 2", "((a ? (b = 1) : c) = 2)"},
+        {"a || b && c", "(a || (b && c))"},
+        {"a or b and not c", "(a || (b && (!c)))"},
+        {"a ^^ b", "((!(!a)) != (!(!b)))"},
+        {"a !is null", "(!(a is nullptr))"},
+        {"r = a & b == c", "(r = ((a & b) == c))"},
+        {"a | b < c", "((a | b) < c)"},
+        {"a < b < c", "((a < b) < c)"},
+        {"a == b != c", "((a == b) != c)"},
+        {"a ^ b | c & d", "((a ^ b) | (c & d))"},
+        {"a << 1 + 2", "(a << (1 + 2))"},
+        {"a - b - c", "((a - b) - c)"},
+        {"a * b % c / d", "(((a * b) % c) / d)"},
+        {"2 ** 3 ** 2", "(2 ** (3 ** 2))"},
+        {"-a ** 2", "((-a) ** 2)"},
+        {"- - x + !!y", "((-(-x)) + (!(!y)))"},
+        {"++i-- + @h + ~m", "(((++(i--)) + (@h)) + (~m))"},
+        {"a.b::c(1)[2, 3]++", "(a.b::c(1)[2, 3]++)"},
+        {"::g(x: 1, y = 2)", "::g(x: 1, y: 2)"},
+        {"f<int>(1)", "f<int>(1)"},
+        {"a < b", "(a < b)"},
+        {"cast<array<int>>(x)", "cast<array<int>>(x)"},
+        {"int(3.5) + string(1)", "(int(3.5) + string(1))"},
+        {"array<int> = {1, 2}", "array<int>{{1, 2}}"},
+        {"array<int> {1, , 2}", "array<int>{{1, <default>, 2}}"},
+        {"array<int>(5)", "array<int>(5)"},
+        {"x = {1, 2,}", "(x = {1, 2, <default>})"},
+        {"\"a\" \"b\"", "\"a\" \"b\""},
+        {"true && false || null is void", "((true && false) || (nullptr is void))"},
+        {"(a + b) * c", "((a + b) * c)"},
+        {"foreach.x()", "foreach.x()"},
+        {"function(x) + 1", "(function(x) + 1)"},
+    };
+    for (const auto& [expression, expected] : cases) EXPECT_EQ(render_expression(expression), expected) << expression;
+}
+
+TEST_F(ParserTest, OptionsChangeExpressionsAndStatements) {
+    compiler_options().alter_syntax_named_args = 0;
+    ParsedScript named("void f() { g(a: 1, b = 2); }");
+    EXPECT_EQ(render(&body_expression(named)), "g(a: 1, (b = 2))");
+    ASSERT_EQ(named.errors.size(), 1u);
+    EXPECT_EQ(named.errors[0].message, "Positional arguments cannot be passed after named arguments");
+    EXPECT_EQ(named.errors[0].column, 13);
+
+    compiler_options().disallow_empty_list_elements = true;
+    ParsedScript empty("void f() { x = {1, , 2}; y = {}; }");
+    ASSERT_EQ(empty.errors.size(), 1u);
+    EXPECT_EQ(empty.errors[0].message, "Empty list element is not allowed");
+    EXPECT_EQ(empty.errors[0].column, 20);
+    EXPECT_TRUE(empty.errors[0].section.empty());
+
+    compiler_options().disable_foreach = true;
+    ParsedScript foreach_call("void f() { foreach (int x : list) {} }");
+    ASSERT_GE(foreach_call.errors.size(), 2u);
+    EXPECT_EQ(foreach_call.errors[0].message, "Expected '('");
+    EXPECT_EQ(foreach_call.errors[0].column, 25);
+
+    compiler_options().allow_implicit_handle_types = true;
+    ParsedScript handle("class @H {}");
+    EXPECT_TRUE(handle.errors.empty());
+    EXPECT_TRUE(handle.at<ClassDeclStmt>(0).is_implicit_handle);
+    EXPECT_EQ(handle.at<ClassDeclStmt>(0).name, "H");
+}
+
+TEST_F(ParserTest, TypesAreSpelledForCppAndScript) {
+    struct Case {
+        std::string type, cpp, script;
+    };
+    const std::vector<Case> cases = {
+        {"int", "int", "int"},
+        {"string", "::string", "string"},
+        {"Foo", "::Foo", "Foo"},
+        {"ns::Foo", "::ns::Foo", "ns::Foo"},
+        {"?", "any", "any"},
+        {"Foo@", "zoq_handle<::Foo>", "Foo@"},
+        {"int[]", "zoq_array<int>", "int[]"},
+        {"array<int>", "zoq_array<int>", "array<int>"},
+        {"array<Foo@>@", "zoq_handle<zoq_array<zoq_handle<::Foo>>>", "array<Foo@>@"},
+        {"array<array<int>>", "zoq_array<zoq_array<int>>", "array<array<int>>"},
+        {"array<array<int>>@", "zoq_handle<zoq_array<zoq_array<int>>>", "array<array<int>>@"},
+        {"array<array<array<int>>>", "zoq_array<zoq_array<zoq_array<int>>>", "array<array<array<int>>>"},
+        {"array<int, float>", "zoq_array<int, float>", "array<int, float>"},
+        {"dictionary<string, Foo@>", "::dictionary<::string, zoq_handle<::Foo>>", "dictionary<string, Foo@>"},
+        {"array", "array", "array"},
+        {"int[]@", "zoq_handle<zoq_array<int>>", "int[]@"},
+        {"int@[]@", "zoq_handle<zoq_array<zoq_handle<int>>>", "int@[]@"},
+        {"int &in", "const int&", "int&in"},
+        {"const int &in", "const int&", "const int&in"},
+        {"int &out", "int&", "int&out"},
+        {"Foo &", "::Foo&", "Foo&inout"},
+        {"Foo &inout", "::Foo&", "Foo&inout"},
+        {"const Foo &in", "const ::Foo&", "const Foo&in"},
+        {"const Foo@", "const zoq_handle<::Foo>", "const Foo@"},
+        {"char", "::zoq_identifier_char", "char"},
+        {"uint8", "uint8", "uint8"},
+        {"auto", "auto", "auto"},
+    };
+    for (const Case& c : cases) {
+        ParsedScript parsed("typedef " + c.type + " T;");
+        EXPECT_TRUE(parsed.errors.empty()) << c.type << "\n" << dump_diagnostics(parsed.errors);
+        const auto& node = parsed.at<TypedefDeclStmt>(0);
+        EXPECT_EQ(node.type_text, c.cpp) << c.type;
+        EXPECT_EQ(node.type_script, c.script) << c.type;
+        EXPECT_EQ(node.alias_name, "T") << c.type;
+    }
+    ParsedScript bare_const("typedef const 5 T;");
+    EXPECT_EQ(bare_const.at<TypedefDeclStmt>(0).type_text, "const ::5");
+}
+
+TEST_F(ParserTest, ArrayTypeUsesAreRecordedInnerFirst) {
+    ParsedScript parsed("array<array<int>> a;\nvoid f() { int[] b; }");
+    std::vector<std::tuple<int32_t, int32_t, bool, bool, std::string>> uses;
+    for (const ArrayTypeUse& use : array_type_uses())
+        uses.emplace_back(use.position.line, use.position.column, use.template_form, use.in_function_body,
+                          use.element_script_text);
+    // Speculative type reads record their uses too, so entries repeat.
+    ASSERT_FALSE(uses.empty());
+    EXPECT_EQ(uses[0], std::make_tuple(1, 13, true, false, std::string("int")));
+    EXPECT_EQ(uses[1], std::make_tuple(1, 7, true, false, std::string("array<int>")));
+    EXPECT_NE(std::find(uses.begin(), uses.end(), std::make_tuple(2, 15, false, true, std::string("int"))), uses.end());
+    ParsedScript next("int x;");
+    EXPECT_TRUE(array_type_uses().empty());
+}
+
+TEST_F(ParserTest, ClassBodiesGetLabelsAndMemberFlags) {
+    ParsedScript parsed("class A : B, ns::I { private int x; int y; A() {} ~A() {} void f() {} }\n"
+                        "struct P { void g() {} }\n"
+                        "interface I { void f(); void g() {} }\n"
+                        "final class F {} abstract class C {} mixin class M {}");
+    ASSERT_TRUE(parsed.errors.empty()) << dump_diagnostics(parsed.errors);
+    const auto& a = parsed.at<ClassDeclStmt>(0);
+    EXPECT_EQ(a.base_types, (std::vector<std::string>{"::B", "::ns::I"}));
+    EXPECT_EQ(a.base_scripts, (std::vector<std::string>{"B", "ns::I"}));
+    std::vector<std::string> shape;
+    for (const auto& member : a.members) {
+        if (auto* label = dynamic_cast<const AccessLabelStmt*>(member.get())) shape.push_back(label->label);
+        if (auto* var = dynamic_cast<const VarDeclStmt*>(member.get())) shape.push_back(var->name);
+        if (auto* fn = dynamic_cast<const FuncDeclStmt*>(member.get()))
+            shape.push_back(fn->name + (fn->is_method ? " method" : "") + (fn->is_virtual ? " virtual" : "") +
+                            (fn->is_constructor ? " constructor" : "") + (fn->is_destructor ? " destructor" : ""));
+    }
+    EXPECT_EQ(shape, (std::vector<std::string>{"private", "x", "public", "y", "public", "A method constructor", "public",
+                                               "~A method virtual destructor", "public", "f method virtual", "public"}));
+    const auto& p = parsed.at<ClassDeclStmt>(1);
+    EXPECT_TRUE(p.is_value_or_interface);
+    EXPECT_FALSE(dynamic_cast<const FuncDeclStmt&>(*p.members[0]).is_virtual);
+    const auto& i = parsed.at<ClassDeclStmt>(2);
+    EXPECT_TRUE(i.is_interface && i.is_value_or_interface);
+    const auto& f = dynamic_cast<const FuncDeclStmt&>(*i.members[0]);
+    const auto& g = dynamic_cast<const FuncDeclStmt&>(*i.members[2]);
+    EXPECT_TRUE(f.is_method && f.is_virtual && f.is_abstract);
+    EXPECT_TRUE(g.is_virtual && !g.is_abstract);
+    EXPECT_TRUE(parsed.at<ClassDeclStmt>(3).is_final);
+    EXPECT_FALSE(parsed.at<ClassDeclStmt>(4).is_final || parsed.at<ClassDeclStmt>(4).is_shared);
+    EXPECT_TRUE(parsed.at<ClassDeclStmt>(5).is_mixin);
+}
+
+TEST_F(ParserTest, DeclarationsKeepTheirSourceText) {
+    const std::string text = "shared class A {\n  int x; // kept\n}\nshared enum E { X }\n"
+                             "funcdef void CB(int);\nimport void f(int a = 1 + 2) from \"mod\";\n"
+                             "import int g() from \"other\";\nshared void h() {}\n";
+    ParsedScript parsed(text);
+    ASSERT_TRUE(parsed.errors.empty()) << dump_diagnostics(parsed.errors);
+    EXPECT_EQ(parsed.at<ClassDeclStmt>(0).shared_source, "shared class A {\n  int x; // kept\n}");
+    EXPECT_EQ(parsed.at<EnumDeclStmt>(1).shared_source, "shared enum E { X }");
+    EXPECT_EQ(parsed.at<FuncdefDeclStmt>(2).declaration_text, "funcdef void CB(int);");
+    const auto& f = parsed.at<FuncDeclStmt>(3);
+    EXPECT_TRUE(f.is_import);
+    EXPECT_EQ(f.import_module, "mod");
+    EXPECT_EQ(f.import_index, 0);
+    EXPECT_EQ(f.import_source, "import void f(int a = 1 + 2) from \"mod\";");
+    EXPECT_EQ(f.parameters.at(0).default_text, "1 + 2");
+    EXPECT_EQ(parsed.at<FuncDeclStmt>(4).import_index, 1);
+    EXPECT_TRUE(parsed.at<FuncDeclStmt>(5).is_shared);
+
+    // Without the text in memory the declaration is read back from its file.
+    std::string path = ::testing::TempDir() + "shared_source.zoq";
+    std::ofstream(path, std::ios::binary) << text;
+    ParsedScript from_disk(text, path, false);
+    EXPECT_EQ(from_disk.at<ClassDeclStmt>(0).shared_source, "shared class A {\n  int x; // kept\n}");
+    EXPECT_EQ(from_disk.at<FuncDeclStmt>(3).import_source, "import void f(int a = 1 + 2) from \"mod\";");
+    EXPECT_TRUE(from_disk.at<FuncDeclStmt>(3).parameters.at(0).default_text.empty());
+    std::remove(path.c_str());
+    ParsedScript missing(text, "/nonexistent/x.zoq", false);
+    EXPECT_TRUE(missing.at<ClassDeclStmt>(0).shared_source.empty());
+}
+
+TEST_F(ParserTest, FunctionsRecordModifiersAndBodyEnds) {
+    ParsedScript parsed("void f(int, float = 2.5) const const override final property {}\n"
+                        "scriptcpp void n() {\n  int a;\n    x(); }\n"
+                        "scriptcpp void m() { a(); }\n");
+    ASSERT_TRUE(parsed.errors.empty()) << dump_diagnostics(parsed.errors);
+    const auto& f = parsed.at<FuncDeclStmt>(0);
+    EXPECT_TRUE(f.is_const && f.is_override && f.is_final && f.is_property);
+    ASSERT_EQ(f.parameters.size(), 2u);
+    EXPECT_EQ(f.parameters[0].name, "");
+    EXPECT_EQ(f.parameters[1].default_text, "2.5");
+    EXPECT_EQ(f.body_end_line, 1);
+    EXPECT_EQ(f.body_end_column, 64);
+    const auto& n = parsed.at<FuncDeclStmt>(1);
+    EXPECT_EQ(dynamic_cast<const NativeCppBlockStmt&>(*n.body).code, "{\n  int a;\n    x(); }");
+    EXPECT_EQ(n.body_end_line, 4);
+    EXPECT_EQ(n.body_end_column, 11);
+    const auto& m = parsed.at<FuncDeclStmt>(2);
+    EXPECT_EQ(m.body_end_line, 5);
+    EXPECT_EQ(m.body_end_column, 28);
+    EXPECT_FALSE(m.is_shared);
+}
+
+TEST_F(ParserTest, NodesCarryTheirPositions) {
+    ParsedScript parsed("void f() {\n  a + b == c < d;\n  x.y(1);\n  auto l = function(q) { };\n  (a && b);\n}");
+    ASSERT_TRUE(parsed.errors.empty()) << dump_diagnostics(parsed.errors);
+    const auto& body = dynamic_cast<const BlockStmt&>(*parsed.at<FuncDeclStmt>(0).body);
+    auto expression = [&](size_t i) { return dynamic_cast<const ExprStmt&>(*body.statements[i]).expression.get(); };
+    const auto& equality = dynamic_cast<const BinaryExpr&>(*expression(0));
+    EXPECT_EQ(std::make_pair(equality.comparison_line, equality.comparison_column), std::make_pair(2, 9));
+    EXPECT_EQ(equality.operator_line, 0);
+    const auto& sum = dynamic_cast<const BinaryExpr&>(*equality.left);
+    EXPECT_EQ(std::make_pair(sum.operator_line, sum.operator_column), std::make_pair(2, 5));
+    EXPECT_EQ(sum.comparison_line, 0);
+    const auto& less = dynamic_cast<const BinaryExpr&>(*equality.right);
+    EXPECT_EQ(std::make_pair(less.comparison_column, less.operator_column), std::make_pair(14, 14));
+    const auto& call = dynamic_cast<const CallExpr&>(*expression(1));
+    EXPECT_EQ(std::make_pair(call.call_line, call.call_column), std::make_pair(3, 5));
+    const auto& var = dynamic_cast<const VarDeclStmt&>(*body.statements[2]);
+    const auto& lambda = dynamic_cast<const LambdaExpr&>(*var.initializer);
+    EXPECT_EQ(std::make_pair(lambda.line, lambda.column), std::make_pair(4, 20));
+    EXPECT_EQ(std::make_pair(lambda.end_line, lambda.end_column), std::make_pair(4, 27));
+    EXPECT_EQ(lambda.parameters.at(0).type_text, "");
+    const auto& logical = dynamic_cast<const BinaryExpr&>(*expression(3));
+    EXPECT_EQ(std::make_pair(logical.line, logical.column), std::make_pair(5, 6));
+    EXPECT_EQ(logical.operator_line + logical.comparison_line, 0);
+    EXPECT_EQ(std::make_pair(logical.paren_position.line, logical.paren_position.column), std::make_pair(5, 3));
+    EXPECT_EQ(std::make_pair(body.statements[1]->line, body.statements[1]->column), std::make_pair(3, 3));
+}
+
+struct Broken {
+    std::string script;
+    std::string message;
+    int32_t line, column;
+    std::string found;   // second diagnostic, empty when there is none
+    std::string section; // section text of the first diagnostic
+};
+
+TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
+    const std::vector<Broken> cases = {
+        {"42;", "Unexpected token '<integer constant>'", 1, 1, "", ""},
+        {"\"s\";", "Unexpected token '<string constant>'", 1, 1, "", ""},
+        {"$", "Unexpected token '<unrecognized token>'", 1, 1, "", ""},
+        {"}", "Unexpected token '}'", 1, 1, "", ""},
+        {"class A { class B {} }", "Expected method or property", 1, 11, "Instead found reserved keyword 'class'", ""},
+        {"interface I { int x; }", "Expected '('", 1, 20, "Instead found ';'", ""},
+        {"class A { ~ }", "Expected identifier", 1, 13, "Instead found '}'", ""},
+        {"class A { int x }", "Expected method or property", 1, 11, "Instead found reserved keyword 'int'", ""},
+        {"class A { void f() int }", "Expected ';'", 1, 20, "Instead found reserved keyword 'int'", ""},
+        {"class A", "Expected '{'", 1, 8, "Instead found '<end of file>'", ""},
+        {"void f() int", "Expected ',' or ';'", 1, 10, "Instead found reserved keyword 'int'", ""},
+        {"int & x;", "Expected identifier", 1, 5, "Instead found '&'", ""},
+        {"int x = (1;", "Unexpected end of file", 1, 12, "", ""},
+        {"int x = a) + b;", "Unexpected end of file", 1, 16, "", ""},
+        {"void f(int 5);", "Expected ')' or ','", 1, 12, "Instead found '<integer constant>'", ""},
+        {"void f(int a", "Expected ')' or ','", 1, 13, "Instead found '<end of file>'", ""},
+        {"import void f() \"mod\";", "Expected 'from'", 1, 17, "Instead found '<string constant>'", ""},
+        {"import void f() from mod;", "Expected string", 1, 22, "Instead found identifier 'mod'", ""},
+        {"enum E ;", "Expected one of: {, ;", 1, 8, "Instead found ';'", ""},
+        {"enum E { A B }", "Expected '}'", 1, 12, "Instead found identifier 'B'", ""},
+        {"namespace a::b {}", "Expected '{'", 1, 12, "Instead found '::'", ""},
+        {"funcdef void F(int) int;", "Expected ';'", 1, 21, "Instead found reserved keyword 'int'", ""},
+        {"typedef int;", "Expected identifier", 1, 12, "Instead found ';'", ""},
+        {"struct = 3;", "Expected identifier", 1, 8, "Instead found '='", ""},
+        {"int in;", "'in' is a reserved keyword", 1, 5, "", ""},
+        {"Foo<int x;", "Expected '>'", 1, 9, "Instead found identifier 'x'", ""},
+        {"void f() { return 1;", "Unexpected end of file", 1, 21, "", ""},
+        {"void f() { Foo x(1; }", "Expected ';'", 1, 16, "Instead found identifier 'x'", "Compiling void f()"},
+        {"void f() { Foo x(function() { return 1; }); }", "Expected ';'", 1, 16, "Instead found identifier 'x'",
+         "Compiling void f()"},
+        {"void f() { switch (x) { y; } }", "Expected one of: case, default", 1, 25, "Instead found identifier 'y'",
+         "Compiling void f()"},
+        {"void f() { for (i = 0 i < n; i++) {} }", "Expected ';'", 1, 23, "Instead found identifier 'i'",
+         "Compiling void f()"},
+        {"void f() { for (;; a b) {} }", "Expected one of: ,, )", 1, 22, "Instead found identifier 'b'",
+         "Compiling void f()"},
+        {"void f() { foreach (int k v : d) {} }", "Expected one of: ,, :", 1, 27, "Instead found identifier 'v'",
+         "Compiling void f()"},
+        {"void f() { return x }", "Expected ';'", 1, 21, "Instead found '}'", "Compiling void f()"},
+        {"void f() { a ! b; }", "Expected ';'", 1, 14, "Instead found reserved keyword '!'", "Compiling void f()"},
+        {"void f() { int x }", "Expected ',' or ';'", 1, 18, "Instead found '}'", "Compiling void f()"},
+        {"void f() { if (a) int x = 1; }", "Expected '('", 1, 23, "Instead found identifier 'x'", "Compiling void f()"},
+        {"void f() { do x(); (a); }", "Expected 'while'", 1, 20, "Instead found '('", "Compiling void f()"},
+        {"void f() { try {} }", "Expected 'catch'", 1, 19, "Instead found '}'", "Compiling void f()"},
+        {"void f() { a[1; }", "Expected ']'", 1, 15, "Instead found ';'", "Compiling void f()"},
+        {"void f() { a ? b; }", "Expected ':'", 1, 17, "Instead found ';'", "Compiling void f()"},
+        {"void f() { import; }", "Expected expression value", 1, 12, "Instead found reserved keyword 'import'",
+         "Compiling void f()"},
+        {"void f() { const x; }", "Expected expression value", 1, 12, "Instead found reserved keyword 'const'",
+         "Compiling void f()"},
+        {"void f() { x = 0x1F + ; }", "Expected expression value", 1, 23, "Instead found ';'", "Compiling void f()"},
+        {"void f() { 0x1F 1; }", "Expected ';'", 1, 17, "Instead found '<integer constant>'", "Compiling void f()"},
+        {"void f() { 1 0b101; }", "Expected ';'", 1, 14, "Instead found '<bits constant>'", "Compiling void f()"},
+        {"void f() { 1 1.5f; }", "Expected ';'", 1, 14, "Instead found '<float constant>'", "Compiling void f()"},
+        {"void f() { 1 1e3; }", "Expected ';'", 1, 14, "Instead found '<double constant>'", "Compiling void f()"},
+        {"void f() { 1 foreach; }", "Expected ';'", 1, 14, "Instead found reserved keyword 'foreach'",
+         "Compiling void f()"},
+        {"void f() { {", "Unexpected end of file", 1, 13, "", ""},
+        {"class P { int& get(int &in a, float b) { x x x; } }", "Expected ',' or ';'", 1, 46,
+         "Instead found identifier 'x'", "Compiling int& P::get(int&in, float)"},
+        {"class P { P(int a) { x x x; } }", "Expected ',' or ';'", 1, 26, "Instead found identifier 'x'",
+         "Compiling P::P(int)"},
+    };
+    for (const Broken& c : cases) {
+        ParsedScript parsed(c.script);
+        ASSERT_FALSE(parsed.errors.empty()) << c.script;
+        EXPECT_TRUE(parsed.has_errors) << c.script;
+        const Diagnostic& first = parsed.errors[0];
+        EXPECT_EQ(first.message, c.message) << c.script;
+        EXPECT_EQ(first.severity, 2);
+        EXPECT_EQ(first.file, "test.zoq");
+        EXPECT_EQ(std::make_pair(first.line, first.column), std::make_pair(c.line, c.column)) << c.script;
+        EXPECT_EQ(first.section, c.section) << c.script;
+        if (c.found.empty()) {
+            EXPECT_TRUE(parsed.errors.size() == 1 || parsed.errors[1].message.rfind("Instead found", 0) != 0) << c.script;
+        } else {
+            ASSERT_GE(parsed.errors.size(), 2u) << c.script;
+            EXPECT_EQ(parsed.errors[1].message, c.found) << c.script;
+            EXPECT_EQ(std::make_pair(parsed.errors[1].line, parsed.errors[1].column), std::make_pair(c.line, c.column));
+        }
+    }
+}
+
+TEST_F(ParserTest, RecoveryReportsOneErrorPerConstruct) {
+    // Each function body recovers on its own and carries its own section.
+    ParsedScript bodies("void f() { x x x; y y y; }\nvoid g() { switch (a) { z; } }\nvoid h() { ok(); }");
+    EXPECT_TRUE(bodies.errors_all_in_functions);
+    std::vector<std::string> seen;
+    for (const Diagnostic& d : bodies.errors)
+        if (d.message.rfind("Instead", 0) != 0) seen.push_back(std::to_string(d.line) + ":" + d.message + ":" + d.section);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:Expected ',' or ';':Compiling void f()",
+                                              "1:Expected ',' or ';':Compiling void f()",
+                                              "2:Expected one of: case, default:Compiling void g()"}));
+    EXPECT_EQ(bodies.errors[0].section_line, 1);
+    EXPECT_EQ(bodies.errors[0].section_column, 1);
+    EXPECT_EQ(bodies.program.size(), 3u);
+
+    // A top-level error drops the function-body errors.
+    ParsedScript mixed("void f() { x x x; }\n42;\nint ok;");
+    EXPECT_FALSE(mixed.errors_all_in_functions);
+    ASSERT_EQ(mixed.errors.size(), 1u);
+    EXPECT_EQ(mixed.errors[0].line, 2);
+    EXPECT_EQ(mixed.program.size(), 3u);
+
+    // The reserved-word error leaves recovery alone, so the next error counts.
+    ParsedScript reserved("int in; 42;");
+    ASSERT_EQ(reserved.errors.size(), 2u);
+    EXPECT_EQ(reserved.errors[1].message, "Unexpected token '<integer constant>'");
+
+    // An earlier error turns unnamed parameter lists into constructor arguments.
+    ParsedScript clean("int f(int, int);");
+    EXPECT_NO_THROW(clean.at<FuncDeclStmt>(0));
+    ParsedScript after_error("42;\nint f(int, int);");
+    EXPECT_NO_THROW(after_error.at<VarDeclStmt>(1));
+
+    ParsedScript empty("");
+    EXPECT_TRUE(empty.program.empty() && empty.errors.empty() && !empty.has_errors);
+}
+
+TEST_F(ParserTest, StatementShapes) {
+    ParsedScript parsed("void f() { for (;;) {} for (int i = 0, j = 9; i < j; i++, j--) x(); return; "
+                        "switch (x) { case 1: case 2: y(); default: } try { a(); } catch (E e, (n)) { b(); } "
+                        "foreach (int k, string v : d) {} if (a) b(); foreach = 3; foreach; }");
+    ASSERT_TRUE(parsed.errors.empty()) << dump_diagnostics(parsed.errors);
+    const auto& body = dynamic_cast<const BlockStmt&>(*parsed.at<FuncDeclStmt>(0).body).statements;
+    ASSERT_EQ(body.size(), 9u);
+    const auto& endless = dynamic_cast<const ForStmt&>(*body[0]);
+    EXPECT_TRUE(!endless.initializer && !endless.condition && !endless.increment && endless.more_increments.empty());
+    const auto& counted = dynamic_cast<const ForStmt&>(*body[1]);
+    EXPECT_EQ(dynamic_cast<const VarDeclGroupStmt&>(*counted.initializer).declarations.size(), 2u);
+    EXPECT_EQ(counted.more_increments.size(), 1u);
+    EXPECT_EQ(counted.condition_position.column, 42);
+    EXPECT_FALSE(dynamic_cast<const ReturnStmt&>(*body[2]).value);
+    const auto& cases = dynamic_cast<const SwitchStmt&>(*body[3]).cases;
+    ASSERT_EQ(cases.size(), 3u);
+    EXPECT_TRUE(cases[0].statements.empty() && cases[1].statements.size() == 1 && !cases[2].value);
+    EXPECT_EQ(dynamic_cast<const TryCatchStmt&>(*body[4]).catch_body->statements.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ForeachStmt&>(*body[5]).variables.size(), 2u);
+    EXPECT_FALSE(dynamic_cast<const IfStmt&>(*body[6]).else_branch);
+    EXPECT_NO_THROW(dynamic_cast<const ExprStmt&>(*body[7]));
+    EXPECT_NO_THROW(dynamic_cast<const ExprStmt&>(*body[8]));
+}
+
+} // namespace
