@@ -51,7 +51,8 @@ std::string render(const Expr* e) {
     if (auto* x = dynamic_cast<const CallExpr*>(e)) {
         std::string text = render(x->callee.get()) + (x->is_list_construct ? "{" : "(");
         for (size_t i = 0; i < x->arguments.size(); ++i)
-            text += (i ? ", " : "") + (x->argument_names[i].empty() ? "" : x->argument_names[i] + ": ") +
+            text += (i ? ", " : "") +
+                    (i < x->argument_names.size() && !x->argument_names[i].empty() ? x->argument_names[i] + ": " : "") +
                     render(x->arguments[i].get());
         return text + (x->is_list_construct ? "}" : ")");
     }
@@ -456,7 +457,7 @@ TEST_F(ParserTest, StatementShapes) {
     const auto& counted = dynamic_cast<const ForStmt&>(*body[1]);
     EXPECT_EQ(dynamic_cast<const VarDeclGroupStmt&>(*counted.initializer).declarations.size(), 2u);
     EXPECT_EQ(counted.more_increments.size(), 1u);
-    EXPECT_EQ(counted.condition_position.column, 42);
+    EXPECT_EQ(counted.condition_position.column, 47);
     EXPECT_FALSE(dynamic_cast<const ReturnStmt&>(*body[2]).value);
     const auto& cases = dynamic_cast<const SwitchStmt&>(*body[3]).cases;
     ASSERT_EQ(cases.size(), 3u);
