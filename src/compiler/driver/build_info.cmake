@@ -1,8 +1,15 @@
 # Writes OUTPUT with the commit of SOURCE_DIR and the current time; leaves an
 # existing OUTPUT alone while the commit stays the same.
-execute_process(COMMAND git -C ${SOURCE_DIR} rev-parse HEAD
-  OUTPUT_VARIABLE commit RESULT_VARIABLE status ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT status EQUAL 0 OR NOT commit MATCHES "^[0-9a-f]+$")
+# Only a checkout of the sources themselves counts, not a repository around them.
+execute_process(COMMAND git -C ${SOURCE_DIR} rev-parse --show-toplevel HEAD
+  OUTPUT_VARIABLE lines RESULT_VARIABLE status ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REPLACE "\n" ";" lines "${lines}")
+list(POP_FRONT lines top commit)
+file(REAL_PATH "${SOURCE_DIR}" source)
+if(top)
+  file(REAL_PATH "${top}" top)
+endif()
+if(NOT status EQUAL 0 OR NOT top STREQUAL source OR NOT commit MATCHES "^[0-9a-f]+$")
   string(REPEAT 0 40 commit)
 endif()
 if(EXISTS ${OUTPUT})
