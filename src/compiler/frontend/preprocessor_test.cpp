@@ -70,8 +70,10 @@ std::string dump(const PreprocessResult& result) {
 
 // A fixture is a directory with the script files and "expected.txt": option
 // lines ("@define word", "@forced name", "@include_directory dir", "@main
-// file") and then the dump of the run, with the fixture's own path removed.
+// file", "@working_directory" to run inside the fixture with relative paths)
+// and then the dump of the run, with the fixture's own path removed.
 struct Fixture {
+    bool in_working_directory = false;
     std::vector<std::string> defines;
     std::vector<std::string> forced;
     std::vector<fs::path> include_directories;
@@ -96,7 +98,9 @@ Fixture read_fixture(const fs::path& directory) {
         else if (option == "forced")
             fixture.forced.push_back(value);
         else if (option == "include_directory")
-            fixture.include_directories.push_back(directory / value);
+            fixture.include_directories.push_back(fixture.in_working_directory ? fs::path(value) : directory / value);
+        else if (option == "working_directory")
+            fixture.in_working_directory = true;
         else if (option == "main")
             fixture.main = value;
         else
@@ -117,7 +121,13 @@ TEST_P(PreprocessorFixture, ProducesTheExpectedLinesAndDiagnostics) {
     PreprocessorContext context(fixture.include_directories);
     for (const std::string& word : fixture.defines)
         context.define(word);
-    PreprocessResult result = preprocess_script(context, directory / fixture.main, fixture.forced);
+    fs::path working_directory = fs::current_path();
+    if (fixture.in_working_directory)
+        fs::current_path(directory);
+    PreprocessResult result =
+        preprocess_script(context, fixture.in_working_directory ? fs::path(fixture.main) : directory / fixture.main,
+                          fixture.forced);
+    fs::current_path(working_directory);
     EXPECT_EQ(replace_all(dump(result), directory.string() + "/", ""), fixture.expected);
 }
 
