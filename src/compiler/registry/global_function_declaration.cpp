@@ -91,6 +91,11 @@ std::optional<ApiParameter> parse_parameter(std::string_view text)
 
 } // namespace
 
+std::optional<ApiParameter> parse_parameter_declaration(std::string_view parameter)
+{
+    return parse_parameter(parameter);
+}
+
 std::optional<ApiFunction> parse_function_declaration(std::string_view declaration)
 {
     declaration = trim(declaration);
@@ -105,7 +110,10 @@ std::optional<ApiFunction> parse_function_declaration(std::string_view declarati
     row.return_type = trim(head.substr(0, space));
     row.name = head.substr(space + 1);
     std::string_view inside = declaration.substr(open + 1, declaration.size() - open - 2);
-    if (row.return_type.empty() || !is_name(row.name, true))
+    std::string_view name = row.name;
+    if (name.starts_with('~'))
+        name.remove_prefix(1);
+    if (row.return_type.empty() || !is_name(name, true))
         return std::nullopt;
     if (trim(inside).empty())
         return row;

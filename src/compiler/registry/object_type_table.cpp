@@ -1,38 +1,70 @@
-#include "registry/api_rows.h"
+#include "registry/object_type_table.h"
+
+#include "registry/object_type_data.h"
+#include "registry/object_type_families.h"
 #include "registry/qualified_table.h"
 
-namespace ZOQ::Compiler {
+#include <set>
 
+namespace ZOQ::Compiler {
 namespace {
 
-// A few rows of the engine's object types.
-void build_object_type_table(std::vector<ApiObjectType>& table)
+void append_fixed_types(std::vector<ApiObjectType>& table, std::span<const TypeText> types)
 {
-    table = {
-        {"vector", {}, {{"x", "float"}, {"y", "float"}, {"z", "float"}},
-         {{"vector", "zoq_vector_construct", "void", {{"float", "x", true, "0.0f", 0}, {"float", "y", true, "0.0f", 0}, {"float", "z", true, "0.0f", 0}}, 0, 0, false},
-          {"length", "zoq_vector_length", "float", {}, 0, 0, false}},
-         false, false, true, false},
-        {"sound", {}, {},
-         {{"sound", "zoq_sound_construct", "void", {}, 0, 0, false},
-          {"load", "zoq_sound_load", "bool", {{"const string&in", "filename", false, "", 0}, {"audio_engine@", "engine", true, "sound_default_engine", 0}}, 0, 0, false},
-          {"get_playing", "zoq_sound_playing", "bool", {}, 1, 0, false}},
-         true, false, false, true},
-        {"game_window", {}, {},
-         {{"game_window", "zoq_bind_2023", "void", {{"const string&in", "title", false, "", 0}, {"uint", "w", false, "", 0}, {"uint", "h", false, "", 0}, {"uint", "flags", true, "0", 0}}, 0, 0, false},
-          {"show", "zoq_bind_2024", "bool", {}, 0, 0, false},
-          {"set_title", "zoq_bind_2032", "bool", {{"const string&in", "title", false, "", 0}}, 0, 0, false},
-          {"get_title", "zoq_bind_2033", "string", {}, 1, 0, false}},
-         true, false, false, true},
+    for (const TypeText& type : types)
+        table.push_back(make_object_type(type));
+}
+
+// Types written without the reference flag that the analysis must still hold
+// by reference.
+void mark_reference_types(std::vector<ApiObjectType>& table)
+{
+    static const std::set<std::string, std::less<>> reference_type_names{
+        "mutex", "fast_mutex", "spinlock_mutex", "thread_event", "thread_pool", "network",
+        "network_event", "process", "pack_interface", "pack_file", "library", "library_function",
     };
+    for (ApiObjectType& type : table)
+        if (reference_type_names.contains(type.name))
+            type.reference_type = true;
 }
 
 } // namespace
 
+std::vector<ApiObjectType> build_object_type_table()
+{
+    std::vector<ApiObjectType> table;
+    table.reserve(210);
+    append_fixed_types(table, first_batch_types);
+    append_stream_types(table);
+    append_event_types(table);
+    append_fixed_types(table, small_value_types);
+    append_time_types(table);
+    append_mail_types(table);
+    append_random_types(table);
+    append_atomic_types(table);
+    append_fixed_types(table, numbered_types);
+    mark_reference_types(table);
+    return table;
+}
+
+namespace {
+
+void fill_object_type_table(std::vector<ApiObjectType>& table)
+{
+    table = build_object_type_table();
+}
+
+} // namespace
+
+const std::vector<ApiObjectType>& static_object_type_table()
+{
+    return process_table<ApiObjectType, fill_object_type_table>();
+}
+
 TableView<ApiObjectType> object_type_table()
 {
     thread_local QualifiedTableCache<ApiObjectType> cache;
-    return thread_view(process_table<ApiObjectType, build_object_type_table>(), cache, qualify_object_type_row);
+    return thread_view(static_object_type_table(), cache, qualify_object_type_row);
 }
 
 } // namespace ZOQ::Compiler
