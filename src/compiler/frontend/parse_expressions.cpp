@@ -60,6 +60,8 @@ constexpr int binary_level_count = int(std::size(binary_levels));
 } // namespace
 
 std::unique_ptr<Expr> Parser::parse_expression() {
+    Nesting nesting = enter_nesting();
+    if (too_deep()) return make<NumberExpr>();
     auto left = parse_conditional();
     if (!is_at_end() && is_assignment_operator(current_token().kind)) {
         const Token& op = advance_token();
@@ -75,6 +77,8 @@ std::unique_ptr<Expr> Parser::parse_expression() {
 }
 
 std::unique_ptr<Expr> Parser::parse_conditional() {
+    Nesting nesting = enter_nesting();
+    if (too_deep()) return make<NumberExpr>();
     auto condition = parse_binary_level(0);
     if (!match_token(K::question)) return condition;
     auto when_true = parse_expression();
@@ -152,6 +156,8 @@ std::unique_ptr<Expr> Parser::parse_binary_level(int level) {
 }
 
 std::unique_ptr<Expr> Parser::parse_power() {
+    Nesting nesting = enter_nesting();
+    if (too_deep()) return make<NumberExpr>();
     auto left = parse_prefix();
     if (!check_token(K::star_star)) return left;
     const Token& op = advance_token();
@@ -166,6 +172,8 @@ std::unique_ptr<Expr> Parser::parse_power() {
 }
 
 std::unique_ptr<Expr> Parser::parse_prefix() {
+    Nesting nesting = enter_nesting();
+    if (too_deep()) return make<NumberExpr>();
     K kind = current_token().kind;
     bool prefix = !is_at_end() && (kind == K::plus || kind == K::minus || kind == K::bang || kind == K::tilde ||
                                    kind == K::plus_plus || kind == K::minus_minus || kind == K::at);

@@ -7,7 +7,8 @@ namespace ZOQ::Compiler {
 using K = TokenKind;
 
 std::unique_ptr<Stmt> Parser::parse_statement() {
-    if (match_token(K::semicolon)) return make<EmptyStmt>();
+    Nesting nesting = enter_nesting();
+    if (too_deep() || match_token(K::semicolon)) return make<EmptyStmt>();
     if (match_token(K::kw_if)) return parse_if_statement();
     if (match_token(K::kw_while)) return parse_while_statement();
     if (match_token(K::kw_do)) return parse_do_while_statement();

@@ -58,6 +58,8 @@ void Parser::record_array_use(const Token& at, bool template_form, const std::st
 }
 
 TypeText Parser::parse_type() {
+    Nesting nesting = enter_nesting();
+    if (too_deep()) return {"void", "void"};
     if (!starts_like_type()) {
         report_parse_error(cursor, "Expected data type", true);
         return {"void", "void"};

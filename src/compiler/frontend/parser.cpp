@@ -60,6 +60,13 @@ void Parser::stamp(ASTNode& node, const Token& token) {
     node.internal = token.internal;
 }
 
+bool Parser::too_deep() {
+    if (nesting_depth <= max_nesting) return false;
+    report_parse_error(cursor, "Nesting is too deep", false);
+    cursor = last_index();
+    return true;
+}
+
 bool Parser::errors_all_in_functions() const {
     if (!had_error) return false;
     for (const Diagnostic& d : error_list)
@@ -113,7 +120,8 @@ bool is_modifier_word(const std::string& text) {
 } // namespace
 
 std::unique_ptr<Stmt> Parser::parse_declaration() {
-    if (match_token(K::semicolon)) return make<EmptyStmt>();
+    Nesting nesting = enter_nesting();
+    if (too_deep() || match_token(K::semicolon)) return make<EmptyStmt>();
     const Token first = current_token();
     bool is_shared = false;
     bool is_final = false;

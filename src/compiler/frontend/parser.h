@@ -37,6 +37,19 @@ private:
         size_t error_count;
     };
 
+    // Bounds the recursion of the productions: past `max_nesting` levels the
+    // parse reports one error and skips to the end of the text.
+    static constexpr int32_t max_nesting = 1000;
+    struct Nesting {
+        Parser* parser;
+        ~Nesting() { --parser->nesting_depth; }
+    };
+    Nesting enter_nesting() {
+        ++nesting_depth;
+        return {this};
+    }
+    bool too_deep();
+
     // Cursor (parser.cpp)
     bool check_token(TokenKind kind) const;
     const Token& advance_token();
@@ -147,6 +160,7 @@ private:
     int32_t body_depth = 0;
     bool last_body_had_errors = false;
     int32_t import_count = 0;
+    int32_t nesting_depth = 0;
 };
 
 // The description of a token found where another was expected

@@ -445,6 +445,22 @@ TEST_F(ParserTest, RecoveryReportsOneErrorPerConstruct) {
     EXPECT_TRUE(empty.program.empty() && empty.errors.empty() && !empty.has_errors);
 }
 
+TEST_F(ParserTest, DeepNestingIsReportedNotOverflowed) {
+    const std::vector<std::string> deep = {
+        "int x = " + std::string(20000, '(') + "1" + std::string(20000, ')') + ";",
+        "void f() {" + std::string(20000, '{') + std::string(20000, '}') + "}",
+        "int x = " + std::string(20000, '-') + "1;",
+        "typedef " + [] { std::string t; for (int i = 0; i < 5000; ++i) t += "array<"; return t; }() + "int> T;",
+    };
+    for (const std::string& script : deep) {
+        ParsedScript parsed(script + "\nint after;");
+        ASSERT_FALSE(parsed.errors.empty()) << script.substr(0, 20);
+        EXPECT_EQ(parsed.errors[0].message, "Nesting is too deep") << script.substr(0, 20);
+        EXPECT_EQ(parsed.errors.size(), 1u) << script.substr(0, 20);
+        EXPECT_EQ(dynamic_cast<const VarDeclStmt&>(*parsed.program.back()).name, "after") << script.substr(0, 20);
+    }
+}
+
 TEST_F(ParserTest, StatementShapes) {
     ParsedScript parsed("void f() { for (;;) {} for (int i = 0, j = 9; i < j; i++, j--) x(); return; "
                         "switch (x) { case 1: case 2: y(); default: } try { a(); } catch (E e, (n)) { b(); } "
