@@ -158,9 +158,10 @@ bool process_directives(PreprocessorContext& context, const fs::path& file, Prep
     }
     context.open_files.insert(key);
 
+    const std::string path_text = file.string();
     std::vector<SourceLine> lines = split_source_lines(*content);
-    flag_native_lines(lines, file.string());
-    run_conditional_pass(context, lines, result, file.string());
+    flag_native_lines(lines, path_text);
+    run_conditional_pass(context, lines, result, path_text);
 
     std::vector<PendingInclude> pending;
     bool in_block_comment = false;
@@ -168,7 +169,7 @@ bool process_directives(PreprocessorContext& context, const fs::path& file, Prep
         int32_t n = int32_t(i + 1);
         result.text += output_line(context, result, file, n, lines[i], in_block_comment, pending);
         result.text += '\n';
-        result.line_origins.push_back({file.string(), n});
+        result.line_origins.push_back({path_text, n});
     }
     for (const PendingInclude& include : pending)
         process_directives(context, include.path, result, file, include.line);

@@ -19,6 +19,8 @@ std::string trim_spaces(std::string_view text) {
 }
 
 std::string strip_comments(std::string_view line, bool& in_block_comment) {
+    if (!in_block_comment && line.find('/') == std::string_view::npos)
+        return std::string(line);
     std::string out;
     out.reserve(line.size());
     char quote = 0;
