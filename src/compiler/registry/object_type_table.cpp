@@ -42,7 +42,11 @@ std::vector<ApiObjectType> build_object_type_table()
     append_mail_types(table);
     append_random_types(table);
     append_atomic_types(table);
-    append_fixed_types(table, numbered_types);
+    append_fixed_types(table, bound_types);
+    append_message_types(table);
+    append_fixed_types(table, client_types);
+    append_socket_types(table);
+    append_fixed_types(table, late_types);
     mark_reference_types(table);
     return table;
 }

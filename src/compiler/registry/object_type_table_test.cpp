@@ -195,7 +195,8 @@ TEST(ObjectTypeTable, EveryRowSurvivesFormatAndParse)
 }
 
 // Runs of types whose numbered native names rise from `first` to `last`,
-// leaving out exactly `unused`, as each group of types documents them.
+// leaving out exactly `unused`, as the API reference gives them per type or
+// group of types.
 struct NumberRun {
     const char* first_type;
     const char* last_type;

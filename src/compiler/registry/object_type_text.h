@@ -23,6 +23,14 @@ struct MethodText {
     uint8_t marks = 0;
 };
 
+// A row of a run whose native numbers stand at fixed offsets from the run's
+// first number.
+struct OffsetMethodText {
+    int offset;
+    std::string_view declaration;
+    uint8_t marks = 0;
+};
+
 // The four type flags, in record order from the most significant bit.
 enum TypeFlag : uint8_t {
     type_not_copyable = 1,
