@@ -214,6 +214,23 @@ TEST(GlobalFunctionDeclaration, SplitsTypesNamesAndDefaults)
     EXPECT_EQ(row->parameters[3].default_value, "')'");
 }
 
+TEST(GlobalFunctionDeclaration, ReadsDestructorsAndSingleParameters)
+{
+    std::optional<ApiFunction> destructor = parse_function_declaration("void ~any()");
+    ASSERT_TRUE(destructor);
+    EXPECT_EQ(destructor->name, "~any");
+    EXPECT_FALSE(parse_function_declaration("void ~()"));
+    EXPECT_FALSE(parse_function_declaration("void ~~any()"));
+
+    std::optional<ApiParameter> parameter = parse_parameter_declaration("const string& in key = \"\"");
+    ASSERT_TRUE(parameter);
+    EXPECT_EQ(parameter->type, "const string& in");
+    EXPECT_EQ(parameter->name, "key");
+    EXPECT_TRUE(parameter->has_default);
+    EXPECT_EQ(parameter->default_value, "\"\"");
+    EXPECT_FALSE(parse_parameter_declaration("int"));
+}
+
 TEST(GlobalFunctionDeclaration, RejectsMalformedText)
 {
     for (const char* text : {
