@@ -61,7 +61,7 @@ constexpr int binary_level_count = int(std::size(binary_levels));
 
 std::unique_ptr<Expr> Parser::parse_expression() {
     Nesting nesting = enter_nesting();
-    if (too_deep()) return make<NumberExpr>();
+    if (too_deep()) return make_zero();
     auto left = parse_conditional();
     if (!is_at_end() && is_assignment_operator(current_token().kind)) {
         const Token& op = advance_token();
@@ -78,7 +78,7 @@ std::unique_ptr<Expr> Parser::parse_expression() {
 
 std::unique_ptr<Expr> Parser::parse_conditional() {
     Nesting nesting = enter_nesting();
-    if (too_deep()) return make<NumberExpr>();
+    if (too_deep()) return make_zero();
     auto condition = parse_binary_level(0);
     if (!match_token(K::question)) return condition;
     auto when_true = parse_expression();
@@ -157,7 +157,7 @@ std::unique_ptr<Expr> Parser::parse_binary_level(int level) {
 
 std::unique_ptr<Expr> Parser::parse_power() {
     Nesting nesting = enter_nesting();
-    if (too_deep()) return make<NumberExpr>();
+    if (too_deep()) return make_zero();
     auto left = parse_prefix();
     if (!check_token(K::star_star)) return left;
     const Token& op = advance_token();
@@ -173,7 +173,7 @@ std::unique_ptr<Expr> Parser::parse_power() {
 
 std::unique_ptr<Expr> Parser::parse_prefix() {
     Nesting nesting = enter_nesting();
-    if (too_deep()) return make<NumberExpr>();
+    if (too_deep()) return make_zero();
     K kind = current_token().kind;
     bool prefix = !is_at_end() && (kind == K::plus || kind == K::minus || kind == K::bang || kind == K::tilde ||
                                    kind == K::plus_plus || kind == K::minus_minus || kind == K::at);
@@ -263,11 +263,16 @@ std::unique_ptr<Expr> Parser::parse_call_arguments(std::unique_ptr<Expr> callee)
     return node;
 }
 
+// The number 0 that stands where no expression could be read.
+std::unique_ptr<Expr> Parser::make_zero() {
+    auto node = make<NumberExpr>();
+    node->text.push_back('0');
+    return node;
+}
+
 std::unique_ptr<Expr> Parser::placeholder_value() {
     report_parse_error(cursor, "Expected expression value", true);
-    auto node = make<NumberExpr>();
-    node->text = "0";
-    return node;
+    return make_zero();
 }
 
 std::unique_ptr<Expr> Parser::parse_primary() {

@@ -53,7 +53,7 @@ void Parser::recover_in_block() {
     cursor = error_index;
     while (!is_at_end() && !check_token(K::semicolon) && !check_token(K::left_brace) && !check_token(K::right_brace))
         advance_token();
-    if (!match_token(K::semicolon) && match_token(K::left_brace)) skip_balanced_braces();
+    if (!match_token(K::semicolon) && match_token(K::left_brace)) skip_to_closing(K::left_brace, K::right_brace);
     recovering = false;
 }
 
@@ -179,13 +179,7 @@ std::unique_ptr<Stmt> Parser::parse_switch_statement() {
 std::unique_ptr<Stmt> Parser::parse_try_statement() {
     auto try_body = parse_block();
     expect_token(K::kw_catch);
-    if (match_token(K::left_paren)) {
-        for (int depth = 1; depth > 0 && !is_at_end();) {
-            if (check_token(K::left_paren)) ++depth;
-            if (check_token(K::right_paren)) --depth;
-            advance_token();
-        }
-    }
+    if (match_token(K::left_paren)) skip_to_closing(K::left_paren, K::right_paren);
     auto catch_body = parse_block();
     auto node = make<TryCatchStmt>();
     node->try_body = std::move(try_body);

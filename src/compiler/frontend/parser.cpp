@@ -91,15 +91,16 @@ void Parser::recover_at_top_level() {
     if (!recovering) return;
     cursor = error_index;
     while (!is_at_end() && !check_token(K::semicolon) && !check_token(K::left_brace)) advance_token();
-    if (!match_token(K::semicolon) && match_token(K::left_brace)) skip_balanced_braces();
+    if (!match_token(K::semicolon) && match_token(K::left_brace)) skip_to_closing(K::left_brace, K::right_brace);
     recovering = false;
 }
 
-// Takes tokens up to and including the "}" that closes an already taken "{".
-void Parser::skip_balanced_braces() {
+// Takes tokens up to and including the `close` that matches an `open`
+// already taken (or, at an error, the one that ends the enclosing body).
+void Parser::skip_to_closing(TokenKind open, TokenKind close) {
     for (int depth = 1; depth > 0 && !is_at_end();) {
-        if (check_token(K::left_brace)) ++depth;
-        if (check_token(K::right_brace)) --depth;
+        if (check_token(open)) ++depth;
+        if (check_token(close)) --depth;
         advance_token();
     }
 }
@@ -247,14 +248,7 @@ std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, b
     current_class = saved_class;
     if (recovering) {
         cursor = error_index;
-        for (int depth = 1; !is_at_end();) {
-            if (check_token(K::left_brace)) ++depth;
-            if (check_token(K::right_brace) && depth-- == 1) {
-                advance_token();
-                break;
-            }
-            advance_token();
-        }
+        skip_to_closing(K::left_brace, K::right_brace);
         recovering = false;
     } else {
         expect_token(K::right_brace);

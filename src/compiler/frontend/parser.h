@@ -75,7 +75,7 @@ private:
     std::unique_ptr<Stmt> parse_typed_declaration(bool is_shared);
     std::unique_ptr<Stmt> report_unexpected_top_level();
     void recover_at_top_level();
-    void skip_balanced_braces();
+    void skip_to_closing(TokenKind open, TokenKind close);
     std::unique_ptr<ClassDeclStmt> parse_class(bool is_value_or_interface, bool is_interface, bool is_mixin);
     bool parse_class_member(ClassDeclStmt& node, const std::string& class_name, bool is_interface);
     bool member_follows(bool is_interface);
@@ -145,6 +145,7 @@ private:
     std::unique_ptr<Expr> parse_array_literal();
     std::unique_ptr<Expr> parse_call_arguments(std::unique_ptr<Expr> callee);
     std::unique_ptr<Expr> placeholder_value();
+    std::unique_ptr<Expr> make_zero();
 
     std::vector<Token> tokens;
     const std::string* source_text;
