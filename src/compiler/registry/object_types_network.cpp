@@ -24,7 +24,8 @@ constexpr std::pair<int, int> message_numbers[] = {{445, 0}, {460, 0}, {487, 502
 void append_message_types(std::vector<ApiObjectType>& table)
 {
     for (size_t i = 0; i < std::size(message_types); ++i) {
-        const std::string name(message_types[i].name);
+        const TypeText& text = message_types[i];
+        const std::string name(text.name);
         auto [collection, message] = message_numbers[i];
         std::vector<ApiFunction> methods{
             make_method("void " + name + "()", bound(collection)),
@@ -33,8 +34,7 @@ void append_message_types(std::vector<ApiObjectType>& table)
         append_numbered(methods, collection_rows, collection + 2);
         if (message)
             append_numbered(methods, message_rows, message);
-        append_methods(methods, message_types[i].methods);
-        const TypeText& text = message_types[i];
+        append_methods(methods, text.methods);
         table.push_back(make_object_type({text.name, text.base, text.fields, text.flags, {}}, std::move(methods)));
     }
 }
