@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "registry/module_namespaces.h"
+
 namespace ZOQ::Compiler {
 namespace {
 
@@ -27,6 +29,9 @@ const std::unordered_set<std::string_view>& reserved_cpp_names() {
 } // namespace
 
 std::string to_cpp_identifier(std::string_view name) {
+    size_t scope = name.size() >= 2 ? name.rfind("::") : std::string_view::npos;
+    if (scope != std::string_view::npos)
+        return mangle_namespace(name.substr(0, scope)) + "::" + to_cpp_identifier(name.substr(scope + 2));
     if (name != "this" && reserved_cpp_names().count(name)) return "zoq_identifier_" + std::string(name);
     return std::string(name);
 }

@@ -228,6 +228,33 @@ TEST_F(LexerTest, EachErrorBecomesATokenAndADiagnostic) {
     EXPECT_EQ(lex("\"a\nb\""), (std::vector<Lexed>{{K::string_constant, "a\\nb"}}));
 }
 
+TEST_F(LexerTest, ColumnsCountBytes) {
+    struct Placed {
+        K kind;
+        std::string text;
+        int32_t line, column;
+    };
+    const std::vector<std::pair<std::string, std::vector<Placed>>> cases = {
+        {"a\tb\r\nc", {{K::identifier, "a", 1, 1}, {K::identifier, "b", 1, 3}, {K::identifier, "c", 2, 1}}},
+        {"\"\xC3\xA9\" x", {{K::string_constant, "\xC3\xA9", 1, 1}, {K::identifier, "x", 1, 6}}},
+        {"/* a\n b */ y >>= 0x1F", {{K::identifier, "y", 2, 7}, {K::shift_right_assign, ">>=", 2, 9},
+                                    {K::number, "0x1F", 2, 13}}},
+        {"\"\"\"\nx\n\"\"\" z", {{K::string_constant, "x\\n", 1, 1}, {K::identifier, "z", 3, 5}}},
+        {"scriptcpp {\n}\n;", {{K::kw_scriptcpp, "scriptcpp", 1, 1}, {K::native_cpp_block, "{\n}", 1, 11},
+                               {K::semicolon, ";", 3, 1}}},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::vector<Token> tokens = Lexer(text, "c.vsk").tokenize();
+        ASSERT_EQ(tokens.size(), expected.size() + 1) << text;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(tokens[i].kind, expected[i].kind) << text << " #" << i;
+            EXPECT_EQ(tokens[i].text, expected[i].text) << text << " #" << i;
+            EXPECT_EQ(tokens[i].line, expected[i].line) << text << " #" << i;
+            EXPECT_EQ(tokens[i].column, expected[i].column) << text << " #" << i;
+        }
+    }
+}
+
 TEST_F(LexerTest, PositionsAndLineOrigins) {
     std::vector<LineOrigin> origins = {{"main.vsk", 1}, {"inc.vsk", 1}, {"inc.vsk", 2}, {"inc.vsk", 3}};
     Lexer lexer("a\n\tb \"x\ny\"\n  c\n\nd", "pre.vsk", &origins);

@@ -441,6 +441,20 @@ TEST_F(ParserTest, RecoveryReportsOneErrorPerConstruct) {
     ParsedScript after_error("42;\nint f(int, int);");
     EXPECT_NO_THROW(after_error.at<VarDeclStmt>(1));
 
+    // A class body error skips the rest of the body but keeps the class.
+    ParsedScript nested("class A { int x; class B { int y; } int z; }\nint after;");
+    ASSERT_EQ(nested.errors.size(), 2u);
+    EXPECT_EQ(nested.errors[0].column, 18);
+    EXPECT_EQ(nested.at<ClassDeclStmt>(0).members.size(), 2u);
+    EXPECT_EQ(nested.at<VarDeclStmt>(1).name, "after");
+
+    // The section points at the declaration's first token after its modifiers.
+    ParsedScript shared("shared void f() { x x x; }");
+    ASSERT_FALSE(shared.errors.empty());
+    EXPECT_EQ(shared.errors[0].section, "Compiling void f()");
+    EXPECT_EQ(std::make_pair(shared.errors[0].section_line, shared.errors[0].section_column), std::make_pair(1, 8));
+    EXPECT_EQ(shared.errors[0].section_file, "test.zoq");
+
     ParsedScript empty("");
     EXPECT_TRUE(empty.program.empty() && empty.errors.empty() && !empty.has_errors);
 }
