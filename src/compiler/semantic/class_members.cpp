@@ -1,0 +1,139 @@
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/declaration_branches.h"
+#include "semantic/declarations.h"
+#include "semantic/function_names.h"
+#include "semantic/scoped_lookup.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool valid_property_signature(const FuncDeclStmt& node, const FunctionInfo& record) {
+    if (node.name.size() < 4) return false;
+    const size_t count = record.parameters.size();
+    if (node.name.starts_with("get_")) return count <= 1 && record.return_type.name != "void";
+    if (node.name.starts_with("set_")) return count >= 1 && count <= 2 && record.return_type.name == "void";
+    return false;
+}
+
+void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt& node, const std::string& class_name,
+                    const std::string& access, CompilationModel& model) {
+    node.source_type_name = owner.source_type_name;
+    const bool special = node.is_constructor || node.is_destructor;
+    FunctionInfo record = function_record(
+        context, node,
+        resolve_type_text(special ? std::string("void") : written_type(node.return_type_text, node.return_type_script)),
+        model);
+    record.name = class_name + "::" + node.name;
+    record.owner = class_name;
+    record.access = access;
+    if (node.is_property && !valid_property_signature(node, record))
+        report_error(model, node_file(context, node), node.line, node.column, "Invalid signature for virtual property");
+    mangle_function_name(record);
+    model.functions.push_back(std::move(record));
+}
+
+// What the class declares itself, from its records in the function list.
+struct DeclaredMembers {
+    bool copy_constructor = false;
+    bool user_assignment = false;
+    bool single_parameter_constructor = false;
+    bool constructor_with_body = false;
+    bool argumentless_constructor = false;
+};
+
+bool callable_without_arguments(const FunctionInfo& record) {
+    for (const ParameterInfo& parameter : record.parameters)
+        if (!parameter.has_default) return false;
+    return true;
+}
+
+DeclaredMembers declared_members(const std::string& class_name, const std::string& scope,
+                                 const CompilationModel& model) {
+    DeclaredMembers members;
+    for (const FunctionInfo& record : model.functions) {
+        if (record.owner != class_name) continue;
+        if (record.parameters.size() == 1 && !record.parameters[0].type.is_handle) {
+            const ClassInfo* found = lookup_scoped_name(model, record.parameters[0].type.name, scope);
+            if (found && found->name == class_name) {
+                members.copy_constructor = members.copy_constructor || record.is_constructor;
+                members.user_assignment = members.user_assignment || unqualified_name(record.name) == "opAssign";
+            }
+        }
+        if (!record.is_constructor) continue;
+        members.single_parameter_constructor = members.single_parameter_constructor || record.parameters.size() == 1;
+        members.constructor_with_body = members.constructor_with_body || record.has_body;
+        members.argumentless_constructor = members.argumentless_constructor || callable_without_arguments(record);
+    }
+    return members;
+}
+
+void declare_implicit_members(ClassDeclStmt& node, const std::string& class_name, const std::string& scope,
+                              CompilationModel& model) {
+    const DeclaredMembers members = declared_members(class_name, scope, model);
+    const CompilerOptions& options = compiler_options();
+    const int32_t copy_construct_mode = node.internal ? 0 : options.always_impl_default_copy_construct;
+    const int32_t construct_mode = node.internal ? 0 : options.always_impl_default_construct;
+    const bool skip_assignment = node.internal || options.always_impl_default_copy != 1 || members.user_assignment;
+
+    if (!members.copy_constructor && !node.is_interface &&
+        (copy_construct_mode == 1 || (copy_construct_mode == 0 && !members.single_parameter_constructor))) {
+        declare_implicit_copy_function(class_name, node, model, true);
+        node.implicit_copy_constructor = true;
+    }
+    if (!skip_assignment && !node.is_interface) {
+        declare_implicit_copy_function(class_name, node, model, false);
+        node.implicit_assignment = true;
+    }
+    const bool default_constructor_needed =
+        !((construct_mode == 2 || members.constructor_with_body) &&
+          (construct_mode != 1 || members.argumentless_constructor));
+    if (default_constructor_needed) {
+        node.has_explicit_constructor = members.constructor_with_body;
+        node.implicit_default_constructor = true;
+        FunctionInfo record;
+        record.name = class_name + "::" + node.name;
+        record.owner = class_name;
+        record.return_type = resolve_type_text("void");
+        record.has_body = true;
+        record.is_constructor = true;
+        mangle_function_name(record);
+        model.functions.push_back(std::move(record));
+    }
+    if (!members.copy_constructor && !node.implicit_copy_constructor && !node.is_interface &&
+        (members.argumentless_constructor || node.implicit_default_constructor))
+        node.default_constructible = true;
+}
+
+} // namespace
+
+void declare_class_members(AnalysisContext& context, ClassDeclStmt& node, const std::string& class_name,
+                           const std::string& scope, CompilationModel& model) {
+    std::string access = "public";
+    for (auto& member : node.members) {
+        if (const auto* label = dynamic_cast<const AccessLabelStmt*>(member.get())) access = label->label;
+        else if (auto* method = dynamic_cast<FuncDeclStmt*>(member.get()); method && !method->name.empty())
+            declare_method(context, node, *method, class_name, access, model);
+    }
+    declare_implicit_members(node, class_name, scope, model);
+}
+
+void declare_implicit_copy_function(const std::string& class_name, const ClassDeclStmt& node,
+                                    CompilationModel& model, bool constructor) {
+    FunctionInfo record;
+    record.name = class_name + "::" + (constructor ? node.name : std::string("opAssign"));
+    record.owner = class_name;
+    record.access = "public";
+    record.is_constructor = constructor;
+    record.return_type = resolve_type_text(constructor ? std::string("void") : class_name + "&inout");
+    ParameterInfo parameter;
+    parameter.name = "value";
+    parameter.type = resolve_type_text("const " + class_name + "&in");
+    record.parameters.push_back(std::move(parameter));
+    mangle_function_name(record);
+    model.functions.push_back(std::move(record));
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,12 @@
+#include "semantic/compilation_model.h"
+
+#include <algorithm>
+
+namespace ZOQ::Compiler {
+
+bool has_errors(const CompilationModel& model) {
+    return std::any_of(model.diagnostics.begin(), model.diagnostics.end(),
+                       [](const Diagnostic& diagnostic) { return diagnostic.severity == 2; });
+}
+
+} // namespace ZOQ::Compiler

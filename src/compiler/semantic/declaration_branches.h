@@ -1,0 +1,48 @@
+#pragma once
+
+// The branches of the declaration pass, one per kind of statement.
+
+#include <string>
+
+namespace ZOQ::Compiler {
+
+class ClassDeclStmt;
+class EnumDeclStmt;
+class FuncDeclStmt;
+class FuncdefDeclStmt;
+class TypedefDeclStmt;
+class VarDeclGroupStmt;
+class VarDeclStmt;
+class Stmt;
+struct AnalysisContext;
+struct CompilationModel;
+struct FunctionInfo;
+struct SemanticType;
+
+void declare_class(AnalysisContext& context, ClassDeclStmt& node, const std::string& scope, CompilationModel& model);
+void declare_class_members(AnalysisContext& context, ClassDeclStmt& node, const std::string& class_name,
+                           const std::string& scope, CompilationModel& model);
+void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::string& scope, CompilationModel& model);
+void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, const std::string& scope,
+                     CompilationModel& model);
+void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, const std::string& scope,
+                     CompilationModel& model);
+void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, const std::string& scope,
+                           CompilationModel& model);
+void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std::string& scope,
+                    CompilationModel& model);
+void declare_global_group(AnalysisContext& context, const VarDeclGroupStmt& node, const std::string& scope,
+                          CompilationModel& model);
+
+// The record of a declared function or method: return type (checked),
+// flags and parameters (checked); name, owner and access are the caller's.
+FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node, const SemanticType& return_type,
+                             CompilationModel& model);
+
+// The script text of a written type when the parser kept it, else the C++ text.
+const std::string& written_type(const std::string& cpp_text, const std::string& script_text);
+
+// The file of a node's diagnostics: its own, else the context's.
+const std::string& node_file(const AnalysisContext& context, const Stmt& node);
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,98 @@
+#include <algorithm>
+
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/declaration_branches.h"
+#include "semantic/function_names.h"
+#include "semantic/scoped_lookup.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool same_type(const SemanticType& a, const SemanticType& b) {
+    if (a.name != b.name || a.is_const != b.is_const || a.is_handle != b.is_handle || a.is_array != b.is_array ||
+        a.element_is_handle != b.element_is_handle || a.reference != b.reference)
+        return false;
+    if (!a.element || !b.element) return !a.element && !b.element;
+    return same_type(*a.element, *b.element);
+}
+
+// An existing script function that the candidate would define a second time.
+bool same_free_function(const FunctionInfo& candidate, const FunctionInfo& existing) {
+    if (!existing.has_body || !existing.owner.empty() || existing.from_plugin || existing.name != candidate.name ||
+        existing.parameters.size() != candidate.parameters.size())
+        return false;
+    for (size_t i = 0; i < candidate.parameters.size(); ++i)
+        if (!same_type(candidate.parameters[i].type, existing.parameters[i].type)) return false;
+    return true;
+}
+
+// Reports the rules of the executable main; true when this one is accepted.
+bool check_main(AnalysisContext& context, const FunctionInfo& record, CompilationModel& model) {
+    bool accepted = !model.has_main;
+    if (model.has_main) report_at_statement(context, model, "multiple executable main functions are not allowed");
+    if (!record.parameters.empty()) {
+        report_at_statement(context, model, "main must not declare parameters; use ARGS and COMMAND_LINE");
+        accepted = false;
+    }
+    if (record.return_type.name != "void" && record.return_type.name != "int") {
+        report_at_statement(context, model, "main must return void or int");
+        accepted = false;
+    }
+    return accepted;
+}
+
+GlobalInfo global_record(AnalysisContext& context, const VarDeclStmt& node, const std::string& scope,
+                         CompilationModel& model) {
+    GlobalInfo record;
+    record.name = join_scoped_name(scope, node.name);
+    record.type = resolve_type_text(written_type(node.type_text, node.type_script));
+    resolve_data_type_identifier(context, record.type, model);
+    record.has_initializer = node.initializer != nullptr || !node.constructor_arguments.empty();
+    record.declaration_node = &node;
+    return record;
+}
+
+} // namespace
+
+void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, const std::string& scope,
+                           CompilationModel& model) {
+    if (node.name.empty()) return;
+    FunctionInfo record = function_record(
+        context, node, resolve_type_text(written_type(node.return_type_text, node.return_type_script)), model);
+    record.name = join_scoped_name(scope, node.name);
+    if (scope.empty() && node.name == "main" && node.body && check_main(context, record, model)) model.has_main = true;
+    mangle_function_name(record);
+    if (record.has_body && std::any_of(model.functions.begin(), model.functions.end(), [&](const FunctionInfo& f) {
+            return same_free_function(record, f);
+        }))
+        report_error(model, node_file(context, node), node.line, node.column,
+                     "A function with the same name and parameters already exists");
+    model.functions.push_back(std::move(record));
+}
+
+void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std::string& scope,
+                    CompilationModel& model) {
+    const std::string qualified = join_scoped_name(scope, node.name);
+    if (std::any_of(model.globals.begin(), model.globals.end(),
+                    [&](const GlobalInfo& global) { return !global.is_api && global.name == qualified; })) {
+        const SourcePosition at =
+            node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
+        report_error(model, node_file(context, node), at.line, at.column,
+                     "Name conflict. '" + node.name + "' is a global property.");
+    }
+    if (compiler_options().disallow_global_vars && !node.name.starts_with("__zoq_"))
+        report_error(model, node_file(context, node), node.line, node.column,
+                     "Global variables have been disabled by the application");
+    model.globals.push_back(global_record(context, node, scope, model));
+}
+
+void declare_global_group(AnalysisContext& context, const VarDeclGroupStmt& node, const std::string& scope,
+                          CompilationModel& model) {
+    for (const auto& declaration : node.declarations)
+        model.globals.push_back(global_record(context, *declaration, scope, model));
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,71 @@
+#include "semantic/expression_text.h"
+
+#include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string operator_spelling(TokenKind op) {
+    using K = TokenKind;
+    switch (op) {
+    case K::plus: return "+";
+    case K::minus: return "-";
+    case K::star: return "*";
+    case K::slash: return "/";
+    case K::percent: return "%";
+    case K::equal_equal: return "==";
+    case K::bang: return "!";
+    case K::not_equal: return "!=";
+    case K::less: return "<";
+    case K::less_equal: return "<=";
+    case K::greater: return ">";
+    case K::greater_equal: return ">=";
+    case K::and_and: return "&&";
+    case K::or_or: return "||";
+    case K::amp: return "&";
+    case K::pipe: return "|";
+    case K::caret: return "^";
+    case K::tilde: return "~";
+    case K::shift_left: return "<<";
+    case K::shift_right: return ">>";
+    default: return {};
+    }
+}
+
+std::string joined_arguments(const ExpressionList& arguments) {
+    std::string text;
+    for (const auto& argument : arguments) {
+        if (!text.empty()) text += ", ";
+        text += emit_expression_text(argument.get());
+    }
+    return text;
+}
+
+} // namespace
+
+std::string emit_expression_text(const Expr* expression) {
+    if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return number->text;
+    if (const auto* string = dynamic_cast<const StringExpr*>(expression)) return "\"" + string->value + "\"";
+    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression))
+        return identifier->name == "null" ? "nullptr" : to_cpp_identifier(identifier->name);
+    if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression)) {
+        const std::string object = emit_expression_text(access->object.get());
+        return object + (access->is_scope_access ? "::" : ".") + to_cpp_identifier(access->member);
+    }
+    if (const auto* call = dynamic_cast<const CallExpr*>(expression))
+        return emit_expression_text(call->callee.get()) + "(" + joined_arguments(call->arguments) + ")";
+    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+        const std::string op = operator_spelling(unary->op);
+        return op.empty() ? std::string() : op + emit_expression_text(unary->operand.get());
+    }
+    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) {
+        const std::string op = operator_spelling(binary->op);
+        if (op.empty()) return {};
+        return "(" + emit_expression_text(binary->left.get()) + " " + op + " " +
+               emit_expression_text(binary->right.get()) + ")";
+    }
+    return {};
+}
+
+} // namespace ZOQ::Compiler

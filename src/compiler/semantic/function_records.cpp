@@ -1,0 +1,64 @@
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/declaration_branches.h"
+#include "semantic/declared_names.h"
+#include "semantic/expression_text.h"
+#include "semantic/scoped_lookup.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_property_accessor(const FuncDeclStmt& node) {
+    const int32_t mode = compiler_options().property_accessor_mode;
+    if (mode < 2) return false;
+    if (node.is_property) return true;
+    return mode == 2 && (node.name.starts_with("get_") || node.name.starts_with("set_"));
+}
+
+ParameterInfo parameter_record(AnalysisContext& context, const Parameter& parameter, CompilationModel& model) {
+    ParameterInfo record;
+    record.name = parameter.name;
+    record.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
+    resolve_data_type_identifier(context, record.type, model);
+    if (const Expr* value = parameter.default_value.get()) {
+        record.has_default = true;
+        record.default_text = default_value_text(value);
+        record.default_cpp_text = emit_expression_text(value);
+        record.default_script_text = quoted_default_value_text(value);
+    }
+    return record;
+}
+
+} // namespace
+
+const std::string& written_type(const std::string& cpp_text, const std::string& script_text) {
+    return script_text.empty() ? cpp_text : script_text;
+}
+
+const std::string& node_file(const AnalysisContext& context, const Stmt& node) {
+    return node.file.empty() ? context_file(context) : node.file;
+}
+
+FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node, const SemanticType& return_type,
+                             CompilationModel& model) {
+    FunctionInfo record;
+    record.return_type = return_type;
+    resolve_data_type_identifier(context, record.return_type, model);
+    record.has_body = node.body != nullptr || node.is_import;
+    record.is_const = node.is_const;
+    record.is_virtual = node.is_virtual;
+    record.is_abstract = node.is_abstract;
+    record.is_constructor = node.is_constructor;
+    record.is_destructor = node.is_destructor;
+    record.is_override = node.is_override;
+    record.is_final = node.is_final;
+    record.is_property_accessor = is_property_accessor(node);
+    record.declaration_node = &node;
+    for (const Parameter& parameter : node.parameters)
+        record.parameters.push_back(parameter_record(context, parameter, model));
+    return record;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,98 @@
+#include "semantic/scoped_lookup.h"
+
+#include <unordered_set>
+
+#include "registry/module_namespaces.h"
+#include "semantic/analysis_context.h"
+#include "semantic/analysis_state.h"
+#include "semantic/compilation_model.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+// The enclosing namespace of a scope; the global one ("") for a single component.
+std::string shortened_scope(const std::string& scope) {
+    const size_t cut = scope.rfind("::");
+    return cut == std::string::npos ? std::string() : scope.substr(0, cut);
+}
+
+const ClassInfo* find_exact(const CompilationModel& model, const std::string& key) {
+    for (const ClassInfo& record : model.classes)
+        if (record.name == key) return &record;
+    return nullptr;
+}
+
+bool reachable_as_declared(const CompilationModel& model, const std::string& name, std::string scope) {
+    while (true) {
+        if (model.declared_type_names.count(join_scoped_name(scope, name))) return true;
+        if (scope.empty()) return false;
+        scope = shortened_scope(scope);
+    }
+}
+
+} // namespace
+
+std::string join_scoped_name(const std::string& scope, const std::string& name) {
+    return scope.empty() ? name : scope + "::" + name;
+}
+
+std::string unqualified_name(const std::string& name) {
+    const size_t cut = name.rfind("::");
+    return cut == std::string::npos ? name : name.substr(cut + 2);
+}
+
+const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
+    if (name.empty()) return nullptr;
+    for (std::string s = scope;; s = shortened_scope(s)) {
+        if (const ClassInfo* found = find_exact(model, join_scoped_name(s, name))) return found;
+        if (s.empty()) break;
+    }
+    const ClassInfo* only = nullptr;
+    for (const ClassInfo& record : model.classes) {
+        if (unqualified_name(record.name) != name) continue;
+        if (record.is_api && unqualify_api_name(record.name) != record.name) continue;
+        if (only) return nullptr;
+        only = &record;
+    }
+    return only;
+}
+
+bool is_extended_data_type(const CompilationModel& model, const std::string& scope, const std::string& name) {
+    if (scope.empty() && (name == "array" || name == "grid" || name == "weakref" || name == "const_weakref"))
+        return true;
+    const std::string key = join_scoped_name(scope, name);
+    for (const ClassInfo& record : model.classes)
+        if (record.is_api && record.name == key) return true;
+    return false;
+}
+
+bool is_primitive_type_name(const std::string& name) {
+    static const std::unordered_set<std::string> names = {
+        "void",  "bool",   "int8",  "uint8",  "int16",  "uint16",  "int",  "uint",  "int32", "uint32",
+        "int64", "uint64", "float", "double", "size_t", "uintptr", "char", "short", "long"};
+    return names.count(name) > 0;
+}
+
+void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model) {
+    const std::string* scope_pointer = current_scope();
+    const std::string scope = scope_pointer ? *scope_pointer : std::string();
+    constexpr const char* no_handle = "Object handle is not supported for this type";
+
+    if (qualify_api_name(type.name) != type.name && !lookup_scoped_name(model, type.name, scope) &&
+        !reachable_as_declared(model, type.name, scope)) {
+        std::string message = "Identifier '" + type.name + "' is not a data type";
+        message += scope.empty() ? " in global namespace" : " in namespace '" + scope + "' or parent";
+        report_at_statement(context, model, std::move(message));
+    }
+    if (type.is_handle && !type.is_array && is_primitive_type_name(type.name))
+        report_at_statement(context, model, no_handle);
+    if (type.element) resolve_data_type_identifier(context, *type.element, model);
+    if (type.is_handle && !type.is_array) {
+        const ClassInfo* found = lookup_scoped_name(model, type.name, std::string());
+        if (found && found->is_value_type) report_at_statement(context, model, no_handle);
+    }
+    if (!type.element && type.element_is_handle && is_primitive_type_name(type.name))
+        report_at_statement(context, model, no_handle);
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,102 @@
+#include "semantic/semantic_dump.h"
+
+#include "semantic/compilation_model.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string spell_without_const(const SemanticType& type) {
+    std::string text = type.is_array && type.element ? spell_without_const(*type.element) + "[]" : type.name;
+    if (type.is_handle) text += "@";
+    return text;
+}
+
+void append_flag(std::string& out, bool set, const char* name) {
+    if (set) out += std::string(" ") + name;
+}
+
+std::string type_kind(const ClassInfo& record) {
+    if (record.is_interface) return "interface";
+    if (record.is_enum) return "enum";
+    if (record.is_typedef) return "typedef";
+    if (record.is_funcdef) return "funcdef";
+    if (record.is_mixin) return "mixin";
+    return record.interface_kind ? "struct" : "class";
+}
+
+std::string parameter_list(const std::vector<ParameterInfo>& parameters) {
+    std::string out;
+    for (const ParameterInfo& parameter : parameters) {
+        if (!out.empty()) out += ", ";
+        out += describe_type(parameter.type);
+        if (!parameter.name.empty()) out += " " + parameter.name;
+        if (parameter.has_default)
+            out += " = " + parameter.default_script_text + " [cpp " + parameter.default_cpp_text + "]";
+    }
+    return out;
+}
+
+void dump_type(std::string& out, const ClassInfo& record) {
+    out += type_kind(record) + " " + record.name;
+    append_flag(out, record.is_shared, "shared");
+    append_flag(out, record.implicit_handle, "implicit_handle");
+    for (size_t i = 0; i < record.bases.size(); ++i) out += (i == 0 ? " : " : ", ") + record.bases[i];
+    if (!record.source_type_name.empty()) out += " source_type " + record.source_type_name;
+    if (record.is_funcdef) out += " (" + record.return_type_text + " (" + parameter_list(record.parameters) + "))";
+    out += "\n";
+    for (const FieldInfo& field : record.fields)
+        out += "  field " + field.access + " " + describe_type(field.type) + " " + field.qualified_name +
+               (field.has_initializer ? " initialised" : "") + "\n";
+    for (const EnumValueInfo& value : record.enum_values)
+        out += "  value " + value.qualified_name + " = " + std::to_string(value.value) + "\n";
+}
+
+void dump_function(std::string& out, const FunctionInfo& record) {
+    out += "function " + describe_type(record.return_type) + " " + record.name + "(" +
+           parameter_list(record.parameters) + ")";
+    append_flag(out, record.is_const, "const");
+    append_flag(out, record.has_body, "body");
+    append_flag(out, record.is_virtual, "virtual");
+    append_flag(out, record.is_abstract, "abstract");
+    append_flag(out, record.is_constructor, "constructor");
+    append_flag(out, record.is_destructor, "destructor");
+    append_flag(out, record.is_property_accessor, "accessor");
+    append_flag(out, record.is_override, "override");
+    append_flag(out, record.is_final, "final");
+    if (!record.access.empty()) out += " " + record.access;
+    if (!record.declaration_node) out += " implicit";
+    out += " -> " + record.cpp_name + "\n";
+}
+
+} // namespace
+
+std::string describe_type(const SemanticType& type) {
+    static const char* const references[] = {"", "&in", "&out", "&inout"};
+    std::string text = (type.is_const ? "const " : "") + spell_without_const(type);
+    if (type.reference >= reference_in && type.reference <= reference_inout) text += references[type.reference];
+    return text;
+}
+
+std::string dump_declarations(const CompilationModel& model) {
+    std::string out;
+    for (const ClassInfo& record : model.classes)
+        if (!record.is_api) dump_type(out, record);
+    for (const FunctionInfo& record : model.functions)
+        if (!record.is_api) dump_function(out, record);
+    for (const GlobalInfo& record : model.globals)
+        if (!record.is_api)
+            out += "global " + describe_type(record.type) + " " + record.name +
+                   (record.has_initializer ? " initialised" : "") + "\n";
+    if (model.has_main) out += "main declared\n";
+    for (const Diagnostic& diagnostic : model.diagnostics) {
+        out += "diagnostic " + diagnostic.file + ":" + std::to_string(diagnostic.line) + ":" +
+               std::to_string(diagnostic.column) + ": " + diagnostic.message;
+        if (!diagnostic.section.empty())
+            out += " [" + diagnostic.section + " at " + std::to_string(diagnostic.section_line) + ":" +
+                   std::to_string(diagnostic.section_column) + "]";
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,136 @@
+#include "semantic/semantic_type.h"
+
+#include <string_view>
+
+#include "registry/module_namespaces.h"
+#include "semantic/analysis_state.h"
+#include "semantic/compilation_model.h"
+#include "semantic/scoped_lookup.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string trimmed(std::string_view text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && is_white(text[begin])) ++begin;
+    while (end > begin && is_white(text[end - 1])) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+bool ends_with(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Runs of white space become one blank, and none is kept next to the
+// punctuation of type texts.
+std::string normalise_blanks(const std::string& text) {
+    constexpr std::string_view no_blank_before = "&,<>@";
+    constexpr std::string_view no_blank_after = "&<@";
+    std::string out;
+    bool pending = false;
+    for (char c : text) {
+        if (is_white(c)) {
+            pending = !out.empty();
+            continue;
+        }
+        if (pending && no_blank_before.find(c) == std::string_view::npos &&
+            no_blank_after.find(out.back()) == std::string_view::npos)
+            out += ' ';
+        pending = false;
+        out += c;
+    }
+    return out;
+}
+
+int32_t take_reference_suffix(std::string& w) {
+    static constexpr std::pair<std::string_view, int32_t> suffixes[] = {
+        {"&inout", reference_inout}, {"&out", reference_out}, {"&in", reference_in}, {"&", reference_inout}};
+    for (const auto& [suffix, mode] : suffixes) {
+        if (ends_with(w, suffix)) {
+            w = trimmed(std::string_view(w).substr(0, w.size() - suffix.size()));
+            return mode;
+        }
+    }
+    return reference_none;
+}
+
+void make_handle_of(SemanticType& type, const SemanticType& inner, bool element_flag) {
+    type.is_handle = true;
+    type.is_array = inner.is_array;
+    type.element = inner.element;
+    type.element_is_handle = element_flag;
+    type.name = inner.name;
+    type.is_const = type.is_const || inner.is_const;
+}
+
+void make_array_of(SemanticType& type, const SemanticType& inner) {
+    type.is_array = true;
+    type.element = std::make_shared<SemanticType>(inner);
+    type.element_is_handle = inner.is_handle;
+    type.name = inner.name;
+    type.is_const = type.is_const || inner.is_const;
+}
+
+void resolve_plain_name(SemanticType& type, const std::string& w) {
+    std::string base = trimmed(w);
+    if (base.starts_with("::")) base.erase(0, 2);
+    if (base == "int32" || base == "signed") base = "int";
+    else if (base == "uint32" || base == "unsigned") base = "uint";
+    type.name = base;
+
+    const CompilationModel* model = current_model();
+    if (!model) return;
+    const std::string* scope = current_scope();
+    const ClassInfo* found = lookup_scoped_name(*model, type.name, scope ? *scope : std::string());
+    if (!found) return;
+    if (found->implicit_handle) type.is_handle = true;
+    if (unqualify_api_name(found->name) != found->name) type.name = found->name;
+}
+
+} // namespace
+
+bool strip_template_wrapper(const std::string& text, const std::string& wrapper, std::string& inner) {
+    const std::string prefix = wrapper + "<";
+    if (!text.starts_with(prefix) || text.size() <= prefix.size() || text.back() != '>') return false;
+    const std::string_view body = std::string_view(text).substr(prefix.size(), text.size() - prefix.size() - 1);
+    int depth = 0;
+    for (char c : body) {
+        if (c == '<') ++depth;
+        else if (c == '>' && depth-- == 0) return false;
+    }
+    if (depth != 0) return false;
+    inner = std::string(body);
+    return true;
+}
+
+SemanticType resolve_type_text(const std::string& text) {
+    SemanticType type;
+    type.text = trimmed(text);
+    std::string w = normalise_blanks(type.text);
+    if (w.size() >= 6 && w.starts_with("const ")) {
+        type.is_const = true;
+        w = trimmed(std::string_view(w).substr(6));
+    }
+    type.reference = take_reference_suffix(w);
+
+    std::string inner;
+    if (strip_template_wrapper(w, "zoq_handle", inner)) {
+        const SemanticType s = resolve_type_text(inner);
+        make_handle_of(type, s, s.is_array ? s.element_is_handle : s.is_handle);
+    } else if (strip_template_wrapper(w, "zoq_array", inner) || strip_template_wrapper(w, "array", inner)) {
+        make_array_of(type, resolve_type_text(inner));
+    } else if (ends_with(w, "@+") || ends_with(w, "@")) {
+        const SemanticType s = resolve_type_text(w.substr(0, w.size() - (ends_with(w, "@+") ? 2 : 1)));
+        make_handle_of(type, s, s.element_is_handle);
+    } else if (ends_with(w, "[]")) {
+        make_array_of(type, resolve_type_text(w.substr(0, w.size() - 2)));
+    } else {
+        resolve_plain_name(type, w);
+    }
+    return type;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,71 @@
+#include "frontend/ast.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/declaration_branches.h"
+#include "semantic/declarations.h"
+#include "semantic/scoped_lookup.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+const char* kind_word(const ClassInfo* found) {
+    if (found && found->is_interface) return "an interface";
+    if (found && found->is_funcdef) return "a funcdef";
+    if (found && found->is_class) return "a class";
+    return "a named type";
+}
+
+} // namespace
+
+void register_type_record(AnalysisContext& context, const std::string& qualified_name, ClassInfo record,
+                          CompilationModel& model) {
+    if (qualified_name.empty()) return;
+    record.name = qualified_name;
+    if (model.type_names.insert(qualified_name).second || record.is_api) {
+        model.classes.push_back(std::move(record));
+        return;
+    }
+    const ClassInfo* found = lookup_scoped_name(model, qualified_name, std::string());
+    const bool at_registration = context.registration_line != 0;
+    report_error(model, context_file(context), at_registration ? context.registration_line : context.statement_line,
+                 at_registration ? context.registration_column : context.statement_column,
+                 "Name conflict. '" + qualified_name + "' is " + kind_word(found) + ".");
+}
+
+void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::string& scope, CompilationModel& model) {
+    if (node.name.empty()) return;
+    ClassInfo record;
+    record.is_enum = true;
+    const std::string qualified = join_scoped_name(scope, node.name);
+    const SemanticType enum_type = resolve_type_text(qualified);
+    for (Enumerator& value : node.values) {
+        value.is_resolved = false;
+        record.enum_values.push_back({value.name, join_scoped_name(scope, value.name), 0, enum_type});
+    }
+    register_type_record(context, qualified, std::move(record), model);
+}
+
+void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, const std::string& scope,
+                     CompilationModel& model) {
+    if (node.alias_name.empty()) return;
+    ClassInfo record;
+    record.is_typedef = true;
+    register_type_record(context, join_scoped_name(scope, node.alias_name), std::move(record), model);
+}
+
+void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, const std::string& scope,
+                     CompilationModel& model) {
+    if (node.name.empty()) return;
+    ClassInfo record;
+    record.is_funcdef = true;
+    record.return_type_text = written_type(node.return_type_text, node.return_type_script);
+    for (const Parameter& parameter : node.parameters) {
+        ParameterInfo entry;
+        entry.name = parameter.name;
+        entry.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
+        record.parameters.push_back(std::move(entry));
+    }
+    register_type_record(context, join_scoped_name(scope, node.name), std::move(record), model);
+}
+
+} // namespace ZOQ::Compiler
