@@ -1,0 +1,61 @@
+#pragma once
+
+// Helpers of the semantic tests: parse a script text and run the declaration stage.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
+#include "semantic/analyse_declarations.h"
+#include "semantic/analysis_context.h"
+
+namespace ZOQ::Compiler {
+
+inline StatementList parse_script(const std::string& text) {
+    Lexer lexer(text, "test.zoq");
+    Parser parser(lexer.tokenize(), &text);
+    StatementList program = parser.parse_program();
+    for (const Diagnostic& error : parser.errors()) ADD_FAILURE() << "parse error: " << error.message;
+    return program;
+}
+
+struct AnalysedScript {
+    StatementList program;
+    CompilationModel model;
+};
+
+inline AnalysedScript analyse_script(const std::string& text) {
+    AnalysedScript result{parse_script(text), {}};
+    AnalysisContext context("test.zoq");
+    result.model = analyse_declarations(context, result.program);
+    return result;
+}
+
+// "line:column: message" per diagnostic, with " [section]" when it has one.
+inline std::vector<std::string> diagnostic_lines(const CompilationModel& model) {
+    std::vector<std::string> lines;
+    for (const Diagnostic& diagnostic : model.diagnostics) {
+        std::string line = std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": " +
+                           diagnostic.message;
+        if (!diagnostic.section.empty()) line += " [" + diagnostic.section + "]";
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+inline const FunctionInfo* find_function(const CompilationModel& model, const std::string& name) {
+    for (const FunctionInfo& record : model.functions)
+        if (record.name == name && !record.is_api) return &record;
+    return nullptr;
+}
+
+inline const ClassInfo* find_class(const CompilationModel& model, const std::string& name) {
+    for (const ClassInfo& record : model.classes)
+        if (record.name == name) return &record;
+    return nullptr;
+}
+
+} // namespace ZOQ::Compiler
