@@ -1,0 +1,296 @@
+#include "native/toolchain_pack.h"
+
+#include "native/content_hash.h"
+#include "native/named_mutex.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <lzma.h>
+#include <memory>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+// Defined by the assembled pack object that the tool's executables link; absent
+// (null) in programs without a pack.
+extern "C" {
+extern const char zoq_toolchain_pack_begin[] __attribute__((weak));
+extern const char zoq_toolchain_pack_end[] __attribute__((weak));
+extern const char zoq_toolchain_pack_identifier[] __attribute__((weak));
+}
+
+namespace ZOQ::Compiler {
+
+namespace fs = std::filesystem;
+
+const ToolchainPack& embedded_toolchain_pack() {
+    static const ToolchainPack pack = [] {
+        ToolchainPack result;
+        if (zoq_toolchain_pack_begin && zoq_toolchain_pack_end > zoq_toolchain_pack_begin) {
+            result.bytes = std::string_view(zoq_toolchain_pack_begin,
+                                            static_cast<size_t>(zoq_toolchain_pack_end - zoq_toolchain_pack_begin));
+            // The packer stores the identifier beside the pack, which saves a pass
+            // over its bytes in every process.
+            result.identifier = zoq_toolchain_pack_identifier ? std::string(zoq_toolchain_pack_identifier, 16)
+                                                              : content_hash(result.bytes);
+        }
+        return result;
+    }();
+    return pack;
+}
+
+bool has_embedded_toolchain() { return !embedded_toolchain_pack().bytes.empty(); }
+
+namespace {
+
+bool valid_record_path(const std::string& path) {
+    return !path.empty() && path.find("..") == std::string::npos && path.front() != '/';
+}
+
+// Writes decoded record bytes to files as they arrive.
+class RecordWriter {
+public:
+    RecordWriter(const fs::path& destination, std::string& reason) : destination_(destination), reason_(reason) {}
+
+    bool consume(const char* data, size_t size) {
+        while (size > 0) {
+            if (state_ == State::path) {
+                const void* zero = std::memchr(data, 0, size);
+                const size_t take = zero ? static_cast<const char*>(zero) - data : size;
+                path_.append(data, take);
+                data += take;
+                size -= take;
+                if (zero) {
+                    ++data;
+                    --size;
+                    state_ = State::size;
+                    size_bytes_ = 0;
+                    remaining_ = 0;
+                }
+            } else if (state_ == State::size) {
+                remaining_ |= static_cast<uint64_t>(static_cast<unsigned char>(*data)) << (8 * size_bytes_);
+                ++data;
+                --size;
+                if (++size_bytes_ == 8 && !open_file())
+                    return false;
+            } else {
+                const size_t take = remaining_ < size ? static_cast<size_t>(remaining_) : size;
+                file_.write(data, static_cast<std::streamsize>(take));
+                data += take;
+                size -= take;
+                remaining_ -= take;
+                if (remaining_ == 0 && !close_file())
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool inside_record() const { return state_ != State::path || !path_.empty(); }
+
+private:
+    enum class State { path, size, content };
+
+    bool open_file() {
+        if (!valid_record_path(path_)) {
+            reason_ = "the embedded toolchain archive contains an invalid path '" + path_ + "'";
+            return false;
+        }
+        output_ = destination_ / path_;
+        std::error_code ignored;
+        fs::create_directories(output_.parent_path(), ignored);
+        file_.open(output_, std::ios::binary | std::ios::trunc);
+        if (!file_) {
+            reason_ = "unable to write " + output_.string();
+            return false;
+        }
+        state_ = State::content;
+        return remaining_ > 0 || close_file();
+    }
+
+    bool close_file() {
+        file_.close();
+        if (!file_) {
+            reason_ = "unable to write " + output_.string();
+            return false;
+        }
+        file_.clear();
+        path_.clear();
+        state_ = State::path;
+        return true;
+    }
+
+    fs::path destination_;
+    std::string& reason_;
+    State state_ = State::path;
+    std::string path_;
+    int size_bytes_ = 0;
+    uint64_t remaining_ = 0;
+    fs::path output_;
+    std::ofstream file_;
+};
+
+} // namespace
+
+bool extract_toolchain_archive(std::string_view pack, const fs::path& destination, std::string& reason) {
+    if (pack.size() < toolchain_pack_magic.size() || pack.substr(0, toolchain_pack_magic.size()) != toolchain_pack_magic) {
+        reason = "the embedded toolchain archive has an unknown format";
+        return false;
+    }
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_stream_decoder(&stream, UINT64_MAX, 0) != LZMA_OK) {
+        reason = "unable to initialize the toolchain archive decoder";
+        return false;
+    }
+    std::unique_ptr<lzma_stream, void (*)(lzma_stream*)> guard(&stream, lzma_end);
+    std::vector<uint8_t> buffer(1 << 20);
+    stream.next_in = reinterpret_cast<const uint8_t*>(pack.data()) + toolchain_pack_magic.size();
+    stream.avail_in = pack.size() - toolchain_pack_magic.size();
+    RecordWriter writer(destination, reason);
+    for (;;) {
+        stream.next_out = buffer.data();
+        stream.avail_out = buffer.size();
+        const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+        if (result != LZMA_OK && result != LZMA_STREAM_END) {
+            reason = "the embedded toolchain archive is damaged (decoder error " + std::to_string(result) + ")";
+            return false;
+        }
+        if (!writer.consume(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out))
+            return false;
+        if (result == LZMA_STREAM_END)
+            break;
+    }
+    if (writer.inside_record()) {
+        reason = "the embedded toolchain archive is truncated";
+        return false;
+    }
+    return true;
+}
+
+fs::path install_toolchain(const fs::path& root, std::string& reason) {
+    return install_toolchain_pack(embedded_toolchain_pack(), root, reason);
+}
+
+namespace {
+
+bool is_file(const fs::path& path) {
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
+}
+
+// Staging folders of earlier attempts at the same installation (their
+// processes were killed or failed); only called while holding its mutex.
+void remove_stale_staging(const fs::path& folder) {
+    const std::string prefix = folder.filename().string() + ".partial";
+    std::error_code error;
+    for (fs::directory_iterator it(folder.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with(prefix)) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+}
+
+} // namespace
+
+fs::path install_toolchain_pack(const ToolchainPack& pack, const fs::path& root, std::string& reason) {
+    if (pack.bytes.empty()) {
+        reason = "this executable does not carry the native toolchain";
+        return {};
+    }
+    const fs::path folder = root / ("toolchain-" + pack.identifier);
+    const fs::path marker = folder / ".complete";
+    if (is_file(marker))
+        return folder;
+
+    std::error_code error;
+    fs::create_directories(root, error);
+    if (error) {
+        reason = "unable to create " + root.string() + ": " + error.message();
+        return {};
+    }
+    NamedMutex mutex(root, "zoq_toolchain_" + pack.identifier);
+    if (is_file(marker))
+        return folder;
+
+    remove_stale_staging(folder);
+    const fs::path staging = folder.string() + ".partial" + std::to_string(::getpid());
+    if (!extract_toolchain_archive(pack.bytes, staging, reason)) {
+        fs::remove_all(staging, error);
+        return {};
+    }
+    std::ofstream(staging / ".complete", std::ios::binary);
+    fs::remove_all(folder, error);
+    fs::rename(staging, folder, error);
+    if (error) {
+        reason = "unable to install the toolchain in " + folder.string() + ": " + error.message();
+        return {};
+    }
+    return folder;
+}
+
+namespace {
+
+bool same_content(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    if (!fs::is_regular_file(b, error) || fs::file_size(a, error) != fs::file_size(b, error) || error)
+        return false;
+    std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
+    std::vector<char> x(1 << 16), y(1 << 16);
+    while (left && right) {
+        left.read(x.data(), static_cast<std::streamsize>(x.size()));
+        right.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (left.gcount() != right.gcount() || std::memcmp(x.data(), y.data(), left.gcount()) != 0)
+            return false;
+    }
+    return left.eof() && right.eof();
+}
+
+} // namespace
+
+bool extract_target_component(const fs::path& toolchain, const fs::path& file, std::string& reason,
+                              std::string* identifier) {
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(file, error))) {
+        reason = "the target component " + file.string() + " is a link";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        reason = "unable to read the target component " + file.string();
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string id = content_hash(bytes);
+    if (identifier)
+        *identifier = id;
+    const fs::path marker = toolchain / (".component-" + file.stem().string() + "-" + id);
+    if (is_file(marker))
+        return true;
+
+    NamedMutex mutex(toolchain.parent_path(), "zoq_component_" + id);
+    if (is_file(marker))
+        return true;
+    const fs::path staging = toolchain.string() + ".component" + std::to_string(::getpid());
+    fs::remove_all(staging, error);
+    if (!extract_toolchain_archive(bytes, staging, reason)) {
+        fs::remove_all(staging, error);
+        return false;
+    }
+    for (fs::recursive_directory_iterator it(staging), end; it != end; ++it) {
+        if (!it->is_regular_file())
+            continue;
+        const fs::path destination = toolchain / fs::relative(it->path(), staging);
+        if (same_content(it->path(), destination))
+            continue;
+        fs::create_directories(destination.parent_path());
+        fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing);
+    }
+    fs::remove_all(staging, error);
+    std::ofstream(marker, std::ios::binary);
+    return true;
+}
+
+} // namespace ZOQ::Compiler

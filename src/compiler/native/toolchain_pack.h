@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ZOQ::Compiler {
+
+// "ZOQ-TOOLCHAIN-1\n", then one xz stream of records: a path ended by a zero
+// byte, a little-endian u64 size, then that many content bytes.
+inline constexpr std::string_view toolchain_pack_magic = "ZOQ-TOOLCHAIN-1\n";
+
+// A pack in memory and its content identifier (content_hash of all its bytes).
+struct ToolchainPack {
+    std::string_view bytes;
+    std::string identifier;
+};
+
+// The pack linked into this executable; empty bytes when there is none.
+const ToolchainPack& embedded_toolchain_pack();
+bool has_embedded_toolchain();
+
+// Unpacks every record below destination. Returns false with the reason set.
+bool extract_toolchain_archive(std::string_view pack, const std::filesystem::path& destination,
+                               std::string& reason);
+
+// Installs the embedded pack below root as "toolchain-<identifier>" (once,
+// across processes); returns that folder, or an empty path with the reason.
+std::filesystem::path install_toolchain(const std::filesystem::path& root, std::string& reason);
+std::filesystem::path install_toolchain_pack(const ToolchainPack& pack, const std::filesystem::path& root,
+                                             std::string& reason);
+
+// Merges a target component file (same record format) into an installed
+// toolchain folder, once per component content.
+bool extract_target_component(const std::filesystem::path& toolchain, const std::filesystem::path& file,
+                              std::string& reason, std::string* identifier = nullptr);
+
+} // namespace ZOQ::Compiler
