@@ -87,7 +87,8 @@ TEST(ToolchainPack, RefusesDamagedAndHostilePacks) {
 
 TEST(ToolchainPack, InstallsOnceAndReplacesAnIncompleteFolder) {
     ScratchDirectory dir;
-    const ToolchainPack pack = pack_of(pack_records(records_of({{"bin/tool.cfg", "-v"}})));
+    const std::string bytes = pack_records(records_of({{"bin/tool.cfg", "-v"}}));
+    const ToolchainPack pack = pack_of(bytes);
     const fs::path expected = dir / ("cache/toolchain-" + pack.identifier);
     // Leftovers of a killed install: a staging folder and an unmarked final folder.
     write_file(expected.string() + ".partial999999/bin/tool.cfg", "stale");
@@ -118,7 +119,8 @@ TEST(ToolchainPack, ConcurrentProcessesShareOneInstallation) {
     std::string records;
     for (int i = 0; i < 200; ++i)
         append_pack_record(records, "lib/file" + std::to_string(i), std::string(20000, static_cast<char>('a' + i % 26)));
-    const ToolchainPack pack = pack_of(pack_records(records));
+    const std::string bytes = pack_records(records);
+    const ToolchainPack pack = pack_of(bytes);
     std::vector<pid_t> children;
     for (int i = 0; i < 4; ++i) {
         const pid_t pid = ::fork();

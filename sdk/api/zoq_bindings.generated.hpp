@@ -1,0 +1,2 @@
+// ZOQ SDK: Script classes over the runtime's C interface.
+#pragma once

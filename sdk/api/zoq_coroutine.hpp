@@ -1,0 +1,2 @@
+// ZOQ SDK: Co-routines and sleep.
+#pragma once

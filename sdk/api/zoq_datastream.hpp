@@ -1,0 +1,2 @@
+// ZOQ SDK: The datastream family over one native stream object of the runtime.
+#pragma once

@@ -1,0 +1,2 @@
+// ZOQ SDK: The keyboard input state machine.
+#pragma once

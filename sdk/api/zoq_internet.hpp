@@ -1,0 +1,2 @@
+// ZOQ SDK: HTTP, FTP and socket members, HTTP constants.
+#pragma once

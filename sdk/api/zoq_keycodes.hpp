@@ -1,0 +1,2 @@
+// ZOQ SDK: The key code table (key values are scancodes).
+#pragma once

@@ -1,0 +1,2 @@
+// ZOQ SDK: Calls from scripts into native dynamic libraries.
+#pragma once

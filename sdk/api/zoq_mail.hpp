@@ -1,0 +1,2 @@
+// ZOQ SDK: Mail composition and the SMTP client.
+#pragma once

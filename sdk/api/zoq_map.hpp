@@ -1,0 +1,2 @@
+// ZOQ SDK: Coordinate maps.
+#pragma once

@@ -1,0 +1,2 @@
+// ZOQ SDK: Physics members that take script arrays.
+#pragma once

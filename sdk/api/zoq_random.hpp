@@ -1,0 +1,2 @@
+// ZOQ SDK: Random generators.
+#pragma once

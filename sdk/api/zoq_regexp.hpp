@@ -1,0 +1,2 @@
+// ZOQ SDK: Regular-expression functions.
+#pragma once

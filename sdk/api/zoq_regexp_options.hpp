@@ -1,0 +1,2 @@
+// ZOQ SDK: The regular-expression option table.
+#pragma once

@@ -1,0 +1,5 @@
+// ZOQ SDK: Tagged dictionary serialisation of the script API.
+#pragma once
+
+#include <cstdint>
+#include <string>

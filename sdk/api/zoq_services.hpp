@@ -1,0 +1,2 @@
+// ZOQ SDK: Interface to the runtime services library.
+#pragma once

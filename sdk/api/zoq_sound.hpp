@@ -1,0 +1,2 @@
+// ZOQ SDK: Sound members that need SDK types, and the global sound functions.
+#pragma once

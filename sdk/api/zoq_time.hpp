@@ -1,0 +1,4 @@
+// ZOQ SDK: Timespan, datetime and calendar types.
+#pragma once
+
+#include <cstdint>

@@ -1,0 +1,2 @@
+// ZOQ SDK: A hierarchical timer wheel.
+#pragma once

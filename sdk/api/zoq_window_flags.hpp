@@ -1,0 +1,2 @@
+// ZOQ SDK: The window flag table.
+#pragma once

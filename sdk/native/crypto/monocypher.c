@@ -1,0 +1,2 @@
+// ZOQ SDK: cryptography library, compiled into every program.
+#include "monocypher.h"

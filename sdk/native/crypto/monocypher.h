@@ -1,0 +1,2 @@
+// ZOQ SDK: cryptography library header.
+#pragma once

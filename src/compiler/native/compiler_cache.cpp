@@ -1,0 +1,205 @@
+#include "native/compiler_cache.h"
+
+#include "native/sdk_materialization.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ZOQ::Compiler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> temporary_directory() {
+    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* value = std::getenv(name))
+            return fs::path(value);
+    return fs::path("/tmp");
+}
+
+bool owned_by_other_user(const fs::path& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && info.st_uid != ::geteuid();
+}
+
+const char* link_error = "compiler cache paths must not contain symbolic links";
+
+void check_no_links_above(fs::path path) {
+    while (!path.empty()) {
+        std::error_code ignored;
+        if (fs::is_symlink(fs::symlink_status(path, ignored)))
+            throw std::runtime_error(link_error);
+        const fs::path parent = path.parent_path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+}
+
+// One walk of the tree; returns false when an entry vanished under it.
+bool walk_cache_tree(const fs::path& root, std::error_code& error) {
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code status_error;
+        const fs::file_status status = it->symlink_status(status_error);
+        if (status_error)
+            continue;
+        switch (status.type()) {
+        case fs::file_type::symlink: throw std::runtime_error(link_error);
+        case fs::file_type::directory:
+        case fs::file_type::regular:
+        case fs::file_type::not_found: break;
+        default: throw std::runtime_error("unexpected compiler cache entry");
+        }
+    }
+    return !error;
+}
+
+std::mutex inspection_mutex;
+fs::path inspected_root;
+
+} // namespace
+
+fs::path inspect_compiler_cache(const fs::path& path) {
+    std::lock_guard lock(inspection_mutex);
+    if (!inspected_root.empty())
+        return inspected_root;
+    const fs::path root = fs::absolute(path).lexically_normal();
+    check_no_links_above(root);
+    fs::create_directories(root);
+    for (int walk = 0;; ++walk) {
+        std::error_code error;
+        if (walk_cache_tree(root, error))
+            break;
+        if (error != std::errc::no_such_file_or_directory || walk == 8)
+            throw fs::filesystem_error("compiler cache inspection", root, error);
+    }
+    inspected_root = root;
+    return root;
+}
+
+std::vector<fs::path> cache_root_candidates() {
+    const std::optional<fs::path> temp = temporary_directory();
+    std::error_code error;
+    if (!temp || !fs::is_directory(*temp, error))
+        return {};
+    const fs::path zoq = *temp / "ZOQ";
+    if (owned_by_other_user(zoq) || owned_by_other_user(zoq / "cache"))
+        return {};
+    const fs::path root = inspect_compiler_cache(zoq / "cache");
+    if (owned_by_other_user(root) || owned_by_other_user(root.parent_path()))
+        return {};
+    return {root};
+}
+
+fs::path probe_writable_cache_root() {
+    for (const fs::path& candidate : cache_root_candidates()) {
+        std::error_code error;
+        fs::create_directories(candidate, error);
+        if (error)
+            continue;
+        const fs::path probe = candidate / ".write-test-0";
+        if (!std::ofstream(probe, std::ios::binary | std::ios::trunc))
+            continue;
+        fs::remove(probe, error);
+        return candidate;
+    }
+    return {};
+}
+
+fs::path compiler_cache_root() {
+    static std::mutex mutex;
+    static std::optional<fs::path> root;
+    std::lock_guard lock(mutex);
+    if (!root)
+        root = probe_writable_cache_root();
+    return *root;
+}
+
+fs::path scripting_api_cache_name(const std::string& hash16) {
+    const fs::path root = compiler_cache_root();
+    if (root.empty())
+        return {};
+    return root / ("scripting-api-" + sdk_fingerprint() + "-" + hash16 + ".txt");
+}
+
+namespace {
+
+bool process_gone(const std::string& digits) {
+    errno = 0;
+    const unsigned long long pid = std::strtoull(digits.c_str(), nullptr, 10);
+    if (errno == ERANGE || pid > static_cast<unsigned long long>(INT32_MAX))
+        return true; // no process can have such an id
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM;
+}
+
+void select_stale_precompiled(const fs::path& sdk, const std::string& toolchain_name, std::vector<fs::path>& selected) {
+    static const std::regex precompiled(
+        "(zoq|monocypher)-(debug|release)-(console|window)-(toolchain-[0-9a-f]{16})-[0-9a-f]{16}\\.(pch|o)");
+    for (const fs::path& folder : {sdk / "api", sdk / "native" / "crypto"}) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            std::smatch match;
+            const std::string name = it->path().filename().string();
+            std::error_code status_error;
+            if (it->symlink_status(status_error).type() == fs::file_type::regular &&
+                std::regex_match(name, match, precompiled) && match[4].str() != toolchain_name)
+                selected.push_back(it->path());
+        }
+    }
+}
+
+void prune_now(const fs::path& root, const std::string& fingerprint, const fs::path& toolchain) {
+    static const std::regex scripting("scripting-api-[0-9a-f]{16}-[0-9a-f]{16}\\.txt");
+    static const std::regex build("build-([0-9]+)-[0-9]+");
+    static const std::regex toolchain_dir("toolchain-[0-9a-f]{16}");
+    static const std::regex sdk("sdk-[0-9a-f]{16}(-[0-9a-f]{16})?");
+    const std::string toolchain_name = toolchain.empty() ? "" : toolchain.filename().string();
+    std::vector<fs::path> folders, files;
+    std::error_code error;
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        std::error_code status_error;
+        const fs::file_type type = it->symlink_status(status_error).type();
+        const std::string name = it->path().filename().string();
+        std::smatch match;
+        if (type == fs::file_type::regular) {
+            if (std::regex_match(name, scripting) && !name.starts_with("scripting-api-" + fingerprint + "-"))
+                files.push_back(it->path());
+        } else if (type != fs::file_type::directory) {
+            continue;
+        } else if (std::regex_match(name, match, build)) {
+            if (process_gone(match[1].str()))
+                folders.push_back(it->path());
+        } else if (std::regex_match(name, toolchain_dir)) {
+            if (!toolchain_name.empty() && name != toolchain_name)
+                folders.push_back(it->path());
+        } else if (std::regex_match(name, sdk)) {
+            if (!name.starts_with("sdk-" + fingerprint))
+                folders.push_back(it->path());
+            else if (!toolchain_name.empty())
+                select_stale_precompiled(it->path(), toolchain_name, folders);
+        }
+    }
+    for (const fs::path& path : folders)
+        fs::remove_all(path, error);
+    for (const fs::path& path : files)
+        fs::remove(path, error);
+}
+
+} // namespace
+
+void prune_compiler_cache(const fs::path& root, const std::string& sdk_fingerprint, const fs::path& toolchain) {
+    static std::once_flag pruned;
+    std::call_once(pruned, prune_now, root, sdk_fingerprint, toolchain);
+}
+
+} // namespace ZOQ::Compiler

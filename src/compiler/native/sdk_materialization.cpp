@@ -1,0 +1,112 @@
+#include "native/sdk_materialization.h"
+
+#include "native/content_hash.h"
+#include "native/named_mutex.h"
+#include "native/sdk_texts.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <chrono>
+#include <limits>
+
+namespace ZOQ::Compiler {
+
+namespace fs = std::filesystem;
+
+const std::string& sdk_fingerprint() {
+    static const std::string fingerprint = [] {
+        ContentHash hash;
+        const char separator = static_cast<char>(0xff);
+        for (const SdkText& text : sdk_texts()) {
+            hash.add(text.bytes);
+            hash.add(&separator, 1);
+        }
+        return hash.text();
+    }();
+    return fingerprint;
+}
+
+namespace {
+
+std::string plugin_hash(const std::string& include_text, const std::vector<PluginApiHeader>& headers) {
+    std::string key = include_text;
+    for (const PluginApiHeader& header : headers) {
+        std::error_code size_error, time_error;
+        const uintmax_t size = fs::file_size(header.source, size_error);
+        const auto time = fs::last_write_time(header.source, time_error);
+        const int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+        key += "|" + header.name + "|" + header.source.string() + "|";
+        key += (size_error ? std::to_string(std::numeric_limits<uint64_t>::max()) : std::to_string(size)) + "|";
+        key += time_error ? std::to_string(std::numeric_limits<int64_t>::min()) : std::to_string(nanoseconds);
+    }
+    return content_hash(key);
+}
+
+bool is_complete(const fs::path& root) {
+    return fs::is_regular_file(root / ".complete"); // raises when the status cannot be read
+}
+
+} // namespace
+
+MaterializedSdk materialize_sdk(const fs::path& cache_root, const std::string& plugin_include_text,
+                                const std::vector<PluginApiHeader>& headers) {
+    std::string key = sdk_fingerprint();
+    if (!plugin_include_text.empty() || !headers.empty())
+        key += "-" + plugin_hash(plugin_include_text, headers);
+    MaterializedSdk sdk{cache_root / ("sdk-" + key), ""};
+    if (is_complete(sdk.root))
+        return sdk;
+    NamedMutex mutex(cache_root, "zoq_sdk_" + key);
+    if (is_complete(sdk.root) || !write_sdk_texts(sdk))
+        return sdk;
+    for (const PluginApiHeader& header : headers) {
+        const fs::path destination = sdk.root / "api" / header.name;
+        std::error_code error;
+        fs::create_directories(destination.parent_path(), error);
+        fs::copy_file(header.source, destination, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            sdk.error = "unable to stage plugin API header '" + header.source.string() + "': " + error.message();
+            return sdk;
+        }
+    }
+    const std::string plugins = plugin_include_text.empty() ? "#pragma once\n" : plugin_include_text;
+    if (write_sdk_file(sdk.root / "api" / "zoq_plugins.hpp", plugins.data(), plugins.size(), sdk.error))
+        write_sdk_file(sdk.root / ".complete", "complete\n", 9, sdk.error);
+    return sdk;
+}
+
+bool write_sdk_texts(MaterializedSdk& sdk) {
+    for (const SdkText& text : sdk_texts())
+        if (!write_sdk_file(sdk.root / text.path, text.bytes.data(), text.bytes.size(), sdk.error))
+            return false;
+    return true;
+}
+
+bool write_sdk_file(const fs::path& path, const char* bytes, size_t size, std::string& error) {
+    std::error_code code;
+    fs::create_directories(path.parent_path(), code);
+    if (code) {
+        error = "unable to create internal SDK directory: " + code.message();
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "unable to create internal SDK file: " + path.string();
+        return false;
+    }
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) {
+        error = "unable to write internal SDK file: " + path.string();
+        return false;
+    }
+    return true;
+}
+
+bool is_sdk_header_name(const std::string& name) {
+    for (const SdkText& text : sdk_texts())
+        if (text.path.starts_with("api/") && text.path.substr(4) == name)
+            return true;
+    return false;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+// An SDK folder of the compiler cache and why it could not be completed.
+struct MaterializedSdk {
+    std::filesystem::path root;
+    std::string error;
+    bool ok() const { return !root.empty() && error.empty(); }
+};
+
+// A plugin's API header to copy below "api/" (name uses "/" separators).
+struct PluginApiHeader {
+    std::filesystem::path source;
+    std::string name;
+};
+
+// content_hash over the SDK texts in order, each followed by one 0xFF byte.
+const std::string& sdk_fingerprint();
+
+// Makes "<cache root>/sdk-<key>" hold the SDK texts, the plugin headers and
+// "api/zoq_plugins.hpp", completed once across processes.
+MaterializedSdk materialize_sdk(const std::filesystem::path& cache_root, const std::string& plugin_include_text,
+                                const std::vector<PluginApiHeader>& headers);
+
+bool write_sdk_texts(MaterializedSdk& sdk);
+bool write_sdk_file(const std::filesystem::path& path, const char* bytes, size_t size, std::string& error);
+
+// True for the file names of the SDK's own "api/" texts.
+bool is_sdk_header_name(const std::string& name);
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,112 @@
+#include "native/sdk_materialization.h"
+
+#include "native/content_hash.h"
+#include "native/scratch_directory.h"
+#include "native/sdk_identifiers.h"
+#include "native/sdk_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace ZOQ::Compiler {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SdkTexts, AreTheTwentyEightTextsWithCrLfLines) {
+    ASSERT_EQ(sdk_texts().size(), 28u);
+    EXPECT_EQ(sdk_texts().front().path, "api/zoq.hpp");
+    EXPECT_EQ(sdk_texts().back().path, "native/crypto/monocypher.h");
+    std::string all;
+    for (const SdkText& text : sdk_texts()) {
+        EXPECT_TRUE(text.bytes.ends_with("\r\n")) << text.path;
+        for (size_t i = text.bytes.find('\n'); i != std::string_view::npos; i = text.bytes.find('\n', i + 1))
+            EXPECT_EQ(text.bytes[i - 1], '\r') << text.path;
+        all += std::string(text.bytes) + '\xff';
+    }
+    EXPECT_EQ(sdk_fingerprint(), content_hash(all));
+    EXPECT_TRUE(is_sdk_header_name("zoq.hpp"));
+    EXPECT_TRUE(is_sdk_header_name("zoq_bindings.generated.hpp"));
+    EXPECT_FALSE(is_sdk_header_name("zoq_plugins.hpp"));
+    EXPECT_FALSE(is_sdk_header_name("monocypher.h"));
+}
+
+TEST(SdkMaterialization, WritesTheFolderOnceAndRepairsIncompleteOnes) {
+    ScratchDirectory cache;
+    const MaterializedSdk sdk = materialize_sdk(cache.path(), "", {});
+    ASSERT_TRUE(sdk.ok()) << sdk.error;
+    EXPECT_EQ(sdk.root, cache / ("sdk-" + sdk_fingerprint()));
+    EXPECT_EQ(read_file(sdk.root / "api/zoq_plugins.hpp"), "#pragma once\n");
+    EXPECT_EQ(read_file(sdk.root / ".complete"), "complete\n");
+    EXPECT_EQ(read_file(sdk.root / "native/crypto/monocypher.c"), std::string(sdk_texts()[26].bytes));
+
+    write_file(sdk.root / "api/zoq.hpp", "edited");
+    EXPECT_TRUE(materialize_sdk(cache.path(), "", {}).ok());
+    EXPECT_EQ(read_file(sdk.root / "api/zoq.hpp"), "edited");
+
+    fs::remove(sdk.root / ".complete");
+    EXPECT_TRUE(materialize_sdk(cache.path(), "", {}).ok());
+    EXPECT_EQ(read_file(sdk.root / "api/zoq.hpp"), std::string(sdk_texts()[0].bytes));
+
+    fs::remove(sdk.root / ".complete");
+    fs::create_directory(sdk.root / ".complete");
+    const MaterializedSdk blocked = materialize_sdk(cache.path(), "", {});
+    EXPECT_EQ(blocked.error, "unable to create internal SDK file: " + (sdk.root / ".complete").string());
+}
+
+TEST(SdkMaterialization, StagesPluginHeadersUnderTheirOwnKey) {
+    ScratchDirectory cache, plugin;
+    write_file(plugin / "x.h", "int x();\n");
+    const std::string include_text = "#pragma once\n#include \"sub/dir/x.h\"\n";
+    const std::vector<PluginApiHeader> headers = {{plugin / "x.h", "sub/dir/x.h"}};
+    const MaterializedSdk sdk = materialize_sdk(cache.path(), include_text, headers);
+    ASSERT_TRUE(sdk.ok()) << sdk.error;
+    EXPECT_TRUE(sdk.root.filename().string().starts_with("sdk-" + sdk_fingerprint() + "-"));
+    EXPECT_EQ(sdk.root.filename().string().size(), 4u + 16 + 1 + 16);
+    EXPECT_EQ(read_file(sdk.root / "api/sub/dir/x.h"), "int x();\n");
+    EXPECT_EQ(read_file(sdk.root / "api/zoq_plugins.hpp"), include_text);
+
+    fs::last_write_time(plugin / "x.h", fs::last_write_time(plugin / "x.h") + std::chrono::seconds(5));
+    const MaterializedSdk newer = materialize_sdk(cache.path(), include_text, headers);
+    EXPECT_TRUE(newer.ok());
+    EXPECT_NE(newer.root, sdk.root);
+    EXPECT_TRUE(fs::exists(sdk.root));
+
+    const MaterializedSdk missing = materialize_sdk(cache.path(), include_text, {{plugin / "gone.h", "gone.h"}});
+    EXPECT_TRUE(missing.error.starts_with("unable to stage plugin API header '" + (plugin / "gone.h").string() + "': "))
+        << missing.error;
+    EXPECT_FALSE(fs::exists(missing.root / ".complete"));
+}
+
+TEST(SdkIdentifiers, CollectsWordsAndDeclaredNames) {
+    std::unordered_set<std::string> words;
+    collect_sdk_identifiers("  WINDOW_FLAG_FULLSCREEN = 0x00000001u, 9lives _x\r\n", words);
+    EXPECT_EQ(words, (std::unordered_set<std::string>{"WINDOW_FLAG_FULLSCREEN", "x00000001u", "lives", "_x"}));
+
+    struct Case {
+        const char* line;
+        const char* declared; // empty: the line contributes nothing
+    };
+    const Case cases[] = {
+        {"inline uint crc32(const string& data) {\r", "crc32"},
+        {"enum Operation {\r", "Operation"},
+        {"class any : public zoq_managed_object {", "zoq_managed_object"},
+        {"#define ZOQ_WINDOW_FLAG_TABLE(X)", "ZOQ_WINDOW_FLAG_TABLE"},
+        {"#if defined(_WIN32)", "defined"},
+        {"#include <cstdint>", ""},
+        {"    X(WINDOW_FLAG_FULLSCREEN, 0x00000001u)", ""},
+        {"int values [4];", "values"},
+        {"struct opaque", ""},
+    };
+    for (const Case& c : cases) {
+        std::unordered_set<std::string> declared;
+        collect_api_header_identifiers(c.line, declared);
+        EXPECT_EQ(declared.size(), *c.declared ? 1u : 0u) << c.line;
+        if (*c.declared)
+            EXPECT_TRUE(declared.contains(c.declared)) << c.line;
+    }
+    EXPECT_TRUE(is_sdk_identifier("pragma"));
+    EXPECT_FALSE(is_sdk_identifier("no_such_word_in_the_sdk"));
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
