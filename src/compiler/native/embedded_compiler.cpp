@@ -1,0 +1,218 @@
+#include "native/embedded_compiler.h"
+
+#include "native/native_diagnostic_consumer.h"
+
+#include <clang/Basic/DiagnosticOptions.h>
+#include <clang/Driver/Compilation.h>
+#include <clang/Driver/Driver.h>
+#include <clang/Driver/Job.h>
+#include <clang/Driver/Tool.h>
+#include <clang/Driver/ToolChain.h>
+#include <clang/Frontend/CompilerInstance.h>
+#include <clang/Frontend/CompilerInvocation.h>
+#include <clang/Frontend/TextDiagnosticBuffer.h>
+#include <clang/Frontend/TextDiagnosticPrinter.h>
+#include <clang/FrontendTool/Utils.h>
+#include <lld/Common/Driver.h>
+#include <llvm/Support/CrashRecoveryContext.h>
+#include <llvm/Support/FileSystem.h>
+#include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/VirtualFileSystem.h>
+#include <llvm/TargetParser/Host.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+LLD_HAS_DRIVER(elf)
+LLD_HAS_DRIVER(mingw)
+
+#define ZOQ_TARGET_INITIALIZERS(T)                                                                                    \
+    extern "C" void LLVMInitialize##T##TargetInfo();                                                                   \
+    extern "C" void LLVMInitialize##T##Target();                                                                       \
+    extern "C" void LLVMInitialize##T##TargetMC();                                                                     \
+    extern "C" void LLVMInitialize##T##AsmPrinter();                                                                   \
+    extern "C" void LLVMInitialize##T##AsmParser();                                                                    \
+    static void initialize_##T() {                                                                                     \
+        LLVMInitialize##T##TargetInfo();                                                                               \
+        LLVMInitialize##T##Target();                                                                                   \
+        LLVMInitialize##T##TargetMC();                                                                                 \
+        LLVMInitialize##T##AsmPrinter();                                                                               \
+        LLVMInitialize##T##AsmParser();                                                                                \
+    }
+ZOQ_TARGET_INITIALIZERS(X86)
+ZOQ_TARGET_INITIALIZERS(ARM)
+ZOQ_TARGET_INITIALIZERS(AArch64)
+
+namespace ZOQ::Compiler {
+
+namespace {
+
+std::once_flag compiler_targets_initialized;
+std::mutex lld_link_mutex;
+bool lld_unusable = false; // a link left the linker unable to run again; guarded by lld_link_mutex
+
+void initialize_compiler_targets() {
+    initialize_X86();
+    initialize_ARM();
+    initialize_AArch64();
+    llvm::CrashRecoveryContext::Enable();
+    // The driver would skip the toolchain's own configuration files with this set.
+    ::unsetenv("CLANG_NO_DEFAULT_CONFIG");
+}
+
+using FileSystem = llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem>;
+
+FileSystem file_system_with(const std::vector<NativeSourceFile>& sources) {
+    if (sources.empty())
+        return llvm::vfs::getRealFileSystem();
+    auto memory = llvm::makeIntrusiveRefCnt<llvm::vfs::InMemoryFileSystem>(true);
+    for (const NativeSourceFile& source : sources)
+        memory->addFile(source.path, 0, llvm::MemoryBuffer::getMemBuffer(source.text, source.path));
+    auto overlay = llvm::makeIntrusiveRefCnt<llvm::vfs::OverlayFileSystem>(llvm::vfs::getRealFileSystem());
+    overlay->pushOverlay(memory);
+    return overlay;
+}
+
+bool wants_script_diagnostics(const std::vector<NativeSourceFile>& sources) {
+    for (const NativeSourceFile& source : sources)
+        if (source.script_diagnostics)
+            return true;
+    return false;
+}
+
+bool links(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments)
+        if (argument == "-c" || argument == "-S" || argument == "-E" || argument == "-fsyntax-only" ||
+            argument == "c++-header" || argument == "c-header")
+            return false;
+    return true;
+}
+
+int run_compile_job(const clang::driver::Command& job, const std::string& driver_path, const FileSystem& files,
+                    bool script_diagnostics, llvm::raw_ostream& out) {
+    std::vector<const char*> arguments;
+    for (const char* argument : llvm::ArrayRef(job.getArguments()).drop_front())
+        if (std::strcmp(argument, "-disable-free") != 0)
+            arguments.push_back(argument);
+
+    auto invocation = std::make_shared<clang::CompilerInvocation>();
+    clang::DiagnosticOptions buffer_options;
+    auto* buffer = new clang::TextDiagnosticBuffer;
+    clang::DiagnosticsEngine buffer_diagnostics(clang::DiagnosticIDs::create(), buffer_options, buffer);
+    const bool parsed =
+        clang::CompilerInvocation::CreateFromArgs(*invocation, arguments, buffer_diagnostics, driver_path.c_str());
+
+    clang::CompilerInstance compiler(invocation);
+    compiler.createVirtualFileSystem(files, buffer);
+    if (script_diagnostics) {
+        compiler.createDiagnostics(new NativeDiagnosticConsumer(out));
+        compiler.setVerboseOutputStream(std::make_unique<llvm::raw_null_ostream>());
+    } else {
+        compiler.createDiagnostics(new clang::TextDiagnosticPrinter(out, compiler.getDiagnosticOpts()));
+        compiler.setVerboseOutputStream(out);
+    }
+    if (!compiler.hasDiagnostics())
+        return 1;
+    buffer->FlushDiagnostics(compiler.getDiagnostics());
+    if (!parsed)
+        return 1;
+    return clang::ExecuteCompilerInvocation(&compiler) ? 0 : 1;
+}
+
+int link_with_lld(const clang::driver::Command& job, llvm::raw_ostream& out) {
+    std::vector<const char*> arguments = {"ld.lld"};
+    arguments.insert(arguments.end(), job.getArguments().begin(), job.getArguments().end());
+    std::lock_guard lock(lld_link_mutex);
+    if (lld_unusable) {
+        out << "error: the built-in linker cannot run again in this process after an earlier failure\n";
+        return 1;
+    }
+    const lld::Result result =
+        lld::lldMain(arguments, out, out, {{lld::MinGW, &lld::mingw::link}, {lld::Gnu, &lld::elf::link}});
+    if (!result.canRunAgain)
+        lld_unusable = true;
+    return result.retCode;
+}
+
+std::vector<std::string> command_line(const std::string& driver_path, const clang::driver::ParsedClangName& name,
+                                      const std::vector<std::string>& arguments) {
+    std::vector<std::string> line = {driver_path};
+    if (name.DriverMode)
+        line.push_back(name.DriverMode);
+    if (name.TargetIsValid) {
+        line.push_back("-target");
+        line.push_back(name.TargetPrefix);
+    }
+    if (links(arguments)) {
+        static int anchor;
+        line.push_back("--ld-path=" + llvm::sys::fs::getMainExecutable(nullptr, &anchor));
+    }
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    return line;
+}
+
+} // namespace
+
+int run_embedded_compiler(const std::string& driver_path, const std::vector<std::string>& arguments,
+                          std::string& output, const std::vector<NativeSourceFile>& sources) {
+    std::call_once(compiler_targets_initialized, initialize_compiler_targets);
+    const FileSystem files = file_system_with(sources);
+    llvm::raw_string_ostream out(output);
+
+    clang::DiagnosticOptions options;
+    clang::DiagnosticsEngine diagnostics(clang::DiagnosticIDs::create(), options,
+                                         new clang::TextDiagnosticPrinter(out, options));
+    clang::driver::Driver driver(driver_path, llvm::sys::getDefaultTargetTriple(), diagnostics, "ZOQ native compiler",
+                                 files);
+    const clang::driver::ParsedClangName name = clang::driver::ToolChain::getTargetAndModeFromProgramName(driver_path);
+    driver.setTargetAndMode(name);
+    // Only the toolchain's own configuration files (beside the driver) apply.
+    driver.SystemConfigDir.clear();
+    driver.UserConfigDir.clear();
+
+    const std::vector<std::string> line = command_line(driver_path, name, arguments);
+    std::vector<const char*> argv;
+    for (const std::string& argument : line)
+        argv.push_back(argument.c_str());
+    std::unique_ptr<clang::driver::Compilation> compilation(driver.BuildCompilation(argv));
+    if (!compilation || compilation->containsError() || diagnostics.hasErrorOccurred()) {
+        out.flush();
+        if (output.empty())
+            output = "error: invalid native compiler command line\n";
+        return 1;
+    }
+
+    const bool script_diagnostics = wants_script_diagnostics(sources);
+    int result = 0;
+    for (const clang::driver::Command& job : compilation->getJobs()) {
+        const std::string tool = job.getCreator().getName();
+        const bool compile = !job.getArguments().empty() && std::strcmp(job.getArguments()[0], "-cc1") == 0;
+        if (!compile && !job.getCreator().isLinkJob()) {
+            out << "error: the embedded native toolchain cannot run the '" << tool << "' step\n";
+            result = 1;
+        } else {
+            llvm::CrashRecoveryContext recovery;
+            int job_result = 1;
+            const bool finished = recovery.RunSafely([&] {
+                job_result = compile ? run_compile_job(job, driver_path, files, script_diagnostics, out)
+                                     : link_with_lld(job, out);
+            });
+            if (!finished) {
+                out << "error: the embedded native compiler crashed during the '" << tool << "' step\n";
+                job_result = 70;
+            }
+            result = job_result;
+        }
+        if (result != 0) {
+            if (const auto* action = llvm::dyn_cast<clang::driver::JobAction>(&job.getSource()))
+                compilation->CleanupFileMap(compilation->getFailureResultFiles(), action);
+            break;
+        }
+    }
+    compilation->CleanupFileList(compilation->getTempFiles());
+    out.flush();
+    return result;
+}
+
+} // namespace ZOQ::Compiler

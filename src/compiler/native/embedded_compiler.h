@@ -1,0 +1,19 @@
+#pragma once
+
+#include "native/native_source_file.h"
+
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+// Runs a compiler command line (driver path, then its arguments) inside this
+// process: the Clang driver plans the jobs, compile jobs run through the Clang
+// front end, link jobs through LLD. The sources are laid over the file system
+// as in-memory files for the run. Everything printed is appended to output.
+// Result: 0 success; 1 bad command line, unsupported step or failed compile;
+// the linker's code for a failed link; 70 when a job crashed.
+int run_embedded_compiler(const std::string& driver_path, const std::vector<std::string>& arguments,
+                          std::string& output, const std::vector<NativeSourceFile>& sources);
+
+} // namespace ZOQ::Compiler
