@@ -101,8 +101,9 @@ TEST(SdkIdentifiers, CollectsWordsAndDeclaredNames) {
         std::unordered_set<std::string> declared;
         collect_api_header_identifiers(c.line, declared);
         EXPECT_EQ(declared.size(), *c.declared ? 1u : 0u) << c.line;
-        if (*c.declared)
+        if (*c.declared) {
             EXPECT_TRUE(declared.contains(c.declared)) << c.line;
+        }
     }
     EXPECT_TRUE(is_sdk_identifier("pragma"));
     EXPECT_FALSE(is_sdk_identifier("no_such_word_in_the_sdk"));

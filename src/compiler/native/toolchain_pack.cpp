@@ -28,9 +28,10 @@ namespace fs = std::filesystem;
 const ToolchainPack& embedded_toolchain_pack() {
     static const ToolchainPack pack = [] {
         ToolchainPack result;
-        if (zoq_toolchain_pack_begin && zoq_toolchain_pack_end > zoq_toolchain_pack_begin) {
-            result.bytes = std::string_view(zoq_toolchain_pack_begin,
-                                            static_cast<size_t>(zoq_toolchain_pack_end - zoq_toolchain_pack_begin));
+        const char* begin = zoq_toolchain_pack_begin;
+        const char* end = zoq_toolchain_pack_end;
+        if (begin && end > begin) {
+            result.bytes = std::string_view(begin, static_cast<size_t>(end - begin));
             // The packer stores the identifier beside the pack, which saves a pass
             // over its bytes in every process.
             result.identifier = zoq_toolchain_pack_identifier ? std::string(zoq_toolchain_pack_identifier, 16)

@@ -1,0 +1,152 @@
+#include "native/compiler_cache.h"
+
+#include "native/scratch_directory.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ZOQ::Compiler {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The cache keeps its choices for the whole process, so each case runs in a
+// child process; the child reports one line through a pipe.
+std::string in_child(const std::function<std::string()>& body) {
+    int pipe_ends[2];
+    EXPECT_EQ(::pipe(pipe_ends), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::string text;
+        try {
+            text = body();
+        } catch (const std::exception& error) {
+            text = std::string("raised: ") + error.what();
+        }
+        (void)!::write(pipe_ends[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(pipe_ends[0]);
+    ::waitpid(pid, nullptr, 0);
+    return text;
+}
+
+std::string root_with_temp(const std::string& tmpdir) {
+    return in_child([&] {
+        ::unsetenv("TMP");
+        ::unsetenv("TEMP");
+        ::unsetenv("TEMPDIR");
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        return compiler_cache_root().string();
+    });
+}
+
+TEST(CompilerCache, ChoosesAndValidatesTheRoot) {
+    ScratchDirectory dir;
+    write_file(dir / "file", "");
+    fs::create_directory(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    write_file(dir / "with-link/ZOQ/cache/data", "");
+    fs::create_symlink(dir / "file", dir / "with-link/ZOQ/cache/sub-link");
+    fs::create_directories(dir / "with-fifo/ZOQ/cache/toolchain-0000000000000000");
+    ::mkfifo((dir / "with-fifo/ZOQ/cache/toolchain-0000000000000000/pipe").c_str(), 0600);
+    fs::create_directories(dir / "foreign/ZOQ");
+    const bool can_chown = ::chown((dir / "foreign/ZOQ").c_str(), 65534, 65534) == 0;
+
+    struct Case {
+        fs::path tmpdir;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {dir.path(), (dir / "ZOQ/cache").string()},
+        {dir / "file", ""},
+        {dir / "missing", ""},
+        {dir / "link", "raised: compiler cache paths must not contain symbolic links"},
+        {dir / "with-link", "raised: compiler cache paths must not contain symbolic links"},
+        {dir / "with-fifo", "raised: unexpected compiler cache entry"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(root_with_temp(c.tmpdir), c.expected) << c.tmpdir;
+    EXPECT_FALSE(fs::exists(dir / "ZOQ/cache/.write-test-0"));
+    if (can_chown)
+        EXPECT_EQ(root_with_temp(dir / "foreign"), "");
+
+    const std::string scripting = in_child([&] {
+        ::unsetenv("TMPDIR");
+        ::setenv("TMP", dir.path().c_str(), 1);
+        return scripting_api_cache_name("0123456789abcdef").filename().string();
+    });
+    EXPECT_TRUE(scripting.starts_with("scripting-api-")) << scripting;
+    EXPECT_TRUE(scripting.ends_with("-0123456789abcdef.txt")) << scripting;
+}
+
+TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
+    ScratchDirectory root;
+    const std::string fp = "aaaaaaaaaaaaaaaa", other = "bbbbbbbbbbbbbbbb", hex = "0123456789abcdef";
+    const std::string in_use = "toolchain-cccccccccccccccc", old_toolchain = "toolchain-dddddddddddddddd";
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+
+    const std::vector<std::string> removed = {
+        "build-" + std::to_string(dead) + "-1/x",
+        "build-99999999999999999999999-1/x",
+        old_toolchain + "/.complete",
+        "sdk-" + other + "/api/zoq.hpp",
+        "sdk-" + other + "-" + hex + "/api/zoq.hpp",
+        "sdk-" + fp + "/api/zoq-debug-console-" + old_toolchain + "-" + hex + ".pch",
+        "sdk-" + fp + "/native/crypto/monocypher-release-window-" + old_toolchain + "-" + hex + ".o",
+        "scripting-api-" + other + "-" + hex + ".txt",
+    };
+    const std::vector<std::string> kept = {
+        "build-" + std::to_string(::getpid()) + "-1/x",
+        in_use + "/.complete",
+        old_toolchain + ".partial12/x",
+        "sdk-" + fp + "/api/zoq.hpp",
+        "sdk-" + fp + "-" + hex + "/api/zoq-debug-console-" + in_use + "-" + hex + ".pch",
+        "sdk-" + fp + "/api/zoq-debug-console-" + in_use + "-" + hex + ".pch",
+        "scripting-api-" + fp + "-" + hex + ".txt",
+        "scripting-api-" + other + "-" + hex + ".txt.42.tmp",
+        "notes.txt",
+    };
+    for (const std::string& path : removed)
+        write_file(root / path, "");
+    for (const std::string& path : kept)
+        write_file(root / path, "");
+
+    const std::string later = "build-" + std::to_string(dead) + "-2";
+    in_child([&] {
+        prune_compiler_cache(root.path(), fp, root / in_use);
+        fs::create_directory(root / later);
+        prune_compiler_cache(root.path(), fp, root / in_use);
+        return std::string();
+    });
+    for (const std::string& path : removed)
+        EXPECT_FALSE(fs::exists(root / path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(root / path)) << path;
+    EXPECT_TRUE(fs::exists(root / later));
+
+    // Without a toolchain in use, toolchains and precompiled files all stay.
+    write_file(root / old_toolchain / ".complete", "");
+    write_file(root / ("sdk-" + fp + "/api/zoq-debug-console-" + old_toolchain + "-" + hex + ".pch"), "");
+    in_child([&] {
+        prune_compiler_cache(root.path(), fp, {});
+        return std::string();
+    });
+    EXPECT_TRUE(fs::exists(root / old_toolchain / ".complete"));
+    EXPECT_TRUE(fs::exists(root / ("sdk-" + fp + "/api/zoq-debug-console-" + old_toolchain + "-" + hex + ".pch")));
+    EXPECT_FALSE(fs::exists(root / later));
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
