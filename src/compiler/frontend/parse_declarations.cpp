@@ -63,9 +63,9 @@ void Parser::parse_function_modifiers(FuncDeclStmt& node, bool import_words) {
         } else if (match_word("property")) {
             node.is_property = true;
         } else if (match_word("final")) {
-            node.is_final = node.is_final || !import_words;
+            if (!import_words) node.is_final = true;
         } else if (match_word("override")) {
-            node.is_override = node.is_override || !import_words;
+            if (!import_words) node.is_override = true;
         } else if (!(import_words && match_word("explicit"))) {
             return;
         }

@@ -226,25 +226,22 @@ std::unique_ptr<Stmt> Parser::report_unexpected_top_level() {
 }
 
 std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, bool is_interface, bool is_mixin) {
-    bool implicit_handle = compiler_options().allow_implicit_handle_types && match_token(K::at);
+    auto node = std::make_unique<ClassDeclStmt>();
+    node->is_implicit_handle = compiler_options().allow_implicit_handle_types && match_token(K::at);
     Token name = expect_token(K::identifier);
-    std::vector<std::string> base_types, base_scripts;
-    std::vector<SourcePosition> base_positions;
     if (match_token(K::colon)) {
         do {
-            base_positions.push_back({current_token().line, current_token().column});
+            node->base_positions.push_back({current_token().line, current_token().column});
             TypeText base = parse_type();
-            base_types.push_back(std::move(base.cpp_text));
-            base_scripts.push_back(std::move(base.script_text));
+            node->base_types.push_back(std::move(base.cpp_text));
+            node->base_scripts.push_back(std::move(base.script_text));
         } while (match_token(K::comma));
     }
     expect_token(K::left_brace);
     std::string saved_class = std::exchange(current_class, name.text);
-    auto node = std::make_unique<ClassDeclStmt>();
-    if (!recovering)
-        while (!recovering && !check_token(K::right_brace) && !is_at_end() &&
-               parse_class_member(*node, name.text, is_interface)) {
-        }
+    while (!recovering && !check_token(K::right_brace) && !is_at_end() &&
+           parse_class_member(*node, name.text, is_interface)) {
+    }
     current_class = saved_class;
     if (recovering) {
         cursor = error_index;
@@ -260,10 +257,6 @@ std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, b
     node->is_value_or_interface = is_value_or_interface;
     node->is_interface = is_interface;
     node->is_mixin = is_mixin;
-    node->is_implicit_handle = implicit_handle;
-    node->base_types = std::move(base_types);
-    node->base_scripts = std::move(base_scripts);
-    node->base_positions = std::move(base_positions);
     for (auto& member : node->members) {
         auto* function = dynamic_cast<FuncDeclStmt*>(member.get());
         if (!function) continue;
