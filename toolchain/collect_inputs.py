@@ -61,8 +61,11 @@ for path in package_files("mingw-w64-x86-64-dev"):
             add(windows + "/" + part + "/" + path[len(folder):], path)
 gcc = "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/"
 add_tree(windows + "/include/c++", gcc + "include/c++")
-for name in ["libstdc++.a", "libstdc++fs.a", "libsupc++.a", "libgcc.a", "libgcc_eh.a", "libssp.a", "libssp_nonshared.a"]:
-    add(windows + "/lib/" + name, gcc + name)
+# GCC's own folder lets the driver find this GCC installation, so every
+# search path it derives stays inside the toolchain.
+for name in ["libstdc++.a", "libstdc++fs.a", "libsupc++.a", "libgcc.a", "libgcc_eh.a", "libssp.a", "libssp_nonshared.a",
+             "crtbegin.o", "crtend.o"]:
+    add("lib/gcc/x86_64-w64-mingw32/12/" + name, gcc + name)
 
 add_tree("lib/clang/" + os.path.basename(resource_dir) + "/include", resource_dir + "/include")
 add_tree("bin", os.path.join(here, "bin"))

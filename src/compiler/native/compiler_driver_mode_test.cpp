@@ -67,5 +67,19 @@ TEST(ToolchainLocation, ReadsRuntimeLinkArguments) {
     EXPECT_TRUE(runtime_link_arguments(driver, parse_target("windows", "")).empty());
 }
 
+TEST(ToolchainLocation, FindsTargetComponentsBesideTheToolFirst) {
+    ScratchDirectory dir;
+    const std::filesystem::path tool = dir / "bin";
+    const TargetInfo arm64 = parse_target("android", "arm64"), arm = parse_target("android", "arm");
+    EXPECT_EQ(find_target_component(tool, arm64), "");
+    std::filesystem::create_directories(tool / "lib_android/android-arm64.zoqtarget"); // a folder does not count
+    write_file(dir / "lib_android/android-arm64.zoqtarget", "parent");
+    EXPECT_EQ(find_target_component(tool, arm64), dir / "lib_android/android-arm64.zoqtarget");
+    write_file(dir / "release/lib_android/android-arm64.zoqtarget", "release");
+    EXPECT_EQ(find_target_component(tool, arm64), dir / "release/lib_android/android-arm64.zoqtarget");
+    write_file(tool / "lib_android/android-arm.zoqtarget", "beside");
+    EXPECT_EQ(find_target_component(tool, arm), tool / "lib_android/android-arm.zoqtarget");
+}
+
 } // namespace
 } // namespace ZOQ::Compiler

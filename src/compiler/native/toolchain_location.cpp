@@ -28,9 +28,7 @@ fs::path executable_directory() {
     return fs::current_path();
 }
 
-namespace {
-
-fs::path find_component_file(const fs::path& tool_directory, const TargetInfo& target) {
+fs::path find_target_component(const fs::path& tool_directory, const TargetInfo& target) {
     const std::string folder = target_lib_directory_name(target);
     const std::string file = target_name(target) + ".zoqtarget";
     for (const fs::path& candidate : {tool_directory / folder / file,
@@ -42,6 +40,8 @@ fs::path find_component_file(const fs::path& tool_directory, const TargetInfo& t
     }
     return {};
 }
+
+namespace {
 
 fs::path runtime_folder(const fs::path& driver, const TargetInfo& target) {
     return driver.parent_path().parent_path() / "zoq" / target_name(target) / "lib";
@@ -64,7 +64,7 @@ fs::path find_target_toolchain(const fs::path& tool_directory, const TargetInfo&
     if (toolchain.empty())
         return {};
     if (target.os == os_android) {
-        const fs::path component = find_component_file(tool_directory, target);
+        const fs::path component = find_target_component(tool_directory, target);
         if (!component.empty() &&
             !extract_target_component(toolchain, component, toolchain_failure_reason, &target_component_id))
             return {};

@@ -19,6 +19,10 @@ std::filesystem::path executable_directory();
 // pack and merging a target component when needed; empty with the reason set.
 std::filesystem::path find_target_toolchain(const std::filesystem::path& tool_directory, const TargetInfo& target);
 
+// The first regular file "<target name>.zoqtarget" in the target's library
+// folder beside the tool, under the parent's "release", or in the parent.
+std::filesystem::path find_target_component(const std::filesystem::path& tool_directory, const TargetInfo& target);
+
 bool target_toolchain_available(const TargetInfo& target, std::string& message);
 std::filesystem::path target_runtime_directory(const TargetInfo& target, std::string& message);
 
