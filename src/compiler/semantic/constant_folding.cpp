@@ -240,7 +240,7 @@ ConstantValue resolve_constant_name(ConstantFoldContext& context, const Expr* ex
     }
     const bool search_enums = !compiler_options().require_enum_scope || !qualifier.empty();
     for (const std::string& candidate : candidates) {
-        const std::string scope = join_scoped_name(candidate, qualifier);
+        const std::string scope = qualifier.empty() ? candidate : join_scoped_name(candidate, qualifier);
         if (const auto global = context.globals.find(join_scoped_name(scope, simple)); global != context.globals.end())
             return fold_global(context, global->second, expression);
         if (!search_enums) continue;

@@ -48,7 +48,7 @@ std::string emit_expression_text(const Expr* expression) {
     if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return number->text;
     if (const auto* string = dynamic_cast<const StringExpr*>(expression)) return "\"" + string->value + "\"";
     if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression))
-        return identifier->name == "null" ? "nullptr" : to_cpp_identifier(identifier->name);
+        return identifier->name == "null" || identifier->name == "nullptr" ? "nullptr" : to_cpp_identifier(identifier->name);
     if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression)) {
         const std::string object = emit_expression_text(access->object.get());
         return object + (access->is_scope_access ? "::" : ".") + to_cpp_identifier(access->member);

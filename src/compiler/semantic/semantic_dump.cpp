@@ -1,5 +1,10 @@
 #include "semantic/semantic_dump.h"
 
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
+#include "frontend/preprocessor.h"
+#include "semantic/analyse_declarations.h"
+#include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 
 namespace ZOQ::Compiler {
@@ -9,6 +14,17 @@ std::string spell_without_const(const SemanticType& type) {
     std::string text = type.is_array && type.element ? spell_without_const(*type.element) + "[]" : type.name;
     if (type.is_handle) text += "@";
     return text;
+}
+
+std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string diagnostic_line(const char* kind, const Diagnostic& diagnostic) {
+    std::string out = std::string(kind) + " " + file_name(diagnostic.file) + ":" + std::to_string(diagnostic.line) +
+                      ":" + std::to_string(diagnostic.column) + ": " + diagnostic.message;
+    if (!diagnostic.section.empty())
+        out += " [" + diagnostic.section + " at " + std::to_string(diagnostic.section_line) + ":" +
+               std::to_string(diagnostic.section_column) + "]";
+    return out + "\n";
 }
 
 void append_flag(std::string& out, bool set, const char* name) {
@@ -88,15 +104,22 @@ std::string dump_declarations(const CompilationModel& model) {
             out += "global " + describe_type(record.type) + " " + record.name +
                    (record.has_initializer ? " initialised" : "") + "\n";
     if (model.has_main) out += "main declared\n";
-    for (const Diagnostic& diagnostic : model.diagnostics) {
-        out += "diagnostic " + diagnostic.file + ":" + std::to_string(diagnostic.line) + ":" +
-               std::to_string(diagnostic.column) + ": " + diagnostic.message;
-        if (!diagnostic.section.empty())
-            out += " [" + diagnostic.section + " at " + std::to_string(diagnostic.section_line) + ":" +
-                   std::to_string(diagnostic.section_column) + "]";
-        out += "\n";
-    }
+    for (const Diagnostic& diagnostic : model.diagnostics) out += diagnostic_line("diagnostic", diagnostic);
     return out;
+}
+
+std::string dump_script_declarations(const std::filesystem::path& script) {
+    std::string out;
+    PreprocessorContext preprocessor({script.parent_path()});
+    const PreprocessResult preprocessed = preprocess_script(preprocessor, script, {});
+    Lexer lexer(preprocessed.text, script.string(), &preprocessed.line_origins);
+    Parser parser(lexer.tokenize(), &preprocessed.text);
+    StatementList program = parser.parse_program();
+    for (const auto* list : {&preprocessed.diagnostics, &lexer.errors(), &parser.errors()})
+        for (const Diagnostic& diagnostic : *list) out += diagnostic_line("front end", diagnostic);
+
+    AnalysisContext context(script.string());
+    return out + dump_declarations(analyse_declarations(context, program));
 }
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace ZOQ::Compiler {
@@ -10,6 +11,11 @@ struct SemanticType;
 // The script's own records of a model (engine records left out), one per
 // line with their C++ names, then the diagnostics.
 std::string dump_declarations(const CompilationModel& model);
+
+// Preprocesses, lexes and parses a script, runs the declaration stage and
+// dumps the front end's diagnostics and then the model. Files are named
+// without their folders.
+std::string dump_script_declarations(const std::filesystem::path& script);
 
 // A resolved type in script spelling ("const Foo@[]&in").
 std::string describe_type(const SemanticType& type);

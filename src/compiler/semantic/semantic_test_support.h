@@ -9,6 +9,7 @@
 
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
+#include "registry/compiler_options.h"
 #include "semantic/analyse_declarations.h"
 #include "semantic/analysis_context.h"
 
