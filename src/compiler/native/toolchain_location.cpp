@@ -55,8 +55,11 @@ fs::path find_target_toolchain(const fs::path& tool_directory, const TargetInfo&
         toolchain_failure_reason = "this ZOQ executable does not carry the native toolchain";
         return {};
     }
+    const std::vector<fs::path> roots = cache_root_candidates();
+    if (roots.empty())
+        toolchain_failure_reason = "no writable directory is available for the ZOQ compiler cache";
     fs::path toolchain;
-    for (const fs::path& root : cache_root_candidates()) {
+    for (const fs::path& root : roots) {
         toolchain = install_toolchain(root, toolchain_failure_reason);
         if (!toolchain.empty())
             break;
