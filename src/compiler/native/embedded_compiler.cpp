@@ -13,6 +13,7 @@
 #include <clang/Frontend/TextDiagnosticBuffer.h>
 #include <clang/Frontend/TextDiagnosticPrinter.h>
 #include <clang/FrontendTool/Utils.h>
+#include <clang/Options/Options.h>
 #include <lld/Common/Driver.h>
 #include <llvm/Support/CrashRecoveryContext.h>
 #include <llvm/Support/FileSystem.h>
@@ -183,6 +184,10 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
         return 1;
     }
 
+    if (compilation->getArgs().hasArg(clang::options::OPT__HASH_HASH_HASH)) {
+        compilation->getJobs().Print(out, "\n", true); // show the plan, run nothing
+        return 0;
+    }
     const bool script_diagnostics = wants_script_diagnostics(sources);
     int result = 0;
     for (const clang::driver::Command& job : compilation->getJobs()) {

@@ -100,6 +100,20 @@ TEST(EmbeddedCompiler, RejectsWhatItCannotRun) {
     EXPECT_NE(output.find("no input files"), std::string::npos) << output;
 }
 
+TEST(EmbeddedCompiler, ShowsThePlanWithoutRunningIt) {
+    ScratchDirectory dir;
+    // A linking plan names this program as the linker, so its link job runs in process.
+    const std::string self = "\"" + std::filesystem::read_symlink("/proc/self/exe").string() + "\" ";
+    const CompileRun run = compile("int main() {}\n", {"-###", "-o", (dir / "a.out").string()}, false);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_NE(run.output.find("\"-cc1\" \"-triple\" \"x86_64-unknown-linux-gnu\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(self), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.out"));
+    const CompileRun object = compile("int x;\n", {"-###", "-c", "--target=x86_64-w64-mingw32"}, false);
+    EXPECT_NE(object.output.find("\"-triple\" \"x86_64-w64-windows-gnu\""), std::string::npos) << object.output;
+    EXPECT_EQ(object.output.find(self), std::string::npos) << object.output;
+}
+
 TEST(EmbeddedCompiler, SurvivesACrashingCompile) {
     const CompileRun crash = compile("#pragma clang __debug crash\n", {"-fsyntax-only"}, false);
     EXPECT_EQ(crash.result, 70);
