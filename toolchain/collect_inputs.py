@@ -71,7 +71,9 @@ add_tree("lib/clang/" + os.path.basename(resource_dir) + "/include", resource_di
 add_tree("bin", os.path.join(here, "bin"))
 add_tree("zoq", os.path.join(here, "zoq"))
 
-with open(output + ".new", "w") as out:
-    for pack_path in sorted(entries):
-        out.write(pack_path + "\t" + entries[pack_path] + "\n")
-os.replace(output + ".new", output)
+listing = "".join(pack_path + "\t" + entries[pack_path] + "\n" for pack_path in sorted(entries))
+# Rewritten only when it changes, so that configuring again does not repack.
+if not os.path.exists(output) or open(output).read() != listing:
+    with open(output + ".new", "w") as out:
+        out.write(listing)
+    os.replace(output + ".new", output)
