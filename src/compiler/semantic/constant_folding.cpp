@@ -25,7 +25,17 @@ ConstantValue operator_error(ConstantFoldContext& context, const Operator& node,
     return constant_error(context, node.operator_line, node.operator_column, std::move(message));
 }
 
-ConstantValue value_of(int64_t value) { return {fold_value, value, {}}; }
+ConstantValue value_of(int64_t value) {
+    ConstantValue result;
+    result.value = value;
+    return result;
+}
+
+ConstantValue failed_value() {
+    ConstantValue result;
+    result.status = fold_failed;
+    return result;
+}
 
 int64_t wrap(uint64_t bits) { return static_cast<int64_t>(bits); }
 uint64_t bits(int64_t value) { return static_cast<uint64_t>(value); }
@@ -86,7 +96,7 @@ ConstantValue fold_binary(ConstantFoldContext& context, const BinaryExpr& binary
     const ConstantValue right = fold_constant(context, binary.right.get());
     if (left.status == fold_ambiguous) operator_error(context, binary, "Found multiple matching enum values");
     if (right.status == fold_ambiguous) operator_error(context, binary, "Found multiple matching enum values");
-    if (left.status != fold_value || right.status != fold_value) return {fold_failed, 0, {}};
+    if (left.status != fold_value || right.status != fold_value) return failed_value();
 
     const int64_t a = left.value;
     const int64_t b = right.value;
@@ -177,7 +187,7 @@ ConstantValue constant_error(ConstantFoldContext& context, int32_t line, int32_t
     diagnostic.column = column;
     diagnostic.message = std::move(message);
     context.diagnostics.push_back(std::move(diagnostic));
-    return {fold_failed, 0, {}};
+    return failed_value();
 }
 
 bool is_integer_type_name(const std::string& name) {
@@ -255,7 +265,7 @@ ConstantValue resolve_constant_name(ConstantFoldContext& context, const Expr* ex
             match = value;
         }
         if (matches == 1) return value_of(match);
-        if (matches > 1) return {fold_ambiguous, 0, simple};
+        if (matches > 1) return {fold_ambiguous, 0, simple, scope};
     }
     return constant_error(context, line, column, "No matching symbol '" + full_name + "'");
 }

@@ -40,7 +40,8 @@ enum FoldStatus : int32_t { fold_value = 0, fold_ambiguous = 1, fold_failed = 2 
 struct ConstantValue {
     int32_t status = fold_value;
     int64_t value = 0;
-    std::string name; // the name several enums hold, when ambiguous
+    std::string name;  // the name several enums hold, when ambiguous
+    std::string scope; // the namespace in which they matched, when ambiguous
 };
 
 // Folds an enum value expression to a 64-bit integer with two's complement

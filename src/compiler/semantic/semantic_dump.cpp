@@ -6,15 +6,10 @@
 #include "semantic/analyse_declarations.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/script_type_name.h"
 
 namespace ZOQ::Compiler {
 namespace {
-
-std::string spell_without_const(const SemanticType& type) {
-    std::string text = type.is_array && type.element ? spell_without_const(*type.element) + "[]" : type.name;
-    if (type.is_handle) text += "@";
-    return text;
-}
 
 std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -44,7 +39,7 @@ std::string parameter_list(const std::vector<ParameterInfo>& parameters) {
     std::string out;
     for (const ParameterInfo& parameter : parameters) {
         if (!out.empty()) out += ", ";
-        out += describe_type(parameter.type);
+        out += script_type_name(parameter.type);
         if (!parameter.name.empty()) out += " " + parameter.name;
         if (parameter.has_default)
             out += " = " + parameter.default_script_text + " [cpp " + parameter.default_cpp_text + "]";
@@ -61,14 +56,14 @@ void dump_type(std::string& out, const ClassInfo& record) {
     if (record.is_funcdef) out += " (" + record.return_type_text + " (" + parameter_list(record.parameters) + "))";
     out += "\n";
     for (const FieldInfo& field : record.fields)
-        out += "  field " + field.access + " " + describe_type(field.type) + " " + field.qualified_name +
+        out += "  field " + field.access + " " + script_type_name(field.type) + " " + field.qualified_name +
                (field.has_initializer ? " initialised" : "") + "\n";
     for (const EnumValueInfo& value : record.enum_values)
         out += "  value " + value.qualified_name + " = " + std::to_string(value.value) + "\n";
 }
 
 void dump_function(std::string& out, const FunctionInfo& record) {
-    out += "function " + describe_type(record.return_type) + " " + record.name + "(" +
+    out += "function " + script_type_name(record.return_type) + " " + record.name + "(" +
            parameter_list(record.parameters) + ")";
     append_flag(out, record.is_const, "const");
     append_flag(out, record.has_body, "body");
@@ -86,13 +81,6 @@ void dump_function(std::string& out, const FunctionInfo& record) {
 
 } // namespace
 
-std::string describe_type(const SemanticType& type) {
-    static const char* const references[] = {"", "&in", "&out", "&inout"};
-    std::string text = (type.is_const ? "const " : "") + spell_without_const(type);
-    if (type.reference >= reference_in && type.reference <= reference_inout) text += references[type.reference];
-    return text;
-}
-
 std::string dump_declarations(const CompilationModel& model) {
     std::string out;
     for (const ClassInfo& record : model.classes)
@@ -101,7 +89,7 @@ std::string dump_declarations(const CompilationModel& model) {
         if (!record.is_api) dump_function(out, record);
     for (const GlobalInfo& record : model.globals)
         if (!record.is_api)
-            out += "global " + describe_type(record.type) + " " + record.name +
+            out += "global " + script_type_name(record.type) + " " + record.name +
                    (record.has_initializer ? " initialised" : "") + "\n";
     if (model.has_main) out += "main declared\n";
     for (const Diagnostic& diagnostic : model.diagnostics) out += diagnostic_line("diagnostic", diagnostic);

@@ -6,7 +6,6 @@
 namespace ZOQ::Compiler {
 
 struct CompilationModel;
-struct SemanticType;
 
 // The script's own records of a model (engine records left out), one per
 // line with their C++ names, then the diagnostics.
@@ -16,8 +15,5 @@ std::string dump_declarations(const CompilationModel& model);
 // dumps the front end's diagnostics and then the model. Files are named
 // without their folders.
 std::string dump_script_declarations(const std::filesystem::path& script);
-
-// A resolved type in script spelling ("const Foo@[]&in").
-std::string describe_type(const SemanticType& type);
 
 } // namespace ZOQ::Compiler
