@@ -1,5 +1,8 @@
 #include "driver/build_hooks.h"
 
+#include "driver/application_services.h"
+#include "driver/option_state.h"
+
 #include <Poco/Process.h>
 
 namespace ZOQ::Compiler {
@@ -50,6 +53,16 @@ bool run_hook_command(const std::string& command) {
     split_command_words(command, program, arguments);
     Poco::ProcessHandle child = Poco::Process::launch(program, arguments);
     return child.wait() == 0;
+}
+
+bool run_build_hook(const Poco::Util::Application& application, const std::string& hook) {
+    const OptionState& options = option_state();
+    std::string command =
+        build_hook_command(application.config(), hook, options.platform_word, options.debug_build ? "debug" : "release");
+    if (run_hook_command(command))
+        return true;
+    report_compilation_error(build_hook_failure_message(hook));
+    return false;
 }
 
 } // namespace ZOQ::Compiler

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Poco/Util/AbstractConfiguration.h>
+#include <Poco/Util/Application.h>
 
 #include <string>
 #include <vector>
@@ -22,5 +23,9 @@ std::string build_hook_failure_message(const std::string& hook);
 
 // Runs the hook's command, if any; true when there is none or it exited with 0.
 bool run_hook_command(const std::string& command);
+
+// Finds and runs the hook for the build's platform and mode; false after it
+// has reported the failure.
+bool run_build_hook(const Poco::Util::Application& application, const std::string& hook);
 
 } // namespace ZOQ::Compiler

@@ -1,44 +1,58 @@
 #include "driver/build_program.h"
 
 #include "driver/application_options.h"
-#include "driver/diagnostics_report.h"
-#include "driver/option_state.h"
-#include "driver/scripting_options.h"
-#include "driver/zoq_application.h"
-
-#include "frontend/preprocessor.h"
-
-#include <filesystem>
-#include <iostream>
+#include "driver/application_services.h"
+#include "driver/build_hooks.h"
+#include "driver/build_phases.h"
 
 namespace ZOQ::Compiler {
 
-bool build_program(zoq_application& application, const std::string& script_path, std::string& output_location) {
-    Poco::Util::AbstractConfiguration& config = application.config();
-    check_compiler_settings(config);
-    const bool quiet = config.hasProperty("application.quiet") || config.hasProperty("application.QUIET");
-    if (!quiet && !config.hasProperty("application.gui"))
-        std::cout << "compiling...\n" << std::flush;
-    load_scripting_options(config);
+namespace {
 
-    const OptionState& options = option_state();
-    std::vector<std::filesystem::path> include_directories(options.include_directories.begin(),
-                                                           options.include_directories.end());
-    include_directories.push_back(std::filesystem::path(config.getString("application.dir", "")) / "include");
-    PreprocessorContext context(std::move(include_directories));
-    PreprocessResult preprocessed = preprocess_script(context, script_path, options.forced_includes);
-    if (has_preprocess_errors(preprocessed)) {
-        report_diagnostics(config, preprocessed.diagnostics);
-        return false;
-    }
-
-    // The phases after this point are not built yet.
-    Diagnostic missing;
-    missing.severity = 2;
-    missing.file = script_path;
-    missing.message = "the compilation phases are not available in this build";
-    report_diagnostics(config, make_diagnostics({missing}));
+bool not_built(const char* phase) {
+    report_compilation_error(std::string("error: internal compiler error: ") + phase + " is not part of this build");
     return false;
+}
+
+bool run_phases(BuildRecords& build) {
+    check_compiler_settings(build.config);
+    build.console_line("compiling...");
+    if (!resolve_build_target(build) || !run_preprocessing(build))
+        return false;
+    if (!build.preprocessed.plugins.empty())
+        return not_built("plugin support");
+    CompilerPhases& phases = compiler_phases();
+    if (!phases.analyse(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
+        !phases.generate(build) || !check_build_assets(build))
+        return false;
+    build.output_location = build.executable.generic_string();
+    if (!phases.compile_native(build) || !store_embedded_packs(build) ||
+        !run_build_hook(build.application, "prepack_command") || !copy_runtime_libraries(build) ||
+        !copy_build_assets(build))
+        return false;
+    if (build.android())
+        return not_built("Android packaging");
+    return write_product_archive(build) && run_build_hook(build.application, "postcommand");
+}
+
+} // namespace
+
+CompilerPhases& compiler_phases() {
+    static CompilerPhases phases{
+        [](BuildRecords&) { return not_built("script analysis"); },
+        [](BuildRecords&) { return not_built("C++ generation"); },
+        [](BuildRecords&) { return not_built("native compilation"); },
+    };
+    return phases;
+}
+
+bool build_program(zoq_application& application, const std::string& script_path, std::string& output_location) {
+    BuildRecords build(application, script_path, output_location);
+    struct StagingCleanup {
+        BuildRecords& build;
+        ~StagingCleanup() { remove_staging_directory(build); }
+    } cleanup{build};
+    return run_phases(build);
 }
 
 } // namespace ZOQ::Compiler
