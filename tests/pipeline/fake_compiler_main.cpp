@@ -24,7 +24,7 @@ bool write_fake_program(BuildRecords& build) {
     }
     std::ofstream program(build.executable, std::ios::binary | std::ios::trunc);
     program << "#!/bin/sh\necho fake program\n";
-    if (build.preprocessed.text.find("uses_native_ui") != std::string::npos)
+    if (build.program_text.find("uses_native_ui") != std::string::npos)
         program << "# ZOQ-NATIVE-UI-LIBRARY-REQUIRED\n";
     program.close();
     std::filesystem::permissions(build.executable, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);

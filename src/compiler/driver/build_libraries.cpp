@@ -4,6 +4,7 @@
 #include "driver/archive_entries.h"
 #include "driver/pe_imports.h"
 #include "driver/tool_processes.h"
+#include "driver/zoq_application.h"
 
 #include <map>
 #include <set>

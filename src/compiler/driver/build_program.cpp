@@ -4,6 +4,7 @@
 #include "driver/application_services.h"
 #include "driver/build_hooks.h"
 #include "driver/build_phases.h"
+#include "driver/zoq_application.h"
 
 namespace ZOQ::Compiler {
 
@@ -22,7 +23,7 @@ bool run_phases(BuildRecords& build) {
     if (!build.preprocessed.plugins.empty())
         return not_built("plugin support");
     CompilerPhases& phases = compiler_phases();
-    if (!phases.analyse(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
+    if (!parse_program_text(build) || !phases.analyse(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
         !phases.generate(build) || !check_build_assets(build))
         return false;
     build.output_location = build.executable.generic_string();

@@ -3,7 +3,9 @@
 #include "driver/assets.h"
 #include "driver/embedded_packs.h"
 #include "driver/output_layout.h"
+#include "frontend/ast.h"
 #include "frontend/preprocessor.h"
+#include "frontend/token.h"
 #include "native/target_info.h"
 
 #include <Poco/Util/AbstractConfiguration.h>
@@ -36,6 +38,11 @@ struct BuildRecords {
     std::string stack_profile_text; // the program as it was before appended glue
     std::vector<LineOrigin> stack_profile_origins;
     std::vector<std::string> requested_plugins;
+
+    std::string program_text; // moved out of the preprocessor's result
+    std::vector<Token> tokens;
+    StatementList program;
+    std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
 
     OutputLayout layout;
     int bundle_mode = 1;

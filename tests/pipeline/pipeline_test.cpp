@@ -1,0 +1,180 @@
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string binary_dir = ZOQ_BINARY_DIR;
+
+// The per-target library folders beside the compiler, linked to the build's.
+std::vector<CaseFile> project(std::vector<CaseFile> files) {
+    files.push_back({"bin/lib_linux", "", 0644, binary_dir + "/lib_linux"});
+    files.push_back({"bin/lib", "", 0644, binary_dir + "/lib"});
+    return files;
+}
+
+const CaseFile script{"work/game.vsk", "void main() {}\n"};
+
+std::string hook(const std::string& name, const std::string& command) { return "build." + name + "=" + command; }
+
+CliCase fake(CliCase c) {
+    c.program = "zoq_fake_compiler";
+    return c;
+}
+
+std::set<std::string> tree(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(entry.path().lexically_relative(folder).generic_string() + (entry.is_directory() ? "/" : ""));
+    return names;
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+size_t bundle_folders() {
+    const char* tmp = std::getenv("TMPDIR");
+    fs::path cache = fs::path(tmp && *tmp ? tmp : "/tmp") / "ZOQ" / "cache";
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(cache, error))
+        count += entry.path().filename().string().rfind("bundle-", 0) == 0;
+    return count;
+}
+
+} // namespace
+
+class PipelineCase : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(PipelineCase, Runs) { check_cli_case(GetParam()); }
+
+const std::string success = "Success!: Release build succeeded in [0-9]+ms, saved to ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Build, PipelineCase,
+    ::testing::Values(
+        fake({"phases_console_lines_and_hooks",
+              {"-c", "game.vsk", "-s", hook("precommand_linux", "echo pre"), "-s",
+               hook("prepack_command", "sh -c \"echo pack $0\" arg"), "-s", hook("postcommand_linux_release", "echo post")},
+              project({script}),
+              0,
+              matching("compiling...\n\\[analyse\\]\npre\n\\[generate\\]\n\\[native\\]\npack arg\ncopying libraries...\npost\n" +
+                       success + "{root}/work/game/game\n")}),
+        fake({"quiet_build_prints_no_console_lines",
+              {"-c", "game.vsk", "-Q"},
+              project({script}),
+              0,
+              exactly("[analyse]\n[generate]\n[native]\n")}),
+        fake({"gui_key_hides_console_lines",
+              {"-c", "game.vsk", "-q", "-s", "application.gui"},
+              project({script}),
+              0,
+              exactly("[analyse]\n[generate]\n[native]\n")}),
+        fake({"failing_precommand_stops_before_generation",
+              {"-c", "game.vsk", "-q", "-s", hook("precommand", "false")},
+              project({script}),
+              70,
+              exactly("[analyse]\n"),
+              exactly("Compilation error: error: prebuild command failed\n")}),
+        fake({"failing_postcommand_fails_the_build",
+              {"-c", "game.vsk", "-q", "-s", hook("postcommand", "sh -c \"echo said; exit 3\"")},
+              project({script}),
+              70,
+              exactly("[analyse]\n[generate]\n[native]\nsaid\n"),
+              exactly("Compilation error: error: postbuild command failed\n")}),
+        fake({"asset_and_pack_errors_at_their_lines",
+              {"-c", "game.vsk", "-q"},
+              project({{"work/game.vsk", "#pragma asset \"a.ogg;../up.ogg\"\n#pragma asset \"none.ogg\"\n"
+                                         "#pragma embed \"none.pack\"\nvoid main() {}\n"},
+                       {"work/a.ogg", "a"}}),
+              70,
+              exactly("[analyse]\n[generate]\n"),
+              matching("[^]*line: 1 \\(1\\)\r\nERROR: asset destination escapes the output directory\r\n[^]*"
+                       "line: 2 \\(1\\)\r\nERROR: unable to locate asset 'none.ogg'\r\n[^]*"
+                       "line: 3 \\(1\\)\r\nERROR: unable to locate embedded pack 'none.pack'\r\n[^]*")}),
+        fake({"target_without_toolchain_stops_first",
+              {"-c", "game.vsk", "-q", "-p", "ios"},
+              project({script}),
+              70,
+              exactly(""),
+              matching("[^]*file: game.vsk\r\nline: 0 \\(0\\)\r\nERROR: [^]+\r\n[^]*")}),
+        CliCase{"missing_include_is_a_diagnostic_of_the_real_tool",
+                {"-c", "game.vsk"},
+                project({{"work/game.vsk", "void main() {}\n#include \"absent.vsk\"\n"}}),
+                70,
+                exactly("compiling...\n"),
+                matching("[^]*file: game.vsk\r\nline: 2 \\(1\\)\r\nERROR: unable to locate include 'absent.vsk'\r\n[^]*")},
+        fake({"program_would_overwrite_an_extensionless_script",
+              {"-c", "game", "-q", "-s", "build.linux_bundle=0"},
+              project({{"work/game", "void main() {}\n"}}),
+              70,
+              exactly("[analyse]\n"),
+              matching("Compilation error: error: the program would overwrite the script {root}/work/game; [^]*\n")}),
+        fake({"native_ui_program_without_the_library",
+              {"-c", "game.vsk", "-q"},
+              {script, {"work/more.vsk", ""}, {"bin/lib_linux/libphonon.so", "x"},
+               {"bin/lib_linux/third_party_notices.txt", "n"}, {"work/game.vsk", "// uses_native_ui\nvoid main() {}\n"}},
+              70,
+              exactly("[analyse]\n[generate]\n[native]\n"),
+              exactly("Compilation error: error: unable to bundle required native libraries: this program uses the native "
+                      "UI library, but {root}/bin/lib_linux/libzoq_native_ui.so is missing\n")})),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PipelineBundles, ModesGiveTheirTreesAndArchives) {
+    const size_t bundles_before = bundle_folders();
+    struct Mode {
+        std::string platform, mode;
+        std::set<std::string> files; // below work/
+    };
+    const std::vector<Mode> modes = {
+        {"linux", "0", {"game", "game.vsk", "data.txt"}},
+        {"linux", "1", {"data.txt", "game.vsk", "game/", "game/game", "game/data.txt", "game/lib/", "game/lib/libphonon.so",
+                        "game/lib/third_party_notices.txt"}},
+        {"linux", "2", {"data.txt", "game.vsk", "game.tar.gz"}},
+        {"linux", "3", {"data.txt", "game.vsk", "game/", "game/game", "game/data.txt", "game/lib/", "game/lib/libphonon.so",
+                        "game/lib/third_party_notices.txt", "game.tar.gz"}},
+        {"windows", "2", {"data.txt", "game.vsk", "game.zip"}},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.platform + " mode " + m.mode);
+        CliCase c = fake({"bundle_" + m.platform + "_" + m.mode,
+                          {"-c", "game.vsk", "-q", "-p", m.platform, "-s", "build.linux_bundle=" + m.mode, "-s",
+                           "build.windows_bundle=" + m.mode, "-a", "data.txt"},
+                          project({script, {"work/data.txt", "d"}})});
+        CliResult result = run_cli_case(c);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        fs::path work = fs::path(result.root) / "work";
+        std::set<std::string> files = tree(work);
+        EXPECT_EQ(files, m.files);
+        if (files.count("game.tar.gz")) {
+            EXPECT_EQ(run("tar -tvzf " + (work / "game.tar.gz").string() + " | awk '{print $1, $6}'"),
+                      "-rw-r--r-- data.txt\n-rwxr-xr-x game\ndrwxr-xr-x lib/\n-rw-r--r-- lib/libphonon.so\n"
+                      "-rw-r--r-- lib/third_party_notices.txt\n");
+        }
+        if (files.count("game.zip")) {
+            EXPECT_EQ(run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                          "print(' '.join(i.filename for i in z.infolist())); assert z.testzip() is None\" " +
+                          (work / "game.zip").string()),
+                      "data.txt game.exe lib/ lib/nvdacontrollerclient64.dll lib/phonon.dll lib/saapi64.dll "
+                      "lib/third_party_notices.txt lib/zdsrapi.dll\n");
+            EXPECT_EQ(run("unzip -Z " + (work / "game.zip").string() + " lib/phonon.dll | awk '{print $1}'"),
+                      "-rw-r--r--\n");
+        }
+    }
+    EXPECT_EQ(bundle_folders(), bundles_before);
+}
