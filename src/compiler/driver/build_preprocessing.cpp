@@ -5,6 +5,7 @@
 #include "driver/option_state.h"
 #include "driver/scripting_options.h"
 #include "driver/zoq_application.h"
+#include "frontend/preprocess_text.h"
 #include "registry/compiler_options.h"
 
 namespace ZOQ::Compiler {
@@ -13,15 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_word_character(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool names_native_form(const std::string& text) {
     static const std::string word = "native_form";
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        bool starts = at == 0 || !is_word_character(text[at - 1]);
-        bool ends = at + word.size() == text.size() || !is_word_character(text[at + word.size()]);
+        bool starts = at == 0 || !is_word_char(text[at - 1]);
+        bool ends = at + word.size() == text.size() || !is_word_char(text[at + word.size()]);
         if (starts && ends)
             return true;
     }
