@@ -25,17 +25,6 @@ bool names_native_form(const std::string& text) {
     return false;
 }
 
-const char* system_word(int32_t os) {
-    switch (os) {
-    case os_windows: return "windows";
-    case os_linux: return "linux";
-    case os_mac: return "mac";
-    case os_android: return "android";
-    case os_ios: return "ios";
-    default: return "";
-    }
-}
-
 } // namespace
 
 void append_native_ui_script(PreprocessResult& result, const std::string& script) {
@@ -55,7 +44,7 @@ bool run_preprocessing(BuildRecords& build) {
     std::vector<fs::path> include_directories(options.include_directories.begin(), options.include_directories.end());
     include_directories.push_back(fs::path(build.config.getString("application.dir", "")) / "include");
     PreprocessorContext context(std::move(include_directories));
-    context.define(system_word(build.target.os));
+    context.define(target_os_word(build.target.os));
     context.define(build.target.os == os_android || build.target.os == os_ios ? "mobile" : "desktop");
 
     load_scripting_options(build.config);

@@ -21,16 +21,6 @@ int32_t parse_arch_word(const std::string& word) {
     return 0;
 }
 
-const char* os_word(int32_t os) {
-    switch (os) {
-    case os_windows: return "windows";
-    case os_linux: return "linux";
-    case os_mac: return "mac";
-    case os_android: return "android";
-    case os_ios: return "ios";
-    default: return "unknown";
-    }
-}
 
 const char* arch_word(int32_t arch) {
     switch (arch) {
@@ -52,6 +42,17 @@ const char* triple_arch(int32_t arch) {
 }
 
 } // namespace
+
+const char* target_os_word(int32_t os) {
+    switch (os) {
+    case os_windows: return "windows";
+    case os_linux: return "linux";
+    case os_mac: return "mac";
+    case os_android: return "android";
+    case os_ios: return "ios";
+    default: return "unknown";
+    }
+}
 
 TargetInfo parse_target_os(const std::string& platform) {
     const std::string word = lowered(platform);
@@ -87,7 +88,7 @@ bool is_valid_target(const TargetInfo& target) {
 TargetInfo host_target() { return {os_linux, arch_x86_64, format_elf, true}; }
 
 std::string target_name(const TargetInfo& target) {
-    return std::string(os_word(target.os)) + "-" + arch_word(target.arch);
+    return std::string(target_os_word(target.os)) + "-" + arch_word(target.arch);
 }
 
 std::string target_triple(const TargetInfo& target) {

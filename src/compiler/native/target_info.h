@@ -25,6 +25,8 @@ TargetInfo parse_target(const std::string& platform, const std::string& arch);
 bool is_valid_target(const TargetInfo& target);
 TargetInfo host_target();
 std::string target_name(const TargetInfo& target);
+// "windows", "linux", "mac", "android", "ios", or "unknown".
+const char* target_os_word(int32_t os);
 std::string target_triple(const TargetInfo& target);
 std::string target_lib_directory_name(const TargetInfo& target);
 
