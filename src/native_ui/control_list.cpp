@@ -14,7 +14,7 @@ namespace {
 wxControlWithItems* items_of(int control) {
   const control_record* record = find_control(control);
   if (!record || (record->type != NATIVE_UI_LIST && record->type != NATIVE_UI_CHOICE)) return nullptr;
-  return wxDynamicCast(record->control, wxControlWithItems);
+  return dynamic_cast<wxControlWithItems*>(record->control);
 }
 
 bool valid_index(const wxControlWithItems* items, int index) {
