@@ -65,11 +65,16 @@ void canvas_panel::on_paint(wxPaintEvent&) {
 void canvas_panel::on_key_down(wxKeyEvent& event) {
   const control_record* record = find_control(control_id_);
   if (record) push_event(record->window_id, control_id_, NATIVE_UI_EVENT_KEY, event.GetKeyCode());
-  // Tab goes on so that the focus can move to the next control.
-  if (event.GetKeyCode() == WXK_TAB) event.Skip();
+  // wxWidgets makes the character event only from a key that goes on.
+  event.Skip();
 }
 
 void canvas_panel::on_char(wxKeyEvent& event) {
+  // Tab goes on so that the focus can move to the next control.
+  if (event.GetKeyCode() == WXK_TAB) {
+    event.Skip();
+    return;
+  }
   const control_record* record = find_control(control_id_);
   if (record && event.GetUnicodeKey() != 0)
     push_event(record->window_id, control_id_, NATIVE_UI_EVENT_CHARACTER, static_cast<int>(event.GetUnicodeKey()));
