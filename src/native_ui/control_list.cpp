@@ -23,14 +23,14 @@ bool valid_index(const wxControlWithItems* items, int index) {
 
 wxListBox* list_of(int control, int index) {
   wxControlWithItems* items = items_of(control);
-  return items && valid_index(items, index) ? wxDynamicCast(items, wxListBox) : nullptr;
+  return items && valid_index(items, index) ? dynamic_cast<wxListBox*>(items) : nullptr;
 }
 
 wxCheckListBox* check_list_of(int control, int index) {
   const control_record* record = find_control(control);
   if (!record || record->type != NATIVE_UI_LIST || !(record->flags & NATIVE_UI_CHECKABLE)) return nullptr;
   wxListBox* list = list_of(control, index);
-  return list ? wxDynamicCast(list, wxCheckListBox) : nullptr;
+  return list ? dynamic_cast<wxCheckListBox*>(list) : nullptr;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ const char* zoq_nui_list_get(int control, int index) {
 int zoq_nui_list_get_index(int control) {
   wxControlWithItems* items = items_of(control);
   if (!items) return -1;
-  auto* list = wxDynamicCast(items, wxListBox);
+  auto* list = dynamic_cast<wxListBox*>(items);
   if (!list || !list->HasMultipleSelection()) return items->GetSelection();
   wxArrayInt selected;
   list->GetSelections(selected);
@@ -85,7 +85,7 @@ int zoq_nui_list_get_index(int control) {
 void zoq_nui_list_set_index(int control, int index) {
   wxControlWithItems* items = items_of(control);
   if (!items) return;
-  auto* list = wxDynamicCast(items, wxListBox);
+  auto* list = dynamic_cast<wxListBox*>(items);
   if (list && list->HasMultipleSelection()) list->DeselectAll();
   if (valid_index(items, index)) items->SetSelection(index);
 }

@@ -36,7 +36,7 @@ int zoq_nui_is_visible(int control) {
 void zoq_nui_set_read_only(int control, int read_only) {
   const control_record* record = find_control(control);
   if (!record) return;
-  if (auto* field = wxDynamicCast(record->control, wxTextCtrl))
+  if (auto* field = dynamic_cast<wxTextCtrl*>(record->control))
     field->SetEditable(read_only == 0);
   else if (record->type == NATIVE_UI_SPIN)
     record->control->Enable(read_only == 0);

@@ -43,14 +43,14 @@ void show_image(const control_record& record, const wxString& path) {
   wxLogNull no_error_boxes;
   wxImage image;
   if (image.LoadFile(path, wxBITMAP_TYPE_ANY)) {
-    if (auto* bitmap = wxDynamicCast(record.control, wxStaticBitmap)) bitmap->SetBitmap(wxBitmap(image));
+    if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(record.control)) bitmap->SetBitmap(wxBitmap(image));
   }
   zoq_nui_window_layout(record.window_id);
 }
 
 wxTextCtrl* text_control(int control) {
   const control_record* record = find_control(control);
-  return record ? wxDynamicCast(record->control, wxTextCtrl) : nullptr;
+  return record ? dynamic_cast<wxTextCtrl*>(record->control) : nullptr;
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void zoq_nui_set_text(int control, const char* text) {
   const control_record* record = find_control(control);
   if (!record) return;
   const wxString value = from_utf8(text);
-  if (auto* field = wxDynamicCast(record->control, wxTextCtrl)) {
+  if (auto* field = dynamic_cast<wxTextCtrl*>(record->control)) {
     field->ChangeValue(value);
   } else if (takes_text_as_label(record->type)) {
     record->control->SetLabel(value);
@@ -101,7 +101,7 @@ void zoq_nui_set_text(int control, const char* text) {
 const char* zoq_nui_get_text(int control) {
   const control_record* record = find_control(control);
   if (!record) return return_string(std::string());
-  if (auto* field = wxDynamicCast(record->control, wxTextCtrl)) return return_string(field->GetValue());
+  if (auto* field = dynamic_cast<wxTextCtrl*>(record->control)) return return_string(field->GetValue());
   switch (record->type) {
     case NATIVE_UI_CHOICE: return return_string(static_cast<wxChoice*>(record->control)->GetStringSelection());
     case NATIVE_UI_TIME:

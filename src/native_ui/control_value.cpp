@@ -37,10 +37,11 @@ double value_of(const control_record& record) {
     case NATIVE_UI_SPIN: return static_cast<wxSpinCtrlDouble*>(widget)->GetValue();
     default: break;
   }
-  if (auto* box = wxDynamicCast(widget, wxCheckBox)) return box->GetValue() ? 1 : 0;
-  if (auto* slider = wxDynamicCast(widget, wxSlider)) return record.minimum + effective_step(record) * slider->GetValue();
-  if (auto* gauge = wxDynamicCast(widget, wxGauge)) return gauge->GetValue();
-  if (auto* notebook = wxDynamicCast(widget, wxNotebook)) return notebook->GetSelection();
+  if (auto* box = dynamic_cast<wxCheckBox*>(widget)) return box->GetValue() ? 1 : 0;
+  if (auto* slider = dynamic_cast<wxSlider*>(widget))
+    return record.minimum + effective_step(record) * slider->GetValue();
+  if (auto* gauge = dynamic_cast<wxGauge*>(widget)) return gauge->GetValue();
+  if (auto* notebook = dynamic_cast<wxNotebook*>(widget)) return notebook->GetSelection();
   return 0;
 }
 
@@ -62,13 +63,13 @@ void zoq_nui_set_value(int control, double value) {
     case NATIVE_UI_RADIO: static_cast<wxRadioButton*>(widget)->SetValue(value != 0); return;
     default: break;
   }
-  if (auto* box = wxDynamicCast(widget, wxCheckBox))
+  if (auto* box = dynamic_cast<wxCheckBox*>(widget))
     box->SetValue(value != 0);
-  else if (auto* slider = wxDynamicCast(widget, wxSlider))
+  else if (auto* slider = dynamic_cast<wxSlider*>(widget))
     slider->SetValue(slider_position(*record, value));
-  else if (auto* gauge = wxDynamicCast(widget, wxGauge))
+  else if (auto* gauge = dynamic_cast<wxGauge*>(widget))
     gauge->SetValue(static_cast<int>(value));
-  else if (auto* notebook = wxDynamicCast(widget, wxNotebook); notebook && value >= 0 && value < notebook->GetPageCount())
+  else if (auto* notebook = dynamic_cast<wxNotebook*>(widget); notebook && value >= 0)
     notebook->SetSelection(static_cast<size_t>(value));
 }
 
@@ -89,7 +90,7 @@ void zoq_nui_set_range(int control, double minimum, double maximum, double step)
     spin->SetRange(minimum, maximum);
     spin->SetIncrement(record->step);
     spin->SetDigits(spin_digits(record->step));
-  } else if (auto* slider = wxDynamicCast(record->control, wxSlider)) {
+  } else if (auto* slider = dynamic_cast<wxSlider*>(record->control)) {
     slider->SetRange(0, nearest((maximum - minimum) / record->step));
     slider->SetLineSize(1);
     const double clamped = current < minimum ? minimum : std::min(current, maximum);

@@ -159,7 +159,7 @@ Placement find_placement(int window, int parent) {
   const control_record* record = find_control(parent);
   if (!record) return {};
   if (record->own_sizer) return {record->control, record->own_sizer, nullptr};
-  if (record->type == NATIVE_UI_TAB_PANEL) return {record->control, nullptr, wxDynamicCast(record->control, wxNotebook)};
+  if (record->type == NATIVE_UI_TAB_PANEL) return {record->control, nullptr, dynamic_cast<wxNotebook*>(record->control)};
   return {};
 }
 
@@ -191,7 +191,7 @@ void destroy_widget(const control_record& record) {
     record.parent_sizer->Remove(record.own_sizer);
     return;
   }
-  if (auto* notebook = wxDynamicCast(record.control->GetParent(), wxNotebook); notebook && !record.parent_sizer) {
+  if (auto* notebook = dynamic_cast<wxNotebook*>(record.control->GetParent()); notebook && !record.parent_sizer) {
     const int page = notebook->FindPage(record.control);
     if (page != wxNOT_FOUND) {
       notebook->DeletePage(page);

@@ -22,7 +22,7 @@ bool is_enter(int key) { return key == WXK_RETURN || key == WXK_NUMPAD_ENTER; }
 // The first list control (ascending id) whose widget is `focused`.
 std::pair<int, wxListBox*> focused_list(const wxWindow* focused) {
   for (auto& [id, record] : control_registry()) {
-    if (record.control == focused && record.type == NATIVE_UI_LIST) return {id, wxDynamicCast(record.control, wxListBox)};
+    if (record.control == focused && record.type == NATIVE_UI_LIST) return {id, dynamic_cast<wxListBox*>(record.control)};
   }
   return {0, nullptr};
 }
@@ -45,8 +45,8 @@ bool handle_list_key(int window, int list_id, wxListBox* list, int key) {
 // Enter presses the DEFAULT button and Escape the CANCEL button of a frame
 // window; Escape without one asks to close it. Returns whether consumed.
 bool handle_frame_key(int window, const wxWindow* focused, int key) {
-  if (is_enter(key) && (wxDynamicCast(focused, wxButton) || wxDynamicCast(focused, wxToggleButton) ||
-                        wxDynamicCast(focused, wxTextCtrl)))
+  if (is_enter(key) && (dynamic_cast<const wxButton*>(focused) || dynamic_cast<const wxToggleButton*>(focused) ||
+                        dynamic_cast<const wxTextCtrl*>(focused)))
     return false;
   const uint32_t wanted = is_enter(key) ? NATIVE_UI_DEFAULT : NATIVE_UI_CANCEL;
   for (auto& [id, record] : control_registry()) {
