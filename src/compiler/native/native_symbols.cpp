@@ -1,0 +1,151 @@
+#include "native/native_symbols.h"
+
+#include <llvm/BinaryFormat/COFF.h>
+#include <llvm/BinaryFormat/ELF.h>
+#include <llvm/BinaryFormat/Magic.h>
+#include <llvm/Object/Archive.h>
+#include <llvm/Object/COFF.h>
+#include <llvm/Object/ELFObjectFile.h>
+#include <llvm/Object/ObjectFile.h>
+
+#include <unordered_set>
+
+namespace ZOQ::Compiler {
+
+namespace {
+
+using namespace llvm::object;
+
+struct InspectionContext {
+    std::string& message;
+    const std::unordered_set<std::string>& wanted;
+    std::vector<std::string>& found;
+    std::vector<std::string>& orderable;
+
+    bool fail(llvm::Error error) {
+        message = llvm::toString(std::move(error));
+        return false;
+    }
+};
+
+// The section of a defined symbol, or none for symbols outside the file's sections.
+bool symbol_section(InspectionContext& context, const ObjectFile& object, const SymbolRef& symbol,
+                    std::string& name, section_iterator& section) {
+    llvm::Expected<llvm::StringRef> symbol_name = symbol.getName();
+    if (!symbol_name)
+        return context.fail(symbol_name.takeError());
+    llvm::Expected<section_iterator> symbol_section = symbol.getSection();
+    if (!symbol_section)
+        return context.fail(symbol_section.takeError());
+    name = symbol_name->str();
+    section = *symbol_section;
+    return true;
+}
+
+bool inspect_elf(InspectionContext& context, const ELFObjectFileBase& object) {
+    for (const ELFSymbolRef symbol : object.symbols()) {
+        const uint8_t binding = symbol.getBinding();
+        if (symbol.getELFType() != llvm::ELF::STT_FUNC ||
+            (binding != llvm::ELF::STB_GLOBAL && binding != llvm::ELF::STB_WEAK))
+            continue;
+        std::string name;
+        section_iterator section = object.section_end();
+        if (!symbol_section(context, object, symbol, name, section))
+            return false;
+        if (section == object.section_end())
+            continue;
+        if (context.wanted.contains(name))
+            context.found.push_back(name);
+        llvm::Expected<uint64_t> value = symbol.getValue();
+        if (!value)
+            return context.fail(value.takeError());
+        if ((ELFSectionRef(*section).getFlags() & llvm::ELF::SHF_EXECINSTR) && *value == 0)
+            context.orderable.push_back(name);
+    }
+    return true;
+}
+
+bool inspect_coff(InspectionContext& context, const COFFObjectFile& object) {
+    for (const SymbolRef& symbol : object.symbols()) {
+        const COFFSymbolRef coff = object.getCOFFSymbol(symbol);
+        // Reserved section numbers come back negative, in both symbol table forms.
+        if (coff.getStorageClass() != llvm::COFF::IMAGE_SYM_CLASS_EXTERNAL || coff.getSectionNumber() <= 0 ||
+            coff.getComplexType() != llvm::COFF::IMAGE_SYM_DTYPE_FUNCTION)
+            continue;
+        std::string name;
+        section_iterator section = object.section_end();
+        if (!symbol_section(context, object, symbol, name, section))
+            return false;
+        if (section == object.section_end())
+            continue;
+        if (context.wanted.contains(name))
+            context.found.push_back(name);
+        const uint32_t characteristics = object.getCOFFSection(*section)->Characteristics;
+        const uint32_t code_comdat = llvm::COFF::IMAGE_SCN_CNT_CODE | llvm::COFF::IMAGE_SCN_LNK_COMDAT;
+        if ((characteristics & code_comdat) == code_comdat && coff.getValue() == 0)
+            context.orderable.push_back(name);
+    }
+    return true;
+}
+
+bool inspect_object_symbols(InspectionContext& context, const Binary& binary) {
+    if (const auto* elf = llvm::dyn_cast<ELFObjectFileBase>(&binary))
+        return inspect_elf(context, *elf);
+    if (const auto* coff = llvm::dyn_cast<COFFObjectFile>(&binary))
+        return inspect_coff(context, *coff);
+    return true;
+}
+
+void inspect_archive(InspectionContext& context, const Archive& archive) {
+    llvm::Error walk = llvm::Error::success();
+    for (const Archive::Child& child : archive.children(walk)) {
+        llvm::Expected<llvm::MemoryBufferRef> bytes = child.getMemoryBufferRef();
+        if (!bytes) {
+            context.fail(bytes.takeError());
+            break;
+        }
+        if (llvm::identify_magic(bytes->getBuffer()) == llvm::file_magic::bitcode)
+            continue;
+        llvm::Expected<std::unique_ptr<Binary>> member = createBinary(*bytes);
+        if (!member) {
+            context.fail(member.takeError());
+            break;
+        }
+        if (!inspect_object_symbols(context, **member))
+            break;
+    }
+    if (walk)
+        context.message += llvm::toString(std::move(walk));
+}
+
+} // namespace
+
+bool inspect_native_symbols(const std::filesystem::path& input, const std::vector<std::string>& wanted,
+                            std::vector<std::string>& found, std::vector<std::string>& orderable,
+                            std::string& message) {
+    const std::string file_name = input.filename().string();
+    llvm::Expected<OwningBinary<Binary>> binary = createBinary(input.string());
+    if (!binary) {
+        message = "error: unable to inspect native input '" + file_name + "': " + llvm::toString(binary.takeError());
+        return false;
+    }
+    const std::unordered_set<std::string> wanted_set(wanted.begin(), wanted.end());
+    InspectionContext context{message, wanted_set, found, orderable};
+    const Binary& parsed = *binary->getBinary();
+    if (const auto* archive = llvm::dyn_cast<Archive>(&parsed)) {
+        if (archive->isThin()) {
+            message = "error: native symbol inspection does not accept thin archives";
+            return false;
+        }
+        inspect_archive(context, *archive);
+    } else {
+        inspect_object_symbols(context, parsed);
+    }
+    if (!message.empty()) {
+        message = "error: unable to inspect native functions in '" + file_name + "': " + message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+// Reads an ELF or COFF object, or a static archive of them, and appends each
+// wanted name that it defines as a function to found, and every defined
+// function that starts its own code section to orderable. Other object
+// formats add nothing. False with the message set when the input cannot be
+// read; message must be empty on entry.
+bool inspect_native_symbols(const std::filesystem::path& input, const std::vector<std::string>& wanted,
+                            std::vector<std::string>& found, std::vector<std::string>& orderable,
+                            std::string& message);
+
+} // namespace ZOQ::Compiler
