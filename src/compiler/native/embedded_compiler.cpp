@@ -1,6 +1,7 @@
 #include "native/embedded_compiler.h"
 
 #include "native/native_diagnostic_consumer.h"
+#include "native/source_functions.h"
 
 #include <clang/Basic/DiagnosticOptions.h>
 #include <clang/Driver/Compilation.h>
@@ -91,7 +92,7 @@ bool links(const std::vector<std::string>& arguments) {
 }
 
 int run_compile_job(const clang::driver::Command& job, const std::string& driver_path, const FileSystem& files,
-                    bool script_diagnostics, llvm::raw_ostream& out) {
+                    bool script_diagnostics, std::vector<std::string>* source_functions, llvm::raw_ostream& out) {
     std::vector<const char*> arguments;
     for (const char* argument : llvm::ArrayRef(job.getArguments()).drop_front())
         if (std::strcmp(argument, "-disable-free") != 0)
@@ -118,6 +119,8 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
     buffer->FlushDiagnostics(compiler.getDiagnostics());
     if (!parsed)
         return 1;
+    if (source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj)
+        return emit_object_with_source_functions(compiler, *source_functions) ? 0 : 1;
     return clang::ExecuteCompilerInvocation(&compiler) ? 0 : 1;
 }
 
@@ -156,7 +159,8 @@ std::vector<std::string> command_line(const std::string& driver_path, const clan
 } // namespace
 
 int run_embedded_compiler(const std::string& driver_path, const std::vector<std::string>& arguments,
-                          std::string& output, const std::vector<NativeSourceFile>& sources) {
+                          std::string& output, const std::vector<NativeSourceFile>& sources,
+                          std::vector<std::string>* source_functions) {
     std::call_once(compiler_targets_initialized, initialize_compiler_targets);
     const FileSystem files = file_system_with(sources);
     llvm::raw_string_ostream out(output);
@@ -200,7 +204,7 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
             llvm::CrashRecoveryContext recovery;
             int job_result = 1;
             const bool finished = recovery.RunSafely([&] {
-                job_result = compile ? run_compile_job(job, driver_path, files, script_diagnostics, out)
+                job_result = compile ? run_compile_job(job, driver_path, files, script_diagnostics, source_functions, out)
                                      : link_with_lld(job, out);
             });
             if (!finished) {

@@ -11,9 +11,12 @@ namespace ZOQ::Compiler {
 // process: the Clang driver plans the jobs, compile jobs run through the Clang
 // front end, link jobs through LLD. The sources are laid over the file system
 // as in-memory files for the run. Everything printed is appended to output.
+// With source_functions, a compile that emits an object also collects the
+// linker names of the unit's source functions into it.
 // Result: 0 success; 1 bad command line, unsupported step or failed compile;
 // the linker's code for a failed link; 70 when a job crashed.
 int run_embedded_compiler(const std::string& driver_path, const std::vector<std::string>& arguments,
-                          std::string& output, const std::vector<NativeSourceFile>& sources);
+                          std::string& output, const std::vector<NativeSourceFile>& sources,
+                          std::vector<std::string>* source_functions = nullptr);
 
 } // namespace ZOQ::Compiler

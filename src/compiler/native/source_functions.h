@@ -1,0 +1,43 @@
+#pragma once
+
+#include <clang/AST/ASTConsumer.h>
+#include <clang/CodeGen/CodeGenAction.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+// Appends the linker names of the functions that the unit defines with the
+// annotation "zoq.source_function": constructors and destructors with each of
+// their variants. Declarations from a precompiled header are not looked at.
+class NativeInspectionConsumer : public clang::ASTConsumer {
+public:
+    explicit NativeInspectionConsumer(std::vector<std::string>& source_functions) : source_functions(source_functions) {}
+    void HandleTranslationUnit(clang::ASTContext& context) override;
+
+private:
+    std::vector<std::string>& source_functions;
+};
+
+// Emits the object as the compiler's own action does and collects the unit's
+// source functions on the side, before code generation sees the unit's end.
+class NativeInspectionAction : public clang::EmitObjAction {
+public:
+    explicit NativeInspectionAction(std::vector<std::string>& source_functions) : source_functions(source_functions) {}
+
+protected:
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler,
+                                                          llvm::StringRef file) override;
+
+private:
+    std::vector<std::string>& source_functions;
+};
+
+// Runs the compile of an invocation that emits an object through
+// NativeInspectionAction, honouring its "-mllvm" options as the compiler's own
+// entry does. True when the compile succeeded.
+bool emit_object_with_source_functions(clang::CompilerInstance& compiler, std::vector<std::string>& source_functions);
+
+} // namespace ZOQ::Compiler
