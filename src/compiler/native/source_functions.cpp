@@ -96,7 +96,7 @@ bool emit_object_with_source_functions(clang::CompilerInstance& compiler, std::v
         std::vector<const char*> argv = {"clang (LLVM option parsing)"};
         for (const std::string& option : options)
             argv.push_back(option.c_str());
-        llvm::cl::ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data(), "", nullptr, nullptr, false);
+        llvm::cl::ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data(), "", nullptr, nullptr, nullptr, false);
     }
     NativeInspectionAction action(source_functions);
     return compiler.ExecuteAction(action);
