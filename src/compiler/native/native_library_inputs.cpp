@@ -1,0 +1,199 @@
+#include "native/native_library_inputs.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <stdexcept>
+
+namespace ZOQ::Compiler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const outside_library = "lib_cpp inputs must stay inside the ZOQ lib directory";
+
+enum class InputKind { header, source, archive, object, shared_library, unsupported };
+
+InputKind input_kind(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    auto among = [&](std::initializer_list<const char*> list) {
+        return std::any_of(list.begin(), list.end(), [&](const char* e) { return extension == e; });
+    };
+    if (among({".h", ".hpp", ".hh", ".hxx", ".inc", ".inl", ".ipp", ".tpp"}))
+        return InputKind::header;
+    if (among({".cpp", ".cc", ".cxx", ".c", ".c++"}))
+        return InputKind::source;
+    if (among({".a", ".lib"}))
+        return InputKind::archive;
+    if (among({".o", ".obj"}))
+        return InputKind::object;
+    if (among({".dll", ".so", ".dylib"}) || path.filename().string().find(".so.") != std::string::npos)
+        return InputKind::shared_library;
+    return InputKind::unsupported;
+}
+
+fs::path checked_candidate(const std::string& entry, const fs::path& library_folder) {
+    const fs::path relative(entry);
+    const bool bad_text = entry.find_first_of("\\:\"\n") != std::string::npos;
+    const bool climbs = std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
+    if (entry.empty() || relative.has_root_directory() || relative.has_root_name() || bad_text || climbs)
+        throw std::runtime_error(outside_library);
+    const fs::path root = fs::absolute(library_folder).lexically_normal();
+    const fs::path candidate = (root / relative).lexically_normal();
+    const fs::path inside = candidate.lexically_relative(root);
+    if (inside.empty() || inside.begin()->string() == "..")
+        throw std::runtime_error(outside_library);
+    refuse_symbolic_links(candidate, "lib_cpp paths must not contain symbolic links");
+    if (!fs::is_regular_file(candidate))
+        throw std::runtime_error("unable to locate lib_cpp input '" + entry + "' in the ZOQ lib directory");
+    return candidate;
+}
+
+uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t u32(const unsigned char* p) { return u16(p) | (static_cast<uint32_t>(u16(p + 2)) << 16); }
+
+bool coff_machine(uint16_t machine) {
+    for (uint16_t known : {0x14C, 0x1C0, 0x1C4, 0x8664, 0xA641, 0xAA64})
+        if (machine == known)
+            return true;
+    return false;
+}
+
+// A member that starts like a COFF object must hold its whole section table.
+bool coff_member_fits(const std::string& head, uint64_t member_size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(head.data());
+    uint64_t table = 0, sections = 0;
+    if (head.size() >= 20 && coff_machine(u16(p)) && u16(p + 2) != 0) {
+        sections = u16(p + 2);
+        table = 20 + u16(p + 16);
+    } else if (head.size() >= 56 && u16(p) == 0 && u16(p + 2) == 0xFFFF && u16(p + 4) > 1 && coff_machine(u16(p + 6)) &&
+               u32(p + 44) != 0) {
+        sections = u32(p + 44);
+        table = 56;
+    } else {
+        return true;
+    }
+    // Each header's first eight bytes must be readable within the member.
+    return table + (sections - 1) * 40 + 8 <= member_size;
+}
+
+} // namespace
+
+void refuse_symbolic_links(const fs::path& path, const char* message) {
+    for (fs::path at = path;; at = at.parent_path()) {
+        if (fs::is_symlink(fs::symlink_status(at)))
+            throw std::runtime_error(message);
+        if (at.parent_path() == at || at.parent_path().empty())
+            return;
+    }
+}
+
+bool is_valid_archive(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic(8, '\0');
+    if (!in.read(magic.data(), 8) || magic != "!<arch>\n")
+        return false;
+    const uint64_t file_size = fs::file_size(path);
+    uint64_t offset = 8;
+    while (offset < file_size) {
+        std::string header(60, '\0');
+        in.seekg(static_cast<std::streamoff>(offset));
+        if (!in.read(header.data(), 60) || header.substr(58, 2) != "`\n")
+            return false;
+        std::string size_field = header.substr(48, 10);
+        size_field.erase(size_field.find_last_not_of(' ') + 1);
+        if (size_field.empty() || size_field.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const uint64_t size = std::stoull(size_field);
+        if (size > file_size - offset - 60)
+            return false;
+        const std::string name = header.substr(0, 16);
+        if (name.find_first_not_of("/ ") != std::string::npos) {
+            std::string head(std::min<uint64_t>(size, 4096), '\0');
+            if (!in.read(head.data(), static_cast<std::streamsize>(head.size())))
+                return false;
+            if (!coff_member_fits(head, size))
+                return false;
+        }
+        offset += 60 + size;
+        offset += offset % 2;
+    }
+    return offset == file_size;
+}
+
+bool is_target_shared_library(const fs::path& path, const TargetInfo& target) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 64> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), 64))
+        return false;
+    const bool arm64 = target.arch == arch_arm64;
+    const unsigned char* p = head.data();
+    switch (target.format) {
+    case format_elf:
+        return p[0] == 0x7F && p[1] == 'E' && p[2] == 'L' && p[3] == 'F' && p[4] == 2 && p[5] == 1 && u16(p + 16) == 3 &&
+               u16(p + 18) == (arm64 ? 183 : 62);
+    case format_pe_coff: {
+        if (p[0] != 'M' || p[1] != 'Z')
+            return false;
+        const uint32_t pe = u32(p + 60);
+        if (pe < 64 || fs::file_size(path) < uint64_t{pe} + 24)
+            return false;
+        std::array<unsigned char, 24> header{};
+        in.seekg(pe);
+        if (!in.read(reinterpret_cast<char*>(header.data()), 24))
+            return false;
+        const unsigned char* h = header.data();
+        return h[0] == 'P' && h[1] == 'E' && h[2] == 0 && h[3] == 0 && u16(h + 4) == (arm64 ? 0xAA64 : 0x8664) &&
+               (u16(h + 22) & 0x2000);
+    }
+    case format_mach_o:
+        return u32(p) == 0xFEEDFACF && u32(p + 4) == (arm64 ? 0x0100000Cu : 0x01000007u) && u32(p + 12) == 6;
+    default:
+        return false;
+    }
+}
+
+bool classify_lib_cpp_inputs(const std::vector<std::string>& entries, const fs::path& library_folder,
+                             const TargetInfo& target, NativeLibraryInputs& inputs, std::string& error) {
+    for (const std::string& entry : entries) {
+        const fs::path candidate = checked_candidate(entry, library_folder);
+        switch (input_kind(candidate)) {
+        case InputKind::header:
+            inputs.include_text += "#include \"" + candidate.generic_string() + "\"\n";
+            break;
+        case InputKind::source:
+            inputs.sources.push_back(candidate);
+            break;
+        case InputKind::archive:
+            if (!is_valid_archive(candidate)) {
+                error = "error: lib_cpp requires a valid static or import archive: '" + entry + "'";
+                return false;
+            }
+            inputs.link_inputs.push_back(candidate);
+            break;
+        case InputKind::object:
+            inputs.link_inputs.push_back(candidate);
+            break;
+        case InputKind::shared_library:
+            if (!is_target_shared_library(candidate, target)) {
+                error = "error: lib_cpp native shared library is invalid or does not match " + target_name(target) +
+                        ": '" + entry + "'";
+                return false;
+            }
+            inputs.link_inputs.push_back(candidate);
+            inputs.shared_libraries.push_back(candidate);
+            break;
+        case InputKind::unsupported:
+            error = "error: unsupported lib_cpp input '" + entry +
+                    "'; use a header, C/C++ source, object, archive or shared library";
+            return false;
+        }
+    }
+    if (!inputs.include_text.empty())
+        inputs.include_text = "#include \"api/zoq.hpp\"\n" + inputs.include_text;
+    return true;
+}
+
+} // namespace ZOQ::Compiler
