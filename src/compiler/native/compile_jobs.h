@@ -1,0 +1,41 @@
+#pragma once
+
+#include "native/native_build_input.h"
+#include "native/native_source_file.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+// Shared by the workers of one build; only the index and each worker's own
+// job record are written while they run.
+struct CompileWorkerContext {
+    std::atomic<uint64_t>& job_index;
+    std::vector<NativeCompileJob>& jobs;
+    const std::vector<std::string>& library_arguments; // without the precompiled header
+    const std::vector<std::string>& program_arguments;
+    const std::vector<std::string>& scripting_arguments;
+    const Linker::GeneratedProgram& input;
+    const std::filesystem::path& library_folder;
+    const std::filesystem::path& scripting_objects;
+    const std::string& driver;
+    const std::vector<NativeSourceFile>& sources;
+    bool check_mode = false;
+};
+
+// Takes jobs by index until none is left; results stay in the job records.
+void compile_units_worker(const CompileWorkerContext& context);
+
+// Runs the worker on the calling thread and on threads - 1 more threads, and
+// joins them all.
+void run_compile_workers(const CompileWorkerContext& context, uint32_t threads);
+
+// The number of compile threads: the setting, or by default one on machines
+// with fewer than four processors and two otherwise; never above the jobs.
+uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count);
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+namespace Linker {
+
+// What the orchestrator hands to the native build: the generated C++ of the
+// program (one main text, or a header with units), its lib_cpp inputs and the
+// runtime scripting API library's texts.
+struct GeneratedProgram {
+    std::string name; // base name of the generated files; "program" when empty
+    bool keep_cpp = false;
+    std::string main_text;   // used when units is empty
+    std::string header_text; // used with units
+    std::vector<std::string> units;
+    std::vector<std::string> lib_cpp; // paths relative to the target's library folder
+    std::string scripting_api_header;
+    std::vector<std::string> scripting_api_units;
+};
+
+} // namespace Linker
+
+void destroy_native_build_input(Linker::GeneratedProgram& input);
+
+// One translation unit of a native build.
+struct NativeCompileJob {
+    std::filesystem::path source; // an in-memory source, or a lib_cpp C/C++ file
+    std::filesystem::path object;
+    int32_t is_native_library = 0;
+    int32_t status = 0; // 0 success, negative: not started, positive: failed
+    std::string output;
+    std::vector<std::string> source_functions;
+    std::string cache_key; // scripting API units outside check mode
+};
+
+} // namespace ZOQ::Compiler

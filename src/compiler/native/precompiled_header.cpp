@@ -1,0 +1,84 @@
+#include "native/precompiled_header.h"
+
+#include "native/content_hash.h"
+#include "native/embedded_compiler.h"
+#include "native/named_mutex.h"
+
+namespace ZOQ::Compiler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const temporary_suffix = ".tmp0";
+
+bool regular_file(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// Compiles into the temporary name ("-o" between the two argument parts) and
+// moves the result into place.
+bool compile_into(const std::string& driver, std::vector<std::string> arguments, const fs::path& output,
+                  const std::vector<std::string>& after_output = {}) {
+    const fs::path temporary = output.string() + temporary_suffix;
+    arguments.push_back("-o");
+    arguments.push_back(temporary.string());
+    arguments.insert(arguments.end(), after_output.begin(), after_output.end());
+    std::string ignored;
+    if (run_embedded_compiler(driver, arguments, ignored, {}) != 0)
+        return false;
+    std::error_code error;
+    fs::rename(temporary, output, error);
+    return !error;
+}
+
+} // namespace
+
+std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug,
+                                   bool console) {
+    ContentHash hash;
+    hash.add(driver);
+    const unsigned char separator = 0xFF;
+    for (const std::string& argument : arguments) {
+        hash.add(argument);
+        hash.add(&separator, 1);
+    }
+    const std::string toolchain = fs::path(driver).parent_path().parent_path().filename().string();
+    return std::string(debug ? "debug" : "release") + (console ? "-console-" : "-window-") + toolchain + "-" +
+           hash.text();
+}
+
+fs::path build_precompiled_header(const std::string& driver, const fs::path& sdk_root,
+                                  const std::vector<std::string>& arguments, bool debug, bool console, fs::path& header) {
+    const std::string key = precompiled_header_key(driver, arguments, debug, console);
+    const fs::path crypto = sdk_root / "native" / "crypto";
+    const fs::path object = crypto / ("monocypher-" + key + ".o");
+    header = sdk_root / "api" / ("zoq-" + key + ".pch");
+    if (regular_file(object) && regular_file(header))
+        return object;
+
+    const fs::path header_path = header;
+    header.clear();
+    NamedMutex lock(sdk_root.parent_path(), "zoq_pch_" + sdk_root.filename().string() + "_" + key);
+    if (!regular_file(object)) {
+        const std::vector<std::string> source = {debug ? "-O0" : "-O3", "-x", "c", "-c",
+                                                 (crypto / "monocypher.c").string()};
+        const std::vector<std::string> code = debug ? std::vector<std::string>{"-g"}
+                                                    : std::vector<std::string>{"-ffunction-sections", "-fdata-sections"};
+        if (!compile_into(driver, source, object, code))
+            return {};
+    }
+    if (!regular_file(header_path)) {
+        std::error_code ignored;
+        fs::create_directories(sdk_root / "api", ignored);
+        std::vector<std::string> line = arguments;
+        line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});
+        compile_into(driver, line, header_path);
+    }
+    if (regular_file(header_path))
+        header = header_path;
+    return regular_file(object) ? object : fs::path();
+}
+
+} // namespace ZOQ::Compiler
