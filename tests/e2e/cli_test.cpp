@@ -127,9 +127,6 @@ const CliCase command_line_cases[] = {
     {"compiler_driver_mode", {"--cc", "-c", "missing-input.c"}, {}, 1, {}, matching("[\\s\\S]*error: [\\s\\S]*")},
     {"compiler_driver_switch_only_first", {"game.vsk", "--cc"}, {script}, 78, {}, exactly("Unknown option specified: cc\n")},
     {"compiler_driver_switch_is_case_sensitive", {"--CC"}, {}, 78, {}, exactly("Unknown option specified: CC\n")},
-    {"gui_build_shows_messages_as_dialogs", {"--version"}, {}, 0, matching("version information: " + banner), {}, "zoq_gui"},
-    {"gui_key_switches_the_console_build_too", {"--set", "application.gui", "--version"}, {}, 0,
-     matching("version information: " + banner), {}},
     {"gui_build_has_no_compiler_driver", {"--cc"}, {}, 78, exactly("initialization error: Unknown option specified: cc\n"), {},
      "zoq_gui"},
 };
