@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "native/scratch_directory.h"
 #include "semantic/semantic_dump.h"
 
 namespace ZOQ::Compiler {
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Each fixture script beside its golden dump; regenerate a golden with
 // zoq_semantic_dump after checking the difference.
