@@ -40,7 +40,7 @@ bool run_phases(BuildRecords& build) {
 
 CompilerPhases& compiler_phases() {
     static CompilerPhases phases{
-        [](BuildRecords&) { return not_built("script analysis"); },
+        [](BuildRecords& build) { return analyse_declarations_phase(build) && not_built("script analysis"); },
         [](BuildRecords&) { return not_built("C++ generation"); },
         [](BuildRecords&) { return not_built("native compilation"); },
     };

@@ -7,6 +7,7 @@
 #include "frontend/preprocessor.h"
 #include "frontend/token.h"
 #include "native/target_info.h"
+#include "semantic/compilation_model.h"
 
 #include <Poco/Util/AbstractConfiguration.h>
 
@@ -43,6 +44,7 @@ struct BuildRecords {
     std::vector<Token> tokens;
     StatementList program;
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
+    CompilationModel model;
 
     OutputLayout layout;
     int bundle_mode = 1;
