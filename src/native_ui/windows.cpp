@@ -87,8 +87,12 @@ void bind_window(wxTopLevelWindow* window, int id, bool is_frame) {
   window->Bind(wxEVT_CHAR_HOOK, [id, is_frame](wxKeyEvent& event) { on_window_key(id, is_frame, event); });
 }
 
-void drop_controls_of(int window) {
-  std::erase_if(control_registry(), [window](const auto& entry) { return entry.second.window_id == window; });
+// Drops the records of the window's controls, and of controls created with
+// another window id inside it, whose widgets go with the window's.
+void drop_controls_of(int window, const wxWindow* widgets) {
+  std::erase_if(control_registry(), [window, widgets](const auto& entry) {
+    return entry.second.window_id == window || is_within(entry.second.control, widgets);
+  });
 }
 
 }  // namespace
@@ -140,7 +144,7 @@ int zoq_nui_window_is_shown(int window) {
 void zoq_nui_window_clear(int window) {
   window_record* record = find_window(window);
   if (!record) return;
-  drop_controls_of(window);
+  drop_controls_of(window, record->content_panel);
   record->content_sizer->Clear(false);
   record->content_panel->DestroyChildren();
   std::erase_if(event_queue(), [window](const native_ui_event& e) { return e.window == window && e.control != 0; });
@@ -150,7 +154,7 @@ void zoq_nui_window_clear(int window) {
 void zoq_nui_window_destroy(int window) {
   window_record* record = find_window(window);
   if (!record) return;
-  drop_controls_of(window);
+  drop_controls_of(window, record->window);
   record->window->Destroy();
   window_registry().erase(window);
   std::erase_if(event_queue(), [window](const native_ui_event& e) { return e.window == window; });

@@ -131,6 +131,16 @@ static void test_clear_and_destroy_drop_events(void) {
   const int window = nui.window_create_ex("clearing", 300, 200, 1);
   const int first = nui.control_create(window, 0, NATIVE_UI_BUTTON, "one", 0);
   const int second = nui.control_create(window, 0, NATIVE_UI_CHECKBOX, "two", 0);
+  const int group = nui.control_create(window, 0, NATIVE_UI_GROUP, "group", 0);
+  const int panel = nui.control_create(window, 0, NATIVE_UI_PANEL, "panel", 0);
+  const int tabs = nui.control_create(window, 0, NATIVE_UI_TAB_PANEL, "tabs", 0);
+  const int inner[] = {
+      nui.control_create(window, group, NATIVE_UI_INPUT, "in group", 0),
+      nui.control_create(window, panel, NATIVE_UI_CANVAS, "in panel", 0),
+      nui.control_create(window, tabs, NATIVE_UI_BUTTON, "page", 0),
+      /* given another window's id, but placed inside this one */
+      nui.control_create(window + 100, panel, NATIVE_UI_BUTTON, "elsewhere", 0),
+  };
   const unsigned long xid = window_xid("clearing");
   settle();
   focus_window(xid);
@@ -144,12 +154,18 @@ static void test_clear_and_destroy_drop_events(void) {
   nui.window_clear(window);
   CHECK_INT(nui.control_type(first), 0);
   CHECK_INT(nui.control_type(second), 0);
+  for (size_t i = 0; i < sizeof inner / sizeof inner[0]; ++i) {
+    CHECK(inner[i] != 0);
+    CHECK_INT(nui.control_type(inner[i]), 0);
+  }
   CHECK_INT(nui.next_event(window, &control, NULL), NATIVE_UI_EVENT_CLOSE);
   CHECK_INT(control, 0);
   CHECK_INT(nui.next_event(window, NULL, NULL), 0);
   /* the window can be filled again */
   const int again = nui.control_create(window, 0, NATIVE_UI_BUTTON, "again", 0);
   CHECK_INT(nui.control_type(again), NATIVE_UI_BUTTON);
+  const int again_panel = nui.control_create(window, 0, NATIVE_UI_PANEL, "panel", 0);
+  const int stranger = nui.control_create(window + 100, again_panel, NATIVE_UI_LABEL, "stranger", 0);
 
   nui.focus(again);
   send_close_request(xid);
@@ -157,6 +173,7 @@ static void test_clear_and_destroy_drop_events(void) {
   nui.window_destroy(window);
   CHECK_INT(nui.next_event(window, NULL, NULL), 0);
   CHECK_INT(nui.control_type(again), 0);
+  CHECK_INT(nui.control_type(stranger), 0);
   CHECK_STR(nui.window_get_title(window), "");
   settle();
 }
