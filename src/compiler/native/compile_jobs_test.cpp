@@ -1,0 +1,153 @@
+#include "native/compile_jobs.h"
+
+#include "native/scratch_directory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace ZOQ::Compiler {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const std::string driver = "/nonexistent/bin/x86_64-linux-gnu-clang++";
+const std::string annotate = "__attribute__((used, retain, annotate(\"zoq.source_function\")))";
+
+// One build's worth of jobs over in-memory units, run by the compile workers.
+struct JobBench {
+    ScratchDirectory scratch;
+    std::vector<NativeSourceFile> sources;
+    std::vector<NativeCompileJob> jobs;
+    std::vector<std::string> library_arguments = {"-O0", "-std=c++20"};
+    std::vector<std::string> program_arguments = {"-O0", "-std=c++20"};
+    std::vector<std::string> scripting_arguments = {"-O0", "-std=c++20"};
+    Linker::GeneratedProgram input;
+    fs::path library_folder = scratch / "lib_linux";
+    fs::path scripting_objects = scratch / "sdk" / "scripting-objects";
+
+    JobBench() { fs::create_directories(scripting_objects.parent_path()); }
+
+    NativeCompileJob& unit(const std::string& name, const std::string& text, const std::string& cache_key = "") {
+        sources.push_back({(scratch / name).string(), text, false});
+        NativeCompileJob job;
+        job.source = sources.back().path;
+        job.object = fs::path(job.source).replace_extension(".o");
+        job.cache_key = cache_key;
+        jobs.push_back(job);
+        return jobs.back();
+    }
+
+    void run(uint32_t threads, bool check_mode = false) {
+        std::atomic<uint64_t> index{0};
+        const std::string driver_path = driver;
+        const CompileWorkerContext context{index,          jobs,          library_arguments, program_arguments,
+                                           scripting_arguments, input,    library_folder,    scripting_objects,
+                                           driver_path,    sources,       check_mode};
+        run_compile_workers(context, threads);
+        EXPECT_EQ(index.load(), jobs.size() + threads);
+    }
+};
+
+TEST(CompileJobs, EightJobsOnTwoThreadsAndAFailingMiddleJob) {
+    JobBench bench;
+    for (int i = 0; i < 8; i++) {
+        const std::string body = i == 3 ? "return missing;" : "return " + std::to_string(i) + ";";
+        bench.unit("game.unit" + std::to_string(i) + ".cpp", annotate + " int f" + std::to_string(i) + "() { " + body + " }\n");
+    }
+    bench.run(2);
+    for (int i = 0; i < 8; i++) {
+        const NativeCompileJob& job = bench.jobs[i];
+        if (i == 3) {
+            EXPECT_GT(job.status, 0);
+            EXPECT_THAT(job.output, HasSubstr("use of undeclared identifier 'missing'"));
+            EXPECT_FALSE(fs::exists(job.object));
+            continue;
+        }
+        EXPECT_EQ(job.status, 0) << i << ": " << job.output;
+        EXPECT_TRUE(fs::is_regular_file(job.object)) << i;
+        EXPECT_THAT(job.source_functions, ElementsAre("_Z2f" + std::to_string(i) + "v"));
+    }
+}
+
+TEST(CompileJobs, NativeLibrarySourcesAndCheckMode) {
+    JobBench bench;
+    write_file(bench.library_folder / "shape.h", "#define SHAPE_SIDES 4\n");
+    // Valid C only: "new" is an ordinary name there.
+    write_file(bench.library_folder / "shape.c", "#include \"shape.h\"\nint new = SHAPE_SIDES;\n");
+    write_file(bench.library_folder / "shape.cpp", "#include \"shape.h\"\nint sides() { return SHAPE_SIDES; }\n");
+    bench.input.lib_cpp = {"shape.c", "shape.cpp"};
+    bench.unit("game.cpp", "#include \"shape.h\"\nint side_count() { return SHAPE_SIDES; }\n");
+    for (const char* name : {"shape.c", "shape.cpp"}) {
+        NativeCompileJob job;
+        job.source = bench.library_folder / name;
+        job.object = bench.scratch / (std::string(name) + ".o");
+        job.is_native_library = 1;
+        bench.jobs.push_back(job);
+    }
+    bench.run(1);
+    for (const NativeCompileJob& job : bench.jobs) {
+        EXPECT_EQ(job.status, 0) << job.source << ": " << job.output;
+        EXPECT_TRUE(fs::is_regular_file(job.object)) << job.source;
+        EXPECT_THAT(job.source_functions, IsEmpty());
+    }
+
+    JobBench check;
+    check.unit("game.cpp", "int f() { return 1; }\n");
+    check.unit("bad.cpp", "int g() { return missing; }\n");
+    check.run(2, true);
+    EXPECT_EQ(check.jobs[0].status, 0);
+    EXPECT_GT(check.jobs[1].status, 0);
+    EXPECT_FALSE(fs::exists(check.jobs[0].object));
+}
+
+TEST(CompileJobs, CachedScriptingObjectsComeWithTheirSourceFunctions) {
+    const std::string text = annotate + " int api() { return 1; }\n";
+    JobBench first;
+    first.unit("zoq_scripting_api.unit0.cpp", text, "feed");
+    first.run(1);
+    ASSERT_EQ(first.jobs[0].status, 0) << first.jobs[0].output;
+    EXPECT_THAT(first.jobs[0].source_functions, ElementsAre("_Z3apiv"));
+    EXPECT_TRUE(fs::is_regular_file(first.scripting_objects / "feed.o"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(first.scripting_objects))
+        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+
+    // The same key with a text that does not compile: served from the cache.
+    JobBench again;
+    again.scripting_objects = first.scripting_objects;
+    again.unit("zoq_scripting_api.unit0.cpp", "this does not compile", "feed");
+    again.run(1);
+    EXPECT_EQ(again.jobs[0].status, 0);
+    EXPECT_THAT(again.jobs[0].output, IsEmpty());
+    EXPECT_THAT(again.jobs[0].source_functions, ElementsAre("_Z3apiv"));
+    EXPECT_EQ(read_file(again.jobs[0].object), read_file(first.scripting_objects / "feed.o"));
+
+    // A cached object that is a link is not used; a linked folder is never written.
+    JobBench linked;
+    fs::create_directories(linked.scratch / "elsewhere");
+    fs::create_directory_symlink(linked.scratch / "elsewhere", linked.scripting_objects);
+    fs::create_symlink(first.scripting_objects / "feed.o", linked.scratch / "elsewhere" / "feed.o");
+    linked.unit("zoq_scripting_api.unit0.cpp", "this does not compile", "feed");
+    linked.unit("zoq_scripting_api.unit1.cpp", text, "f00d");
+    linked.run(1);
+    EXPECT_GT(linked.jobs[0].status, 0);
+    EXPECT_EQ(linked.jobs[1].status, 0);
+    EXPECT_FALSE(fs::exists(linked.scratch / "elsewhere" / "f00d.o"));
+}
+
+TEST(CompileJobs, ThreadCount) {
+    struct Case {
+        uint32_t setting, processors;
+        size_t jobs;
+        uint32_t threads;
+    };
+    const Case cases[] = {{0, 2, 5, 1}, {0, 3, 5, 1}, {0, 8, 5, 2}, {0, 8, 1, 1}, {16, 8, 3, 3}, {4, 1, 9, 4}, {0, 8, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(compile_thread_count(c.setting, c.processors, c.jobs), c.threads)
+            << c.setting << " " << c.processors << " " << c.jobs;
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
