@@ -1,0 +1,92 @@
+#include "native/precompiled_header.h"
+
+#include "native/scratch_directory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace ZOQ::Compiler {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string driver = "/opt/toolchain-0123456789abcdef/bin/x86_64-linux-gnu-clang++";
+const std::vector<std::string> arguments = {"-O0", "-std=c++20"};
+
+struct Sdk {
+    ScratchDirectory scratch;
+    fs::path root = scratch / "sdk-00000000000000aa";
+    Sdk() {
+        write_file(root / "api" / "zoq.hpp", "#pragma once\ninline int zoq_answer() { return 42; }\n");
+        write_file(root / "native" / "crypto" / "monocypher.c", "int crypto_answer(void) { return 42; }\n");
+    }
+    fs::path build(fs::path& header, bool debug = true, bool console = true,
+                   const std::vector<std::string>& args = arguments) const {
+        return build_precompiled_header(driver, root, args, debug, console, header);
+    }
+};
+
+TEST(PrecompiledHeader, KeysNameModeKindToolchainAndArguments) {
+    const std::string key = precompiled_header_key(driver, arguments, false, true);
+    EXPECT_TRUE(std::regex_match(key, std::regex("release-console-toolchain-0123456789abcdef-[0-9a-f]{16}"))) << key;
+    EXPECT_TRUE(precompiled_header_key(driver, arguments, true, false).starts_with("debug-window-"));
+    // Every argument counts, separated so that neighbours cannot merge.
+    for (const std::vector<std::string>& other :
+         {std::vector<std::string>{"-O2", "-std=c++20"}, {"-O0-std=c++20"}, {"-O0", "-std=c++20", ""}})
+        EXPECT_NE(precompiled_header_key(driver, other, false, true).substr(40), key.substr(40));
+}
+
+TEST(PrecompiledHeader, BuiltOnceAndReused) {
+    Sdk sdk;
+    fs::path header;
+    const fs::path object = sdk.build(header);
+    const std::string key = precompiled_header_key(driver, arguments, true, true);
+    EXPECT_EQ(object, sdk.root / "native" / "crypto" / ("monocypher-" + key + ".o"));
+    EXPECT_EQ(header, sdk.root / "api" / ("zoq-" + key + ".pch"));
+    ASSERT_TRUE(fs::is_regular_file(object) && fs::is_regular_file(header));
+    const auto object_time = fs::last_write_time(object), header_time = fs::last_write_time(header);
+
+    fs::path again_header;
+    EXPECT_EQ(sdk.build(again_header), object);
+    EXPECT_EQ(again_header, header);
+    EXPECT_EQ(fs::last_write_time(object), object_time);
+    EXPECT_EQ(fs::last_write_time(header), header_time);
+
+    // Another configuration gets a pair of its own and leaves this one.
+    fs::path release_header;
+    const fs::path release_object = sdk.build(release_header, false, false);
+    EXPECT_NE(release_object, object);
+    EXPECT_NE(release_header, header);
+    EXPECT_TRUE(fs::is_regular_file(header));
+
+    // Only the missing header is built again.
+    fs::remove(header);
+    EXPECT_EQ(sdk.build(again_header), object);
+    EXPECT_EQ(again_header, header);
+    EXPECT_EQ(fs::last_write_time(object), object_time);
+}
+
+TEST(PrecompiledHeader, FailedBuilds) {
+    Sdk sdk;
+    fs::path header;
+    const fs::path object = sdk.build(header);
+    ASSERT_FALSE(header.empty());
+
+    // A cryptography source that does not compile: neither path, even with an old header.
+    fs::remove(object);
+    write_file(sdk.root / "native" / "crypto" / "monocypher.c", "not C\n");
+    EXPECT_TRUE(sdk.build(header).empty());
+    EXPECT_TRUE(header.empty());
+
+    // A header that does not compile: the object alone.
+    Sdk broken;
+    write_file(broken.root / "api" / "zoq.hpp", "not C++\n");
+    const fs::path only_object = broken.build(header);
+    EXPECT_TRUE(fs::is_regular_file(only_object));
+    EXPECT_TRUE(header.empty());
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
