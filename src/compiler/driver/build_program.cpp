@@ -4,6 +4,7 @@
 #include "driver/application_services.h"
 #include "driver/build_hooks.h"
 #include "driver/build_phases.h"
+#include "driver/native_compilation.h"
 #include "driver/zoq_application.h"
 
 namespace ZOQ::Compiler {
@@ -42,7 +43,7 @@ CompilerPhases& compiler_phases() {
     static CompilerPhases phases{
         [](BuildRecords& build) { return analyse_declarations_phase(build) && not_built("script analysis"); },
         [](BuildRecords&) { return not_built("C++ generation"); },
-        [](BuildRecords&) { return not_built("native compilation"); },
+        compile_native_program,
     };
     return phases;
 }

@@ -6,6 +6,7 @@
 #include "frontend/ast.h"
 #include "frontend/preprocessor.h"
 #include "frontend/token.h"
+#include "native/native_build_input.h"
 #include "native/target_info.h"
 #include "semantic/compilation_model.h"
 
@@ -45,6 +46,8 @@ struct BuildRecords {
     StatementList program;
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
     CompilationModel model;
+
+    Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
 
     OutputLayout layout;
     int bundle_mode = 1;
