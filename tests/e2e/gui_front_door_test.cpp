@@ -206,4 +206,26 @@ const std::vector<GuiCase> front_door_cases{
 INSTANTIATE_TEST_SUITE_P(Dialogs, GuiFrontDoor, testing::ValuesIn(front_door_cases),
                          [](const auto& test) { return test.param.name; });
 
+// Without zenity and without a display no message box can be shown: every
+// question counts as unanswered and the run ends with 0.
+TEST(GuiWithoutDesktop, EndsQuietlyWhenNoDialogCanBeShown) {
+    const std::string saved_path = std::getenv("PATH");
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved_display = display ? display : "";
+    setenv("PATH", "/nonexistent", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const Words& arguments : {Words{}, Words{"main.zoq"}}) {
+        CliCase run{"gui_without_desktop", arguments, {script}};
+        run.program = "zoq_gui";
+        const CliResult result = run_cli_case(run);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+    }
+    setenv("PATH", saved_path.c_str(), 1);
+    if (display)
+        setenv("DISPLAY", saved_display.c_str(), 1);
+}
+
 } // namespace
