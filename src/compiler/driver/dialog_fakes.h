@@ -84,6 +84,7 @@ public:
 
     // Answers of the fallback.
     bool message_box_shown = true;
+    std::vector<int> button_answers; // in order; then button_answer
     int button_answer = 0;
     bool video_starts = true;
     bool window_created = true;
@@ -104,6 +105,10 @@ public:
     bool show_message_box(const MessageBoxRequest& request, int& button_id) override {
         message_boxes.push_back(request);
         button_id = button_answer;
+        if (!button_answers.empty()) {
+            button_id = button_answers.front();
+            button_answers.erase(button_answers.begin());
+        }
         return message_box_shown;
     }
     bool init_video() override {
