@@ -71,13 +71,15 @@ concurrent)
     ;;
 interrupted)
     tmp=$(fresh_tmp interrupted-tmp)
-    zoq_cc "$tmp" "$here/hello.cpp" -o hello & pid=$!
+    # A plain command in the background, so that $! is the zoq process itself.
+    env -i PATH=/nonexistent TMPDIR="$tmp" "$zoq" --cc "$here/hello.cpp" -o hello & pid=$!
     for _ in $(seq 1 500); do
         [ -n "$(find "$tmp/ZOQ/cache" -maxdepth 1 -name '*.partial*' 2>/dev/null)" ] && break
         sleep 0.01
     done
     kill -9 $pid 2>/dev/null
     wait $pid 2>/dev/null
+    [ -n "$(find "$tmp/ZOQ/cache" -maxdepth 1 -name '*.partial*')" ] || fail "the install was not interrupted"
     zoq_cc "$tmp" "$here/hello.cpp" -o hello || fail "run after the interrupted install"
     expect_hello ./hello
     expect_one_toolchain "$tmp"
