@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 
@@ -96,10 +97,26 @@ TEST_P(GuiFrontDoor, AsksAndRunsAsTheConsoleWould) {
     const CliResult gui = run_cli_case(run);
     setenv("PATH", saved_path.c_str(), 1);
 
+    CliResult console;
+    std::vector<Words> dialogs = c.dialogs;
+    if (!c.console.empty()) {
+        Words console_arguments;
+        for (const std::string& argument : c.console)
+            console_arguments.push_back(with_root(argument, root));
+        console = run_cli_case({c.name + "_console", console_arguments, c.files});
+        // The console run reached the build; a build that succeeds ends in a
+        // success dialog in the GUI run.
+        EXPECT_TRUE(console.exit_code == 0 || console.exit_code == 70) << console.exit_code << "\n" << console.err;
+        if (console.exit_code == 0) {
+            const bool debug = std::find(c.console.begin(), c.console.end(), "-C") != c.console.end();
+            dialogs.push_back(message("Success!", std::string(debug ? "Debug" : "Release") + " build succeeded in *"));
+        }
+    }
+
     const std::vector<ZenityCall> calls = read_zenity_log(root + "/zenity/log");
-    ASSERT_EQ(calls.size(), c.dialogs.size()) << "stderr:\n" << gui.err;
+    ASSERT_EQ(calls.size(), dialogs.size()) << "stderr:\n" << gui.err;
     for (size_t at = 0; at < calls.size(); ++at) {
-        const Words& expected = c.dialogs[at];
+        const Words& expected = dialogs[at];
         const Words& actual = calls[at].arguments;
         ASSERT_EQ(actual.size(), expected.size()) << "dialog " << at << " begins " << actual.front();
         for (size_t word = 0; word < actual.size(); ++word)
@@ -110,15 +127,10 @@ TEST_P(GuiFrontDoor, AsksAndRunsAsTheConsoleWould) {
     if (c.console.empty()) {
         EXPECT_EQ(gui.exit_code, 0);
         EXPECT_EQ(gui.err, "");
-        return;
+    } else {
+        EXPECT_EQ(gui.exit_code, console.exit_code);
+        EXPECT_EQ(gui.err, console.err);
     }
-    Words console_arguments;
-    for (const std::string& argument : c.console)
-        console_arguments.push_back(with_root(argument, root));
-    const CliResult console = run_cli_case({c.name + "_console", console_arguments, c.files});
-    EXPECT_EQ(gui.exit_code, console.exit_code);
-    EXPECT_EQ(gui.err, console.err);
-    EXPECT_FALSE(console.err.empty()); // the build ran and stopped at a later phase
 }
 
 const std::vector<GuiCase> front_door_cases{
