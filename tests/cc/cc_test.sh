@@ -3,7 +3,8 @@
 # The compiler runs with an empty environment besides TMPDIR, so nothing but
 # zoq and a writable temporary directory is used.
 set -u
-case_name=$1 zoq=$2 work=$3
+case_name=$1 zoq=$2
+work=$(cd "$3" && pwd -P) # the compiler cache refuses paths through links
 here=$(cd "$(dirname "$0")" && pwd)
 shared=$work/shared-tmp   # one installation, reused by the cases that need one
 
