@@ -1,5 +1,5 @@
-/* Keys typed with xdotool: forwarded window keys, list boundaries, default
- * and cancel buttons, and canvas keys. */
+/* Input through xdotool: forwarded window keys, list boundary keys and
+ * double-clicks, default and cancel buttons, and canvas keys. */
 #include <stdio.h>
 
 #include "harness.h"
@@ -170,9 +170,34 @@ static void test_canvas_keys(void) {
   settle();
 }
 
+static void test_list_double_click(void) {
+  const int window = nui.window_create_ex("list clicks", 300, 300, 1);
+  const int list = nui.control_create(window, 0, NATIVE_UI_LIST, "", 0);
+  nui.list_insert(list, -1, "first");
+  nui.list_insert(list, -1, "second");
+  const unsigned long xid = window_xid("list clicks");
+  focus_window(xid);
+  settle();
+  char command[160];
+  snprintf(command, sizeof command, "xdotool mousemove --window %lu 30 14 click --repeat 2 --delay 80 1", xid);
+  run_pumping(command, NULL, 0);
+  int control = 0;
+  CHECK_INT(next_non_focus(window, &control, NULL), NATIVE_UI_EVENT_CHANGED);
+  CHECK_INT(control, list);
+  int kind;
+  while ((kind = next_non_focus(window, &control, NULL)) == NATIVE_UI_EVENT_CHANGED) {
+  }
+  CHECK_INT(kind, NATIVE_UI_EVENT_PRESSED);
+  CHECK_INT(control, list);
+  CHECK_INT(nui.list_get_index(list), 0);
+  nui.window_destroy(window);
+  settle();
+}
+
 int scenario_keys(void) {
   test_forwarded_keys();
   test_list_keys();
+  test_list_double_click();
   test_default_and_cancel_buttons();
   test_canvas_keys();
   return 0;
