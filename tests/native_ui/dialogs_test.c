@@ -15,14 +15,15 @@ static pid_t answer_typing(const char* title, const char* typed, const char* key
   if (typed) snprintf(steps, sizeof steps, "xdotool key ctrl+a; xdotool type --delay 50 '%s'; ", typed);
   if (keys[0]) snprintf(steps + strlen(steps), sizeof steps - strlen(steps), "xdotool key --delay 100 %s; ", keys);
   if (close) snprintf(steps + strlen(steps), sizeof steps - strlen(steps), "\"%s\" close $w; ", harness_path());
-  char command[1024];
+  char search[512];
+  window_search_command(search, sizeof search, title);
+  char command[1536];
   snprintf(command, sizeof command,
-           "w=$(timeout 10 xdotool search --sync --onlyvisible --name '^%s$' | head -n 1); "
-           "[ -n \"$w\" ] || exit 1; xprop -id $w WM_TRANSIENT_FOR > /tmp/zoq_nui_transient_%d; "
+           "%s || exit 1; xprop -id $w WM_TRANSIENT_FOR > /tmp/zoq_nui_transient_%d; "
            "for attempt in 1 2 3 4 5 6 7 8 9 10; do "
            "xwininfo -id $w 2>/dev/null | grep -q IsViewable || exit 0; "
            "timeout 10 xdotool windowfocus --sync $w; %s sleep 1; done",
-           title, (int)getpid(), steps);
+           search, (int)getpid(), steps);
   return spawn(command);
 }
 

@@ -135,10 +135,21 @@ void settle(void) {
   }
 }
 
+void window_search_command(char* command, size_t size, const char* title) {
+  /* A search fails when a window goes away while xdotool walks the tree, so
+   * it is tried again until the window shows up. */
+  snprintf(command, size,
+           "for try in $(seq 50); do w=$(xdotool search --onlyvisible --name '^%s$' 2>/dev/null | head -n 1); "
+           "[ -n \"$w\" ] && break; sleep 0.2; done; [ -n \"$w\" ]",
+           title);
+}
+
 unsigned long window_xid(const char* title) {
-  char command[512];
+  char search[512];
+  window_search_command(search, sizeof search, title);
+  char command[600];
+  snprintf(command, sizeof command, "%s && echo $w", search);
   char output[256];
-  snprintf(command, sizeof command, "timeout 10 xdotool search --sync --onlyvisible --name '^%s$' | head -n 1", title);
   run_pumping(command, output, sizeof output);
   return strtoul(output, NULL, 10);
 }

@@ -55,6 +55,9 @@ int wait_event(int window, int* control, int* value);
 void pump_a_while(void);
 void settle(void);
 
+/* Shell commands that set $w to the X11 id of the visible top-level window
+ * titled exactly `title`, failing when none comes up. */
+void window_search_command(char* command, size_t size, const char* title);
 /* The X11 id of the visible top-level window titled exactly `title`. */
 unsigned long window_xid(const char* title);
 void focus_window(unsigned long xid);
