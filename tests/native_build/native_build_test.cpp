@@ -1,6 +1,12 @@
 #include "program_texts.h"
 
+#include "driver/build_info.h"
 #include "native/compiler_cache.h"
+#include "native/compiler_driver_mode.h"
+#include "native/native_command_lines.h"
+#include "native/precompiled_header.h"
+#include "native/sdk_materialization.h"
+#include "native/toolchain_location.h"
 #include "native/native_build.h"
 #include "native/scratch_directory.h"
 
@@ -97,19 +103,33 @@ TEST(NativeBuild, ThreeUnitProgramRunsOnLinuxAndWindows) {
     EXPECT_FALSE(build_directories_left());
 }
 
+// The precompiled header and cryptography object that a debug window build
+// of the target uses, as the native build names them.
+std::pair<fs::path, fs::path> prebuilt_pair(const TargetInfo& target) {
+    const std::string driver = find_target_toolchain(executable_directory(), target).string();
+    const fs::path sdk = materialize_sdk(compiler_cache_root(), "", {}).root;
+    const CompileSettings settings{sdk, true, false, target, !runtime_link_arguments(driver, target).empty(),
+                                   compiler_optimization_setting, target_component_id};
+    const std::string key = precompiled_header_key(driver, compile_arguments(settings, build_info), true, false);
+    return {sdk / "api" / ("zoq-" + key + ".pch"), sdk / "native" / "crypto" / ("monocypher-" + key + ".o")};
+}
+
 TEST(NativeBuild, SecondBuildReusesPrecompiledHeaderAndCryptoObject) {
     ScratchDirectory scratch;
-    std::string error;
-    ASSERT_TRUE(Linker::CompileProgram(three_unit_program(), (scratch / "first").string(), true, &error, false, {},
-                                       linux_x64))
-        << error;
-    const auto before = prebuilt_files();
-    ASSERT_GE(before.size(), 2u);
-    ASSERT_TRUE(Linker::CompileProgram(three_unit_program(), (scratch / "second").string(), true, &error, false, {},
-                                       linux_x64))
-        << error;
-    EXPECT_EQ(prebuilt_files(), before);
-    EXPECT_EQ(run_program((scratch / "second").string()).output, expected_program_output);
+    for (const TargetInfo& target : {linux_x64, windows_x64}) {
+        std::string error;
+        ASSERT_TRUE(Linker::CompileProgram(three_unit_program(), (scratch / "first").string(), true, &error, false, {},
+                                           target))
+            << error;
+        const auto [header, object] = prebuilt_pair(target);
+        ASSERT_TRUE(fs::is_regular_file(header)) << header;
+        ASSERT_TRUE(fs::is_regular_file(object)) << object;
+        const auto before = prebuilt_files();
+        ASSERT_TRUE(Linker::CompileProgram(three_unit_program(), (scratch / "second").string(), true, &error, false,
+                                           {}, target))
+            << error;
+        EXPECT_EQ(prebuilt_files(), before) << target_name(target);
+    }
 }
 
 TEST(NativeBuild, ErrorAtTheScriptLineLeavesNothingBehind) {
