@@ -25,7 +25,8 @@ double build_ms(const TargetInfo& target, const fs::path& output, bool debug) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Removes the prebuilt files of the SDK folders so the next build makes them.
+// Removes the prebuilt files of the SDK folders so the next build makes them
+// (scripts/bench-native-build gives the benchmark a compiler cache of its own).
 void forget_prebuilt_files() {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(compiler_cache_root())) {
         const std::string name = entry.path().filename().string();
