@@ -121,13 +121,19 @@ static void test_default_and_cancel_buttons(void) {
   CHECK_INT(control, 0);
   nui.window_destroy(frame);
 
-  /* dialog windows leave Escape to wxWidgets, which presses the cancel id */
+  /* dialog windows leave Enter and Escape to wxWidgets, which press the
+   * default button and the one with the cancel id */
   const int dialog = nui.window_create("buttons dialog", 300, 200);
-  nui.control_create(dialog, 0, NATIVE_UI_CHECKBOX, "check", 0);
+  const int dialog_check = nui.control_create(dialog, 0, NATIVE_UI_CHECKBOX, "check", 0);
+  const int dialog_ok = nui.control_create(dialog, 0, NATIVE_UI_BUTTON, "OK", NATIVE_UI_DEFAULT);
   const int dialog_cancel = nui.control_create(dialog, 0, NATIVE_UI_BUTTON, "Cancel", NATIVE_UI_CANCEL);
   const unsigned long dialog_xid = window_xid("buttons dialog");
   focus_window(dialog_xid);
+  nui.focus(dialog_check);
   settle();
+  press_keys(dialog_xid, "Return");
+  CHECK_INT(next_non_focus(dialog, &control, NULL), NATIVE_UI_EVENT_PRESSED);
+  CHECK_INT(control, dialog_ok);
   press_keys(dialog_xid, "Escape");
   CHECK_INT(next_non_focus(dialog, &control, NULL), NATIVE_UI_EVENT_PRESSED);
   CHECK_INT(control, dialog_cancel);

@@ -195,6 +195,11 @@ static void test_transient_link(void) {
   snprintf(expected, sizeof expected, "window id # 0x%lx", game_xid);
   if (!strstr(output, expected)) fprintf(stderr, "xprop: %s", output);
   CHECK(strstr(output, expected) != NULL);
+  /* a handle that names no window is skipped */
+  nui.set_dialog_parent((void*)0x7fffff);
+  nui.window_attach(game);
+  pump_a_while();
+  CHECK_INT(nui.window_is_shown(game), 1);
   nui.set_dialog_parent(NULL);
   nui.window_destroy(game);
   nui.window_destroy(tool);
