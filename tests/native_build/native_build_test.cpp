@@ -3,6 +3,7 @@
 #include "driver/build_info.h"
 #include "native/compiler_cache.h"
 #include "native/compiler_driver_mode.h"
+#include "native/embedded_compiler.h"
 #include "native/native_command_lines.h"
 #include "native/precompiled_header.h"
 #include "native/sdk_materialization.h"
@@ -149,6 +150,42 @@ TEST(NativeBuild, ErrorAtTheScriptLineLeavesNothingBehind) {
     EXPECT_TRUE(Linker::select_cache_directory(three_unit_program(), error, true, {}, linux_x64)) << error;
     EXPECT_FALSE(fs::exists(check));
     EXPECT_FALSE(build_directories_left());
+}
+
+TEST(NativeBuild, LibraryInputsAreCompiledLinkedAndDeployed) {
+    ScratchDirectory scratch;
+    // Entries are relative to the library folder beside this executable.
+    const std::string folder = "zoq-test-" + std::to_string(::getpid());
+    const fs::path library = executable_directory() / "lib_linux" / folder;
+    struct RemoveLibrary {
+        fs::path path;
+        ~RemoveLibrary() { fs::remove_all(path); }
+    } remove{library};
+    write_file(library / "shape.h", "extern \"C\" int shape_sides(void);\nextern \"C\" int extra_value(void);\n");
+    // Valid C only: "new" is an ordinary name there.
+    write_file(library / "shape.c", "int shape_sides(void) { int new = 4; return new; }\n");
+    const std::string driver = find_target_toolchain(executable_directory(), linux_x64).string();
+    std::string output;
+    ASSERT_EQ(run_embedded_compiler(driver, {"-shared", "-fPIC", "-x", "c", (scratch / "extra.c").string(), "-o",
+                                             (library / "libextra.so").string()},
+                                    output, {{(scratch / "extra.c").string(), "int extra_value(void) { return 7; }\n"}}),
+              0)
+        << output;
+
+    Linker::GeneratedProgram program;
+    program.name = "shapes";
+    program.main_text = "#include <cstdio>\nint main() { std::printf(\"%d %d\\n\", shape_sides(), extra_value()); }\n";
+    program.lib_cpp = {folder + "/shape.h", folder + "/shape.c", folder + "/libextra.so"};
+    fs::create_directories(scratch / "out");
+    std::string error;
+    ASSERT_TRUE(Linker::CompileProgram(program, (scratch / "out/shapes").string(), true, &error, true, {}, linux_x64))
+        << error;
+    EXPECT_TRUE(fs::is_regular_file(scratch / "out/lib/libextra.so"));
+    EXPECT_EQ(run_program((scratch / "out/shapes").string()).output, "4 7\n");
+
+    program.lib_cpp.push_back("../escape.h");
+    EXPECT_FALSE(Linker::CompileProgram(program, (scratch / "out/shapes").string(), true, &error, true, {}, linux_x64));
+    EXPECT_EQ(error, "error: lib_cpp inputs must stay inside the ZOQ lib directory");
 }
 
 } // namespace
