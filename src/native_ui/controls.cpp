@@ -159,7 +159,8 @@ Placement find_placement(int window, int parent) {
   const control_record* record = find_control(parent);
   if (!record) return {};
   if (record->own_sizer) return {record->control, record->own_sizer, nullptr};
-  if (record->type == NATIVE_UI_TAB_PANEL) return {record->control, nullptr, dynamic_cast<wxNotebook*>(record->control)};
+  if (record->type == NATIVE_UI_TAB_PANEL)
+    return {record->control, nullptr, dynamic_cast<wxNotebook*>(record->control)};
   return {};
 }
 

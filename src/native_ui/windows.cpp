@@ -22,7 +22,8 @@ bool is_enter(int key) { return key == WXK_RETURN || key == WXK_NUMPAD_ENTER; }
 // The first list control (ascending id) whose widget is `focused`.
 std::pair<int, wxListBox*> focused_list(const wxWindow* focused) {
   for (auto& [id, record] : control_registry()) {
-    if (record.control == focused && record.type == NATIVE_UI_LIST) return {id, dynamic_cast<wxListBox*>(record.control)};
+    if (record.control == focused && record.type == NATIVE_UI_LIST)
+      return {id, dynamic_cast<wxListBox*>(record.control)};
   }
   return {0, nullptr};
 }
