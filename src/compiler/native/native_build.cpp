@@ -94,9 +94,10 @@ bool compile_program(const GeneratedProgram& input, const std::string& output_te
     std::string library_error;
     if (!classify_lib_cpp_inputs(input.lib_cpp, library_folder, target, libraries, library_error))
         return report(error, library_error);
-    if (!plugins.empty())
-        return report(error, "error: plugin '" + plugins.front() +
-                                 "' has no integrated DLL or manifest in the ZOQ lib directory");
+    const std::vector<PluginManifest> manifests =
+        read_plugin_manifests(plugin_manifest_folders(tool_folder, target_lib_directory_name(target)));
+    if (!check_requested_plugins(plugins, manifests, libraries, library_error))
+        return report(error, library_error);
 
     const fs::path cache_root = compiler_cache_root();
     if (cache_root.empty())

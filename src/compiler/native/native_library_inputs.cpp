@@ -196,4 +196,67 @@ bool classify_lib_cpp_inputs(const std::vector<std::string>& entries, const fs::
     return true;
 }
 
+std::vector<fs::path> plugin_manifest_folders(const fs::path& tool_folder, const std::string& library_folder_name) {
+    return {tool_folder / library_folder_name, tool_folder.parent_path() / "release" / library_folder_name,
+            tool_folder.parent_path() / library_folder_name};
+}
+
+namespace {
+
+// The regular files below a plugin's include folder, sorted by their names.
+bool include_folder_headers(const PluginManifest& manifest, std::vector<PluginApiHeader>& headers, std::string& error) {
+    const fs::path folder = manifest.folder / manifest.include;
+    if (!fs::is_directory(folder)) {
+        error = "error: plugin '" + manifest.name + "' declares missing include folder '" + manifest.include + "'";
+        return false;
+    }
+    std::vector<PluginApiHeader> found;
+    std::error_code walk_error;
+    for (fs::recursive_directory_iterator it(folder, walk_error), end; !walk_error && it != end; it.increment(walk_error)) {
+        const fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status)) {
+            error = "error: plugin '" + manifest.name + "' include folder contains a link: " + it->path().string();
+            return false;
+        }
+        if (fs::is_regular_file(status))
+            found.push_back({it->path(), it->path().lexically_relative(folder).generic_string()});
+    }
+    if (walk_error) {
+        error = "error: unable to read the include folder of plugin '" + manifest.name + "': " + walk_error.message();
+        return false;
+    }
+    std::sort(found.begin(), found.end(), [](const PluginApiHeader& a, const PluginApiHeader& b) { return a.name < b.name; });
+    headers.insert(headers.end(), found.begin(), found.end());
+    return true;
+}
+
+} // namespace
+
+bool check_requested_plugins(const std::vector<std::string>& plugins, const std::vector<PluginManifest>& manifests,
+                             NativeLibraryInputs& inputs, std::string& error) {
+    if (!plugins.empty())
+        inputs.plugin_include_text = "#pragma once\n";
+    for (const std::string& name : plugins) {
+        const PluginManifest* manifest = find_plugin_manifest(manifests, name);
+        if (!manifest) {
+            error = "error: plugin '" + name + "' has no integrated DLL or manifest in the ZOQ lib directory";
+            return false;
+        }
+        if (manifest->header.empty())
+            continue;
+        if (!is_sdk_header_name(manifest->header)) {
+            const fs::path header = manifest->folder / manifest->header;
+            if (!fs::is_regular_file(header)) {
+                error = "error: plugin '" + manifest->name + "' declares missing API header '" + manifest->header + "'";
+                return false;
+            }
+            inputs.plugin_headers.push_back({header, manifest->header});
+            if (!manifest->include.empty() && !include_folder_headers(*manifest, inputs.plugin_headers, error))
+                return false;
+        }
+        inputs.plugin_include_text += "#include \"" + manifest->header + "\"\n";
+    }
+    return true;
+}
+
 } // namespace ZOQ::Compiler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "driver/plugin_manifests.h"
 #include "native/sdk_materialization.h"
 #include "native/target_info.h"
 
@@ -25,6 +26,15 @@ struct NativeLibraryInputs {
 // ("error: ...") with false.
 bool classify_lib_cpp_inputs(const std::vector<std::string>& entries, const std::filesystem::path& library_folder,
                              const TargetInfo& target, NativeLibraryInputs& inputs, std::string& error);
+
+// Finds the requested plugins' manifests and gathers their API headers and
+// include folders; false with the failure in error ("error: ...").
+bool check_requested_plugins(const std::vector<std::string>& plugins, const std::vector<PluginManifest>& manifests,
+                             NativeLibraryInputs& inputs, std::string& error);
+
+// The folders whose plugin manifests a build for the library folder name reads.
+std::vector<std::filesystem::path> plugin_manifest_folders(const std::filesystem::path& tool_folder,
+                                                           const std::string& library_folder_name);
 
 // A well-formed static or import archive.
 bool is_valid_archive(const std::filesystem::path& path);

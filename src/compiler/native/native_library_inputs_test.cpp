@@ -152,5 +152,51 @@ TEST(NativeLibraryInputs, FilesOfTheWrongKindOrTarget) {
               "error: lib_cpp native shared library is invalid or does not match windows-x86_64: 'game.exe.dll'");
 }
 
+TEST(NativeLibraryInputs, RequestedPlugins) {
+    ScratchDirectory scratch;
+    const auto lib = scratch / "lib_linux";
+    const std::pair<std::string, std::string> files[] = {
+        {"alpha.zoqplugin.json", R"({"name": "Alpha", "library": "alpha.so", "header": "alpha.h", "include": "inc"})"},
+        {"alpha.h", ""},
+        {"inc/b.h", ""},
+        {"inc/sub/a.h", ""},
+        {"sdkish.zoqplugin.json", R"({"name": "sdkish", "library": "s.so", "header": "zoq.hpp", "include": "inc"})"},
+        {"bare.zoqplugin.json", R"({"name": "bare", "library": "bare.so"})"},
+        {"nohdr.zoqplugin.json", R"({"name": "nohdr", "library": "n.so", "header": "gone.h"})"},
+        {"noinc.zoqplugin.json", R"({"name": "noinc", "library": "n.so", "header": "alpha.h", "include": "none"})"},
+        {"linked.zoqplugin.json", R"({"name": "linked", "library": "l.so", "header": "alpha.h", "include": "linc"})"},
+        {"linc/real.h", ""},
+    };
+    for (const auto& [name, text] : files)
+        write_file(lib / name, text);
+    std::filesystem::create_symlink(lib / "alpha.h", lib / "linc" / "alias.h");
+    const std::vector<PluginManifest> manifests = read_plugin_manifests({lib});
+
+    NativeLibraryInputs inputs;
+    std::string error;
+    ASSERT_TRUE(check_requested_plugins({"alpha", "sdkish", "bare"}, manifests, inputs, error)) << error;
+    EXPECT_EQ(inputs.plugin_include_text, "#pragma once\n#include \"alpha.h\"\n#include \"zoq.hpp\"\n");
+    std::vector<std::string> staged;
+    for (const PluginApiHeader& header : inputs.plugin_headers)
+        staged.push_back(header.name + " <- " + header.source.lexically_relative(lib).string());
+    EXPECT_THAT(staged, ElementsAre("alpha.h <- alpha.h", "b.h <- inc/b.h", "sub/a.h <- inc/sub/a.h"));
+
+    NativeLibraryInputs none;
+    EXPECT_TRUE(check_requested_plugins({}, manifests, none, error));
+    EXPECT_EQ(none.plugin_include_text, "");
+
+    const std::pair<std::string, std::string> failures[] = {
+        {"missing", "error: plugin 'missing' has no integrated DLL or manifest in the ZOQ lib directory"},
+        {"NOHDR", "error: plugin 'nohdr' declares missing API header 'gone.h'"},
+        {"noinc", "error: plugin 'noinc' declares missing include folder 'none'"},
+        {"linked", "error: plugin 'linked' include folder contains a link: " + (lib / "linc" / "alias.h").string()},
+    };
+    for (const auto& [plugin, message] : failures) {
+        NativeLibraryInputs failed;
+        EXPECT_FALSE(check_requested_plugins({"bare", plugin}, manifests, failed, error)) << plugin;
+        EXPECT_EQ(error, message);
+    }
+}
+
 } // namespace
 } // namespace ZOQ::Compiler
