@@ -1,5 +1,6 @@
 #include "native/compiler_cache.h"
 
+#include "native/folder_use.h"
 #include "native/sdk_materialization.h"
 
 #include <cerrno>
@@ -142,7 +143,14 @@ bool process_gone(const std::string& digits) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM;
 }
 
-void select_stale_precompiled(const fs::path& sdk, const std::string& toolchain_name, std::vector<fs::path>& selected) {
+// An entry selected for removal; a guarded one stays while a process uses it.
+struct StaleEntry {
+    fs::path path;
+    bool guarded = false;
+};
+
+void select_stale_precompiled(const fs::path& root, const fs::path& sdk, const std::string& toolchain_name,
+                              std::vector<StaleEntry>& selected) {
     static const std::regex precompiled(
         "(zoq|monocypher)-(debug|release)-(console|window)-(toolchain-[0-9a-f]{16})-[0-9a-f]{16}\\.(pch|o)");
     for (const fs::path& folder : {sdk / "api", sdk / "native" / "crypto"}) {
@@ -151,9 +159,11 @@ void select_stale_precompiled(const fs::path& sdk, const std::string& toolchain_
             std::smatch match;
             const std::string name = it->path().filename().string();
             std::error_code status_error;
+            // Files of another toolchain stay while a process of that toolchain runs.
             if (it->symlink_status(status_error).type() == fs::file_type::regular &&
-                std::regex_match(name, match, precompiled) && match[4].str() != toolchain_name)
-                selected.push_back(it->path());
+                std::regex_match(name, match, precompiled) && match[4].str() != toolchain_name &&
+                !folder_in_use(root / match[4].str()))
+                selected.push_back({it->path()});
         }
     }
 }
@@ -164,7 +174,8 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
     static const std::regex toolchain_dir("toolchain-[0-9a-f]{16}");
     static const std::regex sdk("sdk-[0-9a-f]{16}(-[0-9a-f]{16})?");
     const std::string toolchain_name = toolchain.empty() ? "" : toolchain.filename().string();
-    std::vector<fs::path> folders, files;
+    std::vector<StaleEntry> entries;
+    std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
         std::error_code status_error;
@@ -178,19 +189,23 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
             continue;
         } else if (std::regex_match(name, match, build)) {
             if (process_gone(match[1].str()))
-                folders.push_back(it->path());
+                entries.push_back({it->path()});
         } else if (std::regex_match(name, toolchain_dir)) {
             if (!toolchain_name.empty() && name != toolchain_name)
-                folders.push_back(it->path());
+                entries.push_back({it->path(), true});
         } else if (std::regex_match(name, sdk)) {
             if (!name.starts_with("sdk-" + fingerprint))
-                folders.push_back(it->path());
+                entries.push_back({it->path(), true});
             else if (!toolchain_name.empty())
-                select_stale_precompiled(it->path(), toolchain_name, folders);
+                select_stale_precompiled(root, it->path(), toolchain_name, entries);
         }
     }
-    for (const fs::path& path : folders)
-        fs::remove_all(path, error);
+    for (const StaleEntry& entry : entries) {
+        if (entry.guarded)
+            remove_folder_unless_in_use(entry.path);
+        else
+            fs::remove_all(entry.path, error);
+    }
     for (const fs::path& path : files)
         fs::remove(path, error);
 }

@@ -1,5 +1,6 @@
 #include "native/compiler_cache.h"
 
+#include "native/folder_use.h"
 #include "native/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,9 @@ TEST(CompilerCache, ChoosesAndValidatesTheRoot) {
     for (const Case& c : cases)
         EXPECT_EQ(root_with_temp(c.tmpdir), c.expected) << c.tmpdir;
     EXPECT_FALSE(fs::exists(dir / "ZOQ/cache/.write-test-0"));
-    if (can_chown)
+    if (can_chown) {
         EXPECT_EQ(root_with_temp(dir / "foreign"), "");
+    }
 
     const std::string scripting = in_child([&] {
         ::unsetenv("TMPDIR");
@@ -118,10 +120,22 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
         "scripting-api-" + other + "-" + hex + ".txt.42.tmp",
         "notes.txt",
     };
+    // Folders that another process (here: this one) uses stay, with the
+    // precompiled files of a toolchain in use.
+    const std::string used_toolchain = "toolchain-eeeeeeeeeeeeeeee", used_sdk = "sdk-" + other + "-fedcba9876543210";
+    const std::vector<std::string> used = {
+        used_toolchain + "/.complete",
+        used_sdk + "/.complete",
+        "sdk-" + fp + "/api/zoq-release-console-" + used_toolchain + "-" + hex + ".pch",
+    };
     for (const std::string& path : removed)
         write_file(root / path, "");
     for (const std::string& path : kept)
         write_file(root / path, "");
+    for (const std::string& path : used)
+        write_file(root / path, "");
+    mark_folder_in_use(root / used_toolchain);
+    mark_folder_in_use(root / used_sdk);
 
     const std::string later = "build-" + std::to_string(dead) + "-2";
     in_child([&] {
@@ -133,6 +147,8 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     for (const std::string& path : removed)
         EXPECT_FALSE(fs::exists(root / path)) << path;
     for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(root / path)) << path;
+    for (const std::string& path : used)
         EXPECT_TRUE(fs::exists(root / path)) << path;
     EXPECT_TRUE(fs::exists(root / later));
 

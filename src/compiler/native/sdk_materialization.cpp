@@ -1,6 +1,7 @@
 #include "native/sdk_materialization.h"
 
 #include "native/content_hash.h"
+#include "native/folder_use.h"
 #include "native/named_mutex.h"
 #include "native/sdk_texts.h"
 
@@ -54,11 +55,19 @@ MaterializedSdk materialize_sdk(const fs::path& cache_root, const std::string& p
     if (!plugin_include_text.empty() || !headers.empty())
         key += "-" + plugin_hash(plugin_include_text, headers);
     MaterializedSdk sdk{cache_root / ("sdk-" + key), ""};
-    if (is_complete(sdk.root))
-        return sdk;
+    if (is_complete(sdk.root)) {
+        mark_folder_in_use(sdk.root);
+        if (is_complete(sdk.root)) // not pruned before it was marked
+            return sdk;
+    }
     NamedMutex mutex(cache_root, "zoq_sdk_" + key);
-    if (is_complete(sdk.root) || !write_sdk_texts(sdk))
+    if (is_complete(sdk.root)) {
+        mark_folder_in_use(sdk.root);
         return sdk;
+    }
+    if (!write_sdk_texts(sdk))
+        return sdk;
+    mark_folder_in_use(sdk.root);
     for (const PluginApiHeader& header : headers) {
         const fs::path destination = sdk.root / "api" / header.name;
         std::error_code error;

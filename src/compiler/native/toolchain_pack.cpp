@@ -1,6 +1,7 @@
 #include "native/toolchain_pack.h"
 
 #include "native/content_hash.h"
+#include "native/folder_use.h"
 #include "native/named_mutex.h"
 
 #include <cstdint>
@@ -203,8 +204,11 @@ fs::path install_toolchain_pack(const ToolchainPack& pack, const fs::path& root,
     }
     const fs::path folder = root / ("toolchain-" + pack.identifier);
     const fs::path marker = folder / ".complete";
-    if (is_file(marker))
-        return folder;
+    if (is_file(marker)) {
+        mark_folder_in_use(folder);
+        if (is_file(marker)) // not pruned before it was marked
+            return folder;
+    }
 
     std::error_code error;
     fs::create_directories(root, error);
@@ -213,8 +217,10 @@ fs::path install_toolchain_pack(const ToolchainPack& pack, const fs::path& root,
         return {};
     }
     NamedMutex mutex(root, "zoq_toolchain_" + pack.identifier);
-    if (is_file(marker))
+    if (is_file(marker)) {
+        mark_folder_in_use(folder);
         return folder;
+    }
 
     remove_stale_staging(folder);
     const fs::path staging = folder.string() + ".partial" + std::to_string(::getpid());
@@ -223,6 +229,7 @@ fs::path install_toolchain_pack(const ToolchainPack& pack, const fs::path& root,
         return {};
     }
     std::ofstream(staging / ".complete", std::ios::binary);
+    mark_folder_in_use(staging); // the mark stays with the folder when it is renamed
     fs::remove_all(folder, error);
     fs::rename(staging, folder, error);
     if (error) {
