@@ -42,11 +42,14 @@ bool symbol_section(InspectionContext& context, const ObjectFile& object, const 
     return true;
 }
 
-bool inspect_elf(InspectionContext& context, const ELFObjectFileBase& object) {
-    for (const ELFSymbolRef symbol : object.symbols()) {
-        const uint8_t binding = symbol.getBinding();
-        if (symbol.getELFType() != llvm::ELF::STT_FUNC ||
-            (binding != llvm::ELF::STB_GLOBAL && binding != llvm::ELF::STB_WEAK))
+// Walks the symbols that the format's test accepts as functions; those defined
+// in a section of the file are matched against the wanted names and, when
+// they start their section, listed as orderable.
+template <typename IsFunction, typename StartsSection>
+bool inspect_functions(InspectionContext& context, const ObjectFile& object, IsFunction is_function,
+                       StartsSection starts_section) {
+    for (const SymbolRef& symbol : object.symbols()) {
+        if (!is_function(symbol))
             continue;
         std::string name;
         section_iterator section = object.section_end();
@@ -56,36 +59,46 @@ bool inspect_elf(InspectionContext& context, const ELFObjectFileBase& object) {
             continue;
         if (context.wanted.contains(name))
             context.found.push_back(name);
-        llvm::Expected<uint64_t> value = symbol.getValue();
-        if (!value)
-            return context.fail(value.takeError());
-        if ((ELFSectionRef(*section).getFlags() & llvm::ELF::SHF_EXECINSTR) && *value == 0)
+        llvm::Expected<bool> starts = starts_section(symbol, *section);
+        if (!starts)
+            return context.fail(starts.takeError());
+        if (*starts)
             context.orderable.push_back(name);
     }
     return true;
 }
 
+bool inspect_elf(InspectionContext& context, const ELFObjectFileBase& object) {
+    return inspect_functions(
+        context, object,
+        [](const SymbolRef& symbol) {
+            const ELFSymbolRef elf(symbol);
+            const uint8_t binding = elf.getBinding();
+            return elf.getELFType() == llvm::ELF::STT_FUNC &&
+                   (binding == llvm::ELF::STB_GLOBAL || binding == llvm::ELF::STB_WEAK);
+        },
+        [](const SymbolRef& symbol, const SectionRef& section) -> llvm::Expected<bool> {
+            llvm::Expected<uint64_t> value = symbol.getValue();
+            if (!value)
+                return value.takeError();
+            return (ELFSectionRef(section).getFlags() & llvm::ELF::SHF_EXECINSTR) && *value == 0;
+        });
+}
+
 bool inspect_coff(InspectionContext& context, const COFFObjectFile& object) {
-    for (const SymbolRef& symbol : object.symbols()) {
-        const COFFSymbolRef coff = object.getCOFFSymbol(symbol);
-        // Reserved section numbers come back negative, in both symbol table forms.
-        if (coff.getStorageClass() != llvm::COFF::IMAGE_SYM_CLASS_EXTERNAL || coff.getSectionNumber() <= 0 ||
-            coff.getComplexType() != llvm::COFF::IMAGE_SYM_DTYPE_FUNCTION)
-            continue;
-        std::string name;
-        section_iterator section = object.section_end();
-        if (!symbol_section(context, object, symbol, name, section))
-            return false;
-        if (section == object.section_end())
-            continue;
-        if (context.wanted.contains(name))
-            context.found.push_back(name);
-        const uint32_t characteristics = object.getCOFFSection(*section)->Characteristics;
-        const uint32_t code_comdat = llvm::COFF::IMAGE_SCN_CNT_CODE | llvm::COFF::IMAGE_SCN_LNK_COMDAT;
-        if ((characteristics & code_comdat) == code_comdat && coff.getValue() == 0)
-            context.orderable.push_back(name);
-    }
-    return true;
+    return inspect_functions(
+        context, object,
+        [&](const SymbolRef& symbol) {
+            const COFFSymbolRef coff = object.getCOFFSymbol(symbol);
+            // Reserved section numbers come back negative, in both symbol table forms.
+            return coff.getStorageClass() == llvm::COFF::IMAGE_SYM_CLASS_EXTERNAL && coff.getSectionNumber() > 0 &&
+                   coff.getComplexType() == llvm::COFF::IMAGE_SYM_DTYPE_FUNCTION;
+        },
+        [&](const SymbolRef& symbol, const SectionRef& section) -> llvm::Expected<bool> {
+            const uint32_t code_comdat = llvm::COFF::IMAGE_SCN_CNT_CODE | llvm::COFF::IMAGE_SCN_LNK_COMDAT;
+            return (object.getCOFFSection(section)->Characteristics & code_comdat) == code_comdat &&
+                   object.getCOFFSymbol(symbol).getValue() == 0;
+        });
 }
 
 bool inspect_object_symbols(InspectionContext& context, const Binary& binary) {
