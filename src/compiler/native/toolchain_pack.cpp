@@ -4,6 +4,7 @@
 #include "native/folder_use.h"
 #include "native/named_mutex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <lzma.h>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -141,8 +143,15 @@ bool extract_toolchain_archive(std::string_view pack, const fs::path& destinatio
         reason = "the embedded toolchain archive has an unknown format";
         return false;
     }
+    // One stream, no memory limit, no flags (no concatenated streams, the
+    // stream's integrity check verified); the blocks that the packer wrote in
+    // parallel are decoded in parallel.
+    lzma_mt options{};
+    options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    options.memlimit_threading = UINT64_MAX;
+    options.memlimit_stop = UINT64_MAX;
     lzma_stream stream = LZMA_STREAM_INIT;
-    if (lzma_stream_decoder(&stream, UINT64_MAX, 0) != LZMA_OK) {
+    if (lzma_stream_decoder_mt(&stream, &options) != LZMA_OK) {
         reason = "unable to initialize the toolchain archive decoder";
         return false;
     }
