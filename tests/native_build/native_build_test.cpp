@@ -56,17 +56,6 @@ std::string wine_command() {
 
 // The precompiled headers and cryptography objects of the SDK folders, with
 // their modification times.
-std::map<fs::path, fs::file_time_type> prebuilt_files() {
-    std::map<fs::path, fs::file_time_type> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(compiler_cache_root())) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && ((name.starts_with("zoq-") && name.ends_with(".pch")) ||
-                                        (name.starts_with("monocypher-") && name.ends_with(".o"))))
-            files[entry.path()] = entry.last_write_time();
-    }
-    return files;
-}
-
 bool build_directories_left() {
     const std::string prefix = "build-" + std::to_string(::getpid()) + "-";
     for (const fs::directory_entry& entry : fs::directory_iterator(compiler_cache_root()))
@@ -125,11 +114,14 @@ TEST(NativeBuild, SecondBuildReusesPrecompiledHeaderAndCryptoObject) {
         const auto [header, object] = prebuilt_pair(target);
         ASSERT_TRUE(fs::is_regular_file(header)) << header;
         ASSERT_TRUE(fs::is_regular_file(object)) << object;
-        const auto before = prebuilt_files();
+        // Only this configuration's files: other tests may add their own meanwhile.
+        const auto header_time = fs::last_write_time(header);
+        const auto object_time = fs::last_write_time(object);
         ASSERT_TRUE(Linker::CompileProgram(three_unit_program(), (scratch / "second").string(), true, &error, false,
                                            {}, target))
             << error;
-        EXPECT_EQ(prebuilt_files(), before) << target_name(target);
+        EXPECT_EQ(fs::last_write_time(header), header_time) << target_name(target);
+        EXPECT_EQ(fs::last_write_time(object), object_time) << target_name(target);
     }
 }
 
