@@ -135,6 +135,12 @@ TEST(NativeBuild, ErrorAtTheScriptLineLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(scratch / "game"));
     EXPECT_FALSE(build_directories_left());
 
+    // Without an error text the report goes to the standard error stream.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Linker::CompileProgram(broken_program(), (scratch / "game").string(), true, nullptr, true, {},
+                                        linux_x64));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("file: game.vsk\r\nline: 41 (12)\r\n"));
+
     // Check mode: raw diagnostics, nothing linked, never an output file.
     const fs::path check = compiler_cache_root() / "check.exe";
     EXPECT_FALSE(Linker::select_cache_directory(broken_program(), error, true, {}, linux_x64));

@@ -1,6 +1,7 @@
 #include "driver/native_compilation.h"
 
 #include "driver/application_services.h"
+#include "driver/desktop_dialogs.h"
 #include "native/native_build.h"
 
 namespace ZOQ::Compiler {
@@ -21,6 +22,7 @@ bool compile_native_program(BuildRecords& build) {
     input.name = build.layout.base_name;
     input.keep_cpp = build.keep_cpp;
     input.lib_cpp = build.preprocessed.lib_cpp_files;
+    report_progress(U"Preparing native compilation...");
     std::string error;
     if (Linker::CompileProgram(input, build.executable.generic_string(), !build.release, &error, build.console,
                                build.requested_plugins, build.target))
