@@ -14,9 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <unistd.h>
 
 namespace ZOQ::Compiler {
@@ -54,8 +52,6 @@ std::string wine_command() {
     return {};
 }
 
-// The precompiled headers and cryptography objects of the SDK folders, with
-// their modification times.
 bool build_directories_left() {
     const std::string prefix = "build-" + std::to_string(::getpid()) + "-";
     for (const fs::directory_entry& entry : fs::directory_iterator(compiler_cache_root()))
