@@ -81,6 +81,53 @@ void deploy_shared_libraries(const std::vector<fs::path>& libraries, const fs::p
     }
 }
 
+std::vector<NativeCompileJob> compile_jobs_for(const GeneratedProgram& input, const NativeBuildSources& sources,
+                                               const std::vector<fs::path>& library_sources, const fs::path& build_path,
+                                               const std::string& driver, const std::vector<std::string>& scripting) {
+    std::vector<NativeCompileJob> jobs;
+    for (size_t i = 0; i < sources.units.size(); i++) {
+        NativeCompileJob job;
+        job.source = sources.units[i];
+        job.object = fs::path(sources.units[i]).replace_extension(".o");
+        if (i >= sources.program_units && !native_check_mode)
+            job.cache_key = scripting_cache_key(driver, scripting, input.scripting_api_header,
+                                                input.scripting_api_units[i - sources.program_units]);
+        jobs.push_back(std::move(job));
+    }
+    for (size_t k = 0; k < library_sources.size(); k++) {
+        NativeCompileJob job;
+        job.source = library_sources[k];
+        job.object = build_path / ("native-library-" + std::to_string(k) + ".o");
+        job.is_native_library = 1;
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+// The names the link must keep and, for release builds, the functions the
+// objects, the library inputs and the runtime libraries let it order.
+bool link_symbols(const std::vector<NativeCompileJob>& jobs, const NativeLibraryInputs& libraries,
+                  const std::vector<std::string>& runtime, bool debug, LinkInputs& link,
+                  std::vector<std::string>& orderable, std::string& message) {
+    for (const NativeCompileJob& job : jobs)
+        if (!inspect_native_symbols(job.object, job.source_functions, link.required, orderable, message))
+            return false;
+    if (debug)
+        return true;
+    std::vector<fs::path> inputs;
+    for (const fs::path& link_input : libraries.link_inputs)
+        if (link_input.extension() != ".dll")
+            inputs.push_back(link_input);
+    for (const fs::path& runtime_library : runtime_library_files(runtime))
+        inputs.push_back(runtime_library);
+    for (const fs::path& path : inputs) {
+        std::vector<std::string> found;
+        if (!inspect_native_symbols(path, {}, found, orderable, message))
+            return false;
+    }
+    return true;
+}
+
 bool compile_program(const GeneratedProgram& input, const std::string& output_text, bool debug, std::string* error,
                      bool console, const std::vector<std::string>& plugins, const TargetInfo& target) {
     const fs::path output = fs::absolute(output_text);
@@ -138,23 +185,8 @@ bool compile_program(const GeneratedProgram& input, const std::string& output_te
     }
 
     const std::vector<std::string> scripting = scripting_arguments(arguments);
-    std::vector<NativeCompileJob> jobs;
-    for (size_t i = 0; i < sources.units.size(); i++) {
-        NativeCompileJob job;
-        job.source = sources.units[i];
-        job.object = fs::path(sources.units[i]).replace_extension(".o");
-        if (i >= sources.program_units && !native_check_mode)
-            job.cache_key = scripting_cache_key(driver, scripting, input.scripting_api_header,
-                                                input.scripting_api_units[i - sources.program_units]);
-        jobs.push_back(std::move(job));
-    }
-    for (size_t k = 0; k < libraries.sources.size(); k++) {
-        NativeCompileJob job;
-        job.source = libraries.sources[k];
-        job.object = build_path / ("native-library-" + std::to_string(k) + ".o");
-        job.is_native_library = 1;
-        jobs.push_back(std::move(job));
-    }
+    std::vector<NativeCompileJob> jobs =
+        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting);
 
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = sdk.root / "scripting-objects";
@@ -175,32 +207,13 @@ bool compile_program(const GeneratedProgram& input, const std::string& output_te
     if (failed)
         return report(error, combined);
 
-    std::vector<std::string> required, orderable;
-    std::vector<fs::path> inspected_inputs;
-    for (const NativeCompileJob& job : jobs) {
-        std::string message;
-        if (!inspect_native_symbols(job.object, job.source_functions, required, orderable, message))
-            return report(error, combined + message);
-    }
-    if (!debug) {
-        std::vector<fs::path> extra;
-        for (const fs::path& link_input : libraries.link_inputs)
-            if (link_input.extension() != ".dll")
-                extra.push_back(link_input);
-        for (const fs::path& runtime_library : runtime_library_files(runtime))
-            extra.push_back(runtime_library);
-        for (const fs::path& path : extra) {
-            std::vector<std::string> found;
-            std::string message;
-            if (!inspect_native_symbols(path, {}, found, orderable, message))
-                return report(error, combined + message);
-        }
-    }
-
     LinkInputs link;
+    std::vector<std::string> orderable;
+    std::string message;
+    if (!link_symbols(jobs, libraries, runtime, debug, link, orderable, message))
+        return report(error, combined + message);
     for (const NativeCompileJob& job : jobs)
         link.objects.push_back(job.object.string());
-    link.required = required;
     for (const fs::path& path : libraries.link_inputs)
         link.library_inputs.push_back(path.string());
     link.runtime_arguments = runtime;
