@@ -53,6 +53,8 @@ struct JobBench {
 
 TEST(CompileJobs, EightJobsOnTwoThreadsAndAFailingMiddleJob) {
     JobBench bench;
+    // Debug options with "-mllvm", which every compile hands to LLVM's process-wide parser.
+    bench.program_arguments = {"-O0", "-std=c++20", "-g", "-mllvm", "-dwarf-linkage-names=Abstract"};
     for (int i = 0; i < 8; i++) {
         const std::string body = i == 3 ? "return missing;" : "return " + std::to_string(i) + ";";
         bench.unit("game.unit" + std::to_string(i) + ".cpp", annotate + " int f" + std::to_string(i) + "() { " + body + " }\n");

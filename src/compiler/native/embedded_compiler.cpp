@@ -16,6 +16,7 @@
 #include <clang/FrontendTool/Utils.h>
 #include <clang/Options/Options.h>
 #include <lld/Common/Driver.h>
+#include <llvm/Support/CommandLine.h>
 #include <llvm/Support/CrashRecoveryContext.h>
 #include <llvm/Support/FileSystem.h>
 #include <llvm/Support/MemoryBuffer.h>
@@ -91,6 +92,21 @@ bool links(const std::vector<std::string>& arguments) {
     return true;
 }
 
+// LLVM keeps its options in process-wide state that parsing writes: the
+// "-mllvm" options of concurrent compiles are set one compile at a time, and
+// the compiler's own entry is left none to parse again.
+void apply_llvm_options(std::vector<std::string>& options) {
+    if (options.empty())
+        return;
+    static std::mutex parse_mutex;
+    std::lock_guard lock(parse_mutex);
+    std::vector<const char*> argv = {"clang (LLVM option parsing)"};
+    for (const std::string& option : options)
+        argv.push_back(option.c_str());
+    llvm::cl::ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data(), "", nullptr, nullptr, nullptr, false);
+    options.clear();
+}
+
 int run_compile_job(const clang::driver::Command& job, const std::string& driver_path, const FileSystem& files,
                     bool script_diagnostics, std::vector<std::string>* source_functions, llvm::raw_ostream& out) {
     std::vector<const char*> arguments;
@@ -119,8 +135,11 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
     buffer->FlushDiagnostics(compiler.getDiagnostics());
     if (!parsed)
         return 1;
-    if (source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj)
-        return emit_object_with_source_functions(compiler, *source_functions) ? 0 : 1;
+    apply_llvm_options(compiler.getFrontendOpts().LLVMArgs);
+    if (source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj) {
+        NativeInspectionAction action(*source_functions);
+        return compiler.ExecuteAction(action) ? 0 : 1;
+    }
     return clang::ExecuteCompilerInvocation(&compiler) ? 0 : 1;
 }
 

@@ -5,9 +5,7 @@
 #include <clang/AST/DeclCXX.h>
 #include <clang/AST/GlobalDecl.h>
 #include <clang/AST/Mangle.h>
-#include <clang/Frontend/CompilerInstance.h>
 #include <clang/Frontend/MultiplexConsumer.h>
-#include <llvm/Support/CommandLine.h>
 
 namespace ZOQ::Compiler {
 
@@ -88,18 +86,6 @@ std::unique_ptr<clang::ASTConsumer> NativeInspectionAction::CreateASTConsumer(cl
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
     consumers.push_back(std::move(code_generator));
     return std::make_unique<clang::MultiplexConsumer>(std::move(consumers));
-}
-
-bool emit_object_with_source_functions(clang::CompilerInstance& compiler, std::vector<std::string>& source_functions) {
-    const std::vector<std::string>& options = compiler.getFrontendOpts().LLVMArgs;
-    if (!options.empty()) {
-        std::vector<const char*> argv = {"clang (LLVM option parsing)"};
-        for (const std::string& option : options)
-            argv.push_back(option.c_str());
-        llvm::cl::ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data(), "", nullptr, nullptr, nullptr, false);
-    }
-    NativeInspectionAction action(source_functions);
-    return compiler.ExecuteAction(action);
 }
 
 } // namespace ZOQ::Compiler

@@ -35,9 +35,4 @@ private:
     std::vector<std::string>& source_functions;
 };
 
-// Runs the compile of an invocation that emits an object through
-// NativeInspectionAction, honouring its "-mllvm" options as the compiler's own
-// entry does. True when the compile succeeded.
-bool emit_object_with_source_functions(clang::CompilerInstance& compiler, std::vector<std::string>& source_functions);
-
 } // namespace ZOQ::Compiler
