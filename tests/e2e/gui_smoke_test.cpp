@@ -40,7 +40,7 @@ TEST(GuiSmoke, FrontDoorQuestionOnAVirtualDisplay) {
     for (const char* program : {"timeout", "xvfb-run", "Xvfb", "zenity", "xdotool", "import", "convert"})
         if (!have(program))
             GTEST_SKIP() << program << " is not installed";
-    if (std::system("timeout 30 xvfb-run -a true > /dev/null 2>&1") != 0)
+    if (std::system("timeout 30 xvfb-run -a -n 150 true > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "no virtual X server can start here";
 
     const fs::path folder = fs::path(ZOQ_BINARY_DIR) / "e2e" / "gui_smoke";
@@ -54,7 +54,7 @@ TEST(GuiSmoke, FrontDoorQuestionOnAVirtualDisplay) {
                                           "xdotool key Escape\n"
                                           "wait $gui\n"
                                           "echo $? > status\n";
-    const std::string command = "timeout -k 5 120 xvfb-run -a sh '" + (folder / "smoke.sh").string() + "' '" +
+    const std::string command = "timeout -k 5 120 xvfb-run -a -n 150 sh '" + (folder / "smoke.sh").string() + "' '" +
                                 folder.string() + "' '" + ZOQ_BINARY_DIR + "/zoq_gui' > '" +
                                 (folder / "xvfb.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << read_text(folder / "xvfb.txt");
