@@ -117,7 +117,9 @@ std::string decode_string_escapes(std::string_view body, std::vector<std::string
     return out;
 }
 
-std::string escape_string_text(std::string_view bytes) {
+// Escapes a constant's value for its token text. String constants also give
+// other control bytes as three octal digits; heredocs keep them as they are.
+std::string escape_constant_text(std::string_view bytes, bool octal_controls) {
     static const char octal[] = "01234567";
     std::string out;
     out.reserve(bytes.size());
@@ -129,7 +131,7 @@ std::string escape_string_text(std::string_view bytes) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         default:
-            if (c < 0x20 || c == 0x7F) {
+            if (octal_controls && (c < 0x20 || c == 0x7F)) {
                 out += '\\';
                 out += octal[c >> 6];
                 out += octal[(c >> 3) & 7];
@@ -137,22 +139,6 @@ std::string escape_string_text(std::string_view bytes) {
             } else {
                 out += char(c);
             }
-        }
-    }
-    return out;
-}
-
-std::string escape_heredoc_text(std::string_view content) {
-    std::string out;
-    out.reserve(content.size());
-    for (char c : content) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
         }
     }
     return out;
@@ -348,7 +334,7 @@ Token Lexer::scan_string(char quote) {
     if (quote == '\'' && options.use_character_literals) return scan_character_constant(body);
     std::vector<std::string> messages;
     std::string decoded = decode_string_escapes(body, messages);
-    Token token = make_token(TokenKind::string_constant, escape_string_text(decoded));
+    Token token = make_token(TokenKind::string_constant, escape_constant_text(decoded, true));
     if (!messages.empty()) string_literal_warnings()[{token.file, token.line, token.column}] = std::move(messages);
     return token;
 }
@@ -365,7 +351,7 @@ Token Lexer::scan_heredoc() {
     while (position < close) advance_char();
     std::string content = source.substr(content_start, close - content_start);
     for (int i = 0; i < 3; ++i) advance_char();
-    return make_token(TokenKind::string_constant, escape_heredoc_text(trim_heredoc(std::move(content), compiler_options().heredoc_trim_mode)));
+    return make_token(TokenKind::string_constant, escape_constant_text(trim_heredoc(std::move(content), compiler_options().heredoc_trim_mode), false));
 }
 
 Token Lexer::scan_character_constant(const std::string& body) {

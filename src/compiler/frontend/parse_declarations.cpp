@@ -287,13 +287,7 @@ bool Parser::scan_initializer() {
         if (kind == K::left_brace) ++braces;
         if (kind == K::right_brace) --braces;
     }
-    had_error = true;
-    if (!recovering) {
-        recovering = true;
-        error_index = std::min(i, last_index());
-        add_diagnostic(tokens[error_index], "Unexpected end of file");
-    }
-    cursor = last_index();
+    report_unexpected_end(i);
     return false;
 }
 

@@ -108,6 +108,18 @@ void Parser::add_diagnostic(const Token& token, const std::string& message) {
     error_list.push_back(std::move(d));
 }
 
+// Records "Unexpected end of file" at `index` (the first error of the
+// construct only) and moves the cursor to the end.
+void Parser::report_unexpected_end(uint64_t index) {
+    had_error = true;
+    if (!recovering) {
+        recovering = true;
+        error_index = std::min(index, last_index());
+        add_diagnostic(tokens[error_index], "Unexpected end of file");
+    }
+    cursor = last_index();
+}
+
 // An error outside the recovery discipline and without function section.
 void Parser::push_unsectioned_error(const Token& token, const std::string& message) {
     error_list.push_back(Diagnostic{2, token.file, token.line, token.column, message, {}, {}, 0, 0});
@@ -145,13 +157,7 @@ std::unique_ptr<BlockStmt> Parser::parse_function_body(const std::string& sectio
             if (tokens[i].kind == K::right_brace && --depth == 0) break;
         }
         if (i >= tokens.size() || tokens[i].kind == K::end_of_file) {
-            had_error = true;
-            if (!recovering) {
-                recovering = true;
-                error_index = std::min(i, last_index());
-                add_diagnostic(tokens[error_index], "Unexpected end of file");
-            }
-            cursor = last_index();
+            report_unexpected_end(i);
             last_body_had_errors = error_list.size() != error_count;
             return make<BlockStmt>();
         }

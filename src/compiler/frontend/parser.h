@@ -111,6 +111,7 @@ private:
     Token expect_token(TokenKind kind, std::string_view message = {});
     void report_parse_error(uint64_t index, const std::string& message, bool with_found);
     void add_diagnostic(const Token& token, const std::string& message);
+    void report_unexpected_end(uint64_t index);
     void push_unsectioned_error(const Token& token, const std::string& message);
     Token expect_closing_angle();
     std::unique_ptr<BlockStmt> parse_function_body(const std::string& section, const Token& function_token);
