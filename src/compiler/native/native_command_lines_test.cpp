@@ -86,7 +86,10 @@ TEST(NativeCommandLines, QuotedDefinesAndCacheKeys) {
     EXPECT_EQ(quoted_define_value(R"(be"ta\1)"), R"("be\"ta\\1")");
     BuildInfo odd = sample_build;
     odd.version_type = "be\"ta";
-    EXPECT_TRUE(has(compile_arguments({"/s", false, false, linux_x64}, odd), R"(-DZOQ_BUILD_VERSION_TYPE="be\"ta")"));
+    CompileSettings settings;
+    settings.sdk_root = "/s";
+    settings.target = linux_x64;
+    EXPECT_TRUE(has(compile_arguments(settings, odd), R"(-DZOQ_BUILD_VERSION_TYPE="be\"ta")"));
 
     const std::string key = scripting_cache_key("/t/clang++", {"-O3", "-c"}, "header", "unit");
     EXPECT_EQ(key.size(), 64u);

@@ -87,7 +87,9 @@ TEST(FunctionNames, ScriptNamesNeverTakeAnEngineBinding) {
     const AnalysedScript script = analyse_script("void sin() {}\n");
     EXPECT_EQ(find_function(script.model, "sin")->cpp_name, "zoq_fn_sin");
     for (const FunctionInfo& record : script.model.functions)
-        if (record.is_api && !record.native_name.empty()) EXPECT_EQ(record.cpp_name, record.native_name);
+        if (record.is_api && !record.native_name.empty()) {
+            EXPECT_EQ(record.cpp_name, record.native_name);
+        }
 }
 
 } // namespace
