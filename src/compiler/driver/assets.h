@@ -16,7 +16,7 @@ struct AssetCopy {
     std::filesystem::path destination;
 };
 
-// Checks every asset specification; good ones become copies, bad ones
+// Checks every asset request; good ones become copies, bad ones
 // diagnostics at their declaring line. `executable` is the resolved path of
 // the program the build writes.
 void check_assets(const std::vector<AssetSpec>& specs, const std::filesystem::path& absolute_script,

@@ -5,6 +5,7 @@
 #include "driver/pe_imports.h"
 #include "driver/tool_processes.h"
 #include "driver/zoq_application.h"
+#include "frontend/ascii_case.h"
 
 #include <map>
 #include <set>
@@ -28,18 +29,11 @@ fs::path library_root(const BuildRecords& build) {
     return {};
 }
 
-std::string lower_case(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
 void copy_windows_libraries(const BuildRecords& build, const fs::path& root) {
     std::map<std::string, fs::path> libraries;
     for (const auto& entry : fs::directory_iterator(root))
         if (entry.is_regular_file())
-            libraries[lower_case(entry.path().filename().string())] = entry.path();
+            libraries[lower_ascii(entry.path().filename().string())] = entry.path();
     std::set<std::string> done;
     fs::path lib = build.staging / "lib";
     bundle_imported_libraries(build.executable, libraries, done, build.staging);

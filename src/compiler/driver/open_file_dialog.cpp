@@ -19,9 +19,9 @@ struct FileFilter {
 
 // "Name:ext;ext" pieces between "|"; the last colon ends the name, pieces
 // without one are skipped.
-std::vector<FileFilter> parse_filters(const std::string& specification) {
+std::vector<FileFilter> parse_filters(const std::string& filter_text) {
     std::vector<FileFilter> filters;
-    for (const std::string& piece : split_fields(specification, '|')) {
+    for (const std::string& piece : split_fields(filter_text, '|')) {
         const std::string::size_type colon = piece.rfind(':');
         if (colon != std::string::npos)
             filters.push_back({piece.substr(0, colon), piece.substr(colon + 1)});

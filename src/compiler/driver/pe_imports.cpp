@@ -2,6 +2,7 @@
 
 #include "driver/archive_entries.h"
 #include "driver/tool_processes.h"
+#include "frontend/ascii_case.h"
 
 #include <stdexcept>
 
@@ -87,10 +88,8 @@ std::vector<std::string> read_pe_imports(const fs::path& path) {
 
 void bundle_imported_libraries(const fs::path& executable, const std::map<std::string, fs::path>& libraries,
                                std::set<std::string>& done, const fs::path& staging_folder) {
-    for (std::string name : read_pe_imports(executable)) {
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
+    for (const std::string& stored : read_pe_imports(executable)) {
+        const std::string name = lower_ascii(stored);
         auto library = libraries.find(name);
         if (library == libraries.end() || !done.insert(name).second)
             continue;

@@ -1,5 +1,7 @@
 #include "driver/plugin_manifests.h"
 
+#include "frontend/ascii_case.h"
+
 #include <Poco/JSON/Parser.h>
 
 #include <algorithm>
@@ -13,13 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 bool is_manifest_name(const fs::path& path) {
-    const std::string name = lower(path.filename().string());
+    const std::string name = lower_ascii(path.filename().string());
     return path.extension() == ".zoqplugin" || (name.size() >= 16 && name.ends_with(".zoqplugin.json"));
 }
 
@@ -82,23 +79,23 @@ std::vector<PluginManifest> read_plugin_manifests(const std::vector<fs::path>& f
         for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
              !error && it != end; it.increment(error)) {
             const fs::path& path = it->path();
-            if (!it->is_regular_file(error) || !is_manifest_name(path) || !seen.insert(lower(path.lexically_normal().string())).second)
+            if (!it->is_regular_file(error) || !is_manifest_name(path) || !seen.insert(lower_ascii(path.lexically_normal().string())).second)
                 continue;
             PluginManifest manifest;
-            if (read_manifest(path, manifest) && taken.insert(lower(manifest.name)).second)
+            if (read_manifest(path, manifest) && taken.insert(lower_ascii(manifest.name)).second)
                 manifests.push_back(std::move(manifest));
         }
     }
     std::stable_sort(manifests.begin(), manifests.end(), [](const PluginManifest& a, const PluginManifest& b) {
-        return lower(a.name) < lower(b.name);
+        return lower_ascii(a.name) < lower_ascii(b.name);
     });
     return manifests;
 }
 
 const PluginManifest* find_plugin_manifest(const std::vector<PluginManifest>& manifests, const std::string& name) {
-    const std::string wanted = lower(name);
+    const std::string wanted = lower_ascii(name);
     for (const PluginManifest& manifest : manifests)
-        if (lower(manifest.name) == wanted)
+        if (lower_ascii(manifest.name) == wanted)
             return &manifest;
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "native/native_library_inputs.h"
 
+#include "frontend/ascii_case.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -16,8 +18,7 @@ const char* const outside_library = "lib_cpp inputs must stay inside the ZOQ lib
 enum class InputKind { header, source, archive, object, shared_library, unsupported };
 
 InputKind input_kind(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string extension = lower_ascii(path.extension().string());
     auto among = [&](std::initializer_list<const char*> list) {
         return std::any_of(list.begin(), list.end(), [&](const char* e) { return extension == e; });
     };

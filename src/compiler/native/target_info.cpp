@@ -1,15 +1,10 @@
 #include "native/target_info.h"
 
+#include "frontend/ascii_case.h"
+
 namespace ZOQ::Compiler {
 
 namespace {
-
-std::string lowered(std::string word) {
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return word;
-}
 
 int32_t parse_arch_word(const std::string& word) {
     if (word == "x64" || word == "x86_64" || word == "amd64")
@@ -55,7 +50,7 @@ const char* target_os_word(int32_t os) {
 }
 
 TargetInfo parse_target_os(const std::string& platform) {
-    const std::string word = lowered(platform);
+    const std::string word = lower_ascii(platform);
     if (word.empty() || word == "auto" || word == "linux")
         return host_target();
     if (word == "windows")
@@ -71,7 +66,7 @@ TargetInfo parse_target_os(const std::string& platform) {
 
 TargetInfo parse_target(const std::string& platform, const std::string& arch) {
     TargetInfo target = parse_target_os(platform);
-    const std::string word = lowered(arch);
+    const std::string word = lower_ascii(arch);
     if (word.empty() || word == "auto")
         return target;
     if (!is_valid_target(target))

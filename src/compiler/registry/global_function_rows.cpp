@@ -1,19 +1,11 @@
 #include "registry/global_function_rows.h"
 
+#include "frontend/ascii_case.h"
 #include "registry/global_function_declaration.h"
 
 #include <stdexcept>
 
 namespace ZOQ::Compiler::global_rows {
-
-std::string lower_ascii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 std::string native_name(NativeForm form, std::string_view script_name)
 {

@@ -50,7 +50,6 @@ struct TypedName {
     std::string_view name;
 };
 
-std::string lower_ascii(std::string_view text);
 std::string native_name(NativeForm form, std::string_view script_name);
 
 void add_row(Rows& rows, std::string_view declaration, std::string native_name, uint8_t flags = plain);

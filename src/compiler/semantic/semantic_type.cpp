@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "frontend/preprocess_text.h"
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
@@ -9,20 +10,6 @@
 
 namespace ZOQ::Compiler {
 namespace {
-
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string trimmed(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && is_white(text[begin])) ++begin;
-    while (end > begin && is_white(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
-bool ends_with(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // Runs of white space become one blank, and none is kept next to the
 // punctuation of type texts.
@@ -32,7 +19,7 @@ std::string normalise_blanks(const std::string& text) {
     std::string out;
     bool pending = false;
     for (char c : text) {
-        if (is_white(c)) {
+        if (is_space(c)) {
             pending = !out.empty();
             continue;
         }
@@ -49,8 +36,8 @@ int32_t take_reference_suffix(std::string& w) {
     static constexpr std::pair<std::string_view, int32_t> suffixes[] = {
         {"&inout", reference_inout}, {"&out", reference_out}, {"&in", reference_in}, {"&", reference_inout}};
     for (const auto& [suffix, mode] : suffixes) {
-        if (ends_with(w, suffix)) {
-            w = trimmed(std::string_view(w).substr(0, w.size() - suffix.size()));
+        if (w.ends_with(suffix)) {
+            w = trim_spaces(std::string_view(w).substr(0, w.size() - suffix.size()));
             return mode;
         }
     }
@@ -75,7 +62,7 @@ void make_array_of(SemanticType& type, const SemanticType& inner) {
 }
 
 void resolve_plain_name(SemanticType& type, const std::string& w) {
-    std::string base = trimmed(w);
+    std::string base = trim_spaces(w);
     if (base.starts_with("::")) base.erase(0, 2);
     if (base == "int32" || base == "signed") base = "int";
     else if (base == "uint32" || base == "unsigned") base = "uint";
@@ -108,11 +95,11 @@ bool strip_template_wrapper(const std::string& text, const std::string& wrapper,
 
 SemanticType resolve_type_text(const std::string& text) {
     SemanticType type;
-    type.text = trimmed(text);
+    type.text = trim_spaces(text);
     std::string w = normalise_blanks(type.text);
     if (w.size() >= 6 && w.starts_with("const ")) {
         type.is_const = true;
-        w = trimmed(std::string_view(w).substr(6));
+        w = trim_spaces(std::string_view(w).substr(6));
     }
     type.reference = take_reference_suffix(w);
 
@@ -122,10 +109,10 @@ SemanticType resolve_type_text(const std::string& text) {
         make_handle_of(type, s, s.is_array ? s.element_is_handle : s.is_handle);
     } else if (strip_template_wrapper(w, "zoq_array", inner) || strip_template_wrapper(w, "array", inner)) {
         make_array_of(type, resolve_type_text(inner));
-    } else if (ends_with(w, "@+") || ends_with(w, "@")) {
-        const SemanticType s = resolve_type_text(w.substr(0, w.size() - (ends_with(w, "@+") ? 2 : 1)));
+    } else if (w.ends_with("@+") || w.ends_with("@")) {
+        const SemanticType s = resolve_type_text(w.substr(0, w.size() - (w.ends_with("@+") ? 2 : 1)));
         make_handle_of(type, s, s.element_is_handle);
-    } else if (ends_with(w, "[]")) {
+    } else if (w.ends_with("[]")) {
         make_array_of(type, resolve_type_text(w.substr(0, w.size() - 2)));
     } else {
         resolve_plain_name(type, w);
