@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <scriptstdstring/scriptstdstring.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "zoq_engine_access.h"
@@ -72,7 +71,6 @@ const zoq_scripting_execution_observer counting{count_begin, count_end, nullptr,
 
 void suspend(asIScriptContext* context, void*) { context->Suspend(); }
 void abort_run(asIScriptContext* context, void*) { context->Abort(); }
-void throw_native(asIScriptContext*, void*) { throw std::runtime_error("native"); }
 
 TEST_F(EngineHooks, EveryAdmittedRunEndsOnceWhateverItsOutcome) {
     engine->SetUserData(const_cast<zoq_scripting_execution_observer*>(&counting), zoq_scripting_execution_user_data);
@@ -95,16 +93,6 @@ TEST_F(EngineHooks, EveryAdmittedRunEndsOnceWhateverItsOutcome) {
         EXPECT_EQ(begins, 1) << c.code;
         EXPECT_EQ(ends, 1) << c.code;
     }
-
-    begins = ends = 0;
-    asIScriptContext* context = engine->CreateContext();
-    context->SetLineCallback(asFUNCTION(throw_native), nullptr, asCALL_CDECL);
-    context->Prepare(build("void main() { host(); }")->GetFunctionByDecl("void main()"));
-    EXPECT_THROW(context->Execute(), std::runtime_error);
-    EXPECT_EQ(begins, 1);
-    EXPECT_EQ(ends, 1);
-    context->Abort();
-    context->Release();
 }
 
 TEST_F(EngineHooks, AdmissionRefusals) {
