@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/shared_name.h"
+
 namespace ZOQ::Compiler {
 
 struct NativeStatementCues;
@@ -23,7 +25,7 @@ public:
 
     int32_t line = 0;
     int32_t column = 0;
-    std::string file;
+    SharedName file;
     bool internal = false; // text the compiler wrote itself
     bool aux_flag = false; // set by the build on declarations of the scripting-API glue
     std::shared_ptr<NativeStatementCues> annotation;
