@@ -32,6 +32,31 @@ public:
     std::string annotation_text; // factory declaration of an array construction
 };
 
+// Frees syntax trees of any depth without deep recursion. The destructor of a
+// node with children hands them over here; the outermost teardown of the
+// thread frees them one by one in a loop, so a chain of a million nodes costs
+// no stack.
+class TreeTeardown {
+public:
+    TreeTeardown();
+    TreeTeardown(const TreeTeardown&) = delete;
+    TreeTeardown& operator=(const TreeTeardown&) = delete;
+    ~TreeTeardown();
+
+    template <class Node> TreeTeardown& operator()(std::unique_ptr<Node>& child) {
+        if (child) defer(child.release());
+        return *this;
+    }
+    template <class Node> TreeTeardown& operator()(std::vector<std::unique_ptr<Node>>& children) {
+        for (std::unique_ptr<Node>& child : children) (*this)(child);
+        return *this;
+    }
+
+private:
+    static void defer(ASTNode* node);
+    bool outermost;
+};
+
 class Stmt : public ASTNode {};
 
 using StatementList = std::vector<std::unique_ptr<Stmt>>;
@@ -51,6 +76,7 @@ using ExpressionList = std::vector<std::unique_ptr<Expr>>;
 
 class BlockStmt : public Stmt {
 public:
+    ~BlockStmt() override { TreeTeardown()(statements); }
     StatementList statements;
 };
 
