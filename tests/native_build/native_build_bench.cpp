@@ -17,9 +17,10 @@ namespace {
 
 double build_ms(const TargetInfo& target, const fs::path& output, bool debug) {
     const auto start = std::chrono::steady_clock::now();
-    std::string error;
-    if (!Linker::CompileProgram(three_unit_program(), output.string(), debug, &error, true, {}, target)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    const Result<std::string> built = Linker::CompileProgram(three_unit_program(), output.string(), debug, true, {},
+                                                             target, {});
+    if (!built) {
+        std::fprintf(stderr, "%s\n", built.error().c_str());
         std::exit(1);
     }
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -19,9 +19,8 @@ bool check_build_assets(BuildRecords& build) {
 }
 
 bool store_embedded_packs(BuildRecords& build) {
-    std::string error;
-    if (!append_embedded_packs(build.executable, build.packs, error)) {
-        report_compilation_error("error: " + error);
+    if (const Result<void> appended = append_embedded_packs(build.executable, build.packs); !appended) {
+        report_compilation_error("error: " + appended.error());
         return false;
     }
     return true;

@@ -66,11 +66,10 @@ bool write_product_archive(BuildRecords& build) {
     build.console_line("packaging product...");
     const bool linux = build.target.os == os_linux;
     fs::path archive = build.layout.output_parent / (build.layout.base_name + (linux ? ".tar.gz" : ".zip"));
-    std::string error;
-    bool written = linux ? write_tar_gz_archive(build.staging, archive, {build.layout.base_name}, error)
-                         : write_zip_archive(build.staging, archive, {}, {}, error);
+    const Result<void> written = linux ? write_tar_gz_archive(build.staging, archive, {build.layout.base_name})
+                                       : write_zip_archive(build.staging, archive, {}, {});
     if (!written) {
-        report_compilation_error("error: unable to package the product: " + error);
+        report_compilation_error("error: unable to package the product: " + written.error());
         return false;
     }
     build.output_location = archive.string();
