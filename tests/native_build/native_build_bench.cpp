@@ -29,7 +29,7 @@ double build_ms(const TargetInfo& target, const fs::path& output, bool debug) {
 // Removes the prebuilt files of the SDK folders so the next build makes them
 // (scripts/bench-native-build gives the benchmark a compiler cache of its own).
 void forget_prebuilt_files() {
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(compiler_cache_root())) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(compiler_cache_root().value())) {
         const std::string name = entry.path().filename().string();
         if ((name.starts_with("zoq-") && name.ends_with(".pch")) ||
             (name.starts_with("monocypher-") && name.ends_with(".o")))

@@ -61,7 +61,7 @@ Result<std::string> compile(const Linker::GeneratedProgram& program, const fs::p
 
 bool build_directories_left() {
     const std::string prefix = "build-" + std::to_string(::getpid()) + "-";
-    for (const fs::directory_entry& entry : fs::directory_iterator(compiler_cache_root()))
+    for (const fs::directory_entry& entry : fs::directory_iterator(compiler_cache_root().value()))
         if (entry.path().filename().string().starts_with(prefix))
             return true;
     return false;
@@ -99,7 +99,7 @@ TEST(NativeBuild, ThreeUnitProgramRunsOnLinuxAndWindows) {
 std::pair<fs::path, fs::path> prebuilt_pair(const TargetInfo& target) {
     const Result<TargetToolchain> toolchain = find_target_toolchain(executable_directory(), target);
     const std::string driver = toolchain.value().driver.string();
-    const fs::path sdk = materialize_sdk(compiler_cache_root(), "", {}).value();
+    const fs::path sdk = materialize_sdk(compiler_cache_root().value(), "", {}).value();
     const CompileSettings settings{sdk, true, false, target, !runtime_link_arguments(driver, target).empty(),
                                    NativeBuildSettings{}.optimization, toolchain->component_id};
     const std::string key = precompiled_header_key(driver, compile_arguments(settings, build_info), true, false);
@@ -134,7 +134,7 @@ TEST(NativeBuild, ErrorAtTheScriptLineLeavesNothingBehind) {
     EXPECT_FALSE(build_directories_left());
 
     // Check mode: raw diagnostics, nothing linked, never an output file.
-    const fs::path check = compiler_cache_root() / "check.exe";
+    const fs::path check = compiler_cache_root().value() / "check.exe";
     const Result<std::string> checked = Linker::select_cache_directory(broken_program(), true, {}, linux_x64, {});
     ASSERT_FALSE(checked);
     EXPECT_THAT(checked.error(), HasSubstr("game.vsk:41:12: error: use of undeclared identifier 'undeclared_name'"));

@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 namespace {
 
 bool make_temporary_bundle(BuildRecords& build) {
-    fs::path root = compiler_cache_root();
-    if (root.empty()) {
-        report_compilation_error("error: no writable directory is available for the ZOQ compiler cache");
+    const Result<fs::path> root = compiler_cache_root();
+    if (!root) {
+        report_compilation_error("error: " + root.error());
         return false;
     }
     auto now = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
-    build.staging = root / ("bundle-" + std::to_string(getpid()) + "-" + std::to_string(now.count()));
+    build.staging = *root / ("bundle-" + std::to_string(getpid()) + "-" + std::to_string(now.count()));
     build.temporary_bundle = build.staging;
     return true;
 }

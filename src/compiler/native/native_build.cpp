@@ -144,9 +144,10 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     if (Result<void> checked = check_requested_plugins(plugins, manifests, libraries); !checked)
         return fail(checked.error());
 
-    const fs::path cache_root = compiler_cache_root();
-    if (cache_root.empty())
-        return fail("error: no writable directory is available for the ZOQ compiler cache");
+    const Result<fs::path> cache = compiler_cache_root();
+    if (!cache)
+        return fail("error: " + cache.error());
+    const fs::path& cache_root = *cache;
     const Result<fs::path> sdk = materialize_sdk(cache_root, libraries.plugin_include_text, libraries.plugin_headers);
     if (!sdk)
         return fail("error: unable to materialize internal ZOQ SDK: " + sdk.error());
@@ -254,15 +255,10 @@ Result<std::string> select_cache_directory(const GeneratedProgram& input, bool c
     GeneratedProgram copy = input;
     copy.keep_cpp = false;
     copy.lib_cpp.clear();
-    fs::path cache_root;
-    try {
-        cache_root = compiler_cache_root();
-    } catch (const std::exception& failure) {
-        return fail(std::string("error: ") + failure.what());
-    }
-    if (cache_root.empty())
-        return fail("error: no writable directory is available for the ZOQ compiler cache");
-    return CompileProgram(copy, (cache_root / "check.exe").string(), true, console, plugins, target, settings);
+    const Result<fs::path> cache_root = compiler_cache_root();
+    if (!cache_root)
+        return fail("error: " + cache_root.error());
+    return CompileProgram(copy, (*cache_root / "check.exe").string(), true, console, plugins, target, settings);
 }
 
 } // namespace Linker

@@ -49,9 +49,11 @@ fs::path runtime_folder(const fs::path& driver, const TargetInfo& target) {
 Result<TargetToolchain> find_target_toolchain(const fs::path& tool_directory, const TargetInfo& target) {
     if (!has_embedded_toolchain())
         return fail("this ZOQ executable does not carry the native toolchain");
-    const std::vector<fs::path> roots = cache_root_candidates();
+    const Result<std::vector<fs::path>> roots = cache_root_candidates();
+    if (!roots)
+        return fail(roots.error());
     Result<fs::path> toolchain = fail("no writable directory is available for the ZOQ compiler cache");
-    for (const fs::path& root : roots) {
+    for (const fs::path& root : *roots) {
         toolchain = install_toolchain(root);
         if (toolchain)
             break;
