@@ -157,10 +157,13 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
                                   toolchain->component_id};
     const std::vector<std::string> library_arguments = compile_arguments(compile, build_info);
     std::vector<std::string> arguments = library_arguments;
-    // Without the prebuilt object the cryptography source is compiled with the program.
     const Result<PrecompiledFiles> prebuilt = build_precompiled_header(driver, *sdk, library_arguments, debug, console);
-    const fs::path crypto_unit = prebuilt ? prebuilt->object : *sdk / "native" / "crypto" / "monocypher.c";
-    if (prebuilt && !prebuilt->header.empty())
+    if (!prebuilt)
+        return fail("error: " + prebuilt.error());
+    // Without the prebuilt object the cryptography source is compiled with the program.
+    const fs::path crypto_unit =
+        prebuilt->object.empty() ? *sdk / "native" / "crypto" / "monocypher.c" : prebuilt->object;
+    if (!prebuilt->header.empty())
         arguments.insert(arguments.end(), {"-include-pch", prebuilt->header.string()});
 
     prune_compiler_cache(cache_root, sdk_fingerprint(), fs::path(driver).parent_path().parent_path());

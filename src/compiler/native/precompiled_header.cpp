@@ -59,14 +59,17 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
     if (regular_file(object) && regular_file(header_path))
         return PrecompiledFiles{object, header_path};
 
-    NamedMutex lock(sdk_root.parent_path(), "zoq_pch_" + sdk_root.filename().string() + "_" + key);
+    const Result<NamedMutex> lock =
+        NamedMutex::acquire(sdk_root.parent_path(), "zoq_pch_" + sdk_root.filename().string() + "_" + key);
+    if (!lock)
+        return fail(lock.error());
     if (!regular_file(object)) {
         const std::vector<std::string> source = {debug ? "-O0" : "-O3", "-x", "c", "-c",
                                                  (crypto / "monocypher.c").string()};
         const std::vector<std::string> code = debug ? std::vector<std::string>{"-g"}
                                                     : std::vector<std::string>{"-ffunction-sections", "-fdata-sections"};
         if (!compile_into(driver, source, object, code))
-            return fail("unable to compile " + object.string());
+            return PrecompiledFiles{};
     }
     if (!regular_file(header_path)) {
         std::error_code ignored;
@@ -76,7 +79,7 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
         compile_into(driver, line, header_path);
     }
     if (!regular_file(object))
-        return fail("unable to compile " + object.string());
+        return PrecompiledFiles{};
     return PrecompiledFiles{object, regular_file(header_path) ? header_path : fs::path()};
 }
 

@@ -15,13 +15,13 @@ std::string precompiled_header_key(const std::string& driver, const std::vector<
 
 // The prebuilt files of one configuration.
 struct PrecompiledFiles {
-    std::filesystem::path object; // the cryptography object
-    std::filesystem::path header; // the precompiled header; empty when it could not be built
+    std::filesystem::path object; // the cryptography object; empty when it could not be built
+    std::filesystem::path header; // the precompiled header; empty without the object or when it failed
 };
 
 // Makes sure the SDK folder holds the precompiled "api/zoq.hpp" and the
 // cryptography object for this configuration, building what is missing once
-// across processes; fails when the object cannot be built. Compiler
+// across processes; fails when the build lock cannot be taken. Compiler
 // diagnostics of these builds are dropped.
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const std::filesystem::path& sdk_root,
                                                   const std::vector<std::string>& arguments, bool debug,

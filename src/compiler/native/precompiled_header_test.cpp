@@ -25,8 +25,8 @@ struct Sdk {
     fs::path build(fs::path& header, bool debug = true, bool console = true,
                    const std::vector<std::string>& args = arguments) const {
         const Result<PrecompiledFiles> built = build_precompiled_header(driver, root, args, debug, console);
-        header = built ? built->header : fs::path();
-        return built ? built->object : fs::path();
+        header = built.value().header;
+        return built->object;
     }
 };
 

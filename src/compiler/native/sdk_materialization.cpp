@@ -60,7 +60,9 @@ Result<fs::path> materialize_sdk(const fs::path& cache_root, const std::string& 
         if (is_complete(root)) // not pruned before it was marked
             return root;
     }
-    NamedMutex mutex(cache_root, "zoq_sdk_" + key);
+    const Result<NamedMutex> mutex = NamedMutex::acquire(cache_root, "zoq_sdk_" + key);
+    if (!mutex)
+        return fail(mutex.error());
     if (is_complete(root)) {
         mark_folder_in_use(root);
         return root;

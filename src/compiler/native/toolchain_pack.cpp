@@ -218,7 +218,9 @@ Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::pat
     fs::create_directories(root, error);
     if (error)
         return fail("unable to create " + root.string() + ": " + error.message());
-    NamedMutex mutex(root, "zoq_toolchain_" + pack.identifier);
+    const Result<NamedMutex> mutex = NamedMutex::acquire(root, "zoq_toolchain_" + pack.identifier);
+    if (!mutex)
+        return fail(mutex.error());
     if (is_file(marker)) {
         mark_folder_in_use(folder);
         return folder;
@@ -271,7 +273,9 @@ Result<std::string> extract_target_component(const fs::path& toolchain, const fs
     if (is_file(marker))
         return id;
 
-    NamedMutex mutex(toolchain.parent_path(), "zoq_component_" + id);
+    const Result<NamedMutex> mutex = NamedMutex::acquire(toolchain.parent_path(), "zoq_component_" + id);
+    if (!mutex)
+        return fail(mutex.error());
     if (is_file(marker))
         return id;
     const fs::path staging = toolchain.string() + ".component" + std::to_string(::getpid());
