@@ -29,7 +29,6 @@ namespace Linker {
 namespace {
 
 std::atomic<uint32_t> native_build_counter{0};
-thread_local bool native_check_mode = false;
 
 // The build directory, removed with everything below it when the build ends.
 struct BuildDirectory {
@@ -78,13 +77,14 @@ Result<void> deploy_shared_libraries(const std::vector<fs::path>& libraries, con
 
 std::vector<NativeCompileJob> compile_jobs_for(const GeneratedProgram& input, const NativeBuildSources& sources,
                                                const std::vector<fs::path>& library_sources, const fs::path& build_path,
-                                               const std::string& driver, const std::vector<std::string>& scripting) {
+                                               const std::string& driver, const std::vector<std::string>& scripting,
+                                               bool check_mode) {
     std::vector<NativeCompileJob> jobs;
     for (size_t i = 0; i < sources.units.size(); i++) {
         NativeCompileJob job;
         job.source = sources.units[i];
         job.object = fs::path(sources.units[i]).replace_extension(".o");
-        if (i >= sources.program_units && !native_check_mode)
+        if (i >= sources.program_units && !check_mode)
             job.cache_key = scripting_cache_key(driver, scripting, input.scripting_api_header,
                                                 input.scripting_api_units[i - sources.program_units]);
         jobs.push_back(std::move(job));
@@ -126,7 +126,7 @@ Result<void> link_symbols(const std::vector<NativeCompileJob>& jobs, const Nativ
 
 Result<std::string> compile_program(const GeneratedProgram& input, const std::string& output_text, bool debug,
                                     bool console, const std::vector<std::string>& plugins, const TargetInfo& target,
-                                    const NativeBuildSettings& settings) {
+                                    const NativeBuildSettings& settings, bool check_mode) {
     const fs::path output = fs::absolute(output_text);
     const fs::path tool_folder = executable_directory();
     const Result<TargetToolchain> toolchain = find_target_toolchain(tool_folder, target);
@@ -178,20 +178,20 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     directory.path = build_path;
 
     const NativeBuildSources sources =
-        native_build_sources(input, build_path, libraries.include_text, !native_check_mode);
+        native_build_sources(input, build_path, libraries.include_text, !check_mode);
     if (input.keep_cpp)
         if (Result<void> copied = write_inspection_copies(input, sources, output.parent_path()); !copied)
             return fail(copied.error());
 
     const std::vector<std::string> scripting = scripting_arguments(arguments);
     std::vector<NativeCompileJob> jobs =
-        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting);
+        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting, check_mode);
 
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = *sdk / "scripting-objects";
     const CompileWorkerContext context{job_index, jobs,   library_arguments, arguments, scripting,
                                        input,     library_folder, scripting_objects, driver, sources.files,
-                                       native_check_mode};
+                                       check_mode};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));
@@ -200,7 +200,7 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     std::string combined = job_failures(jobs, driver, failed);
     if (failed)
         return fail(combined);
-    if (native_check_mode)
+    if (check_mode)
         return combined;
 
     LinkInputs link;
@@ -236,32 +236,35 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     return combined;
 }
 
-} // namespace
-
-Result<std::string> CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
-                                   const std::vector<std::string>& plugins, const TargetInfo& target,
-                                   const NativeBuildSettings& settings) {
+// The edge of the native build: exceptions of the libraries become failures.
+Result<std::string> build_native(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
+                                 const std::vector<std::string>& plugins, const TargetInfo& target,
+                                 const NativeBuildSettings& settings, bool check_mode) {
     try {
-        return compile_program(input, output, debug, console, plugins, target, settings);
+        return compile_program(input, output, debug, console, plugins, target, settings, check_mode);
     } catch (const std::exception& failure) {
         return fail(std::string("error: ") + failure.what());
     }
 }
 
+} // namespace
+
+Result<std::string> CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
+                                   const std::vector<std::string>& plugins, const TargetInfo& target,
+                                   const NativeBuildSettings& settings) {
+    return build_native(input, output, debug, console, plugins, target, settings, false);
+}
+
 Result<std::string> select_cache_directory(const GeneratedProgram& input, bool console,
                                            const std::vector<std::string>& plugins, const TargetInfo& target,
                                            const NativeBuildSettings& settings) {
-    struct CheckMode {
-        CheckMode() { native_check_mode = true; }
-        ~CheckMode() { native_check_mode = false; }
-    } check_mode;
     GeneratedProgram copy = input;
     copy.keep_cpp = false;
     copy.lib_cpp.clear();
     const Result<fs::path> cache_root = compiler_cache_root();
     if (!cache_root)
         return fail("error: " + cache_root.error());
-    return CompileProgram(copy, (*cache_root / "check.exe").string(), true, console, plugins, target, settings);
+    return build_native(copy, (*cache_root / "check.exe").string(), true, console, plugins, target, settings, true);
 }
 
 } // namespace Linker
