@@ -35,7 +35,8 @@ Result<void> copy_windows_libraries(const BuildRecords& build, const fs::path& r
             libraries[lower_ascii(entry.path().filename().string())] = entry.path();
     std::set<std::string> done;
     fs::path lib = build.staging / "lib";
-    bundle_imported_libraries(build.executable, libraries, done, build.staging);
+    if (Result<void> bundled = bundle_imported_libraries(build.executable, libraries, done, build.staging); !bundled)
+        return bundled;
     fs::create_directories(lib);
     if (build.target.arch != arch_x86_64)
         return {};
@@ -45,8 +46,10 @@ Result<void> copy_windows_libraries(const BuildRecords& build, const fs::path& r
         if (found == libraries.end())
             return fail(std::string("required ZOQ runtime library is missing: ") + name);
         copy_file_unless_same(found->second, lib / found->second.filename());
-        if (found->second.extension() == ".dll")
-            bundle_imported_libraries(found->second, libraries, done, build.staging);
+        if (found->second.extension() != ".dll")
+            continue;
+        if (Result<void> bundled = bundle_imported_libraries(found->second, libraries, done, build.staging); !bundled)
+            return bundled;
     }
     return {};
 }

@@ -55,7 +55,10 @@ uint32_t read_u32_checked(const std::string& image, uint64_t offset) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-std::vector<std::string> read_pe_imports(const fs::path& path) {
+namespace {
+
+// Raises std::runtime_error on a malformed file.
+std::vector<std::string> imports_of(const fs::path& path) {
     PeImage image;
     image.path = path.string();
     read_whole_file(path, image.bytes);
@@ -86,17 +89,33 @@ std::vector<std::string> read_pe_imports(const fs::path& path) {
     return names;
 }
 
-void bundle_imported_libraries(const fs::path& executable, const std::map<std::string, fs::path>& libraries,
-                               std::set<std::string>& done, const fs::path& staging_folder) {
-    for (const std::string& stored : read_pe_imports(executable)) {
+} // namespace
+
+Result<std::vector<std::string>> read_pe_imports(const fs::path& path) {
+    try {
+        return imports_of(path);
+    } catch (const std::runtime_error& failure) {
+        return fail(failure.what());
+    }
+}
+
+Result<void> bundle_imported_libraries(const fs::path& executable, const std::map<std::string, fs::path>& libraries,
+                                       std::set<std::string>& done, const fs::path& staging_folder) {
+    const Result<std::vector<std::string>> imports = read_pe_imports(executable);
+    if (!imports)
+        return fail(imports.error());
+    for (const std::string& stored : *imports) {
         const std::string name = lower_ascii(stored);
         auto library = libraries.find(name);
         if (library == libraries.end() || !done.insert(name).second)
             continue;
         fs::create_directories(staging_folder / "lib");
         copy_file_unless_same(library->second, staging_folder / "lib" / library->second.filename());
-        bundle_imported_libraries(library->second, libraries, done, staging_folder);
+        if (Result<void> bundled = bundle_imported_libraries(library->second, libraries, done, staging_folder);
+            !bundled)
+            return bundled;
     }
+    return {};
 }
 
 } // namespace ZOQ::Compiler
