@@ -40,9 +40,10 @@ struct BuildDirectory {
     }
 };
 
-std::string job_failures(const std::vector<NativeCompileJob>& jobs, const std::string& driver, bool& failed) {
+// The compilers' output of all jobs; a failure when any of them failed.
+Result<std::string> job_outputs(const std::vector<NativeCompileJob>& jobs, const std::string& driver) {
     std::string combined;
-    failed = false;
+    bool failed = false;
     for (const NativeCompileJob& job : jobs) {
         combined += job.output;
         if (job.status == 0)
@@ -53,6 +54,8 @@ std::string job_failures(const std::vector<NativeCompileJob>& jobs, const std::s
                                        : "error: native compilation of " + job.source.filename().string() +
                                              " failed\n";
     }
+    if (failed)
+        return fail(combined);
     return combined;
 }
 
@@ -196,12 +199,10 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));
 
-    bool failed = false;
-    std::string combined = job_failures(jobs, driver, failed);
-    if (failed)
-        return fail(combined);
-    if (check_mode)
-        return combined;
+    Result<std::string> compiled = job_outputs(jobs, driver);
+    if (!compiled || check_mode)
+        return compiled;
+    std::string combined = std::move(*compiled);
 
     LinkInputs link;
     std::vector<std::string> orderable;
