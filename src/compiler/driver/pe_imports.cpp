@@ -14,6 +14,12 @@ namespace {
 
 constexpr uint32_t pe_signature = 17744; // "PE\0\0"
 
+// The little-endian value at offset; the caller checks the bounds.
+uint32_t u32_at(const std::string& image, uint64_t offset) {
+    const auto* p = reinterpret_cast<const uint8_t*>(image.data() + offset);
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 struct PeImage {
     std::string bytes;
     std::string path;
@@ -23,7 +29,7 @@ struct PeImage {
     uint32_t u32(uint64_t offset) const {
         if (offset + 4 > bytes.size())
             fail("truncated native executable");
-        return read_u32_checked(bytes, offset);
+        return u32_at(bytes, offset);
     }
     uint16_t u16(uint64_t offset) const {
         if (offset + 2 > bytes.size())
@@ -47,13 +53,6 @@ uint32_t rva_to_file_offset(const PeImage& image, uint32_t sections, uint64_t se
 }
 
 } // namespace
-
-uint32_t read_u32_checked(const std::string& image, uint64_t offset) {
-    if (offset + 4 > image.size())
-        throw std::runtime_error("truncated native executable");
-    const auto* p = reinterpret_cast<const uint8_t*>(image.data() + offset);
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 namespace {
 

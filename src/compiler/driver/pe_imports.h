@@ -16,9 +16,6 @@ namespace ZOQ::Compiler {
 // a malformed file fails with "<message>: <path>".
 Result<std::vector<std::string>> read_pe_imports(const std::filesystem::path& path);
 
-// Reads the little-endian value at `offset`; throws when it lies outside.
-uint32_t read_u32_checked(const std::string& image, uint64_t offset);
-
 // Copies into "<staging>/lib" every library that `executable` imports,
 // directly or through other copied libraries, that `libraries` (lower-case
 // file name -> path) holds; `done` keeps the names handled in this build.
