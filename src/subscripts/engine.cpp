@@ -221,20 +221,30 @@ int zoq_scripting_initialize(void) {
     return guarded(int(asERROR), [] { return ensure_engine() ? int(asSUCCESS) : int(asERROR); });
 }
 
-const char* zoq_scripting_last_error(void) { return thread_state().last_error.c_str(); }
-
-int zoq_scripting_message_count(void) { return int(thread_state().message_texts.size()); }
-
-const char* zoq_scripting_message(unsigned index) {
-    const auto& texts = thread_state().message_texts;
-    return index < texts.size() ? texts[index].c_str() : "";
+const char* zoq_scripting_last_error(void) {
+    return guarded<const char*>("", [] { return thread_state().last_error.c_str(); });
 }
 
-int zoq_scripting_function_error_count(void) { return int(thread_state().function_error_texts.size()); }
+int zoq_scripting_message_count(void) {
+    return guarded(0, [] { return int(thread_state().message_texts.size()); });
+}
+
+const char* zoq_scripting_message(unsigned index) {
+    return guarded<const char*>("", [&] {
+        const auto& texts = thread_state().message_texts;
+        return index < texts.size() ? texts[index].c_str() : "";
+    });
+}
+
+int zoq_scripting_function_error_count(void) {
+    return guarded(0, [] { return int(thread_state().function_error_texts.size()); });
+}
 
 const char* zoq_scripting_function_error(unsigned index) {
-    const auto& texts = thread_state().function_error_texts;
-    return index < texts.size() ? texts[index].c_str() : "";
+    return guarded<const char*>("", [&] {
+        const auto& texts = thread_state().function_error_texts;
+        return index < texts.size() ? texts[index].c_str() : "";
+    });
 }
 
 void zoq_scripting_garbage_collect(unsigned flags) {

@@ -95,12 +95,14 @@ using namespace zoq_subscripts;
 extern "C" {
 
 void zoq_scripting_set_execution_observer(const zoq_scripting_execution_observer* observer) {
-    if (observer != nullptr &&
-        (!observer->begin || !observer->end || !observer->reused_context || !observer->visit_caller)) {
-        set_last_error("invalid native execution observer contract");
-        return;
-    }
-    execution_observer().store(observer);
+    guarded_void([&] {
+        if (observer != nullptr &&
+            (!observer->begin || !observer->end || !observer->reused_context || !observer->visit_caller)) {
+            set_last_error("invalid native execution observer contract");
+            return;
+        }
+        execution_observer().store(observer);
+    });
 }
 
 int zoq_scripting_set_source_access(const zoq_scripting_source_access* access) {
