@@ -265,8 +265,11 @@ script_function_handle* zoq_scripting_module_function_by_name(script_module_hand
     });
 }
 
+// Lookups by declaration parse it with the engine's shared builder, so they
+// take the engine mutex; the other lookups do not lock.
 script_function_handle* zoq_scripting_module_function_by_decl(script_module_handle* module, const char* declaration) {
     return guarded<script_function_handle*>(nullptr, [&] {
+        std::lock_guard lock(library_mutex());
         return module && module->module ? share_function(module->module->GetFunctionByDecl(text_or_empty(declaration)))
                                         : nullptr;
     });
@@ -280,6 +283,7 @@ const char* zoq_scripting_module_imported_function_decl(script_module_handle* mo
 }
 
 int zoq_scripting_module_imported_function_index(script_module_handle* module, const char* declaration) {
+    std::lock_guard lock(library_mutex());
     return module && module->module ? module->module->GetImportedFunctionIndexByDecl(text_or_empty(declaration))
                                     : int(asNO_MODULE);
 }
@@ -314,6 +318,7 @@ const char* zoq_scripting_module_global_decl(script_module_handle* module, unsig
 }
 
 int zoq_scripting_module_global_index_by_decl(script_module_handle* module, const char* declaration) {
+    std::lock_guard lock(library_mutex());
     return module && module->module ? module->module->GetGlobalVarIndexByDecl(text_or_empty(declaration))
                                     : int(asNO_MODULE);
 }

@@ -398,6 +398,45 @@ static void* other_thread(void* seen)
     return 0;
 }
 
+/* Calls from several threads at once: the engine mutex is released while a
+ * script runs, and each thread keeps its own results and errors. */
+static script_module_handle* shared_module;
+
+#ifdef _WIN32
+static DWORD WINAPI calling_thread(void* ok)
+#else
+static void* calling_thread(void* ok)
+#endif
+{
+    script_function_handle* function = api.module_function_by_decl(shared_module, "int sum(int)");
+    for (int i = 0; i < 200; i++) {
+        script_value argument = number(value_int32, i, 0, 0), result;
+        if (api.function_call(function, &argument, 1, &result, 0, NULL, 0) != 0 ||
+            result.signed_value != (long long)i * (i + 1) / 2)
+            *(int*)ok = 0;
+    }
+    api.function_release(function);
+    return 0;
+}
+
+static void test_concurrent_calls(void) {
+    shared_module = module_of("concurrent", "int sum(int n) { int s = 0; for (int i = 1; i <= n; i++) s += i; "
+                                            "return s; }");
+    int ok[4] = {1, 1, 1, 1};
+#ifdef _WIN32
+    HANDLE threads[4];
+    for (int i = 0; i < 4; i++) threads[i] = CreateThread(NULL, 0, calling_thread, &ok[i], 0, NULL);
+    WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+    for (int i = 0; i < 4; i++) CloseHandle(threads[i]);
+#else
+    pthread_t threads[4];
+    for (int i = 0; i < 4; i++) pthread_create(&threads[i], NULL, calling_thread, &ok[i]);
+    for (int i = 0; i < 4; i++) pthread_join(threads[i], NULL);
+#endif
+    CHECK(ok[0] && ok[1] && ok[2] && ok[3]);
+    api.module_release(shared_module);
+}
+
 static void test_threads(void) {
     CHECK(api.module_get("main thread", 3) == NULL);
     int seen = 0;
@@ -483,6 +522,7 @@ int main(int argc, char** argv) {
     test_execution_observer();
     test_interface_groups();
     test_threads();
+    test_concurrent_calls();
     printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
     return failures ? 1 : 0;
 }
