@@ -26,6 +26,7 @@ static struct {
     __typeof__(zoq_scripting_function_error)* function_error;
     __typeof__(zoq_scripting_garbage_collect)* garbage_collect;
     __typeof__(zoq_scripting_engine_configuration)* engine_configuration;
+    __typeof__(zoq_scripting_thread_cleanup)* thread_cleanup;
     __typeof__(zoq_scripting_set_execution_observer)* set_execution_observer;
     __typeof__(zoq_scripting_set_source_access)* set_source_access;
     __typeof__(zoq_scripting_module_get)* module_get;
@@ -366,6 +367,40 @@ static void test_execution_observer(void) {
     CHECK(api.set_source_access(NULL) == 0);
 }
 
+/* The program's stack position and call frames continue in the module's
+ * context: 95 program frames leave room for only a few script frames. */
+static int position_block = 1;
+static long long position_words = 16;
+static int report_position(zoq_scripting_stack_position* position) {
+    position->block = (unsigned)position_block;
+    position->free_words = position_words;
+    position->arguments_prepared = 0;
+    return 1;
+}
+static int report_frames(unsigned* used, unsigned* capacity) {
+    *used = 95;
+    *capacity = 0;
+    return 1;
+}
+
+static void test_program_stack_hand_over(void) {
+    static const zoq_scripting_execution_observer observer = {
+        observe_begin, observe_end, observe_reused, observe_callers, report_position, NULL, NULL, report_frames};
+    script_module_handle* module = module_of("handed", "int deep(int n) { return n == 0 ? 0 : 1 + deep(n - 1); }");
+    api.set_execution_observer(&observer);
+    script_value depth = number(value_int32, 3, 0, 0), result;
+    CHECK(call(module, "int deep(int)", &depth, 1, &result, 0, 0) == 0 && result.signed_value == 3);
+    depth.signed_value = 10;
+    CHECK(call(module, "int deep(int)", &depth, 1, &result, 0, 0) == 3);
+    CHECK_TEXT(api.last_error(), "Stack overflow");
+    position_block = 31;
+    CHECK(call(module, "int deep(int)", &depth, 1, &result, 0, 0) == -1);
+    CHECK_TEXT(api.last_error(), "invalid native word stack position");
+    position_block = 1;
+    api.set_execution_observer(NULL);
+    api.module_release(module);
+}
+
 static void test_interface_groups(void) {
     const char* code = "string name(int n) { return get_function_signature(n); }";
     script_module_handle* module = api.module_get("masked", 2);
@@ -416,6 +451,8 @@ static void* calling_thread(void* ok)
             *(int*)ok = 0;
     }
     api.function_release(function);
+    if (api.thread_cleanup() != 0) /* a thread that ran scripts gives back its engine data */
+        *(int*)ok = 0;
     return 0;
 }
 
@@ -436,6 +473,29 @@ static void test_concurrent_calls(void) {
     CHECK(ok[0] && ok[1] && ok[2] && ok[3]);
     api.module_release(shared_module);
 }
+
+#ifndef _WIN32
+/* A coroutine record gives the calls made inside it their own engine thread
+ * state and execution storage; exchanging again restores the thread's. */
+static void test_coroutine_exchange(void* library) {
+    __typeof__(zoq_scripting_coroutine_exchange)* exchange =
+        (__typeof__(zoq_scripting_coroutine_exchange)*)dlsym(library, "zoq_scripting_coroutine_exchange");
+    __typeof__(zoq_scripting_coroutine_release)* release =
+        (__typeof__(zoq_scripting_coroutine_release)*)dlsym(library, "zoq_scripting_coroutine_release");
+    CHECK(exchange != NULL && release != NULL);
+    script_module_handle* module = module_of("coroutine", "int one() { return 1; }");
+    void* record[2] = {NULL, NULL};
+    CHECK(exchange(record) == 0);
+    script_value result;
+    CHECK(call(module, "int one()", NULL, 0, &result, 0, 0) == 0 && result.signed_value == 1);
+    CHECK(exchange(record) == 0);
+    CHECK(record[0] != NULL && record[1] != NULL);
+    CHECK(call(module, "int one()", NULL, 0, &result, 0, 0) == 0);
+    release(record);
+    CHECK(record[0] == NULL && record[1] == NULL);
+    api.module_release(module);
+}
+#endif
 
 static void test_threads(void) {
     CHECK(api.module_get("main thread", 3) == NULL);
@@ -486,6 +546,7 @@ int main(int argc, char** argv) {
     LOAD(function_error);
     LOAD(garbage_collect);
     LOAD(engine_configuration);
+    LOAD(thread_cleanup);
     LOAD(set_execution_observer);
     LOAD(set_source_access);
     LOAD(module_get);
@@ -520,9 +581,13 @@ int main(int argc, char** argv) {
     test_calls();
     test_exception_texts();
     test_execution_observer();
+    test_program_stack_hand_over();
     test_interface_groups();
     test_threads();
     test_concurrent_calls();
+#ifndef _WIN32
+    test_coroutine_exchange(library);
+#endif
     printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
     return failures ? 1 : 0;
 }
