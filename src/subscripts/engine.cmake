@@ -11,6 +11,8 @@ set(ZOQ_ENGINE_SOURCE_CACHE "${ZOQ_ROOT}/.cache/engine-source" CACHE PATH
 
 file(GLOB engine_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/engine_hooks/[0-9][0-9][0-9][0-9]-*.patch)
 list(SORT engine_patches)
+# A changed patch prepares the tree again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${engine_patches})
 set(engine_fingerprint ${ZOQ_ENGINE_SHA256})
 foreach(patch IN LISTS engine_patches)
   file(SHA256 ${patch} digest)

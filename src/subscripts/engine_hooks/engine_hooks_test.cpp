@@ -1,5 +1,6 @@
 // The hook points of the patched engine, driven by records of the tests' own.
 #include <gtest/gtest.h>
+#include <scriptarray/scriptarray.h>
 #include <scriptstdstring/scriptstdstring.h>
 
 #include <string>
@@ -273,6 +274,99 @@ TEST_F(EngineHooks, ThreadStateExchange) {
     EXPECT_NE(used, original);
     zoq_engine::destroy_thread_state(used);
     context->Release();
+}
+
+} // namespace
+
+namespace {
+
+std::string printed;
+void print_text(const std::string& text) { printed += text + "\n"; }
+
+// A range of script classes that iterate with the for-loop operators.
+const char* foreach_types = R"(
+class Counted { ~Counted() { print("~Counted"); } }
+class Range {
+    int n; Counted c;
+    Range(int n) { this.n = n; }
+    uint opForBegin() const { return 0; }
+    bool opForEnd(uint i) const { return i >= uint(n); }
+    uint opForNext(uint i) const { return i + 1; }
+    int opForValue(uint i) const { return int(i * i); }
+}
+class Pairs {
+    array<string> names = { "a", "b", "c" };
+    int opForBegin() { return 0; }
+    bool opForEnd(int i) { return i >= int(names.length()); }
+    int opForNext(int i) { return i + 1; }
+    string opForValue0(int i) { return names[i]; }
+    int opForValue1(int i) { return i * 10; }
+}
+class Empty {}
+)";
+
+class Foreach : public EngineHooks {
+protected:
+    void SetUp() override {
+        EngineHooks::SetUp();
+        printed.clear();
+        RegisterScriptArray(engine, true);
+        engine->RegisterGlobalFunction("void print(const string &in)", asFUNCTION(print_text), asCALL_CDECL);
+    }
+    std::string output(const std::string& body) {
+        const std::string code = std::string(foreach_types) + "void main() {" + body + "}";
+        asIScriptModule* module = engine->GetModule("test", asGM_ALWAYS_CREATE);
+        module->AddScriptSection("test", code.c_str());
+        if (module->Build() < 0) return "build failed: " + messages;
+        asIScriptContext* context = engine->CreateContext();
+        context->Prepare(module->GetFunctionByDecl("void main()"));
+        if (context->Execute() != asEXECUTION_FINISHED)
+            printed += std::string("exception: ") + context->GetExceptionString() + "\n";
+        context->Release();
+        return printed;
+    }
+};
+
+TEST_F(Foreach, LoopsOverTheForOperators) {
+    struct Case {
+        const char* body;
+        const char* printed;
+    } cases[] = {
+        {"int s = 0; foreach (int v : Range(4)) s += v; print('' + s);", "~Counted\n14\n"},
+        {"foreach (auto name, int k : Pairs()) { if (k == 10) continue; print(name + k); }", "a0\nc20\n"},
+        {"Range r(100); foreach (auto v : r) { if (v > 5) break; print('' + v); }", "0\n1\n4\n~Counted\n"},
+        {"foreach (int a : Range(2)) foreach (int b : Range(2)) print('' + a + b);",
+         "00\n01\n~Counted\n10\n11\n~Counted\n~Counted\n"},
+        {"foreach (const int v : Range(0)) print('never');", "~Counted\n"},
+        {"int foreach = 3; print('' + foreach);", "3\n"},
+        {"foreach (int v : Range(3)) if (v == 1) { int z = 0; z = 1 / z; }", "exception: Divide by zero\n~Counted\n"},
+    };
+    for (const Case& c : cases) {
+        printed.clear(), messages.clear();
+        EXPECT_EQ(output(c.body), c.printed) << c.body;
+    }
+}
+
+TEST_F(Foreach, ReturnFromTheLoopReleasesTheContainer) {
+    const std::string code = std::string(foreach_types) +
+                             "int first() { foreach (int v : Range(9)) if (v > 3) return v; return -1; }"
+                             "void main() { print('' + first()); }";
+    asIScriptModule* module = engine->GetModule("test", asGM_ALWAYS_CREATE);
+    module->AddScriptSection("test", code.c_str());
+    ASSERT_GE(module->Build(), 0) << messages;
+    asIScriptContext* context = engine->CreateContext();
+    context->Prepare(module->GetFunctionByDecl("void main()"));
+    EXPECT_EQ(context->Execute(), asEXECUTION_FINISHED);
+    context->Release();
+    EXPECT_EQ(printed, "~Counted\n4\n");
+}
+
+TEST_F(Foreach, ContainersWithoutTheOperatorsAndDisabledSupport) {
+    EXPECT_NE(output("foreach (int v : Empty()) print('x');").find("No matching signatures to 'Empty::opForBegin()'"),
+              std::string::npos);
+    messages.clear();
+    engine->SetEngineProperty(asEP_FOREACH_SUPPORT, 0);
+    EXPECT_NE(output("foreach (int v : Range(2)) print('x');").find("build failed"), std::string::npos);
 }
 
 } // namespace
