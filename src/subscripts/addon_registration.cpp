@@ -4,6 +4,9 @@
 
 #if defined(ZOQ_SUBSCRIPTS_ADDONS)
 #include "addons.h"
+#ifdef ZOQ_SUBSCRIPTS_ADDONS_CONFIG_WRITER
+#include ZOQ_SUBSCRIPTS_ADDONS_CONFIG_WRITER
+#endif
 #elif defined(ZOQ_SUBSCRIPTS_STOCK_ADDONS)
 #include <scriptarray/scriptarray.h>
 #include <scripthelper/scripthelper.h>
