@@ -130,7 +130,9 @@ int on_store(void*, void*) {
     return store_answer < 0 ? -1 : store_answer;
 }
 int on_destructor(void*, void*) { return destructor_answer; }
-zoq_scripting_native_reference_observer observer{on_system_call, nullptr,       on_property,
+int copy_answer = 0, copy_function = 0;
+int on_copy(void*, void*, void*, int function) { return copy_function = function, copy_answer; }
+zoq_scripting_native_reference_observer observer{on_system_call, on_copy,       on_property,
                                                  on_script_call, on_destructor, on_store};
 
 class ReferenceObserver : public EngineHooks {
@@ -138,6 +140,7 @@ protected:
     void SetUp() override {
         EngineHooks::SetUp();
         system_answer = system_pop = script_answer = property_answer = store_answer = destructor_answer = 0;
+        copy_answer = copy_function = 0;
         engine->SetUserData(&observer, zoq_scripting_native_reference_user_data);
     }
 };
@@ -195,6 +198,24 @@ TEST_F(ReferenceObserver, HandleStores) {
     EXPECT_EQ(run(code).exception, "native source-object handle field assignment failed");
     store_answer = -2;
     EXPECT_EQ(run(code).exception, "handler's own");
+}
+
+// One-argument object method calls: here a line callback registered as a method.
+struct LineCounter {
+    int lines = 0;
+    void on_line(asIScriptContext*) { lines++; }
+};
+
+TEST_F(ReferenceObserver, ObjectMethodCallsTakenOver) {
+    for (int answer : {0, 1}) {
+        copy_answer = answer;
+        LineCounter counter;
+        run("void main() { int a = 1; a++; }", [&](asIScriptContext* context) {
+            context->SetLineCallback(asMETHOD(LineCounter, on_line), &counter, asCALL_THISCALL);
+        });
+        EXPECT_EQ(counter.lines > 0, answer == 0);
+        EXPECT_EQ(copy_function, -1);
+    }
 }
 
 TEST_F(ReferenceObserver, DestructorRunsTakenOver) {
