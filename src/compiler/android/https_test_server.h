@@ -24,10 +24,13 @@
 namespace ZOQ::Compiler {
 
 struct TestAnswer {
-    int status = 200;
+    TestAnswer(int status = 404, std::string body = {}, std::string location = {}, bool chunked = false)
+        : status(status), body(std::move(body)), location(std::move(location)), chunked(chunked) {}
+
+    int status;
     std::string body;
     std::string location; // sent as "Location" when not empty
-    bool chunked = false; // no Content-Length
+    bool chunked;         // no Content-Length
 };
 
 class HttpsTestServer {
@@ -79,7 +82,7 @@ private:
     public:
         explicit Handler(HttpsTestServer& server) : server_(server) {}
         void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
-            TestAnswer answer{404, "not found", "", false};
+            TestAnswer answer(404, "not found");
             {
                 std::lock_guard lock(server_.mutex_);
                 server_.requests_.push_back(request.getURI() +
