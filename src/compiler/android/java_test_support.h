@@ -9,12 +9,25 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace ZOQ::Compiler {
 
 inline bool run_command(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// A fresh folder of this test process (ctest runs the tests of one program in
+// parallel processes); the process removes its folders when it ends.
 inline std::filesystem::path android_test_folder(const std::string& name) {
-    const auto folder = std::filesystem::path(ZOQ_BINARY_DIR) / "test-tmp" / "android" / name;
+    static const std::filesystem::path root = [] {
+        static const auto path =
+            std::filesystem::path(ZOQ_BINARY_DIR) / "test-tmp" / "android" / std::to_string(getpid());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        });
+        return path;
+    }();
+    const auto folder = root / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
