@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include <fstream>
+#include <optional>
 
 namespace ZOQ::Compiler::AndroidComponents {
 
@@ -151,7 +152,13 @@ Result<InstallOutcome> install_android_components(const fs::path& components, co
     auto report = [&](const std::string& message) {
         if (user.progress) user.progress(message);
     };
-    HttpsClient client(sources.network);
+    std::optional<HttpsClient> https;
+    try {
+        https.emplace(sources.network);
+    } catch (const Poco::Exception& error) {
+        return fail("unable to set up HTTPS: " + error.displayText());
+    }
+    HttpsClient& client = *https;
     report("Reading the Android SDK repository...");
     Result<RepositoryIndex> index = read_repository_index(client, sources.repository_host + "/android/repository/");
     if (!index) return fail(index.error());

@@ -264,6 +264,11 @@ TEST_F(Components, QuestionsListingAndRefusals) {
               0u);
     EXPECT_FALSE(fs::exists(folder / "mismatch/downloads/platform-tools.zip.partial"));
     EXPECT_FALSE(fs::exists(folder / "mismatch/components.txt"));
+    ComponentSources no_authority = sources;
+    no_authority.network.ca_file = (folder / "absent.pem").string();
+    EXPECT_EQ(
+        install_android_components(folder / "tls", accepted, no_authority).error().rfind("unable to set up HTTPS: ", 0),
+        0u);
     // Folders that cannot be created are reported.
     std::ofstream(folder / "blocked") << "a file";
     EXPECT_EQ(install_android_components(folder / "blocked", accepted, sources)
