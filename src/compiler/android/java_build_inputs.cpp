@@ -85,13 +85,7 @@ std::vector<fs::path> java_class_path(const fs::path& tool_folder, const fs::pat
 
 void append_java_declarations(PreprocessResult& result, const fs::path& script_path,
                               const std::vector<fs::path>& class_path, bool keep) {
-    Result<std::string> text = [&]() -> Result<std::string> {
-        try {
-            return generate_java_declarations(result.text, class_path);
-        } catch (const std::exception& error) {
-            return fail("unable to read the Java classes of the class path: " + std::string(error.what()));
-        }
-    }();
+    Result<std::string> text = generate_java_declarations(result.text, class_path);
     if (!text) {
         push_diagnostic(result, script_path.string(), 0, 0, text.error());
         return;
@@ -104,9 +98,10 @@ void append_java_declarations(PreprocessResult& result, const fs::path& script_p
         std::ofstream(script.parent_path() / (script.stem().string() + ".java-declarations.zoq"), std::ios::binary)
             << *text;
     }
+    const SharedName section("<java declarations>");
     int32_t line = 0;
     for (char c : *text)
-        if (c == '\n') result.line_origins.push_back({"<java declarations>", ++line});
+        if (c == '\n') result.line_origins.push_back({section, ++line});
 }
 
 } // namespace ZOQ::Compiler

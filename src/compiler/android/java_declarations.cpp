@@ -254,8 +254,9 @@ std::string java_script_name(const std::string& internal_name) {
     return name;
 }
 
-Result<std::string> generate_java_declarations(const std::string& program_text,
-                                               const std::vector<fs::path>& class_path) {
+namespace {
+
+Result<std::string> declarations_for(const std::string& program_text, const std::vector<fs::path>& class_path) {
     JavaSelection selection = scan_java_names(program_text);
     ClassPath jars;
     if (std::string error = open_binding_class_path(class_path, jars); !error.empty()) return fail(error);
@@ -275,6 +276,17 @@ Result<std::string> generate_java_declarations(const std::string& program_text,
     select_java_classes(selection, index, jar_packages);
     if (selection.selected_classes.empty()) return std::string();
     return WrapperWriter(selection).write();
+}
+
+} // namespace
+
+Result<std::string> generate_java_declarations(const std::string& program_text,
+                                               const std::vector<fs::path>& class_path) {
+    try {
+        return declarations_for(program_text, class_path);
+    } catch (const std::exception& error) {
+        return fail("unable to read the Java classes of the class path: " + std::string(error.what()));
+    }
 }
 
 } // namespace ZOQ::Compiler

@@ -14,7 +14,7 @@ namespace ZOQ::Compiler {
 
 // The wrapper script for the program text (empty when it names nothing of
 // Java). class_path: android.jar first, then the libraries (.jar or .aar).
-// Errors of damaged class files are thrown.
+// A damaged class file ends the run with a failure.
 Result<std::string> generate_java_declarations(const std::string& program_text,
                                                const std::vector<std::filesystem::path>& class_path);
 

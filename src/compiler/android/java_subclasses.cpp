@@ -245,8 +245,10 @@ bool is_java_name(std::string_view text, bool dotted) {
     return !at_start;
 }
 
-Result<void> generate_subclasses(const fs::path& subclass_file, const std::vector<fs::path>& class_path,
-                                 const fs::path& output_folder, std::vector<fs::path>& written_files) {
+namespace {
+
+Result<void> subclasses_for(const fs::path& subclass_file, const std::vector<fs::path>& class_path,
+                            const fs::path& output_folder, std::vector<fs::path>& written_files) {
     ClassPath jars;
     if (std::string error = open_class_path(class_path, jars); !error.empty()) return fail(error);
     std::ifstream file(subclass_file, std::ios::binary);
@@ -260,6 +262,17 @@ Result<void> generate_subclasses(const fs::path& subclass_file, const std::vecto
             return fail(subclass_file.string() + ":" + std::to_string(number) + ": " + error);
     }
     return {};
+}
+
+} // namespace
+
+Result<void> generate_subclasses(const fs::path& subclass_file, const std::vector<fs::path>& class_path,
+                                 const fs::path& output_folder, std::vector<fs::path>& written_files) {
+    try {
+        return subclasses_for(subclass_file, class_path, output_folder, written_files);
+    } catch (const std::exception& error) {
+        return fail("unable to read the Java classes of the class path: " + std::string(error.what()));
+    }
 }
 
 } // namespace ZOQ::Compiler

@@ -13,7 +13,7 @@ namespace ZOQ::Compiler {
 
 // Lines: "<class> extends <superclass> [implements a, b] [overrides m, n]".
 // Each written file is appended to written_files, also those of the lines
-// before a failing one. Errors of damaged class files are thrown.
+// before a failing one. A damaged class file ends the run with a failure.
 Result<void> generate_subclasses(const std::filesystem::path& subclass_file,
                                  const std::vector<std::filesystem::path>& class_path,
                                  const std::filesystem::path& output_folder,

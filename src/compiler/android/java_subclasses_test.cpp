@@ -111,6 +111,13 @@ TEST(JavaSubclasses, RefusedLines) {
     EXPECT_TRUE(generate(folder, "\n  # only comments\n\t\n").result);
 
     std::vector<fs::path> files;
+    // A damaged class file ends the run with a failure.
+    fs::create_directories(folder / "bad/android/view");
+    std::ofstream(folder / "bad/android/view/Broken.class", std::ios::binary) << std::string("\xCA\xFE\xBA\xBE\0", 5);
+    ASSERT_TRUE(run_command("cd " + (folder / "bad").string() + " && jar cf ../bad.jar android"));
+    std::ofstream(folder / "broken.txt") << "A extends android.view.Broken\n";
+    EXPECT_EQ(generate_subclasses(folder / "broken.txt", {folder / "bad.jar"}, folder, files).error(),
+              "unable to read the Java classes of the class path: truncated class");
     EXPECT_EQ(generate_subclasses(folder / "absent.txt", {stub_android_jar()}, folder, files).error(),
               "unable to read build.android_subclasses: " + (folder / "absent.txt").string());
     EXPECT_EQ(generate_subclasses(folder / "subclasses.txt", {folder / "none.jar"}, folder, files).error(),

@@ -42,12 +42,12 @@ struct BuildRecords {
     std::vector<std::string> requested_plugins;
 
     std::string program_text; // moved out of the preprocessor's result
-    std::vector<Token> tokens;
     StatementList program;
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
     CompilationModel model;
 
     Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
+    NativeBuildSettings native_settings;
 
     OutputLayout layout;
     int bundle_mode = 1;
