@@ -1,3 +1,4 @@
+#include "android/java_declarations.h"
 #include "android/java_subclasses.h"
 #include "android/java_test_support.h"
 
@@ -122,6 +123,34 @@ TEST(JavaSubclasses, RefusedLines) {
               "unable to read build.android_subclasses: " + (folder / "absent.txt").string());
     EXPECT_EQ(generate_subclasses(folder / "subclasses.txt", {folder / "none.jar"}, folder, files).error(),
               "unable to read the class path " + (folder / "none.jar").string());
+}
+
+// A public class with one public method m()V: name extends super_name.
+std::string cyclic_class(const std::string& name, const std::string& super_name) {
+    auto u16 = [](size_t value) { return std::string{char(value >> 8), char(value & 0xFF)}; };
+    auto utf8 = [&](const std::string& text) { return "\x01" + u16(text.size()) + text; };
+    return std::string("\xCA\xFE\xBA\xBE\0\0\0\x34", 8) + u16(7) + utf8(name) + "\x07" + u16(1) + utf8(super_name) +
+           "\x07" + u16(3) + utf8("m") + utf8("()V") + u16(0x21) + u16(2) + u16(4) + u16(0) + u16(0) + u16(1) + u16(1) +
+           u16(5) + u16(6) + u16(0);
+}
+
+TEST(JavaSubclasses, CircularHierarchyEnds) {
+    const fs::path folder = android_test_folder("subclasses-cycle");
+    fs::create_directories(folder / "classes/p");
+    std::ofstream(folder / "classes/p/A.class", std::ios::binary) << cyclic_class("p/A", "p/B");
+    std::ofstream(folder / "classes/p/B.class", std::ios::binary) << cyclic_class("p/B", "p/A");
+    if (!run_command("jar --version")) GTEST_SKIP() << "jar is needed";
+    ASSERT_TRUE(run_command("cd " + (folder / "classes").string() + " && jar cf ../cycle.jar p"));
+    std::ofstream(folder / "list.txt") << "X extends p.A overrides m\n";
+    std::vector<fs::path> files;
+    const Result<void> result = generate_subclasses(folder / "list.txt", {folder / "cycle.jar"}, folder / "out", files);
+    ASSERT_TRUE(result) << result.error();
+    const std::string text = read_text(folder / "out/X.java");
+    EXPECT_EQ(text.find("public void m()"), text.rfind("public void m()"));
+    // The wrapper selection ends on the same hierarchy.
+    const Result<std::string> wrappers = generate_java_declarations("p::A a; a.m();", {folder / "cycle.jar"});
+    ASSERT_TRUE(wrappers) << wrappers.error();
+    EXPECT_NE(wrappers->find("class A : p::B"), std::string::npos);
 }
 
 TEST(JavaSubclasses, ListHelpers) {
