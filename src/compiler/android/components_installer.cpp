@@ -141,6 +141,53 @@ Result<void> write_records(const fs::path& components, const RepositoryIndex& in
                           "\njdk=" + jdk.file + "\nbundletool=" + bundletool_version + "\n");
 }
 
+// The chosen level, or 0 when the user gave no choice.
+int32_t ask_level(const std::map<int32_t, RepositoryPackage>& platforms, const Interface& user) {
+    std::vector<std::string> entries;
+    std::vector<int32_t> levels;
+    for (const auto& [offered, platform] : platforms) {
+        entries.push_back("Android API level " + std::to_string(offered));
+        levels.push_back(offered);
+    }
+    int chosen = 0;
+    if (!user.choose ||
+        !user.choose("ZOQ Android components",
+                     "Android SDK platform to install (ZOQ applications run on Android 9, API level 28, and later; "
+                     "the platform is the version they are built against):",
+                     entries, chosen) ||
+        chosen < 0 || size_t(chosen) >= levels.size())
+        return 0;
+    return levels[size_t(chosen)];
+}
+
+// Asks for every licence that has a text; false at the first one declined.
+bool accept_licenses(const RepositoryIndex& index, const std::set<std::string>& licenses, const Interface& user) {
+    for (const std::string& id : licenses) {
+        const auto text = index.licenses.find(id);
+        if (text == index.licenses.end()) continue;
+        if (!user.accept_license || !user.accept_license("Android SDK license (" + id + ")", text->second))
+            return false;
+    }
+    return true;
+}
+
+Result<void> install_bundletool(HttpsClient& client, const fs::path& components, const ComponentSources& sources,
+                                const Interface& user) {
+    const Download bundletool{
+        "bundletool 1.18.3", sources.bundletool_host + "/google/bundletool/releases/download/1.18.3/" + bundletool_file,
+        "sha256", sources.bundletool_sha256, bundletool_file};
+    fs::path archive;
+    if (Result<void> fetched = client.fetch(components / "downloads", bundletool, user.progress, archive); !fetched)
+        return fetched;
+    const fs::path folder = components / "sdk" / "bundletool";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error) fs::copy_file(archive, folder / "bundletool.jar", fs::copy_options::overwrite_existing, error);
+    if (error) return fail("unable to install bundletool: " + error.message());
+    fs::remove(archive, error);
+    return {};
+}
+
 } // namespace
 
 Result<InstallOutcome> install_android_components(const fs::path& components, const Interface& user,
@@ -171,37 +218,17 @@ Result<InstallOutcome> install_android_components(const fs::path& components, co
     }
 
     int32_t level = user.api_level;
-    if (level == 0) {
-        std::vector<std::string> entries;
-        std::vector<int32_t> levels;
-        for (const auto& [offered, platform] : *platforms) {
-            entries.push_back("Android API level " + std::to_string(offered));
-            levels.push_back(offered);
-        }
-        int chosen = 0;
-        if (!user.choose ||
-            !user.choose("ZOQ Android components",
-                         "Android SDK platform to install (ZOQ applications run on Android 9, API level 28, and "
-                         "later; the platform is the version they are built against):",
-                         entries, chosen) ||
-            chosen < 0 || size_t(chosen) >= levels.size())
-            return InstallOutcome::cancelled;
-        level = levels[size_t(chosen)];
-    } else if (!platforms->contains(level)) {
+    if (level == 0)
+        level = ask_level(*platforms, user);
+    else if (!platforms->contains(level))
         return fail("the Android SDK repository has no released platform for API level " + std::to_string(level));
-    }
+    if (level == 0) return InstallOutcome::cancelled;
     RepositoryPackage platform = platforms->at(level);
     std::optional<RepositoryPackage> build_tools = find_build_tools(*index, level);
     if (!build_tools || !platform_tools)
         return fail("the Android SDK repository lists no build tools or platform tools for this computer");
     const std::set<std::string> licenses = required_licenses(platform, &*build_tools, &*platform_tools);
-    if (!user.license_accepted)
-        for (const std::string& id : licenses) {
-            const auto text = index->licenses.find(id);
-            if (text == index->licenses.end()) continue;
-            if (!user.accept_license || !user.accept_license("Android SDK license (" + id + ")", text->second))
-                return InstallOutcome::cancelled;
-        }
+    if (!user.license_accepted && !accept_licenses(*index, licenses, user)) return InstallOutcome::cancelled;
     if (sources.bundletool_sha256.empty())
         return fail("the published sha256 hash of bundletool 1.18.3 is not configured "
                     "(application.android_bundletool_sha256)");
@@ -233,19 +260,8 @@ Result<InstallOutcome> install_android_components(const fs::path& components, co
             return fail(installed.error());
     }
 
-    const Download bundletool{
-        "bundletool 1.18.3", sources.bundletool_host + "/google/bundletool/releases/download/1.18.3/" + bundletool_file,
-        "sha256", sources.bundletool_sha256, bundletool_file};
-    fs::path archive;
-    if (Result<void> fetched = client.fetch(downloads, bundletool, user.progress, archive); !fetched)
-        return fail(fetched.error());
-    std::error_code error;
-    fs::create_directories(sdk / "bundletool", error);
-    if (!error)
-        fs::copy_file(archive, sdk / "bundletool" / "bundletool.jar", fs::copy_options::overwrite_existing, error);
-    if (error) return fail("unable to install bundletool: " + error.message());
-    fs::remove(archive, error);
-
+    if (Result<void> installed = install_bundletool(client, components, sources, user); !installed)
+        return fail(installed.error());
     if (Result<void> written = write_records(components, *index, licenses, level, *build_tools, *jdk); !written)
         return fail(written.error());
     report("The Android components are installed.");
