@@ -30,6 +30,21 @@ struct MemberCode {
     std::string after_call; // statements copying arrays back
 };
 
+// The texts of one class's wrapper while its members are walked.
+struct ClassBlock {
+    ClassBlock(const std::string& internal_name, const SelectedClass& entry);
+    std::string text() const;
+
+    const SelectedClass& entry;
+    bool has_super;
+    std::string namespace_path; // "android::view"
+    std::string short_name;     // "View"
+    std::string dotted;         // "android.view.View", '$' kept
+    std::set<std::string> keys; // members written here or in a superclass
+    std::set<std::string> constructor_keys;
+    std::string body, static_body;
+};
+
 // Writes the wrappers of the selection in emission order.
 class WrapperWriter {
 public:
@@ -46,6 +61,13 @@ private:
         return map_java_type(descriptor, selection_.selected_classes, converters_);
     }
     MemberCode parameters(const std::vector<std::string>& descriptors);
+    // Instance members by member_names, static ones of a _static class also by static_member_names.
+    bool wanted(const std::string& name, bool is_static, const SelectedClass& entry) const {
+        return is_static ? entry.static_named && selection_.named_member(name) : selection_.member_names.contains(name);
+    }
+    void add_constructor(const JavaMethod& method, const MemberCode& code, ClassBlock& block);
+    void add_method(const JavaMethod& method, ClassBlock& block);
+    void add_field(const JavaField& field, ClassBlock& block);
     std::string class_block(const std::string& internal_name, const SelectedClass& entry);
     std::string field_code(const JavaField& field, const JavaTypeMapping& m, bool is_static);
 };
@@ -133,73 +155,21 @@ std::string WrapperWriter::field_code(const JavaField& field, const JavaTypeMapp
     return text;
 }
 
-std::string WrapperWriter::class_block(const std::string& internal_name, const SelectedClass& entry) {
-    const JavaClass& java_class = *entry.java_class;
+ClassBlock::ClassBlock(const std::string& internal_name, const SelectedClass& entry)
+    : entry(entry), has_super(!entry.java_class->super_name.empty()) {
     const std::string script_name = java_script_name(internal_name);
     const size_t separator = script_name.rfind("::");
-    const std::string namespace_path = separator == std::string::npos ? "" : script_name.substr(0, separator);
-    const std::string short_name = separator == std::string::npos ? script_name : script_name.substr(separator + 2);
-    std::string dotted = internal_name;
+    namespace_path = separator == std::string::npos ? "" : script_name.substr(0, separator);
+    short_name = separator == std::string::npos ? script_name : script_name.substr(separator + 2);
+    dotted = internal_name;
     for (char& c : dotted)
         if (c == '/') c = '.';
-    const bool has_super = !java_class.super_name.empty();
+    body = has_super ? "\t" + short_name + "(java_object@ zoq_wrapped) { super(zoq_wrapped); }\n"
+                     : "\tjava_object@ zoq_object;\n\t" + short_name +
+                           "(java_object@ zoq_wrapped) { @zoq_object = zoq_wrapped; }\n";
+}
 
-    std::set<std::string> keys;
-    if (const auto inherited = member_keys_.find(java_class.super_name); has_super && inherited != member_keys_.end())
-        keys = inherited->second;
-    std::set<std::string> constructor_keys;
-    std::string body = has_super ? "\t" + short_name + "(java_object@ zoq_wrapped) { super(zoq_wrapped); }\n"
-                                 : "\tjava_object@ zoq_object;\n\t" + short_name +
-                                       "(java_object@ zoq_wrapped) { @zoq_object = zoq_wrapped; }\n";
-    std::string static_body;
-
-    for (const JavaMethod& method : java_class.methods) {
-        std::vector<std::string> parameter_descriptors;
-        std::string return_descriptor;
-        if (!is_public_member(method.access_flags) ||
-            !split_method_descriptor(method.descriptor, parameter_descriptors, return_descriptor))
-            continue;
-        const MemberCode code = parameters(parameter_descriptors);
-        if (method.name == "<init>") {
-            if (!entry.instance_named || (java_class.access_flags & (java_interface | java_abstract)) ||
-                code.types_key == "java_object@," || !constructor_keys.insert(code.types_key).second)
-                continue;
-            body += "\t" + short_name + "(" + code.parameters + ") {\n\t\tjava_arguments zoq_arguments;\n" +
-                    code.arguments +
-                    (has_super ? "\t\tsuper(java_new_object(\"" : "\t\t@zoq_object = java_new_object(\"") + dotted +
-                    "\", \"" + method.descriptor + (has_super ? "\", zoq_arguments));\n" : "\", zoq_arguments);\n") +
-                    code.after_call + "\t}\n";
-            continue;
-        }
-        const JavaTypeMapping r = map(return_descriptor);
-        if (!is_script_identifier(method.name)) continue;
-        const bool is_static = method.access_flags & java_static;
-        const std::string key = (is_static ? "static " : "") + method.name + "(" + code.types_key;
-        if (!(is_static ? entry.static_named && selection_.named_member(method.name)
-                        : selection_.member_names.contains(method.name)) ||
-            !keys.insert(key).second)
-            continue;
-        const std::string script_member = method.name + (reserved_words().contains(method.name) ? "_" : "");
-        (is_static ? static_body : body) +=
-            "\t" + r.script_type + " " + script_member + "(" + code.parameters +
-            ") {\n\t\tjava_arguments zoq_arguments;\n" + code.arguments +
-            emit_java_call_body(r, is_static ? "zoq_static_class()" : "zoq_object",
-                                is_static ? "call_static_" : "call_", method.name, method.descriptor, code.after_call) +
-            "\t}\n";
-    }
-    for (const JavaField& field : java_class.fields) {
-        const bool is_static = field.access_flags & java_static;
-        if (!is_public_member(field.access_flags) || !is_script_identifier(field.name) ||
-            !is_field_descriptor(field.descriptor) ||
-            !(is_static ? entry.static_named && selection_.named_member(field.name)
-                        : selection_.member_names.contains(field.name)))
-            continue;
-        const JavaTypeMapping m = map(field.descriptor);
-        if (!keys.insert((is_static ? "static field " : "field ") + field.name).second) continue;
-        (is_static ? static_body : body) += field_code(field, m, is_static);
-    }
-    member_keys_[internal_name] = std::move(keys);
-
+std::string ClassBlock::text() const {
     std::string opening, closing;
     for (size_t start = 0; !namespace_path.empty();) {
         const size_t end = namespace_path.find("::", start);
@@ -209,13 +179,67 @@ std::string WrapperWriter::class_block(const std::string& internal_name, const S
         start = end + 2;
     }
     std::string text = opening + "\nclass " + short_name;
-    if (has_super) text += " : " + java_script_name(java_class.super_name);
+    if (has_super) text += " : " + java_script_name(entry.java_class->super_name);
     text += " {\n" + body + "}\n";
     if (entry.static_named)
         text += "namespace " + short_name + "_static {\n\tjava_object@ zoq_class;\n" +
                 "\tjava_object@ zoq_static_class() { if (zoq_class is null) @zoq_class = java_find_class(\"" + dotted +
                 "\"); return zoq_class; }\n" + static_body + "}\n";
     return text + closing + "\n";
+}
+
+void WrapperWriter::add_constructor(const JavaMethod& method, const MemberCode& code, ClassBlock& block) {
+    if (!block.entry.instance_named || (block.entry.java_class->access_flags & (java_interface | java_abstract)) ||
+        code.types_key == "java_object@," || !block.constructor_keys.insert(code.types_key).second)
+        return;
+    block.body += "\t" + block.short_name + "(" + code.parameters + ") {\n\t\tjava_arguments zoq_arguments;\n" +
+                  code.arguments +
+                  (block.has_super ? "\t\tsuper(java_new_object(\"" : "\t\t@zoq_object = java_new_object(\"") +
+                  block.dotted + "\", \"" + method.descriptor +
+                  (block.has_super ? "\", zoq_arguments));\n" : "\", zoq_arguments);\n") + code.after_call + "\t}\n";
+}
+
+void WrapperWriter::add_method(const JavaMethod& method, ClassBlock& block) {
+    std::vector<std::string> parameter_descriptors;
+    std::string return_descriptor;
+    if (!is_public_member(method.access_flags) ||
+        !split_method_descriptor(method.descriptor, parameter_descriptors, return_descriptor))
+        return;
+    const MemberCode code = parameters(parameter_descriptors);
+    if (method.name == "<init>") return add_constructor(method, code, block);
+    const JavaTypeMapping r = map(return_descriptor);
+    const bool is_static = method.access_flags & java_static;
+    if (!is_script_identifier(method.name) || !wanted(method.name, is_static, block.entry) ||
+        !block.keys.insert((is_static ? "static " : "") + method.name + "(" + code.types_key).second)
+        return;
+    const std::string script_member = method.name + (reserved_words().contains(method.name) ? "_" : "");
+    (is_static ? block.static_body : block.body) +=
+        "\t" + r.script_type + " " + script_member + "(" + code.parameters +
+        ") {\n\t\tjava_arguments zoq_arguments;\n" + code.arguments +
+        emit_java_call_body(r, is_static ? "zoq_static_class()" : "zoq_object", is_static ? "call_static_" : "call_",
+                            method.name, method.descriptor, code.after_call) +
+        "\t}\n";
+}
+
+void WrapperWriter::add_field(const JavaField& field, ClassBlock& block) {
+    const bool is_static = field.access_flags & java_static;
+    if (!is_public_member(field.access_flags) || !is_script_identifier(field.name) ||
+        !is_field_descriptor(field.descriptor) || !wanted(field.name, is_static, block.entry))
+        return;
+    const JavaTypeMapping m = map(field.descriptor);
+    if (block.keys.insert((is_static ? "static field " : "field ") + field.name).second)
+        (is_static ? block.static_body : block.body) += field_code(field, m, is_static);
+}
+
+std::string WrapperWriter::class_block(const std::string& internal_name, const SelectedClass& entry) {
+    ClassBlock block(internal_name, entry);
+    if (const auto inherited = member_keys_.find(entry.java_class->super_name);
+        block.has_super && inherited != member_keys_.end())
+        block.keys = inherited->second;
+    for (const JavaMethod& method : entry.java_class->methods) add_method(method, block);
+    for (const JavaField& field : entry.java_class->fields) add_field(field, block);
+    member_keys_[internal_name] = block.keys;
+    return block.text();
 }
 
 std::string WrapperWriter::write() {
