@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostic.h"
-#include "frontend/line_origin.h"
+#include "base/diagnostic.h"
+#include "base/line_origin.h"
 
 namespace ZOQ::Compiler {
 

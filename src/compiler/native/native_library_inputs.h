@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/plugin_manifests.h"
+#include "native/plugin_manifests.h"
 #include "native/sdk_materialization.h"
 #include "native/target_info.h"
 

@@ -1,6 +1,6 @@
 #include "registry/global_function_rows.h"
 
-#include "frontend/ascii_case.h"
+#include "base/ascii_case.h"
 #include "registry/global_function_declaration.h"
 
 #include <stdexcept>

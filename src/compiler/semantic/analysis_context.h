@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 
 namespace ZOQ::Compiler {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
