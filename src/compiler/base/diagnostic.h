@@ -7,7 +7,10 @@ namespace ZOQ::Compiler {
 
 // One message about the script program. Phases append these to lists and go on.
 struct Diagnostic {
-    int32_t severity = 0; // 0 information, 1 warning, 2 error
+    // The values are those of printed reports and of the engine's message callbacks.
+    enum Severity : int32_t { information = 0, warning = 1, error = 2 };
+
+    Severity severity = information;
     std::string file;
     int32_t line = 0;
     int32_t column = 0;

@@ -185,7 +185,7 @@ TEST(PreprocessorComments, StripKeepsQuotesAndCarriesBlockComments) {
 
 TEST(PreprocessorErrors, OnlyErrorsCount) {
     PreprocessResult result;
-    push_diagnostic(result, "a.zoq", 1, 1, "a warning", 1);
+    push_diagnostic(result, "a.zoq", 1, 1, "a warning", Diagnostic::warning);
     EXPECT_FALSE(has_preprocess_errors(result));
     push_diagnostic(result, "a.zoq", 2, 1, "an error");
     EXPECT_TRUE(has_preprocess_errors(result));

@@ -27,7 +27,7 @@ std::string unquote(const std::string& text) {
 
 Diagnostic spec_error(const std::string& file, int32_t line, const std::string& message) {
     Diagnostic d;
-    d.severity = 2;
+    d.severity = Diagnostic::error;
     d.file = file;
     d.line = line;
     d.column = 1;

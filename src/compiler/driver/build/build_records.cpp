@@ -23,7 +23,7 @@ void BuildRecords::console_line(const char* text) const {
 
 void report_script_error(const BuildRecords& build, const std::string& message) {
     Diagnostic error;
-    error.severity = 2;
+    error.severity = Diagnostic::error;
     error.file = build.script_path;
     error.message = message;
     report_diagnostics(build.config, make_diagnostics({error}));

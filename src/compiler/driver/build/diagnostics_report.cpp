@@ -12,11 +12,11 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-const char* severity_word(int32_t severity) {
+const char* severity_word(Diagnostic::Severity severity) {
     switch (severity) {
-    case 0:
+    case Diagnostic::information:
         return "INFO";
-    case 1:
+    case Diagnostic::warning:
         return "WARNING";
     default:
         return "ERROR";
@@ -70,7 +70,7 @@ const FunctionSpan* innermost_span(std::span<const FunctionSpan> spans, const st
 std::vector<Diagnostic> make_diagnostics(std::initializer_list<Diagnostic> records) { return records; }
 
 bool has_warnings(std::span<const Diagnostic> diagnostics) {
-    return std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == 1; });
+    return std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == Diagnostic::warning; });
 }
 
 void order_diagnostics(std::vector<Diagnostic>& diagnostics) {
@@ -96,7 +96,7 @@ std::string diagnostics_report(const std::string& message_template, std::span<co
     std::string header, last_section, warnings, located_errors, unlocated_errors;
     bool error_seen = false;
     for (const Diagnostic& d : diagnostics) {
-        if (d.severity == 0) {
+        if (d.severity == Diagnostic::information) {
             header = format_piece(message_template, d.file, d.line, d.column, "INFO", d.message);
             continue;
         }
@@ -107,11 +107,11 @@ std::string diagnostics_report(const std::string& message_template, std::span<co
         }
         const std::string text =
             header + format_piece(message_template, d.file, d.line, d.column, severity_word(d.severity), d.message);
-        if (d.severity == 1)
+        if (d.severity == Diagnostic::warning)
             warnings += text;
         else
             (d.line != 0 ? located_errors : unlocated_errors) += text;
-        error_seen = error_seen || d.severity == 2;
+        error_seen = error_seen || d.severity == Diagnostic::error;
     }
 
     if (!error_seen)

@@ -9,7 +9,7 @@ namespace {
 Diagnostic record(int32_t severity, std::string file, int32_t line, int32_t column, std::string message,
                   std::string section = "", std::string section_file = "", int32_t section_line = 0) {
     Diagnostic d;
-    d.severity = severity;
+    d.severity = Diagnostic::Severity(severity);
     d.file = std::move(file);
     d.line = line;
     d.column = column;
