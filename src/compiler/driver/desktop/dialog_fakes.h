@@ -6,7 +6,7 @@
 #include "driver/desktop/desktop_fallback.h"
 #include "driver/desktop/zenity.h"
 
-#include "../../../tests/fakes/zenity_log.h"
+#include "fakes/zenity_log.h"
 
 #include <gtest/gtest.h>
 
