@@ -69,7 +69,10 @@ struct Inspection {
 
 Inspection inspect(const std::filesystem::path& input, const Names& names = wanted) {
     Inspection result;
-    result.ok = inspect_native_symbols(input, names, result.found, result.orderable, result.message);
+    const Result<void> inspected = inspect_native_symbols(input, names, result.found, result.orderable);
+    result.ok = inspected.ok();
+    if (!inspected)
+        result.message = inspected.error();
     return result;
 }
 

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <vector>
 
 namespace ZOQ::Compiler {
@@ -36,16 +35,16 @@ Diagnostic spec_error(const std::string& file, int32_t line, const std::string& 
 }
 
 // Compares two files in 64 KiB blocks; true when their bytes are equal.
-bool same_content(const fs::path& source, const fs::path& destination) {
+Result<bool> same_content(const fs::path& source, const fs::path& destination) {
     std::ifstream a(source, std::ios::binary), b(destination, std::ios::binary);
     if (!a || !b)
-        throw std::runtime_error("unable to compare asset contents: " + destination.string());
+        return fail("unable to compare asset contents: " + destination.string());
     std::vector<char> x(65536), y(65536);
     for (;;) {
         a.read(x.data(), std::streamsize(x.size()));
         std::streamsize n = a.gcount();
         if (a.bad() || (!a && !a.eof()))
-            throw std::runtime_error("unable to read asset source: " + source.string());
+            return fail("unable to read asset source: " + source.string());
         b.read(y.data(), n);
         if (b.gcount() != n || !std::equal(x.begin(), x.begin() + n, y.begin()))
             return false;
@@ -150,22 +149,40 @@ void check_embedded_packs(const std::vector<EmbeddedPackSpec>& specs, std::vecto
     }
 }
 
-void copy_assets(const std::vector<AssetCopy>& copies, const fs::path& resolved_staging) {
-    for (const AssetCopy& copy : copies) {
-        if (!fs::exists(copy.destination)) {
-            fs::create_directories(copy.destination.parent_path());
-            if (path_inside(resolved_staging, fs::absolute(copy.destination)).empty())
-                throw std::runtime_error("asset destination is outside the output directory");
-            fs::copy_file(copy.source, copy.destination);
-            continue;
-        }
-        std::error_code error;
-        if (fs::equivalent(copy.source, copy.destination, error))
-            continue;
-        if (fs::file_size(copy.source) != fs::file_size(copy.destination) || !same_content(copy.source, copy.destination))
-            throw std::runtime_error("asset destination already exists with different content: " +
-                                     copy.destination.string());
+namespace {
+
+Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging) {
+    if (!fs::exists(copy.destination)) {
+        fs::create_directories(copy.destination.parent_path());
+        if (path_inside(resolved_staging, fs::absolute(copy.destination)).empty())
+            return fail("asset destination is outside the output directory");
+        fs::copy_file(copy.source, copy.destination);
+        return {};
     }
+    std::error_code error;
+    if (fs::equivalent(copy.source, copy.destination, error))
+        return {};
+    if (fs::file_size(copy.source) != fs::file_size(copy.destination))
+        return fail("asset destination already exists with different content: " + copy.destination.string());
+    const Result<bool> same = same_content(copy.source, copy.destination);
+    if (!same)
+        return fail(same.error());
+    if (!*same)
+        return fail("asset destination already exists with different content: " + copy.destination.string());
+    return {};
+}
+
+} // namespace
+
+Result<void> copy_assets(const std::vector<AssetCopy>& copies, const fs::path& resolved_staging) {
+    try {
+        for (const AssetCopy& copy : copies)
+            if (Result<void> copied = copy_asset(copy, resolved_staging); !copied)
+                return copied;
+    } catch (const fs::filesystem_error& failure) {
+        return fail(failure.what());
+    }
+    return {};
 }
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include "driver/build/embedded_packs.h"
 #include "base/diagnostic.h"
 #include "frontend/preprocessor.h"
@@ -27,8 +29,8 @@ void check_embedded_packs(const std::vector<EmbeddedPackSpec>& specs, std::vecto
                           std::vector<Diagnostic>& diagnostics);
 
 // Copies the assets into the staging folder; an identical file already there
-// is left alone. Throws std::exception with the reason on failure.
-void copy_assets(const std::vector<AssetCopy>& copies, const std::filesystem::path& resolved_staging);
+// is left alone.
+Result<void> copy_assets(const std::vector<AssetCopy>& copies, const std::filesystem::path& resolved_staging);
 
 // Relative path from `base` to `path`, "/"-separated; empty when it leaves
 // `base` (a ".." component) or is `base` itself.

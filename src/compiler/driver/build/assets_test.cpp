@@ -93,16 +93,13 @@ TEST_F(AssetFixture, PacksAreFoundBesideTheirDeclaringFileOnceByName) {
 
 TEST_F(AssetFixture, CopyingLeavesIdenticalFilesAndRefusesChangedOnes) {
     std::vector<AssetCopy> copies = {{root / "sounds" / "a.ogg", staging / "sounds" / "a.ogg"}};
-    copy_assets(copies, staging);
+    ASSERT_TRUE(copy_assets(copies, staging));
     auto first = fs::last_write_time(staging / "sounds" / "a.ogg");
-    copy_assets(copies, staging); // unchanged: nothing copied
+    ASSERT_TRUE(copy_assets(copies, staging)); // unchanged: nothing copied
     EXPECT_EQ(fs::last_write_time(staging / "sounds" / "a.ogg"), first);
     write("sounds/a.ogg", "zzzz"); // same size, other bytes
-    try {
-        copy_assets(copies, staging);
-        FAIL() << "changed asset accepted";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "asset destination already exists with different content: " + (staging / "sounds" / "a.ogg").string());
-    }
+    const Result<void> changed = copy_assets(copies, staging);
+    ASSERT_FALSE(changed) << "changed asset accepted";
+    EXPECT_EQ(changed.error(),
+              "asset destination already exists with different content: " + (staging / "sounds" / "a.ogg").string());
 }

@@ -19,9 +19,8 @@ bool check_build_assets(BuildRecords& build) {
 }
 
 bool store_embedded_packs(BuildRecords& build) {
-    std::string error;
-    if (!append_embedded_packs(build.executable, build.packs, error)) {
-        report_compilation_error("error: " + error);
+    if (const Result<void> appended = append_embedded_packs(build.executable, build.packs); !appended) {
+        report_compilation_error("error: " + appended.error());
         return false;
     }
     return true;
@@ -30,10 +29,8 @@ bool store_embedded_packs(BuildRecords& build) {
 bool copy_build_assets(BuildRecords& build) {
     if (!build.asset_copies.empty())
         build.console_line("bundling assets...");
-    try {
-        copy_assets(build.asset_copies, build.resolved_staging);
-    } catch (const std::exception& error) {
-        report_compilation_error(std::string("error: unable to bundle native assets: ") + error.what());
+    if (const Result<void> copied = copy_assets(build.asset_copies, build.resolved_staging); !copied) {
+        report_compilation_error("error: unable to bundle native assets: " + copied.error());
         return false;
     }
     return true;

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <set>
-#include <stdexcept>
 
 namespace ZOQ::Compiler {
 
@@ -29,30 +28,33 @@ fs::path library_root(const BuildRecords& build) {
     return {};
 }
 
-void copy_windows_libraries(const BuildRecords& build, const fs::path& root) {
+Result<void> copy_windows_libraries(const BuildRecords& build, const fs::path& root) {
     std::map<std::string, fs::path> libraries;
     for (const auto& entry : fs::directory_iterator(root))
         if (entry.is_regular_file())
             libraries[lower_ascii(entry.path().filename().string())] = entry.path();
     std::set<std::string> done;
     fs::path lib = build.staging / "lib";
-    bundle_imported_libraries(build.executable, libraries, done, build.staging);
+    if (Result<void> bundled = bundle_imported_libraries(build.executable, libraries, done, build.staging); !bundled)
+        return bundled;
     fs::create_directories(lib);
     if (build.target.arch != arch_x86_64)
-        return;
-    auto required = [&](const std::string& name) -> const fs::path& {
+        return {};
+    for (const char* name :
+         {"phonon.dll", "nvdacontrollerclient64.dll", "saapi64.dll", "zdsrapi.dll", "third_party_notices.txt"}) {
         auto found = libraries.find(name);
         if (found == libraries.end())
-            throw std::runtime_error("required ZOQ runtime library is missing: " + name);
+            return fail(std::string("required ZOQ runtime library is missing: ") + name);
         copy_file_unless_same(found->second, lib / found->second.filename());
-        return found->second;
-    };
-    for (const char* name : {"phonon.dll", "nvdacontrollerclient64.dll", "saapi64.dll", "zdsrapi.dll"})
-        bundle_imported_libraries(required(name), libraries, done, build.staging);
-    required("third_party_notices.txt");
+        if (found->second.extension() != ".dll")
+            continue;
+        if (Result<void> bundled = bundle_imported_libraries(found->second, libraries, done, build.staging); !bundled)
+            return bundled;
+    }
+    return {};
 }
 
-void copy_desktop_libraries(const BuildRecords& build, const fs::path& root) {
+Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& root) {
     fs::path lib = build.staging / "lib";
     fs::create_directories(lib);
     std::vector<std::string> entries;
@@ -62,18 +64,19 @@ void copy_desktop_libraries(const BuildRecords& build, const fs::path& root) {
     read_whole_file(build.executable, program);
     if (program.find(native_ui_requirement) != std::string::npos) {
         if (!fs::is_regular_file(root / "libzoq_native_ui.so"))
-            throw std::runtime_error("this program uses the native UI library, but " +
-                                     (root / "libzoq_native_ui.so").string() + " is missing");
+            return fail("this program uses the native UI library, but " + (root / "libzoq_native_ui.so").string() +
+                        " is missing");
         entries.push_back("libzoq_native_ui.so");
     }
     entries.push_back("third_party_notices.txt");
     for (const std::string& entry : entries) {
         fs::path source = root / entry;
         if (!fs::is_regular_file(source))
-            throw std::runtime_error("required " + target_name(build.target) + " library is missing in " + root.string() +
-                                     ": " + entry);
+            return fail("required " + target_name(build.target) + " library is missing in " + root.string() + ": " +
+                        entry);
         copy_file_unless_same(source, lib / source.filename());
     }
+    return {};
 }
 
 } // namespace
@@ -86,20 +89,22 @@ bool copy_runtime_libraries(BuildRecords& build) {
         fs::remove_all(build.staging / "lib", ignored);
     }
     build.console_line("copying libraries...");
+    Result<void> copied;
     try {
-        fs::path root = library_root(build);
+        const fs::path root = library_root(build);
         if (root.empty())
-            throw std::runtime_error(build.windows() ? std::string("ZOQ runtime library directory is unavailable; required "
-                                                                   "accessibility bridges cannot be bundled")
-                                                     : "the " + target_lib_directory_name(build.target) +
-                                                           " directory with the libraries of " + target_name(build.target) +
-                                                           " programs was not found next to the compiler");
-        if (build.windows())
-            copy_windows_libraries(build, root);
+            copied = fail(build.windows() ? std::string("ZOQ runtime library directory is unavailable; required "
+                                                        "accessibility bridges cannot be bundled")
+                                          : "the " + target_lib_directory_name(build.target) +
+                                                " directory with the libraries of " + target_name(build.target) +
+                                                " programs was not found next to the compiler");
         else
-            copy_desktop_libraries(build, root);
-    } catch (const std::exception& error) {
-        report_compilation_error(std::string("error: unable to bundle required native libraries: ") + error.what());
+            copied = build.windows() ? copy_windows_libraries(build, root) : copy_desktop_libraries(build, root);
+    } catch (const std::exception& error) { // file system and executable reading
+        copied = fail(error.what());
+    }
+    if (!copied) {
+        report_compilation_error("error: unable to bundle required native libraries: " + copied.error());
         return false;
     }
     return true;

@@ -48,6 +48,7 @@ struct BuildRecords {
     CompilationModel model;
 
     Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
+    NativeBuildSettings native_settings;
 
     OutputLayout layout;
     int bundle_mode = 1;

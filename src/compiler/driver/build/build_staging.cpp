@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 namespace {
 
 bool make_temporary_bundle(BuildRecords& build) {
-    fs::path root = compiler_cache_root();
-    if (root.empty()) {
-        report_compilation_error("error: no writable directory is available for the ZOQ compiler cache");
+    const Result<fs::path> root = compiler_cache_root();
+    if (!root) {
+        report_compilation_error("error: " + root.error());
         return false;
     }
     auto now = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
-    build.staging = root / ("bundle-" + std::to_string(getpid()) + "-" + std::to_string(now.count()));
+    build.staging = *root / ("bundle-" + std::to_string(getpid()) + "-" + std::to_string(now.count()));
     build.temporary_bundle = build.staging;
     return true;
 }
@@ -66,11 +66,10 @@ bool write_product_archive(BuildRecords& build) {
     build.console_line("packaging product...");
     const bool linux = build.target.os == os_linux;
     fs::path archive = build.layout.output_parent / (build.layout.base_name + (linux ? ".tar.gz" : ".zip"));
-    std::string error;
-    bool written = linux ? write_tar_gz_archive(build.staging, archive, {build.layout.base_name}, error)
-                         : write_zip_archive(build.staging, archive, {}, {}, error);
+    const Result<void> written = linux ? write_tar_gz_archive(build.staging, archive, {build.layout.base_name})
+                                       : write_zip_archive(build.staging, archive, {}, {});
     if (!written) {
-        report_compilation_error("error: unable to package the product: " + error);
+        report_compilation_error("error: unable to package the product: " + written.error());
         return false;
     }
     build.output_location = archive.string();

@@ -16,9 +16,8 @@ bool resolve_build_target(BuildRecords& build) {
                                        options.architecture_word + "')");
         return false;
     }
-    std::string reason;
-    if (!target_toolchain_available(build.target, reason)) {
-        report_script_error(build, reason);
+    if (const Result<void> available = target_toolchain_available(build.target); !available) {
+        report_script_error(build, available.error());
         return false;
     }
     return true;

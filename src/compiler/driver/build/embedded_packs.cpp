@@ -32,16 +32,12 @@ bool current_position(std::fstream& out, uint64_t& position) {
     return true;
 }
 
-bool append_pack(std::fstream& out, const EmbeddedPack& pack, PackEntry& entry, std::string& error) {
+Result<void> append_pack(std::fstream& out, const EmbeddedPack& pack, PackEntry& entry) {
     std::ifstream in(pack.path, std::ios::binary);
-    if (!in) {
-        error = "unable to open embedded pack: " + pack.path.string();
-        return false;
-    }
-    if (!current_position(out, entry.offset)) {
-        error = "unable to determine native executable pack offset";
-        return false;
-    }
+    if (!in)
+        return fail("unable to open embedded pack: " + pack.path.string());
+    if (!current_position(out, entry.offset))
+        return fail("unable to determine native executable pack offset");
     entry.name = pack.name;
     std::vector<char> buffer(65536);
     while (in) {
@@ -51,80 +47,66 @@ bool append_pack(std::fstream& out, const EmbeddedPack& pack, PackEntry& entry, 
             continue;
         out.write(buffer.data(), count);
         entry.size += uint64_t(count);
-        if (!out) {
-            error = "unable to append embedded pack: " + pack.path.string();
-            return false;
-        }
+        if (!out)
+            return fail("unable to append embedded pack: " + pack.path.string());
     }
-    if (!in.eof()) {
-        error = "unable to read embedded pack: " + pack.path.string();
-        return false;
-    }
-    return true;
+    if (!in.eof())
+        return fail("unable to read embedded pack: " + pack.path.string());
+    return {};
 }
 
-bool write_trailer(std::fstream& out, const std::vector<PackEntry>& entries, std::string& error) {
+Result<void> write_trailer(std::fstream& out, const std::vector<PackEntry>& entries) {
     uint64_t table_offset = 0, footer_offset = 0;
-    if (!current_position(out, table_offset)) {
-        error = "unable to determine embedded pack table offset";
-        return false;
-    }
+    if (!current_position(out, table_offset))
+        return fail("unable to determine embedded pack table offset");
     for (const PackEntry& entry : entries) {
-        if (entry.name.empty() || entry.name.size() > std::numeric_limits<uint32_t>::max()) {
-            error = "invalid embedded pack name";
-            return false;
-        }
+        if (entry.name.empty() || entry.name.size() > std::numeric_limits<uint32_t>::max())
+            return fail("invalid embedded pack name");
         write_le(out, uint32_t(entry.name.size()));
         out.write(entry.name.data(), std::streamsize(entry.name.size()));
         write_le(out, entry.offset);
         write_le(out, entry.size);
     }
-    if (!current_position(out, footer_offset)) {
-        error = "unable to determine embedded pack footer offset";
-        return false;
-    }
+    if (!current_position(out, footer_offset))
+        return fail("unable to determine embedded pack footer offset");
     out.write("VIROVID1", 8);
     write_le(out, uint32_t(1));
     write_le(out, uint32_t(entries.size()));
     write_le(out, table_offset);
     write_le(out, footer_offset - table_offset);
     out.flush();
-    if (!out) {
-        error = "unable to finalize embedded pack table";
-        return false;
-    }
-    return true;
+    if (!out)
+        return fail("unable to finalize embedded pack table");
+    return {};
 }
 
-bool append_all(std::fstream& out, const std::vector<EmbeddedPack>& packs, std::string& error) {
+Result<void> append_all(std::fstream& out, const std::vector<EmbeddedPack>& packs) {
     std::vector<PackEntry> entries(packs.size());
     for (size_t i = 0; i < packs.size(); ++i)
-        if (!append_pack(out, packs[i], entries[i], error))
-            return false;
-    return write_trailer(out, entries, error);
+        if (Result<void> appended = append_pack(out, packs[i], entries[i]); !appended)
+            return appended;
+    return write_trailer(out, entries);
 }
 
 } // namespace
 
-bool append_embedded_packs(const fs::path& executable, const std::vector<EmbeddedPack>& packs, std::string& error) {
+Result<void> append_embedded_packs(const fs::path& executable, const std::vector<EmbeddedPack>& packs) {
     if (packs.empty())
-        return true;
+        return {};
     std::error_code size_error;
     uintmax_t original_size = fs::file_size(executable, size_error);
     std::fstream out;
     if (!size_error)
         out.open(executable, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
-    if (!out.is_open()) {
-        error = "unable to open native executable for pack embedding: " + executable.string();
-        return false;
-    }
-    bool ok = append_all(out, packs, error);
+    if (!out.is_open())
+        return fail("unable to open native executable for pack embedding: " + executable.string());
+    Result<void> appended = append_all(out, packs);
     out.close();
-    if (!ok) {
+    if (!appended) {
         std::error_code ignored;
         fs::resize_file(executable, original_size, ignored);
     }
-    return ok;
+    return appended;
 }
 
 } // namespace ZOQ::Compiler

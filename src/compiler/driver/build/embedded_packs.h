@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -17,8 +19,7 @@ constexpr size_t embedded_footer_size = 32;
 
 // Appends the packs, their table and the "VIROVID1" footer to the linked
 // executable. On failure the executable is cut back to its size before the
-// call and the error text says why.
-bool append_embedded_packs(const std::filesystem::path& executable, const std::vector<EmbeddedPack>& packs,
-                           std::string& error);
+// call.
+Result<void> append_embedded_packs(const std::filesystem::path& executable, const std::vector<EmbeddedPack>& packs);
 
 } // namespace ZOQ::Compiler

@@ -13,6 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The failure text of a step; empty when it succeeded.
+std::string failure(const Result<void>& result) { return result ? "" : result.error(); }
+
+
 uint64_t le(const std::string& s, size_t offset, size_t width) {
     uint64_t v = 0;
     for (size_t i = 0; i < width; ++i)
@@ -74,10 +78,9 @@ struct PackFixture : ::testing::Test {
 } // namespace
 
 TEST_F(PackFixture, NoPacksLeavesTheExecutableAlone) {
-    std::string error;
-    ASSERT_TRUE(append_embedded_packs(root / "game", {}, error));
+    ASSERT_EQ(failure(append_embedded_packs(root / "game", {})), "");
     EXPECT_EQ(read("game"), std::string(1000, 'E'));
-    ASSERT_TRUE(append_embedded_packs(root / "absent", {}, error)); // not even opened
+    ASSERT_EQ(failure(append_embedded_packs(root / "absent", {})), ""); // not even opened
 }
 
 TEST_F(PackFixture, PacksAreLaidOutAndFoundByName) {
@@ -87,8 +90,7 @@ TEST_F(PackFixture, PacksAreLaidOutAndFoundByName) {
     std::vector<EmbeddedPack> packs = {{write("a.dat", "0123456789"), "sounds"},
                                        {write("b.dat", big), "music"},
                                        {write("c.dat", ""), "empty"}};
-    std::string error;
-    ASSERT_TRUE(append_embedded_packs(root / "game", packs, error)) << error;
+    ASSERT_EQ(failure(append_embedded_packs(root / "game", packs)), "");
     std::string file = read("game");
     uint64_t table = 1000 + 10 + 70000;
     EXPECT_EQ(le(file, file.size() - 16, 8), table);
@@ -106,8 +108,7 @@ TEST_F(PackFixture, PacksAreLaidOutAndFoundByName) {
 }
 
 TEST_F(PackFixture, CorruptTrailersAreRejected) {
-    std::string error;
-    ASSERT_TRUE(append_embedded_packs(root / "game", {{write("a.dat", "abc"), "a"}}, error));
+    ASSERT_EQ(failure(append_embedded_packs(root / "game", {{write("a.dat", "abc"), "a"}})), "");
     const std::string good = read("game");
     ASSERT_TRUE(find_pack(good, "a"));
     auto patched = [&](size_t from_end, uint64_t value, size_t width) {
@@ -127,16 +128,15 @@ TEST_F(PackFixture, CorruptTrailersAreRejected) {
 }
 
 TEST_F(PackFixture, FailuresCutTheExecutableBack) {
-    std::string error;
-    EXPECT_FALSE(append_embedded_packs(root / "game", {{write("a.dat", "abc"), "a"}, {root / "missing", "m"}}, error));
-    EXPECT_EQ(error, "unable to open embedded pack: " + (root / "missing").string());
+    EXPECT_EQ(failure(append_embedded_packs(root / "game", {{write("a.dat", "abc"), "a"}, {root / "missing", "m"}})),
+              "unable to open embedded pack: " + (root / "missing").string());
     EXPECT_EQ(read("game"), std::string(1000, 'E'));
 
-    EXPECT_FALSE(append_embedded_packs(root / "game", {{write("a.dat", "abc"), ""}}, error));
-    EXPECT_EQ(error, "invalid embedded pack name");
+    EXPECT_EQ(failure(append_embedded_packs(root / "game", {{write("a.dat", "abc"), ""}})),
+              "invalid embedded pack name");
     EXPECT_EQ(read("game"), std::string(1000, 'E'));
 
-    EXPECT_FALSE(append_embedded_packs(root / "absent", {{root / "a.dat", "a"}}, error));
-    EXPECT_EQ(error, "unable to open native executable for pack embedding: " + (root / "absent").string());
+    EXPECT_EQ(failure(append_embedded_packs(root / "absent", {{root / "a.dat", "a"}})),
+              "unable to open native executable for pack embedding: " + (root / "absent").string());
     EXPECT_FALSE(fs::exists(root / "absent"));
 }

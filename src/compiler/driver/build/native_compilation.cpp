@@ -23,12 +23,13 @@ bool compile_native_program(BuildRecords& build) {
     input.keep_cpp = build.keep_cpp;
     input.lib_cpp = build.preprocessed.lib_cpp_files;
     report_progress(U"Preparing native compilation...");
-    std::string error;
-    if (Linker::CompileProgram(input, build.executable.generic_string(), !build.release, &error, build.console,
-                               build.requested_plugins, build.target))
+    const Result<std::string> compiled =
+        Linker::CompileProgram(input, build.executable.generic_string(), !build.release, build.console,
+                               build.requested_plugins, build.target, build.native_settings);
+    if (compiled)
         return true;
     const std::filesystem::path inspection = build.executable.parent_path() / (build.layout.base_name + ".generated.cpp");
-    report_compilation_error(native_failure_report(error, {}, build.keep_cpp, inspection));
+    report_compilation_error(native_failure_report(compiled.error(), {}, build.keep_cpp, inspection));
     return false;
 }
 

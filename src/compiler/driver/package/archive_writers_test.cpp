@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The failure text of a step; empty when it succeeded.
+std::string failure(const Result<void>& result) { return result ? "" : result.error(); }
+
 struct ArchiveFixture : ::testing::Test {
     fs::path root;
     fs::path tree;
@@ -75,8 +78,7 @@ TEST_F(ArchiveFixture, EntriesAreOrderedByBytesFoldersFirstLinksSkipped) {
 }
 
 TEST_F(ArchiveFixture, EmptyZipIsOnlyTheEndRecord) {
-    std::string error;
-    ASSERT_TRUE(write_zip_archive(tree, root / "e.zip", {}, {}, error)) << error;
+    ASSERT_EQ(failure(write_zip_archive(tree, root / "e.zip", {}, {})), "");
     std::string zip = bytes(root / "e.zip");
     ASSERT_EQ(zip.size(), 22u);
     EXPECT_EQ(u32_at(zip, 0), 0x06054b50u);
@@ -88,8 +90,7 @@ TEST_F(ArchiveFixture, ZipReadsBackWithModesMethodsAndContent) {
     write("bin/game", std::string(5000, 'g'));
     write("data.txt", "hello");
     write("empty", "");
-    std::string error;
-    ASSERT_TRUE(write_zip_archive(tree, root / "p.zip", {"bin/game"}, {"data.txt"}, error)) << error;
+    ASSERT_EQ(failure(write_zip_archive(tree, root / "p.zip", {"bin/game"}, {"data.txt"})), "");
     EXPECT_EQ(python("import zipfile,sys\n"
                      "z=zipfile.ZipFile(sys.argv[0].replace('check.py','p.zip'))\n"
                      "assert z.testzip() is None\n"
@@ -118,20 +119,18 @@ TEST_F(ArchiveFixture, DosTimeAndDate) {
 }
 
 TEST_F(ArchiveFixture, ZipFailures) {
-    std::string error;
-    EXPECT_FALSE(write_zip_archive(tree, root / "missing" / "x.zip", {}, {}, error));
-    EXPECT_EQ(error, "unable to create " + (root / "missing" / "x.zip").string());
+    EXPECT_EQ(failure(write_zip_archive(tree, root / "missing" / "x.zip", {}, {})),
+              "unable to create " + (root / "missing" / "x.zip").string());
     write("secret", "s");
     fs::permissions(tree / "secret", fs::perms::none);
     if (geteuid() != 0) {
-        EXPECT_FALSE(write_zip_archive(tree, root / "x.zip", {}, {}, error));
-        EXPECT_EQ(error, "unable to read " + (tree / "secret").string());
+        EXPECT_EQ(failure(write_zip_archive(tree, root / "x.zip", {}, {})),
+                  "unable to read " + (tree / "secret").string());
     }
 }
 
 TEST_F(ArchiveFixture, EmptyTarIsTwoZeroBlocksWithUnixGzipHeader) {
-    std::string error;
-    ASSERT_TRUE(write_tar_gz_archive(tree, root / "e.tar.gz", {}, error)) << error;
+    ASSERT_EQ(failure(write_tar_gz_archive(tree, root / "e.tar.gz", {})), "");
     std::string gz = bytes(root / "e.tar.gz");
     ASSERT_GE(gz.size(), 10u);
     EXPECT_EQ(gz.substr(0, 10), std::string("\x1f\x8b\x08\0\0\0\0\0\x02\x03", 10));
@@ -141,8 +140,7 @@ TEST_F(ArchiveFixture, EmptyTarIsTwoZeroBlocksWithUnixGzipHeader) {
 TEST_F(ArchiveFixture, TarBlocksChecksumAndModes) {
     write("a/b", "x");
     write("game", "#!");
-    std::string error;
-    ASSERT_TRUE(write_tar_gz_archive(tree, root / "p.tar.gz", {"game"}, error)) << error;
+    ASSERT_EQ(failure(write_tar_gz_archive(tree, root / "p.tar.gz", {"game"})), "");
     std::string tar = gunzip(root / "p.tar.gz");
     ASSERT_EQ(tar.size(), 512u * 7);
     auto field = [&](size_t block, size_t offset, size_t size) { return tar.substr(block * 512 + offset, size); };
@@ -185,8 +183,8 @@ TEST_F(ArchiveFixture, TarLongNames) {
         fs::remove_all(tree);
         fs::create_directories(tree);
         write(c.name, "z");
-        std::string error;
-        bool ok = write_tar_gz_archive(tree, root / "l.tar.gz", {}, error);
+        const std::string error = failure(write_tar_gz_archive(tree, root / "l.tar.gz", {}));
+        const bool ok = error.empty();
         ASSERT_EQ(ok, c.ok) << error;
         if (!ok) {
             EXPECT_EQ(error.rfind("archive path too long: ", 0), 0u) << error;

@@ -14,6 +14,12 @@ namespace {
 
 constexpr uint32_t pe_signature = 17744; // "PE\0\0"
 
+// The little-endian value at offset; the caller checks the bounds.
+uint32_t u32_at(const std::string& image, uint64_t offset) {
+    const auto* p = reinterpret_cast<const uint8_t*>(image.data() + offset);
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 struct PeImage {
     std::string bytes;
     std::string path;
@@ -23,7 +29,7 @@ struct PeImage {
     uint32_t u32(uint64_t offset) const {
         if (offset + 4 > bytes.size())
             fail("truncated native executable");
-        return read_u32_checked(bytes, offset);
+        return u32_at(bytes, offset);
     }
     uint16_t u16(uint64_t offset) const {
         if (offset + 2 > bytes.size())
@@ -48,14 +54,10 @@ uint32_t rva_to_file_offset(const PeImage& image, uint32_t sections, uint64_t se
 
 } // namespace
 
-uint32_t read_u32_checked(const std::string& image, uint64_t offset) {
-    if (offset + 4 > image.size())
-        throw std::runtime_error("truncated native executable");
-    const auto* p = reinterpret_cast<const uint8_t*>(image.data() + offset);
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+namespace {
 
-std::vector<std::string> read_pe_imports(const fs::path& path) {
+// Raises std::runtime_error on a malformed file.
+std::vector<std::string> imports_of(const fs::path& path) {
     PeImage image;
     image.path = path.string();
     read_whole_file(path, image.bytes);
@@ -86,17 +88,33 @@ std::vector<std::string> read_pe_imports(const fs::path& path) {
     return names;
 }
 
-void bundle_imported_libraries(const fs::path& executable, const std::map<std::string, fs::path>& libraries,
-                               std::set<std::string>& done, const fs::path& staging_folder) {
-    for (const std::string& stored : read_pe_imports(executable)) {
+} // namespace
+
+Result<std::vector<std::string>> read_pe_imports(const fs::path& path) {
+    try {
+        return imports_of(path);
+    } catch (const std::runtime_error& failure) {
+        return fail(failure.what());
+    }
+}
+
+Result<void> bundle_imported_libraries(const fs::path& executable, const std::map<std::string, fs::path>& libraries,
+                                       std::set<std::string>& done, const fs::path& staging_folder) {
+    const Result<std::vector<std::string>> imports = read_pe_imports(executable);
+    if (!imports)
+        return fail(imports.error());
+    for (const std::string& stored : *imports) {
         const std::string name = lower_ascii(stored);
         auto library = libraries.find(name);
         if (library == libraries.end() || !done.insert(name).second)
             continue;
         fs::create_directories(staging_folder / "lib");
         copy_file_unless_same(library->second, staging_folder / "lib" / library->second.filename());
-        bundle_imported_libraries(library->second, libraries, done, staging_folder);
+        if (Result<void> bundled = bundle_imported_libraries(library->second, libraries, done, staging_folder);
+            !bundled)
+            return bundled;
     }
+    return {};
 }
 
 } // namespace ZOQ::Compiler

@@ -58,12 +58,8 @@ struct PeFixture : ::testing::Test {
         return root / name;
     }
     std::string failure(const fs::path& path) {
-        try {
-            read_pe_imports(path);
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "no error";
+        const Result<std::vector<std::string>> imports = read_pe_imports(path);
+        return imports ? "no error" : imports.error();
     }
 };
 
@@ -71,11 +67,11 @@ struct PeFixture : ::testing::Test {
 
 TEST_F(PeFixture, ReadsNamesAsStoredFromBothFormats) {
     std::vector<std::string> names = {"KERNEL32.dll", "zoq_a.dll"};
-    EXPECT_EQ(read_pe_imports(write("plus.exe", synthetic_pe(names, true))), names);
-    EXPECT_EQ(read_pe_imports(write("pe32.exe", synthetic_pe(names, false))), names);
+    EXPECT_EQ(read_pe_imports(write("plus.exe", synthetic_pe(names, true))).value(), names);
+    EXPECT_EQ(read_pe_imports(write("pe32.exe", synthetic_pe(names, false))).value(), names);
     std::string none = synthetic_pe({}, true);
     put32(none, 64 + 144, 0);
-    EXPECT_TRUE(read_pe_imports(write("none.exe", none)).empty());
+    EXPECT_TRUE(read_pe_imports(write("none.exe", none)).value().empty());
 }
 
 TEST_F(PeFixture, MalformedImagesFailWithTheirMessage) {
@@ -131,7 +127,7 @@ TEST_F(PeFixture, BundlesTheImportChainOnce) {
     std::set<std::string> done;
     fs::create_directories(root / "stage" / "lib");
     std::ofstream(root / "stage" / "lib" / "zoq_b.dll") << "stale";
-    bundle_imported_libraries(root / "game.exe", libraries, done, root / "stage");
+    ASSERT_TRUE(bundle_imported_libraries(root / "game.exe", libraries, done, root / "stage"));
     EXPECT_EQ(done, (std::set<std::string>{"zoq_a.dll", "zoq_b.dll", "zoq_c.dll"}));
     for (const char* name : {"Zoq_A.dll", "zoq_b.dll", "zoq_c.dll"})
         EXPECT_EQ(fs::file_size(root / "stage" / "lib" / name), fs::file_size(root / "runtime" / name)) << name;

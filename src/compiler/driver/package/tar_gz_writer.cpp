@@ -68,41 +68,31 @@ std::string header_block(const ArchiveEntry& entry, const std::string& prefix, c
 
 } // namespace
 
-bool write_tar_gz_archive(const fs::path& source_folder, const fs::path& archive_path,
-                          const std::set<std::string>& executable_names, std::string& error) {
+Result<void> write_tar_gz_archive(const fs::path& source_folder, const fs::path& archive_path,
+                                  const std::set<std::string>& executable_names) {
     std::vector<ArchiveEntry> entries;
     collect_archive_entries(source_folder, "", entries);
     std::ofstream file(archive_path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        error = "unable to create " + archive_path.string();
-        return false;
-    }
+    if (!file)
+        return fail("unable to create " + archive_path.string());
     GzipStream gzip(file);
     bool ok = true;
     for (ArchiveEntry entry : entries) {
         std::string archive_name = entry.is_directory ? entry.name + "/" : entry.name;
         std::string prefix, name;
-        if (!split_name(archive_name, entry.is_directory, prefix, name)) {
-            error = "archive path too long: " + archive_name;
-            return false;
-        }
-        if (!fits_octal_fields(entry)) {
-            error = "archive member too large for the tar format: " + archive_name;
-            return false;
-        }
+        if (!split_name(archive_name, entry.is_directory, prefix, name))
+            return fail("archive path too long: " + archive_name);
+        if (!fits_octal_fields(entry))
+            return fail("archive member too large for the tar format: " + archive_name);
         // The content is read before its header, so the header's size is the
         // size of the bytes that follow it even when the file changed.
         std::string content;
         if (!entry.is_directory) {
-            if (!read_whole_file(entry.source, content)) {
-                error = "unable to read " + entry.source.string();
-                return false;
-            }
+            if (!read_whole_file(entry.source, content))
+                return fail("unable to read " + entry.source.string());
             entry.size = content.size();
-            if (!fits_octal_fields(entry)) {
-                error = "archive member too large for the tar format: " + archive_name;
-                return false;
-            }
+            if (!fits_octal_fields(entry))
+                return fail("archive member too large for the tar format: " + archive_name);
         }
         ok = gzip.write(header_block(entry, prefix, name, executable_names.count(entry.name) > 0)) && ok;
         content.resize((content.size() + block - 1) / block * block, '\0');
@@ -111,11 +101,9 @@ bool write_tar_gz_archive(const fs::path& source_folder, const fs::path& archive
     ok = gzip.write(std::string(2 * block, '\0')) && ok;
     ok = gzip.finish() && ok;
     file.flush();
-    if (!ok || !file) {
-        error = "unable to write " + archive_path.string();
-        return false;
-    }
-    return true;
+    if (!ok || !file)
+        return fail("unable to write " + archive_path.string());
+    return {};
 }
 
 } // namespace ZOQ::Compiler

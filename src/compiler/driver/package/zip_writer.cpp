@@ -92,20 +92,16 @@ bool dos_time_and_date(int64_t mtime, uint16_t& time, uint16_t& date) {
     return true;
 }
 
-bool write_zip_archive(const fs::path& source_folder, const fs::path& archive_path,
-                       const std::set<std::string>& executable_names, const std::set<std::string>& stored_names,
-                       std::string& error) {
+Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& archive_path,
+                               const std::set<std::string>& executable_names,
+                               const std::set<std::string>& stored_names) {
     std::vector<ArchiveEntry> entries;
     collect_archive_entries(source_folder, "", entries);
-    if (entries.size() > max_zip_entries) {
-        error = "the archive exceeds the zip limit of 65535 entries";
-        return false;
-    }
+    if (entries.size() > max_zip_entries)
+        return fail("the archive exceeds the zip limit of 65535 entries");
     std::ofstream out(archive_path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "unable to create " + archive_path.string();
-        return false;
-    }
+    if (!out)
+        return fail("unable to create " + archive_path.string());
     std::string directory;
     uint64_t offset = 0;
     for (const ArchiveEntry& entry : entries) {
@@ -116,15 +112,11 @@ bool write_zip_archive(const fs::path& source_folder, const fs::path& archive_pa
         if (entry.is_directory) {
             member.attributes = 0x41ED0010;
         } else {
-            if (entry.size >= zip_limit) {
-                error = "the archive exceeds the 4 GB zip limit";
-                return false;
-            }
+            if (entry.size >= zip_limit)
+                return fail("the archive exceeds the 4 GB zip limit");
             std::string content;
-            if (!read_whole_file(entry.source, content)) {
-                error = "unable to read " + entry.source.string();
-                return false;
-            }
+            if (!read_whole_file(entry.source, content))
+                return fail("unable to read " + entry.source.string());
             member.crc = crc32_of(content);
             member.size = uint32_t(content.size());
             member.method = stored_names.count(entry.name) ? 0 : 8;
@@ -132,30 +124,22 @@ bool write_zip_archive(const fs::path& source_folder, const fs::path& archive_pa
             member.compressed_size = uint32_t(data.size());
             member.attributes = executable_names.count(entry.name) ? 0x81ED0000 : 0x81A40000;
         }
-        if (!dos_time_and_date(entry.mtime, member.time, member.date)) {
-            error = "the modification time of " + entry.source.string() + " is past what a zip archive can hold";
-            return false;
-        }
+        if (!dos_time_and_date(entry.mtime, member.time, member.date))
+            return fail("the modification time of " + entry.source.string() + " is past what a zip archive can hold");
         std::string header = local_header(member);
         offset += header.size() + data.size();
-        if (offset >= zip_limit) {
-            error = "the archive exceeds the 4 GB zip limit";
-            return false;
-        }
+        if (offset >= zip_limit)
+            return fail("the archive exceeds the 4 GB zip limit");
         out << header << data;
         directory += central_header(member);
     }
-    if (offset + directory.size() + 22 >= zip_limit) {
-        error = "the archive exceeds the 4 GB zip limit";
-        return false;
-    }
+    if (offset + directory.size() + 22 >= zip_limit)
+        return fail("the archive exceeds the 4 GB zip limit");
     out << directory << end_record(entries.size(), uint32_t(directory.size()), uint32_t(offset));
     out.flush();
-    if (!out) {
-        error = "unable to write " + archive_path.string();
-        return false;
-    }
-    return true;
+    if (!out)
+        return fail("unable to write " + archive_path.string());
+    return {};
 }
 
 } // namespace ZOQ::Compiler
