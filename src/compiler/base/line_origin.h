@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/shared_name.h"
+
 namespace ZOQ::Compiler {
 
 // Where one line of the preprocessed text was written. Entry i - 1 of a
 // vector of these describes line i of the preprocessed text.
 struct LineOrigin {
-    std::string file;
+    SharedName file;
     int32_t line = 0;
 };
 

@@ -46,7 +46,7 @@ private:
     Token lexer_error(const std::string& message);
 
     std::string source;
-    std::string file_name;
+    SharedName file_name;
     const std::vector<LineOrigin>* line_origins;
     std::vector<Diagnostic> error_list;
     uint64_t position = 0;

@@ -98,6 +98,7 @@ void Parser::report_parse_error(uint64_t index, const std::string& message, bool
 }
 
 void Parser::add_diagnostic(const Token& token, const std::string& message) {
+    if (nesting_exceeded) return;
     Diagnostic d{Diagnostic::error, token.file, token.line, token.column, message, {}, {}, 0, 0};
     if (!current_function_name.empty()) {
         d.section = "Compiling " + current_function_name;
@@ -122,6 +123,7 @@ void Parser::report_unexpected_end(uint64_t index) {
 
 // An error outside the recovery discipline and without function section.
 void Parser::push_unsectioned_error(const Token& token, const std::string& message) {
+    if (nesting_exceeded) return;
     error_list.push_back(Diagnostic{Diagnostic::error, token.file, token.line, token.column, message, {}, {}, 0, 0});
 }
 

@@ -9,13 +9,16 @@ namespace ZOQ::Compiler {
 bool parse_program_text(BuildRecords& build) {
     PreprocessResult& source = build.preprocessed;
     build.program_text = std::move(source.text);
-    Lexer lexer(build.program_text, build.script_path, &source.line_origins);
-    build.tokens = lexer.tokenize();
-    if (lexer.has_errors()) {
-        report_diagnostics(build.config, lexer.errors());
-        return false;
+    std::vector<Token> tokens;
+    {
+        Lexer lexer(build.program_text, build.script_path, &source.line_origins);
+        tokens = lexer.tokenize();
+        if (lexer.has_errors()) {
+            report_diagnostics(build.config, lexer.errors());
+            return false;
+        }
     }
-    Parser parser(build.tokens, &build.program_text);
+    Parser parser(std::move(tokens), &build.program_text); // the tokens go with the parser
     build.program = parser.parse_program();
     if (parser.has_errors()) {
         if (!parser.errors_all_in_functions()) {

@@ -42,7 +42,6 @@ struct BuildRecords {
     std::vector<std::string> requested_plugins;
 
     std::string program_text; // moved out of the preprocessor's result
-    std::vector<Token> tokens;
     StatementList program;
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
     CompilationModel model;
