@@ -214,7 +214,7 @@ Result<InstallOutcome> install_android_components(const fs::path& components, co
     std::optional<RepositoryPackage> platform_tools = find_platform_tools(*index);
     if (listing) {
         list_platforms(*index, *platforms, platform_tools, user);
-        return InstallOutcome::installed;
+        return InstallOutcome::listed;
     }
 
     int32_t level = user.api_level;

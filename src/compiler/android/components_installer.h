@@ -35,10 +35,11 @@ struct ComponentSources {
     NetworkSettings network;
 };
 
-enum class InstallOutcome { installed, cancelled };
+enum class InstallOutcome { installed, listed, cancelled };
 
-// Cancelled: the user gave no choice or declined a licence (or the callback
-// for the question is empty); nothing was downloaded then.
+// Listed: the listing mode ran. Cancelled: the user gave no choice or
+// declined a licence (or the callback for the question is empty); nothing was
+// downloaded then.
 Result<InstallOutcome> install_android_components(const std::filesystem::path& components, const Interface& user,
                                                   const ComponentSources& sources);
 

@@ -241,7 +241,7 @@ TEST_F(Components, QuestionsListingAndRefusals) {
     lister.list_platform = [&](int32_t level, const std::string& texts) {
         listed.push_back(std::to_string(level) + ":" + texts);
     };
-    ASSERT_TRUE(install_android_components(folder / "listing", lister, sources));
+    EXPECT_EQ(install_android_components(folder / "listing", lister, sources).value(), InstallOutcome::listed);
     EXPECT_THAT(listed, ElementsAre("34:Terms of the SDK.", "36:Terms of the SDK.\n\nPreview terms."));
     EXPECT_FALSE(fs::exists(folder / "listing"));
 
