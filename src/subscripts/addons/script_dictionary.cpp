@@ -12,13 +12,6 @@
 
 namespace zoq_subscripts {
 
-struct script_dictionary_iter_object {
-  std::unordered_map<std::string, dictionaryValue>::iterator position;
-  CScriptDictionary* dictionary;
-  int ref_count;
-  int snapshot;
-};
-
 namespace {
 
 using String = std::string;

@@ -72,7 +72,14 @@ int script_dictionary_iterator_type_id(const script_dictionary_iterator& iterato
 bool script_dictionary_iterator_get_value(const script_dictionary_iterator& iterator, void* destination, int type_id);
 void* script_dictionary_iterator_value_address(const script_dictionary_iterator& iterator);
 
-struct script_dictionary_iter_object;
+// The script's dictionaryIter object of a foreach loop.
+struct script_dictionary_iter_object {
+  std::unordered_map<std::string, dictionaryValue>::iterator position;
+  CScriptDictionary* dictionary;
+  int ref_count;
+  int snapshot;
+};
+
 script_dictionary_iter_object* script_dictionary_for_begin(CScriptDictionary* dictionary);
 bool script_dictionary_for_end(const CScriptDictionary* dictionary, script_dictionary_iter_object* iterator);
 void script_dictionary_iterator_release(script_dictionary_iter_object* iterator);

@@ -1,4 +1,6 @@
 // grid<T>: a two-dimensional table of cells addressed by column and row.
+#include "script_grid.h"
+
 #include "addon_common.h"
 #include "addons.h"
 
@@ -30,8 +32,8 @@ class CScriptGrid {
 
 using Grid = CScriptGrid;
 
-void* (*allocate_memory)(size_t) = asAllocMem;
-void (*free_memory)(void*) = asFreeMem;
+grid_alloc_function allocate_memory = asAllocMem;
+grid_free_function free_memory = asFreeMem;
 
 bool holds_handles(const Grid* grid) { return is_handle_type_id(grid->element_type_id); }
 bool holds_objects(const Grid* grid) { return is_object_type_id(grid->element_type_id) && !holds_handles(grid); }
@@ -257,6 +259,11 @@ void enum_references(Grid* grid, asIScriptEngine* engine) {
 }
 
 }  // namespace
+
+void set_grid_memory_functions(grid_alloc_function allocate, grid_free_function free) {
+  allocate_memory = allocate;
+  free_memory = free;
+}
 
 CScriptGrid::~CScriptGrid() {
   free_buffer(this, buffer);
