@@ -1,4 +1,6 @@
 // ref: a handle to an object of any reference type, with its type.
+#include "script_handle.h"
+
 #include "addon_common.h"
 #include "addons.h"
 
@@ -8,11 +10,6 @@
 namespace zoq_subscripts {
 
 namespace {
-
-struct script_handle {
-  void* object = nullptr;
-  asITypeInfo* type = nullptr;
-};
 
 void hold(script_handle& handle) {
   if (!handle.object || !handle.type) return;
@@ -27,14 +24,6 @@ void let_go(script_handle& handle) {
   engine->Release();
   handle.object = nullptr;
   handle.type = nullptr;
-}
-
-void script_handle_set(script_handle& handle, void* object, asITypeInfo* type) {
-  if (object == handle.object) return;
-  let_go(handle);
-  handle.object = object;
-  handle.type = type;
-  hold(handle);
 }
 
 void assign_value(script_handle& handle, void* address, int type_id) {
@@ -87,6 +76,24 @@ bool equals_value(void* address, int type_id, const script_handle& handle) {
 }
 
 }  // namespace
+
+void script_handle_set(script_handle& handle, void* object, asITypeInfo* type) {
+  if (object == handle.object) return;
+  let_go(handle);
+  handle.object = object;
+  handle.type = type;
+  hold(handle);
+}
+
+script_handle script_handle_make(void* object, asITypeInfo* type) {
+  script_handle handle{object, type};
+  hold(handle);
+  return handle;
+}
+
+int script_handle_type_id(const script_handle& handle) {
+  return handle.type ? handle.type->GetTypeId() | type_id_handle : 0;
+}
 
 void register_script_handle(asIScriptEngine* engine) {
   engine->RegisterObjectType("ref", sizeof(script_handle),
