@@ -142,3 +142,43 @@ TEST_F(BoundArray, GarbageCollectorLeavesNativeElements) {
 }
 
 }  // namespace
+
+namespace {
+
+void collect(const asSMessageInfo* message, void* messages) {
+  *static_cast<std::string*>(messages) += std::string(message->section) + ": " + message->message + "\n";
+}
+
+// Instantiations that the template checks refuse, with their messages.
+TEST(TemplateCheck, RefusesSubtypesWithoutDefaultsOrWeakReferences) {
+  struct Case {
+    const char* declaration;
+    const char* message;
+  } cases[] = {
+      {"array<Value> a;", "array: The subtype has no default constructor\n"},
+      {"array<Thing> a;", "array: The subtype 'Thing' has no default factory\n"},
+      {"grid<Value> g;", "array: The subtype has no default constructor\n"},
+      {"grid<Thing> g;", "array: The subtype has no default factory\n"},
+      {"weakref<Thing> w;", "weakref: The subtype doesn't support weak references\n"},
+      {"weakref<int> w;", ""},
+  };
+  for (const Case& c : cases) {
+    asIScriptEngine* engine = asCreateScriptEngine();
+    std::string messages;
+    zoq_subscripts::register_standard_addons(engine);
+    engine->RegisterObjectType("Value", 4, asOBJ_VALUE | asOBJ_APP_PRIMITIVE);
+    engine->RegisterObjectBehaviour("Value", asBEHAVE_CONSTRUCT, "void f(int)", asFunctionPtr<asGENFUNC_t>(nullptr),
+                                    asCALL_GENERIC);
+    engine->RegisterObjectBehaviour("Value", asBEHAVE_DESTRUCT, "void f()", asFunctionPtr<asGENFUNC_t>(nullptr),
+                                    asCALL_GENERIC);
+    engine->RegisterObjectType("Thing", 0, asOBJ_REF | asOBJ_NOCOUNT);
+    engine->SetMessageCallback(asFUNCTION(collect), &messages, asCALL_CDECL);
+    asIScriptModule* module = engine->GetModule("m", asGM_ALWAYS_CREATE);
+    module->AddScriptSection("t", (std::string("void f() { ") + c.declaration + " }").c_str());
+    EXPECT_LT(module->Build(), 0) << c.declaration;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << c.declaration << "\n" << messages;
+    engine->ShutDownAndRelease();
+  }
+}
+
+}  // namespace

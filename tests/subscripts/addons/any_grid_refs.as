@@ -44,4 +44,22 @@ void main() {
   ref inner(rr);
   ref outer; @outer = inner;
   println(outer == rr);
+  more();
+}
+void more() {
+  int five = 5;
+  any a; a.store(five);
+  int64 i = 0; int back = 0;
+  println(a.retrieve(i), a.retrieve(back), back);
+  Base@ b = Base();
+  weakref<Base> first(b);
+  weakref<Base> second(b);
+  @b = null;
+  println(first.get() is null, first == second);
+  any original(@b);
+  Base@ object = Base();
+  any held(@object);
+  any copy = held;
+  Base@ got; copy.retrieve(@got);
+  println(got is object);
 }

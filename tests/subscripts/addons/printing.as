@@ -14,6 +14,7 @@ void main() {
   println("%1 and %0".format("a", "b"), "%16".format("first"), "[%5]".format("a", "b"), "100%", "%x".format(1), "%%0".format(7));
   string[] two = {"p", "q"}; string[] none;
   println("%2".format(two), "%0 %1".format(none));
+  printf("to the error stream %0\n", 1);
   println(string(1, "two", 3.5));
   println(format_int(255, "h"), "[" + format_int(255, "H", 4) + "]", format_int(255, "hH"), format_int(-5, "0", 4), format_int(5, "+"), "[" + format_int(5, "l", 3) + "]", format_int(-1, "h"));
   println(format_float(3.14159, "", 0, 2), format_float(1234.5, "e", 0, 2), format_float(2.0, "0", 6, 1), format_float(2.5), format_float(1e300).length());
