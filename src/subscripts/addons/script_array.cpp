@@ -300,6 +300,31 @@ void raise_type_message(const CScriptArray* array, const char* format) {
   raise_script_exception(text);
 }
 
+// Keeps two elements' objects alive across a script call that may change
+// the array (a reference type only; value objects belong to the array).
+class HeldObjects {
+ public:
+  HeldObjects(const CScriptArray* array, void* x, void* y) : x(x), y(y) {
+    engine = array->type->GetEngine();
+    type = engine->GetTypeInfoById(array->element_type_id);
+    if (!type || !(type->GetFlags() & asOBJ_REF)) type = nullptr;
+    for (void* object : {x, y})
+      if (type && object) engine->AddRefScriptObject(object, type);
+  }
+  ~HeldObjects() {
+    for (void* object : {x, y})
+      if (type && object) engine->ReleaseScriptObject(object, type);
+  }
+  HeldObjects(const HeldObjects&) = delete;
+  HeldObjects& operator=(const HeldObjects&) = delete;
+
+ private:
+  asIScriptEngine* engine;
+  asITypeInfo* type;
+  void* x;
+  void* y;
+};
+
 // Arguments of a comparison: the objects two element addresses stand for.
 void* compared_object(const CScriptArray* array, void* address) {
   return holds_handles(array) ? *static_cast<void**>(address) : address;
@@ -332,6 +357,7 @@ bool elements_equal(const CScriptArray* array, void* a, void* b, asIScriptContex
   void* right = compared_object(array, b);
   if (holds_handles(array) && left == right) return true;
   if (!left) return false;
+  HeldObjects held(array, left, right);
   if (asIScriptFunction* equals = cached_function(array, true))
     return run_comparison(context, equals, left, right, true);
   if (asIScriptFunction* cmp = cached_function(array, false)) return run_comparison(context, cmp, left, right, false);
@@ -393,22 +419,12 @@ class ObjectOrder {
     void* y = *reinterpret_cast<void**>(slot(array->buffer, array, j));
     if (!y) return false;
     if (!x) return true;
-    asIScriptEngine* engine = engine_of(array);
-    asITypeInfo* held_type = engine->GetTypeInfoById(array->element_type_id);
-    bool counted = held_type && (held_type->GetFlags() & asOBJ_REF);
-    if (counted) {
-      engine->AddRefScriptObject(x, held_type);
-      engine->AddRefScriptObject(y, held_type);
-    }
+    HeldObjects held(array, x, y);
     bool result = false;
     if (context && context->Prepare(cached_function(array, false)) >= 0) {
       context->SetObject(x);
       context->SetArgObject(0, y);
       result = context->Execute() == asEXECUTION_FINISHED && static_cast<int>(context->GetReturnDWord()) < 0;
-    }
-    if (counted) {
-      engine->ReleaseScriptObject(x, held_type);
-      engine->ReleaseScriptObject(y, held_type);
     }
     return result;
   }
@@ -444,6 +460,23 @@ void sort_objects(ObjectOrder& order, asUINT start, asUINT count) {
     order.swap(start, start + end);
     sift_down(order, start, 0, end);
   }
+}
+
+// One call of a sort callback on elements j and best. Primitives and
+// handles are passed as copies and objects are held, so that a callback
+// that changes the array never leaves the arguments dangling.
+bool call_less(CScriptArray* array, asIScriptContext* context, asIScriptFunction* less, asUINT j, asUINT best) {
+  if (context->Prepare(less) < 0) return false;
+  unsigned char first[8] = {};
+  unsigned char second[8] = {};
+  std::memcpy(first, slot(array->buffer, array, j), array->element_size);
+  std::memcpy(second, slot(array->buffer, array, best), array->element_size);
+  void* first_object = is_object_type_id(array->element_type_id) ? *reinterpret_cast<void**>(first) : nullptr;
+  void* second_object = is_object_type_id(array->element_type_id) ? *reinterpret_cast<void**>(second) : nullptr;
+  HeldObjects held(array, first_object, second_object);
+  context->SetArgAddress(0, holds_objects(array) ? first_object : first);
+  context->SetArgAddress(1, holds_objects(array) ? second_object : second);
+  return context->Execute() == asEXECUTION_FINISHED;
 }
 
 }  // namespace
@@ -847,10 +880,7 @@ void script_array_sort_with_callback(CScriptArray* array, asIScriptFunction* les
     asUINT best = i;
     for (asUINT j = i + 1; j < end; ++j) {
       if (!array->buffer || j >= array->buffer->count || best >= array->buffer->count) break;
-      if (!ctx || ctx->Prepare(less) < 0) break;
-      ctx->SetArgAddress(0, element_address(array, j));
-      ctx->SetArgAddress(1, element_address(array, best));
-      if (ctx->Execute() != asEXECUTION_FINISHED) break;
+      if (!ctx || !call_less(array, ctx, less, j, best)) break;
       if (ctx->GetReturnByte()) best = j;
     }
     if (best != i && array->buffer && best < array->buffer->count && i < array->buffer->count) {

@@ -12,6 +12,11 @@ void shrink() {
   if (values.length() > 1) values.resize(1);
 }
 bool less(const int &in a, const int &in b) { shrink(); return a < b; }
+bool growing_less(const Item@ &in a, const Item@ &in b) {
+  for (int i = 0; i < 64; ++i) items.insert_last(Item(i));
+  items.resize(2);
+  return a.v < b.v;
+}
 void fill() {
   items.resize(0);
   for (int i = 0; i < 40; ++i) items.insert_last(Item(40 - i));
@@ -26,6 +31,9 @@ void main() {
   values = {5, 4, 3, 2, 1, 0, 9, 8};
   values.sort(less);
   println(values.length());
+  items = {Item(2), Item(1)};
+  items.sort(growing_less);
+  println(items.length(), items[0].v);
   fill();
   Item@[] copy = items;
   bool same = copy == items;
