@@ -21,14 +21,14 @@ inline bool is_handle_type_id(int type_id) { return (type_id & type_id_handle) !
 // Raises a catchable script exception on the calling thread's active
 // context; does nothing when no script runs.
 inline void raise_script_exception(const char* text) {
-  if (asIScriptContext* context = asGetActiveContext()) context->SetException(text);
+    if (asIScriptContext* context = asGetActiveContext()) context->SetException(text);
 }
 
 // A plain function pointer for AngelScript's native calling conventions;
 // accepts captureless lambdas.
 template <class F>
 asSFuncPtr native(F function) {
-  return asFunctionPtr(+function);
+    return asFunctionPtr(+function);
 }
 
 inline asSFuncPtr generic(asGENFUNC_t function) { return asFunctionPtr<asGENFUNC_t>(function); }
@@ -42,4 +42,4 @@ std::string number_text(uint64_t value);
 // the type id into a 64-bit word (zero-extended).
 uint64_t read_primitive_bits(const void* address, int size);
 
-}  // namespace zoq_subscripts
+} // namespace zoq_subscripts

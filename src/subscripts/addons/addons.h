@@ -22,4 +22,4 @@ void register_script_weakref(asIScriptEngine* engine);
 void register_script_print(asIScriptEngine* engine, int flags);
 void register_exception_routines(asIScriptEngine* engine);
 
-}  // namespace zoq_subscripts
+} // namespace zoq_subscripts

@@ -19,4 +19,4 @@ int write_engine_configuration_file(asIScriptEngine* engine, const char* path);
 int read_engine_configuration(asIScriptEngine* engine, std::istream& in, const char* configuration_name,
                               asIStringFactory* string_factory);
 
-}  // namespace zoq_subscripts
+} // namespace zoq_subscripts

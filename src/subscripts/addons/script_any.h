@@ -8,18 +8,18 @@
 namespace zoq_subscripts {
 
 class CScriptAny {
- public:
-  virtual ~CScriptAny();
+public:
+    virtual ~CScriptAny();
 
-  int ref_count = 1;
-  bool gc_flag = false;
-  asIScriptEngine* engine = nullptr;
-  union {
-    int64_t integer;
-    double number;
-    void* object;
-  } value{};
-  int type_id = 0;
+    int ref_count = 1;
+    bool gc_flag = false;
+    asIScriptEngine* engine = nullptr;
+    union {
+        int64_t integer;
+        double number;
+        void* object;
+    } value{};
+    int type_id = 0;
 };
 
 CScriptAny* script_any_construct(asIScriptEngine* engine);
@@ -36,4 +36,4 @@ int script_any_type_id(const CScriptAny* any);
 CScriptAny& script_any_assign(CScriptAny* any, const CScriptAny* other);
 int script_any_copy_from(CScriptAny* any, const CScriptAny* other);
 
-}  // namespace zoq_subscripts
+} // namespace zoq_subscripts

@@ -12,47 +12,47 @@ namespace zoq_subscripts {
 // Native storage behind a bound array; every entry gets the user pointer
 // first. Element addresses have the form of script_array_at.
 struct script_array_storage_ops {
-  asUINT (*size)(void* user);
-  void* (*element_address)(void* user, asUINT index);
-  bool (*read_element)(void* user, asUINT index, void* destination);
-  bool (*write_element)(void* user, asUINT index, const void* source);
-  bool (*resize)(void* user, asUINT count);
-  bool (*reserve)(void* user, asUINT capacity);
-  bool (*insert)(void* user, asUINT position, const void* source);
-  bool (*remove)(void* user, asUINT start, asUINT count);
-  void (*release)(void* user);  // may be null
+    asUINT (*size)(void* user);
+    void* (*element_address)(void* user, asUINT index);
+    bool (*read_element)(void* user, asUINT index, void* destination);
+    bool (*write_element)(void* user, asUINT index, const void* source);
+    bool (*resize)(void* user, asUINT count);
+    bool (*reserve)(void* user, asUINT capacity);
+    bool (*insert)(void* user, asUINT position, const void* source);
+    bool (*remove)(void* user, asUINT start, asUINT count);
+    void (*release)(void* user); // may be null
 };
 
 struct script_array_buffer {
-  asUINT capacity;
-  asUINT count;
-  alignas(8) unsigned char data[8];
+    asUINT capacity;
+    asUINT count;
+    alignas(8) unsigned char data[8];
 };
 
 // Comparison methods of one element type, kept as the array type's user
 // data; a status is 0, -6 (none qualified) or -14 (several did).
 struct script_array_type_cache {
-  asIScriptFunction* cmp_function;
-  asIScriptFunction* equals_function;
-  int cmp_status;
-  int equals_status;
+    asIScriptFunction* cmp_function;
+    asIScriptFunction* equals_function;
+    int cmp_status;
+    int equals_status;
 };
 
 constexpr asPWORD array_cache_key = 1000;
 
 class CScriptArray {
- public:
-  virtual ~CScriptArray();
+public:
+    virtual ~CScriptArray();
 
-  int ref_count = 1;
-  bool gc_flag = false;
-  asITypeInfo* type = nullptr;
-  script_array_buffer* buffer = nullptr;
-  int element_size = 0;
-  int element_type_id = 0;
-  const script_array_storage_ops* storage = nullptr;
-  void* user = nullptr;
-  int working_copy = 0;
+    int ref_count = 1;
+    bool gc_flag = false;
+    asITypeInfo* type = nullptr;
+    script_array_buffer* buffer = nullptr;
+    int element_size = 0;
+    int element_type_id = 0;
+    const script_array_storage_ops* storage = nullptr;
+    void* user = nullptr;
+    int working_copy = 0;
 };
 
 using array_alloc_function = void* (*)(size_t);
@@ -111,4 +111,4 @@ void script_array_reverse(CScriptArray* array);
 bool script_array_template_callback(asITypeInfo* type, bool& no_gc);
 void script_array_cache_cleanup(asITypeInfo* type);
 
-}  // namespace zoq_subscripts
+} // namespace zoq_subscripts

@@ -12,29 +12,29 @@ namespace zoq_subscripts {
 class CScriptArray;
 
 struct dictionaryValue {
-  union {
-    int64_t integer;
-    double number;
-    void* object;
-  } value{};
-  asIScriptEngine* engine = nullptr;
-  int type_id = 0;
+    union {
+        int64_t integer;
+        double number;
+        void* object;
+    } value{};
+    asIScriptEngine* engine = nullptr;
+    int type_id = 0;
 };
 
 class CScriptDictionary {
- public:
-  virtual ~CScriptDictionary();
+public:
+    virtual ~CScriptDictionary();
 
-  asIScriptEngine* engine = nullptr;
-  int ref_count = 1;
-  bool gc_flag = false;
-  std::unordered_map<std::string, dictionaryValue> entries;
-  int change_counter = 0;
+    asIScriptEngine* engine = nullptr;
+    int ref_count = 1;
+    bool gc_flag = false;
+    std::unordered_map<std::string, dictionaryValue> entries;
+    int change_counter = 0;
 };
 
 struct script_dictionary_iterator {
-  std::unordered_map<std::string, dictionaryValue>::iterator position;
-  CScriptDictionary* dictionary;
+    std::unordered_map<std::string, dictionaryValue>::iterator position;
+    CScriptDictionary* dictionary;
 };
 
 void script_dictionary_value_set(dictionaryValue* value, void* address, int type_id);
@@ -51,8 +51,7 @@ CScriptDictionary& script_dictionary_assign(CScriptDictionary* dictionary, const
 void script_dictionary_set(CScriptDictionary* dictionary, const std::string& key, void* address, int type_id);
 void script_dictionary_set_int64(CScriptDictionary* dictionary, const std::string& key, const int64_t& value);
 void script_dictionary_set_double(CScriptDictionary* dictionary, const std::string& key, const double& value);
-bool script_dictionary_get(const CScriptDictionary* dictionary, const std::string& key, void* destination,
-                           int type_id);
+bool script_dictionary_get(const CScriptDictionary* dictionary, const std::string& key, void* destination, int type_id);
 bool script_dictionary_exists(const CScriptDictionary* dictionary, const std::string& key);
 bool script_dictionary_is_empty(const CScriptDictionary* dictionary);
 asUINT script_dictionary_size(const CScriptDictionary* dictionary);
@@ -74,14 +73,14 @@ void* script_dictionary_iterator_value_address(const script_dictionary_iterator&
 
 // The script's dictionaryIter object of a foreach loop.
 struct script_dictionary_iter_object {
-  std::unordered_map<std::string, dictionaryValue>::iterator position;
-  CScriptDictionary* dictionary;
-  int ref_count;
-  int snapshot;
+    std::unordered_map<std::string, dictionaryValue>::iterator position;
+    CScriptDictionary* dictionary;
+    int ref_count;
+    int snapshot;
 };
 
 script_dictionary_iter_object* script_dictionary_for_begin(CScriptDictionary* dictionary);
 bool script_dictionary_for_end(const CScriptDictionary* dictionary, script_dictionary_iter_object* iterator);
 void script_dictionary_iterator_release(script_dictionary_iter_object* iterator);
 
-}  // namespace zoq_subscripts
+} // namespace zoq_subscripts

@@ -10,4 +10,4 @@ using grid_free_function = void (*)(void*);
 // Replaces the memory functions of grid objects and cell buffers.
 void set_grid_memory_functions(grid_alloc_function allocate, grid_free_function free);
 
-}  // namespace zoq_subscripts
+} // namespace zoq_subscripts

@@ -19,4 +19,4 @@ int compare_equality(asIScriptEngine* engine, void* left, void* right, int type_
 
 std::string exception_info_text(asIScriptContext* context, bool with_call_stack);
 
-}  // namespace zoq_subscripts
+} // namespace zoq_subscripts
