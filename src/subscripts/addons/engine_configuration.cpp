@@ -38,7 +38,7 @@ String quoted(const String& text) { return "\"" + text + "\""; }
 
 String hex(asDWORD mask) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%x", mask);
+    std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(mask));
     return buffer;
 }
 
