@@ -429,6 +429,10 @@ dictionaryValue* script_dictionary_index(Dictionary* dictionary, const String& k
     return &value;
 }
 
+dictionaryValue* script_dictionary_index_const(const Dictionary* dictionary, const String& key) {
+    return index_const(dictionary, key);
+}
+
 int script_dictionary_type_id(const Dictionary* dictionary, const String& key) {
     auto entry = dictionary->entries.find(key);
     return entry == dictionary->entries.end() ? -1 : entry->second.type_id;
@@ -444,6 +448,28 @@ script_dictionary_iterator script_dictionary_find(Dictionary* dictionary, const 
     return {dictionary->entries.find(key), dictionary};
 }
 void script_dictionary_iterator_next(script_dictionary_iterator& iterator) { ++iterator.position; }
+void script_dictionary_iterator_next_post(script_dictionary_iterator& iterator) { ++iterator.position; }
+bool script_dictionary_iterator_not_equal(const script_dictionary_iterator& a, const script_dictionary_iterator& b) {
+    return a.position != b.position;
+}
+bool script_dictionary_iterator_get_int64(const script_dictionary_iterator& iterator, int64_t* value) {
+    return read_int64(&iterator.position->second, value);
+}
+bool script_dictionary_iterator_get_double(const script_dictionary_iterator& iterator, double* value) {
+    return read_double(&iterator.position->second, value);
+}
+bool script_dictionary_value_get_int64(const dictionaryValue* value, int64_t* destination) {
+    return read_int64(value, destination);
+}
+bool script_dictionary_value_get_double(const dictionaryValue* value, double* destination) {
+    return read_double(value, destination);
+}
+void script_dictionary_value_set_int64(dictionaryValue* value, int64_t integer) {
+    script_dictionary_value_set(value, &integer, asTYPEID_INT64);
+}
+void script_dictionary_value_set_double(dictionaryValue* value, double number) {
+    script_dictionary_value_set(value, &number, asTYPEID_DOUBLE);
+}
 bool script_dictionary_iterator_equal(const script_dictionary_iterator& a, const script_dictionary_iterator& b) {
     return a.position == b.position;
 }

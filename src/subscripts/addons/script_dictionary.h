@@ -42,6 +42,10 @@ bool script_dictionary_value_get(const dictionaryValue* value, void* destination
 void script_dictionary_value_free(dictionaryValue* value);
 void script_dictionary_value_init(dictionaryValue* value, asIScriptEngine* engine, void* address, int type_id);
 int script_dictionary_value_type_id(const dictionaryValue* value);
+void script_dictionary_value_set_int64(dictionaryValue* value, int64_t integer);
+void script_dictionary_value_set_double(dictionaryValue* value, double number);
+bool script_dictionary_value_get_int64(const dictionaryValue* value, int64_t* destination);
+bool script_dictionary_value_get_double(const dictionaryValue* value, double* destination);
 void* script_dictionary_value_address(dictionaryValue* value);
 
 CScriptDictionary* script_dictionary_create(asIScriptEngine* engine);
@@ -59,13 +63,20 @@ bool script_dictionary_delete(CScriptDictionary* dictionary, const std::string& 
 void script_dictionary_delete_all(CScriptDictionary* dictionary);
 CScriptArray* script_dictionary_get_keys(const CScriptDictionary* dictionary);
 dictionaryValue* script_dictionary_index(CScriptDictionary* dictionary, const std::string& key);
+// The key's value, or null after the script exception "Invalid access to
+// non-existing value".
+dictionaryValue* script_dictionary_index_const(const CScriptDictionary* dictionary, const std::string& key);
 int script_dictionary_type_id(const CScriptDictionary* dictionary, const std::string& key);
 
 script_dictionary_iterator script_dictionary_begin(CScriptDictionary* dictionary);
 script_dictionary_iterator script_dictionary_end(CScriptDictionary* dictionary);
 script_dictionary_iterator script_dictionary_find(CScriptDictionary* dictionary, const std::string& key);
 void script_dictionary_iterator_next(script_dictionary_iterator& iterator);
+void script_dictionary_iterator_next_post(script_dictionary_iterator& iterator);
 bool script_dictionary_iterator_equal(const script_dictionary_iterator& a, const script_dictionary_iterator& b);
+bool script_dictionary_iterator_not_equal(const script_dictionary_iterator& a, const script_dictionary_iterator& b);
+bool script_dictionary_iterator_get_int64(const script_dictionary_iterator& iterator, int64_t* value);
+bool script_dictionary_iterator_get_double(const script_dictionary_iterator& iterator, double* value);
 const std::string& script_dictionary_iterator_key(const script_dictionary_iterator& iterator);
 int script_dictionary_iterator_type_id(const script_dictionary_iterator& iterator);
 bool script_dictionary_iterator_get_value(const script_dictionary_iterator& iterator, void* destination, int type_id);
