@@ -517,13 +517,13 @@ void register_script_dictionary(asIScriptEngine* engine) {
     engine->RegisterObjectBehaviour("dictionaryValue", asBEHAVE_DESTRUCT, "void f()",
                                     native([](Value* value) { script_dictionary_value_free(value); }),
                                     asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour("dictionaryValue", asBEHAVE_ENUMREFS, "void f(int&in)",
-                                    native([](Value* value, asIScriptEngine* gc) {
-                                        if (is_object_type_id(value->type_id) && value->value.object)
-                                            gc->GCEnumCallback(value->value.object);
-                                        if (value->type_id) gc->GCEnumCallback(gc->GetTypeInfoById(value->type_id));
-                                    }),
-                                    asCALL_CDECL_OBJFIRST);
+    engine->RegisterObjectBehaviour(
+        "dictionaryValue", asBEHAVE_ENUMREFS, "void f(int&in)", native([](Value* value, asIScriptEngine* gc) {
+            if (is_object_type_id(value->type_id) && value->value.object) gc->GCEnumCallback(value->value.object);
+            asITypeInfo* type = value->type_id ? gc->GetTypeInfoById(value->type_id) : nullptr;
+            if (type) gc->GCEnumCallback(type);
+        }),
+        asCALL_CDECL_OBJFIRST);
     engine->RegisterObjectBehaviour("dictionaryValue", asBEHAVE_RELEASEREFS, "void f(int&in)",
                                     native([](Value* value, asIScriptEngine*) { script_dictionary_value_free(value); }),
                                     asCALL_CDECL_OBJFIRST);

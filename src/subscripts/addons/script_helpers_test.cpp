@@ -147,9 +147,12 @@ TEST(StringFactory, EnginesSetUpAtOnceBothGetTheirConstants) {
         engine->ShutDownAndRelease();
         asThreadCleanup();
     };
+    // Engines on several threads at once need the library's thread manager.
+    asPrepareMultithread();
     std::thread first(set_up, 0), second(set_up, 1);
     first.join();
     second.join();
+    asUnprepareMultithread();
     EXPECT_TRUE(returned[0]);
     EXPECT_TRUE(returned[1]);
 }

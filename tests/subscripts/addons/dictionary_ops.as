@@ -48,4 +48,14 @@ void main() {
   dictionaryIter@ stale = walk.opForBegin();
   walk.set("s", 1); walk.delete("s");
   println(walk.opForEnd(stale));
+  cycles();
+}
+class Holder { dictionary@ d; }
+void cycles() {
+  dictionary@ self = dictionary();
+  self.set("self", @self);
+  dictionaryValue v = 1;
+  self.set("value", v);
+  Holder h; @h.d = self;
+  self.set("holder", @h);
 }
