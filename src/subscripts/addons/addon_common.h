@@ -38,8 +38,4 @@ std::string number_text(double value);
 std::string number_text(int64_t value);
 std::string number_text(uint64_t value);
 
-// Writes the primitive or enum value at address with the engine's size for
-// the type id into a 64-bit word (zero-extended).
-uint64_t read_primitive_bits(const void* address, int size);
-
 } // namespace zoq_subscripts

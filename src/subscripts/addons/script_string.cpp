@@ -26,12 +26,6 @@ std::string number_text(double value) {
 std::string number_text(int64_t value) { return std::to_string(value); }
 std::string number_text(uint64_t value) { return std::to_string(value); }
 
-uint64_t read_primitive_bits(const void* address, int size) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, address, size > 8 ? 8 : size);
-    return bits;
-}
-
 namespace {
 
 using String = std::string;
