@@ -277,6 +277,13 @@ static void test_calls(void) {
     CHECK_TEXT(api.last_error(), "unsupported or mismatched dynamic argument at index 1");
     api.function_release(out);
 
+    script_module_handle* loops = module_of(
+        "loops", "int total() { array<int> a = {1, 2, 3}; int s = 0; foreach (int v : a) s += v;\n"
+                 "dictionary d = {{'x', 10}, {'y', 20}}; foreach (auto value, auto key : d) s += int(value);\n"
+                 "return s; }");
+    CHECK(call(loops, "int total()", NULL, 0, &result, 0, 0) == 0 && result.signed_value == 36);
+    api.module_release(loops);
+
     script_function_handle* spin = api.module_function_by_decl(module, "void spin()");
     CHECK(api.function_execute(spin, 1000) == 1);
     CHECK_TEXT(api.last_error(), "dynamic script statement limit exceeded");

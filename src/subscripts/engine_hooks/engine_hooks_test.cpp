@@ -200,20 +200,17 @@ TEST_F(ReferenceObserver, HandleStores) {
     EXPECT_EQ(run(code).exception, "handler's own");
 }
 
-// One-argument object method calls: here a line callback registered as a method.
-struct LineCounter {
-    int lines = 0;
-    void on_line(asIScriptContext*) { lines++; }
-};
+// One-argument object method calls: here a line callback with an object.
+void count_line(asIScriptContext*, int* lines) { ++*lines; }
 
 TEST_F(ReferenceObserver, ObjectMethodCallsTakenOver) {
     for (int answer : {0, 1}) {
         copy_answer = answer;
-        LineCounter counter;
+        int lines = 0;
         run("void main() { int a = 1; a++; }", [&](asIScriptContext* context) {
-            context->SetLineCallback(asMETHOD(LineCounter, on_line), &counter, asCALL_THISCALL);
+            context->SetLineCallback(asFUNCTION(count_line), &lines, asCALL_CDECL_OBJLAST);
         });
-        EXPECT_EQ(counter.lines > 0, answer == 0);
+        EXPECT_EQ(lines > 0, answer == 0);
         EXPECT_EQ(copy_function, -1);
     }
 }
