@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "addon_registration.h"
+#include "engine_configuration.h"
 #include "library.h"
 #include "zoq_engine_access.h"
 

@@ -2,7 +2,7 @@
 // declarations, by access group.
 #include <string>
 
-#include "addon_registration.h"
+#include "addons.h"
 #include "library.h"
 
 namespace zoq_subscripts {
@@ -86,7 +86,7 @@ bool register_host_calls(asIScriptEngine* engine) {
 bool register_runtime_interface(asIScriptEngine* engine) {
     apply_engine_properties(engine);
     engine->SetDefaultAccessMask(general_mask);
-    register_addons(engine);
+    register_standard_addons(engine);
     engine->SetDefaultAccessMask(signature_mask);
     bool registered = engine->RegisterGlobalFunction("string get_function_signature(?&in)",
                                                      asFUNCTION(function_signature), asCALL_GENERIC) >= 0;
