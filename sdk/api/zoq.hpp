@@ -1849,22 +1849,24 @@ inline bool valid_footer(const unsigned char* footer, uint64 file_size, uint64& 
     return table_offset <= file_size && table_size <= file_size - table_offset && table_offset + table_size + 32 <= file_size;
 }
 
+// Every entry must lie inside the table and its pack before the table, or the file is rejected.
 inline pack_location find_in_table(const unsigned char* table, uint64 table_size, uint64 count, uint64 table_offset,
                                    std::string_view name) {
+    pack_location found;
     uint64 at = 0;
     for (uint64 i = 0; i < count; i++) {
         if (table_size - at < 4) return {};
         const uint64 length = little_endian(table + at, 4);
         at += 4;
-        if (length == 0 || length > table_size - at || table_size - at - length < 16) return {};
+        if (length > table_size - at || table_size - at - length < 16) return {};
         const std::string_view entry(reinterpret_cast<const char*>(table + at), static_cast<std::size_t>(length));
         at += length;
         const uint64 offset = little_endian(table + at, 8), size = little_endian(table + at + 8, 8);
         at += 16;
         if (offset > table_offset || size > table_offset - offset) return {};
-        if (name.empty() || entry == name) return {true, offset, size};
+        if (!found.found && (name.empty() || entry == name)) found = {true, offset, size};
     }
-    return {};
+    return found;
 }
 
 inline pack_location find_embedded_pack(const std::filesystem::path& file, std::string_view name) {
