@@ -460,7 +460,7 @@ void finalize_source_object(Body&& body) noexcept {
 }
 
 template <class Body>
-decltype(auto) at_system_call(int, int, Body&& body) {
+auto at_system_call(int, int, Body&& body) -> decltype(auto) {
     return body();
 }
 
@@ -821,7 +821,7 @@ Member zoq_default_field(const Member&) {
 // Value access
 
 template <class T>
-decltype(auto) zoq_deref(T&& x) {
+auto zoq_deref(T&& x) -> decltype(auto) {
     using D = std::remove_cvref_t<T>;
     if constexpr (zoq_is_handle<D>::value || zoq_is_owned<D>::value) {
         return *x;
@@ -836,7 +836,7 @@ decltype(auto) zoq_deref(T&& x) {
 }
 
 template <class T>
-decltype(auto) zoq_field_value(T&& x) {
+auto zoq_field_value(T&& x) -> decltype(auto) {
     using D = std::remove_cvref_t<T>;
     if constexpr (zoq_is_owned<D>::value) return x.value();
     else if constexpr (std::is_lvalue_reference_v<T>) return (x);
@@ -877,12 +877,12 @@ void zoq_release_global(T& global) noexcept {
 }
 
 template <class Target, class Source>
-decltype(auto) zoq_assign_through_handle(Target& target, Source&& source) {
+auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
     return (zoq_deref(target) = zoq_deref(std::forward<Source>(source)));
 }
 
 template <class Field, class Value>
-decltype(auto) zoq_assign_field(Field& field, Value&& value) {
+auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
     field = value();
     return zoq_field_value(field);
 }
@@ -907,11 +907,11 @@ struct zoq_default_ref {
 };
 
 template <class T>
-decltype(auto) zoq_copy_constructor_argument(T&& x) {
+auto zoq_copy_constructor_argument(T&& x) -> decltype(auto) {
     return zoq_field_value(std::forward<T>(x));
 }
 template <class T>
-decltype(auto) zoq_const_copy_constructor_argument(const T& x) {
+auto zoq_const_copy_constructor_argument(const T& x) -> decltype(auto) {
     return zoq_field_value(x);
 }
 template <class T>
@@ -931,7 +931,7 @@ T zoq_assignment_initialize(V&& value) {
 }
 
 template <class T>
-decltype(auto) zoq_string_operand(T&& x) {
+auto zoq_string_operand(T&& x) -> decltype(auto) {
     using D = std::remove_cvref_t<T>;
     if constexpr (zoq_is_handle<D>::value) {
         if constexpr (requires { x->opImplConv(); }) return string(x->opImplConv());
@@ -945,7 +945,7 @@ decltype(auto) zoq_string_operand(T&& x) {
 }
 
 template <class Choice, class Then, class Else>
-decltype(auto) zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) {
+auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) -> decltype(auto) {
     if (choice) return then_branch();
     return else_branch();
 }
@@ -1123,7 +1123,7 @@ template <class... T>
 zoq_reversed_arguments(T&&...) -> zoq_reversed_arguments<T...>;
 
 template <class... T, class F>
-decltype(auto) zoq_call_reversed(zoq_reversed_arguments<T...>&& list, F&& f) {
+auto zoq_call_reversed(zoq_reversed_arguments<T...>&& list, F&& f) -> decltype(auto) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
         return f(std::forward<std::tuple_element_t<sizeof...(T) - 1 - I, std::tuple<T...>>>(
             std::get<sizeof...(T) - 1 - I>(list.values))...);
@@ -1139,7 +1139,7 @@ template <class L, class R>
 zoq_ordered_operands(L&&, R&&) -> zoq_ordered_operands<L, R>;
 
 template <class L, class R, class F>
-decltype(auto) zoq_apply_ordered(zoq_ordered_operands<L, R>&& operands, F&& f) {
+auto zoq_apply_ordered(zoq_ordered_operands<L, R>&& operands, F&& f) -> decltype(auto) {
     return f(std::forward<L>(operands.left), std::forward<R>(operands.right));
 }
 
@@ -1158,7 +1158,7 @@ template <class... E>
 zoq_var_list(zoq_list_items, E...) -> zoq_var_list<E...>;
 
 template <class T>
-decltype(auto) zoq_list_element(T&& x) {
+auto zoq_list_element(T&& x) -> decltype(auto) {
     return std::forward<T>(x);
 }
 template <class T>
@@ -1683,7 +1683,7 @@ inline int64 parse_int(const string& text, uint base = 10, uint* byte_count = nu
 // foreach
 
 template <class C>
-decltype(auto) zoq_foreach_target(C&& container) {
+auto zoq_foreach_target(C&& container) -> decltype(auto) {
     return zoq_deref(std::forward<C>(container));
 }
 template <class C>
@@ -1702,7 +1702,7 @@ void zoq_foreach_next(C& container, I& iterator) {
     else ++iterator;
 }
 template <int Index, class C, class I>
-decltype(auto) zoq_foreach_value(C& container, const I& iterator) {
+auto zoq_foreach_value(C& container, const I& iterator) -> decltype(auto) {
     if constexpr (Index == 0 && requires { container.opForValue0(iterator); }) return container.opForValue0(iterator);
     else if constexpr (Index == 0 && requires { container.opForValue(iterator); }) return container.opForValue(iterator);
     else if constexpr (Index == 1 && requires { container.opForValue1(iterator); }) return container.opForValue1(iterator);
