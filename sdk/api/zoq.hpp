@@ -1373,6 +1373,221 @@ inline string join(const zoq_array<string>& parts, const string& delimiter) {
     return result;
 }
 
+template <class T>
+void zoq_write_value(std::ostream& output, const T& value, int depth);
+
+template <class T>
+concept zoq_managed_handle = zoq_is_handle<T>::value && std::is_base_of_v<zoq_managed_object, typename T::element_type>;
+
+// ---------------------------------------------------------------------------------------------
+// Dynamic values: var, any, ref, weakref, grid and dictionary
+
+// A value of any type; numbers convert to every number type, as dictionary values do.
+class var {
+public:
+    var() = default;
+    template <class T>
+        requires(!std::is_same_v<std::remove_cvref_t<T>, var>)
+    var(T&& value) {
+        *this = std::forward<T>(value);
+    }
+    template <class T>
+        requires(!std::is_same_v<std::remove_cvref_t<T>, var>)
+    var& operator=(T&& value) {
+        using D = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<D, bool>) value_ = value;
+        else if constexpr (std::is_floating_point_v<D>) value_ = static_cast<double>(value);
+        else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) value_ = static_cast<int64>(value);
+        else if constexpr (std::is_integral_v<D>) value_ = static_cast<uint64>(value);
+        else if constexpr (std::is_enum_v<D>) value_ = static_cast<int64>(value);
+        else if constexpr (std::is_convertible_v<D, const char*>) value_ = string(value);
+        else if constexpr (zoq_managed_handle<D>) value_ = zoq_handle<zoq_managed_object>(value.shared());
+        else value_ = D(std::forward<T>(value));
+        return *this;
+    }
+    // Stores the value in target when the types agree (numbers convert); false otherwise.
+    template <class T>
+    bool retrieve(T& target) const {
+        if (const T* exact = std::any_cast<T>(&value_)) {
+            target = *exact;
+            return true;
+        }
+        if constexpr (std::is_arithmetic_v<T>) {
+            if (const double* d = std::any_cast<double>(&value_)) return target = zoq_real_to_number<T>(*d), true;
+            if (const int64* i = std::any_cast<int64>(&value_)) return target = static_cast<T>(*i), true;
+            if (const uint64* u = std::any_cast<uint64>(&value_)) return target = static_cast<T>(*u), true;
+            if (const bool* b = std::any_cast<bool>(&value_)) return target = static_cast<T>(*b), true;
+        } else if constexpr (zoq_is_handle<T>::value) {
+            using E = typename T::element_type;
+            if constexpr (std::is_base_of_v<zoq_managed_object, E>) {
+                if (const auto* h = std::any_cast<zoq_handle<zoq_managed_object>>(&value_))
+                    return target = T(std::dynamic_pointer_cast<E>(h->shared())), true;
+            }
+        }
+        return false;
+    }
+    template <class T>
+        requires(std::is_arithmetic_v<T>)
+    explicit operator T() const {
+        T result{};
+        retrieve(result);
+        return result;
+    }
+    explicit operator string() const {
+        string result;
+        retrieve(result);
+        return result;
+    }
+    bool empty() const { return !value_.has_value(); }
+    bool is_empty() const { return empty(); }
+    const std::any& native() const { return value_; }
+    void zoq_write_text(std::ostream& output, int depth) const {
+        if (const double* d = std::any_cast<double>(&value_)) zoq_write_value(output, *d, depth);
+        else if (const int64* i = std::any_cast<int64>(&value_)) output << *i;
+        else if (const uint64* u = std::any_cast<uint64>(&value_)) output << *u;
+        else if (const bool* b = std::any_cast<bool>(&value_)) output << (*b ? "true" : "false");
+        else if (const string* t = std::any_cast<string>(&value_)) output << t->str();
+        else if (value_.has_value()) output << "RegisteredObject";
+    }
+
+private:
+    std::any value_;
+    template <class T>
+    static T zoq_real_to_number(double value) {
+        if constexpr (std::is_integral_v<T>) return zoq_real_to_integer<T>(value);
+        else return static_cast<T>(value);
+    }
+};
+
+// "any": a managed box for one value of any type.
+class any : public zoq_managed_object {
+public:
+    any() = default;
+    template <class T>
+        requires(!std::is_same_v<std::remove_cvref_t<T>, any>)
+    explicit any(T&& value) : value_(std::forward<T>(value)) {}
+    template <class T>
+    void store(T&& value) {
+        value_ = std::forward<T>(value);
+    }
+    template <class T>
+    bool retrieve(T& target) const {
+        return value_.retrieve(target);
+    }
+    template <class T>
+    bool zoq_retrieve(T& target) const {
+        return value_.retrieve(target);
+    }
+    bool empty() const { return value_.empty(); }
+    bool is_empty() const { return empty(); }
+    const std::any& native() const { return value_.native(); }
+
+private:
+    var value_;
+};
+
+// "ref": a handle to an object of any class.
+using ref = zoq_managed_object;
+
+template <class T>
+class weakref {
+public:
+    weakref() = default;
+    weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
+    zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
+
+private:
+    std::weak_ptr<T> target_;
+};
+
+template <class T>
+using const_weakref = weakref<const T>;
+
+template <class T>
+class grid {
+public:
+    grid() = default;
+    grid(uint width, uint height) { resize(width, height); }
+    grid(uint width, uint height, const T& fill) : width_(width), height_(height), cells_(std::size_t(width) * height, fill) {}
+    uint width() const { return width_; }
+    uint height() const { return height_; }
+    void resize(uint width, uint height) {
+        std::vector<T> cells(std::size_t(width) * height);
+        for (uint y = 0; y < std::min(height, height_); y++)
+            for (uint x = 0; x < std::min(width, width_); x++) cells[std::size_t(y) * width + x] = cells_[std::size_t(y) * width_ + x];
+        cells_ = std::move(cells);
+        width_ = width;
+        height_ = height;
+    }
+    T& opIndex(uint x, uint y) {
+        if (x >= width_ || y >= height_) zoq_raise("Index out of bounds");
+        return cells_[std::size_t(y) * width_ + x];
+    }
+    const T& opIndex(uint x, uint y) const { return const_cast<grid*>(this)->opIndex(x, y); }
+
+private:
+    uint width_ = 0, height_ = 0;
+    std::vector<T> cells_;
+};
+
+class dictionary : public zoq_managed_object {
+public:
+    template <class T>
+    void set(const string& key, T&& value) {
+        values_[key] = var(std::forward<T>(value));
+    }
+    template <class T>
+    bool get(const string& key, T& value) const {
+        const auto found = values_.find(key);
+        return found != values_.end() && found->second.retrieve(value);
+    }
+    any get(const string& key) const {
+        const auto found = values_.find(key);
+        any result;
+        if (found != values_.end()) result.store(found->second);
+        return result;
+    }
+    var& operator[](const string& key) { return values_[key]; }
+    var& opIndex(const string& key) { return values_[key]; }
+    bool exists(const string& key) const { return values_.count(key) != 0; }
+    bool delete_key(const string& key) { return values_.erase(key) != 0; }
+    bool erase(const string& key) { return delete_key(key); }
+    void delete_all() { values_.clear(); }
+    void clear() { values_.clear(); }
+    zoq_handle<zoq_array<string>> get_keys() const {
+        auto keys = zoq_make_handle<zoq_array<string>>();
+        for (const auto& entry : values_) keys->insert_last(entry.first);
+        return keys;
+    }
+    uint size() const { return static_cast<uint>(values_.size()); }
+    uint length() const { return size(); }
+    uint get_size() const { return size(); }
+    bool empty() const { return values_.empty(); }
+    bool is_empty() const { return empty(); }
+    uint opForBegin() const { return 0; }
+    bool opForEnd(uint index) const { return index >= values_.size(); }
+    uint opForNext(uint index) const { return index + 1; }
+    const var& opForValue0(uint index) const { return std::next(values_.begin(), index)->second; }
+    const string& opForValue1(uint index) const { return std::next(values_.begin(), index)->first; }
+    void zoq_write_text(std::ostream& output, int depth) const {
+        if (depth > 31) {
+            output << "RegisteredObject";
+            return;
+        }
+        output << "{\n";
+        bool first = true;
+        for (const auto& entry : values_) {
+            output << (first ? "" : ",\n") << std::string(depth + 1, '\t') << "\"" << entry.first.str() << "\":";
+            entry.second.zoq_write_text(output, depth + 1);
+            first = false;
+        }
+        output << "\n" << std::string(depth, '\t') << "}";
+    }
+
+private:
+    std::map<string, var> values_;
+};
+
 inline zoq_array<string> ARGS;
 inline string COMMAND_LINE;
 
@@ -1519,7 +1734,7 @@ struct zoq_enum_names {
 };
 
 template <class T>
-void zoq_write_value(std::ostream& output, const T& value, int depth = 0) {
+void zoq_write_value(std::ostream& output, const T& value, int depth) {
     if constexpr (std::is_same_v<T, bool>) {
         output << (value ? "true" : "false");
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -1545,7 +1760,7 @@ void zoq_write_value(std::ostream& output, const T& value, int depth = 0) {
         else zoq_write_value(output, *value, depth);
     } else if constexpr (zoq_is_owned<T>::value) {
         zoq_write_value(output, value.value(), depth);
-    } else if constexpr (requires { value.length(); value.get(0); }) {
+    } else if constexpr (requires { value.length(); value.get(std::size_t(0)); typename T::value_type; }) {
         if (depth > 1) {
             output << "RegisteredObject";
             return;
@@ -1570,7 +1785,7 @@ void zoq_write_value(std::ostream& output, const T& value, int depth = 0) {
 template <class... Values>
 string zoq_pretty_string(const Values&... values) {
     std::ostringstream output;
-    (zoq_write_value(output, values), ...);
+    (zoq_write_value(output, values, 0), ...);
     return output.str();
 }
 
@@ -1578,7 +1793,7 @@ template <class... Values>
 void print(const Values&... values) {
     std::ostringstream output;
     bool first = true;
-    ((output << (first ? "" : " "), zoq_write_value(output, values), first = false), ...);
+    ((output << (first ? "" : " "), zoq_write_value(output, values, 0), first = false), ...);
     const std::string text = output.str();
     zoq_runtime_write(text.data(), text.size());
 }
@@ -1600,7 +1815,7 @@ std::string zoq_expand_placeholders(const std::string& format, const Values&... 
         std::vector<std::string> slots;
         ((slots.push_back([&] {
              std::ostringstream text;
-             zoq_write_value(text, values);
+             zoq_write_value(text, values, 0);
              return text.str();
          }())),
          ...);

@@ -137,7 +137,8 @@ static void zoq_main() {
     }
     ::println(total);
     // enums
-    ::println(Color::green, static_cast<Color>(3), ZOQ_Print::enum_argument(static_cast<int32>(Color::blue), *new ZOQ_Print::enum_description{string("Color"), {{string("blue"), 4}}}));
+    static const auto* color_description = new ZOQ_Print::enum_description{string("Color"), {{string("blue"), 4}}};
+    ::println(Color::green, static_cast<Color>(3), ZOQ_Print::enum_argument(static_cast<int32>(Color::blue), *color_description));
     // handles, identity, inheritance
     zoq_handle<Shape> shape = zoq_make_handle<Square>(3.0);
     zoq_handle<Square> square = zoq_cast<zoq_handle<Square>>(shape);
@@ -169,6 +170,48 @@ static void zoq_main() {
     copy->zoq_field_value = 9;
     zoq_handle<Node> of = zoq_handle_of(owned);
     ::println(owned->zoq_field_value, copy->zoq_field_value, zoq_identity_equal(of, owned), zoq_identity_equal(of, copy));
+    // dynamic values
+    {
+        dictionary d;
+        d.set(string("n"), 42);
+        d.set(string("s"), string("text"));
+        d.set(string("node"), zoq_make_handle<Node>(5));
+        d[string("r")] = 2.5;
+        int n = 0;
+        double r = 0;
+        string text;
+        zoq_handle<Node> node;
+        bool found = d.get(string("n"), n), typed = d.get(string("s"), r), object = d.get(string("node"), node);
+        ::println(found, n, typed, d.get(string("s"), text), text, object, zoq_deref(node).zoq_field_value,
+                  zoq_numeric_cast<int>(static_cast<double>(d[string("r")])), d.exists(string("x")), d.get_size());
+        d.delete_key(string("node"));
+        ::println(d, d.get_keys());
+        string keys;
+        {
+            auto&& zoq_foreach_container = ::zoq_foreach_target(d);
+            for (auto zoq_foreach_iterator = ::zoq_foreach_begin(zoq_foreach_container);
+                 !::zoq_foreach_end(zoq_foreach_container, zoq_foreach_iterator);
+                 ::zoq_foreach_next(zoq_foreach_container, zoq_foreach_iterator))
+                keys += ::zoq_foreach_value<1>(zoq_foreach_container, zoq_foreach_iterator);
+        }
+        any box;
+        box.store(string("boxed"));
+        string unboxed;
+        int wrong = 0;
+        ::println(keys, box.retrieve(unboxed), unboxed, box.retrieve(wrong));
+        grid<int> g(3, 2);
+        g.opIndex(2, 1) = 7;
+        g.resize(4, 4);
+        ::println(g.width(), g.opIndex(2, 1), g.opIndex(3, 3));
+        zoq_handle<Node> strong = zoq_make_handle<Node>(6);
+        weakref<Node> weak(strong);
+        zoq_handle<ref> untyped = strong;
+        ::println(zoq_deref(weak.get()).zoq_field_value, zoq_identity_equal(zoq_cast<zoq_handle<Node>>(untyped), strong),
+                  zoq_cast<zoq_handle<Square>>(untyped) ? 1 : 0);
+        strong = nullptr;
+        untyped = nullptr;
+        ::println(weak.get() ? 1 : 0);
+    }
     // exceptions
     try {
         failing(3);

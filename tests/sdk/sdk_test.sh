@@ -1,7 +1,8 @@
 #!/bin/bash
 # Hand-written programs in the shape of generated code, compiled against the SDK texts with the
-# embedded toolchain and the engine runtime, then run (Windows under wine64):
-#   sdk_test.sh linux|windows ZOQ SOURCE_DIR RUNTIME_DIR WORK_DIR
+# embedded toolchain and the engine runtime, then run (Windows under wine64); "sanitized" builds
+# them with the host's clang++-22 under AddressSanitizer, LeakSanitizer and UBSan instead:
+#   sdk_test.sh linux|windows|sanitized ZOQ SOURCE_DIR RUNTIME_DIR WORK_DIR
 set -u
 target=$1 zoq=$2 source=$3 runtime=$4
 work=$(cd "$5" && pwd -P)/$target
@@ -11,7 +12,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 flags=(-std=c++20 -fwrapv -Werror=return-type -Wall -Wextra -Werror -DZOQ_STATIC_RUNTIME
        -I"$source/sdk" -I"$source/sdk/api" -I"$source/sdk/native/crypto")
-if [ "$target" = windows ]; then
+if [ "$target" = sanitized ]; then
+    compiler=$(command -v clang++-22) || { echo "clang++-22 missing: not run"; exit 77; }
+    flags=(-std=c++20 -fwrapv -g -fsanitize=address,undefined -fno-sanitize-recover=undefined
+           -I"$source/sdk" -I"$source/sdk/api" -I"$source/sdk/native/crypto")
+    archive=
+    run() { "./$1" 2> "$1.err"; }
+    suffix=
+elif [ "$target" = windows ]; then
     wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null) || { echo "wine64 missing: not run"; exit 77; }
     flags+=(--target=x86_64-w64-mingw32 -static)
     archive=$runtime/windows-x86_64/libzoq_runtime.a
@@ -24,13 +32,18 @@ else
 fi
 
 for program in language_core sdk_checks; do
-    TMPDIR=$work "$zoq" --cc "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program$suffix" || fail "$program: compile"
+    if [ "$target" = sanitized ]; then
+        "$compiler" "${flags[@]}" "$here/$program.cpp" -o "$program" || fail "$program: compile"
+    else
+        TMPDIR=$work "$zoq" --cc "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program$suffix" || fail "$program: compile"
+    fi
 done
 
 run language_core > language_core.out
 status=$?
 diff -u "$here/language_core.out" language_core.out || fail "language_core: output differs"
 [ "$status" = 70 ] || fail "language_core: exit status $status, expected 70"
+grep -q "Sanitizer" language_core.err && fail "language_core: $(cat language_core.err)"
 grep -q "^Unhandled exception: the end$" language_core.err || fail "language_core: no report of the unhandled exception"
 grep -q "in function 'void main()', file core.zoq" language_core.err || fail "language_core: no site in the report"
 
