@@ -1569,6 +1569,7 @@ public:
     uint opForNext(uint index) const { return index + 1; }
     const var& opForValue0(uint index) const { return std::next(values_.begin(), index)->second; }
     const string& opForValue1(uint index) const { return std::next(values_.begin(), index)->first; }
+    string serialize() const;
     void zoq_write_text(std::ostream& output, int depth) const {
         if (depth > 31) {
             output << "RegisteredObject";
