@@ -1112,6 +1112,74 @@ auto zoq_script_ref_cast(const X& x, Method&& method) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Math: the functions that script calls reach as zoq_math::name. Programs are compiled without the
+// compiler's built-in versions, so results come from the C library of the target.
+
+namespace zoq_math {
+using std::fmod;
+using std::remainder;
+using std::remquo;
+using std::fma;
+using std::fmax;
+using std::fmin;
+using std::fdim;
+using std::exp;
+using std::exp2;
+using std::expm1;
+using std::log;
+using std::log10;
+using std::log2;
+using std::log1p;
+using std::pow;
+using std::sqrt;
+using std::cbrt;
+using std::hypot;
+using std::sin;
+using std::cos;
+using std::tan;
+using std::asin;
+using std::acos;
+using std::atan;
+using std::atan2;
+using std::sinh;
+using std::cosh;
+using std::tanh;
+using std::asinh;
+using std::acosh;
+using std::atanh;
+using std::erf;
+using std::erfc;
+using std::trunc;
+using std::nearbyint;
+using std::rint;
+using std::frexp;
+using std::ldexp;
+using std::modf;
+using std::scalbn;
+using std::ilogb;
+using std::logb;
+using std::nextafter;
+using std::nexttoward;
+using std::copysign;
+using std::fpclassify;
+using std::abs;
+using std::ceil;
+using std::floor;
+using ::logf;
+using ::powf;
+using ::sqrtf;
+using ::sinf;
+using ::cosf;
+using ::tanf;
+using ::asinf;
+using ::acosf;
+using ::atanf;
+using ::atan2f;
+using ::ceilf;
+using ::floorf;
+} // namespace zoq_math
+
+// ---------------------------------------------------------------------------------------------
 // Evaluation order
 
 template <class... T>

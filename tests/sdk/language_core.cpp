@@ -105,6 +105,8 @@ static void zoq_main() {
               ::zoq_shift_right_arithmetic(0x80000000u, 4));
     ::println(::zoq_numeric_cast<int>(3.9), ::zoq_numeric_cast<int>(-3.9), ::zoq_numeric_cast<int8>(300), ::zoq_numeric_cast<uint8>(-1),
               ::zoq_numeric_cast<int>(1e20));
+    ::println(::zoq_math::sqrt(double(16)), ::zoq_math::abs(int(-3)), ::zoq_math::floor(double(-2.5)), ::zoq_math::powf(float(2), float(3)),
+              ::zoq_math::fpclassify(double(0)) == FP_ZERO);
     int counter = 10;
     ::zoq_divide_assign(counter, 3);
     ::println(counter, int8(127) + 1, int32(counter + 2147483645));

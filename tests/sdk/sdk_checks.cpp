@@ -1,7 +1,9 @@
 // Checks of SDK parts that generated programs reach without a script: protected literals against
 // the ChaCha20 keystream of a zero key (RFC 8439 test vector), and the embedded-pack reader's
-// rejection of inconsistent trailers.
+// rejection of inconsistent trailers, the tagged dictionary serialisation, and the layout of the
+// contract shared with the script-module library.
 #include "api/zoq.hpp"
+#include "api/zoq_scripting_execution.hpp"
 
 #include <cstdio>
 
@@ -78,6 +80,9 @@ public:
 };
 static const bool saved_serializable = zoq_serialization::register_script_class<Saved>("Saved");
 static const bool string_not_serializable = zoq_serialization::register_script_class<zoq_array<int>>("int[]");
+
+static_assert(offsetof(zoq_scripting_source_access, retain) == 8 && offsetof(zoq_scripting_source_access, create_string) == 160);
+static_assert(sizeof(zoq_scripting_execution_observer) == 64 && sizeof(zoq_scripting_stack_position) == 24);
 
 void check_serialization() {
     check(saved_serializable && !string_not_serializable, "classes with the serialisation contract");

@@ -39,6 +39,12 @@ for program in language_core sdk_checks; do
     fi
 done
 
+if [ "$target" = linux ]; then
+    printf '#include "zoq_scripting_execution.hpp"\n' > contract.c
+    TMPDIR=$work "$zoq" --cc -std=c11 -Wall -Wextra -Werror -fsyntax-only -I"$source/sdk/api" -x c contract.c ||
+        fail "the execution contract header is not plain C"
+fi
+
 run language_core > language_core.out
 status=$?
 diff -u "$here/language_core.out" language_core.out || fail "language_core: output differs"
