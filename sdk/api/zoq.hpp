@@ -393,10 +393,10 @@ struct thread_state {
     const struct frame_record* innermost = nullptr;
 };
 
-inline thread_state& state() {
-    static thread_local thread_state current;
-    return current;
-}
+// Constant-initialised, so that reaching it needs no initialisation check.
+inline constinit thread_local thread_state current_thread{};
+
+inline thread_state& state() { return current_thread; }
 
 // A call frame as the error reports see it.
 struct frame_record {
