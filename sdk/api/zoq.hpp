@@ -1661,6 +1661,53 @@ inline zoq_array<string> ARGS;
 inline string COMMAND_LINE;
 
 // ---------------------------------------------------------------------------------------------
+// Helpers of generated classes
+
+// Calls the object's event method for the kind: -1 without one, 0 handled, 1 propagation stops.
+// With args null it only asks whether the method exists.
+template <class Object>
+int zoq_engine_event_dispatch(Object& object, int kind, const void* args, const char** type) {
+    if (type) *type = zoq_class_name<std::remove_cv_t<Object>>::value;
+    return object.zoq_engine_event(kind, args, type);
+}
+
+template <class Self, class Other>
+bool zoq_compare_equal_value(const Self& self, const Other& other) {
+    if constexpr (zoq_is_handle<Other>::value) return self.opEquals(zoq_deref(other));
+    else return self.opEquals(other);
+}
+
+// obj[index] of a class with get_opIndex and set_opIndex accessors.
+template <class Object, class Index>
+class zoq_indexed_property {
+public:
+    zoq_indexed_property(Object& object, Index index) : object_(object), index_(std::move(index)) {}
+    operator decltype(std::declval<Object&>().get_opIndex(std::declval<Index>()))() const { return object_.get_opIndex(index_); }
+    template <class V>
+    zoq_indexed_property& operator=(V&& value) {
+        object_.set_opIndex(index_, std::forward<V>(value));
+        return *this;
+    }
+
+private:
+    Object& object_;
+    Index index_;
+};
+
+template <class T>
+decltype(auto) zoq_primitive_argument(T&& x) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<T>, var>) return static_cast<double>(x);
+    else return std::forward<T>(x);
+}
+
+// A new "ref" handle to the object that value denotes.
+template <class V>
+zoq_handle<ref> zoq_ref_initialize(const V& value) {
+    if constexpr (std::is_same_v<V, std::nullptr_t>) return zoq_handle<ref>();
+    else return zoq_handle<ref>(zoq_handle_of(value));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Cycle collection
 
 template <class T>

@@ -89,6 +89,14 @@ static int failing(int depth) {
     return failing(depth - 1);
 }
 
+// Deeper than the 8 MiB a Linux main thread has: the program's stack reserve holds it.
+static int deep(int n) {
+    zoq_function_scope zoq_function_scope_guard("int deep(int)", "deep", "core.zoq", true);
+    volatile char pad[512];
+    pad[0] = static_cast<char>(n);
+    return n == 0 ? pad[0] : 1 + deep(n - 1) + pad[0] * 0;
+}
+
 static void zoq_main() {
     zoq_function_scope zoq_function_scope_guard("void main()", "main", "core.zoq", true);
     // strings and numbers
@@ -210,10 +218,16 @@ static void zoq_main() {
         zoq_handle<ref> untyped = strong;
         ::println(zoq_deref(weak.get()).zoq_field_value, zoq_identity_equal(zoq_cast<zoq_handle<Node>>(untyped), strong),
                   zoq_cast<zoq_handle<Square>>(untyped) ? 1 : 0);
+        zoq_handle<ref> other = ::zoq_ref_initialize(strong);
+        const char* type = nullptr;
+        ::println(zoq_identity_equal(other, strong), ::zoq_engine_event_dispatch(zoq_deref(strong), 1, nullptr, &type), type,
+                  ::zoq_primitive_argument(var(3)) / 2);
         strong = nullptr;
         untyped = nullptr;
+        other = nullptr;
         ::println(weak.get() ? 1 : 0);
     }
+    ::println(deep(100000));
     // exceptions
     try {
         failing(3);

@@ -14,14 +14,14 @@ flags=(-std=c++20 -fwrapv -Werror=return-type -Wall -Wextra -Werror -DZOQ_STATIC
        -I"$source/sdk" -I"$source/sdk/api" -I"$source/sdk/native/crypto")
 if [ "$target" = sanitized ]; then
     compiler=$(command -v clang++-22) || { echo "clang++-22 missing: not run"; exit 77; }
-    flags=(-std=c++20 -fwrapv -g -fsanitize=address,undefined -fno-sanitize-recover=undefined
+    flags=(-std=c++20 -fwrapv -g -fsanitize=address,undefined -fno-sanitize-recover=undefined -DZOQ_STATIC_RUNTIME
            -I"$source/sdk" -I"$source/sdk/api" -I"$source/sdk/native/crypto")
-    archive=
+    archive=$runtime/linux-x86_64/libzoq_runtime.a
     run() { "./$1" 2> "$1.err"; }
     suffix=
 elif [ "$target" = windows ]; then
     wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null) || { echo "wine64 missing: not run"; exit 77; }
-    flags+=(--target=x86_64-w64-mingw32 -static)
+    flags+=(--target=x86_64-w64-mingw32 -static -Wl,--stack,1073741824)
     archive=$runtime/windows-x86_64/libzoq_runtime.a
     run() { WINEPREFIX=$work/wineprefix WINEDEBUG=-all "$wine" "./$1.exe" 2> "$1.err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
     suffix=.exe
@@ -33,7 +33,7 @@ fi
 
 for program in language_core sdk_checks; do
     if [ "$target" = sanitized ]; then
-        "$compiler" "${flags[@]}" "$here/$program.cpp" -o "$program" || fail "$program: compile"
+        "$compiler" "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program" || fail "$program: compile"
     else
         TMPDIR=$work "$zoq" --cc "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program$suffix" || fail "$program: compile"
     fi
