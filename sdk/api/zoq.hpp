@@ -744,6 +744,7 @@ template <class T, bool Writable>
 class zoq_owned_value {
 public:
     using value_type = T;
+    using element_type = T;
     zoq_owned_value() : object_(zoq_new_object<T>()) {}
     zoq_owned_value(zoq_empty_field_t) {}
     template <class... Args>
@@ -1714,14 +1715,14 @@ template <class T>
 void zoq_gc_trace(zoq_gc_visitor& visitor, T& field) {
     if constexpr (zoq_is_handle<T>::value || zoq_is_owned<T>::value) {
         using E = std::remove_cv_t<typename T::element_type>;
+        E* target = const_cast<E*>(field.shared().get());
         if constexpr (std::is_base_of_v<zoq_managed_object, E>) {
-            if (field.get())
-                visitor.handle(const_cast<E*>(field.get()), field.shared().use_count(), &field,
-                               [](void* slot) { static_cast<T*>(slot)->reset(); });
-        } else if constexpr (requires { field.get()->length(); field.get()->element(0); }) {
+            if (target)
+                visitor.handle(target, field.shared().use_count(), &field, [](void* slot) { static_cast<T*>(slot)->reset(); });
+        } else if constexpr (requires { target->length(); target->element(0); }) {
             // An array held only by this field belongs to the object: its handles count as the
             // object's own. A shared array's handles stay outside references.
-            if (field.get() && field.shared().use_count() == 1) zoq_gc_trace(visitor, *const_cast<E*>(field.get()));
+            if (target && field.shared().use_count() == 1) zoq_gc_trace(visitor, *target);
         }
     } else if constexpr (requires { field.length(); field.element(0); }) {
         for (uint i = 0; i < field.length(); i++) zoq_gc_trace(visitor, field.element(i));

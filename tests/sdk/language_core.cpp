@@ -23,6 +23,20 @@ struct zoq_enum_names<::Color> {
 
 inline int destroyed = 0;
 
+class Node;
+class Holder : public virtual ::zoq_managed_object {
+public:
+    using __zoq_script_type = Holder;
+    static constexpr bool zoq_script_gc = true;
+    struct __zoq_base_construct_tag {};
+    explicit Holder(__zoq_base_construct_tag) {}
+    ~Holder() override { ZOQ_NativeExecution::finalize_source_chain(*this); }
+    void __zoq_construct() {}
+    void __zoq_finalize() { destroyed += 100; }
+    void zoq_gc_references(::zoq_gc_visitor& visitor) override { ::zoq_gc_trace(visitor, back); }
+    zoq_handle<Node> back;
+};
+
 class Node : public virtual ::zoq_managed_object {
 public:
     using __zoq_script_type = Node;
@@ -39,10 +53,12 @@ public:
     void zoq_gc_references(::zoq_gc_visitor& visitor) override {
         ::zoq_gc_trace(visitor, next);
         ::zoq_gc_trace(visitor, children);
+        ::zoq_gc_trace(visitor, owned);
     }
     int zoq_field_value = 0;
     zoq_handle<Node> next;
     zoq_array<zoq_handle<Node>> children;
+    zoq_owned_value<Holder> owned{::zoq_empty_field};
 };
 template <>
 struct zoq_script_class_storage<Node> : std::true_type {};
@@ -165,6 +181,8 @@ static void zoq_main() {
         zoq_deref(a).children.insert_last(a);
         zoq_handle<Node> kept = zoq_make_handle<Node>(3);
         zoq_deref(kept).next = kept;
+        zoq_deref(b).owned.zoq_initialize(zoq_owned_value<Holder>());
+        zoq_deref(b).owned->back = a;
         ::garbage_collect();
         ::println(destroyed);
         a = nullptr;
