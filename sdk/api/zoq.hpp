@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <any>
 #include <array>
 #include <atomic>
@@ -174,6 +175,11 @@ public:
         if (start >= value_.size()) return string();
         return value_.substr(start, count < 0 ? npos : static_cast<size_type>(count));
     }
+    // A negative start counts from the end.
+    string substr(int start, int count = -1) const {
+        if (start < 0) start = std::max(0, start + static_cast<int>(value_.size()));
+        return substr(static_cast<uint>(start), count);
+    }
     string slice(int start = 0, int end = 0) const {
         const int size = static_cast<int>(value_.size());
         if (start < 0) start += size;
@@ -202,10 +208,10 @@ public:
     }
     bool starts_with(const string& text) const { return value_.starts_with(text.value_); }
     bool ends_with(const string& text) const { return value_.ends_with(text.value_); }
-    uint64 count(const string& text) const {
-        if (text.value_.empty()) return 0;
+    uint64 count(const string& text, uint64 start = 0) const {
+        if (text.value_.empty() || start >= value_.size()) return 0;
         uint32 found = 0;
-        for (size_type at = value_.find(text.value_); at != npos; at = value_.find(text.value_, at + text.value_.size()))
+        for (size_type at = value_.find(text.value_, start); at != npos; at = value_.find(text.value_, at + text.value_.size()))
             found++;
         return found;
     }
@@ -219,13 +225,13 @@ public:
         value_.erase(position, count < 0 ? npos : static_cast<size_type>(count));
         return *this;
     }
-    string replace(const string& search, const string& replacement, bool all = true) const {
+    string replace(const string& search, const string& replacement, bool all = true, uint offset = 0) const {
         string result(*this);
-        return result.replace_this(search, replacement, all);
+        return result.replace_this(search, replacement, all, offset);
     }
-    string& replace_this(const string& search, const string& replacement, bool all = true) {
+    string& replace_this(const string& search, const string& replacement, bool all = true, uint offset = 0) {
         if (search.value_.empty()) return *this;
-        for (size_type at = value_.find(search.value_); at != npos;
+        for (size_type at = value_.find(search.value_, offset); at != npos;
              at = value_.find(search.value_, at + replacement.value_.size())) {
             value_.replace(at, search.value_.size(), replacement.value_);
             if (!all) break;
@@ -241,7 +247,110 @@ public:
         value_.replace(start, count < 0 ? npos : static_cast<size_type>(count), text.value_);
         return *this;
     }
-    string& remove_range(uint start, int count = -1) { return erase(start, count); }
+    string remove_range(uint start, int count = -1) const { return string(*this).erase(start, count); }
+    // Each byte of characters becomes the byte at the same position of replace_with (removed when
+    // replace_with is shorter).
+    string replace_characters(const string& characters, const string& replace_with) const {
+        std::string result;
+        for (char c : value_) {
+            const size_type at = characters.value_.find(c);
+            if (at == npos) result += c;
+            else if (at < replace_with.value_.size()) result += replace_with.value_[at];
+        }
+        return result;
+    }
+    string& replace_characters_this(const string& characters, const string& replace_with) {
+        return *this = replace_characters(characters, replace_with);
+    }
+    void remove_UTF8_BOM() {
+        if (value_.starts_with("\xEF\xBB\xBF")) value_.erase(0, 3);
+    }
+    string get_opIndex(uint index) const { return zoq_string_element_of(*this, index); }
+    void set_opIndex(uint index, const string& value) {
+        if (index >= value_.size()) zoq_raise("Index out of bounds");
+        value_[index] = value.value_.empty() ? '\0' : value.value_[0];
+    }
+    string casefold() const { return lower(); }
+    string titlecase() const {
+        std::string result = value_;
+        bool start = true;
+        for (char& c : result) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            c = static_cast<char>(start ? upper_byte(b) : lower_byte(b));
+            start = upper_byte(b) == lower_byte(b) && !(b >= '0' && b <= '9');
+        }
+        return result;
+    }
+    bool is_valid_unicode() const {
+        for (size_type i = 0; i < value_.size();) {
+            const unsigned char b = static_cast<unsigned char>(value_[i]);
+            const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+            if (extra < 0 || i + extra >= value_.size() + (extra ? 0 : 1)) return false;
+            uint32 code = extra ? b & (0x3F >> extra) : b;
+            for (int k = 1; k <= extra; k++) {
+                const unsigned char next = static_cast<unsigned char>(value_[i + k]);
+                if ((next & 0xC0) != 0x80) return false;
+                code = code << 6 | (next & 0x3F);
+            }
+            static const uint32 smallest[] = {0, 0x80, 0x800, 0x10000};
+            if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+            i += static_cast<size_type>(extra) + 1;
+        }
+        return true;
+    }
+    // JSON-style escapes of quotes, backslashes and control bytes.
+    string escape(bool strict_json = false) const {
+        std::string result;
+        for (char c : value_) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            switch (c) {
+            case '"': result += "\\\""; break;
+            case '\\': result += "\\\\"; break;
+            case '\n': result += "\\n"; break;
+            case '\r': result += "\\r"; break;
+            case '\t': result += "\\t"; break;
+            case '\b': result += "\\b"; break;
+            case '\f': result += "\\f"; break;
+            default:
+                if (b < 0x20 || (strict_json && b == 0x7F)) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "\\u%04x", b);
+                    result += code;
+                } else {
+                    result += c;
+                }
+            }
+        }
+        return result;
+    }
+    string unescape() const {
+        std::string result;
+        for (size_type i = 0; i < value_.size(); i++) {
+            if (value_[i] != '\\' || i + 1 == value_.size()) {
+                result += value_[i];
+                continue;
+            }
+            const char c = value_[++i];
+            switch (c) {
+            case 'n': result += '\n'; break;
+            case 'r': result += '\r'; break;
+            case 't': result += '\t'; break;
+            case 'b': result += '\b'; break;
+            case 'f': result += '\f'; break;
+            case '0': result += '\0'; break;
+            case 'u':
+                if (i + 4 < value_.size() && std::all_of(value_.begin() + i + 1, value_.begin() + i + 5, [](char h) { return std::isxdigit(static_cast<unsigned char>(h)); })) {
+                    append_utf8(result, static_cast<uint32>(std::stoul(value_.substr(i + 1, 4), nullptr, 16)));
+                    i += 4;
+                } else {
+                    result += c;
+                }
+                break;
+            default: result += c;
+            }
+        }
+        return result;
+    }
     string lower() const { return mapped(&lower_byte); }
     string lowercase() const { return lower(); }
     string upper() const { return mapped(&upper_byte); }
@@ -250,7 +359,7 @@ public:
     string& lowercase_this() { return lower_this(); }
     string& upper_this() { return *this = upper(); }
     string& uppercase_this() { return upper_this(); }
-    string reverse() const { return std::string(value_.rbegin(), value_.rend()); }
+    string reverse(const string& = string()) const { return std::string(value_.rbegin(), value_.rend()); }
     string reverse_bytes() const { return reverse(); }
     string trim_whitespace() const { return trimmed(true, true); }
     string trim_whitespace_left() const { return trimmed(true, false); }
@@ -262,15 +371,15 @@ public:
         const int result = value_.compare(other.value_);
         return result < 0 ? -1 : result > 0 ? 1 : 0;
     }
-    bool is_digits() const { return all_of([](unsigned char c) { return c >= '0' && c <= '9'; }); }
-    bool is_upper() const { return all_of([](unsigned char c) { return c >= 'A' && c <= 'Z'; }); }
-    bool is_lower() const { return all_of([](unsigned char c) { return c >= 'a' && c <= 'z'; }); }
-    bool is_whitespace() const { return all_of(&is_space_byte); }
-    bool is_alphabetic() const { return all_of([](unsigned char c) { return upper_byte(c) != lower_byte(c); }); }
-    bool is_alphanumeric() const {
+    bool is_digits(const string& = string()) const { return all_of([](unsigned char c) { return c >= '0' && c <= '9'; }); }
+    bool is_upper(const string& = string()) const { return all_of([](unsigned char c) { return c >= 'A' && c <= 'Z'; }); }
+    bool is_lower(const string& = string()) const { return all_of([](unsigned char c) { return c >= 'a' && c <= 'z'; }); }
+    bool is_whitespace(const string& = string()) const { return all_of(&is_space_byte); }
+    bool is_alphabetic(const string& = string()) const { return all_of([](unsigned char c) { return upper_byte(c) != lower_byte(c); }); }
+    bool is_alphanumeric(const string& = string()) const {
         return all_of([](unsigned char c) { return upper_byte(c) != lower_byte(c) || (c >= '0' && c <= '9'); });
     }
-    bool is_punctuation() const {
+    bool is_punctuation(const string& = string()) const {
         return all_of([](unsigned char c) { return c > 32 && c < 127 && upper_byte(c) == lower_byte(c) && (c < '0' || c > '9'); });
     }
     zoq_handle<zoq_array<string>> split(const string& delimiter, bool full = true, bool allow_blanks = false) const;
@@ -297,6 +406,22 @@ private:
     std::string value_;
 
     static int position(size_type at) { return at == npos ? -1 : static_cast<int>(at); }
+    static void append_utf8(std::string& out, uint32 code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    static string zoq_string_element_of(const string& text, uint index) {
+        if (index >= text.value_.size()) zoq_raise("Index out of bounds");
+        return text.value_.substr(index, 1);
+    }
     static unsigned char lower_byte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
     static unsigned char upper_byte(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
     static bool is_space_byte(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }

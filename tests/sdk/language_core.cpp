@@ -122,6 +122,9 @@ static void zoq_main() {
     ::println(7 + string("x", 1), 1e15, 1e14, 100.0, 0.00001, 2.5f, int64(-1), uint64(18446744073709551615ull));
     ::println(string("Hello World", 11).lower(), string("a,b,,c", 6).split(string(",", 1)));
     ::println(string("abcdef", 6).substr(2, 3), string("abcabc", 6).find(string("c", 1), 3), ::zoq_string_element(s, 0));
+    ::println(string("a\"b\n", 4).escape(), string("x\\u00e9\\n", 9).unescape().length(), string("hello", 5).replace_characters(string("lo", 2), string("L", 1)),
+              string("abcdef", 6).substr(-2), string("big fat cat", 11).titlecase(), string("\xC3\xA9", 2).is_valid_unicode(), string("\xC3", 1).is_valid_unicode(),
+              string("aaaa", 4).count(string("a", 1), 2), string("one one", 7).replace(string("one", 3), string("1", 1), true, 1));
     ::println(string("%1-%0-%2%", 10).format(1, string("two", 3)), ::format_int(255, string("H", 1), 4), ::format_float(3.14159, string(), 0, 2));
     // arithmetic
     ::println(::zoq_divide(7, 2), ::zoq_modulo(-7, 2), ::zoq_divide(7.0, 2), ::zoq_power(2, 10), ::zoq_power(2.0, 0.5));
