@@ -18,6 +18,9 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -2374,11 +2377,21 @@ inline void on_signal(int number) {
     std::_Exit(128 + number);
 }
 
+// Idempotent. On Linux the handlers run on the alternate stack that the runtime gives the
+// program's thread, so that a stack overflow is reported too.
 inline void install() {
     static const bool installed = [] {
-        std::signal(SIGSEGV, &on_signal);
-        std::signal(SIGFPE, &on_signal);
-        std::signal(SIGILL, &on_signal);
+        for (int number : {SIGSEGV, SIGFPE, SIGILL}) {
+#ifdef _WIN32
+            std::signal(number, &on_signal);
+#else
+            struct sigaction action = {};
+            action.sa_handler = &on_signal;
+            action.sa_flags = SA_ONSTACK;
+            sigemptyset(&action.sa_mask);
+            sigaction(number, &action, nullptr);
+#endif
+        }
         return true;
     }();
     (void)installed;

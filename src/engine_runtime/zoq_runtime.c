@@ -9,6 +9,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <signal.h>
 #endif
 
 void zoq_runtime_write(const char* text, size_t size) { fwrite(text, 1, size, stdout); }
@@ -28,8 +29,14 @@ struct program_call {
     int code;
 };
 
+/* Fault handlers installed with SA_ONSTACK still run when the thread's stack is used up. */
 static void* run_entry(void* data) {
     struct program_call* call = data;
+    static char alternate[64 * 1024];
+    stack_t stack = {0};
+    stack.ss_sp = alternate;
+    stack.ss_size = sizeof alternate;
+    sigaltstack(&stack, NULL);
     call->code = call->entry(call->argc, call->argv);
     return NULL;
 }
