@@ -38,6 +38,8 @@ static void* run_entry(void* data) {
     stack.ss_size = sizeof alternate;
     sigaltstack(&stack, NULL);
     call->code = call->entry(call->argc, call->argv);
+    stack.ss_flags = SS_DISABLE;
+    sigaltstack(&stack, NULL);
     return NULL;
 }
 
