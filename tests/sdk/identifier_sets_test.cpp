@@ -1,7 +1,7 @@
 // The names the SDK texts let scripts use, as golden listings: a change of the SDK's layout that
 // adds or drops a name shows up here. After an intended change, copy the ".actual" files that a
 // failing run writes into the build folder over the listings.
-#include "native/sdk_identifiers.h"
+#include "registry/sdk_identifiers.h"
 
 #include <gtest/gtest.h>
 
