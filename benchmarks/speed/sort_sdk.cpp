@@ -7,9 +7,21 @@ static void quicksort(zoq_array<int>& a, int low, int high) {
         while (i <= j) {
             while (zoq_deref(a)[i] < pivot) i++;
             while (zoq_deref(a)[j] > pivot) j--;
-            if (i <= j) { int t = zoq_deref(a)[i]; zoq_deref(a)[i] = zoq_deref(a)[j]; zoq_deref(a)[j] = t; i++; j--; }
+            if (i <= j) {
+                int t = zoq_deref(a)[i];
+                zoq_deref(a)[i] = zoq_deref(a)[j];
+                zoq_deref(a)[j] = t;
+                i++;
+                j--;
+            }
         }
-        if (j - low < high - i) { quicksort(a, low, j); low = i; } else { quicksort(a, i, high); high = j; }
+        if (j - low < high - i) {
+            quicksort(a, low, j);
+            low = i;
+        } else {
+            quicksort(a, i, high);
+            high = j;
+        }
     }
 }
 static int zoq_program_entry(int, char**) {
@@ -19,7 +31,10 @@ static int zoq_program_entry(int, char**) {
     zoq_array<int> a;
     for (int round = 0; round < 100; round++) {
         zoq_deref(a).resize(0);
-        for (int i = 0; i < 20000; i++) { seed = seed * 1103515245u + 12345u; zoq_deref(a).insert_last(::zoq_numeric_cast<int>(::zoq_shift_right_logical(seed, 8))); }
+        for (int i = 0; i < 20000; i++) {
+            seed = seed * 1103515245u + 12345u;
+            zoq_deref(a).insert_last(::zoq_numeric_cast<int>(::zoq_shift_right_logical(seed, 8)));
+        }
         quicksort(a, 0, ::zoq_numeric_cast<int>(zoq_deref(a).length()) - 1);
     }
     ::println(a[0], a[10000], a[19999]);

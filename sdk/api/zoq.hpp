@@ -12,10 +12,10 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <any>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #ifndef _WIN32
@@ -47,9 +47,9 @@
 #include <utility>
 #include <vector>
 
+#include "zoq_msvc_sort.hpp"
 #include "zoq_platform.hpp"
 #include "zoq_services.hpp"
-#include "zoq_msvc_sort.hpp"
 
 // ---------------------------------------------------------------------------------------------
 // Basic type names
@@ -113,10 +113,14 @@ inline std::string real(double value, int digits) {
 
 template <class T>
 std::string number(T value) {
-    if constexpr (std::is_same_v<T, bool>) return value ? "true" : "false";
-    else if constexpr (std::is_floating_point_v<T>) return real(static_cast<double>(value), 15);
-    else if constexpr (std::is_signed_v<T>) return std::to_string(static_cast<long long>(value));
-    else return std::to_string(static_cast<unsigned long long>(value));
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? "true" : "false";
+    else if constexpr (std::is_floating_point_v<T>)
+        return real(static_cast<double>(value), 15);
+    else if constexpr (std::is_signed_v<T>)
+        return std::to_string(static_cast<long long>(value));
+    else
+        return std::to_string(static_cast<unsigned long long>(value));
 }
 
 } // namespace zoq_text
@@ -214,7 +218,8 @@ public:
     uint64 count(const string& text, uint64 start = 0) const {
         if (text.value_.empty() || start >= value_.size()) return 0;
         uint32 found = 0;
-        for (size_type at = value_.find(text.value_, start); at != npos; at = value_.find(text.value_, at + text.value_.size()))
+        for (size_type at = value_.find(text.value_, start); at != npos;
+             at = value_.find(text.value_, at + text.value_.size()))
             found++;
         return found;
     }
@@ -257,8 +262,10 @@ public:
         std::string result;
         for (char c : value_) {
             const size_type at = characters.value_.find(c);
-            if (at == npos) result += c;
-            else if (at < replace_with.value_.size()) result += replace_with.value_[at];
+            if (at == npos)
+                result += c;
+            else if (at < replace_with.value_.size())
+                result += replace_with.value_[at];
         }
         return result;
     }
@@ -307,13 +314,27 @@ public:
         for (char c : value_) {
             const unsigned char b = static_cast<unsigned char>(c);
             switch (c) {
-            case '"': result += "\\\""; break;
-            case '\\': result += "\\\\"; break;
-            case '\n': result += "\\n"; break;
-            case '\r': result += "\\r"; break;
-            case '\t': result += "\\t"; break;
-            case '\b': result += "\\b"; break;
-            case '\f': result += "\\f"; break;
+            case '"':
+                result += "\\\"";
+                break;
+            case '\\':
+                result += "\\\\";
+                break;
+            case '\n':
+                result += "\\n";
+                break;
+            case '\r':
+                result += "\\r";
+                break;
+            case '\t':
+                result += "\\t";
+                break;
+            case '\b':
+                result += "\\b";
+                break;
+            case '\f':
+                result += "\\f";
+                break;
             default:
                 if (b < 0x20 || (strict_json && b == 0x7F)) {
                     char code[8];
@@ -335,21 +356,36 @@ public:
             }
             const char c = value_[++i];
             switch (c) {
-            case 'n': result += '\n'; break;
-            case 'r': result += '\r'; break;
-            case 't': result += '\t'; break;
-            case 'b': result += '\b'; break;
-            case 'f': result += '\f'; break;
-            case '0': result += '\0'; break;
+            case 'n':
+                result += '\n';
+                break;
+            case 'r':
+                result += '\r';
+                break;
+            case 't':
+                result += '\t';
+                break;
+            case 'b':
+                result += '\b';
+                break;
+            case 'f':
+                result += '\f';
+                break;
+            case '0':
+                result += '\0';
+                break;
             case 'u':
-                if (i + 4 < value_.size() && std::all_of(value_.begin() + i + 1, value_.begin() + i + 5, [](char h) { return std::isxdigit(static_cast<unsigned char>(h)); })) {
+                if (i + 4 < value_.size() && std::all_of(value_.begin() + i + 1, value_.begin() + i + 5, [](char h) {
+                        return std::isxdigit(static_cast<unsigned char>(h));
+                    })) {
                     append_utf8(result, static_cast<uint32>(std::stoul(value_.substr(i + 1, 4), nullptr, 16)));
                     i += 4;
                 } else {
                     result += c;
                 }
                 break;
-            default: result += c;
+            default:
+                result += c;
             }
         }
         return result;
@@ -374,16 +410,26 @@ public:
         const int result = value_.compare(other.value_);
         return result < 0 ? -1 : result > 0 ? 1 : 0;
     }
-    bool is_digits(const string& = string()) const { return all_of([](unsigned char c) { return c >= '0' && c <= '9'; }); }
-    bool is_upper(const string& = string()) const { return all_of([](unsigned char c) { return c >= 'A' && c <= 'Z'; }); }
-    bool is_lower(const string& = string()) const { return all_of([](unsigned char c) { return c >= 'a' && c <= 'z'; }); }
+    bool is_digits(const string& = string()) const {
+        return all_of([](unsigned char c) { return c >= '0' && c <= '9'; });
+    }
+    bool is_upper(const string& = string()) const {
+        return all_of([](unsigned char c) { return c >= 'A' && c <= 'Z'; });
+    }
+    bool is_lower(const string& = string()) const {
+        return all_of([](unsigned char c) { return c >= 'a' && c <= 'z'; });
+    }
     bool is_whitespace(const string& = string()) const { return all_of(&is_space_byte); }
-    bool is_alphabetic(const string& = string()) const { return all_of([](unsigned char c) { return upper_byte(c) != lower_byte(c); }); }
+    bool is_alphabetic(const string& = string()) const {
+        return all_of([](unsigned char c) { return upper_byte(c) != lower_byte(c); });
+    }
     bool is_alphanumeric(const string& = string()) const {
         return all_of([](unsigned char c) { return upper_byte(c) != lower_byte(c) || (c >= '0' && c <= '9'); });
     }
     bool is_punctuation(const string& = string()) const {
-        return all_of([](unsigned char c) { return c > 32 && c < 127 && upper_byte(c) == lower_byte(c) && (c < '0' || c > '9'); });
+        return all_of([](unsigned char c) {
+            return c > 32 && c < 127 && upper_byte(c) == lower_byte(c) && (c < '0' || c > '9');
+        });
     }
     zoq_handle<zoq_array<string>> split(const string& delimiter, bool full = true, bool allow_blanks = false) const;
     template <class... Values>
@@ -435,7 +481,8 @@ private:
     }
     template <class Test>
     bool all_of(Test test) const {
-        return !value_.empty() && std::all_of(value_.begin(), value_.end(), [&](char c) { return test(static_cast<unsigned char>(c)); });
+        return !value_.empty() &&
+               std::all_of(value_.begin(), value_.end(), [&](char c) { return test(static_cast<unsigned char>(c)); });
     }
     string trimmed(bool left, bool right) const {
         size_type first = 0, last = value_.size();
@@ -458,8 +505,10 @@ inline string zoq_string_element(const string& text, int64 index) {
 template <class Value>
 void zoq_string_set_element(string& text, int64 index, const Value& value) {
     if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
-    if constexpr (std::is_arithmetic_v<Value>) text.str()[static_cast<std::size_t>(index)] = static_cast<char>(value);
-    else text.str()[static_cast<std::size_t>(index)] = string(value).str().empty() ? '\0' : string(value).str()[0];
+    if constexpr (std::is_arithmetic_v<Value>)
+        text.str()[static_cast<std::size_t>(index)] = static_cast<char>(value);
+    else
+        text.str()[static_cast<std::size_t>(index)] = string(value).str().empty() ? '\0' : string(value).str()[0];
 }
 
 string zoq_utf16_to_utf8(const wchar_t* text);
@@ -574,8 +623,7 @@ void finalize_source_chain(Object& object) noexcept {
     object.zoq_source_finalized = true;
     try {
         object.__zoq_finalize();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 template <class Body>
@@ -583,8 +631,7 @@ void finalize_source_object(Body&& body) noexcept {
     entry guard;
     try {
         body();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 template <class Body>
@@ -593,16 +640,16 @@ auto at_system_call(int, int, Body&& body) -> decltype(auto) {
 }
 
 template <class Base>
-concept copyable_source_base =
-    requires(Base& target, const Base& source) { target.__zoq_construct(source); } ||
-    (std::is_default_constructible_v<Base> && std::is_copy_assignable_v<Base>);
+concept copyable_source_base = requires(Base& target, const Base& source) {
+    target.__zoq_construct(source);
+}
+|| (std::is_default_constructible_v<Base> && std::is_copy_assignable_v<Base>);
 
 } // namespace ZOQ_NativeExecution
 
 class zoq_function_scope : public ZOQ_NativeExecution::frame {
 public:
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source)
-        : source_(source) {
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source) : source_(source) {
         record.declaration = declaration;
         record.brief = brief;
         record.file = file;
@@ -612,11 +659,10 @@ public:
             zoq_raise("Stack overflow");
         }
     }
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source,
-                       const std::type_info*)
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*)
         : zoq_function_scope(declaration, brief, file, source) {}
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source,
-                       const std::type_info*, int, int, const ZOQ_NativeExecution::stack_profile*)
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
+                       int, int, const ZOQ_NativeExecution::stack_profile*)
         : zoq_function_scope(declaration, brief, file, source) {}
     ~zoq_function_scope() {
         if (source_) ZOQ_NativeExecution::state().depth--;
@@ -712,12 +758,16 @@ struct zoq_class_name {
 };
 
 template <class T>
-concept zoq_script_class = requires { typename T::__zoq_script_type; };
+concept zoq_script_class = requires {
+    typename T::__zoq_script_type;
+};
 
 template <class T>
 constexpr bool zoq_collected() {
-    if constexpr (requires { T::zoq_script_gc; }) return T::zoq_script_gc;
-    else return false;
+    if constexpr (requires { T::zoq_script_gc; })
+        return T::zoq_script_gc;
+    else
+        return false;
 }
 
 namespace ZOQ_GC {
@@ -767,8 +817,8 @@ public:
     zoq_handle(std::nullptr_t) {}
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    zoq_handle(const zoq_handle<U>& other) : object_(other.shared()) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
+        : object_(other.shared()) {}
     zoq_handle& operator=(std::nullptr_t) {
         object_.reset();
         return *this;
@@ -791,8 +841,10 @@ public:
     }
     bool operator==(std::nullptr_t) const { return object_ == nullptr; }
     const void* identity() const {
-        if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(object_.get());
-        else return object_.get();
+        if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<const void*>(object_.get());
+        else
+            return object_.get();
     }
 
 private:
@@ -830,8 +882,10 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
         return object;
     } else {
         std::shared_ptr<T> object;
-        if constexpr (std::is_constructible_v<T, Args&&...>) object = std::make_shared<T>(std::forward<Args>(args)...);
-        else object = std::shared_ptr<T>(new T{std::forward<Args>(args)...});
+        if constexpr (std::is_constructible_v<T, Args&&...>)
+            object = std::make_shared<T>(std::forward<Args>(args)...);
+        else
+            object = std::shared_ptr<T>(new T{std::forward<Args>(args)...});
         if constexpr (std::is_base_of_v<zoq_managed_object, T>) object->zoq_self = object;
         return object;
     }
@@ -851,7 +905,7 @@ zoq_handle<T> zoq_make_handle(Args&&... args) {
 // assignment, everything else through its copy constructor.
 template <class T>
 std::shared_ptr<T> zoq_copy_object(const T& source) {
-    if constexpr (zoq_script_class<T> && requires(T& target) { target.__zoq_construct(source); }) {
+    if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
         return zoq_new_object<T>(source);
     } else if constexpr (zoq_script_class<T>) {
         std::shared_ptr<T> copy = zoq_new_object<T>();
@@ -877,16 +931,17 @@ public:
     zoq_owned_value(zoq_empty_field_t) {}
     template <class... Args>
     zoq_owned_value(std::in_place_t, Args&&... args) : object_(zoq_new_object<T>(std::forward<Args>(args)...)) {}
-    zoq_owned_value(const zoq_owned_value& other) : object_(other.object_ ? zoq_copy_object<T>(*other.object_) : nullptr) {}
+    zoq_owned_value(const zoq_owned_value& other)
+        : object_(other.object_ ? zoq_copy_object<T>(*other.object_) : nullptr) {}
     template <bool W>
     zoq_owned_value(const zoq_owned_value<T, W>& other)
         : object_(other.shared() ? zoq_copy_object<T>(*other.shared()) : nullptr) {}
     zoq_owned_value(zoq_owned_value&&) noexcept = default;
     zoq_owned_value(const T& value) : object_(zoq_copy_object<T>(value)) {}
     template <class V>
-        requires(!std::is_same_v<std::remove_cvref_t<V>, T> && !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
-                 !zoq_is_handle<std::remove_cvref_t<V>>::value && !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t>)
-    zoq_owned_value(V&& value) {
+    requires(!std::is_same_v<std::remove_cvref_t<V>, T> && !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
+             !zoq_is_handle<std::remove_cvref_t<V>>::value &&
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t>) zoq_owned_value(V&& value) {
         if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
             object_ = zoq_new_object<T>(std::forward<V>(value));
         } else {
@@ -902,10 +957,14 @@ public:
         return *this;
     }
     template <class V>
-        requires(!std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value>)
-    zoq_owned_value& operator=(V&& other) {
-        if constexpr (requires { other.shared(); *other; }) value() = *other;
-        else value() = std::forward<V>(other);
+    requires(!std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value>) zoq_owned_value& operator=(V&& other) {
+        if constexpr (requires {
+                          other.shared();
+                          *other;
+                      })
+            value() = *other;
+        else
+            value() = std::forward<V>(other);
         return *this;
     }
 
@@ -967,9 +1026,12 @@ auto zoq_deref(T&& x) -> decltype(auto) {
 template <class T>
 auto zoq_field_value(T&& x) -> decltype(auto) {
     using D = std::remove_cvref_t<T>;
-    if constexpr (zoq_is_owned<D>::value) return x.value();
-    else if constexpr (std::is_lvalue_reference_v<T>) return (x);
-    else return D(std::move(x));
+    if constexpr (zoq_is_owned<D>::value)
+        return x.value();
+    else if constexpr (std::is_lvalue_reference_v<T>)
+        return (x);
+    else
+        return D(std::move(x));
 }
 
 template <class T>
@@ -982,8 +1044,7 @@ zoq_handle<T> zoq_handle_of(const zoq_owned_value<T, W>& owned) {
 }
 // "@this" of a script object: shares the ownership of the handle that created it.
 template <class T>
-    requires std::is_base_of_v<zoq_managed_object, T>
-zoq_handle<T> zoq_handle_of(T& object) {
+requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T& object) {
     return zoq_handle<T>(std::dynamic_pointer_cast<T>(object.zoq_shared_self()));
 }
 
@@ -991,11 +1052,16 @@ template <class L, class R>
 bool zoq_identity_equal(const L& left, const R& right) {
     auto identity = [](const auto& value) -> const void* {
         using V = std::remove_cvref_t<decltype(value)>;
-        if constexpr (std::is_same_v<V, std::nullptr_t>) return nullptr;
-        else if constexpr (zoq_is_handle<V>::value) return value.identity();
-        else if constexpr (zoq_is_owned<V>::value) return zoq_handle<typename V::value_type>(value.shared()).identity();
-        else if constexpr (std::is_polymorphic_v<V>) return dynamic_cast<const void*>(&value);
-        else return &value;
+        if constexpr (std::is_same_v<V, std::nullptr_t>)
+            return nullptr;
+        else if constexpr (zoq_is_handle<V>::value)
+            return value.identity();
+        else if constexpr (zoq_is_owned<V>::value)
+            return zoq_handle<typename V::value_type>(value.shared()).identity();
+        else if constexpr (std::is_polymorphic_v<V>)
+            return dynamic_cast<const void*>(&value);
+        else
+            return &value;
     };
     return identity(left) == identity(right);
 }
@@ -1018,8 +1084,10 @@ auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
 
 template <class T>
 void zoq_reset_out(T& value) {
-    if constexpr (zoq_is_owned<T>::value) value.value() = typename T::value_type{};
-    else value = T{};
+    if constexpr (zoq_is_owned<T>::value)
+        value.value() = typename T::value_type{};
+    else
+        value = T{};
 }
 
 class zoq_parameter_release {
@@ -1063,9 +1131,12 @@ template <class T>
 auto zoq_string_operand(T&& x) -> decltype(auto) {
     using D = std::remove_cvref_t<T>;
     if constexpr (zoq_is_handle<D>::value) {
-        if constexpr (requires { x->opImplConv(); }) return string(x->opImplConv());
-        else if constexpr (requires { x->opConv(); }) return string(x->opConv());
-        else return std::forward<T>(x);
+        if constexpr (requires { x->opImplConv(); })
+            return string(x->opImplConv());
+        else if constexpr (requires { x->opConv(); })
+            return string(x->opConv());
+        else
+            return std::forward<T>(x);
     } else if constexpr (!std::is_same_v<D, string> && requires { x.opImplConv(); }) {
         return string(x.opImplConv());
     } else {
@@ -1151,7 +1222,8 @@ template <class L, class R>
 auto zoq_shift_right_logical(L left, R count) {
     using Result = decltype(left >> count);
     using Bits = std::make_unsigned_t<Result>;
-    return static_cast<Result>(static_cast<Bits>(static_cast<Result>(left)) >> (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
+    return static_cast<Result>(static_cast<Bits>(static_cast<Result>(left)) >>
+                               (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
 }
 
 // ">>>": the vacated bits copy the sign bit.
@@ -1159,7 +1231,8 @@ template <class L, class R>
 auto zoq_shift_right_arithmetic(L left, R count) {
     using Result = decltype(left >> count);
     using Signed = std::make_signed_t<Result>;
-    return static_cast<Result>(static_cast<Signed>(static_cast<Result>(left)) >> (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
+    return static_cast<Result>(static_cast<Signed>(static_cast<Result>(left)) >>
+                               (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
 }
 
 #define ZOQ_COMPOUND_ASSIGNMENT(name)                                                                                  \
@@ -1190,7 +1263,8 @@ T zoq_real_to_integer(double value) {
             return static_cast<uint64>(static_cast<int64>(value - 9223372036854775808.0)) ^ (uint64(1) << 63);
         return static_cast<uint64>(zoq_real_to_integer<int64>(value));
     } else {
-        const int64 wide = (value >= -9223372036854775808.0 && value < 9223372036854775808.0) ? static_cast<int64>(value) : INT64_MIN;
+        const int64 wide =
+            (value >= -9223372036854775808.0 && value < 9223372036854775808.0) ? static_cast<int64>(value) : INT64_MIN;
         return static_cast<T>(wide);
     }
 }
@@ -1245,67 +1319,67 @@ auto zoq_script_ref_cast(const X& x, Method&& method) {
 // compiler's built-in versions, so results come from the C library of the target.
 
 namespace zoq_math {
-using std::fmod;
-using std::remainder;
-using std::remquo;
-using std::fma;
-using std::fmax;
-using std::fmin;
-using std::fdim;
+using ::acosf;
+using ::asinf;
+using ::atan2f;
+using ::atanf;
+using ::ceilf;
+using ::cosf;
+using ::floorf;
+using ::logf;
+using ::powf;
+using ::sinf;
+using ::sqrtf;
+using ::tanf;
+using std::abs;
+using std::acos;
+using std::acosh;
+using std::asin;
+using std::asinh;
+using std::atan;
+using std::atan2;
+using std::atanh;
+using std::cbrt;
+using std::ceil;
+using std::copysign;
+using std::cos;
+using std::cosh;
+using std::erf;
+using std::erfc;
 using std::exp;
 using std::exp2;
 using std::expm1;
+using std::fdim;
+using std::floor;
+using std::fma;
+using std::fmax;
+using std::fmin;
+using std::fmod;
+using std::fpclassify;
+using std::frexp;
+using std::hypot;
+using std::ilogb;
+using std::ldexp;
 using std::log;
 using std::log10;
-using std::log2;
 using std::log1p;
-using std::pow;
-using std::sqrt;
-using std::cbrt;
-using std::hypot;
-using std::sin;
-using std::cos;
-using std::tan;
-using std::asin;
-using std::acos;
-using std::atan;
-using std::atan2;
-using std::sinh;
-using std::cosh;
-using std::tanh;
-using std::asinh;
-using std::acosh;
-using std::atanh;
-using std::erf;
-using std::erfc;
-using std::trunc;
-using std::nearbyint;
-using std::rint;
-using std::frexp;
-using std::ldexp;
-using std::modf;
-using std::scalbn;
-using std::ilogb;
+using std::log2;
 using std::logb;
+using std::modf;
+using std::nearbyint;
 using std::nextafter;
 using std::nexttoward;
-using std::copysign;
-using std::fpclassify;
-using std::abs;
-using std::ceil;
-using std::floor;
-using ::logf;
-using ::powf;
-using ::sqrtf;
-using ::sinf;
-using ::cosf;
-using ::tanf;
-using ::asinf;
-using ::acosf;
-using ::atanf;
-using ::atan2f;
-using ::ceilf;
-using ::floorf;
+using std::pow;
+using std::remainder;
+using std::remquo;
+using std::rint;
+using std::scalbn;
+using std::sin;
+using std::sinh;
+using std::sqrt;
+using std::tan;
+using std::tanh;
+using std::trunc;
 } // namespace zoq_math
 
 // ---------------------------------------------------------------------------------------------
@@ -1321,10 +1395,11 @@ zoq_reversed_arguments(T&&...) -> zoq_reversed_arguments<T...>;
 
 template <class... T, class F>
 auto zoq_call_reversed(zoq_reversed_arguments<T...>&& list, F&& f) -> decltype(auto) {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>)->decltype(auto) {
         return f(std::forward<std::tuple_element_t<sizeof...(T) - 1 - I, std::tuple<T...>>>(
             std::get<sizeof...(T) - 1 - I>(list.values))...);
-    }(std::index_sequence_for<T...>{});
+    }
+    (std::index_sequence_for<T...>{});
 }
 
 template <class L, class R>
@@ -1367,10 +1442,14 @@ auto zoq_list_copy(const T& x) {
 template <class T, class E>
 T zoq_list_convert(E&& element) {
     using D = std::remove_cvref_t<E>;
-    if constexpr (std::is_same_v<D, zoq_list_default>) return T{};
-    else if constexpr (std::is_arithmetic_v<T> && std::is_arithmetic_v<D>) return static_cast<T>(element);
-    else if constexpr (zoq_is_owned<D>::value && !zoq_is_owned<T>::value) return T(element.value());
-    else return T(std::forward<E>(element));
+    if constexpr (std::is_same_v<D, zoq_list_default>)
+        return T{};
+    else if constexpr (std::is_arithmetic_v<T> && std::is_arithmetic_v<D>)
+        return static_cast<T>(element);
+    else if constexpr (zoq_is_owned<D>::value && !zoq_is_owned<T>::value)
+        return T(element.value());
+    else
+        return T(std::forward<E>(element));
 }
 
 template <class T>
@@ -1455,7 +1534,7 @@ public:
     void sort_descending() { sort_range(0, items_.size(), false); }
     void sort_descending(uint start, uint count = 0xFFFFFFFFu) { sort_range(start, count, false); }
     template <class Less>
-        requires std::is_invocable_v<Less&, const T&, const T&>
+    requires std::is_invocable_v<Less&, const T&, const T&>
     void sort(Less&& less) {
         zoq_sort::stable_sort(items_.begin(), items_.end(), [&](const slot& a, const slot& b) {
             return static_cast<bool>(std::invoke(zoq_deref(less), value_of(a), value_of(b)));
@@ -1476,8 +1555,10 @@ public:
     }
 
     T& element(std::size_t index) {
-        if constexpr (std::is_same_v<T, bool>) return items_[index].value;
-        else return items_[index];
+        if constexpr (std::is_same_v<T, bool>)
+            return items_[index].value;
+        else
+            return items_[index];
     }
     const T& get(std::size_t index) const { return const_cast<zoq_array*>(this)->element(index); }
 
@@ -1485,18 +1566,25 @@ private:
     std::vector<slot> items_;
 
     static slot make_slot(const T& value) {
-        if constexpr (std::is_same_v<T, bool>) return slot{value};
-        else return value;
+        if constexpr (std::is_same_v<T, bool>)
+            return slot{value};
+        else
+            return value;
     }
     static const T& value_of(const slot& s) {
-        if constexpr (std::is_same_v<T, bool>) return s.value;
-        else return s;
+        if constexpr (std::is_same_v<T, bool>)
+            return s.value;
+        else
+            return s;
     }
     static bool equal(const slot& a, const T& b) {
         const T& x = value_of(a);
-        if constexpr (requires { zoq_deref(x).opEquals(zoq_deref(b)); }) return zoq_deref(x).opEquals(zoq_deref(b));
-        else if constexpr (requires { x == b; }) return x == b;
-        else return false;
+        if constexpr (requires { zoq_deref(x).opEquals(zoq_deref(b)); })
+            return zoq_deref(x).opEquals(zoq_deref(b));
+        else if constexpr (requires { x == b; })
+            return x == b;
+        else
+            return false;
     }
     template <class I>
     std::size_t checked(I index) const {
@@ -1514,9 +1602,12 @@ private:
         });
     }
     static bool less(const T& a, const T& b) {
-        if constexpr (requires { zoq_deref(a).opCmp(zoq_deref(b)); }) return zoq_deref(a).opCmp(zoq_deref(b)) < 0;
-        else if constexpr (requires { a < b; }) return a < b;
-        else return false;
+        if constexpr (requires { zoq_deref(a).opCmp(zoq_deref(b)); })
+            return zoq_deref(a).opCmp(zoq_deref(b)) < 0;
+        else if constexpr (requires { a < b; })
+            return a < b;
+        else
+            return false;
     }
 };
 
@@ -1530,8 +1621,10 @@ auto zoq_native_template_factory(const char* declaration) {
         zoq_function_scope scope(declaration, declaration, "", false);
         if constexpr (zoq_is_owned<V>::value) {
             using T = typename V::value_type;
-            if constexpr (Handle) return zoq_make_handle<T>(std::forward<decltype(arguments)>(arguments)...);
-            else return V(std::in_place, std::forward<decltype(arguments)>(arguments)...);
+            if constexpr (Handle)
+                return zoq_make_handle<T>(std::forward<decltype(arguments)>(arguments)...);
+            else
+                return V(std::in_place, std::forward<decltype(arguments)>(arguments)...);
         } else if constexpr (Handle) {
             return zoq_make_handle<V>(std::forward<decltype(arguments)>(arguments)...);
         } else {
@@ -1584,22 +1677,26 @@ class var {
 public:
     var() = default;
     template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, var>)
-    var(T&& value) {
-        *this = std::forward<T>(value);
-    }
+    requires(!std::is_same_v<std::remove_cvref_t<T>, var>) var(T&& value) { *this = std::forward<T>(value); }
     template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, var>)
-    var& operator=(T&& value) {
+    requires(!std::is_same_v<std::remove_cvref_t<T>, var>) var& operator=(T&& value) {
         using D = std::remove_cvref_t<T>;
-        if constexpr (std::is_same_v<D, bool>) value_ = value;
-        else if constexpr (std::is_floating_point_v<D>) value_ = static_cast<double>(value);
-        else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) value_ = static_cast<int64>(value);
-        else if constexpr (std::is_integral_v<D>) value_ = static_cast<uint64>(value);
-        else if constexpr (std::is_enum_v<D>) value_ = static_cast<int64>(value);
-        else if constexpr (std::is_convertible_v<D, const char*>) value_ = string(value);
-        else if constexpr (zoq_managed_handle<D>) value_ = zoq_handle<zoq_managed_object>(value.shared());
-        else value_ = D(std::forward<T>(value));
+        if constexpr (std::is_same_v<D, bool>)
+            value_ = value;
+        else if constexpr (std::is_floating_point_v<D>)
+            value_ = static_cast<double>(value);
+        else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>)
+            value_ = static_cast<int64>(value);
+        else if constexpr (std::is_integral_v<D>)
+            value_ = static_cast<uint64>(value);
+        else if constexpr (std::is_enum_v<D>)
+            value_ = static_cast<int64>(value);
+        else if constexpr (std::is_convertible_v<D, const char*>)
+            value_ = string(value);
+        else if constexpr (zoq_managed_handle<D>)
+            value_ = zoq_handle<zoq_managed_object>(value.shared());
+        else
+            value_ = D(std::forward<T>(value));
         return *this;
     }
     // Stores the value in target when the types agree (numbers convert); false otherwise.
@@ -1624,8 +1721,7 @@ public:
         return false;
     }
     template <class T>
-        requires(std::is_arithmetic_v<T>)
-    explicit operator T() const {
+    requires(std::is_arithmetic_v<T>) explicit operator T() const {
         T result{};
         retrieve(result);
         return result;
@@ -1639,20 +1735,28 @@ public:
     bool is_empty() const { return empty(); }
     const std::any& native() const { return value_; }
     void zoq_write_text(std::ostream& output, int depth) const {
-        if (const double* d = std::any_cast<double>(&value_)) zoq_write_value(output, *d, depth);
-        else if (const int64* i = std::any_cast<int64>(&value_)) output << *i;
-        else if (const uint64* u = std::any_cast<uint64>(&value_)) output << *u;
-        else if (const bool* b = std::any_cast<bool>(&value_)) output << (*b ? "true" : "false");
-        else if (const string* t = std::any_cast<string>(&value_)) output << t->str();
-        else if (value_.has_value()) output << "RegisteredObject";
+        if (const double* d = std::any_cast<double>(&value_))
+            zoq_write_value(output, *d, depth);
+        else if (const int64* i = std::any_cast<int64>(&value_))
+            output << *i;
+        else if (const uint64* u = std::any_cast<uint64>(&value_))
+            output << *u;
+        else if (const bool* b = std::any_cast<bool>(&value_))
+            output << (*b ? "true" : "false");
+        else if (const string* t = std::any_cast<string>(&value_))
+            output << t->str();
+        else if (value_.has_value())
+            output << "RegisteredObject";
     }
 
 private:
     std::any value_;
     template <class T>
     static T zoq_real_to_number(double value) {
-        if constexpr (std::is_integral_v<T>) return zoq_real_to_integer<T>(value);
-        else return static_cast<T>(value);
+        if constexpr (std::is_integral_v<T>)
+            return zoq_real_to_integer<T>(value);
+        else
+            return static_cast<T>(value);
     }
 };
 
@@ -1661,8 +1765,7 @@ class any : public zoq_managed_object {
 public:
     any() = default;
     template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, any>)
-    explicit any(T&& value) : value_(std::forward<T>(value)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<T>, any>) explicit any(T&& value) : value_(std::forward<T>(value)) {}
     template <class T>
     void store(T&& value) {
         value_ = std::forward<T>(value);
@@ -1705,13 +1808,15 @@ class grid {
 public:
     grid() = default;
     grid(uint width, uint height) { resize(width, height); }
-    grid(uint width, uint height, const T& fill) : width_(width), height_(height), cells_(std::size_t(width) * height, fill) {}
+    grid(uint width, uint height, const T& fill)
+        : width_(width), height_(height), cells_(std::size_t(width) * height, fill) {}
     uint width() const { return width_; }
     uint height() const { return height_; }
     void resize(uint width, uint height) {
         std::vector<T> cells(std::size_t(width) * height);
         for (uint y = 0; y < std::min(height, height_); y++)
-            for (uint x = 0; x < std::min(width, width_); x++) cells[std::size_t(y) * width + x] = cells_[std::size_t(y) * width_ + x];
+            for (uint x = 0; x < std::min(width, width_); x++)
+                cells[std::size_t(y) * width + x] = cells_[std::size_t(y) * width_ + x];
         cells_ = std::move(cells);
         width_ = width;
         height_ = height;
@@ -1802,8 +1907,10 @@ int zoq_engine_event_dispatch(Object& object, int kind, const void* args, const 
 
 template <class Self, class Other>
 bool zoq_compare_equal_value(const Self& self, const Other& other) {
-    if constexpr (zoq_is_handle<Other>::value) return self.opEquals(zoq_deref(other));
-    else return self.opEquals(other);
+    if constexpr (zoq_is_handle<Other>::value)
+        return self.opEquals(zoq_deref(other));
+    else
+        return self.opEquals(other);
 }
 
 // obj[index] of a class with get_opIndex and set_opIndex accessors.
@@ -1811,7 +1918,9 @@ template <class Object, class Index>
 class zoq_indexed_property {
 public:
     zoq_indexed_property(Object& object, Index index) : object_(object), index_(std::move(index)) {}
-    operator decltype(std::declval<Object&>().get_opIndex(std::declval<Index>()))() const { return object_.get_opIndex(index_); }
+    operator decltype(std::declval<Object&>().get_opIndex(std::declval<Index>()))() const {
+        return object_.get_opIndex(index_);
+    }
     template <class V>
     zoq_indexed_property& operator=(V&& value) {
         object_.set_opIndex(index_, std::forward<V>(value));
@@ -1825,15 +1934,19 @@ private:
 
 template <class T>
 decltype(auto) zoq_primitive_argument(T&& x) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<T>, var>) return static_cast<double>(x);
-    else return std::forward<T>(x);
+    if constexpr (std::is_same_v<std::remove_cvref_t<T>, var>)
+        return static_cast<double>(x);
+    else
+        return std::forward<T>(x);
 }
 
 // A new "ref" handle to the object that value denotes.
 template <class V>
 zoq_handle<ref> zoq_ref_initialize(const V& value) {
-    if constexpr (std::is_same_v<V, std::nullptr_t>) return zoq_handle<ref>();
-    else return zoq_handle<ref>(zoq_handle_of(value));
+    if constexpr (std::is_same_v<V, std::nullptr_t>)
+        return zoq_handle<ref>();
+    else
+        return zoq_handle<ref>(zoq_handle_of(value));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1846,13 +1959,20 @@ void zoq_gc_trace(zoq_gc_visitor& visitor, T& field) {
         E* target = const_cast<E*>(field.shared().get());
         if constexpr (std::is_base_of_v<zoq_managed_object, E>) {
             if (target)
-                visitor.handle(target, field.shared().use_count(), &field, [](void* slot) { static_cast<T*>(slot)->reset(); });
-        } else if constexpr (requires { target->length(); target->element(0); }) {
+                visitor.handle(target, field.shared().use_count(), &field,
+                               [](void* slot) { static_cast<T*>(slot)->reset(); });
+        } else if constexpr (requires {
+                                 target->length();
+                                 target->element(0);
+                             }) {
             // An array held only by this field belongs to the object: its handles count as the
             // object's own. A shared array's handles stay outside references.
             if (target && field.shared().use_count() == 1) zoq_gc_trace(visitor, *target);
         }
-    } else if constexpr (requires { field.length(); field.element(0); }) {
+    } else if constexpr (requires {
+                             field.length();
+                             field.element(0);
+                         }) {
         for (uint i = 0; i < field.length(); i++) zoq_gc_trace(visitor, field.element(i));
     }
 }
@@ -1954,7 +2074,7 @@ struct enum_view {
 inline enum_view enum_argument(int32 value, const enum_description& description) { return {value, &description}; }
 
 template <class Array>
-    requires requires(const Array& a) { a.length(); }
+requires requires(const Array& a) { a.length(); }
 auto enum_argument(const Array& values, const enum_description& description) {
     return std::pair<const Array*, const enum_description*>(&values, &description);
 }
@@ -1985,11 +2105,15 @@ void zoq_write_value(std::ostream& output, const T& value, int depth) {
     } else if constexpr (std::is_floating_point_v<T>) {
         output << zoq_text::real(static_cast<double>(value), 6);
     } else if constexpr (std::is_integral_v<T>) {
-        if constexpr (std::is_signed_v<T>) output << static_cast<long long>(value);
-        else output << static_cast<unsigned long long>(value);
+        if constexpr (std::is_signed_v<T>)
+            output << static_cast<long long>(value);
+        else
+            output << static_cast<unsigned long long>(value);
     } else if constexpr (std::is_enum_v<T>) {
-        if constexpr (zoq_enum_names<T>::available) zoq_enum_names<T>::print(output, value);
-        else output << static_cast<long long>(value);
+        if constexpr (zoq_enum_names<T>::available)
+            zoq_enum_names<T>::print(output, value);
+        else
+            output << static_cast<long long>(value);
     } else if constexpr (std::is_same_v<T, string>) {
         output << value.str();
     } else if constexpr (std::is_convertible_v<const T&, const char*>) {
@@ -1999,13 +2123,20 @@ void zoq_write_value(std::ostream& output, const T& value, int depth) {
         for (const auto& member : value.description->members)
             if (static_cast<int32>(member.second) == static_cast<int32>(value.value)) output << "::" << member.first;
     } else if constexpr (zoq_is_handle<T>::value) {
-        if (!value) output << "null";
+        if (!value)
+            output << "null";
         else if constexpr (zoq_script_class<std::remove_cv_t<typename T::element_type>>)
-            output << "@" << zoq_class_name<std::remove_cv_t<typename T::element_type>>::value << "(" << value.identity() << ")";
-        else zoq_write_value(output, *value, depth);
+            output << "@" << zoq_class_name<std::remove_cv_t<typename T::element_type>>::value << "("
+                   << value.identity() << ")";
+        else
+            zoq_write_value(output, *value, depth);
     } else if constexpr (zoq_is_owned<T>::value) {
         zoq_write_value(output, value.value(), depth);
-    } else if constexpr (requires { value.length(); value.get(std::size_t(0)); typename T::value_type; }) {
+    } else if constexpr (requires {
+                             value.length();
+                             value.get(std::size_t(0));
+                             typename T::value_type;
+                         }) {
         if (depth > 1) {
             output << "RegisteredObject";
             return;
@@ -2102,7 +2233,8 @@ inline string format_int(int64 value, const string& options = "", uint width = 0
     spec += "*ll";
     spec += o.find('h') != std::string::npos ? 'x' : o.find('H') != std::string::npos ? 'X' : 'd';
     std::vector<char> buffer(width + 32);
-    const int size = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width), static_cast<long long>(value));
+    const int size = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width),
+                                   static_cast<long long>(value));
     return string(buffer.data(), size > 0 ? size : 0);
 }
 
@@ -2114,9 +2246,11 @@ inline string format_float(double value, const string& options = "", uint width 
         if (o.find(flag == '-' ? 'l' : flag) != std::string::npos) spec += flag;
     spec += "*.*";
     spec += o.find('e') != std::string::npos ? 'e' : o.find('E') != std::string::npos ? 'E' : 'f';
-    const int size = std::snprintf(nullptr, 0, spec.c_str(), static_cast<int>(width), static_cast<int>(precision), value);
+    const int size =
+        std::snprintf(nullptr, 0, spec.c_str(), static_cast<int>(width), static_cast<int>(precision), value);
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 0) + 1);
-    std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width), static_cast<int>(precision), value);
+    std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width), static_cast<int>(precision),
+                  value);
     return string(buffer.data(), size > 0 ? size : 0);
 }
 
@@ -2130,8 +2264,10 @@ inline int64 parse_int(const string& text, uint base = 10, uint* byte_count = nu
     uint64 value = 0;
     for (; i < s.size(); i++) {
         const char c = s[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                  : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9'                 ? c - '0'
+                    : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                         : -1;
         if (digit < 0) break;
         value = value * base + static_cast<uint64>(digit);
     }
@@ -2148,28 +2284,41 @@ auto zoq_foreach_target(C&& container) -> decltype(auto) {
 }
 template <class C>
 auto zoq_foreach_begin(C& container) {
-    if constexpr (requires { container.opForBegin(); }) return container.opForBegin();
-    else return uint(0);
+    if constexpr (requires { container.opForBegin(); })
+        return container.opForBegin();
+    else
+        return uint(0);
 }
 template <class C, class I>
 bool zoq_foreach_end(C& container, const I& iterator) {
-    if constexpr (requires { container.opForEnd(iterator); }) return container.opForEnd(iterator);
-    else return iterator >= container.length();
+    if constexpr (requires { container.opForEnd(iterator); })
+        return container.opForEnd(iterator);
+    else
+        return iterator >= container.length();
 }
 template <class C, class I>
 void zoq_foreach_next(C& container, I& iterator) {
-    if constexpr (requires { container.opForNext(iterator); }) iterator = container.opForNext(iterator);
-    else ++iterator;
+    if constexpr (requires { container.opForNext(iterator); })
+        iterator = container.opForNext(iterator);
+    else
+        ++iterator;
 }
 template <int Index, class C, class I>
 auto zoq_foreach_value(C& container, const I& iterator) -> decltype(auto) {
-    if constexpr (Index == 0 && requires { container.opForValue0(iterator); }) return container.opForValue0(iterator);
-    else if constexpr (Index == 0 && requires { container.opForValue(iterator); }) return container.opForValue(iterator);
-    else if constexpr (Index == 1 && requires { container.opForValue1(iterator); }) return container.opForValue1(iterator);
-    else if constexpr (Index == 2) return container.opForValue2(iterator);
-    else if constexpr (Index == 3) return container.opForValue3(iterator);
-    else if constexpr (Index == 0) return (container.element(iterator));
-    else return uint(iterator);
+    if constexpr (Index == 0 && requires { container.opForValue0(iterator); })
+        return container.opForValue0(iterator);
+    else if constexpr (Index == 0 && requires { container.opForValue(iterator); })
+        return container.opForValue(iterator);
+    else if constexpr (Index == 1 && requires { container.opForValue1(iterator); })
+        return container.opForValue1(iterator);
+    else if constexpr (Index == 2)
+        return container.opForValue2(iterator);
+    else if constexpr (Index == 3)
+        return container.opForValue3(iterator);
+    else if constexpr (Index == 0)
+        return (container.element(iterator));
+    else
+        return uint(iterator);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2229,7 +2378,8 @@ inline void derive_key(const uint64* words, int layout, unsigned char* key) {
 inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char* key) {
     uint32 input[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
     for (int i = 0; i < 8; i++)
-        input[4 + i] = uint32(key[4 * i]) | uint32(key[4 * i + 1]) << 8 | uint32(key[4 * i + 2]) << 16 | uint32(key[4 * i + 3]) << 24;
+        input[4 + i] = uint32(key[4 * i]) | uint32(key[4 * i + 1]) << 8 | uint32(key[4 * i + 2]) << 16 |
+                       uint32(key[4 * i + 3]) << 24;
     for (std::size_t offset = 0; offset < size; offset += 64) {
         uint32 x[16];
         std::memcpy(x, input, sizeof x);
@@ -2245,7 +2395,8 @@ inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char
         }
         for (int i = 0; i < 16; i++) {
             const uint32 word = x[i] + input[i];
-            for (int j = 0; j < 4 && offset + 4 * i + j < size; j++) bytes[offset + 4 * i + j] ^= static_cast<unsigned char>(word >> (8 * j));
+            for (int j = 0; j < 4 && offset + 4 * i + j < size; j++)
+                bytes[offset + 4 * i + j] ^= static_cast<unsigned char>(word >> (8 * j));
         }
         input[12]++;
     }
@@ -2263,8 +2414,8 @@ template <std::size_t N, int D>
 class zoq_protected_literal {
 public:
     template <std::size_t M>
-        requires(M >= N)
-    consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M], std::array<uint64, 8> words)
+    requires(M >= N) consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M],
+                                                     std::array<uint64, 8> words)
         : bytes_{}, words_(words) {
         for (std::size_t i = 0; i < N; i++) bytes_[i] = static_cast<char>(literal[i] ^ keystream[i]);
     }
@@ -2301,12 +2452,14 @@ inline uint64 little_endian(const unsigned char* bytes, int count) {
 // Finds the pack of that name (the first pack for an empty name) in the image of a file of
 // file_size bytes whose last 32 bytes are footer and whose table is table. Inconsistent
 // trailers find nothing.
-inline bool valid_footer(const unsigned char* footer, uint64 file_size, uint64& count, uint64& table_offset, uint64& table_size) {
+inline bool valid_footer(const unsigned char* footer, uint64 file_size, uint64& count, uint64& table_offset,
+                         uint64& table_size) {
     if (file_size < 32 || std::memcmp(footer, "VIROVID1", 8) != 0 || little_endian(footer + 8, 4) != 1) return false;
     count = little_endian(footer + 12, 4);
     table_offset = little_endian(footer + 16, 8);
     table_size = little_endian(footer + 24, 8);
-    return table_offset <= file_size && table_size <= file_size - table_offset && table_offset + table_size + 32 <= file_size;
+    return table_offset <= file_size && table_size <= file_size - table_offset &&
+           table_offset + table_size + 32 <= file_size;
 }
 
 // Every entry must lie inside the table and its pack before the table, or the file is rejected.
@@ -2402,7 +2555,8 @@ inline int report_unhandled_exception() {
     const zoq_exception_record& record = zoq_last_exception();
     std::string text = "Unhandled exception: " + record.text + "\n";
     if (!record.file.empty() || record.line)
-        text += "  in function '" + record.function + "', file " + record.file + ", line " + std::to_string(record.line) + "\n";
+        text += "  in function '" + record.function + "', file " + record.file + ", line " +
+                std::to_string(record.line) + "\n";
     report(text);
     return 70;
 }
@@ -2446,7 +2600,9 @@ inline void finish_program() {
 
 } // namespace ZOQ_Runtime_Exit
 
-inline int zoq_run_program(int argc, char** argv, int (*entry)(int, char**)) { return zoq_runtime_run(argc, argv, entry); }
+inline int zoq_run_program(int argc, char** argv, int (*entry)(int, char**)) {
+    return zoq_runtime_run(argc, argv, entry);
+}
 
 inline int zoq_program_exit_status(int code) { return code < 0 ? 65 : code; }
 
@@ -2468,26 +2624,26 @@ inline std::wstring zoq_utf8_to_utf16(const char* text) {
 #endif
 
 #include "zoq_atomic.hpp"
-#include "zoq_library.hpp"
 #include "zoq_datastream.hpp"
-#include "zoq_sound.hpp"
+#include "zoq_library.hpp"
 #include "zoq_serialization.hpp"
+#include "zoq_sound.hpp"
 #if __has_include("zoq_plugins.hpp")
 #include "zoq_plugins.hpp"
 #endif
+#include "zoq_algorithms.hpp"
+#include "zoq_bindings.generated.hpp"
+#include "zoq_coroutine.hpp"
+#include "zoq_input.hpp"
+#include "zoq_internet.hpp"
+#include "zoq_keycodes.hpp"
+#include "zoq_mail.hpp"
+#include "zoq_map.hpp"
+#include "zoq_physics.hpp"
+#include "zoq_random.hpp"
+#include "zoq_regexp.hpp"
+#include "zoq_regexp_options.hpp"
 #include "zoq_time.hpp"
 #include "zoq_timer_wheel.h"
 #include "zoq_ui.hpp"
-#include "zoq_input.hpp"
-#include "zoq_keycodes.hpp"
 #include "zoq_window_flags.hpp"
-#include "zoq_algorithms.hpp"
-#include "zoq_regexp.hpp"
-#include "zoq_regexp_options.hpp"
-#include "zoq_random.hpp"
-#include "zoq_mail.hpp"
-#include "zoq_internet.hpp"
-#include "zoq_coroutine.hpp"
-#include "zoq_physics.hpp"
-#include "zoq_map.hpp"
-#include "zoq_bindings.generated.hpp"

@@ -41,8 +41,10 @@ void stable_sort(Iterator first, Iterator last, Less less) {
             buffer.clear();
             std::ptrdiff_t a = left, b = middle;
             while (a < middle && b < right) {
-                if (less(first[b], first[a])) buffer.push_back(std::move(first[b++]));
-                else buffer.push_back(std::move(first[a++]));
+                if (less(first[b], first[a]))
+                    buffer.push_back(std::move(first[b++]));
+                else
+                    buffer.push_back(std::move(first[a++]));
             }
             while (a < middle) buffer.push_back(std::move(first[a++]));
             while (b < right) buffer.push_back(std::move(first[b++]));

@@ -14,6 +14,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
 #include <mmsystem.h>
 #else
 #include <unistd.h>

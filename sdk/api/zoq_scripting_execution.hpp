@@ -100,7 +100,8 @@ typedef struct zoq_scripting_source_access {
     int (*cast)(const void* lease, const char* target, int mode, void** output);
     int (*field)(const void* lease, const char* declaring_type, const char* name, int writable,
                  zoq_scripting_source_field* output);
-    int (*borrow_field)(const void* lease, const char* declaring_type, const char* name, int writable, void** reference);
+    int (*borrow_field)(const void* lease, const char* declaring_type, const char* name, int writable,
+                        void** reference);
     int (*release_field)(void* reference);
     const char* (*last_error)(void);
     int (*borrow_primitive)(int kind, void* address, int writable, void** reference);

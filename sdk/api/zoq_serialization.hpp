@@ -44,9 +44,11 @@ inline std::map<std::type_index, script_class>& classes_by_type() {
 
 template <class T>
 bool register_script_class(const char* script_name) {
-    if constexpr (requires(T& object) {
-                      { object.opCast() } -> std::convertible_to<zoq_handle<dictionary>>;
-                  } && requires(const zoq_handle<dictionary>& source) { zoq_make_handle<T>(source); }) {
+    if constexpr (
+        requires(T & object) {
+            { object.opCast() } -> std::convertible_to<zoq_handle<dictionary>>;
+        } &&
+        requires(const zoq_handle<dictionary>& source) { zoq_make_handle<T>(source); }) {
         script_class entry;
         entry.name = script_name;
         entry.create = [](const zoq_handle<dictionary>& source) {
@@ -102,7 +104,7 @@ template <class T>
 struct element {
     static constexpr int tag = 0;
 };
-#define ZOQ_SERIALIZATION_ELEMENT(type, number, declaration)                                                          \
+#define ZOQ_SERIALIZATION_ELEMENT(type, number, declaration)                                                           \
     template <>                                                                                                        \
     struct element<type> {                                                                                             \
         static constexpr int tag = number;                                                                             \
@@ -135,9 +137,12 @@ void write_dictionary_body(std::string& out, const dictionary& source);
 template <class T>
 void write_element(std::string& out, const T& value) {
     out += static_cast<char>(element<T>::tag);
-    if constexpr (std::is_same_v<T, string>) write_text(out, value.str());
-    else if constexpr (std::is_same_v<T, bool>) out += static_cast<char>(value ? 1 : 0);
-    else put_number(out, value);
+    if constexpr (std::is_same_v<T, string>)
+        write_text(out, value.str());
+    else if constexpr (std::is_same_v<T, bool>)
+        out += static_cast<char>(value ? 1 : 0);
+    else
+        put_number(out, value);
 }
 
 template <class T>
@@ -187,7 +192,8 @@ inline bool write_value(std::string& out, const std::any& value) {
     return for_each_element_type([&](auto* type) {
         using T = std::remove_pointer_t<decltype(type)>;
         if (const auto* array = std::any_cast<zoq_array<T>>(&value)) return write_array(out, array), true;
-        if (const auto* handle = std::any_cast<zoq_handle<zoq_array<T>>>(&value)) return write_array(out, handle->get()), true;
+        if (const auto* handle = std::any_cast<zoq_handle<zoq_array<T>>>(&value))
+            return write_array(out, handle->get()), true;
         return false;
     });
 }
@@ -247,18 +253,42 @@ zoq_handle<dictionary> read_dictionary_body(reader& in);
 // Reads one tagged number or string into a var; false for other tags (nothing read then).
 inline bool read_primitive(reader& in, int tag, var& value) {
     switch (tag) {
-    case 1: value = in.byte() != 0; return true;
-    case 2: value = in.number<int8>(); return true;
-    case 3: value = in.number<uint8>(); return true;
-    case 4: value = in.number<int16>(); return true;
-    case 5: value = in.number<uint16>(); return true;
-    case 6: value = in.number<int32>(); return true;
-    case 7: value = in.number<uint32>(); return true;
-    case 8: value = in.number<int64>(); return true;
-    case 9: value = in.number<uint64>(); return true;
-    case 10: value = in.number<float>(); return true;
-    case 11: value = in.number<double>(); return true;
-    case 12: value = string(in.text()); return true;
+    case 1:
+        value = in.byte() != 0;
+        return true;
+    case 2:
+        value = in.number<int8>();
+        return true;
+    case 3:
+        value = in.number<uint8>();
+        return true;
+    case 4:
+        value = in.number<int16>();
+        return true;
+    case 5:
+        value = in.number<uint16>();
+        return true;
+    case 6:
+        value = in.number<int32>();
+        return true;
+    case 7:
+        value = in.number<uint32>();
+        return true;
+    case 8:
+        value = in.number<int64>();
+        return true;
+    case 9:
+        value = in.number<uint64>();
+        return true;
+    case 10:
+        value = in.number<float>();
+        return true;
+    case 11:
+        value = in.number<double>();
+        return true;
+    case 12:
+        value = string(in.text());
+        return true;
     }
     return false;
 }
@@ -368,7 +398,8 @@ inline zoq_handle<dictionary> read_legacy(const std::string& data) {
         const string key(data.substr(at, length));
         at += length;
         const int tag = static_cast<unsigned char>(data[at++]);
-        if (tag == 1 && has(1)) result->set(key, data[at++] != 0);
+        if (tag == 1 && has(1))
+            result->set(key, data[at++] != 0);
         else if (tag == 2 && has(8)) {
             int64 v;
             std::memcpy(&v, data.data() + at, 8);

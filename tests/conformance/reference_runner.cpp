@@ -31,7 +31,9 @@ using namespace AngelScript;
 namespace {
 
 void message_callback(const asSMessageInfo* message, void*) {
-    const char* kind = message->type == asMSGTYPE_ERROR ? "error" : message->type == asMSGTYPE_WARNING ? "warning" : "info";
+    const char* kind = message->type == asMSGTYPE_ERROR     ? "error"
+                       : message->type == asMSGTYPE_WARNING ? "warning"
+                                                            : "info";
     std::fprintf(stderr, "%s:%d:%d: %s: %s\n", message->section, message->row, message->col, kind, message->message);
 }
 
@@ -73,18 +75,41 @@ bool write_container(std::ostream& out, const void* object, int type_id, int dep
 
 void write_value(std::ostream& out, const void* address, int type_id, int depth) {
     switch (type_id) {
-    case 0: return;
-    case asTYPEID_BOOL: out << (*static_cast<const bool*>(address) ? "true" : "false"); return;
-    case asTYPEID_INT8: out << int(*static_cast<const asINT8*>(address)); return;
-    case asTYPEID_INT16: out << *static_cast<const asINT16*>(address); return;
-    case asTYPEID_INT32: out << *static_cast<const int*>(address); return;
-    case asTYPEID_INT64: out << *static_cast<const asINT64*>(address); return;
-    case asTYPEID_UINT8: out << unsigned(*static_cast<const asBYTE*>(address)); return;
-    case asTYPEID_UINT16: out << *static_cast<const asWORD*>(address); return;
-    case asTYPEID_UINT32: out << *static_cast<const asDWORD*>(address); return;
-    case asTYPEID_UINT64: out << *static_cast<const asQWORD*>(address); return;
-    case asTYPEID_FLOAT: out << double(*static_cast<const float*>(address)); return;
-    case asTYPEID_DOUBLE: out << *static_cast<const double*>(address); return;
+    case 0:
+        return;
+    case asTYPEID_BOOL:
+        out << (*static_cast<const bool*>(address) ? "true" : "false");
+        return;
+    case asTYPEID_INT8:
+        out << int(*static_cast<const asINT8*>(address));
+        return;
+    case asTYPEID_INT16:
+        out << *static_cast<const asINT16*>(address);
+        return;
+    case asTYPEID_INT32:
+        out << *static_cast<const int*>(address);
+        return;
+    case asTYPEID_INT64:
+        out << *static_cast<const asINT64*>(address);
+        return;
+    case asTYPEID_UINT8:
+        out << unsigned(*static_cast<const asBYTE*>(address));
+        return;
+    case asTYPEID_UINT16:
+        out << *static_cast<const asWORD*>(address);
+        return;
+    case asTYPEID_UINT32:
+        out << *static_cast<const asDWORD*>(address);
+        return;
+    case asTYPEID_UINT64:
+        out << *static_cast<const asQWORD*>(address);
+        return;
+    case asTYPEID_FLOAT:
+        out << double(*static_cast<const float*>(address));
+        return;
+    case asTYPEID_DOUBLE:
+        out << *static_cast<const double*>(address);
+        return;
     }
     asIScriptEngine* engine = asGetActiveContext()->GetEngine();
     asITypeInfo* type = engine->GetTypeInfoById(type_id);
@@ -145,7 +170,9 @@ std::string values_declaration(const char* head) {
     return declaration + ")";
 }
 
-std::string exception_info() { return asGetActiveContext()->GetExceptionString() ? asGetActiveContext()->GetExceptionString() : ""; }
+std::string exception_info() {
+    return asGetActiveContext()->GetExceptionString() ? asGetActiveContext()->GetExceptionString() : "";
+}
 int exception_line() { return asGetActiveContext()->GetExceptionLineNumber(); }
 void garbage_collect() { asGetActiveContext()->GetEngine()->GarbageCollect(asGC_FULL_CYCLE); }
 
@@ -158,7 +185,8 @@ void find_generic(asIScriptGeneric* call) {
 void rfind_generic(asIScriptGeneric* call) {
     const std::string* self = static_cast<std::string*>(call->GetObject());
     const int start = int(call->GetArgDWord(1));
-    const auto at = self->rfind(*static_cast<std::string*>(call->GetArgObject(0)), start < 0 ? std::string::npos : size_t(start));
+    const auto at =
+        self->rfind(*static_cast<std::string*>(call->GetArgObject(0)), start < 0 ? std::string::npos : size_t(start));
     call->SetReturnDWord(at == std::string::npos ? asDWORD(-1) : asDWORD(at));
 }
 std::string mapped(const std::string& text, int (*map)(int)) {
@@ -168,19 +196,25 @@ std::string mapped(const std::string& text, int (*map)(int)) {
     return out;
 }
 void lower_generic(asIScriptGeneric* call) {
-    std::string result = mapped(*static_cast<std::string*>(call->GetObject()), [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+    std::string result =
+        mapped(*static_cast<std::string*>(call->GetObject()), [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
     call->SetReturnObject(&result);
 }
 void upper_generic(asIScriptGeneric* call) {
-    std::string result = mapped(*static_cast<std::string*>(call->GetObject()), [](int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+    std::string result =
+        mapped(*static_cast<std::string*>(call->GetObject()), [](int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
     call->SetReturnObject(&result);
 }
-void is_empty_generic(asIScriptGeneric* call) { call->SetReturnByte(static_cast<std::string*>(call->GetObject())->empty()); }
+void is_empty_generic(asIScriptGeneric* call) {
+    call->SetReturnByte(static_cast<std::string*>(call->GetObject())->empty());
+}
 void starts_with_generic(asIScriptGeneric* call) {
-    call->SetReturnByte(static_cast<std::string*>(call->GetObject())->starts_with(*static_cast<std::string*>(call->GetArgObject(0))));
+    call->SetReturnByte(
+        static_cast<std::string*>(call->GetObject())->starts_with(*static_cast<std::string*>(call->GetArgObject(0))));
 }
 void ends_with_generic(asIScriptGeneric* call) {
-    call->SetReturnByte(static_cast<std::string*>(call->GetObject())->ends_with(*static_cast<std::string*>(call->GetArgObject(0))));
+    call->SetReturnByte(
+        static_cast<std::string*>(call->GetObject())->ends_with(*static_cast<std::string*>(call->GetArgObject(0))));
 }
 void replace_generic(asIScriptGeneric* call) {
     std::string result = *static_cast<std::string*>(call->GetObject());
@@ -188,7 +222,8 @@ void replace_generic(asIScriptGeneric* call) {
     const std::string& replacement = *static_cast<std::string*>(call->GetArgObject(1));
     const bool all = call->GetArgByte(2);
     if (!search.empty())
-        for (size_t at = result.find(search); at != std::string::npos; at = result.find(search, at + replacement.size())) {
+        for (size_t at = result.find(search); at != std::string::npos;
+             at = result.find(search, at + replacement.size())) {
             result.replace(at, search.size(), replacement);
             if (!all) break;
         }
@@ -197,7 +232,8 @@ void replace_generic(asIScriptGeneric* call) {
 void trim_generic(asIScriptGeneric* call) {
     const std::string& text = *static_cast<std::string*>(call->GetObject());
     const size_t first = text.find_first_not_of(" \t\r\n\v\f");
-    std::string result = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
+    std::string result =
+        first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
     call->SetReturnObject(&result);
 }
 void reverse_generic(asIScriptGeneric* call) {
@@ -222,7 +258,8 @@ void format_generic(asIScriptGeneric* call) {
             continue;
         }
         unsigned number = 0;
-        while (i + 1 < format.size() && isdigit((unsigned char)format[i + 1])) number = number * 10 + unsigned(format[++i] - '0');
+        while (i + 1 < format.size() && isdigit((unsigned char)format[i + 1]))
+            number = number * 10 + unsigned(format[++i] - '0');
         std::ostringstream slot;
         write_value(slot, call->GetArgAddress(number % 16), call->GetArgTypeId(number % 16), 0);
         result += slot.str();
@@ -232,12 +269,16 @@ void format_generic(asIScriptGeneric* call) {
 
 CScriptArray* self_array(asIScriptGeneric* call) { return static_cast<CScriptArray*>(call->GetObject()); }
 void insert_last_generic(asIScriptGeneric* call) { self_array(call)->InsertLast(call->GetArgAddress(0)); }
-void insert_at_generic(asIScriptGeneric* call) { self_array(call)->InsertAt(call->GetArgDWord(0), call->GetArgAddress(1)); }
+void insert_at_generic(asIScriptGeneric* call) {
+    self_array(call)->InsertAt(call->GetArgDWord(0), call->GetArgAddress(1));
+}
 void remove_at_generic(asIScriptGeneric* call) { self_array(call)->RemoveAt(call->GetArgDWord(0)); }
 void remove_last_generic(asIScriptGeneric* call) { self_array(call)->RemoveLast(); }
 void sort_ascending_generic(asIScriptGeneric* call) { self_array(call)->SortAsc(); }
 void sort_descending_generic(asIScriptGeneric* call) { self_array(call)->SortDesc(); }
-CScriptDictionary* self_dictionary(asIScriptGeneric* call) { return static_cast<CScriptDictionary*>(call->GetObject()); }
+CScriptDictionary* self_dictionary(asIScriptGeneric* call) {
+    return static_cast<CScriptDictionary*>(call->GetObject());
+}
 void dictionary_size_generic(asIScriptGeneric* call) { call->SetReturnDWord(self_dictionary(call)->GetSize()); }
 void dictionary_empty_generic(asIScriptGeneric* call) { call->SetReturnByte(self_dictionary(call)->IsEmpty()); }
 void dictionary_delete_all_generic(asIScriptGeneric* call) { self_dictionary(call)->DeleteAll(); }
@@ -265,7 +306,8 @@ void register_language(asIScriptEngine* engine) {
     engine->RegisterGlobalFunction("string get_exception_info()", asFUNCTION(exception_info), asCALL_CDECL);
     engine->RegisterGlobalFunction("int get_exception_line()", asFUNCTION(exception_line), asCALL_CDECL);
     engine->RegisterGlobalFunction("void garbage_collect()", asFUNCTION(garbage_collect), asCALL_CDECL);
-    engine->RegisterGlobalFunction("string format_int(int64, const string&in = \"\", uint = 0)", asFUNCTION(format_int), asCALL_CDECL);
+    engine->RegisterGlobalFunction("string format_int(int64, const string&in = \"\", uint = 0)", asFUNCTION(format_int),
+                                   asCALL_CDECL);
     const std::string format_declaration = values_declaration("string format(") + " const";
     struct method {
         const char* type;
@@ -321,7 +363,8 @@ void register_language(asIScriptEngine* engine) {
 
 int run(asIScriptEngine* engine, const char* path) {
     CScriptBuilder builder;
-    if (builder.StartNewModule(engine, "program") < 0 || builder.AddSectionFromFile(path) < 0 || builder.BuildModule() < 0)
+    if (builder.StartNewModule(engine, "program") < 0 || builder.AddSectionFromFile(path) < 0 ||
+        builder.BuildModule() < 0)
         return 64;
     asIScriptModule* module = engine->GetModule("program");
     asIScriptFunction* entry = module->GetFunctionByName("main");
@@ -334,13 +377,15 @@ int run(asIScriptEngine* engine, const char* path) {
     // Global initialisers run first; one that throws ends the program as an uncaught exception.
     if (module->ResetGlobalVars(context) < 0) {
         std::cout.flush();
-        std::fprintf(stderr, "Unhandled exception during the initialisation of the globals: %s\n", context->GetExceptionString());
+        std::fprintf(stderr, "Unhandled exception during the initialisation of the globals: %s\n",
+                     context->GetExceptionString());
         status = 70;
     } else if (context->Prepare(entry) < 0 || context->Execute() != asEXECUTION_FINISHED) {
         if (context->GetState() == asEXECUTION_EXCEPTION) {
             std::cout.flush();
-            std::fprintf(stderr, "Unhandled exception: %s\n  in function '%s', line %d\n", context->GetExceptionString(),
-                         context->GetExceptionFunction()->GetDeclaration(), context->GetExceptionLineNumber());
+            std::fprintf(stderr, "Unhandled exception: %s\n  in function '%s', line %d\n",
+                         context->GetExceptionString(), context->GetExceptionFunction()->GetDeclaration(),
+                         context->GetExceptionLineNumber());
         }
         status = 70;
     } else if (entry->GetReturnTypeId() == asTYPEID_INT32) {

@@ -121,19 +121,23 @@ static void zoq_main() {
     ::println(s);
     ::println(7 + string("x", 1), 1e15, 1e14, 100.0, 0.00001, 2.5f, int64(-1), uint64(18446744073709551615ull));
     ::println(string("Hello World", 11).lower(), string("a,b,,c", 6).split(string(",", 1)));
-    ::println(string("abcdef", 6).substr(2, 3), string("abcabc", 6).find(string("c", 1), 3), ::zoq_string_element(s, 0));
-    ::println(string("a\"b\n", 4).escape(), string("x\\u00e9\\n", 9).unescape().length(), string("hello", 5).replace_characters(string("lo", 2), string("L", 1)),
-              string("abcdef", 6).substr(-2), string("big fat cat", 11).titlecase(), string("\xC3\xA9", 2).is_valid_unicode(), string("\xC3", 1).is_valid_unicode(),
-              string("aaaa", 4).count(string("a", 1), 2), string("one one", 7).replace(string("one", 3), string("1", 1), true, 1));
-    ::println(string("%1-%0-%2%", 10).format(1, string("two", 3)), ::format_int(255, string("H", 1), 4), ::format_float(3.14159, string(), 0, 2));
+    ::println(string("abcdef", 6).substr(2, 3), string("abcabc", 6).find(string("c", 1), 3),
+              ::zoq_string_element(s, 0));
+    ::println(string("a\"b\n", 4).escape(), string("x\\u00e9\\n", 9).unescape().length(),
+              string("hello", 5).replace_characters(string("lo", 2), string("L", 1)), string("abcdef", 6).substr(-2),
+              string("big fat cat", 11).titlecase(), string("\xC3\xA9", 2).is_valid_unicode(),
+              string("\xC3", 1).is_valid_unicode(), string("aaaa", 4).count(string("a", 1), 2),
+              string("one one", 7).replace(string("one", 3), string("1", 1), true, 1));
+    ::println(string("%1-%0-%2%", 10).format(1, string("two", 3)), ::format_int(255, string("H", 1), 4),
+              ::format_float(3.14159, string(), 0, 2));
     // arithmetic
     ::println(::zoq_divide(7, 2), ::zoq_modulo(-7, 2), ::zoq_divide(7.0, 2), ::zoq_power(2, 10), ::zoq_power(2.0, 0.5));
     ::println(::zoq_shift_right_logical(-8, 1), ::zoq_shift_right_arithmetic(-8, 1), ::zoq_shift_left(1, 33),
               ::zoq_shift_right_arithmetic(0x80000000u, 4));
-    ::println(::zoq_numeric_cast<int>(3.9), ::zoq_numeric_cast<int>(-3.9), ::zoq_numeric_cast<int8>(300), ::zoq_numeric_cast<uint8>(-1),
-              ::zoq_numeric_cast<int>(1e20));
-    ::println(::zoq_math::sqrt(double(16)), ::zoq_math::abs(int(-3)), ::zoq_math::floor(double(-2.5)), ::zoq_math::powf(float(2), float(3)),
-              ::zoq_math::fpclassify(double(0)) == FP_ZERO);
+    ::println(::zoq_numeric_cast<int>(3.9), ::zoq_numeric_cast<int>(-3.9), ::zoq_numeric_cast<int8>(300),
+              ::zoq_numeric_cast<uint8>(-1), ::zoq_numeric_cast<int>(1e20));
+    ::println(::zoq_math::sqrt(double(16)), ::zoq_math::abs(int(-3)), ::zoq_math::floor(double(-2.5)),
+              ::zoq_math::powf(float(2), float(3)), ::zoq_math::fpclassify(double(0)) == FP_ZERO);
     int counter = 10;
     ::zoq_divide_assign(counter, 3);
     ::println(counter, int8(127) + 1, int32(counter + 2147483645));
@@ -142,7 +146,8 @@ static void zoq_main() {
     values.insert_last(7);
     values.sort_ascending();
     ::println(values, values.length(), values.find(9));
-    zoq_array<zoq_array<int>> rows = zoq_var_list{zoq_list_items{}, zoq_var_list{zoq_list_items{}, 1, 2}, zoq_var_list{zoq_list_items{}}};
+    zoq_array<zoq_array<int>> rows =
+        zoq_var_list{zoq_list_items{}, zoq_var_list{zoq_list_items{}, 1, 2}, zoq_var_list{zoq_list_items{}}};
     ::println(rows, rows[0][1], rows[1].length());
     zoq_array<string> words = zoq_var_list{zoq_list_items{}, string("b", 1), string("a", 1)};
     words.sort_descending();
@@ -167,12 +172,14 @@ static void zoq_main() {
     ::println(total);
     // enums
     static const auto* color_description = new ZOQ_Print::enum_description{string("Color"), {{string("blue"), 4}}};
-    ::println(Color::green, static_cast<Color>(3), ZOQ_Print::enum_argument(static_cast<int32>(Color::blue), *color_description));
+    ::println(Color::green, static_cast<Color>(3),
+              ZOQ_Print::enum_argument(static_cast<int32>(Color::blue), *color_description));
     // handles, identity, inheritance
     zoq_handle<Shape> shape = zoq_make_handle<Square>(3.0);
     zoq_handle<Square> square = zoq_cast<zoq_handle<Square>>(shape);
     zoq_handle<Node> not_node;
-    ::println(zoq_deref(shape).area(), zoq_identity_equal(shape, square), zoq_identity_equal(not_node, nullptr), shape ? 1 : 0);
+    ::println(zoq_deref(shape).area(), zoq_identity_equal(shape, square), zoq_identity_equal(not_node, nullptr),
+              shape ? 1 : 0);
     shape = nullptr;
     square = nullptr;
     // cycles
@@ -200,7 +207,8 @@ static void zoq_main() {
     zoq_owned_value<Node> copy = owned;
     copy->zoq_field_value = 9;
     zoq_handle<Node> of = zoq_handle_of(owned);
-    ::println(owned->zoq_field_value, copy->zoq_field_value, zoq_identity_equal(of, owned), zoq_identity_equal(of, copy));
+    ::println(owned->zoq_field_value, copy->zoq_field_value, zoq_identity_equal(of, owned),
+              zoq_identity_equal(of, copy));
     // dynamic values
     {
         dictionary d;
@@ -237,12 +245,13 @@ static void zoq_main() {
         zoq_handle<Node> strong = zoq_make_handle<Node>(6);
         weakref<Node> weak(strong);
         zoq_handle<ref> untyped = strong;
-        ::println(zoq_deref(weak.get()).zoq_field_value, zoq_identity_equal(zoq_cast<zoq_handle<Node>>(untyped), strong),
+        ::println(zoq_deref(weak.get()).zoq_field_value,
+                  zoq_identity_equal(zoq_cast<zoq_handle<Node>>(untyped), strong),
                   zoq_cast<zoq_handle<Square>>(untyped) ? 1 : 0);
         zoq_handle<ref> other = ::zoq_ref_initialize(strong);
         const char* type = nullptr;
-        ::println(zoq_identity_equal(other, strong), ::zoq_engine_event_dispatch(zoq_deref(strong), 1, nullptr, &type), type,
-                  ::zoq_primitive_argument(var(3)) / 2);
+        ::println(zoq_identity_equal(other, strong), ::zoq_engine_event_dispatch(zoq_deref(strong), 1, nullptr, &type),
+                  type, ::zoq_primitive_argument(var(3)) / 2);
         strong = nullptr;
         untyped = nullptr;
         other = nullptr;

@@ -44,7 +44,8 @@ std::string image(void (*edit)(std::string& table, uint64& count, uint64& table_
 zoq_pack_detail::pack_location find(const std::string& file, std::string_view name) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
     uint64 count, table_offset, table_size;
-    if (!zoq_pack_detail::valid_footer(bytes + file.size() - 32, file.size(), count, table_offset, table_size)) return {};
+    if (!zoq_pack_detail::valid_footer(bytes + file.size() - 32, file.size(), count, table_offset, table_size))
+        return {};
     return zoq_pack_detail::find_in_table(bytes + table_offset, table_size, count, table_offset, name);
 }
 
@@ -81,7 +82,8 @@ public:
 static const bool saved_serializable = zoq_serialization::register_script_class<Saved>("Saved");
 static const bool string_not_serializable = zoq_serialization::register_script_class<zoq_array<int>>("int[]");
 
-static_assert(offsetof(zoq_scripting_source_access, retain) == 8 && offsetof(zoq_scripting_source_access, create_string) == 160);
+static_assert(offsetof(zoq_scripting_source_access, retain) == 8 &&
+              offsetof(zoq_scripting_source_access, create_string) == 160);
 static_assert(sizeof(zoq_scripting_execution_observer) == 64 && sizeof(zoq_scripting_stack_position) == 24);
 
 void check_serialization() {
@@ -90,10 +92,23 @@ void check_serialization() {
     check(empty.serialize().str().empty(), "an empty dictionary serializes to nothing");
     dictionary one;
     one.set(string("a"), int64(1));
-    check(hex(one.serialize()) == "0e16070400000000" "01000000" "0161" "08" "0100000000000000", "int64 entry bytes");
+    check(hex(one.serialize()) == "0e16070400000000"
+                                  "01000000"
+                                  "0161"
+                                  "08"
+                                  "0100000000000000",
+          "int64 entry bytes");
     dictionary array;
     array.set(string("x"), zoq_array<int>(zoq_var_list{zoq_list_items{}, 1, 2}));
-    check(hex(array.serialize()) == "0e16070400000000" "01000000" "0178" "0e" "03696e74" "00" "02000000" "0601000000" "0602000000",
+    check(hex(array.serialize()) == "0e16070400000000"
+                                    "01000000"
+                                    "0178"
+                                    "0e"
+                                    "03696e74"
+                                    "00"
+                                    "02000000"
+                                    "0601000000"
+                                    "0602000000",
           "int array bytes");
 
     dictionary all;
@@ -119,13 +134,15 @@ void check_serialization() {
     check(back->get(string("s"), s) && s == string("text") && back->get(string("d"), d) && d == 2.5 &&
               back->get(string("b"), b) && b && back->get(string("u"), u) && u == 18446744073709551615ull,
           "primitive values round trip");
-    check(back->get(string("words"), words) && words->length() == 2 && (*words)[1] == string("q"), "string array round trip");
+    check(back->get(string("words"), words) && words->length() == 2 && (*words)[1] == string("q"),
+          "string array round trip");
     check(back->get(string("object"), saved) && saved->v == 77, "script class round trip");
     check(back->get(string("nested"), nested) && nested->is_empty(), "nested dictionary round trip");
     check(!back->exists(string("skipped")) && back->get_size() == 7, "unwritable entries are left out");
     check(back->serialize() == bytes, "writing what was read gives the same bytes");
 
-    check(deserialize(string())->is_empty() && deserialize(string("plain"))->is_empty(), "foreign data gives an empty dictionary");
+    check(deserialize(string())->is_empty() && deserialize(string("plain"))->is_empty(),
+          "foreign data gives an empty dictionary");
     check(raises(std::string(zoq_serialization::header, 8), "corrupt serialized data"), "header alone is corrupt");
     std::string bad_tag = one.serialize().str();
     bad_tag[14] = 20;
@@ -135,7 +152,8 @@ void check_serialization() {
     check(raises(deep, "serialized data is nested too deeply"), "nesting beyond 128 levels");
     // Legacy layout: two whole entries, then a cut one.
     std::string legacy("\x0e\x16\x07\x14\x03\0\0\0", 8);
-    legacy += std::string("\x01\0a\x02\x05\0\0\0\0\0\0\0", 12) + std::string("\x01\0b\x01\x01", 5) + std::string("\x01\0c\x03\0", 5);
+    legacy += std::string("\x01\0a\x02\x05\0\0\0\0\0\0\0", 12) + std::string("\x01\0b\x01\x01", 5) +
+              std::string("\x01\0c\x03\0", 5);
     const zoq_handle<dictionary> old = deserialize(string(legacy));
     int64 a = 0;
     check(old->get_size() == 2 && old->get(string("a"), a) && a == 5 && old->get(string("b"), b) && b, "legacy layout");
@@ -167,11 +185,11 @@ int main() {
     check(!find("short", "a").found && !find(std::string(31, 'x'), "a").found, "file below the footer size");
     using editor = void (*)(std::string&, uint64&, uint64&, uint64&);
     const editor broken[] = {
-        [](std::string&, uint64&, uint64& offset, uint64&) { offset = 1u << 20; },             // table outside the file
-        [](std::string&, uint64&, uint64&, uint64& size) { size += 40; },                      // table runs into the footer
-        [](std::string&, uint64& count, uint64&, uint64&) { count = 2; },                      // entries beyond the table
-        [](std::string& table, uint64&, uint64&, uint64&) { table[5] = 11; },                  // pack starts after the table
-        [](std::string& table, uint64&, uint64&, uint64&) { table[13] = 11; },                 // pack runs into the table
+        [](std::string&, uint64&, uint64& offset, uint64&) { offset = 1u << 20; }, // table outside the file
+        [](std::string&, uint64&, uint64&, uint64& size) { size += 40; },          // table runs into the footer
+        [](std::string&, uint64& count, uint64&, uint64&) { count = 2; },          // entries beyond the table
+        [](std::string& table, uint64&, uint64&, uint64&) { table[5] = 11; },      // pack starts after the table
+        [](std::string& table, uint64&, uint64&, uint64&) { table[13] = 11; },     // pack runs into the table
     };
     for (editor edit : broken) check(!find(image(edit), "a").found, "inconsistent trailer rejected");
     std::string bad_magic = image(nullptr);
