@@ -7,8 +7,30 @@
 #ifndef ZOQ_APPLICATION_CONSOLE
 #define ZOQ_APPLICATION_CONSOLE 1
 #endif
+// Build identification; program builds define these on the command line, "zoq --cc" builds do not.
 #ifndef ZOQ_BUILD_VERSION
 #define ZOQ_BUILD_VERSION "0.0.0-local"
+#endif
+#ifndef ZOQ_BUILD_VERSION_MAJOR
+#define ZOQ_BUILD_VERSION_MAJOR 0
+#endif
+#ifndef ZOQ_BUILD_VERSION_MINOR
+#define ZOQ_BUILD_VERSION_MINOR 0
+#endif
+#ifndef ZOQ_BUILD_VERSION_PATCH
+#define ZOQ_BUILD_VERSION_PATCH 0
+#endif
+#ifndef ZOQ_BUILD_VERSION_TYPE
+#define ZOQ_BUILD_VERSION_TYPE "local"
+#endif
+#ifndef ZOQ_BUILD_VERSION_COMMIT_HASH
+#define ZOQ_BUILD_VERSION_COMMIT_HASH ""
+#endif
+#ifndef ZOQ_BUILD_VERSION_BUILD_TIME
+#define ZOQ_BUILD_VERSION_BUILD_TIME ""
+#endif
+#ifndef ZOQ_BUILD_VERSION_BUILD_TIMESTAMP
+#define ZOQ_BUILD_VERSION_BUILD_TIMESTAMP 0u
 #endif
 
 #include <algorithm>
@@ -2073,10 +2095,17 @@ struct enum_view {
 
 inline enum_view enum_argument(int32 value, const enum_description& description) { return {value, &description}; }
 
+// An array of enum values, printed element by element with their names.
+template <class Array>
+struct enum_array_view {
+    const Array* values;
+    const enum_description* description;
+};
+
 template <class Array>
 requires requires(const Array& a) { a.length(); }
-auto enum_argument(const Array& values, const enum_description& description) {
-    return std::pair<const Array*, const enum_description*>(&values, &description);
+enum_array_view<Array> enum_argument(const Array& values, const enum_description& description) {
+    return {&values, &description};
 }
 
 template <class T>
@@ -2122,6 +2151,25 @@ void zoq_write_value(std::ostream& output, const T& value, int depth) {
         output << value.description->name;
         for (const auto& member : value.description->members)
             if (static_cast<int32>(member.second) == static_cast<int32>(value.value)) output << "::" << member.first;
+    } else if constexpr (requires {
+                             value.values->get(0);
+                             value.description->name;
+                         }) {
+        if (depth > 1) {
+            output << "RegisteredObject";
+            return;
+        }
+        output << "[";
+        for (uint i = 0; i < value.values->length(); i++) {
+            if (i) output << ", ";
+            const auto element = value.values->get(i);
+            if constexpr (requires { element.length(); })
+                zoq_write_value(output, ZOQ_Print::enum_argument(element, *value.description), depth + 1);
+            else
+                zoq_write_value(output, ZOQ_Print::enum_view{static_cast<int64>(element), value.description},
+                                depth + 1);
+        }
+        output << "]";
     } else if constexpr (zoq_is_handle<T>::value) {
         if (!value)
             output << "null";

@@ -174,6 +174,8 @@ static void zoq_main() {
     static const auto* color_description = new ZOQ_Print::enum_description{string("Color"), {{string("blue"), 4}}};
     ::println(Color::green, static_cast<Color>(3),
               ZOQ_Print::enum_argument(static_cast<int32>(Color::blue), *color_description));
+    zoq_array<int32> shades = zoq_var_list{zoq_list_items{}, 4, 5};
+    ::println(ZOQ_Print::enum_argument(shades, *color_description));
     // handles, identity, inheritance
     zoq_handle<Shape> shape = zoq_make_handle<Square>(3.0);
     zoq_handle<Square> square = zoq_cast<zoq_handle<Square>>(shape);
