@@ -1089,8 +1089,15 @@ bool zoq_identity_equal(const L& left, const R& right) {
 }
 
 template <class T>
+// Releases what a global holds, before static destruction: a held object or handle, or the
+// elements of a container (whose objects may still run script destructors).
 void zoq_release_global(T& global) noexcept {
-    if constexpr (requires { global.reset(); }) global.reset();
+    if constexpr (requires { global.reset(); })
+        global.reset();
+    else if constexpr (requires { global.delete_all(); })
+        global.delete_all();
+    else if constexpr (requires { global.resize(0u); } && !std::is_same_v<T, string>)
+        global.resize(0u);
 }
 
 template <class Target, class Source>

@@ -95,6 +95,10 @@ public:
     double zoq_field_side = 0;
 };
 
+// A global array of objects, released with the globals before the final collection.
+inline zoq_array<zoq_handle<Shape>> kept_shapes;
+static void zoq_release_globals() noexcept { ::zoq_release_global(kept_shapes); }
+
 static int failing(int depth) {
     zoq_function_scope zoq_function_scope_guard("int failing(int)", "failing", "core.zoq", true);
     zoq_function_scope_guard.location(42, 5);
@@ -279,6 +283,7 @@ static void zoq_main() {
             ::println(::get_exception_info());
         }
     }
+    kept_shapes.insert_last(zoq_make_handle<Square>(1.0));
     zoq_throw(string("the end", 7));
 }
 
@@ -303,6 +308,7 @@ static int zoq_program_entry(int, char**) {
 
 int main(int argc, char** argv) {
     ZOQ_Fatal::install();
+    ZOQ_Runtime_Exit::release_globals_hook = &zoq_release_globals;
     std::atexit([] { ZOQ_Runtime_Exit::finish_program(); });
     std::set_terminate(ZOQ_Fatal::on_terminate);
     return ::zoq_run_program(argc, argv, &zoq_program_entry);
