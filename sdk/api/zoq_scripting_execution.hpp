@@ -1,20 +1,24 @@
-// ZOQ SDK: Plain C declarations shared with the script-module library: execution frames,
-// stack positions, observers and the source-access contract.
+/* ZOQ SDK: Plain C declarations shared with the script-module library: execution frames,
+   stack positions, observers and the source-access contract. */
 #pragma once
 
-#ifdef __cplusplus
-extern "C" {
-#else
+#include <stdint.h>
+#ifndef __cplusplus
 #include <stdbool.h>
 #endif
 
-// User-data tags: four ASCII characters read as a big-endian number.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* User-data tags: four ASCII characters read as a big-endian number. */
 enum {
-    zoq_scripting_execution_user_data = 0x5A4F5145,        // "ZOQE", engine
-    zoq_scripting_native_reference_user_data = 0x5A4F5152, // "ZOQR", engine
-    zoq_scripting_native_adapter_user_data = 0x5A4F514E    // "ZOQN", function
+    zoq_scripting_execution_user_data = 0x5A4F5145,        /* "ZOQE": the library's admission table */
+    zoq_scripting_native_reference_user_data = 0x5A4F5152, /* "ZOQR": a native reference observer */
+    zoq_scripting_native_adapter_user_data = 0x5A4F514E    /* "ZOQN": native adapter functions */
 };
 
+/* One frame of the compiled program's call stack. */
 typedef struct zoq_scripting_execution_frame {
     const char* declaration;
     const char* file;
@@ -22,17 +26,16 @@ typedef struct zoq_scripting_execution_frame {
     int column;
 } zoq_scripting_execution_frame;
 
-// A logical position in the engine's stack geometry: block j holds the initial
-// block size shifted left by j words.
+/* A logical stack position: a block index and the free 32-bit words in that block. */
 typedef struct zoq_scripting_stack_position {
     unsigned int block;
     long long free_words;
     int arguments_prepared;
 } zoq_scripting_stack_position;
 
-// The program's view of module executions; the last four members may be null.
+/* The program's view of module executions. The last four members may be null. */
 typedef struct zoq_scripting_execution_observer {
-    int (*begin)(void);
+    int (*begin)(void); /* negative refuses, 0: nested-call limit reached, positive admits */
     void (*end)(void);
     int (*reused_context)(void);
     void (*visit_caller)(void* user, void (*visit)(void* user, const zoq_scripting_execution_frame* frame));
@@ -42,8 +45,7 @@ typedef struct zoq_scripting_execution_observer {
     int (*call_frames)(unsigned int* used, unsigned int* capacity);
 } zoq_scripting_execution_observer;
 
-// Consulted by the script engine at its hook points; 0 takes the engine's
-// ordinary path. Ordinary native program execution installs none.
+/* Hooks of the library's engine: 0 takes the engine's ordinary path. The last four may be null. */
 typedef struct zoq_scripting_native_reference_observer {
     int (*system_call)(void* context, int function, int* pop_words);
     int (*object_copy)(void* engine, void* destination, void* source, int function);
@@ -78,7 +80,7 @@ typedef struct zoq_scripting_source_description {
     void* object;
 } zoq_scripting_source_description;
 
-// flags: 1 shared, 2 read-only, 4 native layout.
+/* Field flags: 1 shared, 2 read-only, 4 native layout. */
 typedef struct zoq_scripting_source_field {
     const char* name;
     const char* declaration;
@@ -88,8 +90,7 @@ typedef struct zoq_scripting_source_field {
     unsigned int flags;
 } zoq_scripting_source_field;
 
-enum { zoq_scripting_source_access_size = 168, zoq_scripting_source_access_version = 14 };
-
+/* How the library reaches the storage of the program's objects: size 168, version 14. */
 typedef struct zoq_scripting_source_access {
     unsigned int size;
     unsigned int version;
@@ -120,10 +121,14 @@ typedef struct zoq_scripting_source_access {
     int (*create_string)(const char* data, unsigned int size, void** output);
 } zoq_scripting_source_access;
 
-#if defined(__cplusplus) && (defined(__LP64__) || defined(_WIN64))
-static_assert(sizeof(zoq_scripting_source_access) == 168, "source access table layout");
-#endif
-
 #ifdef __cplusplus
 }
+#endif
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+#ifdef __cplusplus
+static_assert(sizeof(zoq_scripting_source_access) == 168, "the source access contract is 168 bytes");
+#else
+_Static_assert(sizeof(zoq_scripting_source_access) == 168, "the source access contract is 168 bytes");
+#endif
 #endif

@@ -22,8 +22,12 @@ void visit_frame(void* user, const zoq_scripting_execution_frame* frame) {
         {frame->declaration ? frame->declaration : "", frame->file ? frame->file : "", frame->line, frame->column});
 }
 
+// The contract the library accepts: two 32-bit words and twenty pointers.
+constexpr unsigned source_access_size = 168;
+constexpr unsigned source_access_version = 14;
+
 bool complete_source_access(const zoq_scripting_source_access* access) {
-    if (access->size != zoq_scripting_source_access_size || access->version != zoq_scripting_source_access_version)
+    if (access->size != source_access_size || access->version != source_access_version)
         return false;
     const void* members[] = {
         (const void*)access->retain,
