@@ -4,6 +4,7 @@
 
 #include "addons.h"
 #include "library.h"
+#include "serialization.h"
 
 namespace zoq_subscripts {
 
@@ -87,8 +88,9 @@ bool register_runtime_interface(asIScriptEngine* engine) {
     apply_engine_properties(engine);
     engine->SetDefaultAccessMask(general_mask);
     register_standard_addons(engine);
+    bool registered = register_serialization(engine);
     engine->SetDefaultAccessMask(signature_mask);
-    bool registered = engine->RegisterGlobalFunction("string get_function_signature(?&in)",
+    registered = registered && engine->RegisterGlobalFunction("string get_function_signature(?&in)",
                                                      asFUNCTION(function_signature), asCALL_GENERIC) >= 0;
     engine->SetDefaultAccessMask(general_mask);
     registered = registered && engine->RegisterGlobalFunction("void garbage_collect(bool full = true)",
