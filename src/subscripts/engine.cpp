@@ -7,6 +7,7 @@
 
 #include "engine_configuration.h"
 #include "library.h"
+#include "script_array.h"
 #include "zoq_engine_access.h"
 
 namespace zoq_subscripts {
@@ -78,6 +79,7 @@ void message_callback(const asSMessageInfo* message, void*) {
                         std::to_string(message->col) + ": " + (message->message ? text : "AngelScript error");
     state.message_texts.push_back("file: " + section + "\r\nline: " + std::to_string(message->row) + " (" +
                                   std::to_string(message->col) + ")\r\nERROR: : " + text + "\r\n\r\n");
+    if (state.current_error_list) script_array_insert_last(state.current_error_list, &state.message_texts.back());
 }
 
 asIScriptContext* create_context(asIScriptEngine* engine, void*) { return engine->CreateContext(); }

@@ -12,6 +12,8 @@
 
 namespace zoq_subscripts {
 
+class CScriptArray;
+
 // Per-thread values of the C interface, created on a thread's first call.
 struct ThreadState {
     std::string last_error;
@@ -22,6 +24,9 @@ struct ThreadState {
     std::vector<void*> call_array_stack;
     std::string type_text;
     std::vector<std::string> output_texts;
+    // Script string array that compiler errors are appended to, while a
+    // script_module or script_function operation has set it.
+    CScriptArray* current_error_list = nullptr;
 };
 ThreadState& thread_state();
 
@@ -67,6 +72,7 @@ const char* return_text(std::string text);
 // Engine set-up.
 void apply_engine_properties(asIScriptEngine* engine);
 bool register_runtime_interface(asIScriptEngine* engine);
+bool register_script_module_types(asIScriptEngine* engine);
 int execution_admission_begin();
 void execution_admission_end();
 asIScriptContext* request_context();
