@@ -73,6 +73,7 @@ const char* return_text(std::string text);
 void apply_engine_properties(asIScriptEngine* engine);
 bool register_runtime_interface(asIScriptEngine* engine);
 bool register_script_module_types(asIScriptEngine* engine);
+bool register_async(asIScriptEngine* engine);
 int execution_admission_begin();
 void execution_admission_end();
 asIScriptContext* request_context();

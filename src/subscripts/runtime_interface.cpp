@@ -88,7 +88,8 @@ bool register_runtime_interface(asIScriptEngine* engine) {
     apply_engine_properties(engine);
     engine->SetDefaultAccessMask(general_mask);
     register_standard_addons(engine);
-    bool registered = register_serialization(engine) && register_script_module_types(engine);
+    bool registered = register_serialization(engine) && register_script_module_types(engine) &&
+                      register_async(engine);
     engine->SetDefaultAccessMask(signature_mask);
     registered = registered && engine->RegisterGlobalFunction("string get_function_signature(?&in)",
                                                      asFUNCTION(function_signature), asCALL_GENERIC) >= 0;
