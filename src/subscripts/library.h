@@ -74,6 +74,10 @@ void apply_engine_properties(asIScriptEngine* engine);
 bool register_runtime_interface(asIScriptEngine* engine);
 bool register_script_module_types(asIScriptEngine* engine);
 bool register_async(asIScriptEngine* engine);
+// The array methods go in while the standard add-ons are registered, the
+// generator interface after them.
+void register_array_random_methods(asIScriptEngine* engine);
+bool register_array_randomness(asIScriptEngine* engine);
 int execution_admission_begin();
 void execution_admission_end();
 asIScriptContext* request_context();

@@ -87,9 +87,9 @@ bool register_host_calls(asIScriptEngine* engine) {
 bool register_runtime_interface(asIScriptEngine* engine) {
     apply_engine_properties(engine);
     engine->SetDefaultAccessMask(general_mask);
-    register_standard_addons(engine);
+    register_standard_addons(engine, register_array_random_methods);
     bool registered = register_serialization(engine) && register_script_module_types(engine) &&
-                      register_async(engine);
+                      register_async(engine) && register_array_randomness(engine);
     engine->SetDefaultAccessMask(signature_mask);
     registered = registered && engine->RegisterGlobalFunction("string get_function_signature(?&in)",
                                                      asFUNCTION(function_signature), asCALL_GENERIC) >= 0;

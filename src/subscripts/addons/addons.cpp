@@ -2,11 +2,12 @@
 
 namespace zoq_subscripts {
 
-void register_standard_addons(asIScriptEngine* engine) {
+void register_standard_addons(asIScriptEngine* engine, void (*array_methods)(asIScriptEngine*)) {
     engine->SetDefaultAccessMask(1);
     register_script_string(engine);
     register_script_any(engine);
     register_script_array(engine, 1);
+    if (array_methods) array_methods(engine);
     register_script_string_utils(engine);
     register_script_dictionary(engine);
     register_script_grid(engine);

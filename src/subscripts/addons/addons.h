@@ -9,7 +9,9 @@ namespace zoq_subscripts {
 // array<T> (the default array), string utilities, dictionary, grid, ref,
 // weakref, then print and format under the access mask 0x8000, then the
 // exception routines. The default access mask is 1 before and after.
-void register_standard_addons(asIScriptEngine* engine);
+// array_methods, when given, adds methods to the array template before any of
+// its instances exist.
+void register_standard_addons(asIScriptEngine* engine, void (*array_methods)(asIScriptEngine*) = nullptr);
 
 void register_script_string(asIScriptEngine* engine);
 void register_script_any(asIScriptEngine* engine);
