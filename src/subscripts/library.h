@@ -78,6 +78,7 @@ bool register_async(asIScriptEngine* engine);
 // generator interface after them.
 void register_array_random_methods(asIScriptEngine* engine);
 bool register_array_randomness(asIScriptEngine* engine);
+bool register_memory_buffer(asIScriptEngine* engine);
 int execution_admission_begin();
 void execution_admission_end();
 asIScriptContext* request_context();

@@ -99,6 +99,7 @@ bool register_runtime_interface(asIScriptEngine* engine) {
     engine->SetDefaultAccessMask(raw_memory_mask);
     registered = registered && engine->RegisterObjectMethod("string", "uint64 get_address() const property",
                                                             asFUNCTION(string_address), asCALL_GENERIC) >= 0;
+    registered = registered && register_memory_buffer(engine);
     registered = registered && register_host_calls(engine);
     engine->SetDefaultAccessMask(general_mask);
     return registered;
