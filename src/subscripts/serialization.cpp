@@ -8,6 +8,7 @@
 // (0E 16 07 14) is read only.
 #include "serialization.h"
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -358,6 +359,34 @@ private:
     std::size_t position_;
 };
 
+// Whether text has the shape of a type declaration: name(::name)*, template
+// arguments in <>, then [] and @ suffixes. Only such texts reach the engine's
+// declaration parser, which is not made for hostile input.
+bool parse_type(const std::string& text, std::size_t& at, int depth) {
+    auto name = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_')) at++;
+        return at > start;
+    };
+    if (depth > 8 || !name()) return false;
+    while (text.compare(at, 2, "::") == 0 && (at += 2, name())) {}
+    if (at < text.size() && text[at] == '<') {
+        do {
+            at++;
+            while (at < text.size() && text[at] == ' ') at++;
+            if (!parse_type(text, at, depth + 1)) return false;
+        } while (at < text.size() && text[at] == ',');
+        if (at >= text.size() || text[at++] != '>') return false;
+    }
+    while (text.compare(at, 2, "[]") == 0 || (at < text.size() && text[at] == '@')) at += text[at] == '@' ? 1 : 2;
+    return true;
+}
+
+bool plausible_declaration(const std::string& text) {
+    std::size_t at = 0;
+    return parse_type(text, at, 0) && at == text.size();
+}
+
 using Setter = std::function<void(void* address, int type_id)>;
 
 struct ReadContext {
@@ -394,7 +423,9 @@ void set_owned(ReadContext& read, const Setter& set, void* object, asITypeInfo* 
 void read_array(ReadContext& read, const Setter& set) {
     const std::string declaration = read.in.text();
     const bool null = read.in.null_byte();
-    asITypeInfo* type = read.module ? read.module->GetTypeInfoByDecl(("array<" + declaration + ">").c_str()) : nullptr;
+    asITypeInfo* type = read.module && plausible_declaration(declaration)
+                            ? read.module->GetTypeInfoByDecl(("array<" + declaration + ">").c_str())
+                            : nullptr;
     if (null) return set_null(set, type);
     const uint32_t count = read.in.count(1);
     CScriptArray* array = type ? script_array_create(type) : nullptr;
@@ -417,7 +448,9 @@ void read_raw(ReadContext& read, const Setter& set) {
     const std::string declaration = read.in.text();
     const uint32_t size = read.in.number<uint32_t>();
     const char* bytes = read.in.take(size);
-    asITypeInfo* type = read.module ? read.module->GetTypeInfoByDecl(declaration.c_str()) : nullptr;
+    asITypeInfo* type = read.module && plausible_declaration(declaration)
+                            ? read.module->GetTypeInfoByDecl(declaration.c_str())
+                            : nullptr;
     if (!type) return;
     const asDWORD flags = type->GetFlags();
     const bool enumeration = flags & asOBJ_ENUM;

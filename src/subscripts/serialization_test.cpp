@@ -215,6 +215,11 @@ TEST(Serialization, ReadsForeignLegacyAndCorruptData) {
                   "0163"
                   "0f06436f6c6f7572020000000300",
          "0"},
+        {"malformed element declaration",
+         header + "01000000"
+                  "0161"
+                  "0e03696e3c0000000000",
+         "0"},
         {"raw value of an unknown type",
          header + "02000000"
                   "0178"
