@@ -59,6 +59,30 @@ errors)
     [ $? != 0 ] || fail "a bad linker flag must fail"
     grep -q "no-such-flag" link.err || fail "no linker message"
     ;;
+damaged)
+    # A private copy of the shared installation: hard links, except the files
+    # damaged here, which become copies of their own first.
+    tmp=$(fresh_tmp damaged-tmp)
+    cp -al "$shared/ZOQ" "$tmp/ZOQ" || fail "copy of the installation"
+    toolchain=$(toolchains "$tmp")
+    header=$toolchain/linux-x86_64/sysroot/usr/include/stdlib.h
+    library=$(find "$toolchain/linux-x86_64" -name 'libstdc++.a')
+    for file in "$header" "$library"; do
+        cp -p "$file" "$file.copy" && mv "$file.copy" "$file" || fail "unlinking $file"
+    done
+    echo 'garbage (' >> "$header"
+    truncate -s 1000 "$library"
+    zoq_cc "$tmp" "$here/hello.cpp" -o hello 2> damaged.err || fail "build after the damage: $(cat damaged.err)"
+    expect_hello ./hello
+    [ "$(grep -c . damaged.err)" = 1 ] || fail "expected one line about the damage: $(cat damaged.err)"
+    grep -q "^the installed toolchain $toolchain is damaged (.*); installing it again$" damaged.err ||
+        fail "unexpected message: $(cat damaged.err)"
+    zoq_cc "$tmp" --zoq-runtime "$here/hello.cpp" -o hello-static 2> again.err || fail "runtime link after the repair"
+    expect_hello ./hello-static
+    [ ! -s again.err ] || fail "the repaired installation is reported again: $(cat again.err)"
+    expect_one_toolchain "$tmp"
+    rm -rf "$tmp"
+    ;;
 concurrent)
     tmp=$(fresh_tmp concurrent-tmp)
     zoq_cc "$tmp" "$here/hello.cpp" -o hello-a & first=$!
