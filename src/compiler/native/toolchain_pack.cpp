@@ -352,8 +352,11 @@ Result<std::string> extract_target_component(const fs::path& toolchain, const fs
         const fs::path destination = toolchain / file.path;
         if (same_content(staging / file.path, destination))
             continue;
+        // Replaced, not written over: processes may be reading the old file.
+        const fs::path temporary = destination.string() + ".new" + std::to_string(::getpid());
         fs::create_directories(destination.parent_path());
-        fs::copy_file(staging / file.path, destination, fs::copy_options::overwrite_existing);
+        fs::copy_file(staging / file.path, temporary, fs::copy_options::overwrite_existing);
+        fs::rename(temporary, destination);
         Result<ManifestEntry> entry = describe_installed_file(toolchain, file.path, file.hash);
         if (!entry)
             return fail(entry.error());
