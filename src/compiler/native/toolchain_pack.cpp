@@ -260,8 +260,9 @@ Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::pat
             const std::optional<std::string> file = damage_of(folder);
             if (!file)
                 return folder;
-            std::cerr << "the installed toolchain " << folder.string() << " is damaged (" << *file
-                      << " changed); installing it again\n";
+            std::cerr << "the installed toolchain " << folder.string() << " is damaged ("
+                      << (*file == toolchain_manifest_name ? "its manifest is missing" : *file + " changed")
+                      << "); installing it again\n";
             damaged = true;
         }
     }
