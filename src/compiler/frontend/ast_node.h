@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/shared_name.h"
+#include "base/shared_name.h"
 
 namespace ZOQ::Compiler {
 

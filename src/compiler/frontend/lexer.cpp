@@ -468,7 +468,7 @@ LineOrigin Lexer::line_origin(int32_t physical_line) const {
 
 Token Lexer::lexer_error(const std::string& message) {
     Token token = make_token(TokenKind::error, message);
-    error_list.push_back(Diagnostic{2, token.file, token.line, token_column, message, {}, {}, 0, 0});
+    error_list.push_back(Diagnostic{Diagnostic::error, token.file, token.line, token_column, message, {}, {}, 0, 0});
     return token;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/diagnostic.h"
-#include "frontend/line_origin.h"
+#include "base/diagnostic.h"
+#include "base/line_origin.h"
 #include "frontend/token.h"
 
 namespace ZOQ::Compiler {

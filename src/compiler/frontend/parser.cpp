@@ -86,7 +86,7 @@ StatementList Parser::parse_program() {
         recover_at_top_level();
     }
     bool outside_error = false;
-    for (const Diagnostic& d : error_list) outside_error = outside_error || (d.severity == 2 && d.section.empty());
+    for (const Diagnostic& d : error_list) outside_error = outside_error || (d.severity == Diagnostic::error && d.section.empty());
     if (outside_error) std::erase_if(error_list, [](const Diagnostic& d) { return !d.section.empty(); });
     return program;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 #include "frontend/token.h"
 #include "frontend/type_text.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/shared_name.h"
+#include "base/shared_name.h"
 
 namespace ZOQ::Compiler {
 
