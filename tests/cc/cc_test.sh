@@ -65,6 +65,7 @@ damaged)
     # damaged here, which become copies of their own first.
     tmp=$(fresh_tmp "$work/damaged-tmp")
     cp -al "$shared/ZOQ" "$tmp/ZOQ" || fail "copy of the installation"
+    rm -f "$tmp"/ZOQ/cache/.*.lock
     toolchain=$(toolchains "$tmp")
     header=$toolchain/linux-x86_64/sysroot/usr/include/stdlib.h
     library=$(find "$toolchain/linux-x86_64" -name 'libstdc++.a')

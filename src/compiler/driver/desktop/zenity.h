@@ -23,7 +23,8 @@ bool zenity_available();
 // Fixes the answer of zenity_available (tests); nullopt returns to the search.
 void pin_zenity_available(std::optional<bool> available);
 
-// Every zenity ends with the process that started it.
+// Every zenity ends with the process that started it (and with the thread
+// that started it: start_zenity belongs on a thread that outlives the dialog).
 
 // Runs "zenity" with the arguments, feeding it the input text; waits for it.
 zenity_result run_zenity(const std::vector<std::string>& arguments, const std::string& input);
