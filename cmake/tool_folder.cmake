@@ -15,7 +15,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/lib_linux ${CMAKE_BINARY_DIR}/lib DESTINAT
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/base_libraries.txt base_libraries REGEX "^[^#]")
 set(base_patterns "")
 foreach(library IN LISTS base_libraries)
-  string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${library}")
+  string(REGEX REPLACE "([.+])" "[\\1]" pattern "${library}") # no backslashes in the install script
   list(APPEND base_patterns "^${pattern}$")
 endforeach()
 install(CODE "
