@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/diagnostic.h"
+#include "semantic/model_index.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
@@ -138,6 +139,7 @@ struct CompilationModel {
     // C++ function name -> the script name that holds it; keeps two script
     // names from sharing one C++ name.
     std::unordered_map<std::string, std::string> cpp_function_names;
+    mutable ModelIndex index; // of classes, functions and globals; see model_index.h
 };
 
 // True when the model's diagnostics hold an error (severity 2).

@@ -216,8 +216,9 @@ bool find_enum_value(const ConstantFoldContext& context, const ClassInfo& record
         }
         return false;
     }
-    for (const ClassInfo& other : context.model.classes) {
-        if (!other.is_enum || other.name != record.name) continue;
+    for (size_t position : classes_named(context.model, record.name)) {
+        const ClassInfo& other = context.model.classes[position];
+        if (!other.is_enum) continue;
         for (const EnumValueInfo& entry : other.enum_values) {
             if (entry.name != value_name) continue;
             value = entry.value;
@@ -240,8 +241,9 @@ ConstantValue resolve_constant_name(ConstantFoldContext& context, const Expr* ex
     if (!qualifier.empty()) {
         for (const std::string& candidate : candidates) {
             const std::string enum_name = join_scoped_name(candidate, qualifier);
-            for (const ClassInfo& record : context.model.classes) {
-                if (!record.is_enum || record.name != enum_name) continue;
+            for (size_t position : classes_named(context.model, enum_name)) {
+                const ClassInfo& record = context.model.classes[position];
+                if (!record.is_enum) continue;
                 int64_t value = 0;
                 if (find_enum_value(context, record, simple, value)) return value_of(value);
                 return constant_error(context, line, column, "No matching symbol '" + full_name + "'");
@@ -257,8 +259,9 @@ ConstantValue resolve_constant_name(ConstantFoldContext& context, const Expr* ex
         std::unordered_set<std::string> asked;
         int matches = 0;
         int64_t match = 0;
-        for (const ClassInfo& record : context.model.classes) {
-            if (!record.is_enum || namespace_of(record.name) != scope || !asked.insert(record.name).second) continue;
+        for (size_t position : classes_in_namespace(context.model, scope)) {
+            const ClassInfo& record = context.model.classes[position];
+            if (!record.is_enum || !asked.insert(record.name).second) continue;
             int64_t value = 0;
             if (!find_enum_value(context, record, simple, value)) continue;
             ++matches;

@@ -65,7 +65,9 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
     record.name = join_scoped_name(scope, node.name);
     if (scope.empty() && node.name == "main" && node.body && check_main(context, record, model)) model.has_main = true;
     mangle_function_name(record);
-    if (record.has_body && std::any_of(model.functions.begin(), model.functions.end(), [&](const FunctionInfo& f) {
+    const std::vector<size_t>& same_name = functions_named(model, record.name);
+    if (record.has_body && std::any_of(same_name.begin(), same_name.end(), [&](size_t position) {
+            const FunctionInfo& f = model.functions[position];
             return same_free_function(record, f);
         }))
         report_error(model, node_file(context, node), node.line, node.column,
@@ -76,8 +78,9 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
 void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std::string& scope,
                     CompilationModel& model) {
     const std::string qualified = join_scoped_name(scope, node.name);
-    if (std::any_of(model.globals.begin(), model.globals.end(),
-                    [&](const GlobalInfo& global) { return !global.is_api && global.name == qualified; })) {
+    const std::vector<size_t>& same_name = globals_named(model, qualified);
+    if (std::any_of(same_name.begin(), same_name.end(),
+                    [&](size_t position) { return !model.globals[position].is_api; })) {
         const SourcePosition at =
             node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
         report_error(model, node_file(context, node), at.line, at.column,
