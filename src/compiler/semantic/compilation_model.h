@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "frontend/diagnostic.h"
+#include "semantic/expr_result.h"
 #include "semantic/model_index.h"
+#include "semantic/ordered_map.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
@@ -128,6 +130,7 @@ struct CompilationModel {
     std::unordered_set<std::string> type_names; // built-in names and every registered type
     std::unordered_set<std::string> declared_type_names;
     std::unordered_set<std::string> declared_names;
+    OrderedMap<const Expr*, ExprResult> expression_results; // of each expression's last compilation
     std::unordered_map<const ASTNode*, std::vector<Diagnostic>> default_argument_diagnostics;
     std::unordered_map<const ASTNode*, std::vector<std::pair<const ASTNode*, Diagnostic>>>
         nested_default_argument_notes;

@@ -3,7 +3,7 @@
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
 #include "frontend/preprocessor.h"
-#include "semantic/analyse_declarations.h"
+#include "semantic/analyse_program.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/script_type_name.h"
@@ -107,7 +107,7 @@ std::string dump_script_declarations(const std::filesystem::path& script) {
         for (const Diagnostic& diagnostic : *list) out += diagnostic_line("front end", diagnostic);
 
     AnalysisContext context(script.string());
-    return out + dump_declarations(analyse_declarations(context, program));
+    return out + dump_declarations(analyse_program(context, program));
 }
 
 } // namespace ZOQ::Compiler
