@@ -59,9 +59,11 @@ void add_type_names(const std::string& name, CompilationModel& model) {
 
 void merge_one(const AnalysisContext& context, const PluginInterface& plugin, CompilationModel& model) {
     model.namespace_names.insert(plugin.namespace_names.begin(), plugin.namespace_names.end());
+    std::unordered_set<std::string> refused_classes;
     for (const ClassInfo& record : plugin.classes) {
         if (!classes_named(model, record.name).empty()) {
             report_error(model, context.file_name, 0, 0, "plugin interface duplicates type '" + record.name + "'");
+            refused_classes.insert(record.name);
             continue;
         }
         model.classes.push_back(record);
@@ -69,6 +71,7 @@ void merge_one(const AnalysisContext& context, const PluginInterface& plugin, Co
     }
     for (const FunctionInfo& function : plugin.functions) {
         if (const FunctionInfo* first = known_function(model, function)) {
+            if (refused_classes.count(function.owner)) continue;
             const std::string owner =
                 first->plugin_name.empty() ? "the engine API" : "plugin '" + first->plugin_name + "'";
             report_warning(model, context.file_name, 0, 0,
