@@ -65,7 +65,13 @@ TEST(AnalyseProgram, WarningPolicy) {
     const auto policy = [](int32_t level, std::vector<std::string> warnings) {
         WarningLevel scope(level);
         CompilationModel model;
-        for (std::string& text : warnings) model.diagnostics.push_back({1, "a.zoq", 3, 4, std::move(text)});
+        for (std::string& text : warnings) {
+            Diagnostic warning;
+            warning.severity = 1;
+            warning.file = "a.zoq";
+            warning.message = std::move(text);
+            model.diagnostics.push_back(std::move(warning));
+        }
         AnalysisContext context("game.zoq");
         apply_warning_policy(context, model);
         std::vector<std::string> lines;
