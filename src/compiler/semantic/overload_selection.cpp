@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/scoped_lookup.h"
@@ -17,14 +18,6 @@ struct Fit {
     uint64_t defaults = 0;
     std::vector<int64_t> binding;
 };
-
-// The type with every name that resolves from the scope replaced by the
-// name of the record it resolves to.
-SemanticType qualify_type_names(SemanticType type, const std::string& scope, const CompilationModel& model) {
-    if (const ClassInfo* found = lookup_scoped_name(model, type.name, scope)) type.name = found->name;
-    if (type.element) type.element = std::make_shared<SemanticType>(qualify_type_names(*type.element, scope, model));
-    return type;
-}
 
 size_t bound_parameter(const FunctionInfo& candidate, size_t argument, const std::vector<std::string>* names) {
     if (!names || argument >= names->size() || (*names)[argument].empty()) return argument;
@@ -56,7 +49,7 @@ std::optional<Fit> fit_candidate(const FunctionInfo& candidate, const std::vecto
         if (target >= p || fit.binding[target] != -1) return std::nullopt;
         fit.binding[target] = static_cast<int64_t>(i);
         SemanticType type = candidate.parameters[target].type;
-        if (type.is_array) type = qualify_type_names(std::move(type), scope, model);
+        if (type.is_array) type = qualify_type_names(std::move(type), model, scope);
         const int32_t cost = conversion_cost(arguments[i], type, model);
         if (cost < 0) return std::nullopt;
         fit.cost += cost;

@@ -82,6 +82,7 @@ void merge_one(const AnalysisContext& context, const PluginInterface& plugin, Co
         FunctionInfo copy = function;
         copy.is_api = true;
         copy.has_body = false;
+        model.cpp_function_names.try_emplace(copy.cpp_name, copy.name); // keeps script functions off the name
         model.functions.push_back(std::move(copy));
     }
     for (const GlobalInfo& global : plugin.globals)
