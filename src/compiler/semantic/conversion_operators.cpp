@@ -34,7 +34,8 @@ std::string declared_return_text(const FunctionInfo& function) {
 
 std::string cast_method_name(const FunctionInfo& chosen, const CompilationModel& model) {
     std::set<std::string> earlier;
-    for (const FunctionInfo& function : model.functions) {
+    for (size_t position : functions_with_last_component(model, "opImplCast")) {
+        const FunctionInfo& function = model.functions[position];
         if (&function == &chosen) break;
         if (function.owner == chosen.owner && is_cast_method(function) && function.declaration_node)
             earlier.insert(declared_return_text(function));
@@ -73,7 +74,8 @@ const FunctionInfo* find_implicit_cast_method(const SemanticType& source, const 
     wanted.is_handle = true;
     wanted.is_const = false;
     wanted.reference = reference_none;
-    for (const FunctionInfo& function : model.functions) {
+    for (size_t position : functions_with_last_component(model, "opImplCast")) {
+        const FunctionInfo& function = model.functions[position];
         if (!is_cast_method(function) || !function.return_type.is_handle) continue;
         if (!derives_from(model, function.owner, source.name)) continue;
         if (source.is_const && !function.is_const) continue;

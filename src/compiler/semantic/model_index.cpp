@@ -41,11 +41,13 @@ ModelIndex& current_index(const CompilationModel& model) {
     if (restart(model.functions, index.functions_indexed)) {
         index.functions_by_name.clear();
         index.functions_by_owner.clear();
+        index.functions_by_last_component.clear();
     }
     for (; index.functions_indexed < model.functions.size(); ++index.functions_indexed) {
         const FunctionInfo& record = model.functions[index.functions_indexed];
         index.functions_by_name[record.name].push_back(index.functions_indexed);
         index.functions_by_owner[record.owner].push_back(index.functions_indexed);
+        index.functions_by_last_component[last_component(record.name)].push_back(index.functions_indexed);
     }
     if (restart(model.globals, index.globals_indexed)) index.globals_by_name.clear();
     for (; index.globals_indexed < model.globals.size(); ++index.globals_indexed)
@@ -84,6 +86,10 @@ const std::vector<size_t>& functions_named(const CompilationModel& model, const 
 
 const std::vector<size_t>& functions_owned_by(const CompilationModel& model, const std::string& owner) {
     return positions(current_index(model).functions_by_owner, owner);
+}
+
+const std::vector<size_t>& functions_with_last_component(const CompilationModel& model, const std::string& last) {
+    return positions(current_index(model).functions_by_last_component, last);
 }
 
 const std::vector<size_t>& globals_named(const CompilationModel& model, const std::string& name) {

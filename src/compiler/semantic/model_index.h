@@ -21,6 +21,7 @@ struct ModelIndex {
     std::unordered_map<std::string, std::vector<size_t>> classes_by_namespace;
     std::unordered_map<std::string, std::vector<size_t>> functions_by_name;
     std::unordered_map<std::string, std::vector<size_t>> functions_by_owner;
+    std::unordered_map<std::string, std::vector<size_t>> functions_by_last_component;
     std::unordered_map<std::string, std::vector<size_t>> globals_by_name;
 };
 
@@ -39,6 +40,7 @@ const struct ClassInfo* first_class_named(const CompilationModel& model, const s
 // Indices into model.functions by qualified name, and by owner class.
 const std::vector<size_t>& functions_named(const CompilationModel& model, const std::string& name);
 const std::vector<size_t>& functions_owned_by(const CompilationModel& model, const std::string& owner);
+const std::vector<size_t>& functions_with_last_component(const CompilationModel& model, const std::string& last);
 
 // Indices into model.globals by qualified name.
 const std::vector<size_t>& globals_named(const CompilationModel& model, const std::string& name);
