@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
         if (tab != std::string::npos)
             entries.push_back({line.substr(0, tab), line.substr(tab + 1), ""});
     }
-    std::string error;
     {
         std::ofstream out(pack + ".new", std::ios::binary | std::ios::trunc);
-        if (!write_toolchain_pack(entries, out, static_cast<uint32_t>(std::stoul(argv[4])), error) || !out.flush()) {
-            std::cerr << "zoq_packer: " << (error.empty() ? "unable to write " + pack : error) << "\n";
+        const Result<void> written = write_toolchain_pack(entries, out, static_cast<uint32_t>(std::stoul(argv[4])));
+        if (!written || !out.flush()) {
+            std::cerr << "zoq_packer: " << (written ? "unable to write " + pack : written.error()) << "\n";
             return 1;
         }
     }

@@ -17,9 +17,10 @@ namespace {
 
 double build_ms(const TargetInfo& target, const fs::path& output, bool debug) {
     const auto start = std::chrono::steady_clock::now();
-    std::string error;
-    if (!Linker::CompileProgram(three_unit_program(), output.string(), debug, &error, true, {}, target)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    const Result<std::string> built = Linker::CompileProgram(three_unit_program(), output.string(), debug, true, {},
+                                                             target, {});
+    if (!built) {
+        std::fprintf(stderr, "%s\n", built.error().c_str());
         std::exit(1);
     }
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -28,7 +29,7 @@ double build_ms(const TargetInfo& target, const fs::path& output, bool debug) {
 // Removes the prebuilt files of the SDK folders so the next build makes them
 // (scripts/bench-native-build gives the benchmark a compiler cache of its own).
 void forget_prebuilt_files() {
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(compiler_cache_root())) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(compiler_cache_root().value())) {
         const std::string name = entry.path().filename().string();
         if ((name.starts_with("zoq-") && name.ends_with(".pch")) ||
             (name.starts_with("monocypher-") && name.ends_with(".o")))

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <regex>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,20 +33,21 @@ bool owned_by_other_user(const fs::path& path) {
 
 const char* link_error = "compiler cache paths must not contain symbolic links";
 
-void check_no_links_above(fs::path path) {
+Result<void> check_no_links_above(fs::path path) {
     while (!path.empty()) {
         std::error_code ignored;
         if (fs::is_symlink(fs::symlink_status(path, ignored)))
-            throw std::runtime_error(link_error);
+            return fail(link_error);
         const fs::path parent = path.parent_path();
         if (parent == path)
             break;
         path = parent;
     }
+    return {};
 }
 
-// One walk of the tree; returns false when an entry vanished under it.
-bool walk_cache_tree(const fs::path& root, std::error_code& error) {
+// One walk of the tree; false when an entry vanished under it.
+Result<bool> walk_cache_tree(const fs::path& root, std::error_code& error) {
     fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
     for (; !error && it != end; it.increment(error)) {
         std::error_code status_error;
@@ -55,11 +55,11 @@ bool walk_cache_tree(const fs::path& root, std::error_code& error) {
         if (status_error)
             continue;
         switch (status.type()) {
-        case fs::file_type::symlink: throw std::runtime_error(link_error);
+        case fs::file_type::symlink: return fail(link_error);
         case fs::file_type::directory:
         case fs::file_type::regular:
         case fs::file_type::not_found: break;
-        default: throw std::runtime_error("unexpected compiler cache entry");
+        default: return fail("unexpected compiler cache entry");
         }
     }
     return !error;
@@ -70,40 +70,55 @@ fs::path inspected_root;
 
 } // namespace
 
-fs::path inspect_compiler_cache(const fs::path& path) {
+Result<fs::path> inspect_compiler_cache(const fs::path& path) {
     std::lock_guard lock(inspection_mutex);
     if (!inspected_root.empty())
         return inspected_root;
     const fs::path root = fs::absolute(path).lexically_normal();
-    check_no_links_above(root);
-    fs::create_directories(root);
+    if (Result<void> unlinked = check_no_links_above(root); !unlinked)
+        return fail(unlinked.error());
+    try {
+        fs::create_directories(root);
+    } catch (const fs::filesystem_error& failure) {
+        return fail(failure.what());
+    }
     for (int walk = 0;; ++walk) {
         std::error_code error;
-        if (walk_cache_tree(root, error))
+        const Result<bool> walked = walk_cache_tree(root, error);
+        if (!walked)
+            return fail(walked.error());
+        if (*walked)
             break;
         if (error != std::errc::no_such_file_or_directory || walk == 8)
-            throw fs::filesystem_error("compiler cache inspection", root, error);
+            return fail(fs::filesystem_error("compiler cache inspection", root, error).what());
     }
     inspected_root = root;
     return root;
 }
 
-std::vector<fs::path> cache_root_candidates() {
+Result<std::vector<fs::path>> cache_root_candidates() {
     const std::optional<fs::path> temp = temporary_directory();
     std::error_code error;
     if (!temp || !fs::is_directory(*temp, error))
-        return {};
+        return std::vector<fs::path>{};
     const fs::path zoq = *temp / "ZOQ";
     if (owned_by_other_user(zoq) || owned_by_other_user(zoq / "cache"))
-        return {};
-    const fs::path root = inspect_compiler_cache(zoq / "cache");
-    if (owned_by_other_user(root) || owned_by_other_user(root.parent_path()))
-        return {};
-    return {root};
+        return std::vector<fs::path>{};
+    const Result<fs::path> root = inspect_compiler_cache(zoq / "cache");
+    if (!root)
+        return fail(root.error());
+    if (owned_by_other_user(*root) || owned_by_other_user(root->parent_path()))
+        return std::vector<fs::path>{};
+    return std::vector<fs::path>{*root};
 }
 
-fs::path probe_writable_cache_root() {
-    for (const fs::path& candidate : cache_root_candidates()) {
+namespace {
+
+const char* const no_cache_root = "no writable directory is available for the ZOQ compiler cache";
+
+// The first candidate in which a file can be created.
+Result<fs::path> probe_writable_cache_root(const std::vector<fs::path>& candidates) {
+    for (const fs::path& candidate : candidates) {
         std::error_code error;
         fs::create_directories(candidate, error);
         if (error)
@@ -114,23 +129,29 @@ fs::path probe_writable_cache_root() {
         fs::remove(probe, error);
         return candidate;
     }
-    return {};
+    return fail(no_cache_root);
 }
 
-fs::path compiler_cache_root() {
+} // namespace
+
+Result<fs::path> compiler_cache_root() {
     static std::mutex mutex;
-    static std::optional<fs::path> root;
+    static std::optional<Result<fs::path>> root;
     std::lock_guard lock(mutex);
-    if (!root)
-        root = probe_writable_cache_root();
+    if (root)
+        return *root;
+    const Result<std::vector<fs::path>> candidates = cache_root_candidates();
+    if (!candidates) // not kept: the next call inspects again
+        return fail(candidates.error());
+    root = probe_writable_cache_root(*candidates);
     return *root;
 }
 
-fs::path scripting_api_cache_name(const std::string& hash16) {
-    const fs::path root = compiler_cache_root();
-    if (root.empty())
-        return {};
-    return root / ("scripting-api-" + sdk_fingerprint() + "-" + hash16 + ".txt");
+Result<fs::path> scripting_api_cache_name(const std::string& hash16) {
+    const Result<fs::path> root = compiler_cache_root();
+    if (!root)
+        return root;
+    return *root / ("scripting-api-" + sdk_fingerprint() + "-" + hash16 + ".txt");
 }
 
 namespace {

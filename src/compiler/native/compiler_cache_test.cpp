@@ -1,7 +1,7 @@
 #include "native/compiler_cache.h"
 
 #include "native/folder_use.h"
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -46,7 +46,8 @@ std::string root_with_temp(const std::string& tmpdir) {
         ::unsetenv("TEMP");
         ::unsetenv("TEMPDIR");
         ::setenv("TMPDIR", tmpdir.c_str(), 1);
-        return compiler_cache_root().string();
+        const Result<fs::path> root = compiler_cache_root();
+        return root ? root->string() : "failed: " + root.error();
     });
 }
 
@@ -66,25 +67,26 @@ TEST(CompilerCache, ChoosesAndValidatesTheRoot) {
         fs::path tmpdir;
         std::string expected;
     };
+    const std::string none = "failed: no writable directory is available for the ZOQ compiler cache";
     const Case cases[] = {
         {dir.path(), (dir / "ZOQ/cache").string()},
-        {dir / "file", ""},
-        {dir / "missing", ""},
-        {dir / "link", "raised: compiler cache paths must not contain symbolic links"},
-        {dir / "with-link", "raised: compiler cache paths must not contain symbolic links"},
-        {dir / "with-fifo", "raised: unexpected compiler cache entry"},
+        {dir / "file", none},
+        {dir / "missing", none},
+        {dir / "link", "failed: compiler cache paths must not contain symbolic links"},
+        {dir / "with-link", "failed: compiler cache paths must not contain symbolic links"},
+        {dir / "with-fifo", "failed: unexpected compiler cache entry"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(root_with_temp(c.tmpdir), c.expected) << c.tmpdir;
     EXPECT_FALSE(fs::exists(dir / "ZOQ/cache/.write-test-0"));
     if (can_chown) {
-        EXPECT_EQ(root_with_temp(dir / "foreign"), "");
+        EXPECT_EQ(root_with_temp(dir / "foreign"), none);
     }
 
     const std::string scripting = in_child([&] {
         ::unsetenv("TMPDIR");
         ::setenv("TMP", dir.path().c_str(), 1);
-        return scripting_api_cache_name("0123456789abcdef").filename().string();
+        return scripting_api_cache_name("0123456789abcdef").value().filename().string();
     });
     EXPECT_TRUE(scripting.starts_with("scripting-api-")) << scripting;
     EXPECT_TRUE(scripting.ends_with("-0123456789abcdef.txt")) << scripting;

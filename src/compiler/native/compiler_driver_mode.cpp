@@ -8,9 +8,6 @@
 
 namespace ZOQ::Compiler {
 
-uint32_t compiler_jobs_setting = 0;
-std::string compiler_optimization_setting = "3";
-
 namespace {
 
 bool runs_without_link(const std::vector<std::string>& arguments) {
@@ -20,11 +17,12 @@ bool runs_without_link(const std::vector<std::string>& arguments) {
 }
 
 int run_driver(const std::vector<std::string>& arguments, std::string& message) {
-    const std::filesystem::path driver = find_target_toolchain(executable_directory(), host_target());
-    if (driver.empty()) {
-        message = "error: the native compiler is unavailable: " + toolchain_failure_reason + "\n";
+    const Result<TargetToolchain> toolchain = find_target_toolchain(executable_directory(), host_target());
+    if (!toolchain) {
+        message = "error: the native compiler is unavailable: " + toolchain.error() + "\n";
         return 1;
     }
+    const std::filesystem::path& driver = toolchain->driver;
     std::vector<std::string> command;
     std::copy_if(arguments.begin(), arguments.end(), std::back_inserter(command),
                  [](const std::string& argument) { return argument != "--zoq-runtime"; });
@@ -58,25 +56,21 @@ int run_native_compiler_mode(const std::vector<std::string>& arguments, std::str
     }
 }
 
-bool validate_compiler_settings(uint32_t jobs, const std::string& optimization, int32_t memory_per_job,
-                                uint32_t units, const std::string& priority, std::string& message) {
+Result<NativeBuildSettings> validate_compiler_settings(uint32_t jobs, const std::string& optimization,
+                                                       int32_t memory_per_job, uint32_t units,
+                                                       const std::string& priority) {
     static const char* const levels[] = {"0", "1", "2", "3", "s", "z"};
     if (jobs > 64)
-        message = "compiler.jobs must be between 0 (automatic) and 64";
-    else if (memory_per_job < 0)
-        message = "compiler.memory_per_job must be 0 (no limit) or a size in MB";
-    else if (units > 64)
-        message = "compiler.units must be between 0 (automatic) and 64";
-    else if (priority != "low" && priority != "normal")
-        message = "compiler.priority must be low or normal";
-    else if (std::find(std::begin(levels), std::end(levels), optimization) == std::end(levels))
-        message = "compiler.optimization must be 0, 1, 2, 3, s or z";
-    else {
-        compiler_jobs_setting = jobs;
-        compiler_optimization_setting = optimization;
-        return true;
-    }
-    return false;
+        return fail("compiler.jobs must be between 0 (automatic) and 64");
+    if (memory_per_job < 0)
+        return fail("compiler.memory_per_job must be 0 (no limit) or a size in MB");
+    if (units > 64)
+        return fail("compiler.units must be between 0 (automatic) and 64");
+    if (priority != "low" && priority != "normal")
+        return fail("compiler.priority must be low or normal");
+    if (std::find(std::begin(levels), std::end(levels), optimization) == std::end(levels))
+        return fail("compiler.optimization must be 0, 1, 2, 3, s or z");
+    return NativeBuildSettings{jobs, optimization};
 }
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/result.h"
+#include "native/native_build_input.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,12 +14,10 @@ namespace ZOQ::Compiler {
 // 1 with a message that begins "error: " and ends with a line feed.
 int run_native_compiler_mode(const std::vector<std::string>& arguments, std::string& message);
 
-// Checks the "compiler." settings of a build and keeps jobs and optimization
-// for the native build; false with the message set on the first bad value.
-bool validate_compiler_settings(uint32_t jobs, const std::string& optimization, int32_t memory_per_job,
-                                uint32_t units, const std::string& priority, std::string& message);
-
-extern uint32_t compiler_jobs_setting;
-extern std::string compiler_optimization_setting;
+// Checks the "compiler." settings of a build and returns what the native
+// build uses of them; the failure names the first bad value.
+Result<NativeBuildSettings> validate_compiler_settings(uint32_t jobs, const std::string& optimization,
+                                                       int32_t memory_per_job, uint32_t units,
+                                                       const std::string& priority);
 
 } // namespace ZOQ::Compiler

@@ -1,6 +1,6 @@
 #include "native/compiler_driver_mode.h"
 
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "native/toolchain_location.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@ TEST(CompilerDriverMode, ReportsAMissingToolchain) {
     EXPECT_EQ(run_native_compiler_mode({"hello.cpp"}, message), 1);
     EXPECT_EQ(message, "error: the native compiler is unavailable: this ZOQ executable does not carry the native "
                        "toolchain\n");
-    std::string reason;
-    EXPECT_FALSE(target_toolchain_available(host_target(), reason));
-    EXPECT_EQ(reason, "this ZOQ executable does not carry the native toolchain");
+    const Result<void> available = target_toolchain_available(host_target());
+    ASSERT_FALSE(available);
+    EXPECT_EQ(available.error(), "this ZOQ executable does not carry the native toolchain");
 }
 
 TEST(CompilerSettings, ChecksRangesInOrder) {
@@ -43,13 +43,14 @@ TEST(CompilerSettings, ChecksRangesInOrder) {
         {0, "33", 0, 0, "low", "compiler.optimization must be 0, 1, 2, 3, s or z"},
     };
     for (const Case& c : cases) {
-        std::string message = "untouched";
-        const bool accepted = validate_compiler_settings(c.jobs, c.optimization, c.memory, c.units, c.priority, message);
-        EXPECT_EQ(accepted, *c.message == 0) << c.message;
-        EXPECT_EQ(message, accepted ? "untouched" : c.message);
+        const Result<NativeBuildSettings> accepted =
+            validate_compiler_settings(c.jobs, c.optimization, c.memory, c.units, c.priority);
+        EXPECT_EQ(accepted.ok(), *c.message == 0) << c.message;
         if (accepted) {
-            EXPECT_EQ(compiler_jobs_setting, c.jobs);
-            EXPECT_EQ(compiler_optimization_setting, c.optimization);
+            EXPECT_EQ(accepted->jobs, c.jobs);
+            EXPECT_EQ(accepted->optimization, c.optimization);
+        } else {
+            EXPECT_EQ(accepted.error(), c.message);
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include "native/native_build_sources.h"
 
-#include "driver/build_info.h"
+#include "base/build_info.h"
 #include "native/compile_jobs.h"
 #include "native/compiler_cache.h"
 #include "native/compiler_driver_mode.h"
@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <iostream>
 #include <unistd.h>
 
 namespace ZOQ::Compiler {
@@ -30,16 +29,6 @@ namespace Linker {
 namespace {
 
 std::atomic<uint32_t> native_build_counter{0};
-thread_local bool native_check_mode = false;
-
-// Stores a failure text for the caller, or prints it; always false.
-bool report(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
-    else
-        std::cerr << text << '\n';
-    return false;
-}
 
 // The build directory, removed with everything below it when the build ends.
 struct BuildDirectory {
@@ -51,9 +40,10 @@ struct BuildDirectory {
     }
 };
 
-std::string job_failures(const std::vector<NativeCompileJob>& jobs, const std::string& driver, bool& failed) {
+// The compilers' output of all jobs; a failure when any of them failed.
+Result<std::string> job_outputs(const std::vector<NativeCompileJob>& jobs, const std::string& driver) {
     std::string combined;
-    failed = false;
+    bool failed = false;
     for (const NativeCompileJob& job : jobs) {
         combined += job.output;
         if (job.status == 0)
@@ -64,32 +54,40 @@ std::string job_failures(const std::vector<NativeCompileJob>& jobs, const std::s
                                        : "error: native compilation of " + job.source.filename().string() +
                                              " failed\n";
     }
+    if (failed)
+        return fail(combined);
     return combined;
 }
 
-void deploy_shared_libraries(const std::vector<fs::path>& libraries, const fs::path& output, const TargetInfo& target) {
+Result<void> deploy_shared_libraries(const std::vector<fs::path>& libraries, const fs::path& output,
+                                     const TargetInfo& target) {
     for (const fs::path& library : libraries) {
         const fs::path folder = target.os == os_windows ? output.parent_path() : output.parent_path() / "lib";
         const fs::path destination = folder / library.filename();
-        refuse_symbolic_links(destination, "native library output paths must not contain symbolic links");
+        if (Result<void> unlinked =
+                refuse_symbolic_links(destination, "native library output paths must not contain symbolic links");
+            !unlinked)
+            return fail("error: " + unlinked.error());
         try {
             fs::create_directories(folder);
             fs::copy_file(library, destination, fs::copy_options::overwrite_existing);
         } catch (const std::exception& failure) {
-            throw std::runtime_error(std::string("unable to deploy native shared library: ") + failure.what());
+            return fail(std::string("error: unable to deploy native shared library: ") + failure.what());
         }
     }
+    return {};
 }
 
 std::vector<NativeCompileJob> compile_jobs_for(const GeneratedProgram& input, const NativeBuildSources& sources,
                                                const std::vector<fs::path>& library_sources, const fs::path& build_path,
-                                               const std::string& driver, const std::vector<std::string>& scripting) {
+                                               const std::string& driver, const std::vector<std::string>& scripting,
+                                               bool check_mode) {
     std::vector<NativeCompileJob> jobs;
     for (size_t i = 0; i < sources.units.size(); i++) {
         NativeCompileJob job;
         job.source = sources.units[i];
         job.object = fs::path(sources.units[i]).replace_extension(".o");
-        if (i >= sources.program_units && !native_check_mode)
+        if (i >= sources.program_units && !check_mode)
             job.cache_key = scripting_cache_key(driver, scripting, input.scripting_api_header,
                                                 input.scripting_api_units[i - sources.program_units]);
         jobs.push_back(std::move(job));
@@ -106,14 +104,15 @@ std::vector<NativeCompileJob> compile_jobs_for(const GeneratedProgram& input, co
 
 // The names the link must keep and, for release builds, the functions the
 // objects, the library inputs and the runtime libraries let it order.
-bool link_symbols(const std::vector<NativeCompileJob>& jobs, const NativeLibraryInputs& libraries,
-                  const std::vector<std::string>& runtime, bool debug, LinkInputs& link,
-                  std::vector<std::string>& orderable, std::string& message) {
+Result<void> link_symbols(const std::vector<NativeCompileJob>& jobs, const NativeLibraryInputs& libraries,
+                          const std::vector<std::string>& runtime, bool debug, LinkInputs& link,
+                          std::vector<std::string>& orderable) {
     for (const NativeCompileJob& job : jobs)
-        if (!inspect_native_symbols(job.object, job.source_functions, link.required, orderable, message))
-            return false;
+        if (Result<void> inspected = inspect_native_symbols(job.object, job.source_functions, link.required, orderable);
+            !inspected)
+            return inspected;
     if (debug)
-        return true;
+        return {};
     std::vector<fs::path> inputs;
     for (const fs::path& link_input : libraries.link_inputs)
         if (link_input.extension() != ".dll")
@@ -122,48 +121,53 @@ bool link_symbols(const std::vector<NativeCompileJob>& jobs, const NativeLibrary
         inputs.push_back(runtime_library);
     for (const fs::path& path : inputs) {
         std::vector<std::string> found;
-        if (!inspect_native_symbols(path, {}, found, orderable, message))
-            return false;
+        if (Result<void> inspected = inspect_native_symbols(path, {}, found, orderable); !inspected)
+            return inspected;
     }
-    return true;
+    return {};
 }
 
-bool compile_program(const GeneratedProgram& input, const std::string& output_text, bool debug, std::string* error,
-                     bool console, const std::vector<std::string>& plugins, const TargetInfo& target) {
+Result<std::string> compile_program(const GeneratedProgram& input, const std::string& output_text, bool debug,
+                                    bool console, const std::vector<std::string>& plugins, const TargetInfo& target,
+                                    const NativeBuildSettings& settings, bool check_mode) {
     const fs::path output = fs::absolute(output_text);
     const fs::path tool_folder = executable_directory();
-    const std::string driver = find_target_toolchain(tool_folder, target).string();
-    if (driver.empty())
-        return report(error, "error: the native compiler is unavailable: " + toolchain_failure_reason);
+    const Result<TargetToolchain> toolchain = find_target_toolchain(tool_folder, target);
+    if (!toolchain)
+        return fail("error: the native compiler is unavailable: " + toolchain.error());
+    const std::string driver = toolchain->driver.string();
 
     const fs::path library_folder = tool_folder / target_lib_directory_name(target);
-    NativeLibraryInputs libraries;
-    std::string library_error;
-    if (!classify_lib_cpp_inputs(input.lib_cpp, library_folder, target, libraries, library_error))
-        return report(error, library_error);
+    Result<NativeLibraryInputs> classified = classify_lib_cpp_inputs(input.lib_cpp, library_folder, target);
+    if (!classified)
+        return fail(classified.error());
+    NativeLibraryInputs& libraries = *classified;
     const std::vector<PluginManifest> manifests =
         read_plugin_manifests(plugin_manifest_folders(tool_folder, target_lib_directory_name(target)));
-    if (!check_requested_plugins(plugins, manifests, libraries, library_error))
-        return report(error, library_error);
+    if (Result<void> checked = check_requested_plugins(plugins, manifests, libraries); !checked)
+        return fail(checked.error());
 
-    const fs::path cache_root = compiler_cache_root();
-    if (cache_root.empty())
-        return report(error, "error: no writable directory is available for the ZOQ compiler cache");
-    const MaterializedSdk sdk = materialize_sdk(cache_root, libraries.plugin_include_text, libraries.plugin_headers);
-    if (!sdk.ok())
-        return report(error, "error: unable to materialize internal ZOQ SDK: " + sdk.error);
+    const Result<fs::path> cache = compiler_cache_root();
+    if (!cache)
+        return fail("error: " + cache.error());
+    const fs::path& cache_root = *cache;
+    const Result<fs::path> sdk = materialize_sdk(cache_root, libraries.plugin_include_text, libraries.plugin_headers);
+    if (!sdk)
+        return fail("error: unable to materialize internal ZOQ SDK: " + sdk.error());
 
     const std::vector<std::string> runtime = runtime_link_arguments(driver, target);
-    CompileSettings settings{sdk.root, debug, console, target, !runtime.empty(), compiler_optimization_setting,
-                             target_component_id};
-    const std::vector<std::string> library_arguments = compile_arguments(settings, build_info);
+    const CompileSettings compile{*sdk, debug, console, target, !runtime.empty(), settings.optimization,
+                                  toolchain->component_id};
+    const std::vector<std::string> library_arguments = compile_arguments(compile, build_info);
     std::vector<std::string> arguments = library_arguments;
-    fs::path header;
-    fs::path crypto_unit = build_precompiled_header(driver, sdk.root, library_arguments, debug, console, header);
-    if (crypto_unit.empty())
-        crypto_unit = sdk.root / "native" / "crypto" / "monocypher.c";
-    if (!header.empty())
-        arguments.insert(arguments.end(), {"-include-pch", header.string()});
+    const Result<PrecompiledFiles> prebuilt = build_precompiled_header(driver, *sdk, library_arguments, debug, console);
+    if (!prebuilt)
+        return fail("error: " + prebuilt.error());
+    // Without the prebuilt object the cryptography source is compiled with the program.
+    const fs::path crypto_unit =
+        prebuilt->object.empty() ? *sdk / "native" / "crypto" / "monocypher.c" : prebuilt->object;
+    if (!prebuilt->header.empty())
+        arguments.insert(arguments.end(), {"-include-pch", prebuilt->header.string()});
 
     prune_compiler_cache(cache_root, sdk_fingerprint(), fs::path(driver).parent_path().parent_path());
 
@@ -173,45 +177,37 @@ bool compile_program(const GeneratedProgram& input, const std::string& output_te
     std::error_code create_error;
     fs::create_directories(build_path, create_error);
     if (create_error)
-        return report(error, "error: unable to create " + build_path.string() + ": " + create_error.message());
+        return fail("error: unable to create " + build_path.string() + ": " + create_error.message());
     directory.path = build_path;
 
     const NativeBuildSources sources =
-        native_build_sources(input, build_path, libraries.include_text, !native_check_mode);
-    if (input.keep_cpp) {
-        const std::string copy_error = write_inspection_copies(input, sources, output.parent_path());
-        if (!copy_error.empty())
-            return report(error, copy_error);
-    }
+        native_build_sources(input, build_path, libraries.include_text, !check_mode);
+    if (input.keep_cpp)
+        if (Result<void> copied = write_inspection_copies(input, sources, output.parent_path()); !copied)
+            return fail(copied.error());
 
     const std::vector<std::string> scripting = scripting_arguments(arguments);
     std::vector<NativeCompileJob> jobs =
-        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting);
+        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting, check_mode);
 
     std::atomic<uint64_t> job_index{0};
-    const fs::path scripting_objects = sdk.root / "scripting-objects";
+    const fs::path scripting_objects = *sdk / "scripting-objects";
     const CompileWorkerContext context{job_index, jobs,   library_arguments, arguments, scripting,
                                        input,     library_folder, scripting_objects, driver, sources.files,
-                                       native_check_mode};
+                                       check_mode};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
-                        compile_thread_count(compiler_jobs_setting, processors > 0 ? uint32_t(processors) : 1, jobs.size()));
+                        compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));
 
-    bool failed = false;
-    std::string combined = job_failures(jobs, driver, failed);
-    if (native_check_mode) {
-        if (error)
-            *error = combined;
-        return !failed;
-    }
-    if (failed)
-        return report(error, combined);
+    Result<std::string> compiled = job_outputs(jobs, driver);
+    if (!compiled || check_mode)
+        return compiled;
+    std::string combined = std::move(*compiled);
 
     LinkInputs link;
     std::vector<std::string> orderable;
-    std::string message;
-    if (!link_symbols(jobs, libraries, runtime, debug, link, orderable, message))
-        return report(error, combined + message);
+    if (Result<void> symbols = link_symbols(jobs, libraries, runtime, debug, link, orderable); !symbols)
+        return fail(combined + symbols.error());
     for (const NativeCompileJob& job : jobs)
         link.objects.push_back(job.object.string());
     for (const fs::path& path : libraries.link_inputs)
@@ -225,57 +221,51 @@ bool compile_program(const GeneratedProgram& input, const std::string& output_te
         for (const std::string& name : shuffled_function_order(orderable))
             order << name << '\n';
         if (!order.flush())
-            return report(error, "error: unable to write the transient native function order");
+            return fail("error: unable to write the transient native function order");
     }
     std::string link_output;
     const int result = run_embedded_compiler(driver, link_arguments(link, debug, console, target), link_output, {});
     combined += link_output;
-    if (error)
-        *error = combined;
-    else if (!combined.empty())
-        std::cerr << combined << '\n';
     if (result != 0) {
-        if (link_output.empty())
-            report(error, combined + (result < 0 ? "error: unable to start the native linker " + driver
-                                                 : "error: native linker exited with code " + std::to_string(result)));
-        return false;
+        if (!link_output.empty())
+            return fail(combined);
+        return fail(combined + (result < 0 ? "error: unable to start the native linker " + driver
+                                           : "error: native linker exited with code " + std::to_string(result)));
     }
-    deploy_shared_libraries(libraries.shared_libraries, output, target);
-    return true;
+    if (Result<void> deployed = deploy_shared_libraries(libraries.shared_libraries, output, target); !deployed)
+        return fail(deployed.error());
+    return combined;
+}
+
+// The edge of the native build: exceptions of the libraries become failures.
+Result<std::string> build_native(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
+                                 const std::vector<std::string>& plugins, const TargetInfo& target,
+                                 const NativeBuildSettings& settings, bool check_mode) {
+    try {
+        return compile_program(input, output, debug, console, plugins, target, settings, check_mode);
+    } catch (const std::exception& failure) {
+        return fail(std::string("error: ") + failure.what());
+    }
 }
 
 } // namespace
 
-bool CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, std::string* error,
-                    bool console, const std::vector<std::string>& plugins, const TargetInfo& target) {
-    try {
-        return compile_program(input, output, debug, error, console, plugins, target);
-    } catch (const std::exception& failure) {
-        return report(error, std::string("error: ") + failure.what());
-    }
+Result<std::string> CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
+                                   const std::vector<std::string>& plugins, const TargetInfo& target,
+                                   const NativeBuildSettings& settings) {
+    return build_native(input, output, debug, console, plugins, target, settings, false);
 }
 
-bool select_cache_directory(const GeneratedProgram& input, std::string& error, bool console,
-                            const std::vector<std::string>& plugins, const TargetInfo& target) {
-    struct CheckMode {
-        CheckMode() { native_check_mode = true; }
-        ~CheckMode() { native_check_mode = false; }
-    } check_mode;
+Result<std::string> select_cache_directory(const GeneratedProgram& input, bool console,
+                                           const std::vector<std::string>& plugins, const TargetInfo& target,
+                                           const NativeBuildSettings& settings) {
     GeneratedProgram copy = input;
     copy.keep_cpp = false;
     copy.lib_cpp.clear();
-    fs::path cache_root;
-    try {
-        cache_root = compiler_cache_root();
-    } catch (const std::exception& failure) {
-        error = std::string("error: ") + failure.what();
-        return false;
-    }
-    if (cache_root.empty()) {
-        error = "error: no writable directory is available for the ZOQ compiler cache";
-        return false;
-    }
-    return CompileProgram(copy, (cache_root / "check.exe").string(), true, &error, console, plugins, target);
+    const Result<fs::path> cache_root = compiler_cache_root();
+    if (!cache_root)
+        return fail("error: " + cache_root.error());
+    return build_native(copy, (*cache_root / "check.exe").string(), true, console, plugins, target, settings, true);
 }
 
 } // namespace Linker

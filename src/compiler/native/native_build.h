@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "native/native_build_input.h"
 #include "native/target_info.h"
 
@@ -9,15 +10,16 @@
 namespace ZOQ::Compiler::Linker {
 
 // Compiles the generated program in process and links it into output (for
-// Android, a shared library). Failures and the compiler's diagnostics go to
-// error when given, else to the standard error stream. True when the output
-// was produced.
-bool CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, std::string* error,
-                    bool console, const std::vector<std::string>& plugins, const TargetInfo& target);
+// Android, a shared library). Returns the compiler's diagnostics; a failure
+// holds them with the reason.
+Result<std::string> CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
+                                   const std::vector<std::string>& plugins, const TargetInfo& target,
+                                   const NativeBuildSettings& settings);
 
 // Check mode: compiles a copy of the input for errors only (nothing is
-// linked) and returns the compiler's raw diagnostics in error.
-bool select_cache_directory(const GeneratedProgram& input, std::string& error, bool console,
-                            const std::vector<std::string>& plugins, const TargetInfo& target);
+// linked); returns, or fails with, the compiler's raw diagnostics.
+Result<std::string> select_cache_directory(const GeneratedProgram& input, bool console,
+                                           const std::vector<std::string>& plugins, const TargetInfo& target,
+                                           const NativeBuildSettings& settings);
 
 } // namespace ZOQ::Compiler::Linker

@@ -7,6 +7,12 @@
 
 namespace ZOQ::Compiler {
 
+// The "compiler." settings that the native build uses.
+struct NativeBuildSettings {
+    uint32_t jobs = 0;              // compile threads; 0 chooses by the machine
+    std::string optimization = "3"; // 0, 1, 2, 3, s or z
+};
+
 namespace Linker {
 
 // What the orchestrator hands to the native build: the generated C++ of the

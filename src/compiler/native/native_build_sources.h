@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include "native/native_build_input.h"
 #include "native/native_source_file.h"
 
@@ -23,8 +25,8 @@ NativeBuildSources native_build_sources(const Linker::GeneratedProgram& input, c
                                         const std::string& include_text, bool script_diagnostics);
 
 // Writes the inspection copies and their manifest "<name>.generated.files"
-// into folder; the failure text, or empty.
-std::string write_inspection_copies(const Linker::GeneratedProgram& input, const NativeBuildSources& sources,
-                                    const std::filesystem::path& folder);
+// into folder; failures read "error: ...".
+Result<void> write_inspection_copies(const Linker::GeneratedProgram& input, const NativeBuildSources& sources,
+                                     const std::filesystem::path& folder);
 
 } // namespace ZOQ::Compiler

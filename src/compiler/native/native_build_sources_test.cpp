@@ -1,6 +1,6 @@
 #include "native/native_build_sources.h"
 
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -69,7 +69,8 @@ TEST(NativeBuildSources, NamesAndTexts) {
         for (size_t i = 1; i < sources.files.size(); i++)
             EXPECT_EQ(sources.files[i].text.find("lib.h"), std::string::npos) << c.what;
 
-        ASSERT_EQ(write_inspection_copies(c.input, sources, scratch.path()), "") << c.what;
+        const Result<void> written = write_inspection_copies(c.input, sources, scratch.path());
+        ASSERT_TRUE(written) << c.what << ": " << written.error();
         const std::string name = c.input.name.empty() ? "program" : c.input.name;
         std::string manifest;
         for (const std::string& copy : c.copies) {
@@ -84,8 +85,9 @@ TEST(NativeBuildSources, UnwritableInspectionFolder) {
     Linker::GeneratedProgram input;
     input.main_text = "int main() {}\n";
     const NativeBuildSources sources = native_build_sources(input, "/build-1-0", "", true);
-    EXPECT_EQ(write_inspection_copies(input, sources, "/nonexistent/folder"),
-              "error: unable to write generated C++ inspection manifest");
+    const Result<void> written = write_inspection_copies(input, sources, "/nonexistent/folder");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "error: unable to write generated C++ inspection manifest");
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "native/native_library_inputs.h"
 
-#include "frontend/ascii_case.h"
+#include "base/ascii_case.h"
 
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <stdexcept>
 
 namespace ZOQ::Compiler {
 
@@ -35,20 +34,22 @@ InputKind input_kind(const fs::path& path) {
     return InputKind::unsupported;
 }
 
-fs::path checked_candidate(const std::string& entry, const fs::path& library_folder) {
+Result<fs::path> checked_candidate(const std::string& entry, const fs::path& library_folder) {
     const fs::path relative(entry);
     const bool bad_text = entry.find_first_of("\\:\"\n") != std::string::npos;
     const bool climbs = std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
     if (entry.empty() || relative.has_root_directory() || relative.has_root_name() || bad_text || climbs)
-        throw std::runtime_error(outside_library);
+        return fail(outside_library);
     const fs::path root = fs::absolute(library_folder).lexically_normal();
     const fs::path candidate = (root / relative).lexically_normal();
     const fs::path inside = candidate.lexically_relative(root);
     if (inside.empty() || inside.begin()->string() == "..")
-        throw std::runtime_error(outside_library);
-    refuse_symbolic_links(candidate, "lib_cpp paths must not contain symbolic links");
+        return fail(outside_library);
+    if (Result<void> unlinked = refuse_symbolic_links(candidate, "lib_cpp paths must not contain symbolic links");
+        !unlinked)
+        return fail(unlinked.error());
     if (!fs::is_regular_file(candidate))
-        throw std::runtime_error("unable to locate lib_cpp input '" + entry + "' in the ZOQ lib directory");
+        return fail("unable to locate lib_cpp input '" + entry + "' in the ZOQ lib directory");
     return candidate;
 }
 
@@ -82,12 +83,12 @@ bool coff_member_fits(const std::string& head, uint64_t member_size) {
 
 } // namespace
 
-void refuse_symbolic_links(const fs::path& path, const char* message) {
+Result<void> refuse_symbolic_links(const fs::path& path, const char* message) {
     for (fs::path at = path;; at = at.parent_path()) {
         if (fs::is_symlink(fs::symlink_status(at)))
-            throw std::runtime_error(message);
+            return fail(message);
         if (at.parent_path() == at || at.parent_path().empty())
-            return;
+            return {};
     }
 }
 
@@ -156,10 +157,14 @@ bool is_target_shared_library(const fs::path& path, const TargetInfo& target) {
     }
 }
 
-bool classify_lib_cpp_inputs(const std::vector<std::string>& entries, const fs::path& library_folder,
-                             const TargetInfo& target, NativeLibraryInputs& inputs, std::string& error) {
+Result<NativeLibraryInputs> classify_lib_cpp_inputs(const std::vector<std::string>& entries,
+                                                     const fs::path& library_folder, const TargetInfo& target) {
+    NativeLibraryInputs inputs;
     for (const std::string& entry : entries) {
-        const fs::path candidate = checked_candidate(entry, library_folder);
+        const Result<fs::path> checked = checked_candidate(entry, library_folder);
+        if (!checked)
+            return fail("error: " + checked.error());
+        const fs::path& candidate = *checked;
         switch (input_kind(candidate)) {
         case InputKind::header:
             inputs.include_text += "#include \"" + candidate.generic_string() + "\"\n";
@@ -168,33 +173,28 @@ bool classify_lib_cpp_inputs(const std::vector<std::string>& entries, const fs::
             inputs.sources.push_back(candidate);
             break;
         case InputKind::archive:
-            if (!is_valid_archive(candidate)) {
-                error = "error: lib_cpp requires a valid static or import archive: '" + entry + "'";
-                return false;
-            }
+            if (!is_valid_archive(candidate))
+                return fail("error: lib_cpp requires a valid static or import archive: '" + entry + "'");
             inputs.link_inputs.push_back(candidate);
             break;
         case InputKind::object:
             inputs.link_inputs.push_back(candidate);
             break;
         case InputKind::shared_library:
-            if (!is_target_shared_library(candidate, target)) {
-                error = "error: lib_cpp native shared library is invalid or does not match " + target_name(target) +
-                        ": '" + entry + "'";
-                return false;
-            }
+            if (!is_target_shared_library(candidate, target))
+                return fail("error: lib_cpp native shared library is invalid or does not match " + target_name(target) +
+                            ": '" + entry + "'");
             inputs.link_inputs.push_back(candidate);
             inputs.shared_libraries.push_back(candidate);
             break;
         case InputKind::unsupported:
-            error = "error: unsupported lib_cpp input '" + entry +
-                    "'; use a header, C/C++ source, object, archive or shared library";
-            return false;
+            return fail("error: unsupported lib_cpp input '" + entry +
+                        "'; use a header, C/C++ source, object, archive or shared library");
         }
     }
     if (!inputs.include_text.empty())
         inputs.include_text = "#include \"api/zoq.hpp\"\n" + inputs.include_text;
-    return true;
+    return inputs;
 }
 
 std::vector<fs::path> plugin_manifest_folders(const fs::path& tool_folder, const std::string& library_folder_name) {
@@ -205,59 +205,52 @@ std::vector<fs::path> plugin_manifest_folders(const fs::path& tool_folder, const
 namespace {
 
 // The regular files below a plugin's include folder, sorted by their names.
-bool include_folder_headers(const PluginManifest& manifest, std::vector<PluginApiHeader>& headers, std::string& error) {
+Result<void> include_folder_headers(const PluginManifest& manifest, std::vector<PluginApiHeader>& headers) {
     const fs::path folder = manifest.folder / manifest.include;
-    if (!fs::is_directory(folder)) {
-        error = "error: plugin '" + manifest.name + "' declares missing include folder '" + manifest.include + "'";
-        return false;
-    }
+    if (!fs::is_directory(folder))
+        return fail("error: plugin '" + manifest.name + "' declares missing include folder '" + manifest.include + "'");
     std::vector<PluginApiHeader> found;
     std::error_code walk_error;
     for (fs::recursive_directory_iterator it(folder, walk_error), end; !walk_error && it != end; it.increment(walk_error)) {
         const fs::file_status status = it->symlink_status();
-        if (fs::is_symlink(status)) {
-            error = "error: plugin '" + manifest.name + "' include folder contains a link: " + it->path().string();
-            return false;
-        }
+        if (fs::is_symlink(status))
+            return fail("error: plugin '" + manifest.name + "' include folder contains a link: " + it->path().string());
         if (fs::is_regular_file(status))
             found.push_back({it->path(), it->path().lexically_relative(folder).generic_string()});
     }
-    if (walk_error) {
-        error = "error: unable to read the include folder of plugin '" + manifest.name + "': " + walk_error.message();
-        return false;
-    }
+    if (walk_error)
+        return fail("error: unable to read the include folder of plugin '" + manifest.name +
+                    "': " + walk_error.message());
     std::sort(found.begin(), found.end(), [](const PluginApiHeader& a, const PluginApiHeader& b) { return a.name < b.name; });
     headers.insert(headers.end(), found.begin(), found.end());
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool check_requested_plugins(const std::vector<std::string>& plugins, const std::vector<PluginManifest>& manifests,
-                             NativeLibraryInputs& inputs, std::string& error) {
+Result<void> check_requested_plugins(const std::vector<std::string>& plugins,
+                                     const std::vector<PluginManifest>& manifests, NativeLibraryInputs& inputs) {
     if (!plugins.empty())
         inputs.plugin_include_text = "#pragma once\n";
     for (const std::string& name : plugins) {
         const PluginManifest* manifest = find_plugin_manifest(manifests, name);
-        if (!manifest) {
-            error = "error: plugin '" + name + "' has no integrated DLL or manifest in the ZOQ lib directory";
-            return false;
-        }
+        if (!manifest)
+            return fail("error: plugin '" + name + "' has no integrated DLL or manifest in the ZOQ lib directory");
         if (manifest->header.empty())
             continue;
         if (!is_sdk_header_name(manifest->header)) {
             const fs::path header = manifest->folder / manifest->header;
-            if (!fs::is_regular_file(header)) {
-                error = "error: plugin '" + manifest->name + "' declares missing API header '" + manifest->header + "'";
-                return false;
-            }
+            if (!fs::is_regular_file(header))
+                return fail("error: plugin '" + manifest->name + "' declares missing API header '" + manifest->header +
+                            "'");
             inputs.plugin_headers.push_back({header, manifest->header});
-            if (!manifest->include.empty() && !include_folder_headers(*manifest, inputs.plugin_headers, error))
-                return false;
+            if (!manifest->include.empty())
+                if (Result<void> included = include_folder_headers(*manifest, inputs.plugin_headers); !included)
+                    return included;
         }
         inputs.plugin_include_text += "#include \"" + manifest->header + "\"\n";
     }
-    return true;
+    return {};
 }
 
 } // namespace ZOQ::Compiler

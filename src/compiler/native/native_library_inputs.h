@@ -1,6 +1,8 @@
 #pragma once
 
-#include "driver/plugin_manifests.h"
+#include "base/result.h"
+
+#include "native/plugin_manifests.h"
 #include "native/sdk_materialization.h"
 #include "native/target_info.h"
 
@@ -20,17 +22,17 @@ struct NativeLibraryInputs {
     std::vector<PluginApiHeader> plugin_headers;
 };
 
-// Checks and sorts the lib_cpp entries (paths below the library folder).
-// Entries that leave the folder, pass a link or are missing raise
-// std::runtime_error; a file of the wrong kind or target is reported in error
-// ("error: ...") with false.
-bool classify_lib_cpp_inputs(const std::vector<std::string>& entries, const std::filesystem::path& library_folder,
-                             const TargetInfo& target, NativeLibraryInputs& inputs, std::string& error);
+// Checks and sorts the lib_cpp entries (paths below the library folder):
+// entries that leave the folder, pass a link or are missing, and files of the
+// wrong kind or target fail ("error: ...").
+Result<NativeLibraryInputs> classify_lib_cpp_inputs(const std::vector<std::string>& entries,
+                                                     const std::filesystem::path& library_folder,
+                                                     const TargetInfo& target);
 
 // Finds the requested plugins' manifests and gathers their API headers and
-// include folders; false with the failure in error ("error: ...").
-bool check_requested_plugins(const std::vector<std::string>& plugins, const std::vector<PluginManifest>& manifests,
-                             NativeLibraryInputs& inputs, std::string& error);
+// include folders into inputs; failures read "error: ...".
+Result<void> check_requested_plugins(const std::vector<std::string>& plugins,
+                                     const std::vector<PluginManifest>& manifests, NativeLibraryInputs& inputs);
 
 // The folders whose plugin manifests a build for the library folder name reads.
 std::vector<std::filesystem::path> plugin_manifest_folders(const std::filesystem::path& tool_folder,
@@ -42,8 +44,8 @@ bool is_valid_archive(const std::filesystem::path& path);
 // A shared library of the target's object format and architecture.
 bool is_target_shared_library(const std::filesystem::path& path, const TargetInfo& target);
 
-// Raises std::runtime_error(message) when the path or any of its parents is a
-// symbolic link; paths that do not exist pass.
-void refuse_symbolic_links(const std::filesystem::path& path, const char* message);
+// Fails with message when the path or any of its parents is a symbolic link;
+// paths that do not exist pass.
+Result<void> refuse_symbolic_links(const std::filesystem::path& path, const char* message);
 
 } // namespace ZOQ::Compiler

@@ -1,6 +1,6 @@
 #include "native/native_library_inputs.h"
 
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,19 +43,16 @@ std::string archive_member(const std::string& name, const std::string& content) 
 
 struct Classified {
     bool ok = false;
-    std::string error; // the reported text, or the raised one
+    std::string error;
     NativeLibraryInputs inputs;
 };
 
 Classified classify(const ScratchDirectory& scratch, const std::vector<std::string>& entries,
                     const TargetInfo& target = linux_x64) {
-    Classified result;
-    try {
-        result.ok = classify_lib_cpp_inputs(entries, scratch / "lib_linux", target, result.inputs, result.error);
-    } catch (const std::exception& raised) {
-        result.error = raised.what();
-    }
-    return result;
+    Result<NativeLibraryInputs> classified = classify_lib_cpp_inputs(entries, scratch / "lib_linux", target);
+    if (!classified)
+        return {false, classified.error(), {}};
+    return {true, "", std::move(*classified)};
 }
 
 TEST(NativeLibraryInputs, EntriesThatLeaveTheFolderOrAreMissing) {
@@ -63,7 +60,7 @@ TEST(NativeLibraryInputs, EntriesThatLeaveTheFolderOrAreMissing) {
     write_file(scratch / "lib_linux/x.h", "");
     write_file(scratch / "outside/secret.h", "");
     std::filesystem::create_directory_symlink(scratch / "outside", scratch / "lib_linux/linked");
-    const std::string outside = "lib_cpp inputs must stay inside the ZOQ lib directory";
+    const std::string outside = "error: lib_cpp inputs must stay inside the ZOQ lib directory";
     const std::pair<std::string, std::string> cases[] = {
         {"../x.h", outside},
         {"/usr/include/x.h", outside},
@@ -72,8 +69,8 @@ TEST(NativeLibraryInputs, EntriesThatLeaveTheFolderOrAreMissing) {
         {"", outside},
         {"sub/../x.h", outside},
         {"a\"b.h", outside},
-        {"linked/secret.h", "lib_cpp paths must not contain symbolic links"},
-        {"missing.h", "unable to locate lib_cpp input 'missing.h' in the ZOQ lib directory"},
+        {"linked/secret.h", "error: lib_cpp paths must not contain symbolic links"},
+        {"missing.h", "error: unable to locate lib_cpp input 'missing.h' in the ZOQ lib directory"},
     };
     for (const auto& [entry, message] : cases) {
         const Classified result = classify(scratch, {entry});
@@ -173,8 +170,8 @@ TEST(NativeLibraryInputs, RequestedPlugins) {
     const std::vector<PluginManifest> manifests = read_plugin_manifests({lib});
 
     NativeLibraryInputs inputs;
-    std::string error;
-    ASSERT_TRUE(check_requested_plugins({"alpha", "sdkish", "bare"}, manifests, inputs, error)) << error;
+    const Result<void> checked = check_requested_plugins({"alpha", "sdkish", "bare"}, manifests, inputs);
+    ASSERT_TRUE(checked) << checked.error();
     EXPECT_EQ(inputs.plugin_include_text, "#pragma once\n#include \"alpha.h\"\n#include \"zoq.hpp\"\n");
     std::vector<std::string> staged;
     for (const PluginApiHeader& header : inputs.plugin_headers)
@@ -182,7 +179,7 @@ TEST(NativeLibraryInputs, RequestedPlugins) {
     EXPECT_THAT(staged, ElementsAre("alpha.h <- alpha.h", "b.h <- inc/b.h", "sub/a.h <- inc/sub/a.h"));
 
     NativeLibraryInputs none;
-    EXPECT_TRUE(check_requested_plugins({}, manifests, none, error));
+    EXPECT_TRUE(check_requested_plugins({}, manifests, none));
     EXPECT_EQ(none.plugin_include_text, "");
 
     const std::pair<std::string, std::string> failures[] = {
@@ -193,8 +190,9 @@ TEST(NativeLibraryInputs, RequestedPlugins) {
     };
     for (const auto& [plugin, message] : failures) {
         NativeLibraryInputs failed;
-        EXPECT_FALSE(check_requested_plugins({"bare", plugin}, manifests, failed, error)) << plugin;
-        EXPECT_EQ(error, message);
+        const Result<void> refused = check_requested_plugins({"bare", plugin}, manifests, failed);
+        ASSERT_FALSE(refused) << plugin;
+        EXPECT_EQ(refused.error(), message);
     }
 }
 

@@ -133,32 +133,26 @@ void inspect_archive(InspectionContext& context, const Archive& archive) {
 
 } // namespace
 
-bool inspect_native_symbols(const std::filesystem::path& input, const std::vector<std::string>& wanted,
-                            std::vector<std::string>& found, std::vector<std::string>& orderable,
-                            std::string& message) {
+Result<void> inspect_native_symbols(const std::filesystem::path& input, const std::vector<std::string>& wanted,
+                                    std::vector<std::string>& found, std::vector<std::string>& orderable) {
     const std::string file_name = input.filename().string();
     llvm::Expected<OwningBinary<Binary>> binary = createBinary(input.string());
-    if (!binary) {
-        message = "error: unable to inspect native input '" + file_name + "': " + llvm::toString(binary.takeError());
-        return false;
-    }
+    if (!binary)
+        return fail("error: unable to inspect native input '" + file_name + "': " + llvm::toString(binary.takeError()));
     const std::unordered_set<std::string> wanted_set(wanted.begin(), wanted.end());
+    std::string message;
     InspectionContext context{message, wanted_set, found, orderable};
     const Binary& parsed = *binary->getBinary();
     if (const auto* archive = llvm::dyn_cast<Archive>(&parsed)) {
-        if (archive->isThin()) {
-            message = "error: native symbol inspection does not accept thin archives";
-            return false;
-        }
+        if (archive->isThin())
+            return fail("error: native symbol inspection does not accept thin archives");
         inspect_archive(context, *archive);
     } else {
         inspect_object_symbols(context, parsed);
     }
-    if (!message.empty()) {
-        message = "error: unable to inspect native functions in '" + file_name + "': " + message;
-        return false;
-    }
-    return true;
+    if (!message.empty())
+        return fail("error: unable to inspect native functions in '" + file_name + "': " + message);
+    return {};
 }
 
 } // namespace ZOQ::Compiler

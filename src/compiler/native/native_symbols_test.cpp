@@ -1,7 +1,7 @@
 #include "native/native_symbols.h"
 
 #include "native/embedded_compiler.h"
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -69,7 +69,10 @@ struct Inspection {
 
 Inspection inspect(const std::filesystem::path& input, const Names& names = wanted) {
     Inspection result;
-    result.ok = inspect_native_symbols(input, names, result.found, result.orderable, result.message);
+    const Result<void> inspected = inspect_native_symbols(input, names, result.found, result.orderable);
+    result.ok = inspected.ok();
+    if (!inspected)
+        result.message = inspected.error();
     return result;
 }
 

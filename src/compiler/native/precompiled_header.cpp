@@ -49,25 +49,27 @@ std::string precompiled_header_key(const std::string& driver, const std::vector<
            hash.text();
 }
 
-fs::path build_precompiled_header(const std::string& driver, const fs::path& sdk_root,
-                                  const std::vector<std::string>& arguments, bool debug, bool console, fs::path& header) {
+Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const fs::path& sdk_root,
+                                                  const std::vector<std::string>& arguments, bool debug,
+                                                  bool console) {
     const std::string key = precompiled_header_key(driver, arguments, debug, console);
     const fs::path crypto = sdk_root / "native" / "crypto";
     const fs::path object = crypto / ("monocypher-" + key + ".o");
-    header = sdk_root / "api" / ("zoq-" + key + ".pch");
-    if (regular_file(object) && regular_file(header))
-        return object;
+    const fs::path header_path = sdk_root / "api" / ("zoq-" + key + ".pch");
+    if (regular_file(object) && regular_file(header_path))
+        return PrecompiledFiles{object, header_path};
 
-    const fs::path header_path = header;
-    header.clear();
-    NamedMutex lock(sdk_root.parent_path(), "zoq_pch_" + sdk_root.filename().string() + "_" + key);
+    const Result<NamedMutex> lock =
+        NamedMutex::acquire(sdk_root.parent_path(), "zoq_pch_" + sdk_root.filename().string() + "_" + key);
+    if (!lock)
+        return fail(lock.error());
     if (!regular_file(object)) {
         const std::vector<std::string> source = {debug ? "-O0" : "-O3", "-x", "c", "-c",
                                                  (crypto / "monocypher.c").string()};
         const std::vector<std::string> code = debug ? std::vector<std::string>{"-g"}
                                                     : std::vector<std::string>{"-ffunction-sections", "-fdata-sections"};
         if (!compile_into(driver, source, object, code))
-            return {};
+            return PrecompiledFiles{};
     }
     if (!regular_file(header_path)) {
         std::error_code ignored;
@@ -76,9 +78,9 @@ fs::path build_precompiled_header(const std::string& driver, const fs::path& sdk
         line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});
         compile_into(driver, line, header_path);
     }
-    if (regular_file(header_path))
-        header = header_path;
-    return regular_file(object) ? object : fs::path();
+    if (!regular_file(object))
+        return PrecompiledFiles{};
+    return PrecompiledFiles{object, regular_file(header_path) ? header_path : fs::path()};
 }
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,13 +13,18 @@ namespace ZOQ::Compiler {
 std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug,
                                    bool console);
 
+// The prebuilt files of one configuration.
+struct PrecompiledFiles {
+    std::filesystem::path object; // the cryptography object; empty when it could not be built
+    std::filesystem::path header; // the precompiled header; empty without the object or when it failed
+};
+
 // Makes sure the SDK folder holds the precompiled "api/zoq.hpp" and the
 // cryptography object for this configuration, building what is missing once
-// across processes. Returns the object's path (empty when it could not be
-// built) and sets header to the precompiled header's path (empty when there
-// is none). Compiler diagnostics of these builds are dropped.
-std::filesystem::path build_precompiled_header(const std::string& driver, const std::filesystem::path& sdk_root,
-                                               const std::vector<std::string>& arguments, bool debug, bool console,
-                                               std::filesystem::path& header);
+// across processes; fails when the build lock cannot be taken. Compiler
+// diagnostics of these builds are dropped.
+Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const std::filesystem::path& sdk_root,
+                                                  const std::vector<std::string>& arguments, bool debug,
+                                                  bool console);
 
 } // namespace ZOQ::Compiler

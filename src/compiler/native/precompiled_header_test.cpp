@@ -1,6 +1,6 @@
 #include "native/precompiled_header.h"
 
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +24,9 @@ struct Sdk {
     }
     fs::path build(fs::path& header, bool debug = true, bool console = true,
                    const std::vector<std::string>& args = arguments) const {
-        return build_precompiled_header(driver, root, args, debug, console, header);
+        const Result<PrecompiledFiles> built = build_precompiled_header(driver, root, args, debug, console);
+        header = built.value().header;
+        return built->object;
     }
 };
 

@@ -3,7 +3,7 @@
 #include "native/content_hash.h"
 #include "native/folder_use.h"
 #include "native/named_mutex.h"
-#include "native/sdk_texts.h"
+#include "registry/sdk_texts.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,66 +49,63 @@ bool is_complete(const fs::path& root) {
 
 } // namespace
 
-MaterializedSdk materialize_sdk(const fs::path& cache_root, const std::string& plugin_include_text,
-                                const std::vector<PluginApiHeader>& headers) {
+Result<fs::path> materialize_sdk(const fs::path& cache_root, const std::string& plugin_include_text,
+                                 const std::vector<PluginApiHeader>& headers) {
     std::string key = sdk_fingerprint();
     if (!plugin_include_text.empty() || !headers.empty())
         key += "-" + plugin_hash(plugin_include_text, headers);
-    MaterializedSdk sdk{cache_root / ("sdk-" + key), ""};
-    if (is_complete(sdk.root)) {
-        mark_folder_in_use(sdk.root);
-        if (is_complete(sdk.root)) // not pruned before it was marked
-            return sdk;
+    const fs::path root = cache_root / ("sdk-" + key);
+    if (is_complete(root)) {
+        mark_folder_in_use(root);
+        if (is_complete(root)) // not pruned before it was marked
+            return root;
     }
-    NamedMutex mutex(cache_root, "zoq_sdk_" + key);
-    if (is_complete(sdk.root)) {
-        mark_folder_in_use(sdk.root);
-        return sdk;
+    const Result<NamedMutex> mutex = NamedMutex::acquire(cache_root, "zoq_sdk_" + key);
+    if (!mutex)
+        return fail(mutex.error());
+    if (is_complete(root)) {
+        mark_folder_in_use(root);
+        return root;
     }
-    if (!write_sdk_texts(sdk))
-        return sdk;
-    mark_folder_in_use(sdk.root);
+    if (Result<void> written = write_sdk_texts(root); !written)
+        return fail(written.error());
+    mark_folder_in_use(root);
     for (const PluginApiHeader& header : headers) {
-        const fs::path destination = sdk.root / "api" / header.name;
+        const fs::path destination = root / "api" / header.name;
         std::error_code error;
         fs::create_directories(destination.parent_path(), error);
         fs::copy_file(header.source, destination, fs::copy_options::overwrite_existing, error);
-        if (error) {
-            sdk.error = "unable to stage plugin API header '" + header.source.string() + "': " + error.message();
-            return sdk;
-        }
+        if (error)
+            return fail("unable to stage plugin API header '" + header.source.string() + "': " + error.message());
     }
     const std::string plugins = plugin_include_text.empty() ? "#pragma once\n" : plugin_include_text;
-    if (write_sdk_file(sdk.root / "api" / "zoq_plugins.hpp", plugins.data(), plugins.size(), sdk.error))
-        write_sdk_file(sdk.root / ".complete", "complete\n", 9, sdk.error);
-    return sdk;
+    Result<void> written = write_sdk_file(root / "api" / "zoq_plugins.hpp", plugins.data(), plugins.size());
+    if (written)
+        written = write_sdk_file(root / ".complete", "complete\n", 9);
+    if (!written)
+        return fail(written.error());
+    return root;
 }
 
-bool write_sdk_texts(MaterializedSdk& sdk) {
+Result<void> write_sdk_texts(const fs::path& root) {
     for (const SdkText& text : sdk_texts())
-        if (!write_sdk_file(sdk.root / text.path, text.bytes.data(), text.bytes.size(), sdk.error))
-            return false;
-    return true;
+        if (Result<void> written = write_sdk_file(root / text.path, text.bytes.data(), text.bytes.size()); !written)
+            return written;
+    return {};
 }
 
-bool write_sdk_file(const fs::path& path, const char* bytes, size_t size, std::string& error) {
+Result<void> write_sdk_file(const fs::path& path, const char* bytes, size_t size) {
     std::error_code code;
     fs::create_directories(path.parent_path(), code);
-    if (code) {
-        error = "unable to create internal SDK directory: " + code.message();
-        return false;
-    }
+    if (code)
+        return fail("unable to create internal SDK directory: " + code.message());
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "unable to create internal SDK file: " + path.string();
-        return false;
-    }
+    if (!file)
+        return fail("unable to create internal SDK file: " + path.string());
     const bool written = std::fwrite(bytes, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) {
-        error = "unable to write internal SDK file: " + path.string();
-        return false;
-    }
-    return true;
+    if (std::fclose(file) != 0 || !written)
+        return fail("unable to write internal SDK file: " + path.string());
+    return {};
 }
 
 bool is_sdk_header_name(const std::string& name) {

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace ZOQ::Compiler {
-
-// An SDK folder of the compiler cache and why it could not be completed.
-struct MaterializedSdk {
-    std::filesystem::path root;
-    std::string error;
-    bool ok() const { return !root.empty() && error.empty(); }
-};
 
 // A plugin's API header to copy below "api/" (name uses "/" separators).
 struct PluginApiHeader {
@@ -24,12 +19,13 @@ struct PluginApiHeader {
 const std::string& sdk_fingerprint();
 
 // Makes "<cache root>/sdk-<key>" hold the SDK texts, the plugin headers and
-// "api/zoq_plugins.hpp", completed once across processes.
-MaterializedSdk materialize_sdk(const std::filesystem::path& cache_root, const std::string& plugin_include_text,
-                                const std::vector<PluginApiHeader>& headers);
+// "api/zoq_plugins.hpp", completed once across processes; returns that folder.
+Result<std::filesystem::path> materialize_sdk(const std::filesystem::path& cache_root,
+                                              const std::string& plugin_include_text,
+                                              const std::vector<PluginApiHeader>& headers);
 
-bool write_sdk_texts(MaterializedSdk& sdk);
-bool write_sdk_file(const std::filesystem::path& path, const char* bytes, size_t size, std::string& error);
+Result<void> write_sdk_texts(const std::filesystem::path& root);
+Result<void> write_sdk_file(const std::filesystem::path& path, const char* bytes, size_t size);
 
 // True for the file names of the SDK's own "api/" texts.
 bool is_sdk_header_name(const std::string& name);

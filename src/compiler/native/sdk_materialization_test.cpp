@@ -1,9 +1,9 @@
 #include "native/sdk_materialization.h"
 
 #include "native/content_hash.h"
-#include "native/scratch_directory.h"
-#include "native/sdk_identifiers.h"
-#include "native/sdk_texts.h"
+#include "support/scratch_directory.h"
+#include "registry/sdk_identifiers.h"
+#include "registry/sdk_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,25 +32,26 @@ TEST(SdkTexts, AreTheTwentyEightTextsWithCrLfLines) {
 
 TEST(SdkMaterialization, WritesTheFolderOnceAndRepairsIncompleteOnes) {
     ScratchDirectory cache;
-    const MaterializedSdk sdk = materialize_sdk(cache.path(), "", {});
-    ASSERT_TRUE(sdk.ok()) << sdk.error;
-    EXPECT_EQ(sdk.root, cache / ("sdk-" + sdk_fingerprint()));
-    EXPECT_EQ(read_file(sdk.root / "api/zoq_plugins.hpp"), "#pragma once\n");
-    EXPECT_EQ(read_file(sdk.root / ".complete"), "complete\n");
-    EXPECT_EQ(read_file(sdk.root / "native/crypto/monocypher.c"), std::string(sdk_texts()[26].bytes));
+    const Result<fs::path> sdk = materialize_sdk(cache.path(), "", {});
+    ASSERT_TRUE(sdk) << sdk.error();
+    EXPECT_EQ(*sdk, cache / ("sdk-" + sdk_fingerprint()));
+    EXPECT_EQ(read_file(*sdk / "api/zoq_plugins.hpp"), "#pragma once\n");
+    EXPECT_EQ(read_file(*sdk / ".complete"), "complete\n");
+    EXPECT_EQ(read_file(*sdk / "native/crypto/monocypher.c"), std::string(sdk_texts()[26].bytes));
 
-    write_file(sdk.root / "api/zoq.hpp", "edited");
-    EXPECT_TRUE(materialize_sdk(cache.path(), "", {}).ok());
-    EXPECT_EQ(read_file(sdk.root / "api/zoq.hpp"), "edited");
+    write_file(*sdk / "api/zoq.hpp", "edited");
+    EXPECT_TRUE(materialize_sdk(cache.path(), "", {}));
+    EXPECT_EQ(read_file(*sdk / "api/zoq.hpp"), "edited");
 
-    fs::remove(sdk.root / ".complete");
-    EXPECT_TRUE(materialize_sdk(cache.path(), "", {}).ok());
-    EXPECT_EQ(read_file(sdk.root / "api/zoq.hpp"), std::string(sdk_texts()[0].bytes));
+    fs::remove(*sdk / ".complete");
+    EXPECT_TRUE(materialize_sdk(cache.path(), "", {}));
+    EXPECT_EQ(read_file(*sdk / "api/zoq.hpp"), std::string(sdk_texts()[0].bytes));
 
-    fs::remove(sdk.root / ".complete");
-    fs::create_directory(sdk.root / ".complete");
-    const MaterializedSdk blocked = materialize_sdk(cache.path(), "", {});
-    EXPECT_EQ(blocked.error, "unable to create internal SDK file: " + (sdk.root / ".complete").string());
+    fs::remove(*sdk / ".complete");
+    fs::create_directory(*sdk / ".complete");
+    const Result<fs::path> blocked = materialize_sdk(cache.path(), "", {});
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.error(), "unable to create internal SDK file: " + (*sdk / ".complete").string());
 }
 
 TEST(SdkMaterialization, StagesPluginHeadersUnderTheirOwnKey) {
@@ -58,23 +59,29 @@ TEST(SdkMaterialization, StagesPluginHeadersUnderTheirOwnKey) {
     write_file(plugin / "x.h", "int x();\n");
     const std::string include_text = "#pragma once\n#include \"sub/dir/x.h\"\n";
     const std::vector<PluginApiHeader> headers = {{plugin / "x.h", "sub/dir/x.h"}};
-    const MaterializedSdk sdk = materialize_sdk(cache.path(), include_text, headers);
-    ASSERT_TRUE(sdk.ok()) << sdk.error;
-    EXPECT_TRUE(sdk.root.filename().string().starts_with("sdk-" + sdk_fingerprint() + "-"));
-    EXPECT_EQ(sdk.root.filename().string().size(), 4u + 16 + 1 + 16);
-    EXPECT_EQ(read_file(sdk.root / "api/sub/dir/x.h"), "int x();\n");
-    EXPECT_EQ(read_file(sdk.root / "api/zoq_plugins.hpp"), include_text);
+    const Result<fs::path> sdk = materialize_sdk(cache.path(), include_text, headers);
+    ASSERT_TRUE(sdk) << sdk.error();
+    EXPECT_TRUE(sdk->filename().string().starts_with("sdk-" + sdk_fingerprint() + "-"));
+    EXPECT_EQ(sdk->filename().string().size(), 4u + 16 + 1 + 16);
+    EXPECT_EQ(read_file(*sdk / "api/sub/dir/x.h"), "int x();\n");
+    EXPECT_EQ(read_file(*sdk / "api/zoq_plugins.hpp"), include_text);
 
     fs::last_write_time(plugin / "x.h", fs::last_write_time(plugin / "x.h") + std::chrono::seconds(5));
-    const MaterializedSdk newer = materialize_sdk(cache.path(), include_text, headers);
-    EXPECT_TRUE(newer.ok());
-    EXPECT_NE(newer.root, sdk.root);
-    EXPECT_TRUE(fs::exists(sdk.root));
+    const Result<fs::path> newer = materialize_sdk(cache.path(), include_text, headers);
+    ASSERT_TRUE(newer);
+    EXPECT_NE(*newer, *sdk);
+    EXPECT_TRUE(fs::exists(*sdk));
 
-    const MaterializedSdk missing = materialize_sdk(cache.path(), include_text, {{plugin / "gone.h", "gone.h"}});
-    EXPECT_TRUE(missing.error.starts_with("unable to stage plugin API header '" + (plugin / "gone.h").string() + "': "))
-        << missing.error;
-    EXPECT_FALSE(fs::exists(missing.root / ".complete"));
+    const Result<fs::path> missing = materialize_sdk(cache.path(), include_text, {{plugin / "gone.h", "gone.h"}});
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(
+        missing.error().starts_with("unable to stage plugin API header '" + (plugin / "gone.h").string() + "': "))
+        << missing.error();
+    // Only the two folders made before are complete.
+    int complete = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache.path()))
+        complete += fs::exists(entry.path() / ".complete");
+    EXPECT_EQ(complete, 2);
 }
 
 TEST(SdkIdentifiers, CollectsWordsAndDeclaredNames) {

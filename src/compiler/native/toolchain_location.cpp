@@ -10,9 +10,6 @@ namespace ZOQ::Compiler {
 
 namespace fs = std::filesystem;
 
-std::string toolchain_failure_reason;
-std::string target_component_id;
-
 fs::path executable_directory() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -49,56 +46,49 @@ fs::path runtime_folder(const fs::path& driver, const TargetInfo& target) {
 
 } // namespace
 
-fs::path find_target_toolchain(const fs::path& tool_directory, const TargetInfo& target) {
-    toolchain_failure_reason.clear();
-    if (!has_embedded_toolchain()) {
-        toolchain_failure_reason = "this ZOQ executable does not carry the native toolchain";
-        return {};
-    }
-    const std::vector<fs::path> roots = cache_root_candidates();
-    if (roots.empty())
-        toolchain_failure_reason = "no writable directory is available for the ZOQ compiler cache";
-    fs::path toolchain;
-    for (const fs::path& root : roots) {
-        toolchain = install_toolchain(root, toolchain_failure_reason);
-        if (!toolchain.empty())
+Result<TargetToolchain> find_target_toolchain(const fs::path& tool_directory, const TargetInfo& target) {
+    if (!has_embedded_toolchain())
+        return fail("this ZOQ executable does not carry the native toolchain");
+    const Result<std::vector<fs::path>> roots = cache_root_candidates();
+    if (!roots)
+        return fail(roots.error());
+    Result<fs::path> toolchain = fail("no writable directory is available for the ZOQ compiler cache");
+    for (const fs::path& root : *roots) {
+        toolchain = install_toolchain(root);
+        if (toolchain)
             break;
     }
-    if (toolchain.empty())
-        return {};
+    if (!toolchain)
+        return fail(toolchain.error());
+    TargetToolchain found{*toolchain / "bin" / (target_triple(target) + "-clang++"), ""};
     if (target.os == os_android) {
         const fs::path component = find_target_component(tool_directory, target);
-        if (!component.empty() &&
-            !extract_target_component(toolchain, component, toolchain_failure_reason, &target_component_id))
-            return {};
+        if (!component.empty()) {
+            Result<std::string> merged = extract_target_component(*toolchain, component);
+            if (!merged)
+                return fail(merged.error());
+            found.component_id = std::move(*merged);
+        }
     }
     std::error_code error;
-    if (!fs::is_regular_file(toolchain / "zoq" / target_name(target) / "lib" / "link.txt", error)) {
-        toolchain_failure_reason =
-            "this ZOQ build cannot compile for " + target_name(target) + " (its toolchain does not include that target)";
-        return {};
-    }
-    toolchain_failure_reason.clear();
-    return toolchain / "bin" / (target_triple(target) + "-clang++");
+    if (!fs::is_regular_file(*toolchain / "zoq" / target_name(target) / "lib" / "link.txt", error))
+        return fail("this ZOQ build cannot compile for " + target_name(target) +
+                    " (its toolchain does not include that target)");
+    return found;
 }
 
-bool target_toolchain_available(const TargetInfo& target, std::string& message) {
-    if (find_target_toolchain(executable_directory(), target).empty()) {
-        message = toolchain_failure_reason;
-        return false;
-    }
-    message.clear();
-    return true;
+Result<void> target_toolchain_available(const TargetInfo& target) {
+    const Result<TargetToolchain> toolchain = find_target_toolchain(executable_directory(), target);
+    if (!toolchain)
+        return fail(toolchain.error());
+    return {};
 }
 
-fs::path target_runtime_directory(const TargetInfo& target, std::string& message) {
-    const fs::path driver = find_target_toolchain(executable_directory(), target);
-    if (driver.empty()) {
-        message = toolchain_failure_reason;
-        return {};
-    }
-    message.clear();
-    return driver.parent_path().parent_path() / "zoq" / target_name(target);
+Result<fs::path> target_runtime_directory(const TargetInfo& target) {
+    const Result<TargetToolchain> toolchain = find_target_toolchain(executable_directory(), target);
+    if (!toolchain)
+        return fail(toolchain.error());
+    return toolchain->driver.parent_path().parent_path() / "zoq" / target_name(target);
 }
 
 std::vector<std::string> runtime_link_arguments(const fs::path& driver, const TargetInfo& target) {

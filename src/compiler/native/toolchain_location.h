@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include "native/target_info.h"
 
 #include <filesystem>
@@ -8,23 +10,24 @@
 
 namespace ZOQ::Compiler {
 
-// Why the last toolchain lookup failed (main thread only).
-extern std::string toolchain_failure_reason;
-// The content identifier of the target component file merged last.
-extern std::string target_component_id;
+// An installed toolchain's compiler driver for one target.
+struct TargetToolchain {
+    std::filesystem::path driver; // "<toolchain>/bin/<triple>-clang++"
+    std::string component_id;     // content identifier of the merged target component, or empty
+};
 
 std::filesystem::path executable_directory();
 
-// "<toolchain>/bin/<triple>-clang++" of the installed toolchain, installing the
-// pack and merging a target component when needed; empty with the reason set.
-std::filesystem::path find_target_toolchain(const std::filesystem::path& tool_directory, const TargetInfo& target);
+// The installed toolchain, installing the pack and merging a target
+// component when needed.
+Result<TargetToolchain> find_target_toolchain(const std::filesystem::path& tool_directory, const TargetInfo& target);
 
 // The first regular file "<target name>.zoqtarget" in the target's library
 // folder beside the tool, under the parent's "release", or in the parent.
 std::filesystem::path find_target_component(const std::filesystem::path& tool_directory, const TargetInfo& target);
 
-bool target_toolchain_available(const TargetInfo& target, std::string& message);
-std::filesystem::path target_runtime_directory(const TargetInfo& target, std::string& message);
+Result<void> target_toolchain_available(const TargetInfo& target);
+Result<std::filesystem::path> target_runtime_directory(const TargetInfo& target);
 
 // "-L<runtime folder>" and the lines of the runtime's "link.txt".
 std::vector<std::string> runtime_link_arguments(const std::filesystem::path& driver, const TargetInfo& target);

@@ -138,10 +138,9 @@ private:
 
 } // namespace
 
-bool extract_toolchain_archive(std::string_view pack, const fs::path& destination, std::string& reason) {
+Result<void> extract_toolchain_archive(std::string_view pack, const fs::path& destination) {
     if (pack.size() < toolchain_pack_magic.size() || pack.substr(0, toolchain_pack_magic.size()) != toolchain_pack_magic) {
-        reason = "the embedded toolchain archive has an unknown format";
-        return false;
+        return fail("the embedded toolchain archive has an unknown format");
     }
     // One stream, no memory limit, no flags (no concatenated streams, the
     // stream's integrity check verified); the blocks that the packer wrote in
@@ -152,36 +151,34 @@ bool extract_toolchain_archive(std::string_view pack, const fs::path& destinatio
     options.memlimit_stop = UINT64_MAX;
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_stream_decoder_mt(&stream, &options) != LZMA_OK) {
-        reason = "unable to initialize the toolchain archive decoder";
-        return false;
+        return fail("unable to initialize the toolchain archive decoder");
     }
     std::unique_ptr<lzma_stream, void (*)(lzma_stream*)> guard(&stream, lzma_end);
     std::vector<uint8_t> buffer(1 << 20);
     stream.next_in = reinterpret_cast<const uint8_t*>(pack.data()) + toolchain_pack_magic.size();
     stream.avail_in = pack.size() - toolchain_pack_magic.size();
+    std::string reason;
     RecordWriter writer(destination, reason);
     for (;;) {
         stream.next_out = buffer.data();
         stream.avail_out = buffer.size();
         const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
         if (result != LZMA_OK && result != LZMA_STREAM_END) {
-            reason = "the embedded toolchain archive is damaged (decoder error " + std::to_string(result) + ")";
-            return false;
+            return fail("the embedded toolchain archive is damaged (decoder error " + std::to_string(result) + ")");
         }
         if (!writer.consume(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out))
-            return false;
+            return fail(reason);
         if (result == LZMA_STREAM_END)
             break;
     }
     if (writer.inside_record()) {
-        reason = "the embedded toolchain archive is truncated";
-        return false;
+        return fail("the embedded toolchain archive is truncated");
     }
-    return true;
+    return {};
 }
 
-fs::path install_toolchain(const fs::path& root, std::string& reason) {
-    return install_toolchain_pack(embedded_toolchain_pack(), root, reason);
+Result<fs::path> install_toolchain(const fs::path& root) {
+    return install_toolchain_pack(embedded_toolchain_pack(), root);
 }
 
 namespace {
@@ -206,11 +203,9 @@ void remove_stale_staging(const fs::path& folder) {
 
 } // namespace
 
-fs::path install_toolchain_pack(const ToolchainPack& pack, const fs::path& root, std::string& reason) {
-    if (pack.bytes.empty()) {
-        reason = "this executable does not carry the native toolchain";
-        return {};
-    }
+Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::path& root) {
+    if (pack.bytes.empty())
+        return fail("this executable does not carry the native toolchain");
     const fs::path folder = root / ("toolchain-" + pack.identifier);
     const fs::path marker = folder / ".complete";
     if (is_file(marker)) {
@@ -221,11 +216,11 @@ fs::path install_toolchain_pack(const ToolchainPack& pack, const fs::path& root,
 
     std::error_code error;
     fs::create_directories(root, error);
-    if (error) {
-        reason = "unable to create " + root.string() + ": " + error.message();
-        return {};
-    }
-    NamedMutex mutex(root, "zoq_toolchain_" + pack.identifier);
+    if (error)
+        return fail("unable to create " + root.string() + ": " + error.message());
+    const Result<NamedMutex> mutex = NamedMutex::acquire(root, "zoq_toolchain_" + pack.identifier);
+    if (!mutex)
+        return fail(mutex.error());
     if (is_file(marker)) {
         mark_folder_in_use(folder);
         return folder;
@@ -233,18 +228,16 @@ fs::path install_toolchain_pack(const ToolchainPack& pack, const fs::path& root,
 
     remove_stale_staging(folder);
     const fs::path staging = folder.string() + ".partial" + std::to_string(::getpid());
-    if (!extract_toolchain_archive(pack.bytes, staging, reason)) {
+    if (Result<void> extracted = extract_toolchain_archive(pack.bytes, staging); !extracted) {
         fs::remove_all(staging, error);
-        return {};
+        return fail(extracted.error());
     }
     std::ofstream(staging / ".complete", std::ios::binary);
     mark_folder_in_use(staging); // the mark stays with the folder when it is renamed
     fs::remove_all(folder, error);
     fs::rename(staging, folder, error);
-    if (error) {
-        reason = "unable to install the toolchain in " + folder.string() + ": " + error.message();
-        return {};
-    }
+    if (error)
+        return fail("unable to install the toolchain in " + folder.string() + ": " + error.message());
     return folder;
 }
 
@@ -267,34 +260,29 @@ bool same_content(const fs::path& a, const fs::path& b) {
 
 } // namespace
 
-bool extract_target_component(const fs::path& toolchain, const fs::path& file, std::string& reason,
-                              std::string* identifier) {
+Result<std::string> extract_target_component(const fs::path& toolchain, const fs::path& file) {
     std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(file, error))) {
-        reason = "the target component " + file.string() + " is a link";
-        return false;
-    }
+    if (fs::is_symlink(fs::symlink_status(file, error)))
+        return fail("the target component " + file.string() + " is a link");
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        reason = "unable to read the target component " + file.string();
-        return false;
-    }
+    if (!in)
+        return fail("unable to read the target component " + file.string());
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string id = content_hash(bytes);
-    if (identifier)
-        *identifier = id;
     const fs::path marker = toolchain / (".component-" + file.stem().string() + "-" + id);
     if (is_file(marker))
-        return true;
+        return id;
 
-    NamedMutex mutex(toolchain.parent_path(), "zoq_component_" + id);
+    const Result<NamedMutex> mutex = NamedMutex::acquire(toolchain.parent_path(), "zoq_component_" + id);
+    if (!mutex)
+        return fail(mutex.error());
     if (is_file(marker))
-        return true;
+        return id;
     const fs::path staging = toolchain.string() + ".component" + std::to_string(::getpid());
     fs::remove_all(staging, error);
-    if (!extract_toolchain_archive(bytes, staging, reason)) {
+    if (Result<void> extracted = extract_toolchain_archive(bytes, staging); !extracted) {
         fs::remove_all(staging, error);
-        return false;
+        return fail(extracted.error());
     }
     for (fs::recursive_directory_iterator it(staging), end; it != end; ++it) {
         if (!it->is_regular_file())
@@ -307,7 +295,7 @@ bool extract_target_component(const fs::path& toolchain, const fs::path& file, s
     }
     fs::remove_all(staging, error);
     std::ofstream(marker, std::ios::binary);
-    return true;
+    return id;
 }
 
 } // namespace ZOQ::Compiler

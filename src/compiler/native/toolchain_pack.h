@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -21,19 +23,17 @@ struct ToolchainPack {
 const ToolchainPack& embedded_toolchain_pack();
 bool has_embedded_toolchain();
 
-// Unpacks every record below destination. Returns false with the reason set.
-bool extract_toolchain_archive(std::string_view pack, const std::filesystem::path& destination,
-                               std::string& reason);
+// Unpacks every record below destination.
+Result<void> extract_toolchain_archive(std::string_view pack, const std::filesystem::path& destination);
 
 // Installs the embedded pack below root as "toolchain-<identifier>" (once,
-// across processes); returns that folder, or an empty path with the reason.
-std::filesystem::path install_toolchain(const std::filesystem::path& root, std::string& reason);
-std::filesystem::path install_toolchain_pack(const ToolchainPack& pack, const std::filesystem::path& root,
-                                             std::string& reason);
+// across processes); returns that folder.
+Result<std::filesystem::path> install_toolchain(const std::filesystem::path& root);
+Result<std::filesystem::path> install_toolchain_pack(const ToolchainPack& pack, const std::filesystem::path& root);
 
 // Merges a target component file (same record format) into an installed
-// toolchain folder, once per component content.
-bool extract_target_component(const std::filesystem::path& toolchain, const std::filesystem::path& file,
-                              std::string& reason, std::string* identifier = nullptr);
+// toolchain folder, once per component content; returns the content identifier.
+Result<std::string> extract_target_component(const std::filesystem::path& toolchain,
+                                             const std::filesystem::path& file);
 
 } // namespace ZOQ::Compiler

@@ -1,7 +1,7 @@
 #include "native/toolchain_pack.h"
 
 #include "native/content_hash.h"
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "native/toolchain_pack_writer.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +27,14 @@ TEST(ToolchainPack, UnpacksRecordsWrittenByThePacker) {
     ScratchDirectory dir;
     write_file(dir / "source.bin", std::string(3 << 20, 'x') + "end");
     std::ostringstream pack;
-    std::string error;
-    ASSERT_TRUE(write_toolchain_pack({{"bin/big.bin", dir / "source.bin", ""},
-                                      {"empty", {}, ""},
-                                      {"./a//b/c.txt", {}, "first"},
-                                      {"a/b/c.txt", {}, "second"}},
-                                     pack, 4, error))
-        << error;
-    std::string reason;
-    ASSERT_TRUE(extract_toolchain_archive(pack.str(), dir / "out", reason)) << reason;
+    const Result<void> written = write_toolchain_pack({{"bin/big.bin", dir / "source.bin", ""},
+                                                       {"empty", {}, ""},
+                                                       {"./a//b/c.txt", {}, "first"},
+                                                       {"a/b/c.txt", {}, "second"}},
+                                                      pack, 4);
+    ASSERT_TRUE(written) << written.error();
+    const Result<void> extracted = extract_toolchain_archive(pack.str(), dir / "out");
+    ASSERT_TRUE(extracted) << extracted.error();
     EXPECT_EQ(read_file(dir / "out/bin/big.bin"), read_file(dir / "source.bin"));
     EXPECT_TRUE(fs::is_regular_file(dir / "out/empty"));
     EXPECT_EQ(fs::file_size(dir / "out/empty"), 0u);
@@ -72,14 +71,14 @@ TEST(ToolchainPack, RefusesDamagedAndHostilePacks) {
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
-        std::string reason;
-        EXPECT_FALSE(extract_toolchain_archive(c.pack, dir / "out", reason)) << c.name;
-        EXPECT_TRUE(reason.starts_with(c.reason)) << c.name << ": " << reason;
+        const Result<void> extracted = extract_toolchain_archive(c.pack, dir / "out");
+        ASSERT_FALSE(extracted) << c.name;
+        EXPECT_TRUE(extracted.error().starts_with(c.reason)) << c.name << ": " << extracted.error();
         EXPECT_FALSE(fs::exists(dir / "evil")) << c.name;
 
-        std::string install_reason;
-        EXPECT_TRUE(install_toolchain_pack(pack_of(c.pack), dir / "cache", install_reason).empty()) << c.name;
-        EXPECT_EQ(install_reason, reason) << c.name;
+        const Result<fs::path> installed = install_toolchain_pack(pack_of(c.pack), dir / "cache");
+        ASSERT_FALSE(installed) << c.name;
+        EXPECT_EQ(installed.error(), extracted.error()) << c.name;
         for (const auto& entry : fs::directory_iterator(dir / "cache"))
             EXPECT_TRUE(entry.path().filename().string().starts_with(".")) << c.name << ": left " << entry.path();
     }
@@ -94,8 +93,9 @@ TEST(ToolchainPack, InstallsOnceAndReplacesAnIncompleteFolder) {
     write_file(expected.string() + ".partial999999/bin/tool.cfg", "stale");
     write_file(expected / "stale.txt", "stale");
 
-    std::string reason;
-    EXPECT_EQ(install_toolchain_pack(pack, dir / "cache", reason), expected) << reason;
+    const Result<fs::path> installed = install_toolchain_pack(pack, dir / "cache");
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_EQ(*installed, expected);
     EXPECT_EQ(read_file(expected / "bin/tool.cfg"), "-v");
     EXPECT_TRUE(fs::is_regular_file(expected / ".complete"));
     EXPECT_FALSE(fs::exists(expected / "stale.txt"));
@@ -103,15 +103,16 @@ TEST(ToolchainPack, InstallsOnceAndReplacesAnIncompleteFolder) {
 
     // With the marker present nothing is unpacked again.
     write_file(expected / "bin/tool.cfg", "edited");
-    EXPECT_EQ(install_toolchain_pack(pack, dir / "cache", reason), expected);
+    EXPECT_EQ(install_toolchain_pack(pack, dir / "cache").value(), expected);
     EXPECT_EQ(read_file(expected / "bin/tool.cfg"), "edited");
 
     fs::remove(expected / ".complete");
-    EXPECT_EQ(install_toolchain_pack(pack, dir / "cache", reason), expected);
+    EXPECT_EQ(install_toolchain_pack(pack, dir / "cache").value(), expected);
     EXPECT_EQ(read_file(expected / "bin/tool.cfg"), "-v");
 
-    EXPECT_TRUE(install_toolchain_pack({}, dir / "cache", reason).empty());
-    EXPECT_EQ(reason, "this executable does not carry the native toolchain");
+    const Result<fs::path> without_pack = install_toolchain_pack({}, dir / "cache");
+    ASSERT_FALSE(without_pack);
+    EXPECT_EQ(without_pack.error(), "this executable does not carry the native toolchain");
 }
 
 TEST(ToolchainPack, ConcurrentProcessesShareOneInstallation) {
@@ -125,9 +126,8 @@ TEST(ToolchainPack, ConcurrentProcessesShareOneInstallation) {
     for (int i = 0; i < 4; ++i) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            std::string reason;
-            const fs::path folder = install_toolchain_pack(pack, dir / "cache", reason);
-            ::_exit(!folder.empty() && read_file(folder / "lib/file199").size() == 20000 ? 0 : 1);
+            const Result<fs::path> folder = install_toolchain_pack(pack, dir / "cache");
+            ::_exit(folder && read_file(*folder / "lib/file199").size() == 20000 ? 0 : 1);
         }
         children.push_back(pid);
     }
@@ -149,29 +149,32 @@ TEST(ToolchainPack, MergesTargetComponentsByContent) {
     const fs::path component = dir / "lib_android/android-arm64.zoqtarget";
     write_file(component, pack_records(records_of({{"zoq/android-arm64/lib/link.txt", "-lone"}, {"bin/kept.cfg", "kept"}})));
 
-    std::string reason, id;
-    ASSERT_TRUE(extract_target_component(toolchain, component, reason, &id)) << reason;
+    const Result<std::string> first = extract_target_component(toolchain, component);
+    ASSERT_TRUE(first) << first.error();
+    const std::string id = *first;
     EXPECT_EQ(id, content_hash(read_file(component)));
     EXPECT_TRUE(fs::is_regular_file(toolchain / (".component-android-arm64-" + id)));
     EXPECT_EQ(read_file(toolchain / "zoq/android-arm64/lib/link.txt"), "-lone");
 
     const auto kept_time = fs::last_write_time(toolchain / "bin/kept.cfg");
     write_file(component, pack_records(records_of({{"zoq/android-arm64/lib/link.txt", "-ltwo"}, {"bin/kept.cfg", "kept"}})));
-    std::string second;
-    ASSERT_TRUE(extract_target_component(toolchain, component, reason, &second)) << reason;
-    EXPECT_NE(second, id);
+    const Result<std::string> second = extract_target_component(toolchain, component);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_NE(*second, id);
     EXPECT_EQ(read_file(toolchain / "zoq/android-arm64/lib/link.txt"), "-ltwo");
     EXPECT_EQ(fs::last_write_time(toolchain / "bin/kept.cfg"), kept_time);
 
     write_file(dir / "bad.zoqtarget", "ZOQ-TOOLCHAIN-1\nnot xz");
-    EXPECT_FALSE(extract_target_component(toolchain, dir / "bad.zoqtarget", reason));
+    EXPECT_FALSE(extract_target_component(toolchain, dir / "bad.zoqtarget"));
     EXPECT_FALSE(fs::exists(toolchain.string() + ".component" + std::to_string(::getpid())));
 
     fs::create_symlink(component, dir / "link.zoqtarget");
-    EXPECT_FALSE(extract_target_component(toolchain, dir / "link.zoqtarget", reason));
-    EXPECT_EQ(reason, "the target component " + (dir / "link.zoqtarget").string() + " is a link");
-    EXPECT_FALSE(extract_target_component(toolchain, dir / "missing.zoqtarget", reason));
-    EXPECT_EQ(reason, "unable to read the target component " + (dir / "missing.zoqtarget").string());
+    const Result<std::string> link = extract_target_component(toolchain, dir / "link.zoqtarget");
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.error(), "the target component " + (dir / "link.zoqtarget").string() + " is a link");
+    const Result<std::string> missing = extract_target_component(toolchain, dir / "missing.zoqtarget");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "unable to read the target component " + (dir / "missing.zoqtarget").string());
 }
 
 TEST(ContentHash, MatchesKnownValues) {

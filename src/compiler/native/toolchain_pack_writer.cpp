@@ -111,16 +111,18 @@ void append_pack_record(std::string& records, const std::string& path, const std
     records += content;
 }
 
-bool write_toolchain_pack(const std::vector<PackEntry>& entries, std::ostream& out, uint32_t threads,
-                          std::string& error) {
+Result<void> write_toolchain_pack(const std::vector<PackEntry>& entries, std::ostream& out, uint32_t threads) {
     out.write(toolchain_pack_magic.data(), static_cast<std::streamsize>(toolchain_pack_magic.size()));
+    std::string error;
     XzWriter xz(out, threads, error);
     if (!xz.ok())
-        return false;
+        return fail(error);
     for (const PackEntry& entry : entries)
         if (!write_entry(xz, entry, error))
-            return false;
-    return xz.finish();
+            return fail(error);
+    if (!xz.finish())
+        return fail(error);
+    return {};
 }
 
 std::string pack_records(const std::string& records) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -20,9 +22,8 @@ struct PackEntry {
 void append_pack_record(std::string& records, const std::string& path, const std::string& content);
 
 // Writes the magic and the xz stream of the records; threads > 1 compresses
-// in parallel. Returns false with error set.
-bool write_toolchain_pack(const std::vector<PackEntry>& entries, std::ostream& out, uint32_t threads,
-                          std::string& error);
+// in parallel.
+Result<void> write_toolchain_pack(const std::vector<PackEntry>& entries, std::ostream& out, uint32_t threads);
 
 // The pack of an already formed record sequence (for synthetic packs).
 std::string pack_records(const std::string& records);

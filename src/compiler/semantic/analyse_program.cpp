@@ -18,7 +18,7 @@ namespace {
 
 size_t error_count(const CompilationModel& model) {
     return static_cast<size_t>(std::count_if(model.diagnostics.begin(), model.diagnostics.end(),
-                                             [](const Diagnostic& d) { return d.severity == 2; }));
+                                             [](const Diagnostic& d) { return d.severity == Diagnostic::error; }));
 }
 
 // Calls whose named arguments no overload could bind, reported at the

@@ -67,7 +67,7 @@ TEST(AnalyseProgram, WarningPolicy) {
         CompilationModel model;
         for (std::string& text : warnings) {
             Diagnostic warning;
-            warning.severity = 1;
+            warning.severity = Diagnostic::warning;
             warning.file = "a.zoq";
             warning.message = std::move(text);
             model.diagnostics.push_back(std::move(warning));

@@ -12,7 +12,7 @@ const std::string& context_file(const AnalysisContext& context) {
 
 namespace {
 
-void append(CompilationModel& model, int32_t severity, std::string file, int32_t line, int32_t column,
+void append(CompilationModel& model, Diagnostic::Severity severity, std::string file, int32_t line, int32_t column,
             std::string message) {
     Diagnostic diagnostic;
     diagnostic.severity = severity;
@@ -26,11 +26,11 @@ void append(CompilationModel& model, int32_t severity, std::string file, int32_t
 } // namespace
 
 void report_error(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message) {
-    append(model, 2, std::move(file), line, column, std::move(message));
+    append(model, Diagnostic::error, std::move(file), line, column, std::move(message));
 }
 
 void report_warning(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message) {
-    if (compiler_options().compiler_warnings >= 1) append(model, 1, std::move(file), line, column, std::move(message));
+    if (compiler_options().compiler_warnings >= 1) append(model, Diagnostic::warning, std::move(file), line, column, std::move(message));
 }
 
 void report_at_statement(const AnalysisContext& context, CompilationModel& model, std::string message) {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
@@ -59,7 +59,7 @@ struct AnalysisContext {
 // function's file, else the analysed file.
 const std::string& context_file(const AnalysisContext& context);
 
-// Appends an error (severity 2, no section) to the model's diagnostics.
+// Appends an error (no section) to the model's diagnostics.
 void report_error(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message);
 
 // Appends a warning (severity 1, no section) when compiler_warnings is at

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 #include "semantic/expr_result.h"
 #include "semantic/model_index.h"
 #include "semantic/ordered_map.h"
@@ -145,7 +145,7 @@ struct CompilationModel {
     mutable ModelIndex index; // of classes, functions and globals; see model_index.h
 };
 
-// True when the model's diagnostics hold an error (severity 2).
+// True when the model's diagnostics hold an error.
 bool has_errors(const CompilationModel& model);
 
 } // namespace ZOQ::Compiler

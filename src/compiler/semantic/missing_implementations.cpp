@@ -86,7 +86,7 @@ void check_class(AnalysisContext& context, const ClassDeclStmt& node, const Clas
 
 Diagnostic unsectioned_error(std::string file, std::string message) {
     Diagnostic diagnostic;
-    diagnostic.severity = 2;
+    diagnostic.severity = Diagnostic::error;
     diagnostic.file = std::move(file);
     diagnostic.message = std::move(message);
     return diagnostic;
@@ -122,10 +122,10 @@ bool implements_method(const FunctionInfo& wanted, const std::vector<const Class
 }
 
 void apply_warning_policy(AnalysisContext& context, CompilationModel& model) {
-    std::erase_if(model.diagnostics, [](const Diagnostic& d) { return d.severity == 1 && d.message.empty(); });
+    std::erase_if(model.diagnostics, [](const Diagnostic& d) { return d.severity == Diagnostic::warning && d.message.empty(); });
     context.warning_positions.clear();
     const bool warned = std::any_of(model.diagnostics.begin(), model.diagnostics.end(),
-                                    [](const Diagnostic& d) { return d.severity == 1; });
+                                    [](const Diagnostic& d) { return d.severity == Diagnostic::warning; });
     if (compiler_options().compiler_warnings != 2 || !warned) return;
     model.diagnostics.push_back(unsectioned_error("", "Warnings are treated as errors by the application"));
     model.diagnostics.push_back(unsectioned_error(context.file_name, "Script failed to build"));
