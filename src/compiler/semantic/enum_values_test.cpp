@@ -75,5 +75,27 @@ TEST(EnumValues, RequireEnumScopeHidesUnqualifiedValues) {
     EXPECT_EQ(enum_values(script.model, "E"), "C=3");
 }
 
+// Constants chained through namespaces, and the depth limit of constant
+// initialisers.
+TEST(EnumValues, ConstantChainsAcrossScopes) {
+    const auto chain = [](int length) {
+        std::string text = "const int c0 = 7;\n";
+        for (int i = 1; i <= length; ++i)
+            text += "const int c" + std::to_string(i) + " = c" + std::to_string(i - 1) + ";\n";
+        return text + "enum E { V = c" + std::to_string(length) + " }\n";
+    };
+    EXPECT_EQ(enum_values(analyse_script(chain(64)).model, "E"), "V=7");
+    const AnalysedScript deep = analyse_script(chain(66));
+    EXPECT_EQ(enum_values(deep.model, "E"), "");
+    EXPECT_FALSE(deep.model.diagnostics.empty());
+
+    const AnalysedScript scoped = analyse_script("namespace a { const int base = 3; namespace b {\n"
+                                                 "enum E { V = base + 1, W = a::base } } }\n"
+                                                 "enum E { V = a::b::E::W + 10 }");
+    EXPECT_TRUE(scoped.model.diagnostics.empty()) << diagnostic_lines(scoped.model).front();
+    EXPECT_EQ(enum_values(scoped.model, "a::b::E"), "V=4 W=3");
+    EXPECT_EQ(enum_values(scoped.model, "E"), "V=13");
+}
+
 } // namespace
 } // namespace ZOQ::Compiler
