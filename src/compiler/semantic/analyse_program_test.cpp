@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "registry/compiler_options.h"
 #include "registry/module_map_scope.h"
 #include "semantic/engine_registration.h"
@@ -108,6 +110,26 @@ TEST(AnalyseProgram, RegistrationFollowsTheModuleMap) {
     EXPECT_TRUE(has_function(plain, "sound_play"));
     EXPECT_FALSE(has_function(plain, "audio::sound_play"));
     EXPECT_TRUE(has_function(moved, "audio::sound_play"));
+}
+
+// Arrays of arrays in engine declarations cannot be held by value under
+// disallow_value_assign_for_ref_type; the analysis stops before registering.
+TEST(AnalyseProgram, EngineArraysOfReferenceTypes) {
+    compiler_options().disallow_value_assign_for_ref_type = true;
+    const CompilationModel model = analyse_script("class C {}").model;
+    compiler_options().disallow_value_assign_for_ref_type = false;
+    EXPECT_TRUE(model.classes.empty());
+    ASSERT_FALSE(model.diagnostics.empty());
+    std::set<std::string> messages;
+    for (const Diagnostic& d : model.diagnostics) {
+        EXPECT_EQ(d.file, "System function");
+        EXPECT_EQ(d.line, 1);
+        messages.insert(d.message);
+    }
+    EXPECT_TRUE(messages.count("Can't form arrays of subtype 'string[]'"));
+    EXPECT_TRUE(messages.count("Attempting to instantiate invalid template 'array<uint[]>'"));
+    for (const std::string& message : messages) EXPECT_EQ(message.find("'int'"), std::string::npos) << message;
+    EXPECT_TRUE(analyse_script("class C {}").model.diagnostics.empty());
 }
 
 TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
