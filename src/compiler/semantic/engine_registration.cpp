@@ -171,6 +171,8 @@ const CompilationModel& engine_registration() {
         auto model = std::make_unique<CompilationModel>();
         AnalysisContext context("System function");
         build_engine_registration(context, *model);
+        // Any query indexes every list, so that the shared model is never written again.
+        (void)classes_named(*model, std::string());
         entry = std::move(model);
     }
     return *entry;
