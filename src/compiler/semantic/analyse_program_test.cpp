@@ -132,8 +132,10 @@ TEST(AnalyseProgram, EngineArraysOfReferenceTypes) {
     EXPECT_TRUE(analyse_script("class C {}").model.diagnostics.empty());
 }
 
-TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
-    AnalysedScript script = analyse_script("void f(int a) {}\nvoid main() {}");
+// An unbound named argument shows whether the passes after the declaration
+// stage ran.
+std::vector<std::string> passes_with_unbound_call(const std::string& text) {
+    AnalysedScript script = analyse_script(text);
     CallExpr bound, unbound, positional;
     bound.argument_names = {"a"};
     bound.argument_map = {0};
@@ -144,8 +146,18 @@ TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
     AnalysisContext context("game.zoq");
     context.current_line = 7;
     run_program_passes(context, script.program, model, true);
-    EXPECT_EQ(diagnostic_lines(model),
-              std::vector<std::string>{"7:0: named arguments could not be bound to the selected function parameters"});
+    return diagnostic_lines(model);
+}
+
+TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
+    const std::string unbound = "7:0: named arguments could not be bound to the selected function parameters";
+    EXPECT_EQ(passes_with_unbound_call("void f(int a) {}"), std::vector<std::string>{unbound});
+    // A declaration error stops the analysis before the function passes ...
+    EXPECT_EQ(passes_with_unbound_call("class A {}\nclass A {}"),
+              std::vector<std::string>{"2:7: Name conflict. 'A' is a class."});
+    // ... an error of the enum pass alone does not.
+    EXPECT_EQ(passes_with_unbound_call("enum E { V = W }"),
+              (std::vector<std::string>{"1:14: No matching symbol 'W' [Compiling E V]", unbound}));
 }
 
 // Plugin interfaces: each header analysed alone, then merged in order.
