@@ -59,6 +59,7 @@ int run_process(const fs::path& program, const std::vector<std::string>& argumen
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
             chdir(directory.c_str()) != 0)
             _exit(127);
+        alarm(60); // a run that hangs ends as killed by SIGALRM
         execv(program.c_str(), argv.data());
         _exit(127);
     }

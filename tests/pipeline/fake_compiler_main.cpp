@@ -16,7 +16,8 @@ bool announce(const char* phase) {
 }
 
 bool write_fake_program(BuildRecords& build) {
-    announce("native");
+    std::cout << "[native -O" << build.native_settings.optimization << " -j" << build.native_settings.jobs << "]\n"
+              << std::flush;
     if (build.windows()) {
         std::filesystem::copy_file(FAKE_WINDOWS_PROGRAM, build.executable,
                                    std::filesystem::copy_options::overwrite_existing);

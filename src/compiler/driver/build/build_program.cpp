@@ -24,7 +24,8 @@ bool run_phases(BuildRecords& build) {
     if (!build.preprocessed.plugins.empty())
         return not_built("plugin support");
     CompilerPhases& phases = compiler_phases();
-    if (!parse_program_text(build) || !phases.analyse(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
+    if (!parse_program_text(build) || !phases.analyse(build) || !read_compiler_settings(build) ||
+        !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
         !phases.generate(build) || !check_build_assets(build))
         return false;
     build.output_location = build.executable.generic_string();

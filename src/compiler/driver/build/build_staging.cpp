@@ -1,5 +1,6 @@
 #include "driver/build/build_phases.h"
 
+#include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/option_state.h"
 #include "driver/package/tar_gz_writer.h"
@@ -32,7 +33,7 @@ bool make_temporary_bundle(BuildRecords& build) {
 bool prepare_staging(BuildRecords& build) {
     build.layout = compute_output_layout(build.script_path, build.config.getString("build.output_basename", ""),
                                          option_state().platform_word);
-    build.bundle_mode = build.config.getInt(build.target.os == os_linux ? "build.linux_bundle" : "build.windows_bundle", 1);
+    build.bundle_mode = config_integer(build.config, build.target.os == os_linux ? "build.linux_bundle" : "build.windows_bundle", 1);
     if (build.bundle_mode == 2 || build.android()) {
         if (!make_temporary_bundle(build))
             return false;

@@ -17,6 +17,11 @@ void check_compiler_key(const std::string& key);
 // check_compiler_key for every "compiler." key of every layer.
 void check_compiler_settings(const Poco::Util::AbstractConfiguration& config);
 
+// The value of a key as an integer or a boolean, the fallback when it is
+// absent; a value of another kind throws Poco::SyntaxException naming the key.
+int config_integer(const Poco::Util::AbstractConfiguration& config, const std::string& key, int fallback);
+bool config_boolean(const Poco::Util::AbstractConfiguration& config, const std::string& key, bool fallback);
+
 // The help text on standard output (a dialog when "application.gui" is set).
 void display_help(const Poco::Util::Application& application);
 

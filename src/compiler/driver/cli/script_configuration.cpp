@@ -3,7 +3,12 @@
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
+#include <Poco/JSON/JSONException.h>
+#include <Poco/JSON/Parser.h>
 #include <Poco/Util/IniFileConfiguration.h>
+#include <Poco/Util/JSONConfiguration.h>
+
+#include <fstream>
 
 #include <iostream>
 #include <sys/stat.h>
@@ -25,7 +30,36 @@ Poco::Path nearest_zoqrc(const std::string& script_path) {
     return candidate;
 }
 
+void require_regular_file(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw Poco::OpenFileException("not a file", path);
+}
+
+Poco::Util::AbstractConfiguration::Ptr load_json_settings(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Poco::OpenFileException(path);
+    Poco::Dynamic::Var parsed;
+    try {
+        parsed = Poco::JSON::Parser().parse(in);
+    } catch (const Poco::JSON::JSONException& error) {
+        throw Poco::SyntaxException(path + ": malformed JSON: " + error.message());
+    }
+    if (parsed.type() != typeid(Poco::JSON::Object::Ptr))
+        throw Poco::SyntaxException(path + ": the settings must be a JSON object");
+    return new Poco::Util::JSONConfiguration(parsed.extract<Poco::JSON::Object::Ptr>());
+}
+
 } // namespace
+
+void load_settings_file(Poco::Util::Application& application, const std::string& path, int priority) {
+    require_regular_file(path);
+    if (Poco::Path(path).getExtension() == "json")
+        application.config().add(load_json_settings(path), priority, false);
+    else
+        application.loadConfiguration(path, priority);
+}
 
 std::string untrusted_file_reason(const std::string& path) {
     struct stat status {};
@@ -47,7 +81,7 @@ void load_script_configuration(Poco::Util::Application& application, const std::
         Poco::Path sibling(script_path);
         sibling.setExtension(extension);
         if (Poco::File(sibling).exists())
-            application.loadConfiguration(sibling.toString(), script_files_priority);
+            load_settings_file(application, sibling.toString(), script_files_priority);
     }
 
     const Poco::Path zoqrc = nearest_zoqrc(script_path);
@@ -58,6 +92,7 @@ void load_script_configuration(Poco::Util::Application& application, const std::
         std::cerr << "warning: ignoring " << zoqrc.toString() << ": " << reason << "\n" << std::flush;
         return;
     }
+    require_regular_file(zoqrc.toString());
     application.config().add(new Poco::Util::IniFileConfiguration(zoqrc.toString()), zoqrc_priority, false);
 }
 

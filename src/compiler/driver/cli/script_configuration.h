@@ -11,6 +11,12 @@ namespace ZOQ::Compiler {
 // nearest ".zoqrc" above it. Throws the framework's exceptions.
 void load_script_configuration(Poco::Util::Application& application, const std::string& script_path);
 
+// Loads one settings file as a configuration layer, its kind chosen by the
+// extension as the framework does. Anything but a regular file is refused
+// (the framework's loaders never finish on a folder); a malformed file, or a
+// JSON file whose top level is not an object, fails naming the file.
+void load_settings_file(Poco::Util::Application& application, const std::string& path, int priority);
+
 // Why a ".zoqrc" must not be trusted (empty when it may be read): a file that
 // others can write, or that someone else owns, could plant commands into
 // every build below it.

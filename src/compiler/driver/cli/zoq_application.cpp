@@ -1,6 +1,7 @@
 #include "driver/cli/zoq_application.h"
 
 #include "driver/cli/application_services.h"
+#include "driver/cli/script_configuration.h"
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
@@ -21,7 +22,7 @@ void zoq_application::initialize(Poco::Util::Application& self) {
     const std::string dir = config().getString("application.dir");
     for (const char* name : {"config.ini", "config.properties", "config.json"}) {
         if (Poco::File(dir + name).exists())
-            loadConfiguration(dir + name, 1);
+            load_settings_file(*this, dir + name, 1);
     }
 
     Application::initialize(self);
