@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -47,13 +51,37 @@ std::string run(const std::string& command) {
     return out;
 }
 
-size_t bundle_folders() {
+fs::path cache_folder() {
     const char* tmp = std::getenv("TMPDIR");
-    fs::path cache = fs::path(tmp && *tmp ? tmp : "/tmp") / "ZOQ" / "cache";
+    return fs::path(tmp && *tmp ? tmp : "/tmp") / "ZOQ" / "cache";
+}
+
+// A large file made quickly: sparse, yet every byte is read and written when
+// a build copies or appends it.
+void large_file(const fs::path& path, uintmax_t size) {
+    std::ofstream{path};
+    fs::resize_file(path, size);
+}
+
+// The size of the first partial file of process `pid` below one of `folders`.
+uintmax_t partial_file_size(const std::vector<fs::path>& folders, int pid) {
+    const std::string mark = ".zoq-partial-" + std::to_string(pid);
+    std::error_code error;
+    for (const fs::path& folder : folders)
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->path().filename().string().find(mark) != std::string::npos)
+                return fs::file_size(it->path(), error);
+    return 0;
+}
+
+// The temporary bundle folders in the cache, of one process when a pid is given.
+size_t bundle_folders(int pid = 0) {
+    const fs::path cache = cache_folder();
+    const std::string prefix = pid ? "bundle-" + std::to_string(pid) + "-" : "bundle-";
     size_t count = 0;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(cache, error))
-        count += entry.path().filename().string().rfind("bundle-", 0) == 0;
+        count += entry.path().filename().string().rfind(prefix, 0) == 0;
     return count;
 }
 
@@ -240,4 +268,74 @@ TEST(PipelineBundles, ModesGiveTheirTreesAndArchives) {
         }
     }
     EXPECT_EQ(bundle_folders(), bundles_before);
+}
+
+// SIGINT and SIGTERM in the middle of appending a large pack: no final name
+// holds a partial file, and the partial files, the temporary bundle and the
+// lock file are gone.
+TEST(PipelineInterruption, SignalRemovesWhatTheBuildStarted) {
+    struct Run {
+        int signal;
+        std::string mode;
+        std::set<std::string> files; // below work/ afterwards
+    };
+    const Run runs[] = {{SIGTERM, "3", {"big.pack", "game.vsk", "game/"}}, {SIGINT, "2", {"big.pack", "game.vsk"}}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE("mode " + r.mode);
+        CliCase c = fake({"interrupted_build_" + r.mode,
+                          {"-c", "game.vsk", "-q", "-s", "build.linux_bundle=" + r.mode},
+                          project({{"work/game.vsk", "#pragma embed \"big.pack\"\nvoid main() {}\n"}})});
+        const fs::path work = fs::path(prepare_cli_case(c)) / "work";
+        large_file(work / "big.pack", uintmax_t(256) << 20);
+        const int child = start_cli_case(c, "");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (partial_file_size({work, cache_folder()}, child) < (uintmax_t(1) << 20) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ::kill(child, r.signal);
+        const CliResult result = finish_cli_case(c, child, "");
+        EXPECT_EQ(result.exit_code, 128 + r.signal) << result.err;
+        EXPECT_EQ(tree(work), r.files);
+        EXPECT_EQ(bundle_folders(child), 0u);
+    }
+}
+
+// Two builds of one output at once (folder and archive, a large asset and
+// pack): each either builds a whole product or says that the other runs.
+TEST(PipelineConcurrency, TwoBuildsOfOneOutputNeverMixTheirFiles) {
+    CliCase c = fake({"concurrent_builds",
+                      {"-c", "game.vsk", "-q", "-s", "build.linux_bundle=3", "-a", "big.ogg"},
+                      project({{"work/game.vsk", "#pragma embed \"big.pack\"\nvoid main() {}\n"}})});
+    const fs::path work = fs::path(prepare_cli_case(c)) / "work";
+    const uintmax_t pack_size = uintmax_t(32) << 20, asset_size = uintmax_t(8) << 20;
+    large_file(work / "big.pack", pack_size);
+    large_file(work / "big.ogg", asset_size);
+    const int first = start_cli_case(c, "first-"), second = start_cli_case(c, "second-");
+    const CliResult results[] = {finish_cli_case(c, first, "first-"), finish_cli_case(c, second, "second-")};
+    int built = 0;
+    for (const CliResult& result : results) {
+        built += result.exit_code == 0;
+        if (result.exit_code != 0) {
+            EXPECT_EQ(result.exit_code, 70);
+            EXPECT_EQ(result.err, "Compilation error: error: another build of " + (work / "game").string() +
+                                      " is running; try again when it has finished\n");
+        }
+    }
+    ASSERT_GE(built, 1);
+    const std::string program = "#!/bin/sh\necho fake program\n";
+    const uintmax_t table = 4 + 8 + 8 + 8; // name length, "big.pack", offset, size
+    ASSERT_EQ(fs::file_size(work / "game/game"), program.size() + pack_size + table + 32);
+    std::ifstream in(work / "game/game", std::ios::binary);
+    std::string start(program.size(), '\0'), footer(8, '\0');
+    in.read(start.data(), std::streamsize(start.size()));
+    in.seekg(-32, std::ios::end);
+    in.read(footer.data(), 8);
+    EXPECT_EQ(start, program);
+    EXPECT_EQ(footer, "VIROVID1");
+    EXPECT_EQ(fs::file_size(work / "game/big.ogg"), asset_size);
+    EXPECT_EQ(run("tar -tzf " + (work / "game.tar.gz").string() + " | sort | tr '\\n' ' '"),
+              "big.ogg game lib/ lib/libphonon.so lib/third_party_notices.txt ");
+    EXPECT_EQ(tree(work), (std::set<std::string>{"big.ogg", "big.pack", "game.tar.gz", "game.vsk", "game/", "game/big.ogg",
+                                                 "game/game", "game/lib/", "game/lib/libphonon.so",
+                                                 "game/lib/third_party_notices.txt"}));
 }

@@ -191,7 +191,7 @@ void select_stale_precompiled(const fs::path& root, const fs::path& sdk, const s
 
 void prune_now(const fs::path& root, const std::string& fingerprint, const fs::path& toolchain) {
     static const std::regex scripting("scripting-api-[0-9a-f]{16}-[0-9a-f]{16}\\.txt");
-    static const std::regex build("build-([0-9]+)-[0-9]+");
+    static const std::regex build("(?:build|bundle)-([0-9]+)-[0-9]+"); // work folders of one process
     static const std::regex toolchain_dir("toolchain-[0-9a-f]{16}");
     static const std::regex sdk("sdk-[0-9a-f]{16}(-[0-9a-f]{16})?");
     const std::string toolchain_name = toolchain.empty() ? "" : toolchain.filename().string();

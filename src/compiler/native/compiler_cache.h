@@ -24,7 +24,8 @@ Result<std::filesystem::path> compiler_cache_root();
 // "<root>/scripting-api-<fingerprint>-<hash16>.txt".
 Result<std::filesystem::path> scripting_api_cache_name(const std::string& hash16);
 
-// Removes stale entries below root; only the first call of a process works.
+// Removes stale entries below root (among them the build and bundle folders
+// of processes that have ended); only the first call of a process works.
 void prune_compiler_cache(const std::filesystem::path& root, const std::string& sdk_fingerprint,
                           const std::filesystem::path& toolchain);
 

@@ -104,6 +104,7 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     const std::vector<std::string> removed = {
         "build-" + std::to_string(dead) + "-1/x",
         "build-99999999999999999999999-1/x",
+        "bundle-" + std::to_string(dead) + "-1766000000000000/game",
         old_toolchain + "/.complete",
         "sdk-" + other + "/api/zoq.hpp",
         "sdk-" + other + "-" + hex + "/api/zoq.hpp",
@@ -113,6 +114,7 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     };
     const std::vector<std::string> kept = {
         "build-" + std::to_string(::getpid()) + "-1/x",
+        "bundle-" + std::to_string(::getpid()) + "-1766000000000000/game",
         in_use + "/.complete",
         old_toolchain + ".partial12/x",
         "sdk-" + fp + "/api/zoq.hpp",

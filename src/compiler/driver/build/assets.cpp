@@ -1,5 +1,7 @@
 #include "driver/build/assets.h"
 
+#include "driver/build/product_files.h"
+
 #include <fstream>
 #include <map>
 #include <vector>
@@ -156,8 +158,7 @@ Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging)
         fs::create_directories(copy.destination.parent_path());
         if (path_inside(resolved_staging, fs::absolute(copy.destination)).empty())
             return fail("asset destination is outside the output directory");
-        fs::copy_file(copy.source, copy.destination);
-        return {};
+        return copy_into_place(copy.source, copy.destination);
     }
     std::error_code error;
     if (fs::equivalent(copy.source, copy.destination, error))

@@ -2,6 +2,7 @@
 
 #include "driver/cli/application_services.h"
 #include "driver/build/diagnostics_report.h"
+#include "driver/build/product_files.h"
 
 namespace ZOQ::Compiler {
 
@@ -19,8 +20,16 @@ bool check_build_assets(BuildRecords& build) {
 }
 
 bool store_embedded_packs(BuildRecords& build) {
-    if (const Result<void> appended = append_embedded_packs(build.executable, build.packs); !appended) {
+    if (const Result<void> appended = append_embedded_packs(build.partial_executable, build.packs); !appended) {
         report_compilation_error("error: " + appended.error());
+        return false;
+    }
+    return true;
+}
+
+bool install_executable(BuildRecords& build) {
+    if (const Result<void> renamed = rename_into_place(build.partial_executable, build.executable); !renamed) {
+        report_compilation_error("error: unable to write the program: " + renamed.error());
         return false;
     }
     return true;

@@ -40,7 +40,7 @@ bool compile_native_program(BuildRecords& build) {
     input.lib_cpp = build.preprocessed.lib_cpp_files;
     report_progress(U"Preparing native compilation...");
     const Result<std::string> compiled =
-        Linker::CompileProgram(input, build.executable.generic_string(), !build.release, build.console,
+        Linker::CompileProgram(input, build.partial_executable.generic_string(), !build.release, build.console,
                                build.requested_plugins, build.target, build.native_settings);
     if (compiled)
         return true;
