@@ -226,6 +226,56 @@ INSTANTIATE_TEST_SUITE_P(
               exactly("Cannot open file: not a file: x.ini\n")})),
     [](const auto& info) { return info.param.name; });
 
+// Asset names that escape or collide on Windows; a Linux target keeps them.
+const std::vector<std::pair<std::string, std::string>> windows_destinations = {
+    {"..\\..\\evil.txt", "asset destination escapes the output directory"},
+    {"C:\\Windows\\evil2.txt", "asset destination must not hold a drive letter or a colon on Windows"},
+    {"\\abs.txt", "asset destination must be relative to the output directory"},
+    {"x:y.txt", "asset destination must not hold a drive letter or a colon on Windows"},
+    {"aux.txt", "asset destination uses the reserved Windows device name 'aux.txt'"},
+    {"sub\\Com1", "asset destination uses the reserved Windows device name 'Com1'"},
+    {"sub/nul", "asset destination uses the reserved Windows device name 'nul'"},
+    {"GAME.EXE", "asset destination replaces the native executable"},
+    {"b.txt", ""},
+    {"B.TXT", "multiple assets target the same output path"},
+};
+
+CliCase windows_names_case() {
+    std::string pragmas, errors = "[^]*";
+    for (size_t i = 0; i < windows_destinations.size(); ++i) {
+        const auto& [destination, error] = windows_destinations[i];
+        pragmas += "#pragma asset \"" + std::string(i == 9 ? "c" : "a") + ".txt;" + destination + "\"\n";
+        if (!error.empty())
+            errors += "line: " + std::to_string(i + 1) + " \\(1\\)\r\nERROR: " + error + "\r\n[^]*";
+    }
+    return fake({"windows_asset_names",
+                 {"-c", "game.vsk", "-q", "-p", "windows"},
+                 project({{"work/game.vsk", pragmas + "void main() {}\n"}, {"work/a.txt", "a"}, {"work/c.txt", "c"}}),
+                 70,
+                 exactly("[analyse]\n[generate]\n"),
+                 matching(errors)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsNames, PipelineCase,
+    ::testing::Values(
+        windows_names_case(),
+        fake({"windows_asset_beside_a_library_in_other_case",
+              {"-c", "game.vsk", "-q", "-p", "windows", "-a", "a.txt;lib/PHONON.DLL"},
+              project({script, {"work/a.txt", "a"}}),
+              70,
+              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
+              exactly("Compilation error: error: unable to bundle native assets: asset destination "
+                      "{root}/work/game/lib/PHONON.DLL and {root}/work/game/lib/phonon.dll are one file on Windows, "
+                      "whose file names ignore case\n")}),
+        fake({"linux_keeps_names_that_windows_refuses",
+              {"-c", "game.vsk", "-q", "-a", "a.txt;x:y.txt", "-a", "a.txt;aux.txt", "-a", "a.txt;GAME", "-a",
+               "a.txt;lib/LIBPHONON.SO"},
+              project({script, {"work/a.txt", "a"}}),
+              0,
+              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")})),
+    [](const auto& info) { return info.param.name; });
+
 TEST(PipelineBundles, ModesGiveTheirTreesAndArchives) {
     const size_t bundles_before = bundle_folders();
     struct Mode {
