@@ -43,7 +43,8 @@ void write_case_file(const fs::path& root, const CaseFile& file) {
 }
 
 pid_t start_process(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
-                    const fs::path& out, const fs::path& err) {
+                    const fs::path& out, const fs::path& err,
+                    const std::vector<std::pair<std::string, std::string>>& environment) {
     std::vector<std::string> words{program.string()}; // as a shell passes a path
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -59,6 +60,8 @@ pid_t start_process(const fs::path& program, const std::vector<std::string>& arg
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
             chdir(directory.c_str()) != 0)
             _exit(127);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         alarm(60); // a run that hangs ends as killed by SIGALRM
         execv(program.c_str(), argv.data());
         _exit(127);
@@ -99,8 +102,12 @@ int start_cli_case(const CliCase& c, const std::string& tag) {
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments)
         arguments.push_back(expand(argument, root.string()));
+    std::vector<std::pair<std::string, std::string>> environment;
+    for (const auto& [name, value] : c.environment)
+        environment.emplace_back(name, expand(value, root.string()));
     const fs::path program = c.launch.empty() ? root / "bin" / c.program : root / c.launch;
-    return start_process(program, arguments, root / "work", root / (tag + "stdout.txt"), root / (tag + "stderr.txt"));
+    return start_process(program, arguments, root / "work", root / (tag + "stdout.txt"), root / (tag + "stderr.txt"),
+                         environment);
 }
 
 CliResult finish_cli_case(const CliCase& c, int child, const std::string& tag) {

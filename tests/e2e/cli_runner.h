@@ -32,6 +32,7 @@ struct CliCase {
     Expected err;
     std::string program = "zoq"; // an executable of the build folder
     std::string launch;          // run this path below the root instead of bin/<program>
+    std::vector<std::pair<std::string, std::string>> environment; // set for the run ("{root}" expanded)
 };
 
 struct CliResult {

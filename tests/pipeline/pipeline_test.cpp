@@ -389,3 +389,31 @@ TEST(PipelineConcurrency, TwoBuildsOfOneOutputNeverMixTheirFiles) {
                                                  "game/game", "game/lib/", "game/lib/libphonon.so",
                                                  "game/lib/third_party_notices.txt"}));
 }
+
+// The shared cache folder of the temporary directory belongs to another user:
+// builds fall back to the per-user cache, and say so when that fails too.
+TEST(PipelineCache, FallsBackToThePerUserCache) {
+    CliCase c = fake({"cache_of_another_user",
+                      {"-c", "game.vsk", "-q", "-s", "build.linux_bundle=2"},
+                      project({script, {"tmp/ZOQ/cache/keep", ""}, {"xdg/keep", ""}})});
+    const fs::path root = prepare_cli_case(c);
+    if (::chown((root / "tmp/ZOQ").c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give a folder to another user here";
+    c.environment = {{"TMPDIR", "{root}/tmp"}, {"XDG_CACHE_HOME", "{root}/xdg"}};
+    CliResult result = finish_cli_case(c, start_cli_case(c, ""), "");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(fs::is_regular_file(root / "work/game.tar.gz"));
+    std::set<std::string> used; // the toolchain went there, the temporary bundle is gone
+    for (const auto& entry : fs::directory_iterator(root / "xdg/zoq"))
+        used.insert(entry.path().filename().string().substr(0, 7));
+    EXPECT_EQ(used, (std::set<std::string>{".zoq_to", "toolcha"}));
+    fs::remove_all(root / "xdg");
+
+    c.environment = {{"TMPDIR", "{root}/tmp"}, {"XDG_CACHE_HOME", ""}, {"HOME", "{root}/no-home"}};
+    result = finish_cli_case(c, start_cli_case(c, ""), "");
+    EXPECT_EQ(result.exit_code, 70);
+    EXPECT_NE(result.err.find("ERROR: no writable directory is available for the ZOQ compiler cache ($TMPDIR/ZOQ/cache, "
+                              "else the per-user $XDG_CACHE_HOME/zoq or ~/.cache/zoq)\r\n"),
+              std::string::npos)
+        << result.err;
+}
