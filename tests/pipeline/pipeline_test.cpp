@@ -153,6 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
               70,
               exactly("[analyse]\n"),
               matching("Compilation error: error: the program would overwrite the script {root}/work/game; [^]*\n")}),
+        fake({"unreadable_program_when_libraries_are_chosen",
+              {"-c", "game.vsk", "-q", "-s", hook("prepack_command", "rm {root}/work/game/game")},
+              project({script}),
+              70,
+              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
+              exactly("Compilation error: error: unable to bundle required native libraries: unable to read "
+                      "{root}/work/game/game to see whether it uses the native UI library\n")}),
         fake({"native_ui_program_without_the_library",
               {"-c", "game.vsk", "-q"},
               {script, {"work/more.vsk", ""}, {"bin/lib_linux/libphonon.so", "x"},

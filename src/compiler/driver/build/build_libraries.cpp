@@ -61,7 +61,8 @@ Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& r
     if (build.target.arch == arch_x86_64)
         entries.push_back("libphonon.so");
     std::string program;
-    read_whole_file(build.executable, program);
+    if (!read_whole_file(build.executable, program))
+        return fail("unable to read " + build.executable.string() + " to see whether it uses the native UI library");
     if (program.find(native_ui_requirement) != std::string::npos) {
         if (!fs::is_regular_file(root / "libzoq_native_ui.so"))
             return fail("this program uses the native UI library, but " + (root / "libzoq_native_ui.so").string() +
