@@ -1,5 +1,6 @@
 #include "driver/build/assets.h"
 
+#include "base/file_failure.h"
 #include "base/ascii_case.h"
 #include "driver/build/product_files.h"
 
@@ -225,7 +226,7 @@ Result<void> copy_assets(const std::vector<AssetCopy>& copies, const fs::path& r
             if (Result<void> copied = copy_asset(copy, resolved_staging, windows); !copied)
                 return copied;
     } catch (const fs::filesystem_error& failure) {
-        return fail(failure.what());
+        return fail(file_failure(failure));
     }
     return {};
 }

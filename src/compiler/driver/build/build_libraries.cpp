@@ -1,5 +1,6 @@
 #include "driver/build/build_phases.h"
 
+#include "base/file_failure.h"
 #include "driver/cli/application_services.h"
 #include "driver/package/archive_entries.h"
 #include "driver/package/pe_imports.h"
@@ -101,7 +102,9 @@ bool copy_runtime_libraries(BuildRecords& build) {
                                                 " programs was not found next to the compiler");
         else
             copied = build.windows() ? copy_windows_libraries(build, root) : copy_desktop_libraries(build, root);
-    } catch (const std::exception& error) { // file system and executable reading
+    } catch (const fs::filesystem_error& error) {
+        copied = fail(file_failure(error));
+    } catch (const std::exception& error) { // executable reading
         copied = fail(error.what());
     }
     if (!copied) {

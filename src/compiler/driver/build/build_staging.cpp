@@ -35,6 +35,11 @@ bool make_temporary_bundle(BuildRecords& build) {
 bool lock_output(BuildRecords& build) {
     std::error_code error;
     fs::create_directories(build.layout.output_parent, error);
+    if (error) {
+        report_compilation_error("error: unable to create output directory: " + build.layout.output_parent.string() +
+                                 ": " + error.message());
+        return false;
+    }
     const fs::path lock_file = build.layout.output_parent / ("." + build.layout.base_name + ".zoq-lock");
     const Result<int> lock = lock_build_output(lock_file, build.layout.output_parent / build.layout.base_name);
     if (!lock) {
@@ -78,7 +83,8 @@ bool prepare_staging(BuildRecords& build) {
     std::error_code error;
     fs::create_directories(build.staging, error);
     if (error) {
-        report_compilation_error("error: unable to create output directory: " + error.message());
+        report_compilation_error("error: unable to create output directory: " + build.staging.string() + ": " +
+                                 error.message());
         return false;
     }
     build.resolved_staging = fs::weakly_canonical(build.staging, error);
