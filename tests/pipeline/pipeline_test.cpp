@@ -356,7 +356,7 @@ TEST(PipelineInterruption, SignalRemovesWhatTheBuildStarted) {
                           {"-c", "game.vsk", "-q", "-s", "build.linux_bundle=" + r.mode},
                           project({{"work/game.vsk", "#pragma embed \"big.pack\"\nvoid main() {}\n"}})});
         const fs::path work = fs::path(prepare_cli_case(c)) / "work";
-        large_file(work / "big.pack", uintmax_t(256) << 20);
+        large_file(work / "big.pack", uintmax_t(128) << 20);
         const int child = start_cli_case(c, "");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (partial_file_size({work, cache_folder()}, child) < (uintmax_t(1) << 20) &&
