@@ -149,7 +149,7 @@ int config_integer(const Poco::Util::AbstractConfiguration& config, const std::s
     try {
         return config.getInt(key, fallback);
     } catch (const Poco::SyntaxException&) {
-        throw Poco::SyntaxException(key + ": not a valid integer: " + config.getString(key));
+        throw SettingValueError(key, config.getRawString(key), "not a valid integer");
     }
 }
 
@@ -157,8 +157,7 @@ bool config_boolean(const Poco::Util::AbstractConfiguration& config, const std::
     try {
         return config.getBool(key, fallback);
     } catch (const Poco::SyntaxException&) {
-        throw Poco::SyntaxException(key + ": not a valid boolean (true, false, yes, no, on, off, 1 or 0): " +
-                                    config.getString(key));
+        throw SettingValueError(key, config.getRawString(key), "not a valid boolean (true, false, yes, no, on, off, 1 or 0)");
     }
 }
 
