@@ -115,6 +115,8 @@ const CliCase command_line_cases[] = {
      {script, {"bin/config.ini", "[compiler]\nfoo = 1\n"}}, 70, {}, exactly("Unknown option specified: compiler.foo\n")},
     {"settings_of_unsupported_type", {"-S", "extra.txt"}, {{"work/extra.txt", "a=b\n"}}, 78, {},
      exactly("Invalid argument: Unsupported configuration file type: txt\n")},
+    {"settings_folder_beside_the_tool", {"--version"}, {{"bin/zoq.ini/keep", ""}}, 78, {},
+     exactly("Cannot open file: not a file: {root}/bin/zoq.ini\n")},
     {"settings_file_missing", {"--settings=missing.ini"}, {}, 78, {}, exactly("File not found: missing.ini\n")},
     {"malformed_script_json", {"-c", "game.vsk"}, {script, {"work/game.json", "{"}}, 78,
      exactly("error: Syntax error: game.json: malformed JSON: unexpected end of text\n"), {}},
