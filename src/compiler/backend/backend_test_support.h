@@ -18,11 +18,11 @@ inline IndexedScript index_script(const std::string& text) {
     return result;
 }
 
-// The script's own function records named `name`, in index order.
+// The function records named `name`, in index order.
 inline std::vector<const IrFunction*> functions_named(const DeclarationIndex& index, const std::string& name) {
     std::vector<const IrFunction*> out;
     for (const IrFunction& function : index.functions)
-        if (function.qualified_name == name && !function.model_api) out.push_back(&function);
+        if (function.qualified_name == name) out.push_back(&function);
     return out;
 }
 

@@ -22,7 +22,6 @@ void copy_model_function(IrFunction& record, const FunctionInfo& function) {
     record.model_override = function.is_override;
     record.model_final = function.is_final;
     record.model_from_plugin = function.from_plugin;
-    record.model_api = function.is_api;
     record.model_native_name = function.native_name;
     record.model_cpp_name = function.cpp_name;
     record.owner_class = function.owner;

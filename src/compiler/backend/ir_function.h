@@ -94,7 +94,6 @@ struct IrFunction {
     bool model_override = false;
     bool model_final = false;
     bool model_from_plugin = false;
-    bool model_api = false; // an engine or plugin function
     std::string model_native_name;
     std::string model_cpp_name;
     std::string owner_class;
