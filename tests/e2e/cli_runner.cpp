@@ -10,16 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
+using ZOQ::Compiler::read_file;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string expand(std::string text, const std::string& root) {
     for (std::string::size_type at; (at = text.find("{root}")) != std::string::npos;)

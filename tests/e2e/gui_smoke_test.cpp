@@ -7,22 +7,18 @@
 #include <sstream>
 #include <string>
 
+#include "support/test_files.h"
+
 // zoq_gui with the real zenity on a virtual X display: the first question
 // is drawn (a screenshot is taken of it) and Escape ends the run with 0.
 
 namespace {
 
 namespace fs = std::filesystem;
+using ZOQ::Compiler::read_file;
 
 bool have(const char* program) {
     return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string command_output(const std::string& command) {
@@ -57,9 +53,9 @@ TEST(GuiSmoke, FrontDoorQuestionOnAVirtualDisplay) {
     const std::string command = "timeout -k 5 120 xvfb-run -a -n 150 sh '" + (folder / "smoke.sh").string() + "' '" +
                                 folder.string() + "' '" + ZOQ_BINARY_DIR + "/zoq_gui' > '" +
                                 (folder / "xvfb.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << read_text(folder / "xvfb.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file(folder / "xvfb.txt");
 
-    EXPECT_EQ(read_text(folder / "status"), "0\n") << read_text(folder / "err.txt");
+    EXPECT_EQ(read_file(folder / "status"), "0\n") << read_file(folder / "err.txt");
     ASSERT_TRUE(fs::exists(folder / "screenshot.png"));
     // A drawn dialog has far more colours than the empty black screen.
     const std::string colours =

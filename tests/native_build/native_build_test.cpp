@@ -1,6 +1,6 @@
 #include "program_texts.h"
 
-#include "driver/build_info.h"
+#include "base/build_info.h"
 #include "native/compiler_cache.h"
 #include "native/embedded_compiler.h"
 #include "native/native_command_lines.h"
@@ -8,7 +8,7 @@
 #include "native/sdk_materialization.h"
 #include "native/toolchain_location.h"
 #include "native/native_build.h"
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // zoq with fake compiler phases, for tests of the build pipeline.
-#include "driver/build_phases.h"
-#include "driver/program_main.h"
+#include "driver/build/build_phases.h"
+#include "driver/cli/program_main.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 
 namespace ZOQ::Compiler {
 

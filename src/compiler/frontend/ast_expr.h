@@ -33,6 +33,7 @@ public:
 
 class MemberAccessExpr : public Expr {
 public:
+    ~MemberAccessExpr() override { TreeTeardown()(object); }
     std::unique_ptr<Expr> object;
     std::string member;
     SourcePosition member_position;
@@ -41,6 +42,7 @@ public:
 
 class CallExpr : public Expr {
 public:
+    ~CallExpr() override { TreeTeardown()(callee)(arguments); }
     std::unique_ptr<Expr> callee;
     ExpressionList arguments;
     std::vector<std::string> argument_names; // empty text for a positional argument
@@ -51,6 +53,7 @@ public:
 
 class UnaryExpr : public Expr {
 public:
+    ~UnaryExpr() override { TreeTeardown()(operand); }
     int32_t operator_line = 0;
     int32_t operator_column = 0;
     TokenKind op = TokenKind::bang;
@@ -59,6 +62,7 @@ public:
 
 class PostfixExpr : public Expr {
 public:
+    ~PostfixExpr() override { TreeTeardown()(operand); }
     TokenKind op = TokenKind::plus_plus;
     std::unique_ptr<Expr> operand;
 };
@@ -66,6 +70,7 @@ public:
 // Also assignments, whose op is "=" or a compound assignment.
 class BinaryExpr : public Expr {
 public:
+    ~BinaryExpr() override { TreeTeardown()(left)(right); }
     int32_t comparison_line = 0; // equality and relational operators
     int32_t comparison_column = 0;
     int32_t operator_line = 0; // relational and arithmetic-bitwise operators
@@ -77,6 +82,7 @@ public:
 
 class ConditionalExpr : public Expr {
 public:
+    ~ConditionalExpr() override { TreeTeardown()(condition)(when_true)(when_false); }
     std::unique_ptr<Expr> condition;
     std::unique_ptr<Expr> when_true;
     std::unique_ptr<Expr> when_false;
@@ -84,6 +90,7 @@ public:
 
 class IndexExpr : public Expr {
 public:
+    ~IndexExpr() override { TreeTeardown()(object)(index)(more_indices); }
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;
@@ -92,6 +99,7 @@ public:
 // cast<type>(operand)
 class CastExpr : public Expr {
 public:
+    ~CastExpr() override { TreeTeardown()(operand); }
     std::string target_type;
     std::string target_script;
     std::unique_ptr<Expr> operand;
@@ -99,6 +107,7 @@ public:
 
 class LambdaExpr : public Expr {
 public:
+    ~LambdaExpr() override { TreeTeardown()(body); }
     std::vector<ForeachVariable> parameters;
     std::unique_ptr<BlockStmt> body;
     int32_t end_line = 0; // the closing "}", column one past it
@@ -110,6 +119,7 @@ class ListDefaultExpr : public Expr {};
 
 class ArrayLiteralExpr : public Expr {
 public:
+    ~ArrayLiteralExpr() override { TreeTeardown()(elements); }
     ExpressionList elements;
 };
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/shared_name.h"
+
 namespace ZOQ::Compiler {
 
 struct NativeStatementCues;
@@ -23,11 +25,36 @@ public:
 
     int32_t line = 0;
     int32_t column = 0;
-    std::string file;
+    SharedName file;
     bool internal = false; // text the compiler wrote itself
     bool aux_flag = false; // set by the build on declarations of the scripting-API glue
     std::shared_ptr<NativeStatementCues> annotation;
     std::string annotation_text; // factory declaration of an array construction
+};
+
+// Frees syntax trees of any depth without deep recursion. The destructor of a
+// node with children hands them over here; the outermost teardown of the
+// thread frees them one by one in a loop, so a chain of a million nodes costs
+// no stack.
+class TreeTeardown {
+public:
+    TreeTeardown();
+    TreeTeardown(const TreeTeardown&) = delete;
+    TreeTeardown& operator=(const TreeTeardown&) = delete;
+    ~TreeTeardown();
+
+    template <class Node> TreeTeardown& operator()(std::unique_ptr<Node>& child) {
+        if (child) defer(child.release());
+        return *this;
+    }
+    template <class Node> TreeTeardown& operator()(std::vector<std::unique_ptr<Node>>& children) {
+        for (std::unique_ptr<Node>& child : children) (*this)(child);
+        return *this;
+    }
+
+private:
+    static void defer(ASTNode* node);
+    bool outermost;
 };
 
 class Stmt : public ASTNode {};
@@ -49,6 +76,7 @@ using ExpressionList = std::vector<std::unique_ptr<Expr>>;
 
 class BlockStmt : public Stmt {
 public:
+    ~BlockStmt() override { TreeTeardown()(statements); }
     StatementList statements;
 };
 

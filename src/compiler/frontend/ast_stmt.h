@@ -23,6 +23,7 @@ class ContinueStmt : public Stmt {};
 
 class IfStmt : public Stmt {
 public:
+    ~IfStmt() override { TreeTeardown()(condition)(then_branch)(else_branch); }
     std::unique_ptr<Expr> condition;
     std::unique_ptr<Stmt> then_branch;
     std::unique_ptr<Stmt> else_branch; // null without else
@@ -30,12 +31,14 @@ public:
 
 class WhileStmt : public Stmt {
 public:
+    ~WhileStmt() override { TreeTeardown()(condition)(body); }
     std::unique_ptr<Expr> condition;
     std::unique_ptr<Stmt> body;
 };
 
 class DoWhileStmt : public Stmt {
 public:
+    ~DoWhileStmt() override { TreeTeardown()(body)(condition); }
     std::unique_ptr<Stmt> body;
     std::unique_ptr<Expr> condition;
 };
@@ -43,6 +46,7 @@ public:
 // Each part of the head may be null; the positions are of each part's first token.
 class ForStmt : public Stmt {
 public:
+    ~ForStmt() override { TreeTeardown()(initializer)(condition)(increment)(more_increments)(body); }
     std::unique_ptr<Stmt> initializer;
     std::unique_ptr<Expr> condition;
     std::unique_ptr<Expr> increment;
@@ -55,6 +59,7 @@ public:
 
 class ForeachStmt : public Stmt {
 public:
+    ~ForeachStmt() override { TreeTeardown()(collection)(body); }
     std::vector<ForeachVariable> variables;
     std::unique_ptr<Expr> collection;
     SourcePosition variables_position;
@@ -68,29 +73,38 @@ struct SwitchCase {
 
 class SwitchStmt : public Stmt {
 public:
+    ~SwitchStmt() override {
+        TreeTeardown teardown;
+        teardown(subject);
+        for (SwitchCase& entry : cases) teardown(entry.value)(entry.statements);
+    }
     std::unique_ptr<Expr> subject;
     std::vector<SwitchCase> cases;
 };
 
 class TryCatchStmt : public Stmt {
 public:
+    ~TryCatchStmt() override { TreeTeardown()(try_body)(catch_body); }
     std::unique_ptr<BlockStmt> try_body;
     std::unique_ptr<BlockStmt> catch_body;
 };
 
 class ReturnStmt : public Stmt {
 public:
+    ~ReturnStmt() override { TreeTeardown()(value); }
     std::unique_ptr<Expr> value; // null for a bare return
 };
 
 class ExprStmt : public Stmt {
 public:
+    ~ExprStmt() override { TreeTeardown()(expression); }
     std::unique_ptr<Expr> expression;
 };
 
 // One declared variable.
 class VarDeclStmt : public Stmt {
 public:
+    ~VarDeclStmt() override { TreeTeardown()(initializer)(constructor_arguments); }
     SourcePosition name_position;
     SourcePosition arguments_position; // the "(" of constructor arguments
     std::string type_text;
@@ -103,11 +117,13 @@ public:
 // Several variables declared in one statement.
 class VarDeclGroupStmt : public Stmt {
 public:
+    ~VarDeclGroupStmt() override { TreeTeardown()(declarations); }
     std::vector<std::unique_ptr<VarDeclStmt>> declarations;
 };
 
 class NamespaceDeclStmt : public Stmt {
 public:
+    ~NamespaceDeclStmt() override { TreeTeardown()(members); }
     std::string name;
     StatementList members;
 };
@@ -129,6 +145,10 @@ struct Enumerator {
 
 class EnumDeclStmt : public Stmt {
 public:
+    ~EnumDeclStmt() override {
+        TreeTeardown teardown;
+        for (Enumerator& value : values) teardown(value.value);
+    }
     std::string name;
     SourcePosition name_position;
     bool is_shared = false;
@@ -147,6 +167,10 @@ struct Parameter {
 
 class FuncdefDeclStmt : public Stmt {
 public:
+    ~FuncdefDeclStmt() override {
+        TreeTeardown teardown;
+        for (Parameter& parameter : parameters) teardown(parameter.default_value);
+    }
     std::string name;
     SourcePosition return_type_position;
     std::string return_type_text;
@@ -158,6 +182,11 @@ public:
 // Functions, methods, constructors, destructors and imports.
 class FuncDeclStmt : public Stmt {
 public:
+    ~FuncDeclStmt() override {
+        TreeTeardown teardown;
+        for (Parameter& parameter : parameters) teardown(parameter.default_value);
+        teardown(body);
+    }
     std::string name; // "~" and the class name for a destructor
     bool body_has_errors = false;
     bool is_import = false;
@@ -187,6 +216,7 @@ public:
 
 class ClassDeclStmt : public Stmt {
 public:
+    ~ClassDeclStmt() override { TreeTeardown()(members); }
     bool duplicate_shared_interface = false;
     bool has_explicit_constructor = false;
     SourcePosition name_position;

@@ -456,7 +456,8 @@ Token Lexer::make_token(TokenKind kind) const {
 
 Token Lexer::make_token(TokenKind kind, std::string text) const {
     LineOrigin origin = line_origin(token_line);
-    return Token{kind, std::move(text), origin.line, token_column, std::move(origin.file), 0, 0, false};
+    return Token{.kind = kind, .text = std::move(text), .line = origin.line, .column = token_column,
+                 .file = std::move(origin.file)};
 }
 
 LineOrigin Lexer::line_origin(int32_t physical_line) const {
@@ -467,7 +468,7 @@ LineOrigin Lexer::line_origin(int32_t physical_line) const {
 
 Token Lexer::lexer_error(const std::string& message) {
     Token token = make_token(TokenKind::error, message);
-    error_list.push_back(Diagnostic{2, token.file, token.line, token_column, message, {}, {}, 0, 0});
+    error_list.push_back(Diagnostic{Diagnostic::error, token.file, token.line, token_column, message, {}, {}, 0, 0});
     return token;
 }
 

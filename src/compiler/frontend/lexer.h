@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/diagnostic.h"
-#include "frontend/line_origin.h"
+#include "base/diagnostic.h"
+#include "base/line_origin.h"
 #include "frontend/token.h"
 
 namespace ZOQ::Compiler {
@@ -46,7 +46,7 @@ private:
     Token lexer_error(const std::string& message);
 
     std::string source;
-    std::string file_name;
+    SharedName file_name;
     const std::vector<LineOrigin>* line_origins;
     std::vector<Diagnostic> error_list;
     uint64_t position = 0;

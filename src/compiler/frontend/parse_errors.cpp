@@ -98,7 +98,8 @@ void Parser::report_parse_error(uint64_t index, const std::string& message, bool
 }
 
 void Parser::add_diagnostic(const Token& token, const std::string& message) {
-    Diagnostic d{2, token.file, token.line, token.column, message, {}, {}, 0, 0};
+    if (nesting_exceeded) return;
+    Diagnostic d{Diagnostic::error, token.file, token.line, token.column, message, {}, {}, 0, 0};
     if (!current_function_name.empty()) {
         d.section = "Compiling " + current_function_name;
         d.section_file = current_function_token.file;
@@ -122,7 +123,8 @@ void Parser::report_unexpected_end(uint64_t index) {
 
 // An error outside the recovery discipline and without function section.
 void Parser::push_unsectioned_error(const Token& token, const std::string& message) {
-    error_list.push_back(Diagnostic{2, token.file, token.line, token.column, message, {}, {}, 0, 0});
+    if (nesting_exceeded) return;
+    error_list.push_back(Diagnostic{Diagnostic::error, token.file, token.line, token.column, message, {}, {}, 0, 0});
 }
 
 Token Parser::expect_closing_angle() {

@@ -57,18 +57,34 @@ void Parser::recover_in_block() {
     recovering = false;
 }
 
+// The links of an "else if" chain are read in a loop, so that a long chain
+// counts as no nesting. Each link is stamped as a nested statement would be:
+// with the token after the chain, then with its "if".
 std::unique_ptr<Stmt> Parser::parse_if_statement() {
-    expect_token(K::left_paren);
-    auto condition = parse_expression();
-    expect_token(K::right_paren);
-    auto then_branch = parse_statement_at();
-    std::unique_ptr<Stmt> else_branch;
-    if (match_token(K::kw_else)) else_branch = parse_statement_at();
-    auto node = make<IfStmt>();
-    node->condition = std::move(condition);
-    node->then_branch = std::move(then_branch);
-    node->else_branch = std::move(else_branch);
-    return node;
+    std::vector<std::unique_ptr<IfStmt>> chain;
+    std::vector<Token> link_starts;
+    for (;;) {
+        auto node = std::make_unique<IfStmt>();
+        expect_token(K::left_paren);
+        node->condition = parse_expression();
+        expect_token(K::right_paren);
+        node->then_branch = parse_statement_at();
+        chain.push_back(std::move(node));
+        if (!match_token(K::kw_else)) break;
+        if (!check_token(K::kw_if)) {
+            chain.back()->else_branch = parse_statement_at();
+            break;
+        }
+        link_starts.push_back(advance_token());
+    }
+    for (size_t i = chain.size(); i-- > 0;) {
+        stamp(*chain[i], last_consumed());
+        if (i > 0) {
+            stamp(*chain[i], link_starts[i - 1]);
+            chain[i - 1]->else_branch = std::move(chain[i]);
+        }
+    }
+    return std::move(chain[0]);
 }
 
 std::unique_ptr<Stmt> Parser::parse_while_statement() {

@@ -41,7 +41,7 @@ TokenKind Parser::peek_kind(uint64_t offset) const {
 }
 
 Parser::SavedState Parser::save_state() const {
-    return {cursor, had_error, recovering, error_index, pending_angle_closers, error_list.size()};
+    return {cursor, had_error, recovering, error_index, pending_angle_closers, error_list.size(), nesting_exceeded};
 }
 
 void Parser::restore_state(const SavedState& state) {
@@ -51,6 +51,7 @@ void Parser::restore_state(const SavedState& state) {
     error_index = state.error_index;
     pending_angle_closers = state.pending_angle_closers;
     error_list.resize(state.error_count);
+    nesting_exceeded = state.nesting_exceeded;
 }
 
 void Parser::stamp(ASTNode& node, const Token& token) {
@@ -62,7 +63,10 @@ void Parser::stamp(ASTNode& node, const Token& token) {
 
 bool Parser::too_deep() {
     if (nesting_depth <= max_nesting) return false;
-    report_parse_error(cursor, "Nesting is too deep", false);
+    if (!nesting_exceeded) {
+        report_parse_error(cursor, "Nesting is too deep", false);
+        nesting_exceeded = true;
+    }
     cursor = last_index();
     return true;
 }
@@ -82,7 +86,7 @@ StatementList Parser::parse_program() {
         recover_at_top_level();
     }
     bool outside_error = false;
-    for (const Diagnostic& d : error_list) outside_error = outside_error || (d.severity == 2 && d.section.empty());
+    for (const Diagnostic& d : error_list) outside_error = outside_error || (d.severity == Diagnostic::error && d.section.empty());
     if (outside_error) std::erase_if(error_list, [](const Diagnostic& d) { return !d.section.empty(); });
     return program;
 }

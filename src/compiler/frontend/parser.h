@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 #include "frontend/token.h"
 #include "frontend/type_text.h"
 
@@ -35,10 +35,12 @@ private:
         uint64_t error_index;
         int32_t pending_angle_closers;
         size_t error_count;
+        bool nesting_exceeded;
     };
 
     // Bounds the recursion of the productions: past `max_nesting` levels the
-    // parse reports one error and skips to the end of the text.
+    // parse reports one error, the only one of the rest of the parse, and
+    // skips to the end of the text.
     static constexpr int32_t max_nesting = 1000;
     struct Nesting {
         Parser* parser;
@@ -163,6 +165,7 @@ private:
     bool last_body_had_errors = false;
     int32_t import_count = 0;
     int32_t nesting_depth = 0;
+    bool nesting_exceeded = false; // "Nesting is too deep" was reported
 };
 
 // The description of a token found where another was expected

@@ -7,17 +7,11 @@
 #include "frontend/ast_dump.h"
 #include "frontend/parser_test_support.h"
 #include "registry/compiler_options.h"
+#include "support/test_files.h"
 
 using namespace ZOQ::Compiler;
 
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every script under tests/scripts/parser has its expected dump beside it
 // (zoq_ast_dump writes the same text).

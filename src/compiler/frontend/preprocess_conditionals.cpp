@@ -76,7 +76,7 @@ void run_conditional_pass(PreprocessorContext& context, std::vector<SourceLine>&
         size_t end = skip_conditional(lines, i);
         if (end == lines.size())
             push_diagnostic(result, file, int32_t(i + 1), 1,
-                            "#" + std::string(word) + " without #endif skips the rest of the file", 1);
+                            "#" + std::string(word) + " without #endif skips the rest of the file", Diagnostic::warning);
         i = end;
     }
 }

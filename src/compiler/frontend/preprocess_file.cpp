@@ -158,7 +158,7 @@ bool process_directives(PreprocessorContext& context, const fs::path& file, Prep
     }
     context.open_files.insert(key);
 
-    const std::string path_text = file.string();
+    const SharedName path_text(file.string());
     std::vector<SourceLine> lines = split_source_lines(*content);
     flag_native_lines(lines, path_text);
     run_conditional_pass(context, lines, result, path_text);

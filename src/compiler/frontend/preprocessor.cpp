@@ -15,7 +15,7 @@ void PreprocessorContext::define(const std::string& name) {
 }
 
 void push_diagnostic(PreprocessResult& result, std::string file, int32_t line, int32_t column, std::string message,
-                     int32_t severity) {
+                     Diagnostic::Severity severity) {
     Diagnostic diagnostic;
     diagnostic.severity = severity;
     diagnostic.file = std::move(file);
@@ -43,7 +43,7 @@ PreprocessResult preprocess_script(PreprocessorContext& context, const fs::path&
 
 bool has_preprocess_errors(const PreprocessResult& result) {
     return std::any_of(result.diagnostics.begin(), result.diagnostics.end(),
-                       [](const Diagnostic& diagnostic) { return diagnostic.severity == 2; });
+                       [](const Diagnostic& diagnostic) { return diagnostic.severity == Diagnostic::error; });
 }
 
 } // namespace ZOQ::Compiler

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostic.h"
-#include "frontend/line_origin.h"
+#include "base/diagnostic.h"
+#include "base/line_origin.h"
 
 namespace ZOQ::Compiler {
 
@@ -65,8 +65,8 @@ PreprocessResult preprocess_script(PreprocessorContext& context, const std::file
 
 bool has_preprocess_errors(const PreprocessResult& result);
 
-// Appends an error (or, with severity 1, a warning) outside any section.
+// Appends an error (or a warning) outside any section.
 void push_diagnostic(PreprocessResult& result, std::string file, int32_t line, int32_t column, std::string message,
-                     int32_t severity = 2);
+                     Diagnostic::Severity severity = Diagnostic::error);
 
 } // namespace ZOQ::Compiler

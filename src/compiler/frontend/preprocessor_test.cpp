@@ -8,6 +8,7 @@
 #include "frontend/preprocess_search.h"
 #include "frontend/preprocess_text.h"
 #include "registry/compiler_options.h"
+#include "support/test_files.h"
 
 using namespace ZOQ::Compiler;
 namespace fs = std::filesystem;
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path fixture_root = fs::path(ZOQ_SOURCE_DIR) / "tests/frontend/preprocessor";
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -83,7 +77,7 @@ struct Fixture {
 
 Fixture read_fixture(const fs::path& directory) {
     Fixture fixture;
-    std::istringstream in(read_text(directory / "expected.txt"));
+    std::istringstream in(read_file(directory / "expected.txt"));
     std::string line;
     while (std::getline(in, line)) {
         if (!line.starts_with('@')) {
@@ -191,7 +185,7 @@ TEST(PreprocessorComments, StripKeepsQuotesAndCarriesBlockComments) {
 
 TEST(PreprocessorErrors, OnlyErrorsCount) {
     PreprocessResult result;
-    push_diagnostic(result, "a.zoq", 1, 1, "a warning", 1);
+    push_diagnostic(result, "a.zoq", 1, 1, "a warning", Diagnostic::warning);
     EXPECT_FALSE(has_preprocess_errors(result));
     push_diagnostic(result, "a.zoq", 2, 1, "an error");
     EXPECT_TRUE(has_preprocess_errors(result));

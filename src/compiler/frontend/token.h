@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/shared_name.h"
+
 namespace ZOQ::Compiler {
 
 // Token kinds shared by lexer and parser. The numbers are fixed; 9, 15-17,
@@ -105,16 +107,18 @@ enum class TokenKind : int32_t {
     other = 102,
 };
 
-// One lexical unit of a preprocessed script.
+// One lexical unit of a preprocessed script. A text has about one token per
+// four bytes, so the record is kept at 72 bytes: `internal` fills the gap
+// beside `kind`, and the file name is shared.
 struct Token {
     TokenKind kind = TokenKind::end_of_file;
+    bool internal = false;
     std::string text;
     int32_t line = 0;
     int32_t column = 0;
-    std::string file;
+    SharedName file;
     uint64_t start = 0;
     uint64_t end = 0;
-    bool internal = false;
 };
 
 } // namespace ZOQ::Compiler

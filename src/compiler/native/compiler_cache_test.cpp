@@ -1,7 +1,7 @@
 #include "native/compiler_cache.h"
 
 #include "native/folder_use.h"
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 #include <functional>

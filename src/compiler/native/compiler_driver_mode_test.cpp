@@ -1,6 +1,6 @@
 #include "native/compiler_driver_mode.h"
 
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "native/toolchain_location.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "native/embedded_compiler.h"
 
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -2,7 +2,7 @@
 
 #include "native/native_build_sources.h"
 
-#include "driver/build_info.h"
+#include "base/build_info.h"
 #include "native/compile_jobs.h"
 #include "native/compiler_cache.h"
 #include "native/compiler_driver_mode.h"

@@ -1,6 +1,6 @@
 #include "native/native_build_sources.h"
 
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/build_info.h"
+#include "base/build_info.h"
 #include "native/target_info.h"
 
 #include <filesystem>

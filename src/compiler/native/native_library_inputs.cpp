@@ -1,6 +1,6 @@
 #include "native/native_library_inputs.h"
 
-#include "frontend/ascii_case.h"
+#include "base/ascii_case.h"
 
 #include <algorithm>
 #include <array>

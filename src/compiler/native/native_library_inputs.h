@@ -2,7 +2,7 @@
 
 #include "base/result.h"
 
-#include "driver/plugin_manifests.h"
+#include "native/plugin_manifests.h"
 #include "native/sdk_materialization.h"
 #include "native/target_info.h"
 

@@ -1,7 +1,7 @@
 #include "native/native_symbols.h"
 
 #include "native/embedded_compiler.h"
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "native/content_hash.h"
 #include "native/folder_use.h"
 #include "native/named_mutex.h"
-#include "native/sdk_texts.h"
+#include "registry/sdk_texts.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "native/embedded_compiler.h"
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "native/target_info.h"
 
-#include "frontend/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace ZOQ::Compiler {
 

@@ -1,7 +1,7 @@
 #include "native/toolchain_pack.h"
 
 #include "native/content_hash.h"
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "native/toolchain_pack_writer.h"
 
 #include <gtest/gtest.h>

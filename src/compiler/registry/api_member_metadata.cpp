@@ -153,7 +153,7 @@ ApiMembers derive_api_members(const std::vector<ApiObjectType>& types)
                 rows.push_back(value ? ApiMemberRow{type, "construct", "void f" + parameters}
                                      : ApiMemberRow{type, "factory", row.name + "@ f" + parameters});
             else
-                rows.push_back({type, "method", method.return_type + " " + method.name + parameters + (method.kind == 1 ? " property" : "")});
+                rows.push_back({type, "method", method.return_type + " " + method.name + parameters + (method.kind == ApiFunction::property_accessor ? " property" : "")});
         }
         for (const ApiField& field : row.fields)
             rows.push_back({type, "property", field.type + " " + field.name});

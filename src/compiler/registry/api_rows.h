@@ -40,11 +40,15 @@ struct ApiParameter {
 
 // A global function, an object method or a funcdef.
 struct ApiFunction {
+    // Values of kind; 1 is the value the engine's registration reads. An
+    // accessor is named "get_"/"set_" + the property name.
+    enum Kind : uint8_t { plain = 0, property_accessor = 1 };
+
     std::string name;        // unqualified in the process-wide tables
     std::string native_name; // C++ name in the SDK; empty for funcdefs
     std::string return_type;
     std::vector<ApiParameter> parameters;
-    uint8_t kind = 0; // 1: property accessor ("get_"/"set_" + property name)
+    uint8_t kind = plain; // a Kind; the row tables give it as a number
     int32_t return_type_code = 0;
     bool variadic = false; // takes any further arguments after the listed ones
 };

@@ -10,7 +10,7 @@ std::string dump_global_functions(const std::vector<ApiFunction>& table)
     for (size_t i = 0; i < table.size(); ++i) {
         const ApiFunction& row = table[i];
         text += std::to_string(i) + " " + format_function_declaration(row) + " -> " + row.native_name;
-        if (row.kind == 1)
+        if (row.kind == ApiFunction::property_accessor)
             text += " property";
         if (row.variadic)
             text += " variadic";

@@ -1,6 +1,6 @@
 #include "registry/global_function_rows.h"
 
-#include "frontend/ascii_case.h"
+#include "base/ascii_case.h"
 #include "registry/global_function_declaration.h"
 
 #include <stdexcept>
@@ -30,7 +30,7 @@ void add_row(Rows& rows, std::string_view declaration, std::string native_name, 
     if (!row)
         throw std::logic_error("malformed global function declaration: " + std::string(declaration));
     row->native_name = std::move(native_name);
-    row->kind = (flags & property) ? 1 : 0;
+    row->kind = (flags & property) ? ApiFunction::property_accessor : ApiFunction::plain;
     row->variadic = (flags & variadic) != 0;
     rows.push_back(std::move(*row));
 }

@@ -31,7 +31,7 @@ const ModuleTable& property_module_table()
         ModuleTable properties;
         const ModuleTable& modules = module_name_table();
         for (const ApiFunction& row : global_function_table()) {
-            if (row.kind != 1 || row.name.size() <= 4 || !(row.name.starts_with("get_") || row.name.starts_with("set_")))
+            if (row.kind != ApiFunction::property_accessor || row.name.size() <= 4 || !(row.name.starts_with("get_") || row.name.starts_with("set_")))
                 continue;
             auto module = modules.find(row.name);
             if (module != modules.end())

@@ -17,7 +17,7 @@ std::string dump_object_types(const std::vector<ApiObjectType>& table)
             text += "  field " + field.type + ' ' + field.name + '\n';
         for (const ApiFunction& method : type.methods) {
             text += "  " + format_function_declaration(method) + " \u2192 " + method.native_name;
-            if (method.kind == 1)
+            if (method.kind == ApiFunction::property_accessor)
                 text += " (accessor)";
             if (method.variadic)
                 text += " (variadic)";

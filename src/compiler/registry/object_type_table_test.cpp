@@ -1,6 +1,7 @@
 #include "registry/global_function_declaration.h"
 #include "registry/object_type_dump.h"
 #include "registry/object_type_table.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -150,14 +151,6 @@ TEST(ObjectTypeTable, InterfaceRows)
                               "engine_key_event_listener 1,1,0,0", "engine_character_event_listener 1,1,0,0",
                               "engine_touch_event_listener 1,1,0,0", "engine_touch_motion_event_listener 1,1,0,0",
                               "random_generator 0,1,0,0"}));
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(ObjectTypeTable, WholeTableMatchesTheListing)

@@ -21,7 +21,7 @@ ApiFunction make_method(std::string_view declaration, std::string_view native_na
         throw std::logic_error("malformed object-type method: " + std::string(declaration));
     ApiFunction method = std::move(*parsed);
     method.native_name = native_name;
-    method.kind = (marks & method_accessor) ? 1 : 0;
+    method.kind = (marks & method_accessor) ? ApiFunction::property_accessor : ApiFunction::plain;
     method.variadic = (marks & method_variadic) != 0;
     return method;
 }

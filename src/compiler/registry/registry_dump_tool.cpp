@@ -32,7 +32,7 @@ std::string parameters_text(const std::vector<ApiParameter>& parameters)
 void print_function(const ApiFunction& f, const char* indent)
 {
     std::cout << indent << f.return_type << " " << f.name << "(" << parameters_text(f.parameters)
-              << (f.variadic ? ", ..." : "") << ")" << (f.kind == 1 ? " [accessor]" : "")
+              << (f.variadic ? ", ..." : "") << ")" << (f.kind == ApiFunction::property_accessor ? " [accessor]" : "")
               << (f.native_name.empty() ? "" : " -> " + f.native_name) << "\n";
 }
 

@@ -25,7 +25,7 @@ FunctionInfo engine_function(const ApiFunction& row) {
     record.native_name = row.native_name;
     record.return_type_code = type_code(row.return_type_code, row.return_type);
     record.variadic = row.variadic;
-    record.is_property_accessor = row.kind == 1 && compiler_options().property_accessor_mode > 0;
+    record.is_property_accessor = row.kind == ApiFunction::property_accessor && compiler_options().property_accessor_mode > 0;
     record.is_api = true;
     record.access = "public";
     for (const ApiParameter& row_parameter : row.parameters) {

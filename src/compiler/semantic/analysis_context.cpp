@@ -10,7 +10,7 @@ const std::string& context_file(const AnalysisContext& context) {
 
 void report_error(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message) {
     Diagnostic diagnostic;
-    diagnostic.severity = 2;
+    diagnostic.severity = Diagnostic::error;
     diagnostic.file = std::move(file);
     diagnostic.line = line;
     diagnostic.column = column;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 
 namespace ZOQ::Compiler {
 
@@ -48,7 +48,7 @@ struct AnalysisContext {
 // else the main file.
 const std::string& context_file(const AnalysisContext& context);
 
-// Appends an error (severity 2, no section) to the model's diagnostics.
+// Appends an error (no section) to the model's diagnostics.
 void report_error(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message);
 
 // An error at the context's current statement position.

@@ -6,7 +6,7 @@ namespace ZOQ::Compiler {
 
 bool has_errors(const CompilationModel& model) {
     return std::any_of(model.diagnostics.begin(), model.diagnostics.end(),
-                       [](const Diagnostic& diagnostic) { return diagnostic.severity == 2; });
+                       [](const Diagnostic& diagnostic) { return diagnostic.severity == Diagnostic::error; });
 }
 
 } // namespace ZOQ::Compiler

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
@@ -140,7 +140,7 @@ struct CompilationModel {
     std::unordered_map<std::string, std::string> cpp_function_names;
 };
 
-// True when the model's diagnostics hold an error (severity 2).
+// True when the model's diagnostics hold an error.
 bool has_errors(const CompilationModel& model);
 
 } // namespace ZOQ::Compiler

@@ -181,7 +181,7 @@ ConstantValue fold_global(ConstantFoldContext& context, const ConstantGlobal& gl
 
 ConstantValue constant_error(ConstantFoldContext& context, int32_t line, int32_t column, std::string message) {
     Diagnostic diagnostic;
-    diagnostic.severity = 2;
+    diagnostic.severity = Diagnostic::error;
     diagnostic.file = context.file_name;
     diagnostic.line = line;
     diagnostic.column = column;

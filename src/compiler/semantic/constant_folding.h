@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 
 namespace ZOQ::Compiler {
 

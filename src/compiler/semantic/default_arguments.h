@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frontend/ast_node.h"
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {

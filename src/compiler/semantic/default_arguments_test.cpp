@@ -9,7 +9,7 @@ namespace {
 
 Diagnostic message(const char* text) {
     Diagnostic diagnostic;
-    diagnostic.severity = 2;
+    diagnostic.severity = Diagnostic::error;
     diagnostic.message = text;
     return diagnostic;
 }

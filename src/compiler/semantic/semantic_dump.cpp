@@ -96,7 +96,7 @@ std::string dump_declarations(const CompilationModel& model) {
     return out;
 }
 
-std::string dump_script_declarations(const std::filesystem::path& script) {
+std::string dump_script_declarations(const std::filesystem::path& script, bool* had_errors) {
     std::string out;
     PreprocessorContext preprocessor({script.parent_path()});
     const PreprocessResult preprocessed = preprocess_script(preprocessor, script, {});
@@ -107,7 +107,11 @@ std::string dump_script_declarations(const std::filesystem::path& script) {
         for (const Diagnostic& diagnostic : *list) out += diagnostic_line("front end", diagnostic);
 
     AnalysisContext context(script.string());
-    return out + dump_declarations(analyse_declarations(context, program));
+    const CompilationModel model = analyse_declarations(context, program);
+    if (had_errors)
+        *had_errors = has_preprocess_errors(preprocessed) || lexer.has_errors() || parser.has_errors() ||
+                      has_errors(model);
+    return out + dump_declarations(model);
 }
 
 } // namespace ZOQ::Compiler

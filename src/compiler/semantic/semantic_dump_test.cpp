@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "native/scratch_directory.h"
+#include "support/scratch_directory.h"
 #include "semantic/semantic_dump.h"
 
 namespace ZOQ::Compiler {

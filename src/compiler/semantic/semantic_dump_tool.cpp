@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: zoq_semantic_dump <script>\n";
         return 64;
     }
-    std::cout << ZOQ::Compiler::dump_script_declarations(argv[1]);
-    return 0;
+    bool had_errors = false;
+    std::cout << ZOQ::Compiler::dump_script_declarations(argv[1], &had_errors);
+    return had_errors ? 1 : 0;
 }

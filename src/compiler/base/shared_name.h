@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace ZOQ::Compiler {
+
+// An immutable text that copies share, for the file names that every token,
+// line origin and syntax-tree node carries: one allocation per name, a
+// reference count, and the size of one pointer. Reads as a `std::string`.
+class SharedName {
+public:
+    SharedName() = default;
+    SharedName(const char* text) : SharedName(std::string(text)) {}
+    explicit SharedName(std::string text) : shared(new Shared{{1}, std::move(text)}) {}
+    SharedName(const SharedName& other) noexcept : shared(other.shared) {
+        if (shared) shared->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedName(SharedName&& other) noexcept : shared(std::exchange(other.shared, nullptr)) {}
+    SharedName& operator=(SharedName other) noexcept {
+        std::swap(shared, other.shared);
+        return *this;
+    }
+    ~SharedName() {
+        if (shared && shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete shared;
+    }
+
+    const std::string& str() const { return shared ? shared->text : empty_text(); }
+    operator const std::string&() const { return str(); }
+    bool empty() const { return str().empty(); }
+
+    friend bool operator==(const SharedName& a, const SharedName& b) {
+        return a.shared == b.shared || a.str() == b.str();
+    }
+    friend bool operator==(const SharedName& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const SharedName& a, const char* b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const SharedName& name) { return out << name.str(); }
+
+private:
+    struct Shared {
+        std::atomic<uint32_t> references;
+        const std::string text;
+    };
+    static const std::string& empty_text() {
+        static const std::string empty;
+        return empty;
+    }
+
+    Shared* shared = nullptr;
+};
+
+} // namespace ZOQ::Compiler

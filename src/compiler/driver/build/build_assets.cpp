@@ -1,0 +1,39 @@
+#include "driver/build/build_phases.h"
+
+#include "driver/cli/application_services.h"
+#include "driver/build/diagnostics_report.h"
+
+namespace ZOQ::Compiler {
+
+bool check_build_assets(BuildRecords& build) {
+    PreprocessResult& result = build.preprocessed;
+    check_assets(result.assets, build.layout.absolute_script, build.resolved_staging,
+                 build.resolved_staging / (build.layout.base_name + (build.windows() ? ".exe" : "")), build.asset_copies,
+                 result.diagnostics);
+    check_embedded_packs(result.embedded_packs, build.packs, result.diagnostics);
+    if (has_preprocess_errors(result)) {
+        report_diagnostics(build.config, result.diagnostics);
+        return false;
+    }
+    return true;
+}
+
+bool store_embedded_packs(BuildRecords& build) {
+    if (const Result<void> appended = append_embedded_packs(build.executable, build.packs); !appended) {
+        report_compilation_error("error: " + appended.error());
+        return false;
+    }
+    return true;
+}
+
+bool copy_build_assets(BuildRecords& build) {
+    if (!build.asset_copies.empty())
+        build.console_line("bundling assets...");
+    if (const Result<void> copied = copy_assets(build.asset_copies, build.resolved_staging); !copied) {
+        report_compilation_error("error: unable to bundle native assets: " + copied.error());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "driver/build/build_records.h"
+
+#include <functional>
+#include <string>
+
+namespace ZOQ::Compiler {
+
+// The phases of build_program, in their order. Each returns false after it
+// has reported why the build cannot go on.
+bool resolve_build_target(BuildRecords& build);
+bool run_preprocessing(BuildRecords& build);
+bool parse_program_text(BuildRecords& build);
+bool analyse_declarations_phase(BuildRecords& build);
+bool prepare_staging(BuildRecords& build);
+bool check_build_assets(BuildRecords& build);
+bool store_embedded_packs(BuildRecords& build);
+bool copy_runtime_libraries(BuildRecords& build);
+bool copy_build_assets(BuildRecords& build);
+bool write_product_archive(BuildRecords& build);
+void remove_staging_directory(BuildRecords& build);
+
+// Appends the native UI script when the text names native_form as a word.
+void append_native_ui_script(PreprocessResult& result, const std::string& script);
+
+// The phases that the compiler proper provides: analysis (with the
+// declaration index and the main check), C++ generation, and the native
+// compile and link into build.executable. Tests may replace them.
+struct CompilerPhases {
+    std::function<bool(BuildRecords&)> analyse;
+    std::function<bool(BuildRecords&)> generate;
+    std::function<bool(BuildRecords&)> compile_native;
+};
+
+CompilerPhases& compiler_phases();
+
+} // namespace ZOQ::Compiler

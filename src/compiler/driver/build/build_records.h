@@ -1,0 +1,71 @@
+#pragma once
+
+#include "driver/build/assets.h"
+#include "driver/build/embedded_packs.h"
+#include "driver/build/output_layout.h"
+#include "frontend/ast.h"
+#include "frontend/preprocessor.h"
+#include "frontend/token.h"
+#include "native/native_build_input.h"
+#include "native/target_info.h"
+#include "semantic/compilation_model.h"
+
+#include <Poco/Util/AbstractConfiguration.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+class zoq_application;
+
+// Everything one build makes, owned by build_program for the length of the call.
+struct BuildRecords {
+    BuildRecords(zoq_application& application, const std::string& script_path, std::string& output_location);
+
+    zoq_application& application;
+    Poco::Util::AbstractConfiguration& config;
+    const std::string script_path; // as the command line holds it
+    std::string& output_location;
+
+    bool quiet = false;   // application.quiet or application.QUIET
+    bool gui = false;     // application.gui
+    bool release = true;
+    bool keep_cpp = false;
+    bool console = false; // console pragma or build.windows_console
+
+    TargetInfo target;
+    PreprocessResult preprocessed;
+    std::string stack_profile_text; // the program as it was before appended glue
+    std::vector<LineOrigin> stack_profile_origins;
+    std::vector<std::string> requested_plugins;
+
+    std::string program_text; // moved out of the preprocessor's result
+    StatementList program;
+    std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
+    CompilationModel model;
+
+    Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
+    NativeBuildSettings native_settings;
+
+    OutputLayout layout;
+    int bundle_mode = 1;
+    std::filesystem::path staging;
+    std::filesystem::path temporary_bundle; // staging folder in the compiler cache, removed at the end
+    std::filesystem::path resolved_staging;
+    std::filesystem::path executable;
+
+    std::vector<AssetCopy> asset_copies;
+    std::vector<EmbeddedPack> packs;
+
+    // Prints a console line of the build unless quiet or in the GUI.
+    void console_line(const char* text) const;
+    bool windows() const { return target.os == os_windows; }
+    bool android() const { return target.os == os_android; }
+};
+
+// Reports one error about the script as a whole (the script path as file).
+void report_script_error(const BuildRecords& build, const std::string& message);
+
+} // namespace ZOQ::Compiler

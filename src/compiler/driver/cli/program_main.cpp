@@ -1,0 +1,51 @@
+#include "driver/cli/program_main.h"
+
+#include "driver/desktop/report_message.h"
+#include "driver/cli/zoq_application.h"
+#include "native/compiler_driver_mode.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Logger.h>
+
+#include <iostream>
+#include <string_view>
+
+namespace ZOQ::Compiler {
+
+namespace {
+
+int run_compiler_driver(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    std::string message;
+    const int result = run_native_compiler_mode(arguments, message);
+    std::cerr << message << std::flush;
+    return result;
+}
+
+int report_start_failure(zoq_application& application, const std::string& text) {
+    if (application.gui_build())
+        report_message(text, "initialization error");
+    else
+        application.logger().fatal(text);
+    return Poco::Util::Application::EXIT_CONFIG;
+}
+
+} // namespace
+
+int program_main(int argc, char** argv, bool gui_build) {
+    if (!gui_build && argc >= 2 && std::string_view(argv[1]) == "--cc")
+        return run_compiler_driver(argc, argv);
+
+    Poco::AutoPtr<zoq_application> application = new zoq_application(gui_build);
+    application->setUnixOptions(true);
+    try {
+        application->init(argc, argv);
+    } catch (const Poco::Exception& error) {
+        return report_start_failure(*application, error.displayText());
+    } catch (const std::exception& error) {
+        return report_start_failure(*application, error.what());
+    }
+    return application->run();
+}
+
+} // namespace ZOQ::Compiler
