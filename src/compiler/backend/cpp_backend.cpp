@@ -20,7 +20,7 @@ bool is_supported_expression(const IrExpression& expression) {
 
 void add_error(GeneratedProgram& result, std::string message) {
     Diagnostic& error = result.diagnostics.emplace_back();
-    error.severity = 2;
+    error.severity = Diagnostic::error;
     error.message = std::move(message);
 }
 

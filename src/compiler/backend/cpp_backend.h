@@ -7,7 +7,7 @@
 
 #include "backend/declaration_index.h"
 #include "backend/global_initialization.h"
-#include "frontend/diagnostic.h"
+#include "base/diagnostic.h"
 
 namespace ZOQ::Compiler {
 

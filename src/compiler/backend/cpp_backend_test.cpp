@@ -154,7 +154,7 @@ TEST(CppBackend, LogicErrorsBecomeDiagnostics) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(messages(result), (std::vector<std::string>{"internal compiler error: no ZOQ IR for test"}));
     EXPECT_EQ(result.diagnostics[0].file, "");
-    EXPECT_EQ(result.diagnostics[0].severity, 2);
+    EXPECT_EQ(result.diagnostics[0].severity, Diagnostic::error);
 
     generation.emitter.mode = FakeEmitter::Mode::write_nothing;
     EXPECT_EQ(messages(generation.run()), (std::vector<std::string>{"C++ compatibility backend produced no source"}));
@@ -186,7 +186,7 @@ TEST(CppBackend, GlobalInitializationOrderReachesTheEmitter) {
     generation.request.order_global_initializers = [](const StatementList&, const DeclarationIndex&,
                                                       std::vector<Diagnostic>& diagnostics) {
         Diagnostic& error = diagnostics.emplace_back();
-        error.severity = 2;
+        error.severity = Diagnostic::error;
         error.message = "global initializer dependency cannot be resolved for 'a'";
         return GlobalInitializationPlan{};
     };

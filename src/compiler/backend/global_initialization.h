@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/diagnostic.h"
 #include "frontend/ast_node.h"
-#include "frontend/diagnostic.h"
 
 namespace ZOQ::Compiler {
 

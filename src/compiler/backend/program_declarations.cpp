@@ -224,7 +224,7 @@ std::vector<ProgramDeclaration> declaration_tree(const StatementList& statements
             entry.name = space->name;
             entry.children = declaration_tree(space->members, maps);
         } else if (!dynamic_cast<const EmptyStmt*>(node)) {
-            throw_missing_ir("a declaration in " + node->file);
+            throw_missing_ir("a declaration in " + node->file.str());
         }
         out.push_back(std::move(entry));
     }
