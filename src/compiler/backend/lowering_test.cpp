@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "backend/backend_test_support.h"
 #include "backend/lowering.h"
+#include "backend/missing_ir.h"
 #include "frontend/ast_expr.h"
 #include "frontend/ast_stmt.h"
 #include "frontend/token.h"
@@ -58,6 +61,13 @@ TEST(ExpressionLowering, OperatorsKeepTheirTokenAndSpelling) {
     EXPECT_EQ(lowered.operator_token, int32_t(TokenKind::caret_caret));
     EXPECT_EQ(lowered.operands.size(), 2u);
     EXPECT_EQ(lowered.operands[0].kind, ir_no_expression);
+    EXPECT_EQ(&ir_operand(lowered, 1), &lowered.operands[1]);
+    try {
+        ir_operand(lowered, 2);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "internal compiler error: no ZOQ IR for operand 2 of an expression of kind 6");
+    }
 }
 
 TEST(ExpressionLowering, SideEffects) {

@@ -1,6 +1,5 @@
 #include "backend/program_declarations.h"
 
-#include <stdexcept>
 #include <unordered_map>
 
 #include "backend/lowering.h"
@@ -232,10 +231,6 @@ std::vector<ProgramDeclaration> declaration_tree(const StatementList& statements
 }
 
 } // namespace
-
-void throw_missing_ir(const std::string& what) {
-    throw std::logic_error("internal compiler error: no ZOQ IR for " + what);
-}
 
 std::deque<IrStatement> collect_variable_declarations(const StatementList& program, const CompilationModel& model,
                                                       const GlobalInitializationPlan& plan) {

@@ -12,6 +12,7 @@
 
 #include "backend/declaration_index.h"
 #include "backend/global_initialization.h"
+#include "backend/missing_ir.h"
 
 namespace ZOQ::Compiler {
 
@@ -114,7 +115,5 @@ std::vector<ProgramDeclaration> build_declaration_tree(const StatementList& prog
                                                        std::deque<IrStatement>& variables,
                                                        std::deque<ClassDeclaration>& classes,
                                                        std::deque<TypeDeclaration>& types);
-
-[[noreturn]] void throw_missing_ir(const std::string& what);
 
 } // namespace ZOQ::Compiler
