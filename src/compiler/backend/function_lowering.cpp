@@ -3,6 +3,8 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "backend/line_mapping.h"
 #include "backend/lowering.h"
@@ -27,15 +29,27 @@ bool parameters_match(const IrFunction& record, const FuncDeclStmt& declaration)
     return true;
 }
 
-IrFunction& find_function_record(DeclarationIndex& index, const std::string& qualified_name,
-                                 const FuncDeclStmt& declaration) {
+// The model's records by qualified name, in index order. Records the lowering
+// adds are never candidates, so the map is made once.
+using FunctionLookup = std::unordered_map<std::string, std::vector<IrFunction*>>;
+
+FunctionLookup model_functions(DeclarationIndex& index) {
+    FunctionLookup lookup;
+    for (IrFunction& record : index.functions)
+        if (!record.added) lookup[record.qualified_name].push_back(&record);
+    return lookup;
+}
+
+IrFunction& find_function_record(DeclarationIndex& index, const FunctionLookup& lookup,
+                                 const std::string& qualified_name, const FuncDeclStmt& declaration) {
     const std::string& return_text = written_or(declaration.return_type_script, declaration.return_type_text);
     IrFunction* first_free = nullptr;
     IrFunction* first = nullptr;
-    for (IrFunction& record : index.functions) {
-        if (record.added || record.qualified_name != qualified_name || record.model_const != declaration.is_const ||
-            !parameters_match(record, declaration))
-            continue;
+    static const std::vector<IrFunction*> none;
+    const auto found = lookup.find(qualified_name);
+    for (IrFunction* candidate : found == lookup.end() ? none : found->second) {
+        IrFunction& record = *candidate;
+        if (record.model_const != declaration.is_const || !parameters_match(record, declaration)) continue;
         if (!return_text.empty() && to_ir_type(resolve_type_text(return_text)) == record.model_return_type)
             return record;
         if (!first) first = &record;
@@ -60,9 +74,18 @@ LoweredParameter lower_parameter(const Parameter& parameter, const CompilationMo
     return out;
 }
 
-void lower_function(DeclarationIndex& index, const CompilationModel& model, const std::string& qualified_name,
-                    const FuncDeclStmt& declaration, const std::string& cpp_method_name) {
-    IrFunction& record = find_function_record(index, qualified_name, declaration);
+struct FunctionWalk {
+    DeclarationIndex& index;
+    const CompilationModel& model;
+    const FunctionLookup lookup;
+
+    void lower(const std::string& qualified_name, const FuncDeclStmt& declaration, const std::string& cpp_method_name);
+    void walk(const StatementList& statements, const std::string& qualifier);
+};
+
+void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& declaration,
+                         const std::string& cpp_method_name) {
+    IrFunction& record = find_function_record(index, lookup, qualified_name, declaration);
     record.internal = declaration.internal;
     record.declared = true;
     record.name = declaration.name;
@@ -128,6 +151,24 @@ void lower_global_initializer(const std::string& qualifier, const VarDeclStmt& d
     }
 }
 
+void FunctionWalk::walk(const StatementList& statements, const std::string& qualifier) {
+    for (const auto& statement : statements) {
+        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
+            walk(space->members, qualify_name(qualifier, space->name));
+        } else if (const auto* declared_class = dynamic_cast<const ClassDeclStmt*>(statement.get())) {
+            if (declared_class->duplicate_shared_interface) continue;
+            const std::string class_qualifier = qualify_name(qualifier, declared_class->name);
+            std::map<std::string, std::set<std::string>> conversions;
+            for (const auto& member : declared_class->members)
+                if (const auto* method = dynamic_cast<const FuncDeclStmt*>(member.get()))
+                    lower(qualify_name(class_qualifier, method->name), *method,
+                          conversion_method_name(*method, conversions));
+        } else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get())) {
+            lower(qualify_name(qualifier, function->name), *function, "");
+        }
+    }
+}
+
 } // namespace
 
 std::string qualify_name(const std::string& qualifier, const std::string& name) {
@@ -152,21 +193,7 @@ void lower_global_initializers(const StatementList& statements, const std::strin
 
 void lower_function_bodies(const StatementList& statements, const std::string& qualifier, DeclarationIndex& index,
                            const CompilationModel& model) {
-    for (const auto& statement : statements) {
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
-            lower_function_bodies(space->members, qualify_name(qualifier, space->name), index, model);
-        } else if (const auto* declared_class = dynamic_cast<const ClassDeclStmt*>(statement.get())) {
-            if (declared_class->duplicate_shared_interface) continue;
-            const std::string class_qualifier = qualify_name(qualifier, declared_class->name);
-            std::map<std::string, std::set<std::string>> conversions;
-            for (const auto& member : declared_class->members)
-                if (const auto* method = dynamic_cast<const FuncDeclStmt*>(member.get()))
-                    lower_function(index, model, qualify_name(class_qualifier, method->name), *method,
-                                   conversion_method_name(*method, conversions));
-        } else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get())) {
-            lower_function(index, model, qualify_name(qualifier, function->name), *function, "");
-        }
-    }
+    FunctionWalk{index, model, model_functions(index)}.walk(statements, qualifier);
 }
 
 } // namespace ZOQ::Compiler
