@@ -155,10 +155,10 @@ std::string dump_expression(const IrExpression& expression) {
     std::string out = expression_kind_name(expression.kind);
     if (!expression.text.empty()) out += " \"" + expression.text + "\"";
     if (!expression.operands.empty()) out += "(" + expressions_text(expression.operands) + ")";
-    if (expression.ordered_operands) out += " ordered";
-    if (!expression.body.empty()) {
+    if (expression.binary->ordered_operands) out += " ordered";
+    if (!expression.lambda->body.empty()) {
         out += " {";
-        for (const IrStatement& statement : expression.body)
+        for (const IrStatement& statement : expression.lambda->body)
             out += " " + std::string(statement_kind_name(statement.kind));
         out += " }";
     }

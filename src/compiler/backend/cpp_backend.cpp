@@ -13,7 +13,7 @@ bool is_supported_expression(const IrExpression& expression) {
     if (expression.kind == ir_no_expression) return false;
     for (const IrExpression& operand : expression.operands)
         if (!is_supported_expression(operand)) return false;
-    for (const IrExpression& argument : expression.default_arguments)
+    for (const IrExpression& argument : expression.call->default_arguments)
         if (!is_supported_expression(argument)) return false;
     return true;
 }

@@ -44,59 +44,41 @@ struct EnumPrintDescription {
     std::vector<std::pair<std::string, std::string>> entries; // value name, value text
 };
 
-struct IrExpression {
-    int32_t kind = ir_no_expression;
-    std::string text;
-    bool is_scope_access = false;
-    std::vector<IrExpression> operands;
-    IRTypeRef type;
-    bool analysis_flag = false;
-    std::string analysis_text;
-    std::string analysis_text2;
-    std::vector<int64_t> argument_order;
+// A kind-specific part of a record, allocated only for the kinds that have
+// it; copies are deep. Reading an absent part gives the empty one.
+template <typename T>
+class Boxed {
+public:
+    Boxed() = default;
+    Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(Boxed other) noexcept {
+        value_ = std::move(other.value_);
+        return *this;
+    }
+
+    const T& operator*() const {
+        static const T empty{};
+        return value_ ? *value_ : empty;
+    }
+    const T* operator->() const { return &**this; }
+    T& edit() {
+        if (!value_) value_ = std::make_unique<T>();
+        return *value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
+struct IrExpression;
+
+// Of a call (kind 4): the analysis's resolution of the call.
+struct CallDetails {
+    std::vector<int64_t> argument_order; // per parameter, the written argument; empty in parameter order
     std::vector<std::string> default_texts;
     std::vector<int64_t> default_argument_positions;
     std::vector<IrExpression> default_arguments;
-    std::shared_ptr<NativeStatementCues> cues;
-    std::string conversion;
-    std::string conversion_type;
-    bool conversion_through_handle = false;
-    std::string reference_cast_method;
-    bool dereference = false;
-    std::string type_text;
-    bool unsigned_suffix = false;
-    bool long_unsigned_suffix = false;
-    bool list_handles = false;
-    bool list_copies = false;
-    bool parenthesized_branches = false;
-    bool indexed_property = false;
-    std::string member_pointer;
-    std::string index_text2;
-    std::string index_type;
-    std::string index_text4;
-    std::string index_text5;
-    std::string spelling;
-    std::string accessor_call;
-    bool global_scope = false;
-    bool field_prefix = false;
-    bool field_value = false;
-    bool global_variable = false;
-    bool explicit_qualifier = false;
-    std::string setter_call;
-    bool member_flag = false;
-    int32_t operator_token = 0;
-    std::string operator_text;
-    bool assign_through_handle = false;
-    std::string operator_text2;
-    bool operator_flags[2] = {false, false};
-    bool has_declaration = false;
-    std::string declaration_name;
-    std::string declaration_type_text;
-    bool declaration_owned = false;
-    bool declaration_adopt = false;
-    bool ordered_operands = false;
-    int32_t operator_line = 0;
-    int32_t operator_column = 0;
     std::string fixed_call_text;
     bool list_construction = false;
     std::string factory_declaration;
@@ -113,11 +95,78 @@ struct IrExpression {
     bool init_explicit_fields = false;
     int32_t call_line = 0;
     int32_t call_column = 0;
-    std::vector<IrExpression> discarded_operands;
+    std::vector<IrExpression> discarded_operands; // evaluated and dropped before the call
+};
+
+// Of a binary operator (kind 6).
+struct BinaryDetails {
+    int32_t operator_token = 0; // TokenKind
+    std::string operator_text;
+    bool assign_through_handle = false;
+    std::string operator_text2;
+    bool operator_flags[2] = {false, false};
+    bool has_declaration = false; // initialises a class field
+    std::string declaration_name;
+    std::string declaration_type_text;
+    bool declaration_owned = false;
+    bool declaration_adopt = false;
+    bool ordered_operands = false;
+    int32_t operator_line = 0;
+    int32_t operator_column = 0;
+};
+
+// Of an index (kind 7).
+struct IndexDetails {
+    bool indexed_property = false;
+    std::string member_pointer;
+    std::string index_text2;
+    std::string index_type;
+    std::string index_text4;
+    std::string index_text5;
+};
+
+// Of a lambda (kind 13).
+struct LambdaDetails {
     std::vector<std::string> parameter_types;
     std::vector<std::string> parameter_names;
-    std::vector<IrStatement> body; // lambda: one element
+    std::vector<IrStatement> body; // one element
     bool internal = false;
+};
+
+struct IrExpression {
+    int32_t kind = ir_no_expression;
+    std::string text;
+    bool is_scope_access = false;
+    std::vector<IrExpression> operands;
+    IRTypeRef type;
+    bool analysis_flag = false;
+    std::string analysis_text;
+    std::string analysis_text2;
+    std::shared_ptr<NativeStatementCues> cues;
+    std::string conversion;
+    std::string conversion_type;
+    bool conversion_through_handle = false;
+    std::string reference_cast_method;
+    bool dereference = false;
+    std::string type_text;
+    bool unsigned_suffix = false;
+    bool long_unsigned_suffix = false;
+    bool list_handles = false;
+    bool list_copies = false;
+    bool parenthesized_branches = false;
+    std::string spelling;      // identifier: C++ spelling; scope access: the scope text
+    std::string accessor_call; // getter (also of an index)
+    bool global_scope = false;
+    bool field_prefix = false;
+    bool field_value = false;
+    bool global_variable = false;
+    bool explicit_qualifier = false;
+    std::string setter_call; // setter (also of an index)
+    bool member_flag = false;
+    Boxed<CallDetails> call;
+    Boxed<BinaryDetails> binary;
+    Boxed<IndexDetails> index;
+    Boxed<LambdaDetails> lambda;
     const Expr* source = nullptr;
 };
 

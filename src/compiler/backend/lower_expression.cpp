@@ -79,20 +79,22 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     record.kind = ir_call;
     lower_into(record.operands, call.callee.get(), model);
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
-    record.list_construction = call.is_list_construct;
-    record.factory_declaration = call.annotation_text;
-    record.call_line = call.call_line;
-    record.call_column = call.call_column;
+    CallDetails& details = record.call.edit();
+    details.list_construction = call.is_list_construct;
+    details.factory_declaration = call.annotation_text;
+    details.call_line = call.call_line;
+    details.call_column = call.call_column;
 }
 
 void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const CompilationModel& model) {
     record.kind = ir_lambda;
+    LambdaDetails& details = record.lambda.edit();
     for (const ForeachVariable& parameter : lambda.parameters) {
-        record.parameter_types.push_back(parameter.type_text);
-        record.parameter_names.push_back(parameter.name);
+        details.parameter_types.push_back(parameter.type_text);
+        details.parameter_names.push_back(parameter.name);
     }
-    if (lambda.body) record.body.push_back(lower_statement(lambda.body.get(), model));
-    record.internal = lambda.internal;
+    if (lambda.body) details.body.push_back(lower_statement(lambda.body.get(), model));
+    details.internal = lambda.internal;
 }
 
 void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& model) {
@@ -146,10 +148,11 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* binary = dynamic_cast<const BinaryExpr*>(&node)) {
         record.kind = ir_binary;
         record.text = binary_spelling(binary->op);
-        record.operator_token = int32_t(binary->op);
-        record.operator_line = binary->operator_line;
-        record.operator_column = binary->operator_column;
-        record.ordered_operands = binary_needs_ordered_operands(*binary);
+        BinaryDetails& details = record.binary.edit();
+        details.operator_token = int32_t(binary->op);
+        details.operator_line = binary->operator_line;
+        details.operator_column = binary->operator_column;
+        details.ordered_operands = binary_needs_ordered_operands(*binary);
         lower_into(record.operands, binary->left.get(), model);
         lower_into(record.operands, binary->right.get(), model);
     } else if (const auto* lambda = dynamic_cast<const LambdaExpr*>(&node)) {
