@@ -177,6 +177,16 @@ TEST(DeclarationIndex, RecordsFromTheModelAndTheLowering) {
     EXPECT_TRUE(functions_named(empty.index, "main").empty());
 }
 
+TEST(ExpressionLowering, RecordsCopyTheirWholeTree) {
+    IrExpression call;
+    call.kind = ir_call;
+    call.call.edit().default_arguments.emplace_back().kind = ir_number;
+    IrExpression copy = call;
+    copy.call.edit().default_arguments[0].kind = ir_string;
+    EXPECT_EQ(call.call->default_arguments[0].kind, ir_number);
+    EXPECT_TRUE(IrExpression().call->default_arguments.empty());
+}
+
 TEST(IRTypes, EqualityIgnoresTheText) {
     SemanticType inner;
     inner.name = "int";
