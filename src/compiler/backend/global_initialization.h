@@ -15,8 +15,7 @@ struct DeclarationIndex;
 
 // What the ordering of global initialisers decides for one global.
 struct GlobalInitialization {
-    uint64_t order = 0; // globals are initialised in ascending order
-    bool scalar = false;
+    uint64_t order = 0;                 // globals are initialised in ascending order
     bool direct_initialization = false; // defined directly, without an initializer function
 };
 
