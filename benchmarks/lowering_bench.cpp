@@ -11,7 +11,7 @@
 #include "backend/declaration_index.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
-#include "semantic/analyse_declarations.h"
+#include "semantic/analyse_program.h"
 #include "semantic/analysis_context.h"
 
 using namespace ZOQ::Compiler;
@@ -71,7 +71,7 @@ int main() {
     Parser parser(lexer.tokenize(), &text);
     StatementList program = parser.parse_program();
     AnalysisContext context("bench.zoq");
-    const CompilationModel model = analyse_declarations(context, program);
+    const CompilationModel model = analyse_program(context, program);
 
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {

@@ -5,7 +5,7 @@
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
 #include "frontend/preprocessor.h"
-#include "semantic/analyse_declarations.h"
+#include "semantic/analyse_program.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 
@@ -194,7 +194,7 @@ std::string dump_script_lowering(const std::filesystem::path& script) {
     for (const auto* list : {&preprocessed.diagnostics, &lexer.errors(), &parser.errors()})
         for (const Diagnostic& diagnostic : *list) out += diagnostic_line(diagnostic);
     AnalysisContext context(script.string());
-    const CompilationModel model = analyse_declarations(context, program);
+    const CompilationModel model = analyse_program(context, program);
     for (const Diagnostic& diagnostic : model.diagnostics) out += diagnostic_line(diagnostic);
     DeclarationIndex index = build_declaration_index(program, model);
     try {

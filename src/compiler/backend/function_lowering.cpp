@@ -97,7 +97,7 @@ void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& 
     record.is_abstract = declaration.is_abstract;
     record.is_constructor = declaration.is_constructor;
     record.is_destructor = declaration.is_destructor;
-    record.provided_by_library = declaration.aux_flag;
+    record.provided_by_library = declaration.provided_by_library;
     record.has_definition = declaration.body != nullptr || declaration.is_import;
     record.is_import = declaration.is_import;
     record.import_index = declaration.import_index;
@@ -107,7 +107,7 @@ void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& 
     record.line = declaration.line;
     record.column = declaration.column;
     record.declaration = &declaration;
-    record.cues = declaration.annotation;
+    record.cues = declaration.statement_cues;
     if (dynamic_cast<const NativeCppBlockStmt*>(declaration.body.get())) {
         record.native_body = true;
         record.native_line_directive = make_line_directive(*declaration.body);

@@ -1,7 +1,5 @@
 #include "backend/lowering.h"
 
-#include <optional>
-
 #include "backend/operator_text.h"
 #include "frontend/ast_expr.h"
 #include "frontend/ast_stmt.h"
@@ -9,17 +7,6 @@
 
 namespace ZOQ::Compiler {
 namespace {
-
-// What the expression compiler recorded for a node; the model carries no such
-// records yet, so the analysed type and texts stay empty.
-struct ExpressionAnalysis {
-    const SemanticType* type = nullptr;
-    bool flag = false;
-    const std::string* text = nullptr;
-    const std::string* text2 = nullptr;
-};
-
-std::optional<ExpressionAnalysis> find_expression_analysis(const CompilationModel&, const Expr*) { return {}; }
 
 std::string unary_spelling(TokenKind op) {
     switch (op) {
@@ -56,19 +43,19 @@ bool is_assignment(TokenKind op) {
 }
 
 void attach_expression_analysis(IrExpression& record, const Expr& node, const CompilationModel& model) {
-    record.cues = node.annotation;
-    record.conversion = node.annotation_text1;
-    record.conversion_type = node.annotation_text2;
-    record.conversion_through_handle = node.annotation_flag1;
-    record.reference_cast_method = node.annotation_text3;
-    record.dereference = node.annotation_flag2;
+    record.cues = node.statement_cues;
+    record.conversion = node.string_operand_type;
+    record.conversion_type = node.string_operand_cast;
+    record.conversion_through_handle = node.string_operand_is_handle;
+    record.reference_cast_method = node.implicit_cast_method;
+    record.dereference = node.implicit_cast_to_value;
     record.source = &node;
-    const std::optional<ExpressionAnalysis> analysis = find_expression_analysis(model, &node);
+    const ExprResult* analysis = model.expression_results.find(&node);
     if (!analysis) return;
-    if (analysis->type) record.type = to_ir_type(*analysis->type);
-    record.analysis_flag = analysis->flag;
-    if (analysis->text) record.analysis_text = *analysis->text;
-    if (analysis->text2) record.analysis_text2 = *analysis->text2;
+    record.type = to_ir_type(analysis->type);
+    record.analysis_flag = analysis->has_type;
+    record.analysis_text = analysis->symbol;
+    record.analysis_text2 = analysis->setter_symbol;
 }
 
 void lower_into(std::vector<IrExpression>& list, const Expr* expression, const CompilationModel& model) {
@@ -81,7 +68,7 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
     CallDetails& details = record.call.edit();
     details.list_construction = call.is_list_construct;
-    details.factory_declaration = call.annotation_text;
+    details.factory_declaration = call.array_factory_declaration;
     details.call_line = call.call_line;
     details.call_column = call.call_column;
 }

@@ -177,6 +177,31 @@ TEST(DeclarationIndex, RecordsFromTheModelAndTheLowering) {
     EXPECT_TRUE(functions_named(empty.index, "main").empty());
 }
 
+TEST(ExpressionLowering, CarriesTheAnalysis) {
+    AnalysedScript script = analyse_script("int a;\nvoid f() { a = 1; }");
+    const auto& function = dynamic_cast<const FuncDeclStmt&>(*script.program.back());
+    const auto& statement =
+        dynamic_cast<const ExprStmt&>(*dynamic_cast<const BlockStmt&>(*function.body).statements[0]);
+    auto& target = *dynamic_cast<BinaryExpr&>(*statement.expression).left;
+    ExprResult& result = script.model.expression_results[&target];
+    result.type = resolve_type_text("int");
+    result.has_type = true;
+    result.symbol = "a";
+    result.setter_symbol = "set_a";
+    target.implicit_cast_method = "opImplCast";
+    target.string_operand_type = "zoq_string_operand";
+    const IrExpression lowered = lower_expression(statement.expression.get(), script.model).operands.at(0);
+    EXPECT_TRUE(lowered.analysis_flag);
+    EXPECT_EQ(lowered.type.name, "int");
+    EXPECT_EQ(lowered.analysis_text, "a");
+    EXPECT_EQ(lowered.analysis_text2, "set_a");
+    EXPECT_EQ(lowered.reference_cast_method, "opImplCast");
+    EXPECT_EQ(lowered.conversion, "zoq_string_operand");
+    const IrExpression bare = lower_expression(&target, CompilationModel{});
+    EXPECT_TRUE(bare.type.name.empty() && !bare.analysis_flag);
+    EXPECT_EQ(bare.reference_cast_method, "opImplCast"); // the node's own slots stay
+}
+
 TEST(ExpressionLowering, RecordsCopyTheirWholeTree) {
     IrExpression call;
     call.kind = ir_call;
