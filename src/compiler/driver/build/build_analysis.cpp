@@ -23,9 +23,9 @@ bool measure_stack_phase(BuildRecords& build) {
     std::filesystem::path tool_folder = std::filesystem::path(tool_executable_path(build.application)).parent_path();
     StackMeasurement measurement;
     std::vector<Diagnostic> diagnostics;
-    if (measure_program_stack(build.stack_profile_text, build.stack_profile_origins, build.preprocessed.plugins,
-                              stack_library_folders(tool_folder, target_lib_directory_name(host_target())), measurement,
-                              diagnostics))
+    if (measure_program_stack(
+            build.stack_profile_text, build.stack_profile_origins, build.preprocessed.plugins, build.program,
+            stack_library_folders(tool_folder, target_lib_directory_name(host_target())), measurement, diagnostics))
         return true;
     report_diagnostics(build.config, diagnostics);
     return false;

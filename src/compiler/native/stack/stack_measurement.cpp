@@ -168,7 +168,7 @@ std::vector<std::filesystem::path> stack_library_folders(const std::filesystem::
 }
 
 bool measure_program_stack(const std::string& text, const std::vector<LineOrigin>& origins,
-                           const std::vector<std::string>& requested_plugins,
+                           const std::vector<std::string>& requested_plugins, const StatementList& program,
                            const std::vector<std::filesystem::path>& library_folders, StackMeasurement& out,
                            std::vector<Diagnostic>& diagnostics) {
     std::string report;
@@ -176,7 +176,7 @@ bool measure_program_stack(const std::string& text, const std::vector<LineOrigin
                       stack_plugin_list(requested_plugins), report, diagnostics))
         return false;
     StackReport parsed = parse_stack_report(report, diagnostics);
-    if (parsed.failed) return false;
+    if (parsed.failed || !map_measured_functions(program, parsed.functions, out.profiles, diagnostics)) return false;
     if (!check_stack_profiles(parsed.functions, diagnostics)) return false;
     stack_profile_text() = write_stack_profile_tables(parsed.functions);
     out.tables = stack_profile_text();

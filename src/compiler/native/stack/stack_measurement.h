@@ -11,6 +11,7 @@
 
 #include "base/diagnostic.h"
 #include "base/line_origin.h"
+#include "frontend/ast_node.h"
 #include "registry/compiler_options.h"
 
 namespace ZOQ::Compiler {
@@ -48,9 +49,7 @@ struct ScriptSection {
     std::string text;
 };
 
-struct StackMeasurement {
-    std::string tables;
-};
+struct StackMeasurement;
 
 std::string stack_option_lines(const CompilerOptions& options);
 std::string stack_plugin_list(const std::vector<std::string>& requested);
@@ -73,7 +72,7 @@ std::vector<std::filesystem::path> stack_library_folders(const std::filesystem::
 // Measures the program and writes the stack-profile tables into
 // stack_profile_text(); false with errors in diagnostics when the build must fail.
 bool measure_program_stack(const std::string& text, const std::vector<LineOrigin>& origins,
-                           const std::vector<std::string>& requested_plugins,
+                           const std::vector<std::string>& requested_plugins, const StatementList& program,
                            const std::vector<std::filesystem::path>& library_folders, StackMeasurement& out,
                            std::vector<Diagnostic>& diagnostics);
 

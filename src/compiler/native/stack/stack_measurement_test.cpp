@@ -70,6 +70,16 @@ TEST(StackMeasurement, ParsesTheReport) {
     EXPECT_EQ(diagnostics[2].severity, Diagnostic::error);
 }
 
+std::unique_ptr<Stmt> function_declaration(const SharedName& file, const std::string& name, int32_t line) {
+    auto function = std::make_unique<FuncDeclStmt>();
+    function->file = file;
+    function->name = name;
+    function->line = line;
+    function->column = 1;
+    function->body = std::make_unique<BlockStmt>();
+    return function;
+}
+
 // The real library measures a program from the second of its folders; the
 // first holds a file that does not load.
 TEST(StackMeasurement, MeasuresThroughTheLibrary) {
@@ -81,8 +91,11 @@ TEST(StackMeasurement, MeasuresThroughTheLibrary) {
     std::vector<LineOrigin> origins = {{file, 1}, {file, 2}, {file, 3}, {file, 4}};
     StackMeasurement out;
     std::vector<Diagnostic> diagnostics;
+    StatementList program;
+    program.push_back(function_declaration(file, "twice", 1));
+    program.push_back(function_declaration(file, "main", 2));
     bool measured = measure_program_stack(
-        text, origins, {}, {broken, std::filesystem::path(ZOQ_BINARY_DIR) / "lib_linux"}, out, diagnostics);
+        text, origins, {}, program, {broken, std::filesystem::path(ZOQ_BINARY_DIR) / "lib_linux"}, out, diagnostics);
     std::filesystem::remove_all(broken);
     ASSERT_TRUE(measured) << (diagnostics.empty() ? "" : diagnostics[0].message);
     EXPECT_NE(out.tables.find("inline constexpr ::ZOQ_NativeExecution::stack_site zoq_stack_profile_2_calls[] = "
@@ -90,9 +103,21 @@ TEST(StackMeasurement, MeasuresThroughTheLibrary) {
               std::string::npos)
         << out.tables;
     EXPECT_EQ(out.tables, stack_profile_text());
+    EXPECT_EQ(out.profiles.functions.at(static_cast<const FuncDeclStmt*>(program[1].get())).stack_profile,
+              "zoq_stack_profile_2");
+
+    // A declaration the report does not hold fails the build.
+    program.push_back(function_declaration(file, "other", 3));
+    diagnostics.clear();
+    EXPECT_FALSE(measure_program_stack(text, origins, {}, program,
+                                       {std::filesystem::path(ZOQ_BINARY_DIR) / "lib_linux"}, out, diagnostics));
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0].message, "scripting.max_stack_size: the reference compiler measured no single function "
+                                      "'other' here (not measured) [game.zoq line 3]");
+    program.pop_back();
 
     diagnostics.clear();
-    EXPECT_FALSE(measure_program_stack(text, origins, {}, {}, out, diagnostics));
+    EXPECT_FALSE(measure_program_stack(text, origins, {}, program, {}, out, diagnostics));
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0].message, "scripting.max_stack_size needs subscripts/libsubscripts.so in the ZOQ "
                                       "lib_linux directory to measure the program");

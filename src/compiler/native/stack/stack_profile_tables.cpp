@@ -98,7 +98,117 @@ std::string site_entries(const std::vector<const MeasuredCall*>& calls,
     return entries;
 }
 
+class DeclarationWalk {
+public:
+    DeclarationWalk(std::vector<MeasuredFunction>& functions, DeclarationStackProfiles& profiles,
+                    std::vector<Diagnostic>& diagnostics)
+        : functions(functions), profiles(profiles), diagnostics(diagnostics) {}
+
+    void statements(const StatementList& list, const std::string& prefix) {
+        for (const std::unique_ptr<Stmt>& statement : list) {
+            if (statement->internal) continue;
+            if (auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get()))
+                statements(space->members, prefix.empty() ? space->name : prefix + "::" + space->name);
+            else if (auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get()))
+                global_function(*function);
+            else if (auto* type = dynamic_cast<const ClassDeclStmt*>(statement.get()))
+                class_declaration(*type, prefix.empty() ? type->name : prefix + "::" + type->name);
+        }
+    }
+
+    bool ok = true;
+
+private:
+    static int32_t first_line(const FuncDeclStmt& function) {
+        return function.return_type_position.line ? function.return_type_position.line : function.line;
+    }
+    static int32_t first_column(const FuncDeclStmt& function) {
+        return function.return_type_position.line ? function.return_type_position.column : function.column;
+    }
+
+    MeasuredFunction* find(const FuncDeclStmt& function, const std::string& name, const std::string& owner,
+                           const std::set<std::string>& kinds) {
+        return find_measured_function(functions, function.file.str(), first_line(function), name, owner, kinds);
+    }
+
+    void fail(const FuncDeclStmt& function, const std::string& message) {
+        add_error(diagnostics, "scripting.max_stack_size: " + message, function.file.str(), first_line(function),
+                  first_column(function));
+        ok = false;
+    }
+
+    std::string candidates(const std::string& name) const {
+        std::string list;
+        for (const MeasuredFunction& f : functions)
+            if (declared_function_name(f.declaration) == name)
+                list += (list.empty() ? " (measured: " : "; ") + f.section + " line " + std::to_string(f.row) + " " +
+                        f.kind;
+        return list.empty() ? " (not measured)" : list + ")";
+    }
+
+    std::string take(MeasuredFunction& record) {
+        record.used = true;
+        return stack_profile_name(record.id);
+    }
+
+    void global_function(const FuncDeclStmt& function) {
+        if (!function.body) return;
+        if (MeasuredFunction* record = find(function, function.name, "", {"global"})) {
+            profiles.functions[&function].stack_profile = take(*record);
+            return;
+        }
+        fail(function, "the reference compiler measured no single function '" + function.name + "' here" +
+                           candidates(function.name) + " [" + function.file.str() + " line " +
+                           std::to_string(first_line(function)) + "]");
+    }
+
+    void member(const FuncDeclStmt& function, const std::string& class_name, const std::string& owner) {
+        if (!function.body) return;
+        if (function.is_constructor) {
+            MeasuredFunction* construct = find(function, class_name, owner, {"construct"});
+            MeasuredFunction* factory = find(function, class_name, owner, {"factory"});
+            if (!construct || !factory)
+                return fail(function, "the reference compiler measured no single constructor here");
+            profiles.functions[&function] = {take(*construct), take(*factory)};
+            return;
+        }
+        std::string name = function.is_destructor ? "~" + class_name : function.name;
+        MeasuredFunction* record = find(function, name, owner, {function.is_destructor ? "destruct" : "method"});
+        if (!record)
+            return fail(function, "the reference compiler measured no single method '" + function.name + "' here");
+        profiles.functions[&function].stack_profile = take(*record);
+    }
+
+    void class_declaration(const ClassDeclStmt& type, const std::string& owner) {
+        for (const std::unique_ptr<Stmt>& statement : type.members)
+            if (auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get()); function && !function->internal)
+                member(*function, type.name, owner);
+        ClassStackProfiles& slots = profiles.classes[&type];
+        for (MeasuredFunction& record : functions) {
+            if (record.object != owner || record.row != 0 || record.used ||
+                (record.kind != "factory" && record.kind != "construct"))
+                continue;
+            bool copy = record.declaration.find("&inout") != std::string::npos;
+            bool factory = record.kind == "factory";
+            std::string& slot = copy ? (factory ? slots.copy_factory : slots.copy_constructor)
+                                     : (factory ? slots.default_factory : slots.default_constructor);
+            slot = take(record);
+        }
+    }
+
+    std::vector<MeasuredFunction>& functions;
+    DeclarationStackProfiles& profiles;
+    std::vector<Diagnostic>& diagnostics;
+};
+
 } // namespace
+
+bool map_measured_functions(const StatementList& program, std::vector<MeasuredFunction>& functions,
+                            DeclarationStackProfiles& profiles, std::vector<Diagnostic>& diagnostics) {
+    DeclarationWalk walk(functions, profiles, diagnostics);
+    walk.statements(program, "");
+    return walk.ok;
+}
 
 std::string& stack_profile_text() {
     static std::string text;

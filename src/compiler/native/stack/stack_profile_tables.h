@@ -14,9 +14,36 @@
 #include <vector>
 
 #include "base/diagnostic.h"
+#include "frontend/ast.h"
 #include "native/stack/stack_measurement.h"
 
 namespace ZOQ::Compiler {
+
+// Table names of the declarations of the program, for the back end's
+// function records (stack_profile, factory_stack_profile).
+struct FunctionStackProfiles {
+    std::string stack_profile; // a constructor's "construct" record
+    std::string factory_profile;
+};
+
+struct ClassStackProfiles {
+    std::string default_constructor, default_factory, copy_constructor, copy_factory;
+};
+
+struct DeclarationStackProfiles {
+    std::map<const FuncDeclStmt*, FunctionStackProfiles> functions;
+    std::map<const ClassDeclStmt*, ClassStackProfiles> classes;
+};
+
+struct StackMeasurement {
+    std::string tables;
+    DeclarationStackProfiles profiles;
+};
+
+// Ties every function declaration with a body to its single measured record;
+// false, with every declaration without one reported, when any has none.
+bool map_measured_functions(const StatementList& program, std::vector<MeasuredFunction>& functions,
+                            DeclarationStackProfiles& profiles, std::vector<Diagnostic>& diagnostics);
 
 // The tables of the last successful measurement; empty when measurement is off.
 std::string& stack_profile_text();
