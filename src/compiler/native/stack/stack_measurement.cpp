@@ -132,7 +132,8 @@ StackReport parse_stack_report(const std::string& report, std::vector<Diagnostic
             add_error(diagnostics, "scripting.max_stack_size: " + (f.size() > 1 ? f[1] : std::string()));
             result.failed = true;
         } else if (tag == "M" && f.size() >= 6) {
-            add_error(diagnostics, f[5], f[1], number(f[2]), number(f[3]));
+            // Warnings fail the measurement too; the prefix tells where they came from.
+            add_error(diagnostics, "scripting.max_stack_size: " + f[5], f[1], number(f[2]), number(f[3]));
         } else if (tag == "F" && f.size() >= 10) {
             MeasuredFunction function{f[1],         number(f[2]),
                                       number(f[3]), f[4],

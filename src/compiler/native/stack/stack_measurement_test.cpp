@@ -67,6 +67,7 @@ TEST(StackMeasurement, ParsesTheReport) {
     EXPECT_EQ(diagnostics[1].file, "main");
     EXPECT_EQ(diagnostics[1].line, 2);
     EXPECT_EQ(diagnostics[1].column, 11);
+    EXPECT_EQ(diagnostics[1].message, "scripting.max_stack_size: Expected expression value");
     EXPECT_EQ(diagnostics[2].severity, Diagnostic::error);
 }
 
