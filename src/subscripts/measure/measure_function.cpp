@@ -2,6 +2,7 @@
 
 #include "zoq_engine_measure.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -15,7 +16,8 @@ constexpr int call_dependent_increment = 0xFFFF;
 
 asEBCInstr opcode(const asDWORD* code) { return asEBCInstr(*reinterpret_cast<const asBYTE*>(code)); }
 
-asUINT instruction_words(const asDWORD* code) { return asBCTypeSize[asBCInfo[opcode(code)].type]; }
+// Written byte code holds no zero-size instructions; a corrupt one still advances.
+asUINT instruction_words(const asDWORD* code) { return std::max<asUINT>(1, asBCTypeSize[asBCInfo[opcode(code)].type]); }
 
 bool is_conditional_jump(asEBCInstr op) {
     return (op >= asBC_JZ && op <= asBC_JNP) || op == asBC_JLowZ || op == asBC_JLowNZ;
@@ -80,12 +82,11 @@ std::map<asUINT, CallSite> call_depths(asIScriptFunction* function, const zoq_en
                 walk.push_back(q);
             }
         };
-        int offset = asBC_INTARG(code);
         if (op == asBC_JMP) {
-            reach(p + 2 + offset);
+            reach(p + 2 + asBC_INTARG(code));
         } else if (is_conditional_jump(op)) {
             reach(p + 2);
-            reach(p + 2 + offset);
+            reach(p + 2 + asBC_INTARG(code));
         } else if (op == asBC_JMPP) {
             for (asUINT q = p + 1; q < f.length && opcode(f.byte_code + q) == asBC_JMP; q += 2) reach(q);
         } else {
