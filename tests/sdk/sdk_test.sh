@@ -31,7 +31,7 @@ else
     suffix=
 fi
 
-for program in language_core sdk_checks engine_math engine_text engine_files; do
+for program in language_core sdk_checks engine_math engine_text engine_files engine_time; do
     if [ "$target" = sanitized ]; then
         "$compiler" "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program" || fail "$program: compile"
     else
@@ -58,5 +58,6 @@ grep -a -q "protected text" sdk_checks$suffix && fail "a protected literal is in
 run engine_math > engine_math.out || fail "engine math: $(cat engine_math.out) $(cat engine_math.err)"
 diff -u "$here/engine_math.out" engine_math.out || fail "engine math: results differ"
 run engine_text > engine_text.out || fail "engine text: $(cat engine_text.out) $(cat engine_text.err)"
+run engine_time > engine_time.out || fail "engine time: $(cat engine_time.out) $(cat engine_time.err)"
 run engine_files > engine_files.out || fail "engine files: $(cat engine_files.out 2>/dev/null) $(cat engine_files.err)"
 exit 0
