@@ -13,7 +13,9 @@ TEST(StringPool, LayoutOfUtf8AndUtf16Entries) {
     EXPECT_EQ(u32_at(abc, 4), 40u);
     EXPECT_EQ(u32_at(abc, 16), 0x100u);
     EXPECT_EQ(u32_at(abc, 20), 32u);
-    EXPECT_EQ(abc.substr(32), std::string("\x03\x03" "abc\0\0\0", 8));
+    EXPECT_EQ(abc.substr(32), std::string("\x03\x03"
+                                          "abc\0\0\0",
+                                          8));
     EXPECT_EQ(encode_string_pool({}, true).size(), 28u);
 
     std::string long_ascii = encode_string_pool({std::string(200, 'x')}, true);
@@ -41,7 +43,7 @@ TEST(BinaryXml, SortsAttributesByIdAndSharesStrings) {
     size_t attributes = element + 36;
     EXPECT_EQ(u32_at(document, attributes + 4), 0u); // versionCode first
     EXPECT_EQ(u32_at(document, attributes + 20 + 4), 1u);
-    EXPECT_EQ(u32_at(document, attributes + 20 + 8), 4u); // "manifest" reused
+    EXPECT_EQ(u32_at(document, attributes + 20 + 8), 4u);      // "manifest" reused
     EXPECT_EQ(u32_at(document, attributes + 40), 0xffffffffu); // package: no namespace
     EXPECT_EQ(u32_at(document, 4), document.size());
 }
@@ -76,19 +78,16 @@ TEST(ManifestTree, FurtherPermissionsOnceEach) {
         generated_manifest({1, "1", "p", "a", true, true, "CAMERA,android.permission.INTERNET com.example.X CAMERA"});
     std::vector<std::string> permissions;
     for (const XmlElement& child : manifest.children)
-        if (child.name == "uses-permission")
-            permissions.push_back(child.attributes[0].string_value);
-    EXPECT_EQ(permissions, (std::vector<std::string>{"android.permission.VIBRATE",
-                                                     "android.permission.QUERY_ALL_PACKAGES",
-                                                     "android.permission.INTERNET",
-                                                     "android.permission.READ_EXTERNAL_STORAGE",
-                                                     "android.permission.CAMERA", "com.example.X"}));
+        if (child.name == "uses-permission") permissions.push_back(child.attributes[0].string_value);
+    EXPECT_EQ(permissions,
+              (std::vector<std::string>{"android.permission.VIBRATE", "android.permission.QUERY_ALL_PACKAGES",
+                                        "android.permission.INTERNET", "android.permission.READ_EXTERNAL_STORAGE",
+                                        "android.permission.CAMERA", "com.example.X"}));
 }
 
 // The platform's own dump tool reads the manifest and the table back.
 TEST(AndroidEncoders, AaptDumpsManifestAndResources) {
-    if (!tool_available("aapt"))
-        GTEST_SKIP() << "aapt is not installed";
+    if (!tool_available("aapt")) GTEST_SKIP() << "aapt is not installed";
     ScratchDirectory scratch;
     Result<ZipSections> sections = write_zip(sample_package_entries(true));
     ASSERT_TRUE(sections);
@@ -99,10 +98,10 @@ TEST(AndroidEncoders, AaptDumpsManifestAndResources) {
     ASSERT_EQ(tree.status, 0) << tree.text;
     for (const char* expected :
          {"A: android:versionCode(0x0101021b)=(type 0x10)0x7", "A: package=\"com.example.game\"",
-          "A: android:minSdkVersion(0x0101020c)=(type 0x10)0x1c", "E: uses-permission",
-          "\"android.permission.CAMERA\"", "A: android:debuggable(0x0101000f)=(type 0x12)0xffffffff",
-          "A: android:icon(0x01010002)=@0x7f010000", "A: android:label(0x01010001)=\"Game \\\"One\\\" & <Two>\"",
-          "E: category", "\"android.intent.category.LAUNCHER\""})
+          "A: android:minSdkVersion(0x0101020c)=(type 0x10)0x1c", "E: uses-permission", "\"android.permission.CAMERA\"",
+          "A: android:debuggable(0x0101000f)=(type 0x12)0xffffffff", "A: android:icon(0x01010002)=@0x7f010000",
+          "A: android:label(0x01010001)=\"Game \\\"One\\\" & <Two>\"", "E: category",
+          "\"android.intent.category.LAUNCHER\""})
         EXPECT_NE(tree.text.find(expected), std::string::npos) << expected << "\n" << tree.text;
 
     CommandOutput resources = run_command("aapt dump --values resources " + apk);

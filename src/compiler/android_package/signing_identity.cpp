@@ -217,12 +217,12 @@ Result<std::string> make_keystore_password() {
 
 Result<void> create_release_key(const fs::path& path, const std::string& password,
                                 const std::string& distinguished_name) {
-    std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_RSA_gen(3072));
-    if (!key) return fail("unable to generate the release signing key");
     std::unique_ptr<X509_NAME, NameFree> name = parse_distinguished_name(distinguished_name);
     if (!name)
         return fail("build.android_signature_info is not a distinguished name (for example CN=My Game, O=My "
                     "Company)");
+    std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_RSA_gen(3072));
+    if (!key) return fail("unable to generate the release signing key");
     Result<std::unique_ptr<X509, CertificateFree>> certificate =
         make_certificate({key.get(), name.get(), 16, release_validity_seconds, false});
     if (!certificate) return fail(certificate.error());
@@ -256,6 +256,52 @@ Result<void> load_release_keystore(const fs::path& path, const std::string& pass
         return fail("unable to open the release keystore " + path.string() +
                     " (wrong build.android_signature_password?)");
     return {};
+}
+
+} // namespace ZOQ::Compiler::Android
+
+namespace ZOQ::Compiler::Android {
+
+Result<ReleaseKeystore> open_release_identity(const ReleaseKeyRequest& request, SigningIdentity& identity) {
+    fs::path folder = request.script_path.parent_path();
+    std::string password = request.password.rfind("pass:", 0) == 0 ? request.password.substr(5) : request.password;
+    if (!request.keystore_setting.empty()) {
+        fs::path path = fs::path(request.keystore_setting).is_absolute() ? fs::path(request.keystore_setting)
+                                                                         : folder / request.keystore_setting;
+        Result<void> loaded = load_release_keystore(path, password, identity);
+        if (!loaded) return fail(loaded.error());
+        return ReleaseKeystore{path, password, false};
+    }
+    fs::path file_name = request.script_path.stem().string() + ".jks";
+    fs::path path = folder / file_name;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error)))
+        return fail("the keystore " + path.string() + " exists but build.android_signature_cert does not name it in " +
+                    request.settings_path.string());
+    Result<std::string> new_password = make_keystore_password();
+    if (!new_password) return fail(new_password.error());
+    std::string name = request.signature_info;
+    if (name.empty()) {
+        name = "CN=" + request.product_name;
+        Result<void> written = request.write_setting("build.android_signature_info", name);
+        if (!written) return fail(written.error());
+    }
+    // The keystore takes its name only once the settings hold its password.
+    fs::path temporary = temporary_beside(path);
+    fs::remove(temporary, error);
+    Result<void> created = create_release_key(temporary, *new_password, name);
+    if (!created) return fail(created.error());
+    Result<void> written = request.write_setting("build.android_signature_cert", file_name.string());
+    if (written) written = request.write_setting("build.android_signature_password", "pass:" + *new_password);
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0)
+        written = fail("unable to write the release keystore " + path.string());
+    if (!written) {
+        fs::remove(temporary, error);
+        return fail(written.error());
+    }
+    Result<void> loaded = load_release_keystore(path, *new_password, identity);
+    if (!loaded) return fail(loaded.error());
+    return ReleaseKeystore{path, *new_password, true};
 }
 
 } // namespace ZOQ::Compiler::Android

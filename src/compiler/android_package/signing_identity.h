@@ -6,6 +6,7 @@
 #include "base/result.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,5 +46,28 @@ Result<void> create_release_key(const std::filesystem::path& path, const std::st
 
 Result<void> load_release_keystore(const std::filesystem::path& path, const std::string& password,
                                    SigningIdentity& identity);
+
+// What a release build knows of its keystore from the project settings.
+struct ReleaseKeyRequest {
+    std::filesystem::path script_path;
+    std::filesystem::path settings_path; // the script's ".ini"
+    std::string keystore_setting;        // build.android_signature_cert
+    std::string password;                // build.android_signature_password, "pass:" optional
+    std::string signature_info;          // build.android_signature_info
+    std::string product_name;            // build.product_name
+    std::function<Result<void>(const std::string& key, const std::string& value)> write_setting;
+};
+
+struct ReleaseKeystore {
+    std::filesystem::path path;
+    std::string password; // for the bundle signer; never printed
+    bool created = false; // the caller tells the user to back it up
+};
+
+// Opens the keystore the settings name, or makes the project's first one:
+// a new key under a temporary name, then its file name and password into
+// the settings, then the rename, so that no keystore exists whose password
+// is lost.
+Result<ReleaseKeystore> open_release_identity(const ReleaseKeyRequest& request, SigningIdentity& identity);
 
 } // namespace ZOQ::Compiler::Android
