@@ -5,7 +5,10 @@
 #include "android_package/resource_table.h"
 #include "android_package/zip_archive.h"
 
+#include "support/test_files.h"
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace ZOQ::Compiler::Android {
@@ -52,6 +55,58 @@ inline std::vector<ZipEntry> sample_package_entries(bool debug) {
         {"assets/data.dat", std::string(3000, 'a')},
         {"classes.dex", "dex\n035"},
     };
+}
+
+inline constexpr char debian_aapt2[] = "/usr/lib/android-sdk/build-tools/debian/aapt2";
+
+// Stands in for bundletool: checks its arguments and writes the modules'
+// entries under "base/" beside an empty BundleConfig.pb.
+inline constexpr char stub_bundletool[] = R"(
+import java.io.*;
+import java.util.zip.*;
+public class StubBundletool {
+    public static void main(String[] args) throws Exception {
+        String modules = null, output = null;
+        for (String a : args) {
+            if (a.startsWith("--modules=")) modules = a.substring(10);
+            if (a.startsWith("--output=")) output = a.substring(9);
+        }
+        if (args.length != 3 || !args[0].equals("build-bundle") || modules == null || output == null) {
+            System.err.println("unexpected arguments: " + String.join(" ", args));
+            System.exit(2);
+        }
+        try (ZipInputStream in = new ZipInputStream(new FileInputStream(modules));
+             ZipOutputStream out = new ZipOutputStream(new FileOutputStream(output))) {
+            out.putNextEntry(new ZipEntry("BundleConfig.pb"));
+            out.closeEntry();
+            for (ZipEntry e; (e = in.getNextEntry()) != null;) {
+                out.putNextEntry(new ZipEntry("base/" + e.getName()));
+                in.transferTo(out);
+                out.closeEntry();
+            }
+        }
+    }
+}
+)";
+
+inline std::filesystem::path jdk_folder() {
+    CommandOutput javac = run_command("readlink -f \"$(command -v javac)\"");
+    if (javac.status != 0 || javac.text.empty()) return {};
+    return std::filesystem::path(javac.text.substr(0, javac.text.find('\n'))).parent_path().parent_path();
+}
+
+// An SDK folder with Debian's aapt2 and the stub bundletool, compiled in
+// `scratch_folder`.
+inline Result<void> make_bundle_sdk(const std::filesystem::path& sdk, const std::filesystem::path& scratch_folder) {
+    std::filesystem::create_directories(sdk / "build-tools/35.0.0");
+    std::filesystem::create_directories(sdk / "bundletool");
+    std::filesystem::copy_file(debian_aapt2, sdk / "build-tools/35.0.0/aapt2");
+    write_file(scratch_folder / "StubBundletool.java", stub_bundletool);
+    CommandOutput built =
+        run_command("cd " + scratch_folder.string() + " && javac StubBundletool.java && jar cfe " +
+                    (sdk / "bundletool/bundletool.jar").string() + " StubBundletool StubBundletool.class");
+    if (built.status != 0) return fail(built.text);
+    return {};
 }
 
 } // namespace ZOQ::Compiler::Android

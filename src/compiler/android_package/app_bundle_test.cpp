@@ -11,48 +11,6 @@ namespace ZOQ::Compiler::Android {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr char debian_aapt2[] = "/usr/lib/android-sdk/build-tools/debian/aapt2";
-
-// Stands in for bundletool: checks its arguments and writes the modules'
-// entries under "base/" beside an empty BundleConfig.pb.
-constexpr char stub_bundletool[] = R"(
-import java.io.*;
-import java.util.zip.*;
-public class StubBundletool {
-    public static void main(String[] args) throws Exception {
-        String modules = null, output = null;
-        for (String a : args) {
-            if (a.startsWith("--modules=")) modules = a.substring(10);
-            if (a.startsWith("--output=")) output = a.substring(9);
-        }
-        if (args.length != 3 || !args[0].equals("build-bundle") || modules == null || output == null) {
-            System.err.println("unexpected arguments: " + String.join(" ", args));
-            System.exit(2);
-        }
-        try (ZipInputStream in = new ZipInputStream(new FileInputStream(modules));
-             ZipOutputStream out = new ZipOutputStream(new FileOutputStream(output))) {
-            out.putNextEntry(new ZipEntry("BundleConfig.pb"));
-            out.closeEntry();
-            for (ZipEntry e; (e = in.getNextEntry()) != null;) {
-                out.putNextEntry(new ZipEntry("base/" + e.getName()));
-                in.transferTo(out);
-                out.closeEntry();
-            }
-        }
-    }
-}
-)";
-
-fs::path jdk_folder() {
-    CommandOutput javac = run_command("readlink -f \"$(command -v javac)\"");
-    if (javac.status != 0 || javac.text.empty()) return {};
-    return fs::path(javac.text.substr(0, javac.text.find('\n'))).parent_path().parent_path();
-}
-
-} // namespace
-
 TEST(AndroidTools, FindsTheGreatestBuildToolsFolderWithAapt2) {
     ScratchDirectory scratch;
     EXPECT_TRUE(find_aapt2(scratch / "no sdk").empty());
@@ -99,14 +57,8 @@ TEST(AppBundle, ReleaseBundleIsBuiltAndSignedByJarsigner) {
 
     tools.jdk_folder = jdk_folder();
     if (tools.jdk_folder.empty() || !fs::exists(debian_aapt2)) GTEST_SKIP() << "javac or aapt2 is not installed";
-    fs::create_directories(scratch / "sdk/build-tools/35.0.0");
-    fs::copy_file(debian_aapt2, scratch / "sdk/build-tools/35.0.0/aapt2");
-    write_file(scratch / "stub/StubBundletool.java", stub_bundletool);
-    fs::create_directories(scratch / "sdk/bundletool");
-    CommandOutput built =
-        run_command("cd " + (scratch / "stub").string() + " && javac StubBundletool.java && jar cfe " +
-                    (scratch / "sdk/bundletool/bundletool.jar").string() + " StubBundletool StubBundletool.class");
-    ASSERT_EQ(built.status, 0) << built.text;
+    Result<void> sdk = make_bundle_sdk(scratch / "sdk", scratch / "stub");
+    ASSERT_TRUE(sdk) << sdk.error();
 
     const std::string password = "pa ss$word'\"!";
     ASSERT_TRUE(create_release_key(scratch / "game.jks", password, "CN=Game"));

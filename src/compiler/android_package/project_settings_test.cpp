@@ -19,8 +19,8 @@ TEST(ProjectSettings, ReadsKeysOfSectionBuildOnly) {
 
     ASSERT_TRUE(write_project_settings(settings, "build.android_icon", "icon.png"));
     EXPECT_EQ(read_file(scratch / "game.ini"), "build.product_name = Top \r\n[build]\r\n  product_name=Later\r\n"
-                                              "product_version = 2.0\r\n; comment\r\nandroid_icon=icon.png\r\n"
-                                              "[Build]\r\nproduct_identifier=x.y\r\n");
+                                               "product_version = 2.0\r\n; comment\r\nandroid_icon=icon.png\r\n"
+                                               "[Build]\r\nproduct_identifier=x.y\r\n");
     struct stat status {};
     ::stat((scratch / "game.ini").c_str(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0600u);

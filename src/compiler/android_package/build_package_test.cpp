@@ -1,0 +1,126 @@
+#include "android_package/android_package_test_support.h"
+#include "android_package/build_package.h"
+#include "android_package/elf_needed.h"
+
+#include "support/scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+namespace ZOQ::Compiler::Android {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A project with a libmain.so that needs libhelper.so (and nothing else).
+struct AndroidProject {
+    ScratchDirectory scratch;
+    PackageRequest request;
+    std::vector<std::string> notices;
+
+    AndroidProject() {
+        write_file(scratch / "game/game.zoq", "void main() {}\n");
+        write_file(scratch / "game/game.ini",
+                   "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=art/Icon.JPEG\n"
+                   "product_version_code=12\n");
+        write_file(scratch / "game/art/Icon.JPEG", "jpeg bytes");
+        write_file(scratch / "target/java/classes.dex", "dex\n035 engine");
+        write_file(scratch / "build/helper.c", "int helper(void) { return 1; }\n");
+        write_file(scratch / "build/main.c", "int helper(void);\nint run(void) { return helper(); }\n");
+        std::string lib = (scratch / "lib_android/arm64-v8a").string();
+        fs::create_directories(lib);
+        CommandOutput built = run_command("cd " + (scratch / "build").string() + " && cc -shared -nostdlib -fPIC " +
+                                          "-Wl,-soname,libhelper.so -o " + lib + "/libhelper.so helper.c && " +
+                                          "cc -shared -nostdlib -fPIC -o libmain.so main.c -L" + lib + " -lhelper");
+        EXPECT_EQ(built.status, 0) << built.text;
+        write_file(scratch / "packs/sounds.dat", "pack");
+        request.script_path = scratch / "game/game.zoq";
+        request.native_libraries = {{"arm64-v8a", scratch / "build/libmain.so"}};
+        request.target_dir = scratch / "target";
+        request.library_dir = scratch / "lib_android";
+        request.apk_path = scratch / "out/game.apk";
+        request.work_dir = scratch / "staging/android-work";
+        request.user_settings_dir = scratch / "settings";
+        request.assets = {{"zoq_embedded/sounds", scratch / "packs/sounds.dat"},
+                          {"zoq_embedded/sounds", scratch / "missing"}};
+        request.generated_assets = {{"zoq_embedded/index", "sounds\n"}};
+        request.notify = [this](const std::string& text) { notices.push_back(text); };
+        fs::create_directories(scratch / "out");
+    }
+};
+
+void expect_verified(const fs::path& apk) {
+    if (!tool_available("apksigner")) return;
+    CommandOutput verified = run_command("apksigner verify --min-sdk-version 28 " + apk.string());
+    EXPECT_EQ(verified.status, 0) << verified.text;
+}
+
+} // namespace
+
+TEST(ElfNeeded, ReadsNeededNamesAndSurvivesDamage) {
+    AndroidProject project;
+    std::string library = read_file(project.scratch / "build/libmain.so");
+    EXPECT_EQ(elf_needed_libraries(library), std::vector<std::string>{"libhelper.so"});
+    EXPECT_TRUE(elf_needed_libraries("not an elf file").empty());
+    EXPECT_TRUE(elf_needed_libraries(library.substr(0, 100)).empty());
+}
+
+TEST(BuildPackage, DebugPackageNeedsNoComponents) {
+    AndroidProject project;
+    project.request.debug = true;
+    std::vector<fs::path> outputs;
+    Result<void> built = build_package(project.request, outputs);
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ(outputs, std::vector<fs::path>{project.request.apk_path});
+    expect_verified(project.request.apk_path);
+    CommandOutput listed = run_command("unzip -Z1 " + project.request.apk_path.string());
+    EXPECT_EQ(listed.text, "AndroidManifest.xml\nresources.arsc\nres/drawable/icon.jpg\nclasses.dex\n"
+                           "lib/arm64-v8a/libhelper.so\nlib/arm64-v8a/libmain.so\nassets/zoq_embedded/sounds\n"
+                           "assets/zoq_embedded/index\n");
+    EXPECT_FALSE(fs::exists(project.scratch / "game/game.jks"));
+
+    fs::remove(project.scratch / "lib_android/arm64-v8a/libhelper.so");
+    Result<void> missing = build_package(project.request, outputs);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "the Android library libhelper.so that the program needs is missing in " +
+                                   (project.scratch / "lib_android/arm64-v8a").string());
+}
+
+TEST(BuildPackage, ReleaseWritesApkAndBundleWithTheProjectKey) {
+    AndroidProject project;
+    project.request.jdk_dir = jdk_folder();
+    if (project.request.jdk_dir.empty() || !fs::exists(debian_aapt2)) GTEST_SKIP() << "javac or aapt2 is not installed";
+    project.request.sdk_dir = project.scratch / "sdk";
+    Result<void> sdk = make_bundle_sdk(project.request.sdk_dir, project.scratch / "stub");
+    ASSERT_TRUE(sdk) << sdk.error();
+
+    for (int build = 0; build < 2; ++build) {
+        std::vector<fs::path> outputs;
+        Result<void> built = build_package(project.request, outputs);
+        ASSERT_TRUE(built) << built.error();
+        EXPECT_EQ(outputs.size(), 2u);
+        expect_verified(project.request.apk_path);
+    }
+    EXPECT_EQ(project.notices.size(), 1u) << "only the first release build creates the key";
+    ASSERT_TRUE(fs::exists(project.scratch / "game/game.jks"));
+    std::string settings = read_file(project.scratch / "game/game.ini");
+    EXPECT_NE(settings.find("android_signature_info=CN=Game\nandroid_signature_cert=game.jks\n"
+                            "android_signature_password=pass:"),
+              std::string::npos)
+        << settings;
+    for (const std::string& notice : project.notices)
+        EXPECT_EQ(notice.find(settings.substr(settings.find("pass:") + 5, 32)), std::string::npos)
+            << "the password is never shown";
+    CommandOutput verified = run_command(project.request.jdk_dir.string() + "/bin/jarsigner -verify " +
+                                         (project.scratch / "out/game.aab").string());
+    EXPECT_NE(verified.text.find("jar verified."), std::string::npos) << verified.text;
+
+    write_file(project.scratch / "game/game.ini", "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\n"
+                                                  "android_icon=\nandroid_libraries=extra.aar\n");
+    std::vector<fs::path> outputs;
+    Result<void> refused = build_package(project.request, outputs);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("build.android_libraries"), std::string::npos) << refused.error();
+}
+
+} // namespace ZOQ::Compiler::Android
