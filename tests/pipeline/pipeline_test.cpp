@@ -178,3 +178,53 @@ TEST(PipelineBundles, ModesGiveTheirTreesAndArchives) {
     }
     EXPECT_EQ(bundle_folders(), bundles_before);
 }
+
+namespace {
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An Android project: the test component beside the tool, an embedded pack
+// and the project settings. The debug identity goes to the case's own folder.
+CliCase android_case(const std::string& name, std::vector<std::string> arguments, std::string settings) {
+    setenv("XDG_CONFIG_HOME", (binary_dir + "/e2e/" + name + "/config").c_str(), 1);
+    CliCase c = fake({name, std::move(arguments),
+                      {{"bin/lib_android/android-arm64.zoqtarget", file_text(ZOQ_ANDROID_COMPONENT)},
+                       {"work/game.vsk", "#pragma embed \"sounds.pack\"\nvoid main() {}\n"},
+                       {"work/sounds.pack", "pack data"},
+                       {"work/game.ini", std::move(settings)}}});
+    return c;
+}
+
+} // namespace
+
+TEST(AndroidPipeline, DebugBuildWritesSignedApkWithPacksAsAssets) {
+    CliResult result = run_cli_case(android_case(
+        "android_debug_package", {"-p", "android", "-C", "game.vsk"},
+        "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n"));
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    fs::path apk = fs::path(result.root) / "work/game.apk";
+    EXPECT_NE(result.out.find("packaging Android application...\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("saved to " + apk.string()), std::string::npos) << result.out;
+    EXPECT_EQ(run("unzip -Z1 " + apk.string()),
+              "AndroidManifest.xml\nclasses.dex\nlib/arm64-v8a/libmain.so\nassets/zoq_embedded/sounds.pack\n"
+              "assets/zoq_embedded/index\n");
+    EXPECT_EQ(run("unzip -p " + apk.string() + " assets/zoq_embedded/index"), "sounds.pack\n");
+    if (std::system("command -v apksigner >/dev/null") == 0) {
+        EXPECT_NE(run("apksigner verify " + apk.string() + " 2>&1; echo status $?").find("status 0"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::path(result.root) / "config/zoq/android_debug_key.der"));
+}
+
+TEST(AndroidPipeline, MissingSettingsAreNamedWithoutATerminal) {
+    CliResult result = run_cli_case(android_case("android_missing_settings", {"-p", "android", "-C", "game.vsk"}, ""));
+    EXPECT_EQ(result.exit_code, 70);
+    EXPECT_NE(result.err.find("error: unable to package the Android application: the Android project settings are "
+                              "missing in " +
+                              result.root + "/work/game.ini: build.product_identifier, build.product_name, "
+                              "build.android_icon"),
+              std::string::npos)
+        << result.err;
+}

@@ -19,6 +19,9 @@ bool store_embedded_packs(BuildRecords& build);
 bool copy_runtime_libraries(BuildRecords& build);
 bool copy_build_assets(BuildRecords& build);
 bool write_product_archive(BuildRecords& build);
+// The signed APK (and release bundle) of an Android build, then the offer
+// to install it on a connected device.
+bool package_android_application(BuildRecords& build);
 void remove_staging_directory(BuildRecords& build);
 
 // Appends the native UI script when the text names native_form as a word.
