@@ -228,3 +228,48 @@ TEST(AndroidPipeline, MissingSettingsAreNamedWithoutATerminal) {
               std::string::npos)
         << result.err;
 }
+
+// A release build with the components beside the tool: Debian's aapt2, a
+// stub bundletool compiled here, the system JDK.
+TEST(AndroidPipeline, ReleaseBuildWritesApkAndSignedBundle) {
+    const fs::path aapt2 = "/usr/lib/android-sdk/build-tools/debian/aapt2";
+    std::string javac = run("readlink -f \"$(command -v javac)\" 2>/dev/null");
+    if (!fs::exists(aapt2) || javac.empty())
+        GTEST_SKIP() << "aapt2 or javac is not installed";
+    fs::path jdk = fs::path(javac.substr(0, javac.find('\n'))).parent_path().parent_path();
+    fs::path stub = binary_dir + "/e2e/android_stub_bundletool";
+    fs::create_directories(stub);
+    std::ofstream(stub / "StubBundletool.java")
+        << "import java.io.*; import java.util.zip.*;\n"
+           "public class StubBundletool { public static void main(String[] a) throws Exception {\n"
+           "  String m = a[1].substring(10), o = a[2].substring(9);\n"
+           "  try (ZipInputStream in = new ZipInputStream(new FileInputStream(m));\n"
+           "       ZipOutputStream out = new ZipOutputStream(new FileOutputStream(o))) {\n"
+           "    for (ZipEntry e; (e = in.getNextEntry()) != null;) {\n"
+           "      out.putNextEntry(new ZipEntry(\"base/\" + e.getName())); in.transferTo(out); out.closeEntry(); } } } }\n";
+    ASSERT_EQ(std::system(("cd " + stub.string() + " && javac StubBundletool.java && jar cfe bundletool.jar " +
+                           "StubBundletool StubBundletool.class")
+                              .c_str()),
+              0);
+    CliCase c = android_case("android_release_package", {"-p", "android", "-c", "game.vsk"},
+                             "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n");
+    c.files.push_back({"bin/android/sdk/build-tools/35.0.0/aapt2", file_text(aapt2), 0755});
+    c.files.push_back({"bin/android/sdk/bundletool/bundletool.jar", file_text(stub / "bundletool.jar")});
+    c.files.push_back({"bin/android/jdk", "", 0644, jdk.string()});
+    CliResult result = run_cli_case(c);
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    fs::path work = fs::path(result.root) / "work";
+    EXPECT_NE(result.out.find("ZOQ Android signing key: A release signing key was created for this application: " +
+                              (work / "game.jks").string()),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(file_text(work / "game.ini").find("android_signature_cert=game.jks\n"), std::string::npos);
+    if (std::system("command -v apksigner >/dev/null") == 0) {
+        EXPECT_NE(run("apksigner verify " + (work / "game.apk").string() + " 2>&1; echo status $?").find("status 0"),
+                  std::string::npos);
+    }
+    EXPECT_NE(run(jdk.string() + "/bin/jarsigner -verify " + (work / "game.aab").string()).find("jar verified."),
+              std::string::npos);
+    EXPECT_NE(run("unzip -Z1 " + (work / "game.aab").string()).find("base/assets/zoq_embedded/sounds.pack"),
+              std::string::npos);
+}
