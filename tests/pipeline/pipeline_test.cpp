@@ -273,3 +273,21 @@ TEST(AndroidPipeline, ReleaseBuildWritesApkAndSignedBundle) {
     EXPECT_NE(run("unzip -Z1 " + (work / "game.aab").string()).find("base/assets/zoq_embedded/sounds.pack"),
               std::string::npos);
 }
+
+// With application.gui the questions are desktop dialogs (the fake zenity).
+TEST(AndroidPipeline, GuiQuestionsGoThroughDialogs) {
+    const std::string root = binary_dir + "/e2e/android_gui_questions";
+    CliCase c = android_case("android_gui_questions", {"-p", "android", "-C", "game.vsk", "-s", "application.gui=1"}, "");
+    c.files.push_back({"zenity/queue", "0 com.example.gui\n0 Gui Game\n1 \n"});
+    const std::string saved_path = std::getenv("PATH");
+    setenv("PATH", (std::string(ZOQ_SOURCE_DIR) + "/tests/fakes:" + saved_path).c_str(), 1);
+    setenv("FAKE_ZENITY_DIR", (root + "/zenity").c_str(), 1);
+    CliResult result = run_cli_case(c);
+    setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(file_text(root + "/work/game.ini"),
+              "[build]\nproduct_identifier=com.example.gui\nproduct_name=Gui Game\nandroid_icon=\n");
+    std::string log = file_text(root + "/zenity/log");
+    EXPECT_NE(log.find("ZOQ Android application"), std::string::npos);
+    EXPECT_NE(log.find("--file-selection"), std::string::npos);
+}
