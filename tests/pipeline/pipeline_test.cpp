@@ -218,6 +218,20 @@ TEST(AndroidPipeline, DebugBuildWritesSignedApkWithPacksAsAssets) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(result.root) / "config/zoq/android_debug_key.der"));
 }
 
+TEST(AndroidPipeline, AutoArchitectureAddsTheInstalledArmLibrary) {
+    const std::string settings = "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n";
+    for (const char* arch : {"auto", "arm64"}) {
+        CliCase c = android_case(std::string("android_architectures_") + arch,
+                                 {"-p", "android", "--arch", arch, "-C", "game.vsk"}, settings);
+        c.files.push_back({"bin/lib_android/android-arm.zoqtarget", file_text(ZOQ_ANDROID_ARM_COMPONENT)});
+        CliResult result = run_cli_case(c);
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        std::string names = run("unzip -Z1 " + result.root + "/work/game.apk");
+        EXPECT_EQ(names.find("lib/armeabi-v7a/libmain.so") != std::string::npos, std::string(arch) == "auto") << names;
+        EXPECT_LT(names.find("lib/arm64-v8a/libmain.so"), names.find("assets/"));
+    }
+}
+
 TEST(AndroidPipeline, MissingSettingsAreNamedWithoutATerminal) {
     CliResult result = run_cli_case(android_case("android_missing_settings", {"-p", "android", "-C", "game.vsk"}, ""));
     EXPECT_EQ(result.exit_code, 70);

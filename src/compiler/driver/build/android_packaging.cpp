@@ -4,6 +4,7 @@
 #include "driver/build/android_prompts.h"
 #include "driver/build/tool_processes.h"
 #include "driver/cli/application_services.h"
+#include "driver/cli/option_state.h"
 #include "driver/desktop/desktop_dialogs.h"
 #include "driver/desktop/report_message.h"
 #include "native/toolchain_location.h"
@@ -137,11 +138,36 @@ bool install_package(BuildRecords& build, const fs::path& sdk_dir) {
     return true;
 }
 
+// The library of the other architecture, when the build's architecture is
+// "auto" and that architecture's target component is installed.
+bool compile_other_architecture(BuildRecords& build, Android::PackageRequest& request) {
+    const std::string& word = option_state().architecture_word;
+    if (!word.empty() && word != "auto") return true;
+    for (const char* candidate : {"arm64", "arm"}) {
+        TargetInfo target = parse_target("android", candidate);
+        if (target.arch == build.target.arch || find_target_component(executable_directory(), target).empty()) continue;
+        fs::path library = build.staging / abi_name(target) / "libmain.so";
+        std::error_code error;
+        fs::create_directories(library.parent_path(), error);
+        report_progress(U"Compiling additional Android architecture...");
+        std::swap(build.target, target);
+        std::swap(build.executable, library);
+        bool compiled = compiler_phases().compile_native(build);
+        std::swap(build.target, target);
+        std::swap(build.executable, library);
+        if (!compiled) {
+            report_compilation_error(std::string("Native compilation for ") + abi_name(target) + " failed.");
+            return false;
+        }
+        request.native_libraries.emplace_back(abi_name(target), library);
+    }
+    return true;
+}
+
 } // namespace
 
 bool package_android_application(BuildRecords& build) {
     build.console_line("packaging Android application...");
-    report_progress(U"Packaging Android application...");
     Result<fs::path> runtime = target_runtime_directory(build.target);
     std::string error;
     std::vector<fs::path> outputs;
@@ -149,6 +175,8 @@ bool package_android_application(BuildRecords& build) {
         error = runtime.error();
     } else {
         Android::PackageRequest request = package_request(build, *runtime);
+        if (!compile_other_architecture(build, request)) return false;
+        report_progress(U"Packaging Android application...");
         Result<void> packaged = Android::build_package(request, outputs);
         if (!packaged)
             error = packaged.error();
