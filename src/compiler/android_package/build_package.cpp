@@ -1,6 +1,8 @@
 #include "android_package/build_package.h"
 
+#include "android/jar_archive.h"
 #include "android_package/android_manifest.h"
+#include "android_package/android_tools.h"
 #include "android_package/apk_signer.h"
 #include "android_package/app_bundle.h"
 #include "android_package/binary_xml.h"
@@ -67,15 +69,130 @@ Result<IconFile> read_icon(const fs::path& script_folder, const std::string& set
     return IconFile{"res/drawable/icon" + extension, std::move(*bytes)};
 }
 
-// The settings that need aapt2, javac and d8.
-Result<void> refuse_components_path(const ProjectSettingsFile& settings) {
-    for (const char* key :
-         {"build.android_manifest", "build.android_manifest_additions", "build.android_application_additions",
-          "build.android_resources", "build.android_subclasses", "build.android_libraries"})
+// The settings whose packaging (manifest merge, libraries, subclasses and d8)
+// this build does not do yet.
+Result<void> refuse_unbuilt_settings(const ProjectSettingsFile& settings) {
+    for (const char* key : {"build.android_manifest_additions", "build.android_application_additions",
+                            "build.android_subclasses", "build.android_libraries"})
         if (!setting_or_default(settings, key, "").empty())
-            return fail(std::string("internal compiler error: ") + key +
-                        " (packaging with aapt2, javac and d8) is not part of this build");
+            return fail(std::string("internal compiler error: ") + key + " is not part of this build");
     return {};
+}
+
+// The android.jar of the platform folder whose name sorts last.
+fs::path find_platform_jar(const fs::path& sdk) {
+    fs::path chosen;
+    std::error_code error;
+    for (fs::directory_iterator it(sdk / "platforms", error), end; !error && it != end; it.increment(error))
+        if (fs::is_regular_file(it->path() / "android.jar") &&
+            (chosen.empty() || it->path().filename().string() > chosen.parent_path().filename().string()))
+            chosen = it->path() / "android.jar";
+    return chosen;
+}
+
+struct ResourceInputs {
+    const PackageRequest& request;
+    const ProjectSettingsFile& settings;
+    const ApplicationIdentity& application;
+    const XmlElement& manifest;
+    const IconFile& icon;
+};
+
+Result<void> run_aapt2(const fs::path& aapt2, const std::vector<std::string>& arguments, const PackageRequest& request,
+                       const std::string& failure) {
+    std::string work = request.work_dir.string();
+    Result<ToolRun> run =
+        run_tool(aapt2.string(), arguments, work,
+                 {{"JAVA_HOME", request.jdk_dir.string()}, {"TEMP", work}, {"TMP", work}, {"TMPDIR", work}});
+    if (!run) return fail(failure + run.error());
+    if (!run->succeeded) return fail(failure + run->output);
+    return {};
+}
+
+std::string manifest_text(const ResourceInputs& in, const fs::path& custom) {
+    if (!custom.empty()) return read_whole(custom).value_or("");
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    write_manifest_text(in.manifest, text, 0, "", "");
+    return text;
+}
+
+Result<void> read_linked_package(const fs::path& path, std::vector<ZipEntry>& entries) {
+    JarArchive archive;
+    try {
+        if (!open_jar(archive, path)) return fail("unable to read the resources aapt2 linked");
+        for (const auto& [name, entry] : archive.entries) {
+            bool manifest = name == "AndroidManifest.xml";
+            if (!manifest && name != "resources.arsc" && name.rfind("res/", 0) != 0) continue;
+            std::string bytes;
+            if (!read_jar_entry(archive, name, bytes)) return fail("unable to read the resources aapt2 linked");
+            entries.push_back({name, std::move(bytes), !manifest, 4});
+        }
+    } catch (const std::exception&) {
+        return fail("unable to read the resources aapt2 linked");
+    }
+    return {};
+}
+
+// A text manifest compiled and linked by aapt2 with the project's resource
+// folder (and the icon): the manifest, "res/" files and "resources.arsc".
+Result<void> add_linked_resources(const ResourceInputs& in, std::vector<ZipEntry>& entries) {
+    const PackageRequest& request = in.request;
+    fs::path build_tools = find_aapt2(request.sdk_dir);
+    fs::path android_jar = find_platform_jar(request.sdk_dir);
+    std::error_code error;
+    if (build_tools.empty() || android_jar.empty() || !fs::is_regular_file(request.jdk_dir / "bin" / "java", error))
+        return fail("Android manifests, resources and libraries need the Android components (SDK platform, build "
+                    "tools and JDK); install them with zoq --android-components");
+    const fs::path& work = request.work_dir;
+    fs::create_directories(work);
+    fs::path folder = request.script_path.parent_path();
+    fs::path custom = resolve_path_setting(folder, setting_or_default(in.settings, "build.android_manifest", ""));
+    if (!custom.empty() && !read_whole(custom))
+        return fail("unable to read build.android_manifest: " + custom.string());
+    std::ofstream(work / "AndroidManifest.xml", std::ios::binary | std::ios::trunc) << manifest_text(in, custom);
+
+    std::vector<fs::path> folders;
+    fs::path resources = resolve_path_setting(folder, setting_or_default(in.settings, "build.android_resources", ""));
+    if (!resources.empty()) {
+        if (!fs::is_directory(resources, error))
+            return fail("build.android_resources is not a folder: " + resources.string());
+        folders.push_back(resources);
+    }
+    if (!in.icon.entry_name.empty()) {
+        fs::path drawable = work / "icon-res" / "drawable";
+        fs::create_directories(drawable);
+        std::ofstream(drawable / in.icon.entry_name.substr(in.icon.entry_name.rfind('/') + 1),
+                      std::ios::binary | std::ios::trunc)
+            << in.icon.bytes;
+        folders.push_back(work / "icon-res");
+    }
+    fs::path aapt2 = build_tools / "aapt2";
+    std::vector<std::string> link = {"link",
+                                     "-I",
+                                     android_jar.string(),
+                                     "--manifest",
+                                     (work / "AndroidManifest.xml").string(),
+                                     "-o",
+                                     (work / "linked.apk").string(),
+                                     "--auto-add-overlay",
+                                     "--min-sdk-version",
+                                     "28",
+                                     "--target-sdk-version",
+                                     "35"};
+    if (!custom.empty())
+        link.insert(link.end(), {"--rename-manifest-package", in.application.package_name, "--version-code",
+                                 std::to_string(in.application.version_code), "--version-name",
+                                 in.application.version_name, "--replace-version"});
+    for (size_t k = 0; k < folders.size(); ++k) {
+        std::string compiled = (work / ("resources" + std::to_string(k) + ".zip")).string();
+        Result<void> step = run_aapt2(aapt2, {"compile", "--dir", folders[k].string(), "-o", compiled}, request,
+                                      "aapt2 could not compile the resources of " + folders[k].string() + ": ");
+        if (!step) return step;
+        link.push_back(compiled);
+    }
+    Result<void> linked = run_aapt2(aapt2, link, request, "aapt2 could not link the manifest and resources: ");
+    if (!linked) return linked;
+    return read_linked_package(work / "linked.apk", entries);
 }
 
 Result<void> add_native_libraries(const PackageRequest& request, std::vector<ZipEntry>& entries) {
@@ -139,11 +256,19 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
          request.debug, !icon->entry_name.empty(), setting_or_default(settings, "build.android_permissions", "")});
     std::optional<std::string> dex = read_whole(request.target_dir / "java" / "classes.dex");
     if (!dex) return fail("the Android component lacks java/classes.dex in " + request.target_dir.string());
-    Result<void> step = refuse_components_path(settings);
+    Result<void> step = refuse_unbuilt_settings(settings);
     if (!step) return step;
 
-    std::vector<ZipEntry> entries{{"AndroidManifest.xml", binary_xml(manifest), false, 4}};
-    if (!icon->entry_name.empty()) {
+    std::vector<ZipEntry> entries;
+    bool text_manifest = !setting_or_default(settings, "build.android_manifest", "").empty() ||
+                         !setting_or_default(settings, "build.android_resources", "").empty();
+    if (text_manifest) {
+        step = add_linked_resources({request, settings, *application, manifest, *icon}, entries);
+        if (!step) return step;
+    } else {
+        entries.push_back({"AndroidManifest.xml", binary_xml(manifest), false, 4});
+    }
+    if (!text_manifest && !icon->entry_name.empty()) {
         entries.push_back(
             {"resources.arsc", encode_resource_table(application->package_name, icon->entry_name), true, 4});
         entries.push_back({icon->entry_name, icon->bytes, true, 4});

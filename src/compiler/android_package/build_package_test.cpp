@@ -123,4 +123,45 @@ TEST(BuildPackage, ReleaseWritesApkAndBundleWithTheProjectKey) {
     EXPECT_NE(refused.error().find("build.android_libraries"), std::string::npos) << refused.error();
 }
 
+// A custom manifest and a resource folder go through Debian's aapt2, linked
+// against the platform's framework resources.
+TEST(BuildPackage, CustomManifestAndResourcesAreLinkedByAapt2) {
+    const fs::path framework = "/usr/share/android-framework-res/framework-res.apk";
+    AndroidProject project;
+    project.request.debug = true;
+    project.request.sdk_dir = project.scratch / "sdk";
+    project.request.jdk_dir = jdk_folder();
+    std::vector<fs::path> outputs;
+    write_file(project.scratch / "game/game.ini", "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\n"
+                                                  "android_icon=art/Icon.JPEG\nproduct_version_code=12\n"
+                                                  "android_manifest=custom.xml\nandroid_resources=res\n");
+    Result<void> missing = build_package(project.request, outputs);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("need the Android components"), std::string::npos) << missing.error();
+    if (!fs::exists(framework) || !fs::exists(debian_aapt2) || project.request.jdk_dir.empty())
+        GTEST_SKIP() << "aapt2, the framework resources or the JDK is not installed";
+    fs::create_directories(project.scratch / "sdk/build-tools/35.0.0");
+    fs::copy_file(debian_aapt2, project.scratch / "sdk/build-tools/35.0.0/aapt2");
+    fs::create_directories(project.scratch / "sdk/platforms/android-35");
+    fs::copy_file(framework, project.scratch / "sdk/platforms/android-35/android.jar");
+    write_file(project.scratch / "game/custom.xml",
+               "<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" package=\"org.other\" "
+               "android:versionCode=\"1\">\n  <application android:label=\"@string/title\"/>\n</manifest>\n");
+    write_file(project.scratch / "game/res/values/strings.xml",
+               "<resources><string name=\"title\">Linked Title</string></resources>\n");
+    write_file(project.scratch / "game/art/Icon.JPEG", std::string("\xff\xd8\xff\xe0", 4) + std::string(64, '\0'));
+
+    Result<void> built = build_package(project.request, outputs);
+    ASSERT_TRUE(built) << built.error();
+    expect_verified(project.request.apk_path);
+    CommandOutput badging = run_command("aapt dump badging " + project.request.apk_path.string());
+    EXPECT_NE(badging.text.find("package: name='com.example.game' versionCode='12'"), std::string::npos)
+        << badging.text;
+    EXPECT_NE(badging.text.find("application-label:'Linked Title'"), std::string::npos) << badging.text;
+    CommandOutput listed = run_command("unzip -Z1 " + project.request.apk_path.string());
+    EXPECT_EQ(listed.text.substr(0, listed.text.find("classes.dex")),
+              "AndroidManifest.xml\nres/drawable/icon.jpg\nresources.arsc\n")
+        << listed.text;
+}
+
 } // namespace ZOQ::Compiler::Android
