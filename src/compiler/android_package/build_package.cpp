@@ -7,6 +7,7 @@
 #include "android_package/app_bundle.h"
 #include "android_package/binary_xml.h"
 #include "android_package/elf_needed.h"
+#include "android_package/manifest_merge.h"
 #include "android_package/resource_table.h"
 
 #include <fstream>
@@ -69,11 +70,10 @@ Result<IconFile> read_icon(const fs::path& script_folder, const std::string& set
     return IconFile{"res/drawable/icon" + extension, std::move(*bytes)};
 }
 
-// The settings whose packaging (manifest merge, libraries, subclasses and d8)
+// The settings whose packaging (libraries, subclasses and d8)
 // this build does not do yet.
 Result<void> refuse_unbuilt_settings(const ProjectSettingsFile& settings) {
-    for (const char* key : {"build.android_manifest_additions", "build.android_application_additions",
-                            "build.android_subclasses", "build.android_libraries"})
+    for (const char* key : {"build.android_subclasses", "build.android_libraries"})
         if (!setting_or_default(settings, key, "").empty())
             return fail(std::string("internal compiler error: ") + key + " is not part of this build");
     return {};
@@ -96,7 +96,21 @@ struct ResourceInputs {
     const ApplicationIdentity& application;
     const XmlElement& manifest;
     const IconFile& icon;
+    const std::string& manifest_additions;
+    const std::string& application_additions;
 };
+
+// The cleaned text of an additions file, empty when the setting is.
+Result<std::string> read_additions(const ProjectSettingsFile& settings, const fs::path& script_folder,
+                                   const std::string& key) {
+    fs::path path = resolve_path_setting(script_folder, setting_or_default(settings, key, ""));
+    if (path.empty()) return std::string();
+    std::optional<std::string> text = read_whole(path);
+    if (!text) return fail("unable to read " + key + ": " + path.string());
+    Result<std::string> merged = merge_manifest(*text);
+    if (!merged) return fail(key + " " + path.string() + " holds " + merged.error());
+    return merged;
+}
 
 Result<void> run_aapt2(const fs::path& aapt2, const std::vector<std::string>& arguments, const PackageRequest& request,
                        const std::string& failure) {
@@ -112,7 +126,7 @@ Result<void> run_aapt2(const fs::path& aapt2, const std::vector<std::string>& ar
 std::string manifest_text(const ResourceInputs& in, const fs::path& custom) {
     if (!custom.empty()) return read_whole(custom).value_or("");
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    write_manifest_text(in.manifest, text, 0, "", "");
+    write_manifest_text(in.manifest, text, 0, in.application_additions, in.manifest_additions);
     return text;
 }
 
@@ -259,11 +273,20 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
     Result<void> step = refuse_unbuilt_settings(settings);
     if (!step) return step;
 
+    Result<std::string> manifest_additions =
+        read_additions(settings, script_folder, "build.android_manifest_additions");
+    if (!manifest_additions) return fail(manifest_additions.error());
+    Result<std::string> application_additions =
+        read_additions(settings, script_folder, "build.android_application_additions");
+    if (!application_additions) return fail(application_additions.error());
+
     std::vector<ZipEntry> entries;
     bool text_manifest = !setting_or_default(settings, "build.android_manifest", "").empty() ||
-                         !setting_or_default(settings, "build.android_resources", "").empty();
+                         !setting_or_default(settings, "build.android_resources", "").empty() ||
+                         !manifest_additions->empty() || !application_additions->empty();
     if (text_manifest) {
-        step = add_linked_resources({request, settings, *application, manifest, *icon}, entries);
+        step = add_linked_resources(
+            {request, settings, *application, manifest, *icon, *manifest_additions, *application_additions}, entries);
         if (!step) return step;
     } else {
         entries.push_back({"AndroidManifest.xml", binary_xml(manifest), false, 4});

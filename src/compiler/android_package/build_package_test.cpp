@@ -164,4 +164,50 @@ TEST(BuildPackage, CustomManifestAndResourcesAreLinkedByAapt2) {
         << listed.text;
 }
 
+TEST(BuildPackage, AdditionsJoinTheGeneratedManifest) {
+    const fs::path framework = "/usr/share/android-framework-res/framework-res.apk";
+    AndroidProject project;
+    project.request.debug = true;
+    project.request.sdk_dir = project.scratch / "sdk";
+    project.request.jdk_dir = jdk_folder();
+    write_file(project.scratch / "game/game.ini", "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\n"
+                                                  "android_icon=\nandroid_manifest_additions=more.xml\n"
+                                                  "android_application_additions=app.xml\n");
+    write_file(project.scratch / "game/more.xml", "<uses-permission android:name=\"android.permission.CAMERA\"/>\n"
+                                                  "<!-- never closed\n");
+    write_file(project.scratch / "game/app.xml",
+               "<meta-data android:name=\"engine\" android:value=\"zoq\" xmlns:tools=\"t\" tools:replace=\"x\"/>\n");
+    std::vector<fs::path> outputs;
+    Result<void> broken = build_package(project.request, outputs);
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), "build.android_manifest_additions " + (project.scratch / "game/more.xml").string() +
+                                  " holds an unterminated comment");
+    if (!fs::exists(framework) || !fs::exists(debian_aapt2) || project.request.jdk_dir.empty())
+        GTEST_SKIP() << "aapt2, the framework resources or the JDK is not installed";
+    fs::create_directories(project.scratch / "sdk/build-tools/35.0.0");
+    fs::copy_file(debian_aapt2, project.scratch / "sdk/build-tools/35.0.0/aapt2");
+    fs::create_directories(project.scratch / "sdk/platforms/android-35");
+    fs::copy_file(framework, project.scratch / "sdk/platforms/android-35/android.jar");
+    write_file(project.scratch / "game/more.xml", "<uses-permission android:name=\"android.permission.CAMERA\"/>\n");
+    Result<void> built = build_package(project.request, outputs);
+    std::string text = read_file(project.request.work_dir / "AndroidManifest.xml");
+    EXPECT_NE(
+        text.find("  </application>\n\n<uses-permission android:name=\"android.permission.CAMERA\"/>\n</manifest>\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<meta-data android:name=\"engine\" android:value=\"zoq\"/>\n  </application>"),
+              std::string::npos)
+        << text;
+    // Debian's aapt2 predates the <queries> element that every generated manifest has.
+    if (!built && built.error().find("unexpected element <queries>") != std::string::npos)
+        GTEST_SKIP() << "this aapt2 does not know <queries>";
+    ASSERT_TRUE(built) << built.error();
+    expect_verified(project.request.apk_path);
+    CommandOutput tree = run_command("aapt dump xmltree " + project.request.apk_path.string() + " AndroidManifest.xml");
+    EXPECT_NE(tree.text.find("\"android.permission.CAMERA\""), std::string::npos) << tree.text;
+    EXPECT_NE(tree.text.find("E: meta-data"), std::string::npos) << tree.text;
+    EXPECT_NE(tree.text.find("\"com.davirovod.ZOQActivity\""), std::string::npos) << tree.text;
+    EXPECT_EQ(tree.text.find("tools"), std::string::npos) << tree.text;
+}
+
 } // namespace ZOQ::Compiler::Android
