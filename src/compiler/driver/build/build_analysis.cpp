@@ -1,14 +1,14 @@
 #include "driver/build/build_phases.h"
 
 #include "driver/build/diagnostics_report.h"
-#include "semantic/analyse_declarations.h"
 #include "semantic/analysis_context.h"
+#include "semantic/plugin_interface.h"
 
 namespace ZOQ::Compiler {
 
-bool analyse_declarations_phase(BuildRecords& build) {
+bool analyse_program_phase(BuildRecords& build) {
     AnalysisContext context(build.script_path);
-    build.model = analyse_declarations(context, build.program);
+    build.model = merge_plugin_interface(context, build.program, {});
     if (!has_errors(build.model)) return true;
     std::vector<Diagnostic> diagnostics = build.kept_parser_diagnostics;
     diagnostics.insert(diagnostics.end(), build.model.diagnostics.begin(), build.model.diagnostics.end());

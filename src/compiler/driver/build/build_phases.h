@@ -12,7 +12,7 @@ namespace ZOQ::Compiler {
 bool resolve_build_target(BuildRecords& build);
 bool run_preprocessing(BuildRecords& build);
 bool parse_program_text(BuildRecords& build);
-bool analyse_declarations_phase(BuildRecords& build);
+bool analyse_program_phase(BuildRecords& build);
 bool prepare_staging(BuildRecords& build);
 bool check_build_assets(BuildRecords& build);
 bool store_embedded_packs(BuildRecords& build);

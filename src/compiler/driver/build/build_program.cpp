@@ -44,7 +44,7 @@ bool run_phases(BuildRecords& build) {
 
 CompilerPhases& compiler_phases() {
     static CompilerPhases phases{
-        [](BuildRecords& build) { return analyse_declarations_phase(build) && not_built("script analysis"); },
+        [](BuildRecords& build) { return analyse_program_phase(build) && not_built("script analysis"); },
         [](BuildRecords&) { return not_built("C++ generation"); },
         compile_native_program,
     };
