@@ -150,11 +150,15 @@ bool compile_other_architecture(BuildRecords& build, Android::PackageRequest& re
         std::error_code error;
         fs::create_directories(library.parent_path(), error);
         report_progress(U"Compiling additional Android architecture...");
+        // The staging folder is temporary: this library is written in place.
+        fs::path executable = library, partial = library;
         std::swap(build.target, target);
-        std::swap(build.executable, library);
+        std::swap(build.executable, executable);
+        std::swap(build.partial_executable, partial);
         bool compiled = compiler_phases().compile_native(build);
         std::swap(build.target, target);
-        std::swap(build.executable, library);
+        std::swap(build.executable, executable);
+        std::swap(build.partial_executable, partial);
         if (!compiled) {
             report_compilation_error(std::string("Native compilation for ") + abi_name(target) + " failed.");
             return false;

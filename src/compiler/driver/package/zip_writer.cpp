@@ -3,6 +3,8 @@
 #include "driver/package/archive_entries.h"
 #include "android_package/zip_archive.h"
 
+#include "base/file_failure.h"
+
 #include <ctime>
 #include <fstream>
 #include <vector>
@@ -35,7 +37,7 @@ Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& ar
         return fail("the archive exceeds the zip limit of 65535 entries");
     std::ofstream out(archive_path, std::ios::binary | std::ios::trunc);
     if (!out)
-        return fail("unable to create " + archive_path.string());
+        return fail(file_failure("unable to create", archive_path));
     ZipFormatWriter writer;
     for (const ArchiveEntry& entry : entries) {
         ZipEntry member;
@@ -45,7 +47,7 @@ Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& ar
             member.external_attributes = 0x41ED0010;
         } else {
             if (!read_whole_file(entry.source, member.data))
-                return fail("unable to read " + entry.source.string());
+                return fail(file_failure("unable to read", entry.source));
             member.stored = stored_names.count(entry.name) > 0;
             member.external_attributes = executable_names.count(entry.name) ? 0x81ED0000 : 0x81A40000;
         }
@@ -62,7 +64,7 @@ Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& ar
     out << sections->central_directory << sections->end_record;
     out.flush();
     if (!out)
-        return fail("unable to write " + archive_path.string());
+        return fail(file_failure("unable to write", archive_path));
     return {};
 }
 
