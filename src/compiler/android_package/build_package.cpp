@@ -10,9 +10,11 @@
 #include "android_package/manifest_merge.h"
 #include "android_package/resource_table.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 namespace ZOQ::Compiler::Android {
 
@@ -70,13 +72,36 @@ Result<IconFile> read_icon(const fs::path& script_folder, const std::string& set
     return IconFile{"res/drawable/icon" + extension, std::move(*bytes)};
 }
 
-// The settings whose packaging (libraries, subclasses and d8)
-// this build does not do yet.
+// The settings whose packaging (Android archives, subclasses) this build
+// does not do yet.
 Result<void> refuse_unbuilt_settings(const ProjectSettingsFile& settings) {
-    for (const char* key : {"build.android_subclasses", "build.android_libraries"})
-        if (!setting_or_default(settings, key, "").empty())
-            return fail(std::string("internal compiler error: ") + key + " is not part of this build");
+    if (!setting_or_default(settings, "build.android_subclasses", "").empty())
+        return fail("internal compiler error: build.android_subclasses is not part of this build");
     return {};
+}
+
+// The .jar files of build.android_libraries, in order.
+Result<std::vector<fs::path>> library_jars(const ProjectSettingsFile& settings, const fs::path& script_folder) {
+    std::string list = setting_or_default(settings, "build.android_libraries", "");
+    std::replace(list.begin(), list.end(), ';', ',');
+    std::vector<fs::path> jars;
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');) {
+        size_t begin = item.find_first_not_of(" \t");
+        if (begin == std::string::npos) continue;
+        fs::path path =
+            resolve_path_setting(script_folder, item.substr(begin, item.find_last_not_of(" \t") - begin + 1));
+        std::string extension = path.extension().string();
+        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".aar")
+            return fail("internal compiler error: Android archives (.aar) in build.android_libraries are not part of "
+                        "this build");
+        if (extension != ".jar") return fail("build.android_libraries accepts .jar and .aar files: " + path.string());
+        std::error_code error;
+        if (!fs::is_regular_file(path, error)) return fail("the Android library " + path.string() + " was not found");
+        jars.push_back(path);
+    }
+    return jars;
 }
 
 // The android.jar of the platform folder whose name sorts last.
@@ -88,6 +113,57 @@ fs::path find_platform_jar(const fs::path& sdk) {
             (chosen.empty() || it->path().filename().string() > chosen.parent_path().filename().string()))
             chosen = it->path() / "android.jar";
     return chosen;
+}
+
+struct AndroidComponents {
+    fs::path build_tools;
+    fs::path android_jar;
+};
+
+Result<AndroidComponents> locate_components(const PackageRequest& request) {
+    AndroidComponents found{find_aapt2(request.sdk_dir), find_platform_jar(request.sdk_dir)};
+    std::error_code error;
+    if (found.build_tools.empty() || found.android_jar.empty() ||
+        !fs::is_regular_file(request.jdk_dir / "bin" / "java", error))
+        return fail("Android manifests, resources and libraries need the Android components (SDK platform, build "
+                    "tools and JDK); install them with zoq --android-components");
+    return found;
+}
+
+// d8 turns the engine's classes.dex and the jars into classes.dex,
+// classes2.dex and so on.
+Result<void> add_d8_dex(const PackageRequest& request, const std::vector<fs::path>& jars, const std::string& dex,
+                        std::vector<ZipEntry>& entries) {
+    Result<AndroidComponents> components = locate_components(request);
+    if (!components) return fail(components.error());
+    const fs::path& work = request.work_dir;
+    fs::create_directories(work / "dex");
+    std::ofstream(work / "zoq-classes.dex", std::ios::binary | std::ios::trunc) << dex;
+    std::vector<std::string> arguments = {"-cp",
+                                          (components->build_tools / "lib" / "d8.jar").string(),
+                                          "com.android.tools.r8.D8",
+                                          request.debug ? "--debug" : "--release",
+                                          "--min-api",
+                                          "28",
+                                          "--lib",
+                                          components->android_jar.string(),
+                                          "--output",
+                                          (work / "dex").string(),
+                                          (work / "zoq-classes.dex").string()};
+    for (const fs::path& jar : jars) arguments.push_back(jar.string());
+    std::string folder = work.string();
+    Result<ToolRun> run =
+        run_tool((request.jdk_dir / "bin" / "java").string(), arguments, folder,
+                 {{"JAVA_HOME", request.jdk_dir.string()}, {"TEMP", folder}, {"TMP", folder}, {"TMPDIR", folder}});
+    if (!run) return fail("d8 could not convert the Android libraries: " + run.error());
+    if (!run->succeeded) return fail("d8 could not convert the Android libraries: " + run->output);
+    for (int n = 1;; ++n) {
+        std::string name = n == 1 ? "classes.dex" : "classes" + std::to_string(n) + ".dex";
+        std::optional<std::string> bytes = read_whole(work / "dex" / name);
+        if (!bytes) break;
+        entries.push_back({name, std::move(*bytes), false, 4});
+    }
+    return {};
 }
 
 struct ResourceInputs {
@@ -151,12 +227,11 @@ Result<void> read_linked_package(const fs::path& path, std::vector<ZipEntry>& en
 // folder (and the icon): the manifest, "res/" files and "resources.arsc".
 Result<void> add_linked_resources(const ResourceInputs& in, std::vector<ZipEntry>& entries) {
     const PackageRequest& request = in.request;
-    fs::path build_tools = find_aapt2(request.sdk_dir);
-    fs::path android_jar = find_platform_jar(request.sdk_dir);
+    Result<AndroidComponents> components = locate_components(request);
+    if (!components) return fail(components.error());
+    const fs::path& build_tools = components->build_tools;
+    const fs::path& android_jar = components->android_jar;
     std::error_code error;
-    if (build_tools.empty() || android_jar.empty() || !fs::is_regular_file(request.jdk_dir / "bin" / "java", error))
-        return fail("Android manifests, resources and libraries need the Android components (SDK platform, build "
-                    "tools and JDK); install them with zoq --android-components");
     const fs::path& work = request.work_dir;
     fs::create_directories(work);
     fs::path folder = request.script_path.parent_path();
@@ -272,6 +347,8 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
     if (!dex) return fail("the Android component lacks java/classes.dex in " + request.target_dir.string());
     Result<void> step = refuse_unbuilt_settings(settings);
     if (!step) return step;
+    Result<std::vector<fs::path>> jars = library_jars(settings, script_folder);
+    if (!jars) return fail(jars.error());
 
     Result<std::string> manifest_additions =
         read_additions(settings, script_folder, "build.android_manifest_additions");
@@ -296,7 +373,11 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
             {"resources.arsc", encode_resource_table(application->package_name, icon->entry_name), true, 4});
         entries.push_back({icon->entry_name, icon->bytes, true, 4});
     }
-    entries.push_back({"classes.dex", std::move(*dex), false, 4});
+    if (jars->empty()) {
+        entries.push_back({"classes.dex", std::move(*dex), false, 4});
+    } else if (!(step = add_d8_dex(request, *jars, *dex, entries))) {
+        return step;
+    }
     if (!(step = add_native_libraries(request, entries)) || !(step = add_assets(request, entries))) return step;
 
     Result<ZipSections> sections = write_zip(entries);

@@ -210,4 +210,51 @@ TEST(BuildPackage, AdditionsJoinTheGeneratedManifest) {
     EXPECT_EQ(tree.text.find("tools"), std::string::npos) << tree.text;
 }
 
+// A .jar library goes through d8 (a stub that records its arguments and
+// writes two dex files).
+TEST(BuildPackage, JarLibrariesAreDexedByD8) {
+    AndroidProject project;
+    project.request.debug = true;
+    project.request.sdk_dir = project.scratch / "sdk";
+    project.request.jdk_dir = jdk_folder();
+    write_file(project.scratch / "game/game.ini", "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\n"
+                                                  "android_icon=\nandroid_libraries=libs/extra.jar; ,missing.jar\n");
+    write_file(project.scratch / "game/libs/extra.jar", "jar");
+    std::vector<fs::path> outputs;
+    Result<void> missing = build_package(project.request, outputs);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(),
+              "the Android library " + (project.scratch / "game/missing.jar").string() + " was not found");
+    if (project.request.jdk_dir.empty() || !fs::exists(debian_aapt2)) GTEST_SKIP() << "javac or aapt2 is not installed";
+    write_file(project.scratch / "game/game.ini", "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\n"
+                                                  "android_icon=\nandroid_libraries=libs/extra.jar\n");
+    write_file(project.scratch / "sdk/build-tools/35.0.0/aapt2", "");
+    write_file(project.scratch / "sdk/platforms/android-35/android.jar", "platform");
+    write_file(project.scratch / "d8/com/android/tools/r8/D8.java",
+               "package com.android.tools.r8;\nimport java.nio.file.*;\npublic class D8 {\n"
+               "  public static void main(String[] a) throws Exception {\n"
+               "    Path out = Paths.get(a[java.util.Arrays.asList(a).indexOf(\"--output\") + 1]);\n"
+               "    Files.write(out.resolveSibling(\"d8-arguments.txt\"), String.join(\"\\n\", a).getBytes());\n"
+               "    Files.write(out.resolve(\"classes.dex\"), \"dex one\".getBytes());\n"
+               "    Files.write(out.resolve(\"classes2.dex\"), \"dex two\".getBytes()); } }\n");
+    fs::create_directories(project.scratch / "sdk/build-tools/35.0.0/lib");
+    CommandOutput built =
+        run_command("cd " + (project.scratch / "d8").string() + " && javac com/android/tools/r8/D8.java && jar cf " +
+                    (project.scratch / "sdk/build-tools/35.0.0/lib/d8.jar").string() + " com");
+    ASSERT_EQ(built.status, 0) << built.text;
+
+    Result<void> packaged = build_package(project.request, outputs);
+    ASSERT_TRUE(packaged) << packaged.error();
+    const fs::path& work = project.request.work_dir;
+    EXPECT_EQ(read_file(work / "d8-arguments.txt"),
+              "--debug\n--min-api\n28\n--lib\n" + (project.scratch / "sdk/platforms/android-35/android.jar").string() +
+                  "\n--output\n" + (work / "dex").string() + "\n" + (work / "zoq-classes.dex").string() + "\n" +
+                  (project.scratch / "game/libs/extra.jar").string());
+    EXPECT_EQ(read_file(work / "zoq-classes.dex"), "dex\n035 engine");
+    CommandOutput listed = run_command("unzip -Z1 " + project.request.apk_path.string());
+    EXPECT_NE(listed.text.find("AndroidManifest.xml\nclasses.dex\nclasses2.dex\nlib/"), std::string::npos)
+        << listed.text;
+    expect_verified(project.request.apk_path);
+}
+
 } // namespace ZOQ::Compiler::Android
