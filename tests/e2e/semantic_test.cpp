@@ -30,6 +30,13 @@ TEST(CliSemantic, DeclarationErrorsFailTheBuildWithTheirDiagnostics) {
                  "ERROR: multiple executable main functions are not allowed\r\n\r\n"
                  "file: game.vsk\r\nline: 0 (0)\r\n"
                  "ERROR: main must not declare parameters; use ARGS and COMMAND_LINE\r\n\r\n\n")},
+        {"missing_implementation",
+         {"-q", "-c", "game.vsk"},
+         {{"work/game.vsk", "interface Shape { double area() const; }\nclass Box : Shape {}\nvoid main() {}\n"}},
+         70,
+         exactly(""),
+         exactly("Compilation error: file: game.vsk\r\nline: 2 (7)\r\n"
+                 "ERROR: Missing implementation of 'double Shape::area() const'\r\n\r\n\n")},
     };
     for (const CliCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "frontend/ast.h"
 #include "semantic/constant_folding.h"
+#include "semantic/numeric_types.h"
 #include "semantic/semantic_test_support.h"
 
 namespace ZOQ::Compiler {
@@ -35,9 +36,9 @@ TEST(ConstantFolding, LiteralsOperatorsAndConversions) {
         {"18446744073709551615", "-1"},
         {"0xFFFFFFFFFFFFFFFF", "-1"},
         {"0x8000000000000000", "-9223372036854775808"},
-        {"010", "8"},
-        {"0b101", "2:18: " + not_constant},
-        {"18446744073709551616", "2:18: " + not_constant},
+        {"010", "10"},
+        {"0b101", "5"},
+        {"18446744073709551616", "2:18: integer literal is outside the supported uint64 range"},
         {"1.9", "1"},
         {"1e3", "1000"},
         {"2.5 - 1", "1"},
@@ -103,6 +104,110 @@ TEST(ConstantFolding, AmbiguousEnumValues) {
     };
     for (const auto& [expression, expected] : cases)
         EXPECT_EQ(fold_text(expression, enums), expected) << expression;
+}
+
+// One reading of integer literals for enum folding, constant evaluation,
+// the small-constant test and literal typing.
+TEST(ConstantFolding, OneLiteralTableForEveryPath) {
+    struct Case {
+        const char* text;
+        const char* folded; // as an enum value, or the error; null: the lexer splits the text
+        uint64_t bits;
+        const char* type; // empty: not an integer literal
+    };
+    const char* range = "2:18: integer literal is outside the supported uint64 range";
+    const Case cases[] = {
+        {"0", "0", 0, "int"},
+        {"010", "10", 10, "int"},
+        {"0b101", "5", 5, "uint"},
+        {"0o17", nullptr, 15, "uint"},
+        {"0d255", nullptr, 255, "int"},
+        {"0x1F", "31", 31, "uint"},
+        {"0xFFFFFFFF", "4294967295", 0xFFFFFFFF, "uint"},
+        {"0x100000000", "4294967296", 0x100000000, "uint64"},
+        {"1'000'000", nullptr, 1000000, "int"},
+        {"1_000", nullptr, 1000, "int"},
+        {"2147483647", "2147483647", 2147483647, "int"},
+        {"2147483648", "2147483648", 2147483648u, "int64"},
+        {"9223372036854775808", "-9223372036854775808", 9223372036854775808u, "uint64"},
+        {"18446744073709551615", "-1", UINT64_MAX, "uint64"},
+        {"18446744073709551616", range, 0, ""},
+        {"0x10000000000000000", range, 0, ""},
+        {"0x1G", nullptr, 0, ""},
+    };
+    const CompilationModel model;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.folded) {
+            EXPECT_EQ(fold_text(c.text), c.folded);
+        }
+        NumberExpr number;
+        number.text = c.text;
+        const IntegerLiteral literal = read_integer_literal(c.text);
+        const ConstantResult constant = evaluate_constant(&number, model);
+        uint64_t value = 0;
+        const bool small = evaluate_integer_literal(&number, value);
+        if (*c.type == 0) {
+            EXPECT_NE(literal.status, LiteralStatus::value);
+            EXPECT_FALSE(constant.valid);
+            EXPECT_FALSE(small);
+            continue;
+        }
+        EXPECT_EQ(integer_literal_type(literal), c.type);
+        EXPECT_TRUE(constant.valid && small);
+        EXPECT_EQ(static_cast<uint64_t>(constant.bits), c.bits);
+        EXPECT_EQ(value, c.bits);
+    }
+    EXPECT_EQ(read_integer_literal("18446744073709551616").status, LiteralStatus::out_of_range);
+}
+
+TEST(ConstantFolding, ConstantEvaluation) {
+    const CompilationModel model;
+    const auto evaluate = [&](const std::string& expression) {
+        AnalysedScript script = analyse_script("enum Probe { P = " + expression + " }");
+        const auto* probe = dynamic_cast<const EnumDeclStmt*>(script.program.back().get());
+        const ConstantResult c = evaluate_constant(probe->values[0].value.get(), model);
+        if (!c.valid) return std::string("invalid");
+        if (c.is_float) return "float" + std::to_string(c.width) + " " + std::to_string(c.value);
+        return std::string(c.is_unsigned ? "uint" : "int") + std::to_string(c.width) + " " + std::to_string(c.bits);
+    };
+    EXPECT_EQ(evaluate("-1"), "int32 -1");
+    EXPECT_EQ(evaluate("-0x80000000"), "int32 -2147483648");
+    EXPECT_EQ(evaluate("1.5f + 2"), "float32 3.500000");
+    EXPECT_EQ(evaluate("1.5f + 2.0"), "float64 3.500000");
+    EXPECT_EQ(evaluate("7 / 2"), "int32 3");
+    EXPECT_EQ(evaluate("7 / 0"), "invalid");
+    EXPECT_EQ(evaluate("7.0 / 0.0"), "invalid");
+    EXPECT_EQ(evaluate("7 % 2"), "invalid");
+    EXPECT_EQ(evaluate("2147483647 + 1"), "int32 2147483648");
+    EXPECT_EQ(evaluate("(-9223372036854775807 - 1) / -1"), "int64 -9223372036854775808");
+    EXPECT_EQ(evaluate("0xFFFFFFFFFFFFFFFF * 3"), "uint64 -3");
+}
+
+TEST(ConstantFolding, SmallIntegerConstantsAndZeroLiterals) {
+    const auto small = [](const std::string& expression) {
+        AnalysedScript script = analyse_script("enum Probe { P = " + expression + " }");
+        const auto* probe = dynamic_cast<const EnumDeclStmt*>(script.program.back().get());
+        uint64_t value = 0;
+        return evaluate_integer_literal(probe->values[0].value.get(), value) ? std::to_string(value)
+                                                                            : std::string("no");
+    };
+    EXPECT_EQ(small("uint8(300)"), "44");
+    EXPECT_EQ(small("int8(300)"), "300");
+    EXPECT_EQ(small("-(1)"), "18446744073709551615");
+    EXPECT_EQ(small("2 * 3 + 1"), "7");
+    EXPECT_EQ(small("7 / 2"), "no");
+    EXPECT_EQ(small("1.5"), "no");
+    for (const char* text : {"0", "0.0", "0.0f", "0e5", "0x0"}) {
+        NumberExpr number;
+        number.text = text;
+        EXPECT_TRUE(is_zero_literal(&number)) << text;
+    }
+    for (const char* text : {"0x0f", "1", "0.5", "false"}) {
+        NumberExpr number;
+        number.text = text;
+        EXPECT_FALSE(is_zero_literal(&number)) << text;
+    }
 }
 
 } // namespace

@@ -49,6 +49,7 @@ public:
     int32_t call_line = 0;                   // position of the called name
     int32_t call_column = 0;
     bool is_list_construct = false; // an array type followed by an initialisation list
+    std::vector<int64_t> argument_map; // per parameter, the bound argument or -1; empty until bound
 };
 
 class UnaryExpr : public Expr {

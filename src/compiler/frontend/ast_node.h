@@ -27,9 +27,9 @@ public:
     int32_t column = 0;
     SharedName file;
     bool internal = false; // text the compiler wrote itself
-    bool aux_flag = false; // set by the build on declarations of the scripting-API glue
-    std::shared_ptr<NativeStatementCues> annotation;
-    std::string annotation_text; // factory declaration of an array construction
+    bool provided_by_library = false; // set by the build: the runtime scripting API library defines it
+    std::shared_ptr<NativeStatementCues> statement_cues; // of functions, lambdas and statements
+    std::string array_factory_declaration;               // of a call or declaration that constructs an array
 };
 
 // Frees syntax trees of any depth without deep recursion. The destructor of a
@@ -64,12 +64,11 @@ using StatementList = std::vector<std::unique_ptr<Stmt>>;
 class Expr : public ASTNode {
 public:
     SourcePosition paren_position; // the "(" when the expression was parenthesised
-    void* annotation_ref = nullptr;
-    std::string annotation_text1;
-    std::string annotation_text2;
-    bool annotation_flag1 = false;
-    std::string annotation_text3;
-    bool annotation_flag2 = false;
+    std::string implicit_cast_method; // the conversion method the value passes through
+    bool implicit_cast_to_value = false;
+    std::string string_operand_type; // a class operand of a string operator: its conversion
+    std::string string_operand_cast;
+    bool string_operand_is_handle = false;
 };
 
 using ExpressionList = std::vector<std::unique_ptr<Expr>>;

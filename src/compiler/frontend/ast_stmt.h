@@ -209,7 +209,7 @@ public:
     bool is_final = false;
     bool is_constructor = false;
     bool is_destructor = false;
-    std::string owner_text;
+    std::string owner_cpp_path; // when set, the C++ path under which the owning class is written
     int32_t body_end_line = 0; // just past the body
     int32_t body_end_column = 0;
 };

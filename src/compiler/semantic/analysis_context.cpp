@@ -1,16 +1,21 @@
 #include "semantic/analysis_context.h"
 
+#include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 
 namespace ZOQ::Compiler {
 
 const std::string& context_file(const AnalysisContext& context) {
-    return context.statement_file.empty() ? context.main_file_name : context.statement_file;
+    if (!context.current_file.empty()) return context.current_file;
+    return context.function_file.empty() ? context.file_name : context.function_file;
 }
 
-void report_error(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message) {
+namespace {
+
+void append(CompilationModel& model, Diagnostic::Severity severity, std::string file, int32_t line, int32_t column,
+            std::string message) {
     Diagnostic diagnostic;
-    diagnostic.severity = Diagnostic::error;
+    diagnostic.severity = severity;
     diagnostic.file = std::move(file);
     diagnostic.line = line;
     diagnostic.column = column;
@@ -18,9 +23,18 @@ void report_error(CompilationModel& model, std::string file, int32_t line, int32
     model.diagnostics.push_back(std::move(diagnostic));
 }
 
+} // namespace
+
+void report_error(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message) {
+    append(model, Diagnostic::error, std::move(file), line, column, std::move(message));
+}
+
+void report_warning(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message) {
+    if (compiler_options().compiler_warnings >= 1) append(model, Diagnostic::warning, std::move(file), line, column, std::move(message));
+}
+
 void report_at_statement(const AnalysisContext& context, CompilationModel& model, std::string message) {
-    report_error(model, context_file(context), context.statement_line, context.statement_column,
-                 std::move(message));
+    report_error(model, context_file(context), context.current_line, context.current_column, std::move(message));
 }
 
 } // namespace ZOQ::Compiler

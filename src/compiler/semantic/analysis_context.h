@@ -1,15 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/diagnostic.h"
+#include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
 
 class Expr;
+class Stmt;
+struct ClassInfo;
 struct CompilationModel;
 
 struct NodePosition {
@@ -17,41 +22,51 @@ struct NodePosition {
     int32_t column = 0;
 };
 
-// The working record of one analysis run, handed to every pass. The fields
-// without a fixed meaning here belong to the function-body and expression
-// compilers, which name and use them.
+// The working record of one analysis run, handed to every pass.
 struct AnalysisContext {
-    explicit AnalysisContext(std::string main_file_name) : main_file_name(std::move(main_file_name)) {}
+    explicit AnalysisContext(std::string file_name) : file_name(std::move(file_name)) {}
 
-    std::unordered_set<uint64_t> node_set;
-    std::unordered_map<uint64_t, NodePosition> node_positions;
-    std::unordered_map<uint64_t, uint64_t> warning_indexes; // into the model's diagnostics
-    uint64_t reserved_word1 = 0;
-    uint64_t reserved_word2 = 0;
+    std::string file_name; // the file the analysis is about
+    // Default position of diagnostics: the statement being compiled; the
+    // function's file stands in when the current file is empty.
+    std::string current_file;
+    int32_t current_line = 0;
+    int32_t current_column = 0;
+    std::string function_file;
     int32_t registration_line = 0; // class name being registered; 0 otherwise
     int32_t registration_column = 0;
-    std::string main_file_name;
-    std::string reserved_text;
-    uint64_t reserved_word3 = 0;
-    std::unordered_map<uint64_t, uint64_t> reserved_table;
-    bool reserved_flag1 = false;
-    bool reserved_flag2 = false;
-    std::string reserved_text1;
-    std::string reserved_text2;
+
+    // The function being compiled; set and restored by the body compiler.
+    std::string function_signature; // follows "Compiling " in diagnostic sections
+    std::string current_class;
+    std::string const_method_class;
+    std::optional<SemanticType> current_return_type; // none for constructors and destructors
+    bool in_function_body = false;
+    bool in_constructor = false;
+    int32_t loop_depth = 0;
+    int32_t switch_depth = 0;
+
+    std::unordered_set<const Stmt*> uninitialised_locals; // declaring statements
+    std::unordered_map<const Expr*, NodePosition> node_locations;
+    std::unordered_map<const Expr*, size_t> warning_positions; // indices into the model's diagnostics
+    const Expr* callee_expression = nullptr;                   // the expression compiled as a callee
+    const ClassInfo* lambda_target = nullptr;                  // the funcdef the next lambda must match
+    std::unordered_map<std::string, int32_t> lambda_counters;  // function name -> next lambda number
     const Expr* qualifier_expression = nullptr;
-    std::string statement_file; // of the statement being compiled
-    int32_t statement_line = 0;
-    int32_t statement_column = 0;
 };
 
-// The file of diagnostics that have no node: the current statement's file,
-// else the main file.
+// The file of diagnostics that have no node: the current file, else the
+// function's file, else the analysed file.
 const std::string& context_file(const AnalysisContext& context);
 
 // Appends an error (no section) to the model's diagnostics.
 void report_error(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message);
 
-// An error at the context's current statement position.
+// Appends a warning (severity 1, no section) when compiler_warnings is at
+// least 1.
+void report_warning(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message);
+
+// An error at the context's current position.
 void report_at_statement(const AnalysisContext& context, CompilationModel& model, std::string message);
 
 } // namespace ZOQ::Compiler

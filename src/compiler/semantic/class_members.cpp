@@ -53,8 +53,8 @@ bool callable_without_arguments(const FunctionInfo& record) {
 DeclaredMembers declared_members(const std::string& class_name, const std::string& scope,
                                  const CompilationModel& model) {
     DeclaredMembers members;
-    for (const FunctionInfo& record : model.functions) {
-        if (record.owner != class_name) continue;
+    for (size_t position : functions_owned_by(model, class_name)) {
+        const FunctionInfo& record = model.functions[position];
         if (record.parameters.size() == 1 && !record.parameters[0].type.is_handle) {
             const ClassInfo* found = lookup_scoped_name(model, record.parameters[0].type.name, scope);
             if (found && found->name == class_name) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/diagnostic.h"
+#include "semantic/expr_result.h"
+#include "semantic/model_index.h"
+#include "semantic/ordered_map.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
@@ -127,6 +130,7 @@ struct CompilationModel {
     std::unordered_set<std::string> type_names; // built-in names and every registered type
     std::unordered_set<std::string> declared_type_names;
     std::unordered_set<std::string> declared_names;
+    OrderedMap<const Expr*, ExprResult> expression_results; // of each expression's last compilation
     std::unordered_map<const ASTNode*, std::vector<Diagnostic>> default_argument_diagnostics;
     std::unordered_map<const ASTNode*, std::vector<std::pair<const ASTNode*, Diagnostic>>>
         nested_default_argument_notes;
@@ -138,6 +142,7 @@ struct CompilationModel {
     // C++ function name -> the script name that holds it; keeps two script
     // names from sharing one C++ name.
     std::unordered_map<std::string, std::string> cpp_function_names;
+    mutable ModelIndex index; // of classes, functions and globals; see model_index.h
 };
 
 // True when the model's diagnostics hold an error.

@@ -6,6 +6,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expression_names.h"
+#include "semantic/numeric_types.h"
 #include "semantic/real_literal.h"
 #include "semantic/scoped_lookup.h"
 
@@ -41,36 +42,11 @@ int64_t wrap(uint64_t bits) { return static_cast<int64_t>(bits); }
 uint64_t bits(int64_t value) { return static_cast<uint64_t>(value); }
 int64_t sign_extend_32(uint32_t low) { return static_cast<int32_t>(low); }
 
-// Digits of an automatic base: "0x" hexadecimal, a leading "0" octal, else
-// decimal. Fails unless the whole text is digits and fits in 64 bits.
-bool parse_integer_literal(const std::string& text, uint64_t& value) {
-    size_t at = 0;
-    uint64_t base = 10;
-    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        at = 2;
-    } else if (text.size() > 1 && text[0] == '0') {
-        base = 8;
-        at = 1;
-    }
-    if (at >= text.size()) return false;
-    value = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        uint64_t digit = base;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit >= base) return false;
-        if (value > (UINT64_MAX - digit) / base) return false;
-        value = value * base + digit;
-    }
-    return true;
-}
-
 ConstantValue fold_number(ConstantFoldContext& context, const NumberExpr& number) {
-    uint64_t integer = 0;
-    if (parse_integer_literal(number.text, integer)) return value_of(wrap(integer));
+    const IntegerLiteral literal = read_integer_literal(number.text);
+    if (literal.status == LiteralStatus::value) return value_of(wrap(literal.bits));
+    if (literal.status == LiteralStatus::out_of_range)
+        return constant_error(context, number.line, number.column, literal_range_error);
     double real = 0;
     bool float_suffix = false;
     // Truncation is defined only inside the signed 64-bit range.
@@ -216,8 +192,9 @@ bool find_enum_value(const ConstantFoldContext& context, const ClassInfo& record
         }
         return false;
     }
-    for (const ClassInfo& other : context.model.classes) {
-        if (!other.is_enum || other.name != record.name) continue;
+    for (size_t position : classes_named(context.model, record.name)) {
+        const ClassInfo& other = context.model.classes[position];
+        if (!other.is_enum) continue;
         for (const EnumValueInfo& entry : other.enum_values) {
             if (entry.name != value_name) continue;
             value = entry.value;
@@ -240,8 +217,9 @@ ConstantValue resolve_constant_name(ConstantFoldContext& context, const Expr* ex
     if (!qualifier.empty()) {
         for (const std::string& candidate : candidates) {
             const std::string enum_name = join_scoped_name(candidate, qualifier);
-            for (const ClassInfo& record : context.model.classes) {
-                if (!record.is_enum || record.name != enum_name) continue;
+            for (size_t position : classes_named(context.model, enum_name)) {
+                const ClassInfo& record = context.model.classes[position];
+                if (!record.is_enum) continue;
                 int64_t value = 0;
                 if (find_enum_value(context, record, simple, value)) return value_of(value);
                 return constant_error(context, line, column, "No matching symbol '" + full_name + "'");
@@ -257,8 +235,9 @@ ConstantValue resolve_constant_name(ConstantFoldContext& context, const Expr* ex
         std::unordered_set<std::string> asked;
         int matches = 0;
         int64_t match = 0;
-        for (const ClassInfo& record : context.model.classes) {
-            if (!record.is_enum || namespace_of(record.name) != scope || !asked.insert(record.name).second) continue;
+        for (size_t position : classes_in_namespace(context.model, scope)) {
+            const ClassInfo& record = context.model.classes[position];
+            if (!record.is_enum || !asked.insert(record.name).second) continue;
             int64_t value = 0;
             if (!find_enum_value(context, record, simple, value)) continue;
             ++matches;

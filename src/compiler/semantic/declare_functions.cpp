@@ -3,6 +3,7 @@
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
+#include "semantic/member_lookup.h"
 #include "semantic/compilation_model.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/function_names.h"
@@ -10,24 +11,6 @@
 
 namespace ZOQ::Compiler {
 namespace {
-
-bool same_type(const SemanticType& a, const SemanticType& b) {
-    if (a.name != b.name || a.is_const != b.is_const || a.is_handle != b.is_handle || a.is_array != b.is_array ||
-        a.element_is_handle != b.element_is_handle || a.reference != b.reference)
-        return false;
-    if (!a.element || !b.element) return !a.element && !b.element;
-    return same_type(*a.element, *b.element);
-}
-
-// An existing script function that the candidate would define a second time.
-bool same_free_function(const FunctionInfo& candidate, const FunctionInfo& existing) {
-    if (!existing.has_body || !existing.owner.empty() || existing.from_plugin || existing.name != candidate.name ||
-        existing.parameters.size() != candidate.parameters.size())
-        return false;
-    for (size_t i = 0; i < candidate.parameters.size(); ++i)
-        if (!same_type(candidate.parameters[i].type, existing.parameters[i].type)) return false;
-    return true;
-}
 
 // Reports the rules of the executable main; true when this one is accepted.
 bool check_main(AnalysisContext& context, const FunctionInfo& record, CompilationModel& model) {
@@ -65,8 +48,10 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
     record.name = join_scoped_name(scope, node.name);
     if (scope.empty() && node.name == "main" && node.body && check_main(context, record, model)) model.has_main = true;
     mangle_function_name(record);
-    if (record.has_body && std::any_of(model.functions.begin(), model.functions.end(), [&](const FunctionInfo& f) {
-            return same_free_function(record, f);
+    const std::vector<size_t>& same_name = functions_named(model, record.name);
+    if (record.has_body && std::any_of(same_name.begin(), same_name.end(), [&](size_t position) {
+            const FunctionInfo& f = model.functions[position];
+            return is_same_free_function(record, f);
         }))
         report_error(model, node_file(context, node), node.line, node.column,
                      "A function with the same name and parameters already exists");
@@ -76,8 +61,9 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
 void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std::string& scope,
                     CompilationModel& model) {
     const std::string qualified = join_scoped_name(scope, node.name);
-    if (std::any_of(model.globals.begin(), model.globals.end(),
-                    [&](const GlobalInfo& global) { return !global.is_api && global.name == qualified; })) {
+    const std::vector<size_t>& same_name = globals_named(model, qualified);
+    if (std::any_of(same_name.begin(), same_name.end(),
+                    [&](size_t position) { return !model.globals[position].is_api; })) {
         const SourcePosition at =
             node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
         report_error(model, node_file(context, node), at.line, at.column,

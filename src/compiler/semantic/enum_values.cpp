@@ -52,8 +52,10 @@ void collect_enum_values_and_globals(StatementList& statements, const std::strin
 
 // The script enum records of a name; engine and plugin enums are left alone.
 template <class Visit> void for_each_script_enum(CompilationModel& model, const std::string& name, Visit visit) {
-    for (ClassInfo& record : model.classes)
-        if (record.is_enum && !record.is_api && record.name == name) visit(record);
+    for (size_t position : classes_named(model, name)) {
+        ClassInfo& record = model.classes[position];
+        if (record.is_enum && !record.is_api) visit(record);
+    }
 }
 
 class EnumEvaluation {

@@ -33,11 +33,19 @@ TEST(EnumValues, EvaluatesAcrossSweepsAndReportsWhatStaysUnresolved) {
         {"enum E { A = 2147483647, B }", "A=2147483647 B=-2147483648", {}},
         {"enum E { A = 4294967295 }", "A=-1", {}},
         {"enum E { A = other::LIMIT * 2 }\nnamespace other { const int LIMIT = 21; }", "A=42", {}},
-        {"enum E { A = LIMIT }\nint LIMIT = 3;", "", {"1:14: enum value 'A' is not an integer constant expression [Compiling E A]"}},
-        {"enum E { A = LIMIT }\nconst string LIMIT = \"x\";", "", {"1:14: enum value 'A' is not an integer constant expression [Compiling E A]"}},
-        {"enum E { A = X }\nconst int X = Y;\nconst int Y = X;", "", {"2:15: enum value 'A' is not an integer constant expression [Compiling E A]"}},
+        {"enum E { A = LIMIT }\nint LIMIT = 3;",
+         "",
+         {"1:14: enum value 'A' is not an integer constant expression [Compiling E A]"}},
+        {"enum E { A = LIMIT }\nconst string LIMIT = \"x\";",
+         "",
+         {"1:14: enum value 'A' is not an integer constant expression [Compiling E A]"}},
+        {"enum E { A = X }\nconst int X = Y;\nconst int Y = X;",
+         "",
+         {"2:15: enum value 'A' is not an integer constant expression [Compiling E A]"}},
         {"enum E { A = 1 / 0, B = 2 }", "B=2", {"1:16: Divide by zero [Compiling E A]"}},
-        {"enum First { Red }\nenum Second { Red }\nenum E { X = Red }", "", {"3:14: Found multiple matching enum values [Compiling E X]"}},
+        {"enum First { Red }\nenum Second { Red }\nenum E { X = Red }",
+         "",
+         {"3:14: Found multiple matching enum values [Compiling E X]"}},
         {"enum First { Red }\nenum Second { Blue, Red }\nenum E { X = Second::Red }", "X=1", {}},
         {"enum E { A = F::B + 1 }\nenum F { B = 3 }", "A=4", {}},
     };
@@ -73,6 +81,28 @@ TEST(EnumValues, RequireEnumScopeHidesUnqualifiedValues) {
     const AnalysedScript script = analyse_script("enum F { B = 3 }\nenum E { A = B, C = F::B }");
     compiler_options().require_enum_scope = false;
     EXPECT_EQ(enum_values(script.model, "E"), "C=3");
+}
+
+// Constants chained through namespaces, and the depth limit of constant
+// initialisers.
+TEST(EnumValues, ConstantChainsAcrossScopes) {
+    const auto chain = [](int length) {
+        std::string text = "const int c0 = 7;\n";
+        for (int i = 1; i <= length; ++i)
+            text += "const int c" + std::to_string(i) + " = c" + std::to_string(i - 1) + ";\n";
+        return text + "enum E { V = c" + std::to_string(length) + " }\n";
+    };
+    EXPECT_EQ(enum_values(analyse_script(chain(64)).model, "E"), "V=7");
+    const AnalysedScript deep = analyse_script(chain(66));
+    EXPECT_EQ(enum_values(deep.model, "E"), "");
+    EXPECT_FALSE(deep.model.diagnostics.empty());
+
+    const AnalysedScript scoped = analyse_script("namespace a { const int base = 3; namespace b {\n"
+                                                 "enum E { V = base + 1, W = a::base } } }\n"
+                                                 "enum E { V = a::b::E::W + 10 }");
+    EXPECT_TRUE(scoped.model.diagnostics.empty()) << diagnostic_lines(scoped.model).front();
+    EXPECT_EQ(enum_values(scoped.model, "a::b::E"), "V=4 W=3");
+    EXPECT_EQ(enum_values(scoped.model, "E"), "V=13");
 }
 
 } // namespace

@@ -16,12 +16,6 @@ std::string shortened_scope(const std::string& scope) {
     return cut == std::string::npos ? std::string() : scope.substr(0, cut);
 }
 
-const ClassInfo* find_exact(const CompilationModel& model, const std::string& key) {
-    for (const ClassInfo& record : model.classes)
-        if (record.name == key) return &record;
-    return nullptr;
-}
-
 bool reachable_as_declared(const CompilationModel& model, const std::string& name, std::string scope) {
     while (true) {
         if (model.declared_type_names.count(join_scoped_name(scope, name))) return true;
@@ -44,12 +38,12 @@ std::string unqualified_name(const std::string& name) {
 const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
     if (name.empty()) return nullptr;
     for (std::string s = scope;; s = shortened_scope(s)) {
-        if (const ClassInfo* found = find_exact(model, join_scoped_name(s, name))) return found;
+        if (const ClassInfo* found = first_class_named(model, join_scoped_name(s, name))) return found;
         if (s.empty()) break;
     }
     const ClassInfo* only = nullptr;
-    for (const ClassInfo& record : model.classes) {
-        if (unqualified_name(record.name) != name) continue;
+    for (size_t position : classes_with_last_component(model, name)) {
+        const ClassInfo& record = model.classes[position];
         if (record.is_api && unqualify_api_name(record.name) != record.name) continue;
         if (only) return nullptr;
         only = &record;
@@ -61,8 +55,8 @@ bool is_extended_data_type(const CompilationModel& model, const std::string& sco
     if (scope.empty() && (name == "array" || name == "grid" || name == "weakref" || name == "const_weakref"))
         return true;
     const std::string key = join_scoped_name(scope, name);
-    for (const ClassInfo& record : model.classes)
-        if (record.is_api && record.name == key) return true;
+    for (size_t position : classes_named(model, key))
+        if (model.classes[position].is_api) return true;
     return false;
 }
 

@@ -82,8 +82,8 @@ TEST(ScopedNames, DataTypeIdentifierReports) {
     value_type.is_api = value_type.is_value_type = true;
     model.classes.push_back(value_type);
     AnalysisContext context("main.zoq");
-    context.statement_line = 4;
-    context.statement_column = 2;
+    context.current_line = 4;
+    context.current_column = 2;
     struct Case {
         const char* type;
         const char* scope;

@@ -1,10 +1,20 @@
 #include "semantic/script_type_name.h"
 
+#include "registry/compiler_options.h"
+#include "semantic/scoped_lookup.h"
+
 namespace ZOQ::Compiler {
 namespace {
 
 std::string spelling_without_const(const SemanticType& type) {
-    std::string text = type.is_array && type.element ? spelling_without_const(*type.element) + "[]" : type.name;
+    std::string text;
+    if (type.is_array) {
+        const std::string element = type.element ? spelling_without_const(*type.element)
+                                                 : unqualified_name(type.name) + (type.element_is_handle ? "@" : "");
+        text = compiler_options().expand_default_array_to_template ? "array<" + element + ">" : element + "[]";
+    } else {
+        text = unqualified_name(type.name);
+    }
     if (type.is_handle) text += "@";
     return text;
 }

@@ -3,9 +3,14 @@
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
 #include "frontend/preprocessor.h"
-#include "semantic/analyse_declarations.h"
+#include <set>
+
+#include "frontend/ast.h"
+#include "semantic/analyse_program.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/engine_registration.h"
+#include "semantic/plugin_interface.h"
 #include "semantic/script_type_name.h"
 
 namespace ZOQ::Compiler {
@@ -47,6 +52,19 @@ std::string parameter_list(const std::vector<ParameterInfo>& parameters) {
     return out;
 }
 
+// Preprocesses, lexes and parses a file; its diagnostics go to `out`.
+StatementList parse_file(const std::filesystem::path& path, std::string& out, bool& failed) {
+    PreprocessorContext preprocessor({path.parent_path()});
+    const PreprocessResult preprocessed = preprocess_script(preprocessor, path, {});
+    Lexer lexer(preprocessed.text, path.string(), &preprocessed.line_origins);
+    Parser parser(lexer.tokenize(), &preprocessed.text);
+    StatementList program = parser.parse_program();
+    for (const auto* list : {&preprocessed.diagnostics, &lexer.errors(), &parser.errors()})
+        for (const Diagnostic& diagnostic : *list) out += diagnostic_line("front end", diagnostic);
+    failed = failed || has_preprocess_errors(preprocessed) || lexer.has_errors() || parser.has_errors();
+    return program;
+}
+
 void dump_type(std::string& out, const ClassInfo& record) {
     out += type_kind(record) + " " + record.name;
     append_flag(out, record.is_shared, "shared");
@@ -82,35 +100,54 @@ void dump_function(std::string& out, const FunctionInfo& record) {
 } // namespace
 
 std::string dump_declarations(const CompilationModel& model) {
+    // Everything after the engine registration, which every model starts with.
+    const CompilationModel& engine = engine_registration();
     std::string out;
-    for (const ClassInfo& record : model.classes)
-        if (!record.is_api) dump_type(out, record);
-    for (const FunctionInfo& record : model.functions)
-        if (!record.is_api) dump_function(out, record);
-    for (const GlobalInfo& record : model.globals)
-        if (!record.is_api)
-            out += "global " + script_type_name(record.type) + " " + record.name +
-                   (record.has_initializer ? " initialised" : "") + "\n";
+    std::set<std::string> namespaces(model.namespace_names.begin(), model.namespace_names.end());
+    for (const std::string& name : namespaces) out += "namespace " + name + "\n";
+    for (size_t i = engine.classes.size(); i < model.classes.size(); ++i) {
+        if (!model.classes[i].plugin_name.empty()) out += "plugin " + model.classes[i].plugin_name + " ";
+        dump_type(out, model.classes[i]);
+    }
+    for (size_t i = engine.functions.size(); i < model.functions.size(); ++i) {
+        if (!model.functions[i].plugin_name.empty()) out += "plugin " + model.functions[i].plugin_name + " ";
+        dump_function(out, model.functions[i]);
+    }
+    for (size_t i = engine.globals.size(); i < model.globals.size(); ++i) {
+        const GlobalInfo& record = model.globals[i];
+        out += "global " + script_type_name(record.type) + " " + record.name +
+               (record.has_initializer ? " initialised" : "") + (record.is_api ? " api" : "") + "\n";
+    }
     if (model.has_main) out += "main declared\n";
+    for (const auto& [expression, result] : model.expression_results)
+        out += "expression " + std::to_string(expression->line) + ":" + std::to_string(expression->column) + " " +
+               (result.has_type ? script_type_name(result.type) : std::string("untyped")) + " " + result.symbol + "\n";
     for (const Diagnostic& diagnostic : model.diagnostics) out += diagnostic_line("diagnostic", diagnostic);
     return out;
 }
 
-std::string dump_script_declarations(const std::filesystem::path& script, bool* had_errors) {
+std::string dump_script_declarations(const std::filesystem::path& script,
+                                     const std::vector<std::filesystem::path>& plugin_headers, bool* had_errors) {
     std::string out;
-    PreprocessorContext preprocessor({script.parent_path()});
-    const PreprocessResult preprocessed = preprocess_script(preprocessor, script, {});
-    Lexer lexer(preprocessed.text, script.string(), &preprocessed.line_origins);
-    Parser parser(lexer.tokenize(), &preprocessed.text);
-    StatementList program = parser.parse_program();
-    for (const auto* list : {&preprocessed.diagnostics, &lexer.errors(), &parser.errors()})
-        for (const Diagnostic& diagnostic : *list) out += diagnostic_line("front end", diagnostic);
-
+    bool failed = false;
+    std::vector<PluginInterface> plugins;
+    for (const std::filesystem::path& header : plugin_headers) {
+        std::string header_out;
+        StatementList program = parse_file(header, header_out, failed);
+        AnalysisContext context(header.string());
+        CompilationModel model = analyse_plugin_interfaces(context, program);
+        for (const Diagnostic& diagnostic : model.diagnostics) header_out += diagnostic_line("plugin", diagnostic);
+        out += header_out;
+        if (has_errors(model) || !mark_plugin_interface(model, header.stem().string(), {}).ok()) {
+            failed = true;
+            continue;
+        }
+        plugins.push_back(take_plugin_interface(std::move(model)));
+    }
+    StatementList program = parse_file(script, out, failed);
     AnalysisContext context(script.string());
-    const CompilationModel model = analyse_declarations(context, program);
-    if (had_errors)
-        *had_errors = has_preprocess_errors(preprocessed) || lexer.has_errors() || parser.has_errors() ||
-                      has_errors(model);
+    const CompilationModel model = merge_plugin_interface(context, program, plugins);
+    if (had_errors) *had_errors = failed || has_errors(model);
     return out + dump_declarations(model);
 }
 

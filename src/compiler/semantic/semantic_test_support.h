@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers of the semantic tests: parse a script text and run the declaration stage.
+// Helpers of the semantic tests: parse a script text and analyse it.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
 #include "registry/compiler_options.h"
-#include "semantic/analyse_declarations.h"
+#include "semantic/analyse_program.h"
 #include "semantic/analysis_context.h"
 
 namespace ZOQ::Compiler {
@@ -31,7 +31,7 @@ struct AnalysedScript {
 inline AnalysedScript analyse_script(const std::string& text) {
     AnalysedScript result{parse_script(text), {}};
     AnalysisContext context("test.zoq");
-    result.model = analyse_declarations(context, result.program);
+    result.model = analyse_program(context, result.program);
     return result;
 }
 

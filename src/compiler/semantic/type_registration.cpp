@@ -27,8 +27,8 @@ void register_type_record(AnalysisContext& context, const std::string& qualified
     }
     const ClassInfo* found = lookup_scoped_name(model, qualified_name, std::string());
     const bool at_registration = context.registration_line != 0;
-    report_error(model, context_file(context), at_registration ? context.registration_line : context.statement_line,
-                 at_registration ? context.registration_column : context.statement_column,
+    report_error(model, context_file(context), at_registration ? context.registration_line : context.current_line,
+                 at_registration ? context.registration_column : context.current_column,
                  "Name conflict. '" + qualified_name + "' is " + kind_word(found) + ".");
 }
 

@@ -1,15 +1,22 @@
-#include "semantic/analyse_declarations.h"
+#include "semantic/engine_registration.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+#include "registry/api_member_metadata.h"
 #include "registry/api_rows.h"
 #include "registry/api_type_kinds.h"
 #include "registry/compiler_options.h"
+#include "registry/module_namespaces.h"
 #include "registry/type_spelling_code.h"
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
 #include "semantic/declarations.h"
-#include "semantic/enum_values.h"
 #include "semantic/function_names.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -25,7 +32,8 @@ FunctionInfo engine_function(const ApiFunction& row) {
     record.native_name = row.native_name;
     record.return_type_code = type_code(row.return_type_code, row.return_type);
     record.variadic = row.variadic;
-    record.is_property_accessor = row.kind == ApiFunction::property_accessor && compiler_options().property_accessor_mode > 0;
+    record.is_property_accessor =
+        row.kind == ApiFunction::property_accessor && compiler_options().property_accessor_mode > 0;
     record.is_api = true;
     record.access = "public";
     for (const ApiParameter& row_parameter : row.parameters) {
@@ -51,8 +59,8 @@ void register_object_type(AnalysisContext& context, const ApiObjectType& row, Co
     record.is_value_type = row.value_type || api_type_kind(row.name) == 1;
     record.no_value_assignment = row.no_value_assign;
     for (const ApiField& field : row.fields)
-        record.fields.push_back({field.name, row.name + "::" + field.name, resolve_type_text(field.type), false,
-                                 "public"});
+        record.fields.push_back(
+            {field.name, row.name + "::" + field.name, resolve_type_text(field.type), false, "public"});
     register_type_record(context, row.name, std::move(record), model);
 
     for (const ApiFunction& method : row.methods) {
@@ -93,12 +101,41 @@ void register_enum(AnalysisContext& context, const ApiEnum& row, CompilationMode
     register_type_record(context, row.name, std::move(record), model);
 }
 
+// Reports engine declarations that hold arrays of engine reference types by
+// value, once per declaration and type text.
+void check_engine_arrays(CompilationModel& model) {
+    std::unordered_set<std::string> reported;
+    for (const DeclarationTypeUse& row : api_object_member_rows()) {
+        const SemanticType type = resolve_type_text(row.type_text);
+        if (!type.is_array) continue;
+        const SemanticType element = element_type(type);
+        if (element.is_handle) continue;
+        // The type-kind table lists the primitive types with the reference kind;
+        // arrays of them are always allowed.
+        const std::string element_name = unqualified_name(element.name);
+        if (!element.is_array && (api_type_kind(element_name) != 2 || primitive_type_names().count(element_name) ||
+                                  is_primitive_type_name(element_name)))
+            continue;
+        if (!reported.insert(row.declaration + "|" + row.type_text).second) continue;
+        const std::string spelled = script_type_name(element);
+        Diagnostic diagnostic;
+        diagnostic.severity = Diagnostic::error;
+        diagnostic.file = "System function";
+        diagnostic.line = 1;
+        diagnostic.column = static_cast<int32_t>(row.column);
+        diagnostic.message = row.type_text.find("array<") != std::string::npos
+                                 ? "Attempting to instantiate invalid template 'array<" + spelled + ">'"
+                                 : "Can't form arrays of subtype '" + spelled + "'";
+        model.diagnostics.push_back(std::move(diagnostic));
+    }
+}
+
 } // namespace
 
-void register_engine_api(AnalysisContext& context, CompilationModel& model) {
-    for (const char* name : {"void", "bool", "int8", "uint8", "int16", "uint16", "int", "uint", "int32", "uint32",
-                             "int64", "uint64", "float", "double", "size_t", "uintptr", "string", "any", "var",
-                             "dictionary", "ref"})
+void register_engine_declarations(AnalysisContext& context, CompilationModel& model) {
+    for (const char* name :
+         {"void",   "bool",  "int8",   "uint8",  "int16",   "uint16", "int", "uint", "int32",      "uint32", "int64",
+          "uint64", "float", "double", "size_t", "uintptr", "string", "any", "var",  "dictionary", "ref"})
         model.type_names.insert(name);
     for (const ApiFunction& row : *qualified_global_function_table()) {
         FunctionInfo function = engine_function(row);
@@ -112,13 +149,33 @@ void register_engine_api(AnalysisContext& context, CompilationModel& model) {
     for (const ApiEnum& row : *api_enums()) register_enum(context, row, model);
 }
 
-CompilationModel analyse_declarations(AnalysisContext& context, StatementList& program) {
-    CompilationModel model;
+void build_engine_registration(AnalysisContext& context, CompilationModel& model) {
     AnalysisStateScope state(&model, nullptr);
-    register_engine_api(context, model);
-    declare_classes_and_functions(context, program, std::string(), model);
-    evaluate_enum_values(context, program, model);
-    return model;
+    if (compiler_options().disallow_value_assign_for_ref_type) {
+        check_engine_arrays(model);
+        if (!model.diagnostics.empty()) return;
+    }
+    register_engine_declarations(context, model);
+}
+
+const CompilationModel& engine_registration() {
+    const CompilerOptions& options = compiler_options();
+    const std::string key = module_namespaces_signature() + "|" +
+                            std::to_string(options.disallow_value_assign_for_ref_type) + "|" +
+                            std::to_string(options.property_accessor_mode);
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<const CompilationModel>> registrations;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<const CompilationModel>& entry = registrations[key];
+    if (!entry) {
+        auto model = std::make_unique<CompilationModel>();
+        AnalysisContext context("System function");
+        build_engine_registration(context, *model);
+        // Any query indexes every list, so that the shared model is never written again.
+        (void)classes_named(*model, std::string());
+        entry = std::move(model);
+    }
+    return *entry;
 }
 
 } // namespace ZOQ::Compiler

@@ -1,0 +1,132 @@
+#include "semantic/call_utilities.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_set>
+
+#include "frontend/ast.h"
+#include "semantic/compilation_model.h"
+#include "semantic/name_resolution.h"
+#include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
+
+namespace ZOQ::Compiler {
+
+std::string function_signature_text(const SemanticType& return_type, const std::string& name,
+                                    const std::vector<ParameterInfo>& parameters) {
+    std::string text = script_type_name(return_type) + " " + name + "(";
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        text += (i ? ", " : "") + script_type_name(parameters[i].type);
+        const ParameterInfo& parameter = parameters[i];
+        // The script text keeps string defaults in quotes; engine rows have only default_text.
+        const std::string& value =
+            parameter.default_script_text.empty() ? parameter.default_text : parameter.default_script_text;
+        if (parameter.has_default && !value.empty()) text += " = " + value;
+    }
+    return text + ")";
+}
+
+bool describe_named_function(const std::function<std::string()>& name_source, const CompilationModel& model,
+                             const std::string& scope, std::string& out) {
+    assert(name_source && "describe_named_function needs a name source");
+    if (!name_source) return false;
+    const std::string name = name_source();
+    if (name.empty()) return false;
+    for (const FunctionInfo* function : find_functions_by_name(model, scope, name)) {
+        if (!function->owner.empty()) continue;
+        out = function_signature_text(function->return_type, unqualified_name(function->name), function->parameters);
+        return true;
+    }
+    return false;
+}
+
+std::string cpp_string_expression(const std::string& text) {
+    std::string literal = "\"";
+    for (unsigned char c : text) {
+        if (c == '\\' || c == '"') {
+            literal += '\\';
+            literal += static_cast<char>(c);
+        } else if (c < 32 || c > 126) {
+            literal += '\\';
+            literal += static_cast<char>('0' + (c >> 6));
+            literal += static_cast<char>('0' + ((c >> 3) & 7));
+            literal += static_cast<char>('0' + (c & 7));
+        } else {
+            literal += static_cast<char>(c);
+        }
+    }
+    return "::string(" + literal + "\", " + std::to_string(text.size()) + ")";
+}
+
+bool is_c_math_function_name(const FunctionInfo& function) {
+    static const std::unordered_set<std::string> names = {
+        "fmod",       "remainder", "remquo", "fma",    "fmax",   "fmin",  "fdim",      "exp",        "exp2",
+        "expm1",      "log",       "log10",  "log2",   "log1p",  "pow",   "sqrt",      "cbrt",       "hypot",
+        "sin",        "cos",       "tan",    "asin",   "acos",   "atan",  "atan2",     "sinh",       "cosh",
+        "tanh",       "asinh",     "acosh",  "atanh",  "erf",    "erfc",  "trunc",     "nearbyint",  "rint",
+        "frexp",      "ldexp",     "modf",   "scalbn", "ilogb",  "logb",  "nextafter", "nexttoward", "copysign",
+        "fpclassify", "abs",       "ceil",   "floor",  "logf",   "powf",  "sqrtf",     "sinf",       "cosf",
+        "tanf",       "asinf",     "acosf",  "atanf",  "atan2f", "ceilf", "floorf"};
+    return names.count(function.name) > 0;
+}
+
+bool is_builtin_type_name(const std::string& name) {
+    static const std::unordered_set<std::string> names = {
+        "void",   "bool",  "int8",   "uint8",  "int16",   "uint16", "int", "uint", "int32",      "uint32", "int64",
+        "uint64", "float", "double", "size_t", "uintptr", "string", "any", "var",  "dictionary", "ref"};
+    return names.count(name) > 0;
+}
+
+bool is_bool_number_pair(const SemanticType& a, const SemanticType& b) {
+    if (a.is_array || a.is_handle || b.is_array || b.is_handle) return false;
+    const auto number = [](const SemanticType& t) {
+        return is_integer_type(t) || t.name == "float" || t.name == "double";
+    };
+    return (a.name == "bool" && number(b)) || (b.name == "bool" && number(a));
+}
+
+bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model) {
+    if (function.is_api || function.parameters.size() != 1) return false;
+    if (!function.is_constructor && unqualified_name(function.name) != "opAssign") return false;
+    const SemanticType& type = function.parameters[0].type;
+    if (type.is_handle || type.is_array || type.reference != reference_in) return false;
+    const ClassInfo* found = lookup_scoped_name(model, type.name, name_scope(function.name));
+    return found && found->name == function.owner;
+}
+
+bool has_named_arguments(const std::vector<std::string>& argument_names) {
+    return std::any_of(argument_names.begin(), argument_names.end(),
+                       [](const std::string& name) { return !name.empty(); });
+}
+
+bool has_no_named_arguments(const std::vector<std::string>& argument_names) {
+    return !has_named_arguments(argument_names);
+}
+
+std::string parameter_list_text(const FunctionInfo& function) {
+    std::string text = "(";
+    for (size_t i = 0; i < function.parameters.size(); ++i)
+        text += (i ? "," : "") + script_type_declaration_text(function.parameters[i].type);
+    return text + ")";
+}
+
+bool has_placeholder_argument(const ExpressionList& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const auto& argument) { return dynamic_cast<const VoidExpr*>(argument.get()) != nullptr; });
+}
+
+bool all_constructors(const std::vector<const FunctionInfo*>& functions) {
+    return std::all_of(functions.begin(), functions.end(),
+                       [](const FunctionInfo* function) { return function->is_constructor; });
+}
+
+SemanticType qualify_type_names(SemanticType type, const CompilationModel& model, const std::string& scope) {
+    if (const ClassInfo* found = lookup_scoped_name(model, type.name, scope)) type.name = found->name;
+    if (type.element) type.element = std::make_shared<SemanticType>(qualify_type_names(*type.element, model, scope));
+    return type;
+}
+
+} // namespace ZOQ::Compiler

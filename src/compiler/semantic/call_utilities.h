@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/ast_node.h"
+#include "semantic/semantic_type.h"
+
+namespace ZOQ::Compiler {
+
+struct CompilationModel;
+struct FunctionInfo;
+struct ParameterInfo;
+
+// "int f(string, int = 3)": the script signature without parameter names.
+std::string function_signature_text(const SemanticType& return_type, const std::string& name,
+                                    const std::vector<ParameterInfo>& parameters);
+
+// The signature of the first free function the name denotes from the scope;
+// false, and `out` untouched, when there is none.
+bool describe_named_function(const std::function<std::string()>& name_source, const CompilationModel& model,
+                             const std::string& scope, std::string& out);
+
+// A C++ expression that builds the text as a string: "::string(\"a\\012\", 2)".
+std::string cpp_string_expression(const std::string& text);
+
+// Call-site predicates.
+bool is_c_math_function_name(const FunctionInfo& function);
+bool is_builtin_type_name(const std::string& name);
+bool is_bool_number_pair(const SemanticType& a, const SemanticType& b);
+bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model);
+bool has_named_arguments(const std::vector<std::string>& argument_names);
+bool has_no_named_arguments(const std::vector<std::string>& argument_names);
+
+// "(int,const string&in)".
+std::string parameter_list_text(const FunctionInfo& function);
+bool has_placeholder_argument(const ExpressionList& arguments);
+bool all_constructors(const std::vector<const FunctionInfo*>& functions);
+
+// The type with every name that resolves from the scope replaced by the
+// qualified name of what it resolves to, element types included.
+SemanticType qualify_type_names(SemanticType type, const CompilationModel& model, const std::string& scope);
+
+} // namespace ZOQ::Compiler

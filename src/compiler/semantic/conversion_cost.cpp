@@ -1,0 +1,226 @@
+#include "semantic/conversion_cost.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+#include "semantic/compilation_model.h"
+#include "semantic/conversion_operators.h"
+#include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/type_predicates.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+// Set while the constructors of a parameter type are tried, so that the
+// nested costs do not try constructors again.
+thread_local bool constructor_guard = false;
+
+class ConstructorGuard {
+public:
+    ConstructorGuard() { constructor_guard = true; }
+    ~ConstructorGuard() { constructor_guard = false; }
+};
+
+const ClassInfo* global_class(const CompilationModel& model, const std::string& name) {
+    return lookup_scoped_name(model, name, std::string());
+}
+
+int32_t handle_extra(const SemanticType& parameter) { return parameter.is_handle ? 2 : 0; }
+
+ExprResult typed_value(const SemanticType& type) {
+    ExprResult value;
+    value.type = type;
+    value.has_type = true;
+    return value;
+}
+
+bool is_any_or_var(const std::string& name) { return name == "any" || name == "var"; }
+
+bool matches_funcdef(const CompilationModel& model, const std::string& symbol, const ClassInfo& funcdef) {
+    const SemanticType wanted_return =
+        resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
+    for (size_t position : functions_named(model, symbol)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.parameters.size() != funcdef.parameters.size() ||
+            !types_equal(function.return_type, wanted_return))
+            continue;
+        bool same = true;
+        for (size_t i = 0; same && i < function.parameters.size(); ++i)
+            same = types_equal(function.parameters[i].type, funcdef.parameters[i].type);
+        if (same) return true;
+    }
+    return false;
+}
+
+std::optional<int32_t> smallest(std::optional<int32_t> best, int32_t candidate) {
+    return best && *best <= candidate ? best : std::optional<int32_t>(candidate);
+}
+
+// The value's opImplConv methods that return a plain number, bool or string.
+std::optional<int32_t> cost_through_conversion_methods(const SemanticType& value, const SemanticType& parameter,
+                                                       const CompilationModel& model) {
+    std::optional<int32_t> best;
+    for (size_t position : functions_owned_by(model, value.name)) {
+        const FunctionInfo& function = model.functions[position];
+        const SemanticType& type = function.return_type;
+        if (unqualified_name(function.name) != "opImplConv" || !function.parameters.empty() || type.is_handle ||
+            type.is_array || !(is_numeric_type(type) || type.name == "bool" || type.name == "string"))
+            continue;
+        const int32_t cost = conversion_cost(typed_value(type), parameter, model);
+        if (cost >= 0 && cost <= 11) best = smallest(best, cost + 6);
+    }
+    return best;
+}
+
+// The one-parameter constructors of an engine or plugin type.
+std::optional<int32_t> cost_through_constructor(const ExprResult& value, const SemanticType& parameter,
+                                                const CompilationModel& model) {
+    if (constructor_guard || parameter.is_array || parameter.is_handle || value.type.is_array ||
+        value.type.name == "null")
+        return std::nullopt;
+    const ClassInfo* record = global_class(model, parameter.name);
+    if (!record || !record->is_api || record->is_value_object || record->is_enum || record->is_funcdef ||
+        record->is_typedef)
+        return std::nullopt;
+    const ConstructorGuard guard;
+    std::optional<int32_t> best;
+    for (size_t position : functions_owned_by(model, record->name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (!function.is_constructor || function.parameters.size() != 1) continue;
+        const int32_t cost = conversion_cost(value, function.parameters[0].type, model);
+        if (cost >= 0 && cost <= 6) best = smallest(best, cost + 12);
+    }
+    return best;
+}
+
+int32_t number_cost(const SemanticType& value, const SemanticType& parameter) {
+    const bool value_integer = is_integer_type(value);
+    const bool parameter_integer = is_integer_type(parameter);
+    if (value_integer && parameter_integer)
+        return value.name.starts_with("uint") == parameter.name.starts_with("uint") ? 2 : 3;
+    if (!value_integer && !parameter_integer) return value.name == "float" && parameter.name == "double" ? 2 : 3;
+    return value_integer ? 4 : 5;
+}
+
+// Rules for values and parameters that are neither output references nor
+// exact fits.
+std::optional<int32_t> conversion_rule_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
+    const SemanticType& t = v.type;
+    const bool same_handles = t.is_handle == p.is_handle;
+    if (v.is_list) {
+        if (t.is_array && p.is_array) {
+            if (t.name == "var" && !t.element) return 5 + handle_extra(p);
+            const int32_t cost = conversion_cost(typed_value(element_type(t)), element_type(p), model);
+            if (cost >= 0) return cost + 1 + handle_extra(p);
+        } else if (t.is_array && (p.name == "dictionary" || p.name == "json_object" || p.name == "json_array")) {
+            return 15 + handle_extra(p);
+        }
+    }
+    if (t.name == "null" && p.is_handle) return 1;
+    if ((v.kind == symbol_function || t.name == "function") && p.is_handle) {
+        const ClassInfo* record = global_class(model, p.name);
+        if (!record || record->is_funcdef) return 1;
+    }
+    if (p.name == "ref" && !p.is_array) {
+        if (t.is_array || is_primitive_type_name(t.name) || t.name == "string") return -1;
+        return same_handles ? 15 : 17;
+    }
+    if (is_any_or_var(p.name)) {
+        if (!p.is_array) return same_handles ? 15 : 17;
+        if (t.is_array || is_any_or_var(t.name)) return same_handles ? 5 : 7;
+    }
+    if (is_any_or_var(t.name)) {
+        if (t.is_array && p.is_array) return same_handles ? 5 : 7;
+        const bool primitive_target =
+            t.name == "var" && !t.is_array && !p.is_handle && !p.is_array && is_primitive_type_name(p.name);
+        return (primitive_target ? 14 : 15) + (same_handles ? 0 : 2);
+    }
+    if (find_implicit_cast_method(t, p, model)) return 10;
+    if (!t.is_array && !p.is_array && derives_from(model, p.name, t.name)) return !t.is_handle && p.is_handle ? 2 : 1;
+    if (t.name == p.name && t.is_array && p.is_array) {
+        if (!types_equal(element_type(t), element_type(p))) return -1;
+        if (t.element_is_handle == p.element_is_handle) return same_handles ? 0 : 1;
+    }
+    if (t.is_array && t.name == "var" && p.is_array) return 5;
+    if (((t.name == "any" && p.name == "var") || (t.name == "var" && p.name == "any")) && t.is_array == p.is_array &&
+        same_handles)
+        return 0;
+    if ((is_numeric_type(t) || t.name == "bool") && p.name == "string" && !p.is_array && !p.is_handle) return 6;
+    const bool value_enum = is_enum_type(t, model);
+    const bool parameter_enum = is_enum_type(p, model);
+    if (value_enum && !parameter_enum && is_integer_type(p)) return 2;
+    if (parameter_enum && (is_integer_type(t) || value_enum)) {
+        if (t.is_array || t.is_handle) return -1;
+        return t.name == p.name || unqualified_name(t.name) == unqualified_name(p.name) ? 0 : -1;
+    }
+    if (is_numeric_type(t) && is_numeric_type(p)) return number_cost(t, p);
+    if (!t.is_array && !t.is_handle)
+        if (const auto cost = cost_through_conversion_methods(t, p, model)) return cost;
+    return cost_through_constructor(v, p, model);
+}
+
+// Records that share a qualified name, or a bare name and the record it
+// resolves to from the global scope.
+bool same_class(const CompilationModel& model, const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (unqualified_name(a) != unqualified_name(b) ||
+        (a.find("::") != std::string::npos && b.find("::") != std::string::npos))
+        return false;
+    const ClassInfo* x = global_class(model, a);
+    return x && x == global_class(model, b);
+}
+
+} // namespace
+
+int32_t conversion_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
+    const SemanticType& t = v.type;
+    if (v.is_placeholder) return p.reference == reference_out ? 0 : -1;
+    if (!v.has_type && v.kind == symbol_function && p.name != "?" && !is_any_or_var(p.name) && p.name != "function") {
+        const ClassInfo* record = global_class(model, p.name);
+        if (!record || !record->is_funcdef) return -1;
+    }
+    if (!v.has_type) return 100;
+    if (v.kind == symbol_function) {
+        const ClassInfo* record = global_class(model, p.name);
+        if (record && record->is_funcdef) return matches_funcdef(model, v.symbol, *record) ? 1 : -1;
+    }
+    if (p.reference == reference_inout && !p.is_handle && !t.is_array && !p.is_array && t.name != "null") {
+        const ClassInfo* record = global_class(model, p.name);
+        if (record && (record->is_value_object || ((record->is_class || record->is_interface) && !record->is_api))) {
+            if (t.name == p.name) return 0;
+            if (derives_from(model, p.name, t.name)) return 1;
+        }
+    }
+    if (p.reference == reference_out || (p.reference == reference_inout && !p.is_const)) {
+        if (!v.assignable) return -1;
+        if (types_equal(t, p)) return 0;
+        return p.name == "any" || p.name == "?" ? 2 : -1;
+    }
+    if (types_equal(t, p)) return 0;
+    return conversion_rule_cost(v, p, model).value_or(-1);
+}
+
+bool derives_from(const CompilationModel& model, const std::string& base, const std::string& class_name) {
+    if (base.empty() || class_name.empty()) return false;
+    if (same_class(model, base, class_name)) return true;
+    const ClassInfo* start = global_class(model, class_name);
+    if (!start) return false;
+    std::unordered_set<const ClassInfo*> visited;
+    std::vector<const ClassInfo*> pending{start};
+    while (!pending.empty()) {
+        const ClassInfo* record = pending.back();
+        pending.pop_back();
+        if (!visited.insert(record).second) continue;
+        for (const std::string& name : record->bases) {
+            const ClassInfo* found = lookup_scoped_name(model, name, name_scope(record->name));
+            if (found ? same_class(model, found->name, base) : same_class(model, name, base)) return true;
+            if (found) pending.push_back(found);
+        }
+    }
+    return false;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "semantic/semantic_type.h"
+
+namespace ZOQ::Compiler {
+
+struct CompilationModel;
+struct ExprResult;
+
+// How well a compiled value fits a parameter type: 0 exact, higher worse,
+// 100 for a value without a type, -1 when it cannot be passed.
+int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
+
+// True when the class is the base or derives from it. Names are compared as
+// qualified names; a name written without namespace matches the class it
+// resolves to from the global scope.
+bool derives_from(const CompilationModel& model, const std::string& base, const std::string& class_name);
+
+} // namespace ZOQ::Compiler

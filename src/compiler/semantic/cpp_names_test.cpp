@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "frontend/ast.h"
+#include "registry/module_map_scope.h"
+#include "semantic/cpp_names.h"
+#include "semantic/semantic_test_support.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+TEST(CppNames, ReservedLibraryNames) {
+    for (const char* name : {"remove", "printf", "_environ", "uint64_t", "sin", "sincos", "abs"})
+        EXPECT_TRUE(collides_with_c_library_name(name)) << name;
+    for (const char* name : {"play", "errno_text", "Sin"}) EXPECT_FALSE(collides_with_c_library_name(name)) << name;
+    EXPECT_FALSE(collides_with_c_library_name("sound_play"));
+    ModuleMapScope map({{"sound", "audio"}});
+    EXPECT_TRUE(collides_with_c_library_name("sound_play"));
+}
+
+TEST(CppNames, FunctionsAndGlobals) {
+    AnalysedScript script = analyse_script("void printf() {}\nvoid sin(float x) {}\nnamespace ns { void remove() {} }\n"
+                                           "class Box { void open() {} }\nvoid play() {}");
+    const auto name_of = [&](const std::string& name) { return function_cpp_name(*find_function(script.model, name)); };
+    EXPECT_EQ(name_of("printf"), "::zoq_function_printf");
+    EXPECT_EQ(name_of("sin"), "::zoq_function_sin");
+    EXPECT_EQ(name_of("ns::remove"), "::ns::remove");
+    EXPECT_EQ(name_of("Box::open"), "::Box::open");
+    EXPECT_EQ(name_of("play"), "::play");
+    FunctionInfo method = *find_function(script.model, "Box::open");
+    FuncDeclStmt node;
+    node.owner_cpp_path = "zoq_outer::Box";
+    method.declaration_node = &node;
+    EXPECT_EQ(function_cpp_name(method), "::zoq_outer::Box::open");
+    FunctionInfo engine;
+    engine.name = "printf";
+    engine.is_api = true;
+    EXPECT_EQ(function_cpp_name(engine).rfind("::", 0), 0u);
+
+    EXPECT_EQ(global_variable_cpp_name("time"), "zoq_global_time");
+    EXPECT_EQ(global_variable_cpp_name("sin"), "zoq_global_sin"); // would clash with the C function sin
+    EXPECT_EQ(global_variable_cpp_name("ns::time"), "ns::zoq_global_time");
+    EXPECT_EQ(global_variable_cpp_name("score"), "score");
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

@@ -1,0 +1,134 @@
+#include "semantic/missing_implementations.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string namespace_part(const std::string& name) {
+    const size_t cut = name.rfind("::");
+    return cut == std::string::npos ? std::string() : name.substr(0, cut);
+}
+
+bool same_parameter_type(const SemanticType& a, const SemanticType& b) {
+    if (a.name != b.name || a.is_handle != b.is_handle || a.is_array != b.is_array ||
+        a.element_is_handle != b.element_is_handle || a.reference != b.reference)
+        return false;
+    if (!a.element || !b.element) return !a.element && !b.element;
+    return same_parameter_type(*a.element, *b.element);
+}
+
+struct Hierarchy {
+    std::vector<const ClassInfo*> classes;
+    std::vector<const ClassInfo*> interfaces;
+    bool skip = false;
+};
+
+Hierarchy walk_hierarchy(const ClassInfo& start, const CompilationModel& model) {
+    Hierarchy hierarchy;
+    std::unordered_set<const ClassInfo*> visited;
+    std::vector<const ClassInfo*> pending{&start};
+    while (!pending.empty()) {
+        const ClassInfo* record = pending.back();
+        pending.pop_back();
+        if (!visited.insert(record).second) continue;
+        if (record->is_mixin || record->is_api) hierarchy.skip = true;
+        (record->is_interface ? hierarchy.interfaces : hierarchy.classes).push_back(record);
+        for (const std::string& base : record->bases) {
+            const ClassInfo* found = lookup_scoped_name(model, base, namespace_part(record->name));
+            if (found)
+                pending.push_back(found);
+            else
+                hierarchy.skip = true;
+        }
+    }
+    return hierarchy;
+}
+
+std::string method_text(const FunctionInfo& method, const ClassInfo& interface) {
+    std::string text = script_type_name(method.return_type) + " " + unqualified_name(interface.name) +
+                       "::" + unqualified_name(method.name) + "(";
+    for (size_t i = 0; i < method.parameters.size(); ++i)
+        text += (i ? ", " : "") + script_type_name(method.parameters[i].type);
+    return text + ")" + (method.is_const ? " const" : "");
+}
+
+bool implemented(const FunctionInfo& method, const Hierarchy& hierarchy, const CompilationModel& model) {
+    for (const ClassInfo* owner : hierarchy.classes)
+        for (size_t position : functions_owned_by(model, owner->name))
+            if (implements_method(method, hierarchy.classes, model.functions[position])) return true;
+    return false;
+}
+
+void check_class(AnalysisContext& context, const ClassDeclStmt& node, const ClassInfo& record,
+                 CompilationModel& model) {
+    const Hierarchy hierarchy = walk_hierarchy(record, model);
+    if (hierarchy.interfaces.empty() || hierarchy.skip) return;
+    const bool named = node.name_position.line != 0;
+    for (const ClassInfo* interface : hierarchy.interfaces) {
+        for (size_t position : functions_owned_by(model, interface->name)) {
+            const FunctionInfo& method = model.functions[position];
+            if (method.is_constructor || method.is_destructor || implemented(method, hierarchy, model)) continue;
+            report_error(model, node.file.empty() ? context.file_name : node.file,
+                         named ? node.name_position.line : node.line, named ? node.name_position.column : node.column,
+                         "Missing implementation of '" + method_text(method, *interface) + "'");
+        }
+    }
+}
+
+Diagnostic unsectioned_error(std::string file, std::string message) {
+    Diagnostic diagnostic;
+    diagnostic.severity = Diagnostic::error;
+    diagnostic.file = std::move(file);
+    diagnostic.message = std::move(message);
+    return diagnostic;
+}
+
+} // namespace
+
+void check_missing_implementations(AnalysisContext& context, const StatementList& statements, const std::string& scope,
+                                   CompilationModel& model) {
+    for (const auto& statement : statements) {
+        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
+            check_missing_implementations(context, space->members, join_scoped_name(scope, space->name), model);
+            continue;
+        }
+        const auto* node = dynamic_cast<const ClassDeclStmt*>(statement.get());
+        if (!node || node->is_interface || node->is_value_or_interface || node->is_mixin || node->internal ||
+            node->duplicate_shared_interface)
+            continue;
+        const ClassInfo* record = lookup_scoped_name(model, join_scoped_name(scope, node->name), scope);
+        if (record && !record->is_api && record->is_class) check_class(context, *node, *record, model);
+    }
+}
+
+bool implements_method(const FunctionInfo& wanted, const std::vector<const ClassInfo*>& classes,
+                       const FunctionInfo& candidate) {
+    if (unqualified_name(candidate.name) != unqualified_name(wanted.name) ||
+        candidate.parameters.size() != wanted.parameters.size() || candidate.is_const != wanted.is_const)
+        return false;
+    for (size_t i = 0; i < wanted.parameters.size(); ++i)
+        if (!same_parameter_type(candidate.parameters[i].type, wanted.parameters[i].type)) return false;
+    return std::any_of(classes.begin(), classes.end(),
+                       [&](const ClassInfo* record) { return record->name == candidate.owner; });
+}
+
+void apply_warning_policy(AnalysisContext& context, CompilationModel& model) {
+    std::erase_if(model.diagnostics, [](const Diagnostic& d) { return d.severity == Diagnostic::warning && d.message.empty(); });
+    context.warning_positions.clear();
+    const bool warned = std::any_of(model.diagnostics.begin(), model.diagnostics.end(),
+                                    [](const Diagnostic& d) { return d.severity == Diagnostic::warning; });
+    if (compiler_options().compiler_warnings != 2 || !warned) return;
+    model.diagnostics.push_back(unsectioned_error("", "Warnings are treated as errors by the application"));
+    model.diagnostics.push_back(unsectioned_error(context.file_name, "Script failed to build"));
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,99 @@
+#include "semantic/model_index.h"
+
+#include "semantic/compilation_model.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+const std::vector<size_t> no_positions;
+
+std::string namespace_part(const std::string& name) {
+    const size_t cut = name.rfind("::");
+    return cut == std::string::npos ? std::string() : name.substr(0, cut);
+}
+
+std::string last_component(const std::string& name) {
+    const size_t cut = name.rfind("::");
+    return cut == std::string::npos ? name : name.substr(cut + 2);
+}
+
+// A list that shrank was replaced: index it again from its start.
+template <class Record>
+bool restart(const std::vector<Record>& records, size_t& indexed) {
+    if (records.size() >= indexed) return false;
+    indexed = 0;
+    return true;
+}
+
+ModelIndex& current_index(const CompilationModel& model) {
+    ModelIndex& index = model.index;
+    if (restart(model.classes, index.classes_indexed)) {
+        index.classes_by_name.clear();
+        index.classes_by_last_component.clear();
+        index.classes_by_namespace.clear();
+    }
+    for (; index.classes_indexed < model.classes.size(); ++index.classes_indexed) {
+        const std::string& name = model.classes[index.classes_indexed].name;
+        index.classes_by_name[name].push_back(index.classes_indexed);
+        index.classes_by_last_component[last_component(name)].push_back(index.classes_indexed);
+        index.classes_by_namespace[namespace_part(name)].push_back(index.classes_indexed);
+    }
+    if (restart(model.functions, index.functions_indexed)) {
+        index.functions_by_name.clear();
+        index.functions_by_owner.clear();
+        index.functions_by_last_component.clear();
+    }
+    for (; index.functions_indexed < model.functions.size(); ++index.functions_indexed) {
+        const FunctionInfo& record = model.functions[index.functions_indexed];
+        index.functions_by_name[record.name].push_back(index.functions_indexed);
+        index.functions_by_owner[record.owner].push_back(index.functions_indexed);
+        index.functions_by_last_component[last_component(record.name)].push_back(index.functions_indexed);
+    }
+    if (restart(model.globals, index.globals_indexed)) index.globals_by_name.clear();
+    for (; index.globals_indexed < model.globals.size(); ++index.globals_indexed)
+        index.globals_by_name[model.globals[index.globals_indexed].name].push_back(index.globals_indexed);
+    return index;
+}
+
+const std::vector<size_t>& positions(const std::unordered_map<std::string, std::vector<size_t>>& map,
+                                     const std::string& key) {
+    const auto found = map.find(key);
+    return found == map.end() ? no_positions : found->second;
+}
+
+} // namespace
+
+const std::vector<size_t>& classes_named(const CompilationModel& model, const std::string& name) {
+    return positions(current_index(model).classes_by_name, name);
+}
+
+const std::vector<size_t>& classes_with_last_component(const CompilationModel& model, const std::string& last) {
+    return positions(current_index(model).classes_by_last_component, last);
+}
+
+const std::vector<size_t>& classes_in_namespace(const CompilationModel& model, const std::string& scope) {
+    return positions(current_index(model).classes_by_namespace, scope);
+}
+
+const ClassInfo* first_class_named(const CompilationModel& model, const std::string& name) {
+    const std::vector<size_t>& found = classes_named(model, name);
+    return found.empty() ? nullptr : &model.classes[found.front()];
+}
+
+const std::vector<size_t>& functions_named(const CompilationModel& model, const std::string& name) {
+    return positions(current_index(model).functions_by_name, name);
+}
+
+const std::vector<size_t>& functions_owned_by(const CompilationModel& model, const std::string& owner) {
+    return positions(current_index(model).functions_by_owner, owner);
+}
+
+const std::vector<size_t>& functions_with_last_component(const CompilationModel& model, const std::string& last) {
+    return positions(current_index(model).functions_by_last_component, last);
+}
+
+const std::vector<size_t>& globals_named(const CompilationModel& model, const std::string& name) {
+    return positions(current_index(model).globals_by_name, name);
+}
+
+} // namespace ZOQ::Compiler

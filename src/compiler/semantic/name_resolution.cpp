@@ -1,0 +1,218 @@
+#include "semantic/name_resolution.h"
+
+#include <unordered_set>
+
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "semantic/compilation_model.h"
+#include "semantic/member_lookup.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/type_predicates.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+// Calls `visit` with the namespace and each enclosing one, ending with the
+// global namespace, until it gives true.
+template <class Visit>
+bool walk_namespaces(std::string scope, Visit visit) {
+    while (true) {
+        if (visit(scope)) return true;
+        if (scope.empty()) return false;
+        scope = name_scope(scope);
+    }
+}
+
+ExprResult typed_result(const SemanticType& type, int32_t kind, std::string symbol) {
+    ExprResult result;
+    result.type = type;
+    result.kind = kind;
+    result.symbol = std::move(symbol);
+    result.has_type = true;
+    return result;
+}
+
+bool resolve_local(const IdentifierExpr& identifier, const ScopeStack& scopes, const std::string& scope,
+                   const CompilationModel& model, ExprResult& result) {
+    for (auto level = scopes.rbegin(); level != scopes.rend(); ++level) {
+        const auto found = level->find(identifier.name);
+        if (found == level->end()) continue;
+        const LocalSymbol& local = found->second;
+        result = typed_result(local.type, local.kind, identifier.name);
+        if (local.kind == symbol_member_field) {
+            for (auto inner = scopes.rbegin(); inner != scopes.rend(); ++inner) {
+                const auto self = inner->find("this");
+                if (self == inner->end()) continue;
+                if (const FieldInfo* field = find_type_member(model, self->second.type, scope, identifier.name))
+                    result.symbol = field->qualified_name;
+                break;
+            }
+        }
+        result.has_type = local.type.name != "auto" || local.type.is_array;
+        result.assignable = true;
+        result.bool_value = local.bool_value;
+        result.bool_known = local.bool_known;
+        result.declaration = local.declaration;
+        return true;
+    }
+    return false;
+}
+
+bool resolve_global(const std::string& name, const std::string& scope, const CompilationModel& model,
+                    ExprResult& result) {
+    return walk_namespaces(scope, [&](const std::string& space) {
+        const std::string qualified = join_scoped_name(space, name);
+        const std::vector<size_t>& found = globals_named(model, qualified);
+        if (found.empty()) return false;
+        const GlobalInfo& global = model.globals[found.front()];
+        result = typed_result(global.type, symbol_global, qualified);
+        result.assignable = true;
+        result.declaration = global.is_api ? nullptr : global.declaration_node;
+        return true;
+    });
+}
+
+const FunctionInfo* last_accessor(const CompilationModel& model, const std::string& name, size_t parameters) {
+    const FunctionInfo* last = nullptr;
+    for (size_t position : functions_named(model, name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_property_accessor && function.owner.empty() && function.parameters.size() == parameters)
+            last = &function;
+    }
+    return last;
+}
+
+bool resolve_property(const std::string& name, const std::string& scope, const CompilationModel& model,
+                      ExprResult& result) {
+    return walk_namespaces(scope, [&](const std::string& space) {
+        const FunctionInfo* getter = last_accessor(model, join_scoped_name(space, "get_" + name), 0);
+        const FunctionInfo* setter = last_accessor(model, join_scoped_name(space, "set_" + name), 1);
+        if (getter) {
+            result = typed_result(getter->return_type, symbol_property, getter->cpp_name);
+            result.assignable = setter != nullptr;
+        } else if (setter) {
+            result = typed_result(setter->parameters[0].type, symbol_property, std::string());
+            result.assignable = true;
+        } else {
+            return false;
+        }
+        if (setter) result.setter_symbol = setter->cpp_name;
+        return true;
+    });
+}
+
+bool resolve_enum_value(const std::string& name, const std::string& scope, const CompilationModel& model,
+                        ExprResult& result) {
+    return walk_namespaces(scope, [&](const std::string& space) {
+        const std::string qualified = join_scoped_name(space, name);
+        const EnumValueInfo* first = nullptr;
+        int count = 0;
+        bool script_enum = false;
+        for (bool engine : {false, true}) {
+            for (size_t position : classes_in_namespace(model, space)) {
+                const ClassInfo& record = model.classes[position];
+                if (!record.is_enum || record.is_api != engine) continue;
+                for (const EnumValueInfo& value : record.enum_values) {
+                    if (value.qualified_name != qualified) continue;
+                    if (!first) first = &value;
+                    ++count;
+                    script_enum = script_enum || !engine;
+                }
+            }
+        }
+        if (!first) return false;
+        result = typed_result(first->type, symbol_enum_value, qualified);
+        result.ambiguous_enum = count >= 2 && script_enum;
+        return true;
+    });
+}
+
+} // namespace
+
+ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierExpr& identifier,
+                              const ScopeStack& scopes, const std::string& scope, const CompilationModel& model) {
+    if (identifier.is_global_scope && (!scopes.empty() || !scope.empty()))
+        return resolve_identifier(context, identifier, {}, std::string(), model);
+    const std::string& name = identifier.name;
+    ExprResult result;
+    if (resolve_local(identifier, scopes, scope, model, result) || resolve_global(name, scope, model, result) ||
+        resolve_property(name, scope, model, result))
+        return result;
+    const std::vector<const FunctionInfo*> functions = find_functions_by_name(model, scope, name);
+    if (functions.size() == 1) return typed_result(functions[0]->return_type, symbol_function, functions[0]->name);
+    if (functions.empty()) {
+        const std::vector<const FunctionInfo*> getters = find_functions_by_name(model, scope, "get_" + name);
+        if (getters.size() == 1 && getters[0]->parameters.empty())
+            return typed_result(getters[0]->return_type, symbol_function, getters[0]->name);
+        if (!compiler_options().require_enum_scope && resolve_enum_value(name, scope, model, result)) return result;
+    }
+    const std::string qualified = join_scoped_name(scope, name);
+    if (model.type_names.count(qualified) || model.type_names.count(name))
+        return typed_result(resolve_type_text(name), symbol_type_name, qualified);
+    return ExprResult{};
+}
+
+std::vector<const FunctionInfo*> find_functions_by_name(const CompilationModel& model, const std::string& scope,
+                                                        const std::string& name) {
+    std::vector<const FunctionInfo*> found;
+    walk_namespaces(scope, [&](const std::string& space) {
+        const ClassInfo* record = space.empty() ? nullptr : lookup_scoped_name(model, space, std::string());
+        if (record && record->is_class) {
+            SemanticType type;
+            type.name = record->name;
+            for (const FunctionInfo* method : collect_method_candidates(model, type, space, name, false))
+                if (!method->is_constructor && !method->is_destructor) found.push_back(method);
+            if (!found.empty()) return true;
+        }
+        for (size_t position : functions_named(model, join_scoped_name(space, name)))
+            found.push_back(&model.functions[position]);
+        return !found.empty();
+    });
+    return found;
+}
+
+std::vector<const FunctionInfo*> collect_method_candidates(const CompilationModel& model, const SemanticType& type,
+                                                           const std::string& scope, const std::string& method,
+                                                           bool compare_const) {
+    std::vector<const FunctionInfo*> out;
+    std::unordered_set<std::string> visited;
+    collect_function_candidates(model, lookup_scoped_name(model, type.name, scope), method, out, visited,
+                                compare_const);
+    return out;
+}
+
+const FieldInfo* find_type_member(const CompilationModel& model, const SemanticType& type, const std::string& scope,
+                                  const std::string& member) {
+    std::unordered_set<std::string> visited;
+    return find_member_in_class_hierarchy(model, lookup_scoped_name(model, type.name, scope), member, visited);
+}
+
+bool class_has_method(const CompilationModel& model, const std::string& class_name, const std::string& method) {
+    const ClassInfo* start = lookup_scoped_name(model, class_name, std::string());
+    std::unordered_set<const ClassInfo*> visited;
+    std::vector<const ClassInfo*> pending;
+    if (start) pending.push_back(start);
+    while (!pending.empty()) {
+        const ClassInfo* record = pending.back();
+        pending.pop_back();
+        if (!visited.insert(record).second) continue;
+        for (size_t position : functions_owned_by(model, record->name))
+            if (unqualified_name(model.functions[position].name) == method) return true;
+        for (const std::string& base : record->bases)
+            if (const ClassInfo* found = lookup_scoped_name(model, base, name_scope(record->name)))
+                pending.push_back(found);
+    }
+    return false;
+}
+
+const FunctionInfo* find_api_method(const CompilationModel& model, const SemanticType& type,
+                                    const std::string& method) {
+    if (type.is_array) return nullptr;
+    for (size_t position : functions_owned_by(model, type.name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_api && unqualified_name(function.name) == method) return &function;
+    }
+    return nullptr;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,363 @@
+#include "semantic/numeric_types.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "frontend/ast.h"
+#include "registry/api_rows.h"
+#include "semantic/analysis_state.h"
+#include "semantic/compilation_model.h"
+#include "semantic/declaration_branches.h"
+#include "semantic/real_literal.h"
+#include "semantic/scoped_lookup.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+using K = TokenKind;
+
+struct IntegerRange {
+    int32_t width;
+    bool is_unsigned;
+};
+
+const std::unordered_map<std::string, IntegerRange>& integer_ranges() {
+    static const std::unordered_map<std::string, IntegerRange> table = {
+        {"int8", {8, false}},   {"int16", {16, false}}, {"int", {32, false}},   {"int32", {32, false}},
+        {"int64", {64, false}}, {"uint8", {8, true}},   {"uint16", {16, true}}, {"uint", {32, true}},
+        {"uint32", {32, true}}, {"uint64", {64, true}},
+    };
+    return table;
+}
+
+std::string namespace_of(const std::string& name) {
+    const size_t cut = name.rfind("::");
+    return cut == std::string::npos ? std::string() : name.substr(0, cut);
+}
+
+bool is_plain(const SemanticType& type) { return !type.is_handle && !type.is_array; }
+
+bool is_enum_name(const std::string& name) {
+    if (const CompilationModel* model = current_model()) {
+        for (size_t position : classes_named(*model, name))
+            if (model->classes[position].is_enum) return true;
+        for (size_t position : classes_with_last_component(*model, name))
+            if (model->classes[position].is_enum) return true;
+        return false;
+    }
+    for (const ApiEnum& row : *api_enums())
+        if (row.name == name) return true;
+    return false;
+}
+
+bool is_boolean_or_null_text(const std::string& text) { return text == "true" || text == "false" || text == "nullptr"; }
+
+// Bits of a `width`-bit constant extended to 64.
+int64_t extended_bits(const ConstantResult& constant) {
+    if (constant.width >= 64) return constant.bits;
+    const uint64_t mask = (uint64_t{1} << constant.width) - 1;
+    const uint64_t low = static_cast<uint64_t>(constant.bits) & mask;
+    if (constant.is_unsigned || !(low >> (constant.width - 1))) return static_cast<int64_t>(low);
+    return static_cast<int64_t>(low | ~mask);
+}
+
+ConstantResult float_constant(double value, int32_t width) {
+    ConstantResult result;
+    result.is_float = true;
+    result.width = width;
+    result.value = width == 32 ? static_cast<double>(static_cast<float>(value)) : value;
+    result.valid = true;
+    return result;
+}
+
+ConstantResult number_constant(const NumberExpr& number) {
+    const std::string& text = number.text;
+    if (text.empty() || is_boolean_or_null_text(text) || number.is_character) return {};
+    double real = 0;
+    bool float_suffix = false;
+    if (parse_real_literal(text, real, float_suffix)) return float_constant(real, float_suffix ? 32 : 64);
+    const IntegerLiteral literal = read_integer_literal(text);
+    if (literal.status != LiteralStatus::value) return {};
+    ConstantResult result;
+    result.bits = static_cast<int64_t>(literal.bits);
+    result.is_unsigned = literal.is_unsigned;
+    result.width = literal.width;
+    result.valid = true;
+    return result;
+}
+
+ConstantResult binary_constant(const BinaryExpr& binary, const CompilationModel& model, int32_t depth) {
+    if (binary.op != K::plus && binary.op != K::minus && binary.op != K::star && binary.op != K::slash) return {};
+    const ConstantResult left = evaluate_constant(binary.left.get(), model, depth + 1);
+    const ConstantResult right = evaluate_constant(binary.right.get(), model, depth + 1);
+    if (!left.valid || !right.valid) return {};
+    if (left.is_float || right.is_float) {
+        const double a = constant_as_double(left);
+        const double b = constant_as_double(right);
+        if (binary.op == K::slash && b == 0) return {};
+        const double value = binary.op == K::plus    ? a + b
+                             : binary.op == K::minus ? a - b
+                             : binary.op == K::star  ? a * b
+                                                     : a / b;
+        const bool wide = (left.is_float && left.width == 64) || (right.is_float && right.width == 64);
+        return float_constant(value, wide ? 64 : 32);
+    }
+    const uint64_t a = static_cast<uint64_t>(extended_bits(left));
+    const uint64_t b = static_cast<uint64_t>(extended_bits(right));
+    ConstantResult result;
+    result.is_unsigned = left.is_unsigned || right.is_unsigned;
+    result.width = std::max(left.width, right.width);
+    result.valid = true;
+    uint64_t bits = 0;
+    switch (binary.op) {
+    case K::plus:
+        bits = a + b;
+        break;
+    case K::minus:
+        bits = a - b;
+        break;
+    case K::star:
+        bits = a * b;
+        break;
+    default:
+        if (b == 0) return {};
+        if (result.is_unsigned)
+            bits = a / b;
+        else if (static_cast<int64_t>(a) == INT64_MIN && static_cast<int64_t>(b) == -1)
+            bits = a; // wraps as the two's complement division would
+        else
+            bits = static_cast<uint64_t>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
+    }
+    result.bits = static_cast<int64_t>(bits);
+    return result;
+}
+
+ConstantResult identifier_constant(const IdentifierExpr& identifier, const CompilationModel& model, int32_t depth) {
+    const ExprResult* recorded = model.expression_results.find(&identifier);
+    const auto* declaration = recorded ? dynamic_cast<const VarDeclStmt*>(recorded->declaration) : nullptr;
+    if (!declaration || !declaration->initializer) return {};
+    if (!resolve_type_text(written_type(declaration->type_text, declaration->type_script)).is_const) return {};
+    return evaluate_constant(declaration->initializer.get(), model, depth + 1);
+}
+
+} // namespace
+
+bool integer_type_range(const std::string& name, int32_t& width, bool& is_unsigned) {
+    const auto found = integer_ranges().find(name);
+    if (found == integer_ranges().end()) return false;
+    width = found->second.width;
+    is_unsigned = found->second.is_unsigned;
+    return true;
+}
+
+bool integer_type_info(const SemanticType& type, int32_t& width_bytes, bool& is_signed) {
+    int32_t width = 0;
+    bool is_unsigned = false;
+    if (!is_plain(type) || !integer_type_range(type.name, width, is_unsigned)) return false;
+    width_bytes = width / 8;
+    is_signed = !is_unsigned;
+    return true;
+}
+
+bool is_integer_type(const SemanticType& type) {
+    static const std::unordered_set<std::string> names = {"int8",   "uint8",   "int16",  "uint16", "int",
+                                                          "uint",   "int32",   "uint32", "int64",  "uint64",
+                                                          "size_t", "uintptr", "char",   "short",  "long"};
+    if (!is_plain(type) || type.name.empty()) return false;
+    return names.count(type.name) || is_enum_name(type.name);
+}
+
+bool is_floating_type(const SemanticType& type) {
+    return is_plain(type) && (type.name == "float" || type.name == "double");
+}
+
+bool is_numeric_type(const SemanticType& type) { return is_integer_type(type) || is_floating_type(type); }
+
+bool type_is_named(const SemanticType& type, const std::string& name) { return is_plain(type) && type.name == name; }
+
+IntegerLiteral read_integer_literal(const std::string& text) {
+    IntegerLiteral literal;
+    uint64_t base = 10;
+    size_t at = 0;
+    if (text.size() >= 3 && text[0] == '0') {
+        const char prefix = static_cast<char>(text[1] | 0x20);
+        if (prefix == 'b' || prefix == 'o' || prefix == 'x' || prefix == 'd') {
+            base = prefix == 'b' ? 2 : prefix == 'o' ? 8 : prefix == 'x' ? 16 : 10;
+            at = 2;
+        }
+    }
+    literal.decimal = base == 10;
+    bool any_digit = false;
+    for (; at < text.size(); ++at) {
+        const char c = static_cast<char>(text[at] >= 'A' && text[at] <= 'Z' ? text[at] | 0x20 : text[at]);
+        if (c == '\'' || c == '_') continue;
+        const uint64_t digit = c >= '0' && c <= '9'   ? uint64_t(c - '0')
+                               : c >= 'a' && c <= 'f' ? uint64_t(c - 'a' + 10)
+                                                      : 99;
+        if (digit >= base) return literal;
+        if (literal.bits > (UINT64_MAX - digit) / base) {
+            literal.status = LiteralStatus::out_of_range;
+            literal.bits = 0;
+            return literal;
+        }
+        literal.bits = literal.bits * base + digit;
+        any_digit = true;
+    }
+    if (!any_digit) return literal;
+    literal.status = LiteralStatus::value;
+    if (literal.decimal) {
+        literal.is_unsigned = static_cast<int64_t>(literal.bits) < 0;
+        literal.width = !literal.is_unsigned && literal.bits <= 2147483647u ? 32 : 64;
+    } else {
+        literal.is_unsigned = true;
+        literal.width = literal.bits < (uint64_t{1} << 32) ? 32 : 64;
+    }
+    return literal;
+}
+
+std::string integer_literal_type(const IntegerLiteral& literal) {
+    return std::string(literal.is_unsigned ? "uint" : "int") + (literal.width == 64 ? "64" : "");
+}
+
+ConstantResult evaluate_constant(const Expr* expression, const CompilationModel& model, int32_t depth) {
+    if (!expression || depth >= 17) return {};
+    if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return number_constant(*number);
+    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+        if (unary->op != K::plus && unary->op != K::minus) return {};
+        ConstantResult operand = evaluate_constant(unary->operand.get(), model, depth + 1);
+        if (!operand.valid || unary->op == K::plus) return operand;
+        if (operand.is_float) {
+            operand.value = -operand.value;
+        } else {
+            operand.bits = static_cast<int64_t>(0 - static_cast<uint64_t>(operand.bits));
+            operand.is_unsigned = false;
+        }
+        return operand;
+    }
+    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) return binary_constant(*binary, model, depth);
+    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression))
+        return identifier_constant(*identifier, model, depth);
+    return {};
+}
+
+double constant_as_double(const ConstantResult& constant) {
+    if (constant.is_float) return constant.value;
+    const int64_t bits = extended_bits(constant);
+    return constant.is_unsigned ? static_cast<double>(static_cast<uint64_t>(bits)) : static_cast<double>(bits);
+}
+
+std::optional<int32_t> constant_top_bit(const CompilationModel& model, const Expr* expression) {
+    const ConstantResult constant = evaluate_constant(expression, model, 0);
+    if (!constant.valid || constant.is_float || constant.width <= 0) return std::nullopt;
+    return static_cast<int32_t>((static_cast<uint64_t>(extended_bits(constant)) >> (constant.width - 1)) & 1);
+}
+
+bool is_zero_literal(const Expr* expression) {
+    const auto* number = dynamic_cast<const NumberExpr*>(expression);
+    if (!number || is_boolean_or_null_text(number->text)) return false;
+    std::string text = number->text;
+    const bool hexadecimal = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hexadecimal) {
+        const IntegerLiteral literal = read_integer_literal(text);
+        return literal.status == LiteralStatus::value && literal.bits == 0;
+    }
+    while (!text.empty() && (text.back() == 'f' || text.back() == 'F')) text.pop_back();
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value) && value == 0;
+}
+
+bool evaluate_integer_literal(const Expr* expression, uint64_t& value) {
+    if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) {
+        if (is_boolean_or_null_text(number->text)) return false;
+        const IntegerLiteral literal = read_integer_literal(number->text);
+        if (literal.status != LiteralStatus::value) return false;
+        value = literal.bits;
+        return true;
+    }
+    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+        if ((unary->op != K::plus && unary->op != K::minus) || !evaluate_integer_literal(unary->operand.get(), value))
+            return false;
+        if (unary->op == K::minus) value = 0 - value;
+        return true;
+    }
+    if (const auto* call = dynamic_cast<const CallExpr*>(expression)) {
+        const auto* callee = dynamic_cast<const IdentifierExpr*>(call->callee.get());
+        if (!callee || !is_primitive_type_name(callee->name) || call->arguments.size() != 1 ||
+            !evaluate_integer_literal(call->arguments[0].get(), value))
+            return false;
+        if (callee->name == "uint8") value &= 0xff;
+        if (callee->name == "uint16") value &= 0xffff;
+        if (callee->name == "uint" || callee->name == "uint32") value &= 0xffffffff;
+        return true;
+    }
+    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) {
+        uint64_t a = 0, b = 0;
+        if ((binary->op != K::plus && binary->op != K::minus && binary->op != K::star) ||
+            !evaluate_integer_literal(binary->left.get(), a) || !evaluate_integer_literal(binary->right.get(), b))
+            return false;
+        value = binary->op == K::plus ? a + b : binary->op == K::minus ? a - b : a * b;
+        return true;
+    }
+    return false;
+}
+
+std::string mixed_sign_result_type(const SemanticType& left, const SemanticType& right, bool left_constant,
+                                   bool right_constant) {
+    int32_t left_width = 0, right_width = 0;
+    bool left_signed = false, right_signed = false;
+    if (!integer_type_info(left, left_width, left_signed) || !integer_type_info(right, right_width, right_signed) ||
+        left_signed == right_signed)
+        return std::string();
+    const bool is_signed = (right_signed && !right_constant) || (left_signed && !left_constant);
+    const bool wide = left_width == 8 || right_width == 8;
+    return std::string(is_signed ? "int" : "uint") + (wide ? "64" : "");
+}
+
+bool is_plain_type_named(const ExprResult& result, const std::string& name) {
+    return is_plain(result.type) && result.type.name == name;
+}
+
+bool is_basic_operand_type(const ExprResult& result) {
+    const std::string& name = result.type.name;
+    return is_plain(result.type) && (is_primitive_type_name(name) || name == "string");
+}
+
+bool is_numeric_operand_type(const ExprResult& result) {
+    const std::string& name = result.type.name;
+    return is_plain(result.type) && is_primitive_type_name(name) && name != "void" && name != "bool";
+}
+
+std::string operand_display_name(const ExprResult& result, const Expr* expression) {
+    if (is_plain_type_named(result, "string"))
+        return dynamic_cast<const StringExpr*>(expression) ? "const string" : "string";
+    return result.type.name;
+}
+
+std::optional<std::string> operator_less_class_description(const CompilationModel& model, const std::string& scope,
+                                                           const ExprResult& result) {
+    if (!is_plain(result.type)) return std::nullopt;
+    const ClassInfo* start = lookup_scoped_name(model, result.type.name, scope);
+    if (!start || start->is_api || !start->is_class || start->is_interface) return std::nullopt;
+    std::unordered_set<const ClassInfo*> visited;
+    std::vector<const ClassInfo*> pending{start};
+    while (!pending.empty()) {
+        const ClassInfo* record = pending.back();
+        pending.pop_back();
+        if (!visited.insert(record).second) continue;
+        if (record->is_mixin) return std::nullopt;
+        for (size_t position : functions_owned_by(model, record->name)) {
+            const std::string method = unqualified_name(model.functions[position].name);
+            if (method.size() >= 2 && method.starts_with("op")) return std::nullopt;
+        }
+        for (const std::string& base : record->bases)
+            if (const ClassInfo* found = lookup_scoped_name(model, base, namespace_of(record->name)))
+                pending.push_back(found);
+    }
+    return unqualified_name(start->name) + (result.assignable ? "&" : "");
+}
+
+} // namespace ZOQ::Compiler

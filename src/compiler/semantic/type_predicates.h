@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "semantic/semantic_type.h"
+
+namespace ZOQ::Compiler {
+
+class IdentifierExpr;
+class LambdaExpr;
+struct ClassInfo;
+struct CompilationModel;
+struct ExprResult;
+
+// Same name, handle, array and element-is-handle flags, and equal element
+// types; const and reference mode are not compared.
+bool types_equal(const SemanticType& a, const SemanticType& b);
+
+// The part of a qualified name before its last "::", or empty.
+std::string name_scope(const std::string& name);
+
+bool is_all_digits(const std::string& text);
+
+// "<auto> lambda(int, <auto>)".
+std::string lambda_type_text(const LambdaExpr& lambda);
+
+// One of the records is an enum that declares a value of the identifier's name.
+bool any_enum_has_value_named(const std::vector<ClassInfo>& records, const IdentifierExpr& identifier);
+
+// A value of an array, dictionary, any, grid or script class type.
+bool is_reference_type_value(const SemanticType& type, const std::string& scope, const CompilationModel& model);
+
+// A value of the type is an object held by value.
+bool is_object_value_type(const SemanticType& type, const std::string& scope, const CompilationModel& model);
+
+// A plain string or primitive type other than bool and void: no condition.
+bool is_condition_value_type(const ExprResult& result);
+
+// How a value that cannot serve as a condition is named in the message;
+// empty when it can, or when it was reported otherwise.
+std::string condition_type_text(const ExprResult& result);
+
+// A script class value whose bool conversion disable_bool_conversion_mode
+// switches off.
+bool has_bool_conversion(const ExprResult& result);
+
+// A plain type that is an enum. A name that resolves to no class, interface
+// or funcdef counts as an enum also when it is an engine enum name or ends
+// in "_state", "_type", "_mode" or "_flags".
+bool is_enum_type(const SemanticType& type, const CompilationModel& model);
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,73 @@
+#include "semantic/type_text_utilities.h"
+
+#include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
+#include "semantic/compilation_model.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+
+namespace ZOQ::Compiler {
+
+std::string global_cpp_name(const ClassInfo& record) {
+    return "::" + (record.cpp_name.empty() ? to_cpp_identifier(record.name) : record.cpp_name);
+}
+
+std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& model, const std::string& scope) {
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    std::string text;
+    if (type.is_array) {
+        SemanticType element = type.element ? *type.element : element_type(type);
+        if (!type.element) element.is_const = false;
+        text = "zoq_array<" + cpp_type_spelling(element, model, scope) + ">";
+    } else {
+        text = record ? global_cpp_name(*record) : type.name;
+    }
+    const bool const_inside = type.is_handle && type.is_const && !type.is_array && record && !record->is_api &&
+                              (record->is_class || record->interface_kind);
+    if (const_inside) text = "const " + text;
+    if (type.is_handle || (record && record->implicit_handle)) text = "zoq_handle<" + text + ">";
+    if (!const_inside && (type.is_const || type.reference == reference_in)) text = "const " + text;
+    if (type.reference != reference_none) text += "&";
+    return text;
+}
+
+std::string script_type_declaration_text(const SemanticType& type) {
+    static const char* const references[] = {"", "&in", "&out", "&inout"};
+    std::string text = type.is_const ? "const " : "";
+    if (type.is_array) {
+        SemanticType element = element_type(type);
+        element.reference = reference_none;
+        text += script_type_declaration_text(element) + "[]";
+    } else {
+        text += type.name;
+    }
+    if (type.is_handle) text += "@";
+    if (type.reference >= reference_in && type.reference <= reference_inout) text += references[type.reference];
+    return text;
+}
+
+bool is_string_or_primitive_type(const SemanticType& type) {
+    return !type.is_handle && !type.is_array && (type.name == "string" || is_primitive_type_name(type.name));
+}
+
+int32_t primitive_type_size(const std::string& name) {
+    if (name == "double" || name == "int64" || name == "uint64") return 8;
+    if (name == "float" || name == "int" || name == "uint") return 4;
+    if (name == "int16" || name == "uint16") return 2;
+    return 1;
+}
+
+std::unique_ptr<IdentifierExpr> make_identifier_expr(const std::string& name) {
+    auto node = std::make_unique<IdentifierExpr>();
+    node->name = name;
+    return node;
+}
+
+std::unique_ptr<MemberAccessExpr> make_member_access_expr(std::unique_ptr<Expr> object, const std::string& member) {
+    auto node = std::make_unique<MemberAccessExpr>();
+    node->object = std::move(object);
+    node->member = member;
+    return node;
+}
+
+} // namespace ZOQ::Compiler
