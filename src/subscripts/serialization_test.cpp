@@ -1,5 +1,6 @@
 #include "serialization.h"
 
+#include "../../tests/serialization/mixed_dictionary.h"
 #include "addons.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,17 @@ TEST(Serialization, ReadsWhatItWrote) {
                    (none is null) + ' ' + r.get_size();
         })"),
               "text -5 2.5 true 9 q 77 1 true 9");
+}
+
+TEST(Serialization, ReadsTheStreamCompiledProgramsWrite) {
+    EXPECT_EQ(run(R"(string run(const string &in data) {
+        dictionary@ r = deserialize(data);
+        string s; int64 i; double d; bool b; array<string>@ w; Saved@ o; dictionary@ n; double x;
+        r.get('s', s); r.get('i', i); r.get('d', d); r.get('b', b); r.get('w', @w); r.get('o', @o); r.get('n', @n);
+        n.get('x', x);
+        return s + ' ' + i + ' ' + d + ' ' + b + ' ' + x + ' ' + w[0] + w[1] + ' ' + o.v + ' ' + r.get_size(); })",
+                  unhex(mixed_dictionary_hex)),
+              "text -5 2.5 true 1 pq 77 7");
 }
 
 std::string read_outcome(const std::string& data) {

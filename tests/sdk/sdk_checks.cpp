@@ -4,6 +4,7 @@
 // contract shared with the script-module library.
 #include "api/zoq.hpp"
 #include "api/zoq_scripting_execution.hpp"
+#include "../serialization/mixed_dictionary.h"
 
 #include <cstdio>
 
@@ -160,6 +161,21 @@ void check_serialization() {
     std::string long_length(zoq_serialization::header, 8);
     long_length += std::string("\x01\0\0\0\x01k\x0c\xff\xff\xff\xff\x1f", 13);
     check(raises(long_length, "corrupt serialized data"), "a fifth length byte gives four bits");
+
+    std::string mixed;
+    for (std::size_t at = 0; at + 1 < sizeof mixed_dictionary_hex; at += 2)
+        mixed += static_cast<char>(std::stoi(std::string(mixed_dictionary_hex + at, 2), nullptr, 16));
+    const zoq_handle<dictionary> shared = deserialize(string(mixed));
+    int64 shared_integer = 0;
+    double shared_number = 0;
+    zoq_handle<Saved> shared_object;
+    zoq_handle<dictionary> shared_nested;
+    zoq_handle<zoq_array<string>> shared_words;
+    check(shared->get_size() == 7 && shared->get(string("i"), shared_integer) && shared_integer == -5 &&
+              shared->get(string("o"), shared_object) && shared_object->v == 77 &&
+              shared->get(string("n"), shared_nested) && shared_nested->get(string("x"), shared_number) &&
+              shared_number == 1.0 && shared->get(string("w"), shared_words) && (*shared_words)[1] == string("q"),
+          "the stream that script modules read");
 }
 
 } // namespace
