@@ -69,6 +69,7 @@
 #include <utility>
 #include <vector>
 
+#include "zoq_literal_key.hpp"
 #include "zoq_msvc_sort.hpp"
 #include "zoq_platform.hpp"
 #include "zoq_services.hpp"
@@ -2420,15 +2421,6 @@ inline constexpr uint64 rotl64(uint64 value, unsigned count) {
 
 inline uint32 rotl32(uint32 value, int count) { return (value << count) | (value >> (32 - count)); }
 
-// The key of layout D: four 64-bit words, each least significant byte first.
-inline void derive_key(const uint64* words, int layout, unsigned char* key) {
-    for (int i = 0; i < 4; i++) {
-        const int a = (i + layout) & 3, b = (i + layout + 1) & 3;
-        const uint64 k = rotl64(words[a], static_cast<unsigned>((words[4 + a] >> 58) & 63)) ^ words[4 + b];
-        for (int j = 0; j < 8; j++) key[i * 8 + j] = static_cast<unsigned char>(k >> (8 * j));
-    }
-}
-
 // ChaCha20 (20 rounds, 12 zero nonce bytes, block counter from 0) over the bytes in place.
 inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char* key) {
     uint32 input[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
@@ -2457,10 +2449,9 @@ inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char
     }
 }
 
-inline void decode(unsigned char* bytes, std::size_t size, const uint64* words, int layout) {
-    unsigned char key[32];
-    derive_key(words, layout, key);
-    chacha20(bytes, size, key);
+// The key derivation is the compiler's own (zoq_literal_key.hpp).
+inline void decode(unsigned char* bytes, std::size_t size, const std::array<uint64, 8>& words, int layout) {
+    chacha20(bytes, size, zoq_literal_key::derive(words, unsigned(layout)).data());
 }
 
 } // namespace zoq_literal_detail
@@ -2476,7 +2467,7 @@ public:
     }
     std::array<char, N> decode() const {
         std::array<char, N> text = bytes_;
-        zoq_literal_detail::decode(reinterpret_cast<unsigned char*>(text.data()), N, words_.data(), D);
+        zoq_literal_detail::decode(reinterpret_cast<unsigned char*>(text.data()), N, words_, D);
         return text;
     }
 

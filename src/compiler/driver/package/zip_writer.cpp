@@ -3,6 +3,8 @@
 #include "driver/package/archive_entries.h"
 #include "driver/package/deflate.h"
 
+#include "base/file_failure.h"
+
 #include <ctime>
 #include <fstream>
 #include <vector>
@@ -101,7 +103,7 @@ Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& ar
         return fail("the archive exceeds the zip limit of 65535 entries");
     std::ofstream out(archive_path, std::ios::binary | std::ios::trunc);
     if (!out)
-        return fail("unable to create " + archive_path.string());
+        return fail(file_failure("unable to create", archive_path));
     std::string directory;
     uint64_t offset = 0;
     for (const ArchiveEntry& entry : entries) {
@@ -116,7 +118,7 @@ Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& ar
                 return fail("the archive exceeds the 4 GB zip limit");
             std::string content;
             if (!read_whole_file(entry.source, content))
-                return fail("unable to read " + entry.source.string());
+                return fail(file_failure("unable to read", entry.source));
             member.crc = crc32_of(content);
             member.size = uint32_t(content.size());
             member.method = stored_names.count(entry.name) ? 0 : 8;
@@ -138,7 +140,7 @@ Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& ar
     out << directory << end_record(entries.size(), uint32_t(directory.size()), uint32_t(offset));
     out.flush();
     if (!out)
-        return fail("unable to write " + archive_path.string());
+        return fail(file_failure("unable to write", archive_path));
     return {};
 }
 
