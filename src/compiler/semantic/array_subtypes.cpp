@@ -50,14 +50,20 @@ SubtypeProblem find_array_subtype_class(const std::string& subtype_text, const C
     if (text.starts_with("const ")) text.erase(0, 6);
     if (text.empty() || text.ends_with("@") || text.ends_with("]") || text.starts_with("array<")) return {};
     const ClassInfo* found = nullptr;
-    for (const ClassInfo& record : model.classes) {
-        if (!may_be_element_class(record)) continue;
-        if (record.name == text) {
-            found = &record;
+    for (size_t index : classes_named(model, text))
+        if (may_be_element_class(model.classes[index])) {
+            found = &model.classes[index];
             break;
         }
-        if (!found && record.name.size() > text.size() + 2 && record.name.ends_with("::" + text)) found = &record;
-    }
+    if (!found)
+        for (size_t index : classes_with_last_component(model, unqualified_name(text))) {
+            const ClassInfo& record = model.classes[index];
+            if (may_be_element_class(record) && record.name.size() > text.size() + 2 &&
+                record.name.ends_with("::" + text)) {
+                found = &record;
+                break;
+            }
+        }
     if (!found || (!found->is_interface && has_parameterless_constructor(model, found->name))) return {};
     return {unqualified_name(found->name), found->is_interface};
 }
