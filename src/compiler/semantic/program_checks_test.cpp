@@ -46,6 +46,8 @@ TEST(ProgramChecks, CollectorFlags) {
         {"class A { int x; string s; sound@ h; }", {{"A", false}}},
         {"class A { dictionary d; }", {{"A", true}}},
         {"class A { any a; }", {{"A", true}}},
+        {"class A { grid<any> g; }", {{"A", true}}},
+        {"class A { grid<int> g; }", {{"A", false}}},
         {"class A { ref@ r; }", {{"A", true}}},
         {"funcdef void F(); class A { F@ f; }", {{"A", true}}},
         {"class A { A@ self; }", {{"A", true}}},
