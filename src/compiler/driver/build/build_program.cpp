@@ -29,12 +29,16 @@ bool run_phases(BuildRecords& build) {
         !phases.generate(build) || !check_build_assets(build))
         return false;
     build.output_location = build.executable.generic_string();
-    if (!phases.compile_native(build) || !store_embedded_packs(build) || !install_executable(build) ||
+    if (!phases.compile_native(build))
+        return false;
+    // An Android package carries the packs and assets as its own entries.
+    if (build.android())
+        return install_executable(build) && run_build_hook(build.application, "prepack_command") &&
+               package_android_application(build) && run_build_hook(build.application, "postcommand");
+    if (!store_embedded_packs(build) || !install_executable(build) ||
         !run_build_hook(build.application, "prepack_command") || !copy_runtime_libraries(build) ||
         !copy_build_assets(build))
         return false;
-    if (build.android())
-        return not_built("Android packaging");
     return write_product_archive(build) && run_build_hook(build.application, "postcommand");
 }
 
