@@ -355,6 +355,133 @@ TEST(PipelineBundles, ModesGiveTheirTreesAndArchives) {
     EXPECT_EQ(bundle_folders(), bundles_before);
 }
 
+namespace {
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An Android project: the test component beside the tool, an embedded pack
+// and the project settings. The debug identity goes to the case's own folder.
+CliCase android_case(const std::string& name, std::vector<std::string> arguments, std::string settings) {
+    setenv("XDG_CONFIG_HOME", (binary_dir + "/e2e/" + name + "/config").c_str(), 1);
+    CliCase c = fake({name, std::move(arguments),
+                      {{"bin/lib_android/android-arm64.zoqtarget", file_text(ZOQ_ANDROID_COMPONENT)},
+                       {"work/game.vsk", "#pragma embed \"sounds.pack\"\nvoid main() {}\n"},
+                       {"work/sounds.pack", "pack data"},
+                       {"work/game.ini", std::move(settings)}}});
+    return c;
+}
+
+} // namespace
+
+TEST(AndroidPipeline, DebugBuildWritesSignedApkWithPacksAsAssets) {
+    CliResult result = run_cli_case(android_case(
+        "android_debug_package", {"-p", "android", "-C", "game.vsk"},
+        "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n"));
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    fs::path apk = fs::path(result.root) / "work/game.apk";
+    EXPECT_NE(result.out.find("packaging Android application...\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("saved to " + apk.string()), std::string::npos) << result.out;
+    EXPECT_EQ(run("unzip -Z1 " + apk.string()),
+              "AndroidManifest.xml\nclasses.dex\nlib/arm64-v8a/libmain.so\nassets/zoq_embedded/sounds.pack\n"
+              "assets/zoq_embedded/index\n");
+    EXPECT_EQ(run("unzip -p " + apk.string() + " assets/zoq_embedded/index"), "sounds.pack\n");
+    if (std::system("command -v apksigner >/dev/null") == 0) {
+        EXPECT_NE(run("apksigner verify " + apk.string() + " 2>&1; echo status $?").find("status 0"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::path(result.root) / "config/zoq/android_debug_key.der"));
+}
+
+TEST(AndroidPipeline, AutoArchitectureAddsTheInstalledArmLibrary) {
+    const std::string settings = "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n";
+    for (const char* arch : {"auto", "arm64"}) {
+        CliCase c = android_case(std::string("android_architectures_") + arch,
+                                 {"-p", "android", "--arch", arch, "-C", "game.vsk"}, settings);
+        c.files.push_back({"bin/lib_android/android-arm.zoqtarget", file_text(ZOQ_ANDROID_ARM_COMPONENT)});
+        CliResult result = run_cli_case(c);
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        std::string names = run("unzip -Z1 " + result.root + "/work/game.apk");
+        EXPECT_EQ(names.find("lib/armeabi-v7a/libmain.so") != std::string::npos, std::string(arch) == "auto") << names;
+        EXPECT_LT(names.find("lib/arm64-v8a/libmain.so"), names.find("assets/"));
+    }
+}
+
+TEST(AndroidPipeline, MissingSettingsAreNamedWithoutATerminal) {
+    CliResult result = run_cli_case(android_case("android_missing_settings", {"-p", "android", "-C", "game.vsk"}, ""));
+    EXPECT_EQ(result.exit_code, 70);
+    EXPECT_NE(result.err.find("error: unable to package the Android application: the Android project settings are "
+                              "missing in " +
+                              result.root + "/work/game.ini: build.product_identifier, build.product_name, "
+                              "build.android_icon"),
+              std::string::npos)
+        << result.err;
+}
+
+// A release build with the components beside the tool: Debian's aapt2, a
+// stub bundletool compiled here, the system JDK.
+TEST(AndroidPipeline, ReleaseBuildWritesApkAndSignedBundle) {
+    const fs::path aapt2 = "/usr/lib/android-sdk/build-tools/debian/aapt2";
+    std::string javac = run("readlink -f \"$(command -v javac)\" 2>/dev/null");
+    if (!fs::exists(aapt2) || javac.empty())
+        GTEST_SKIP() << "aapt2 or javac is not installed";
+    fs::path jdk = fs::path(javac.substr(0, javac.find('\n'))).parent_path().parent_path();
+    fs::path stub = binary_dir + "/e2e/android_stub_bundletool";
+    fs::create_directories(stub);
+    std::ofstream(stub / "StubBundletool.java")
+        << "import java.io.*; import java.util.zip.*;\n"
+           "public class StubBundletool { public static void main(String[] a) throws Exception {\n"
+           "  String m = a[1].substring(10), o = a[2].substring(9);\n"
+           "  try (ZipInputStream in = new ZipInputStream(new FileInputStream(m));\n"
+           "       ZipOutputStream out = new ZipOutputStream(new FileOutputStream(o))) {\n"
+           "    for (ZipEntry e; (e = in.getNextEntry()) != null;) {\n"
+           "      out.putNextEntry(new ZipEntry(\"base/\" + e.getName())); in.transferTo(out); out.closeEntry(); } } } }\n";
+    ASSERT_EQ(std::system(("cd " + stub.string() + " && javac StubBundletool.java && jar cfe bundletool.jar " +
+                           "StubBundletool StubBundletool.class")
+                              .c_str()),
+              0);
+    CliCase c = android_case("android_release_package", {"-p", "android", "-c", "game.vsk"},
+                             "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n");
+    c.files.push_back({"bin/android/sdk/build-tools/35.0.0/aapt2", file_text(aapt2), 0755});
+    c.files.push_back({"bin/android/sdk/bundletool/bundletool.jar", file_text(stub / "bundletool.jar")});
+    c.files.push_back({"bin/android/jdk", "", 0644, jdk.string()});
+    CliResult result = run_cli_case(c);
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    fs::path work = fs::path(result.root) / "work";
+    EXPECT_NE(result.out.find("ZOQ Android signing key: A release signing key was created for this application: " +
+                              (work / "game.jks").string()),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(file_text(work / "game.ini").find("android_signature_cert=game.jks\n"), std::string::npos);
+    if (std::system("command -v apksigner >/dev/null") == 0) {
+        EXPECT_NE(run("apksigner verify " + (work / "game.apk").string() + " 2>&1; echo status $?").find("status 0"),
+                  std::string::npos);
+    }
+    EXPECT_NE(run(jdk.string() + "/bin/jarsigner -verify " + (work / "game.aab").string()).find("jar verified."),
+              std::string::npos);
+    EXPECT_NE(run("unzip -Z1 " + (work / "game.aab").string()).find("base/assets/zoq_embedded/sounds.pack"),
+              std::string::npos);
+}
+
+// With application.gui the questions are desktop dialogs (the fake zenity).
+TEST(AndroidPipeline, GuiQuestionsGoThroughDialogs) {
+    const std::string root = binary_dir + "/e2e/android_gui_questions";
+    CliCase c = android_case("android_gui_questions", {"-p", "android", "-C", "game.vsk", "-s", "application.gui=1"}, "");
+    c.files.push_back({"zenity/queue", "0 com.example.gui\n0 Gui Game\n1 \n"});
+    const std::string saved_path = std::getenv("PATH");
+    setenv("PATH", (std::string(ZOQ_SOURCE_DIR) + "/tests/fakes:" + saved_path).c_str(), 1);
+    setenv("FAKE_ZENITY_DIR", (root + "/zenity").c_str(), 1);
+    CliResult result = run_cli_case(c);
+    setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(file_text(root + "/work/game.ini"),
+              "[build]\nproduct_identifier=com.example.gui\nproduct_name=Gui Game\nandroid_icon=\n");
+    std::string log = file_text(root + "/zenity/log");
+    EXPECT_NE(log.find("ZOQ Android application"), std::string::npos);
+    EXPECT_NE(log.find("--file-selection"), std::string::npos);
+}
+
 // SIGINT and SIGTERM in the middle of appending a large pack: no final name
 // holds a partial file, and the partial files, the temporary bundle and the
 // lock file are gone.

@@ -24,6 +24,9 @@ bool install_executable(BuildRecords& build);
 bool copy_runtime_libraries(BuildRecords& build);
 bool copy_build_assets(BuildRecords& build);
 bool write_product_archive(BuildRecords& build);
+// The signed APK (and release bundle) of an Android build, then the offer
+// to install it on a connected device.
+bool package_android_application(BuildRecords& build);
 // Removes the temporary bundle folder and what the build left partial, and
 // releases the output lock.
 void finish_build(BuildRecords& build);
