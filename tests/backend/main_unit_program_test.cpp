@@ -90,11 +90,12 @@ void check_target(const std::string& target, const std::string& runner) {
         IrStatement global;
         write_file(scratch / (std::string(test.name) + ".cpp"), program_text(test, functions, global));
         const std::string executable = dir + "/" + test.name + (windows ? ".exe" : "");
-        const std::string compile =
-            "TMPDIR=" + dir + " " + ZOQ_PATH + " --cc -std=c++20 -fwrapv -DZOQ_STATIC_RUNTIME -I" + sdk + " -I" + sdk +
-            "/api -I" + sdk + "/native/crypto " + (windows ? "--target=x86_64-w64-mingw32 -static " : "") + dir + "/" +
-            test.name + ".cpp " + ZOQ_RUNTIME_DIR + "/" + (windows ? "windows" : "linux") +
-            "-x86_64/libzoq_runtime.a " + (windows ? "-lwinmm " : "") + "-o " + executable;
+        const std::string compile = "TMPDIR=" + dir + " " + ZOQ_PATH +
+                                    " --cc -std=c++20 -fwrapv -DZOQ_STATIC_RUNTIME -I" + sdk + " -I" + sdk + "/api -I" +
+                                    ZOQ_BINDINGS_DIR + "/api -I" + sdk + "/native/crypto " +
+                                    (windows ? "--target=x86_64-w64-mingw32 -static " : "") + dir + "/" + test.name +
+                                    ".cpp " + ZOQ_RUNTIME_DIR + "/" + (windows ? "windows" : "linux") +
+                                    "-x86_64/libzoq_runtime.a " + (windows ? "-lwinmm " : "") + "-o " + executable;
         ASSERT_EQ(std::system(compile.c_str()), 0);
         const std::string run = runner + executable + test.arguments + " > " + dir + "/out.txt 2> " + dir + "/err.txt";
         EXPECT_EQ(exit_status(std::system(run.c_str())), test.status);
