@@ -171,6 +171,33 @@ std::vector<IrStatement> statements() {
     };
 }
 
+IrExpression binary(int32_t op, IrExpression left, IrExpression right, bool ordered = false) {
+    IrExpression result = expression(ir_binary, "", {std::move(left), std::move(right)});
+    result.binary.edit().operator_token = op;
+    result.binary.edit().ordered_operands = ordered;
+    return result;
+}
+
+// Every binary operator on plain operands, then the ordered, narrowed, cast
+// and member-initialiser forms.
+std::vector<IrStatement> operator_statements() {
+    std::vector<IrStatement> out;
+    for (int32_t op = 51; op <= 88; ++op) {
+        if (op == 59 || op == 70 || op == 81 || op == 82) continue; // no binary operators
+        out.push_back(statement(ir_expression, {binary(op, name("a"), name("b"))}));
+    }
+    out.push_back(statement(ir_expression, {binary(51, increment("a"), name("a"), true)}));
+    out.push_back(statement(ir_expression, {binary(54, increment("a"), name("a"), true)}));
+    out.push_back(statement(ir_expression, {binary(65, name("a"), name("b"), true)}));
+    IrExpression narrowed = binary(51, name("r"), name("a"));
+    narrowed.binary.edit().operator_flags[0] = true;
+    out.push_back(statement(ir_expression, {narrowed}));
+    IrExpression cast = binary(56, name("a"), name("r"));
+    cast.binary.edit().operator_text = "double";
+    out.push_back(statement(ir_expression, {cast}));
+    return out;
+}
+
 } // namespace
 
 int main() {
@@ -193,6 +220,8 @@ int main() {
     std::cout << "    }\n};\n\n";
     std::cout << "void zoq_sample_statements(int32 a, int32 b, bool done, zoq_array<int32>& items) {\n";
     for (const IrStatement& sample : statements()) std::cout << emit_statement(sample, context) << "\n";
+    std::cout << "}\n\nvoid zoq_sample_operators(int32 a, int32 b, double r) {\n";
+    for (const IrStatement& sample : operator_statements()) std::cout << emit_statement(sample, context) << "\n";
     std::cout << "}\n\nstring zoq_sample_greeting() {\n"
               << emit_statement(statement(ir_return, {expression(ir_string, "hello")}), context) << "\n}\n";
     return 0;

@@ -176,3 +176,59 @@ TEST(StatementEmitter, UnsupportedKindsAreInternalErrors) {
 
 } // namespace
 } // namespace ZOQ::Compiler
+
+namespace ZOQ::Compiler {
+namespace {
+
+IrExpression binary(int32_t op, IrExpression left, IrExpression right) {
+    IrExpression result = expression(ir_binary, "", {std::move(left), std::move(right)});
+    result.binary.edit().operator_token = op;
+    return result;
+}
+
+TEST(BinaryEmitter, TargetsAndIdentity) {
+    IrExpression initializer = binary(57, name("this"), name("made"));
+    BinaryDetails& details = initializer.binary.edit();
+    details.has_declaration = true;
+    details.declaration_name = "class";
+    EXPECT_EQ(emitted(initializer), "(this->zoq_identifier_class = made)");
+    details.declaration_owned = true;
+    details.declaration_type_text = "zoq_array<int32>";
+    EXPECT_EQ(emitted(initializer),
+              "(this->zoq_identifier_class.zoq_initialize(::zoq_owned_value<zoq_array<int32>>{made}))");
+    details.declaration_adopt = true;
+    EXPECT_EQ(emitted(initializer),
+              "(this->zoq_identifier_class.zoq_initialize(::zoq_owned_value<zoq_array<int32>>::zoq_adopt(made)))");
+    details.declaration_name.clear();
+    EXPECT_EQ(missing_ir_message([&] { emitted(initializer); }),
+              "internal compiler error: no ZOQ IR for expression kind 6");
+
+    IrExpression setter = binary(57, name("volume"), name("v"));
+    setter.setter_call = "set_volume";
+    EXPECT_EQ(emitted(setter), "set_volume(v)");
+    IrExpression through = binary(57, name("h"), name("v"));
+    through.binary.edit().assign_through_handle = true;
+    EXPECT_EQ(emitted(through), "::zoq_assign_through_handle(h, v)");
+    EXPECT_EQ(emitted(binary(46, name("h"), name("g"))), "zoq_identity_equal(h, g)");
+}
+
+TEST(BinaryEmitter, OrderedOperandsOnlyWhereTheyMatter) {
+    IrExpression sum = binary(51, name("a"), name("b"));
+    sum.binary.edit().ordered_operands = true;
+    EXPECT_EQ(emitted(sum), "::zoq_apply_ordered(::zoq_ordered_operands{a, b}, [](auto&& zoq_left, auto&& zoq_right) "
+                            "-> decltype(auto) { return (zoq_left + zoq_right); })");
+    for (int32_t op : {65, 66, 57, 72}) {
+        IrExpression plain = binary(op, name("a"), name("b"));
+        plain.binary.edit().ordered_operands = true;
+        EXPECT_EQ(emitted(plain).find("zoq_apply_ordered"), std::string::npos) << op;
+    }
+    IrExpression narrowed = binary(54, name("x"), name("y"));
+    narrowed.binary.edit().operator_flags[1] = true;
+    narrowed.binary.edit().ordered_operands = true;
+    EXPECT_EQ(emitted(narrowed), "::zoq_apply_ordered(::zoq_ordered_operands{x, static_cast<float>(y)}, [](auto&& "
+                                 "zoq_left, auto&& zoq_right) -> decltype(auto) { return ::zoq_divide(zoq_left, "
+                                 "zoq_right); })");
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "backend/binary_emitter.h"
 #include "backend/expression_text.h"
 #include "backend/generation_context.h"
 #include "backend/hex_float_literal.h"
@@ -48,9 +49,7 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
     const IrExpression& index = ir_operand(expression, 1);
     if (!expression.accessor_call.empty()) {
         std::string value = emit_value_text(index, context);
-        const std::string& type = expression.index->index_type;
-        return expression.accessor_call + "(" + (type.empty() ? value : "std::decay_t<" + type + ">(" + value + ")") +
-               ")";
+        return expression.accessor_call + "(" + emit_decay_copy(value, expression.index->index_type) + ")";
     }
     if (expression.index->indexed_property) fail_unsupported_expression(expression);
     if (expression.operands.size() > 2) {
@@ -121,6 +120,8 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
         return emit_identifier(expression);
     case ir_unary:
         return emit_unary(expression, context);
+    case ir_binary:
+        return emit_binary_expression(expression, context);
     case ir_index:
         return emit_index(expression, context);
     case ir_array_literal:
