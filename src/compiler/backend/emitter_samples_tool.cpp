@@ -222,6 +222,9 @@ int main() {
     for (const IrStatement& sample : statements()) std::cout << emit_statement(sample, context) << "\n";
     std::cout << "}\n\nvoid zoq_sample_operators(int32 a, int32 b, double r) {\n";
     for (const IrStatement& sample : operator_statements()) std::cout << emit_statement(sample, context) << "\n";
+    IrExpression ordered = binary(52, increment("a"), name("a"), true);
+    std::cout << "}\n\nint32 zoq_sample_ordered(int32 a) {\n"
+              << emit_statement(statement(ir_return, {ordered}), context) << "\n";
     std::cout << "}\n\nstring zoq_sample_greeting() {\n"
               << emit_statement(statement(ir_return, {expression(ir_string, "hello")}), context) << "\n}\n";
     return 0;
