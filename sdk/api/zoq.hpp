@@ -37,6 +37,7 @@
 #include <any>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <csignal>
@@ -1416,7 +1417,69 @@ using std::sqrt;
 using std::tan;
 using std::tanh;
 using std::trunc;
+// The script's out parameters are references.
+inline float remquo(float a, float b, int& quo) { return std::remquo(a, b, &quo); }
+inline double remquo(double a, double b, int& quo) { return std::remquo(a, b, &quo); }
+inline float frexp(float x, int& exp) { return std::frexp(x, &exp); }
+inline double frexp(double x, int& exp) { return std::frexp(x, &exp); }
+inline float modf(float num, float& iptr) { return std::modf(num, &iptr); }
+inline double modf(double num, double& iptr) { return std::modf(num, &iptr); }
 } // namespace zoq_math
+
+// The math functions that script calls reach by their own names. Bit counts use the portable
+// forms of <bit>; rounding and classification come from the C library of the target.
+inline float fp_from_IEEE(uint raw) { return std::bit_cast<float>(raw); }
+inline uint fp_to_IEEE(float fp) { return std::bit_cast<uint>(fp); }
+inline double fpFromIEEE(uint64 raw) { return std::bit_cast<double>(raw); }
+inline uint64 fpToIEEE(double fp) { return std::bit_cast<uint64>(fp); }
+inline bool close_to(float a, float b, float epsilon = 0.00001f) { return std::fabs(a - b) <= epsilon; }
+inline bool close_to(double a, double b, double epsilon = 0.0000000001) { return std::fabs(a - b) <= epsilon; }
+inline float absf(float v) { return std::fabs(v); }
+inline float lerp(float a, float b, float c) { return a + (b - a) * c; }
+inline double lerp(double a, double b, double c) { return a + (b - a) * c; }
+inline float calculate_gamma(float x) { return std::tgamma(x); }
+inline double calculate_gamma(double x) { return std::tgamma(x); }
+inline float calculate_lgamma(float x) { return std::lgamma(x); }
+inline double calculate_lgamma(double x) { return std::lgamma(x); }
+inline double dmax(double a, double b) { return std::fmax(a, b); }
+inline double dmin(double a, double b) { return std::fmin(a, b); }
+// round(value) with one argument is the C library's, rounding halves away from zero.
+// The power of ten is built by multiplication, exact up to 1e22 on every target.
+inline double round(double value, int precision) {
+    if (precision == 0 || !std::isfinite(value)) return std::round(value);
+    double scale = 1;
+    for (int i = 0; i < (precision < 0 ? -precision : precision) && std::isfinite(scale); i++) scale *= 10;
+    if (precision < 0) return std::round(value / scale) * scale;
+    const double scaled = value * scale;
+    return std::isfinite(scaled) ? std::round(scaled) / scale : value;
+}
+inline int clamp(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
+inline float clamp(float value, float min, float max) { return value < min ? min : value > max ? max : value; }
+template <class T> requires std::is_floating_point_v<T> inline bool is_finite(T x) { return std::isfinite(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_inf(T x) { return std::isinf(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_nan(T x) { return std::isnan(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_normal(T x) { return std::isnormal(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_negative(T x) { return std::signbit(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_greater(T x, T y) { return std::isgreater(x, y); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_greater_equal(T x, T y) {
+    return std::isgreaterequal(x, y);
+}
+template <class T> requires std::is_floating_point_v<T> inline bool is_less(T x, T y) { return std::isless(x, y); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_less_equal(T x, T y) {
+    return std::islessequal(x, y);
+}
+template <class T> requires std::is_floating_point_v<T> inline bool is_less_greater(T x, T y) {
+    return std::islessgreater(x, y);
+}
+template <class T> requires std::is_floating_point_v<T> inline bool is_unordered(T x, T y) {
+    return std::isunordered(x, y);
+}
+template <class T> requires std::is_unsigned_v<T> inline int bit_width(const T x) { return std::bit_width(x); }
+template <class T> requires std::is_unsigned_v<T> inline int count_leading_zeroes(T x) { return std::countl_zero(x); }
+template <class T> requires std::is_unsigned_v<T> inline int count_trailing_zeroes(T x) { return std::countr_zero(x); }
+template <class T> requires std::is_unsigned_v<T> inline int count_leading_ones(T x) { return std::countl_one(x); }
+template <class T> requires std::is_unsigned_v<T> inline int count_trailing_ones(T x) { return std::countr_one(x); }
+template <class T> requires std::is_unsigned_v<T> inline int popcount(T x) { return std::popcount(x); }
 
 // ---------------------------------------------------------------------------------------------
 // Evaluation order

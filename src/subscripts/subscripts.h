@@ -72,6 +72,11 @@ ZOQ_SUBSCRIPTS_API int zoq_scripting_function_error_count(void);
 ZOQ_SUBSCRIPTS_API const char* zoq_scripting_function_error(unsigned index);
 ZOQ_SUBSCRIPTS_API void zoq_scripting_garbage_collect(unsigned flags);
 ZOQ_SUBSCRIPTS_API const char* zoq_scripting_engine_configuration(void);
+/* The stack measurement report of a program's sections, compiled on an engine
+ * of its own (see measure/measure_stack.h); per thread, valid until the next call. */
+ZOQ_SUBSCRIPTS_API const char* zoq_scripting_measure_stack(const char* option_lines, const char* plugin_names,
+                                                           const char* const* section_names,
+                                                           const char* const* section_texts, int section_count);
 ZOQ_SUBSCRIPTS_API int zoq_scripting_thread_cleanup(void);
 #ifndef _WIN32
 /* A coroutine record: {engine thread state; runtime execution storage}. */

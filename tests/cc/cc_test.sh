@@ -53,7 +53,7 @@ errors)
     grep -q "no input files" none.err || fail "no driver message"
     zoq_cc /nonexistent "$here/hello.cpp" -o hello 2> nocache.err
     [ $? = 1 ] || fail "no cache folder must exit with 1"
-    [ "$(cat nocache.err)" = "error: the native compiler is unavailable: no writable directory is available for the ZOQ compiler cache" ] ||
+    [ "$(cat nocache.err)" = "error: the native compiler is unavailable: no writable directory is available for the ZOQ compiler cache (\$TMPDIR/ZOQ/cache, else the per-user \$XDG_CACHE_HOME/zoq or ~/.cache/zoq)" ] ||
         fail "unexpected message without a cache: $(cat nocache.err)"
     zoq_cc "$shared" -c "$here/hello.cpp" -o hello.o -Wl,--no-such-flag || fail "-c must not link"
     zoq_cc "$shared" hello.o -o hello-linked -Wl,--no-such-flag 2> link.err

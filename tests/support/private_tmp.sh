@@ -12,6 +12,11 @@ tmp=$(cd "$(mktemp -d "$runs/XXXXXX")" && pwd -P) || exit 1
 if [ -d "$seed/ZOQ" ]; then
     cp -al "$seed/ZOQ" "$tmp/ZOQ" || exit 1
     rm -f "$tmp"/ZOQ/cache/.*.lock # named mutexes stay per folder
+    # Merging a target component appends to the manifest in place: a copy of its own.
+    for manifest in "$tmp"/ZOQ/cache/toolchain-*/.manifest; do
+        [ -f "$manifest" ] || continue
+        cp "$manifest" "$manifest.copy" && mv "$manifest.copy" "$manifest" || exit 1
+    done
 fi
 TMPDIR=$tmp "$@"
 status=$?

@@ -54,7 +54,9 @@ struct BuildRecords {
     std::filesystem::path staging;
     std::filesystem::path temporary_bundle; // staging folder in the compiler cache, removed at the end
     std::filesystem::path resolved_staging;
-    std::filesystem::path executable;
+    std::filesystem::path executable;         // the program's final path
+    std::filesystem::path partial_executable; // where it is linked and completed before it is renamed
+    int output_lock = -1;                     // descriptor of the output's lock file
 
     std::vector<AssetCopy> asset_copies;
     std::vector<EmbeddedPack> packs;

@@ -120,12 +120,12 @@ TEST_F(ArchiveFixture, DosTimeAndDate) {
 
 TEST_F(ArchiveFixture, ZipFailures) {
     EXPECT_EQ(failure(write_zip_archive(tree, root / "missing" / "x.zip", {}, {})),
-              "unable to create " + (root / "missing" / "x.zip").string());
+              "unable to create " + (root / "missing" / "x.zip").string() + ": No such file or directory");
     write("secret", "s");
     fs::permissions(tree / "secret", fs::perms::none);
     if (geteuid() != 0) {
         EXPECT_EQ(failure(write_zip_archive(tree, root / "x.zip", {}, {})),
-                  "unable to read " + (tree / "secret").string());
+                  "unable to read " + (tree / "secret").string() + ": Permission denied");
     }
 }
 
