@@ -1028,6 +1028,12 @@ template <class Phase, class Member>
 Member zoq_default_field(const Member&) {
     return Member{};
 }
+// The default phase of an empty owned field; the phase number keeps the call
+// dependent, so a phase that no constructor runs is never instantiated.
+template <int Phase, class T, bool W>
+void zoq_default_field(zoq_owned_value<T, W>& member) {
+    member.zoq_initialize(zoq_owned_value<T, W>{});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Value access
