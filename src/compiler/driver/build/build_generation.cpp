@@ -1,5 +1,6 @@
 #include "backend/cpp_backend.h"
 #include "backend/main_unit.h"
+#include "backend/variable_emitter.h"
 #include "driver/build/build_phases.h"
 #include "driver/build/diagnostics_report.h"
 #include "driver/cli/application_options.h"
@@ -20,7 +21,11 @@ bool index_program(BuildRecords& build) {
 }
 
 bool generate_program_phase(BuildRecords& build) {
-    CppMainUnit emitter;
+    DeclarationWriters writers;
+    writers.global = [](IrStatement& variable, GenerationContext& context) {
+        return emit_global_definition(variable, context);
+    };
+    CppMainUnit emitter(std::move(writers));
     BackendRequest request;
     request.program = &build.program;
     request.model = &build.model;
