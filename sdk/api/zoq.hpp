@@ -1028,6 +1028,12 @@ template <class Phase, class Member>
 Member zoq_default_field(const Member&) {
     return Member{};
 }
+// The default phase of an empty owned field; the phase number keeps the call
+// dependent, so a phase that no constructor runs is never instantiated.
+template <int Phase, class T, bool W>
+void zoq_default_field(zoq_owned_value<T, W>& member) {
+    member.zoq_initialize(zoq_owned_value<T, W>{});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Value access
@@ -1581,6 +1587,7 @@ public:
     bool empty() const { return items_.empty(); }
     bool is_empty() const { return items_.empty(); }
     void resize(uint count) { items_.resize(count); }
+    void clear() { items_.clear(); }
     void reserve(uint count) { items_.reserve(count); }
     void insert_last(const T& value) { items_.push_back(make_slot(value)); }
     void push_back(const T& value) { insert_last(value); }

@@ -23,7 +23,7 @@ struct ZipMember {
 // The fields that local and central headers share, from "version needed" to
 // the name length.
 void append_common_fields(std::string& out, const ZipMember& m) {
-    append_u16_le(out, m.method == 0 ? 10 : 20);
+    append_u16_le(out, m.entry.version_needed ? m.entry.version_needed : m.method == 0 ? 10 : 20);
     append_u16_le(out, 0x0800);
     append_u16_le(out, m.method);
     append_u16_le(out, m.entry.time);
@@ -36,7 +36,7 @@ void append_common_fields(std::string& out, const ZipMember& m) {
 
 void append_central_header(std::string& out, const ZipMember& m) {
     append_u32_le(out, 0x02014b50);
-    append_u16_le(out, 0x0314);
+    append_u16_le(out, m.entry.version_made_by);
     append_common_fields(out, m);
     append_u16_le(out, 0); // extra field
     append_u16_le(out, 0); // comment

@@ -21,6 +21,10 @@ struct ZipEntry {
     uint16_t time = 0;
     uint16_t date = 0x0221;
     uint32_t external_attributes = 0x81A40000; // Unix mode in the upper 16 bits
+    // Header versions: packages give "made by" 2.0 and "needed" by method
+    // (0: 10 stored, 20 deflated); product archives give 3.0 and 20.
+    uint16_t version_made_by = 0x0314;
+    uint16_t version_needed = 0;
 };
 
 // A written archive: the three parts a v2 signature digests. The end record's

@@ -212,6 +212,7 @@ public:
     std::string owner_cpp_path; // when set, the C++ path under which the owning class is written
     int32_t body_end_line = 0; // just past the body
     int32_t body_end_column = 0;
+    std::string definition_signature; // return text, class prefix, short name, parameters
 };
 
 class ClassDeclStmt : public Stmt {
@@ -233,6 +234,7 @@ public:
     bool is_value_or_interface = false; // struct or interface: methods are not virtual by name
     bool is_interface = false;
     bool is_mixin = false;
+    bool needs_collection = true; // instances may close reference cycles; decided by the analysis
     std::vector<std::string> base_types;
     std::vector<std::string> base_scripts;
     std::vector<SourcePosition> base_positions;

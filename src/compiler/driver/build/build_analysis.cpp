@@ -35,6 +35,7 @@ bool measure_stack_phase(BuildRecords& build) {
 
 bool analyse_program_phase(BuildRecords& build) {
     AnalysisContext context(build.script_path);
+    context.array_type_uses = build.array_type_uses;
     build.model = merge_plugin_interface(context, build.program, {});
     if (!has_errors(build.model)) return measure_stack_phase(build);
     std::vector<Diagnostic> diagnostics = build.kept_parser_diagnostics;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "backend/declaration_index.h"
 #include "driver/build/assets.h"
 #include "driver/build/embedded_packs.h"
 #include "driver/build/output_layout.h"
 #include "frontend/ast.h"
 #include "frontend/preprocessor.h"
 #include "frontend/token.h"
+#include "frontend/type_text.h"
 #include "native/native_build_input.h"
 #include "native/target_info.h"
 #include "semantic/compilation_model.h"
@@ -44,7 +46,9 @@ struct BuildRecords {
     std::string program_text; // moved out of the preprocessor's result
     StatementList program;
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
+    std::vector<ArrayTypeUse> array_type_uses;        // of the parse, for the analysis
     CompilationModel model;
+    DeclarationIndex index; // the back end's records of the analysed program
 
     Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
     NativeBuildSettings native_settings;

@@ -41,6 +41,8 @@ Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& ar
     ZipFormatWriter writer;
     for (const ArchiveEntry& entry : entries) {
         ZipEntry member;
+        member.version_made_by = 0x031E;
+        member.version_needed = 20;
         member.name = entry.is_directory ? entry.name + "/" : entry.name;
         if (entry.is_directory) {
             member.stored = true;
