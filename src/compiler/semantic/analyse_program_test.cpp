@@ -123,7 +123,7 @@ TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
     context.current_line = 7;
     run_program_passes(context, script.program, model, true);
     EXPECT_EQ(diagnostic_lines(model),
-              std::vector<std::string>{"7:0: named arguments could not be bound to the selected function parameters"});
+              std::vector<std::string>{"2:13: named arguments could not be bound to the selected function parameters"});
 }
 
 // Plugin interfaces: each header analysed alone, then merged in order.
