@@ -15,15 +15,38 @@ namespace {
 
 // Gives the diagnostics of a body that carry no section the function's
 // "Compiling" section.
+void label(Diagnostic& diagnostic, const FuncDeclStmt& function) {
+    diagnostic.section = "Compiling " + function.definition_signature;
+    diagnostic.section_file = function.file.str();
+    diagnostic.section_line = function.line;
+    diagnostic.section_column = function.column;
+}
+
 void label_new_diagnostics(CompilationModel& model, size_t first, const FuncDeclStmt& function) {
     if (function.definition_signature.empty()) return;
-    for (size_t i = first; i < model.diagnostics.size(); ++i) {
-        Diagnostic& diagnostic = model.diagnostics[i];
-        if (!diagnostic.section.empty()) continue;
-        diagnostic.section = "Compiling " + function.definition_signature;
-        diagnostic.section_file = function.file.str();
-        diagnostic.section_line = function.line;
-        diagnostic.section_column = function.column;
+    for (size_t i = first; i < model.diagnostics.size(); ++i)
+        if (model.diagnostics[i].section.empty()) label(model.diagnostics[i], function);
+}
+
+bool body_holds(const FuncDeclStmt& function, const Diagnostic& diagnostic) {
+    if (!function.body || function.definition_signature.empty() || diagnostic.file != function.file.str()) return false;
+    const auto before = [](int32_t line, int32_t column, int32_t other_line, int32_t other_column) {
+        return line < other_line || (line == other_line && column <= other_column);
+    };
+    return before(function.body->line, function.body->column, diagnostic.line, diagnostic.column) &&
+           before(diagnostic.line, diagnostic.column, function.body_end_line, function.body_end_column);
+}
+
+void label_in(const StatementList& statements, Diagnostic& diagnostic) {
+    for (const auto& statement : statements) {
+        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get()))
+            label_in(space->members, diagnostic);
+        else if (const auto* declared = dynamic_cast<const ClassDeclStmt*>(statement.get()))
+            label_in(declared->members, diagnostic);
+        else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get());
+                 function && body_holds(*function, diagnostic))
+            label(diagnostic, *function);
+        if (!diagnostic.section.empty()) return;
     }
 }
 
@@ -74,6 +97,11 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
 }
 
 } // namespace
+
+void label_body_parse_errors(const StatementList& statements, std::vector<Diagnostic>& diagnostics) {
+    for (Diagnostic& diagnostic : diagnostics)
+        if (diagnostic.section.empty()) label_in(statements, diagnostic);
+}
 
 void compile_all_functions(AnalysisContext& context, StatementList& statements, const std::string& scope,
                            CompilationModel& model) {
