@@ -1,34 +1,2704 @@
 // ZOQ SDK: the main header of generated programs.
+//
+// Top-level declarations start at column 0: the compiler reads the names that scripts may use
+// from those lines.
 #pragma once
 
+#ifndef ZOQ_APPLICATION_CONSOLE
+#define ZOQ_APPLICATION_CONSOLE 1
+#endif
+// Build identification; program builds define these on the command line, "zoq --cc" builds do not.
+#ifndef ZOQ_BUILD_VERSION
+#define ZOQ_BUILD_VERSION "0.0.0-local"
+#endif
+#ifndef ZOQ_BUILD_VERSION_MAJOR
+#define ZOQ_BUILD_VERSION_MAJOR 0
+#endif
+#ifndef ZOQ_BUILD_VERSION_MINOR
+#define ZOQ_BUILD_VERSION_MINOR 0
+#endif
+#ifndef ZOQ_BUILD_VERSION_PATCH
+#define ZOQ_BUILD_VERSION_PATCH 0
+#endif
+#ifndef ZOQ_BUILD_VERSION_TYPE
+#define ZOQ_BUILD_VERSION_TYPE "local"
+#endif
+#ifndef ZOQ_BUILD_VERSION_COMMIT_HASH
+#define ZOQ_BUILD_VERSION_COMMIT_HASH ""
+#endif
+#ifndef ZOQ_BUILD_VERSION_BUILD_TIME
+#define ZOQ_BUILD_VERSION_BUILD_TIME ""
+#endif
+#ifndef ZOQ_BUILD_VERSION_BUILD_TIMESTAMP
+#define ZOQ_BUILD_VERSION_BUILD_TIMESTAMP 0u
+#endif
+
+#include <algorithm>
+#include <any>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <csignal>
+#ifndef _WIN32
+#include <signal.h>
+#endif
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "zoq_msvc_sort.hpp"
 #include "zoq_platform.hpp"
 #include "zoq_services.hpp"
+
+// ---------------------------------------------------------------------------------------------
+// Basic type names
+
+using int8 = std::int8_t;
+using uint8 = std::uint8_t;
+using int16 = std::int16_t;
+using uint16 = std::uint16_t;
+using int32 = std::int32_t;
+using uint32 = std::uint32_t;
+using uint = std::uint32_t;
+using int64 = std::int64_t;
+using uint64 = std::uint64_t;
+using uintptr = std::uintptr_t;
+
+class string;
+template <class T>
+class zoq_array;
+template <class T>
+class zoq_handle;
+template <class T, bool Writable = false>
+class zoq_owned_value;
+class zoq_managed_object;
+class zoq_gc_visitor;
+
+// ---------------------------------------------------------------------------------------------
+// Script errors: every run-time error of a script is a zoq_script_error, catchable by "try".
+
+struct zoq_error_site {
+    const char* file = "";
+    const char* function = "";
+    int line = 0;
+};
+
+class zoq_script_error : public std::exception {
+public:
+    zoq_script_error(std::string text, zoq_error_site site) : text_(std::move(text)), site_(site) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+    const std::string& text() const { return text_; }
+    const zoq_error_site& site() const { return site_; }
+
+private:
+    std::string text_;
+    zoq_error_site site_;
+};
+
+zoq_error_site zoq_current_site();
+
+[[noreturn]] inline void zoq_raise(std::string text) { throw zoq_script_error(std::move(text), zoq_current_site()); }
+
+// ---------------------------------------------------------------------------------------------
+// Number text: the conversions of strings (15 significant digits) and of printing (6).
+
+namespace zoq_text {
+
+inline std::string real(double value, int digits) {
+    char buffer[64];
+    const int size = std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    return std::string(buffer, size > 0 ? static_cast<std::size_t>(size) : 0);
+}
+
+template <class T>
+std::string number(T value) {
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? "true" : "false";
+    else if constexpr (std::is_floating_point_v<T>)
+        return real(static_cast<double>(value), 15);
+    else if constexpr (std::is_signed_v<T>)
+        return std::to_string(static_cast<long long>(value));
+    else
+        return std::to_string(static_cast<unsigned long long>(value));
+}
+
+} // namespace zoq_text
+
+template <class T>
+concept zoq_primitive = std::is_arithmetic_v<T> && !std::is_same_v<T, char>;
+
+// ---------------------------------------------------------------------------------------------
+// string: bytes, with byte positions and lengths
+
+class string {
+public:
+    using size_type = std::size_t;
+    static constexpr size_type npos = std::string::npos;
+
+    string() = default;
+    string(const char* text) : value_(text ? text : "") {}
+    string(const char* text, size_type size) : value_(text, size) {}
+    string(std::string text) : value_(std::move(text)) {}
+    string(std::string_view text) : value_(text) {}
+    string(size_type count, char fill) : value_(count, fill) {}
+    template <zoq_primitive T>
+    explicit string(T number) : value_(zoq_text::number(number)) {}
+
+    template <zoq_primitive T>
+    string& operator=(T number) {
+        value_ = zoq_text::number(number);
+        return *this;
+    }
+    string& operator+=(const string& other) {
+        value_ += other.value_;
+        return *this;
+    }
+    string& operator+=(const char* other) {
+        value_ += other;
+        return *this;
+    }
+    template <zoq_primitive T>
+    string& operator+=(T number) {
+        value_ += zoq_text::number(number);
+        return *this;
+    }
+
+    const std::string& str() const { return value_; }
+    std::string& str() { return value_; }
+    const char* c_str() const { return value_.c_str(); }
+    const char* data() const { return value_.data(); }
+    char* data() { return value_.data(); }
+    void clear() { value_.clear(); }
+
+    // Script methods
+    uint length() const { return static_cast<uint>(value_.size()); }
+    uint size() const { return length(); }
+    bool empty() const { return value_.empty(); }
+    bool is_empty() const { return value_.empty(); }
+    void resize(uint size) { value_.resize(size); }
+    void reserve(uint size) { value_.reserve(size); }
+    string substr(uint start = 0, int count = -1) const {
+        if (start >= value_.size()) return string();
+        return value_.substr(start, count < 0 ? npos : static_cast<size_type>(count));
+    }
+    // A negative start counts from the end.
+    string substr(int start, int count = -1) const {
+        if (start < 0) start = std::max(0, start + static_cast<int>(value_.size()));
+        return substr(static_cast<uint>(start), count);
+    }
+    string slice(int start = 0, int end = 0) const {
+        const int size = static_cast<int>(value_.size());
+        if (start < 0) start += size;
+        if (end <= 0) end += size;
+        start = std::clamp(start, 0, size);
+        end = std::clamp(end, 0, size);
+        return start < end ? string(value_.substr(start, end - start)) : string();
+    }
+    int find(const string& text, uint start = 0) const { return position(value_.find(text.value_, start)); }
+    int find_first(const string& text, uint start = 0) const { return find(text, start); }
+    int rfind(const string& text, int start = -1) const {
+        return position(value_.rfind(text.value_, start < 0 ? npos : static_cast<size_type>(start)));
+    }
+    int find_last(const string& text, int start = -1) const { return rfind(text, start); }
+    int find_first_of(const string& set, uint start = 0) const {
+        return position(value_.find_first_of(set.value_, start));
+    }
+    int find_first_not_of(const string& set, uint start = 0) const {
+        return position(value_.find_first_not_of(set.value_, start));
+    }
+    int find_last_of(const string& set, int start = -1) const {
+        return position(value_.find_last_of(set.value_, start < 0 ? npos : static_cast<size_type>(start)));
+    }
+    int find_last_not_of(const string& set, int start = -1) const {
+        return position(value_.find_last_not_of(set.value_, start < 0 ? npos : static_cast<size_type>(start)));
+    }
+    bool starts_with(const string& text) const { return value_.starts_with(text.value_); }
+    bool ends_with(const string& text) const { return value_.ends_with(text.value_); }
+    uint64 count(const string& text, uint64 start = 0) const {
+        if (text.value_.empty() || start >= value_.size()) return 0;
+        uint32 found = 0;
+        for (size_type at = value_.find(text.value_, start); at != npos;
+             at = value_.find(text.value_, at + text.value_.size()))
+            found++;
+        return found;
+    }
+    string& insert(uint position, const string& text) {
+        if (position > value_.size()) zoq_raise("Index out of bounds");
+        value_.insert(position, text.value_);
+        return *this;
+    }
+    string& erase(uint position, int count = -1) {
+        if (position > value_.size()) zoq_raise("Index out of bounds");
+        value_.erase(position, count < 0 ? npos : static_cast<size_type>(count));
+        return *this;
+    }
+    string replace(const string& search, const string& replacement, bool all = true, uint offset = 0) const {
+        string result(*this);
+        return result.replace_this(search, replacement, all, offset);
+    }
+    string& replace_this(const string& search, const string& replacement, bool all = true, uint offset = 0) {
+        if (search.value_.empty()) return *this;
+        for (size_type at = value_.find(search.value_, offset); at != npos;
+             at = value_.find(search.value_, at + replacement.value_.size())) {
+            value_.replace(at, search.value_.size(), replacement.value_);
+            if (!all) break;
+        }
+        return *this;
+    }
+    string replace_range(uint start, int count, const string& text) const {
+        string result(*this);
+        return result.replace_range_this(start, count, text);
+    }
+    string& replace_range_this(uint start, int count, const string& text) {
+        if (start > value_.size()) zoq_raise("Index out of bounds");
+        value_.replace(start, count < 0 ? npos : static_cast<size_type>(count), text.value_);
+        return *this;
+    }
+    string remove_range(uint start, int count = -1) const { return string(*this).erase(start, count); }
+    // Each byte of characters becomes the byte at the same position of replace_with (removed when
+    // replace_with is shorter).
+    string replace_characters(const string& characters, const string& replace_with) const {
+        std::string result;
+        for (char c : value_) {
+            const size_type at = characters.value_.find(c);
+            if (at == npos)
+                result += c;
+            else if (at < replace_with.value_.size())
+                result += replace_with.value_[at];
+        }
+        return result;
+    }
+    string& replace_characters_this(const string& characters, const string& replace_with) {
+        return *this = replace_characters(characters, replace_with);
+    }
+    void remove_UTF8_BOM() {
+        if (value_.starts_with("\xEF\xBB\xBF")) value_.erase(0, 3);
+    }
+    string get_opIndex(uint index) const { return zoq_string_element_of(*this, index); }
+    void set_opIndex(uint index, const string& value) {
+        if (index >= value_.size()) zoq_raise("Index out of bounds");
+        value_[index] = value.value_.empty() ? '\0' : value.value_[0];
+    }
+    string casefold() const { return lower(); }
+    string titlecase() const {
+        std::string result = value_;
+        bool start = true;
+        for (char& c : result) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            c = static_cast<char>(start ? upper_byte(b) : lower_byte(b));
+            start = upper_byte(b) == lower_byte(b) && !(b >= '0' && b <= '9');
+        }
+        return result;
+    }
+    bool is_valid_unicode() const {
+        for (size_type i = 0; i < value_.size();) {
+            const unsigned char b = static_cast<unsigned char>(value_[i]);
+            const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+            if (extra < 0 || i + extra >= value_.size() + (extra ? 0 : 1)) return false;
+            uint32 code = extra ? b & (0x3F >> extra) : b;
+            for (int k = 1; k <= extra; k++) {
+                const unsigned char next = static_cast<unsigned char>(value_[i + k]);
+                if ((next & 0xC0) != 0x80) return false;
+                code = code << 6 | (next & 0x3F);
+            }
+            static const uint32 smallest[] = {0, 0x80, 0x800, 0x10000};
+            if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+            i += static_cast<size_type>(extra) + 1;
+        }
+        return true;
+    }
+    // JSON-style escapes of quotes, backslashes and control bytes.
+    string escape(bool strict_json = false) const {
+        std::string result;
+        for (char c : value_) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            switch (c) {
+            case '"':
+                result += "\\\"";
+                break;
+            case '\\':
+                result += "\\\\";
+                break;
+            case '\n':
+                result += "\\n";
+                break;
+            case '\r':
+                result += "\\r";
+                break;
+            case '\t':
+                result += "\\t";
+                break;
+            case '\b':
+                result += "\\b";
+                break;
+            case '\f':
+                result += "\\f";
+                break;
+            default:
+                if (b < 0x20 || (strict_json && b == 0x7F)) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "\\u%04x", b);
+                    result += code;
+                } else {
+                    result += c;
+                }
+            }
+        }
+        return result;
+    }
+    string unescape() const {
+        std::string result;
+        for (size_type i = 0; i < value_.size(); i++) {
+            if (value_[i] != '\\' || i + 1 == value_.size()) {
+                result += value_[i];
+                continue;
+            }
+            const char c = value_[++i];
+            switch (c) {
+            case 'n':
+                result += '\n';
+                break;
+            case 'r':
+                result += '\r';
+                break;
+            case 't':
+                result += '\t';
+                break;
+            case 'b':
+                result += '\b';
+                break;
+            case 'f':
+                result += '\f';
+                break;
+            case '0':
+                result += '\0';
+                break;
+            case 'u':
+                if (i + 4 < value_.size() && std::all_of(value_.begin() + i + 1, value_.begin() + i + 5, [](char h) {
+                        return std::isxdigit(static_cast<unsigned char>(h));
+                    })) {
+                    append_utf8(result, static_cast<uint32>(std::stoul(value_.substr(i + 1, 4), nullptr, 16)));
+                    i += 4;
+                } else {
+                    result += c;
+                }
+                break;
+            default:
+                result += c;
+            }
+        }
+        return result;
+    }
+    string lower() const { return mapped(&lower_byte); }
+    string lowercase() const { return lower(); }
+    string upper() const { return mapped(&upper_byte); }
+    string uppercase() const { return upper(); }
+    string& lower_this() { return *this = lower(); }
+    string& lowercase_this() { return lower_this(); }
+    string& upper_this() { return *this = upper(); }
+    string& uppercase_this() { return upper_this(); }
+    string reverse(const string& = string()) const { return std::string(value_.rbegin(), value_.rend()); }
+    string reverse_bytes() const { return reverse(); }
+    string trim_whitespace() const { return trimmed(true, true); }
+    string trim_whitespace_left() const { return trimmed(true, false); }
+    string trim_whitespace_right() const { return trimmed(false, true); }
+    string& trim_whitespace_this() { return *this = trim_whitespace(); }
+    string& trim_whitespace_left_this() { return *this = trim_whitespace_left(); }
+    string& trim_whitespace_right_this() { return *this = trim_whitespace_right(); }
+    int compare(const string& other) const {
+        const int result = value_.compare(other.value_);
+        return result < 0 ? -1 : result > 0 ? 1 : 0;
+    }
+    bool is_digits(const string& = string()) const {
+        return all_of([](unsigned char c) { return c >= '0' && c <= '9'; });
+    }
+    bool is_upper(const string& = string()) const {
+        return all_of([](unsigned char c) { return c >= 'A' && c <= 'Z'; });
+    }
+    bool is_lower(const string& = string()) const {
+        return all_of([](unsigned char c) { return c >= 'a' && c <= 'z'; });
+    }
+    bool is_whitespace(const string& = string()) const { return all_of(&is_space_byte); }
+    bool is_alphabetic(const string& = string()) const {
+        return all_of([](unsigned char c) { return upper_byte(c) != lower_byte(c); });
+    }
+    bool is_alphanumeric(const string& = string()) const {
+        return all_of([](unsigned char c) { return upper_byte(c) != lower_byte(c) || (c >= '0' && c <= '9'); });
+    }
+    bool is_punctuation(const string& = string()) const {
+        return all_of([](unsigned char c) {
+            return c > 32 && c < 127 && upper_byte(c) == lower_byte(c) && (c < '0' || c > '9');
+        });
+    }
+    zoq_handle<zoq_array<string>> split(const string& delimiter, bool full = true, bool allow_blanks = false) const;
+    template <class... Values>
+    string format(const Values&... values) const;
+
+    friend bool operator==(const string& a, const string& b) { return a.value_ == b.value_; }
+    friend auto operator<=>(const string& a, const string& b) { return a.value_ <=> b.value_; }
+    friend bool operator==(const string& a, const char* b) { return a.value_ == b; }
+    friend string operator+(const string& a, const string& b) { return a.value_ + b.value_; }
+    friend string operator+(const string& a, const char* b) { return a.value_ + b; }
+    friend string operator+(const char* a, const string& b) { return a + b.value_; }
+    template <zoq_primitive T>
+    friend string operator+(const string& a, T number) {
+        return a.value_ + zoq_text::number(number);
+    }
+    template <zoq_primitive T>
+    friend string operator+(T number, const string& b) {
+        return zoq_text::number(number) + b.value_;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const string& text) { return out << text.value_; }
+
+private:
+    std::string value_;
+
+    static int position(size_type at) { return at == npos ? -1 : static_cast<int>(at); }
+    static void append_utf8(std::string& out, uint32 code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    static string zoq_string_element_of(const string& text, uint index) {
+        if (index >= text.value_.size()) zoq_raise("Index out of bounds");
+        return text.value_.substr(index, 1);
+    }
+    static unsigned char lower_byte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+    static unsigned char upper_byte(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+    static bool is_space_byte(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+    string mapped(unsigned char (*map)(unsigned char)) const {
+        std::string result = value_;
+        for (char& c : result) c = static_cast<char>(map(static_cast<unsigned char>(c)));
+        return result;
+    }
+    template <class Test>
+    bool all_of(Test test) const {
+        return !value_.empty() &&
+               std::all_of(value_.begin(), value_.end(), [&](char c) { return test(static_cast<unsigned char>(c)); });
+    }
+    string trimmed(bool left, bool right) const {
+        size_type first = 0, last = value_.size();
+        while (left && first < last && is_space_byte(value_[first])) first++;
+        while (right && last > first && is_space_byte(value_[last - 1])) last--;
+        return value_.substr(first, last - first);
+    }
+};
+
+template <>
+struct std::hash<::string> {
+    std::size_t operator()(const ::string& text) const noexcept { return std::hash<std::string>()(text.str()); }
+};
+
+inline string zoq_string_element(const string& text, int64 index) {
+    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
+    return string(text.str().substr(static_cast<std::size_t>(index), 1));
+}
+
+template <class Value>
+void zoq_string_set_element(string& text, int64 index, const Value& value) {
+    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
+    if constexpr (std::is_arithmetic_v<Value>)
+        text.str()[static_cast<std::size_t>(index)] = static_cast<char>(value);
+    else
+        text.str()[static_cast<std::size_t>(index)] = string(value).str().empty() ? '\0' : string(value).str()[0];
+}
+
+string zoq_utf16_to_utf8(const wchar_t* text);
+std::wstring zoq_utf8_to_utf16(const char* text);
+
+// ---------------------------------------------------------------------------------------------
+// Execution: function scopes (call frames), nested entries, statement ticks
+
+#define ZOQ_NATIVE_STATEMENT_TICK(frame, line, column) ((void)0)
+
+namespace ZOQ_StatementBudget {
+struct suspended {};
+} // namespace ZOQ_StatementBudget
+
+namespace ZOQ_NativeExecution {
+
+struct stack_site {
+    int line, column;
+    uint32 occurrence, callee, arguments, offset;
+    int call_line, call_column;
+};
+
+struct stack_profile {
+    uint32 id, needed, variables, arguments, returned;
+    const stack_site* calls;
+    uint32 call_count;
+    const stack_site* system_calls;
+    uint32 system_call_count;
+};
+
+template <const stack_profile* Function, const stack_profile* Construction>
+struct stack_construction {};
+
+struct limits {
+    std::atomic<int> call_frames{0};
+    std::atomic<int> nested_entries{10000};
+    std::atomic<int> stack_words{0};
+};
+
+// Constant-initialised: units may configure it in any order, before any other static.
+inline constinit limits configured{};
+
+inline bool configure_call_frames(int maximum, int) {
+    configured.call_frames = maximum;
+    return true;
+}
+inline bool configure_nested_entries(int maximum) {
+    configured.nested_entries = maximum;
+    return true;
+}
+inline bool configure_stack(int maximum_bytes, int) {
+    configured.stack_words = maximum_bytes / 4;
+    return true;
+}
+
+struct thread_state {
+    int depth = 0;
+    int entries = 0;
+    const struct frame_record* innermost = nullptr;
+};
+
+// Constant-initialised, so that reaching it needs no initialisation check.
+inline constinit thread_local thread_state current_thread{};
+
+inline thread_state& state() { return current_thread; }
+
+// A call frame as the error reports see it.
+struct frame_record {
+    const char* declaration = "";
+    const char* brief = "";
+    const char* file = "";
+    int line = 0;
+    int column = 0;
+    const frame_record* caller = nullptr;
+};
+
+struct frame {
+    frame_record record;
+    frame() {
+        record.caller = state().innermost;
+        state().innermost = &record;
+    }
+    frame(const frame&) = delete;
+    ~frame() { state().innermost = record.caller; }
+    void location(int line, int column) {
+        record.line = line;
+        record.column = column;
+    }
+};
+
+class entry {
+public:
+    entry() : admitted_(configured.nested_entries <= 0 || state().entries < configured.nested_entries) {
+        if (admitted_) state().entries++;
+    }
+    entry(const entry&) = delete;
+    ~entry() {
+        if (admitted_) state().entries--;
+    }
+    bool admitted() const { return admitted_; }
+    void require_admitted() const {
+        if (!admitted_) zoq_raise("Too many nested calls");
+    }
+
+private:
+    bool admitted_;
+};
+
+template <class Object>
+void finalize_source_chain(Object& object) noexcept {
+    if (object.zoq_source_finalized) return;
+    object.zoq_source_finalized = true;
+    try {
+        object.__zoq_finalize();
+    } catch (...) {}
+}
+
+template <class Body>
+void finalize_source_object(Body&& body) noexcept {
+    entry guard;
+    try {
+        body();
+    } catch (...) {}
+}
+
+template <class Body>
+auto at_system_call(int, int, Body&& body) -> decltype(auto) {
+    return body();
+}
+
+template <class Base>
+concept copyable_source_base = requires(Base& target, const Base& source) {
+    target.__zoq_construct(source);
+}
+|| (std::is_default_constructible_v<Base> && std::is_copy_assignable_v<Base>);
+
+} // namespace ZOQ_NativeExecution
+
+class zoq_function_scope : public ZOQ_NativeExecution::frame {
+public:
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source) : source_(source) {
+        record.declaration = declaration;
+        record.brief = brief;
+        record.file = file;
+        if (source_ && ++ZOQ_NativeExecution::state().depth > limit()) {
+            ZOQ_NativeExecution::state().depth--;
+            source_ = false;
+            zoq_raise("Stack overflow");
+        }
+    }
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*)
+        : zoq_function_scope(declaration, brief, file, source) {}
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
+                       int, int, const ZOQ_NativeExecution::stack_profile*)
+        : zoq_function_scope(declaration, brief, file, source) {}
+    ~zoq_function_scope() {
+        if (source_) ZOQ_NativeExecution::state().depth--;
+    }
+
+private:
+    bool source_;
+    // Without a configured limit, recursion stops well before the reserved stack is used up.
+    static int limit() {
+        const int configured = ZOQ_NativeExecution::configured.call_frames;
+        return configured > 0 ? configured : 1000000;
+    }
+};
+
+inline zoq_error_site zoq_current_site() {
+    const ZOQ_NativeExecution::frame_record* record = ZOQ_NativeExecution::state().innermost;
+    if (!record) return {};
+    return {record->file, record->declaration, record->line};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exception information of the last caught script exception
+
+struct zoq_exception_record {
+    std::string text;
+    std::string file;
+    std::string function;
+    int line = 0;
+};
+
+inline zoq_exception_record& zoq_last_exception() {
+    static thread_local zoq_exception_record record;
+    return record;
+}
+
+inline void zoq_capture_exception_info() {
+    zoq_exception_record& record = zoq_last_exception();
+    record = {};
+    try {
+        throw;
+    } catch (const zoq_script_error& error) {
+        record = {error.text(), error.site().file, error.site().function, error.site().line};
+    } catch (const std::bad_alloc&) {
+        record.text = "Out of memory";
+    } catch (const std::exception& error) {
+        record.text = error.what();
+    } catch (...) {
+        record.text = "Unknown exception";
+    }
+}
+
+inline string get_exception_info() { return zoq_last_exception().text; }
+inline int get_exception_line() { return zoq_last_exception().line; }
+inline string get_exception_function() { return zoq_last_exception().function; }
+inline string get_exception_file() { return zoq_last_exception().file; }
+inline void zoq_throw(const string& message = "") { zoq_raise(message.str()); }
+
+// ---------------------------------------------------------------------------------------------
+// Managed objects, the cycle collector and handles
+
+class zoq_managed_object {
+public:
+    bool zoq_source_finalized = false;
+    std::weak_ptr<zoq_managed_object> zoq_self;
+    zoq_managed_object() = default;
+    zoq_managed_object(const zoq_managed_object&) {}
+    zoq_managed_object& operator=(const zoq_managed_object&) { return *this; }
+    virtual ~zoq_managed_object() = default;
+    virtual void zoq_gc_references(zoq_gc_visitor&) {}
+    virtual void zoq_gc_finalize() {}
+    virtual int zoq_engine_event(int, const void*, const char**) { return -1; }
+    std::shared_ptr<zoq_managed_object> zoq_shared_self() const {
+        std::shared_ptr<zoq_managed_object> self = zoq_self.lock();
+        if (!self) zoq_raise("Null pointer access");
+        return self;
+    }
+};
+
+// The collector walks the handles an object holds. A visitor sees each handle that refers to a
+// managed object, with a way to clear it.
+class zoq_gc_visitor {
+public:
+    virtual ~zoq_gc_visitor() = default;
+    virtual void handle(zoq_managed_object* target, long owners, void* slot, void (*clear)(void*)) = 0;
+};
+
+template <class T>
+struct zoq_script_class_storage : std::false_type {};
+
+template <class T>
+struct zoq_class_name {
+    static constexpr const char* value = nullptr;
+};
+
+template <class T>
+concept zoq_script_class = requires {
+    typename T::__zoq_script_type;
+};
+
+template <class T>
+constexpr bool zoq_collected() {
+    if constexpr (requires { T::zoq_script_gc; })
+        return T::zoq_script_gc;
+    else
+        return false;
+}
+
+namespace ZOQ_GC {
+
+class collector {
+public:
+    void track(const std::shared_ptr<zoq_managed_object>& object) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        objects_.push_back(object);
+    }
+    bool due() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return objects_.size() >= next_collection_;
+    }
+    // Frees every group of collected objects that only references from inside the group keep
+    // alive. Returns the number of objects freed.
+    std::size_t collect();
+    std::size_t tracked() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return objects_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::weak_ptr<zoq_managed_object>> objects_;
+    std::size_t next_collection_ = 1024;
+    bool collecting_ = false;
+};
+
+inline collector& instance() {
+    static collector* shared = new collector();
+    return *shared;
+}
+
+struct shutdown_collection {
+    shutdown_collection() { instance(); }
+    ~shutdown_collection() { instance().collect(); }
+};
+
+} // namespace ZOQ_GC
+
+template <class T>
+class zoq_handle {
+public:
+    using element_type = T;
+    zoq_handle() = default;
+    zoq_handle(std::nullptr_t) {}
+    zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
+    template <class U>
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
+        : object_(other.shared()) {}
+    zoq_handle& operator=(std::nullptr_t) {
+        object_.reset();
+        return *this;
+    }
+
+    T* get() const { return object_.get(); }
+    T& operator*() const { return *checked(); }
+    T* operator->() const { return checked(); }
+    explicit operator bool() const { return object_ != nullptr; }
+    const std::shared_ptr<T>& shared() const { return object_; }
+    void reset() { object_.reset(); }
+
+    template <class... Args>
+    decltype(auto) operator()(Args&&... args) const {
+        return (*checked())(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const zoq_handle<U>& other) const {
+        return identity() == other.identity();
+    }
+    bool operator==(std::nullptr_t) const { return object_ == nullptr; }
+    const void* identity() const {
+        if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<const void*>(object_.get());
+        else
+            return object_.get();
+    }
+
+private:
+    std::shared_ptr<T> object_;
+    T* checked() const {
+        if (!object_) zoq_raise("Null pointer access");
+        return object_.get();
+    }
+};
+
+template <class T>
+struct zoq_is_handle : std::false_type {};
+template <class T>
+struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
+
+// Allocates a script object in two phases: the storage under a shared owner, then the script
+// constructor. A failed constructor releases the object without running its destructor body.
+template <class T, class... Args>
+std::shared_ptr<T> zoq_new_object(Args&&... args) {
+    if constexpr (zoq_script_class<T>) {
+        std::shared_ptr<T> object(new T(typename T::__zoq_base_construct_tag{}));
+        object->zoq_self = object;
+        if constexpr (zoq_collected<T>()) {
+            ZOQ_GC::instance().track(std::static_pointer_cast<zoq_managed_object>(object));
+        }
+        try {
+            object->__zoq_construct(std::forward<Args>(args)...);
+        } catch (...) {
+            object->zoq_source_finalized = true;
+            throw;
+        }
+        if constexpr (zoq_collected<T>()) {
+            if (ZOQ_GC::instance().due()) ZOQ_GC::instance().collect();
+        }
+        return object;
+    } else {
+        std::shared_ptr<T> object;
+        if constexpr (std::is_constructible_v<T, Args&&...>)
+            object = std::make_shared<T>(std::forward<Args>(args)...);
+        else
+            object = std::shared_ptr<T>(new T{std::forward<Args>(args)...});
+        if constexpr (std::is_base_of_v<zoq_managed_object, T>) object->zoq_self = object;
+        return object;
+    }
+}
+
+template <class T>
+struct zoq_is_function : std::false_type {};
+template <class R, class... P>
+struct zoq_is_function<std::function<R(P...)>> : std::true_type {};
+
+template <class T, class... Args>
+zoq_handle<T> zoq_make_handle(Args&&... args) {
+    return zoq_handle<T>(zoq_new_object<T>(std::forward<Args>(args)...));
+}
+
+// Copies an object for value semantics: script classes through default construction and
+// assignment, everything else through its copy constructor.
+template <class T>
+std::shared_ptr<T> zoq_copy_object(const T& source) {
+    if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
+        return zoq_new_object<T>(source);
+    } else if constexpr (zoq_script_class<T>) {
+        std::shared_ptr<T> copy = zoq_new_object<T>();
+        *copy = source;
+        return copy;
+    } else {
+        return std::make_shared<T>(source);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Owned values: independently owned storage for objects held by value
+
+struct zoq_empty_field_t {};
+inline constexpr zoq_empty_field_t zoq_empty_field{};
+
+template <class T, bool Writable>
+class zoq_owned_value {
+public:
+    using value_type = T;
+    using element_type = T;
+    zoq_owned_value() : object_(zoq_new_object<T>()) {}
+    zoq_owned_value(zoq_empty_field_t) {}
+    template <class... Args>
+    zoq_owned_value(std::in_place_t, Args&&... args) : object_(zoq_new_object<T>(std::forward<Args>(args)...)) {}
+    zoq_owned_value(const zoq_owned_value& other)
+        : object_(other.object_ ? zoq_copy_object<T>(*other.object_) : nullptr) {}
+    template <bool W>
+    zoq_owned_value(const zoq_owned_value<T, W>& other)
+        : object_(other.shared() ? zoq_copy_object<T>(*other.shared()) : nullptr) {}
+    zoq_owned_value(zoq_owned_value&&) noexcept = default;
+    zoq_owned_value(const T& value) : object_(zoq_copy_object<T>(value)) {}
+    template <class V>
+    requires(!std::is_same_v<std::remove_cvref_t<V>, T> && !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
+             !zoq_is_handle<std::remove_cvref_t<V>>::value &&
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t>) zoq_owned_value(V&& value) {
+        if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
+            object_ = zoq_new_object<T>(std::forward<V>(value));
+        } else {
+            object_ = zoq_new_object<T>();
+            *object_ = std::forward<V>(value);
+        }
+    }
+    template <class U>
+    zoq_owned_value(const zoq_handle<U>& handle) : object_(zoq_copy_object<T>(*handle)) {}
+
+    zoq_owned_value& operator=(const zoq_owned_value& other) {
+        if (this != &other) value() = other.value();
+        return *this;
+    }
+    template <class V>
+    requires(!std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value>) zoq_owned_value& operator=(V&& other) {
+        if constexpr (requires {
+                          other.shared();
+                          *other;
+                      })
+            value() = *other;
+        else
+            value() = std::forward<V>(other);
+        return *this;
+    }
+
+    static zoq_owned_value zoq_adopt(const zoq_handle<T>& handle) {
+        zoq_owned_value owned{zoq_empty_field};
+        owned.object_ = handle.shared();
+        return owned;
+    }
+    void zoq_initialize(zoq_owned_value&& source) {
+        if (!object_) object_ = std::move(source.object_);
+    }
+
+    T& value() const {
+        if (!object_) zoq_raise("Null pointer access");
+        return *object_;
+    }
+    operator T&() const { return value(); }
+    T* operator->() const { return &value(); }
+    T& operator*() const { return value(); }
+    const std::shared_ptr<T>& shared() const { return object_; }
+    void reset() { object_.reset(); }
+    template <class Index>
+    decltype(auto) operator[](Index&& index) const {
+        return value()[std::forward<Index>(index)];
+    }
+
+private:
+    std::shared_ptr<T> object_;
+};
+
+template <class T>
+struct zoq_is_owned : std::false_type {};
+template <class T, bool W>
+struct zoq_is_owned<zoq_owned_value<T, W>> : std::true_type {};
+
+template <class Phase, class Member>
+Member zoq_default_field(const Member&) {
+    return Member{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value access
+
+template <class T>
+auto zoq_deref(T&& x) -> decltype(auto) {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (zoq_is_handle<D>::value || zoq_is_owned<D>::value) {
+        return *x;
+    } else if constexpr (std::is_pointer_v<D>) {
+        if (!x) zoq_raise("Null pointer access: pointer is null");
+        return *x;
+    } else if constexpr (std::is_lvalue_reference_v<T>) {
+        return (x);
+    } else {
+        return D(std::move(x));
+    }
+}
+
+template <class T>
+auto zoq_field_value(T&& x) -> decltype(auto) {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (zoq_is_owned<D>::value)
+        return x.value();
+    else if constexpr (std::is_lvalue_reference_v<T>)
+        return (x);
+    else
+        return D(std::move(x));
+}
+
+template <class T>
+zoq_handle<T> zoq_handle_of(const zoq_handle<T>& handle) {
+    return handle;
+}
+template <class T, bool W>
+zoq_handle<T> zoq_handle_of(const zoq_owned_value<T, W>& owned) {
+    return zoq_handle<T>(owned.shared());
+}
+// "@this" of a script object: shares the ownership of the handle that created it.
+template <class T>
+requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T& object) {
+    return zoq_handle<T>(std::dynamic_pointer_cast<T>(object.zoq_shared_self()));
+}
+
+template <class L, class R>
+bool zoq_identity_equal(const L& left, const R& right) {
+    auto identity = [](const auto& value) -> const void* {
+        using V = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<V, std::nullptr_t>)
+            return nullptr;
+        else if constexpr (zoq_is_handle<V>::value)
+            return value.identity();
+        else if constexpr (zoq_is_owned<V>::value)
+            return zoq_handle<typename V::value_type>(value.shared()).identity();
+        else if constexpr (std::is_polymorphic_v<V>)
+            return dynamic_cast<const void*>(&value);
+        else
+            return &value;
+    };
+    return identity(left) == identity(right);
+}
+
+template <class T>
+// Releases what a global holds, before static destruction: a held object or handle, or the
+// elements of a container (whose objects may still run script destructors).
+void zoq_release_global(T& global) noexcept {
+    if constexpr (requires { global.reset(); })
+        global.reset();
+    else if constexpr (requires { global.delete_all(); })
+        global.delete_all();
+    else if constexpr (requires { global.resize(0u); } && !std::is_same_v<T, string>)
+        global.resize(0u);
+}
+
+template <class Target, class Source>
+auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
+    return (zoq_deref(target) = zoq_deref(std::forward<Source>(source)));
+}
+
+template <class Field, class Value>
+auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
+    field = value();
+    return zoq_field_value(field);
+}
+
+template <class T>
+void zoq_reset_out(T& value) {
+    if constexpr (zoq_is_owned<T>::value)
+        value.value() = typename T::value_type{};
+    else
+        value = T{};
+}
+
+class zoq_parameter_release {
+public:
+    template <class... Parameters>
+    explicit zoq_parameter_release(Parameters&...) {}
+};
+
+template <class T>
+struct zoq_default_ref {
+    T value{};
+    operator T&() && { return value; }
+    operator T&() & { return value; }
+};
+
+template <class T>
+auto zoq_copy_constructor_argument(T&& x) -> decltype(auto) {
+    return zoq_field_value(std::forward<T>(x));
+}
+template <class T>
+auto zoq_const_copy_constructor_argument(const T& x) -> decltype(auto) {
+    return zoq_field_value(x);
+}
+template <class T>
+auto zoq_copy_reference_value(const T& x) {
+    return std::remove_cvref_t<decltype(zoq_field_value(x))>(zoq_field_value(x));
+}
+
+template <class T, class V>
+T zoq_assignment_initialize(V&& value) {
+    if constexpr (std::is_default_constructible_v<T> && std::is_assignable_v<T&, V&&>) {
+        T result{};
+        result = std::forward<V>(value);
+        return result;
+    } else {
+        return T(std::forward<V>(value));
+    }
+}
+
+template <class T>
+auto zoq_string_operand(T&& x) -> decltype(auto) {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (zoq_is_handle<D>::value) {
+        if constexpr (requires { x->opImplConv(); })
+            return string(x->opImplConv());
+        else if constexpr (requires { x->opConv(); })
+            return string(x->opConv());
+        else
+            return std::forward<T>(x);
+    } else if constexpr (!std::is_same_v<D, string> && requires { x.opImplConv(); }) {
+        return string(x.opImplConv());
+    } else {
+        return std::forward<T>(x);
+    }
+}
+
+template <class Choice, class Then, class Else>
+auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) -> decltype(auto) {
+    if (choice) return then_branch();
+    return else_branch();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arithmetic
+
+template <class T>
+auto zoq_bit_not(T value) {
+    return ~value;
+}
+
+template <class L, class R>
+auto zoq_divide(L left, R right) {
+    using Result = decltype(left / right);
+    if constexpr (std::is_integral_v<Result>) {
+        if (right == 0) zoq_raise("Divide by zero");
+        if constexpr (std::is_signed_v<Result>) {
+            if (static_cast<Result>(right) == -1 && static_cast<Result>(left) == std::numeric_limits<Result>::min())
+                zoq_raise("Overflow in integer division");
+        }
+    }
+    return static_cast<Result>(left / right);
+}
+
+template <class L, class R>
+auto zoq_modulo(L left, R right) {
+    using Result = decltype(left + right);
+    if constexpr (std::is_integral_v<Result>) {
+        if (right == 0) zoq_raise("Divide by zero");
+        if constexpr (std::is_signed_v<Result>) {
+            if (static_cast<Result>(right) == -1 && static_cast<Result>(left) == std::numeric_limits<Result>::min())
+                zoq_raise("Overflow in integer division");
+        }
+        return static_cast<Result>(left % right);
+    } else {
+        return static_cast<Result>(std::fmod(static_cast<Result>(left), static_cast<Result>(right)));
+    }
+}
+
+template <class L, class R>
+auto zoq_power(L base, R exponent) {
+    using Result = decltype(base + exponent);
+    if constexpr (std::is_integral_v<Result>) {
+        if constexpr (std::is_signed_v<Result>) {
+            if (exponent < 0) {
+                if (base == 0) zoq_raise("Divide by zero");
+                if (base == 1) return Result(1);
+                if (base == -1) return Result(exponent % 2 ? -1 : 1);
+                return Result(0);
+            }
+        }
+        Result result = 1, factor = static_cast<Result>(base);
+        for (auto e = exponent; e > 0; e /= 2) {
+            if (e % 2 && __builtin_mul_overflow(result, factor, &result)) zoq_raise("Overflow in exponent operation");
+            if (e > 1 && __builtin_mul_overflow(factor, factor, &factor)) zoq_raise("Overflow in exponent operation");
+        }
+        return result;
+    } else {
+        return static_cast<Result>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+    }
+}
+
+// Shifts use the count modulo the width of the promoted left operand, as the processor does.
+template <class L, class R>
+auto zoq_shift_left(L left, R count) {
+    using Result = decltype(left << count);
+    using Bits = std::make_unsigned_t<Result>;
+    return static_cast<Result>(static_cast<Bits>(left) << (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
+}
+
+// ">>": the vacated bits are zero.
+template <class L, class R>
+auto zoq_shift_right_logical(L left, R count) {
+    using Result = decltype(left >> count);
+    using Bits = std::make_unsigned_t<Result>;
+    return static_cast<Result>(static_cast<Bits>(static_cast<Result>(left)) >>
+                               (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
+}
+
+// ">>>": the vacated bits copy the sign bit.
+template <class L, class R>
+auto zoq_shift_right_arithmetic(L left, R count) {
+    using Result = decltype(left >> count);
+    using Signed = std::make_signed_t<Result>;
+    return static_cast<Result>(static_cast<Signed>(static_cast<Result>(left)) >>
+                               (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
+}
+
+#define ZOQ_COMPOUND_ASSIGNMENT(name)                                                                                  \
+    template <class L, class R>                                                                                        \
+    L& name##_assign(L& left, R right) {                                                                               \
+        left = static_cast<L>(name(left, right));                                                                      \
+        return left;                                                                                                   \
+    }
+ZOQ_COMPOUND_ASSIGNMENT(zoq_divide)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_modulo)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_power)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_left)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_logical)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_arithmetic)
+#undef ZOQ_COMPOUND_ASSIGNMENT
+
+// A real converts to an integer as the processor's truncating conversion does: out-of-range values
+// and NaN give the "integer indefinite" value of the 32-bit or 64-bit conversion.
+template <class T>
+T zoq_real_to_integer(double value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return value != 0;
+    } else if constexpr (sizeof(T) <= 4 && !(std::is_same_v<T, uint32>)) {
+        const int32 wide = (value >= -2147483648.0 && value < 2147483648.0) ? static_cast<int32>(value) : INT32_MIN;
+        return static_cast<T>(wide);
+    } else if constexpr (std::is_same_v<T, uint64>) {
+        if (value >= 9223372036854775808.0 && value < 18446744073709551616.0)
+            return static_cast<uint64>(static_cast<int64>(value - 9223372036854775808.0)) ^ (uint64(1) << 63);
+        return static_cast<uint64>(zoq_real_to_integer<int64>(value));
+    } else {
+        const int64 wide =
+            (value >= -9223372036854775808.0 && value < 9223372036854775808.0) ? static_cast<int64>(value) : INT64_MIN;
+        return static_cast<T>(wide);
+    }
+}
+
+template <class T, class V>
+T zoq_numeric_cast(const V& value) {
+    if constexpr (zoq_is_handle<V>::value || zoq_is_owned<V>::value) {
+        return zoq_numeric_cast<T>(zoq_deref(value));
+    } else if constexpr (std::is_floating_point_v<V> && std::is_integral_v<T>) {
+        return zoq_real_to_integer<T>(static_cast<double>(value));
+    } else if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V>) {
+        return static_cast<T>(value);
+    } else if constexpr (requires { value.opImplConv(); }) {
+        return static_cast<T>(value.opImplConv());
+    } else if constexpr (requires { value.opConv(); }) {
+        return static_cast<T>(value.opConv());
+    } else {
+        return static_cast<T>(value);
+    }
+}
+
+// Explicit casts: a handle cast yields null when the object is not of the target class.
+template <class T, class V>
+T zoq_cast(V&& value) {
+    using D = std::remove_cvref_t<V>;
+    if constexpr (zoq_is_handle<T>::value && (zoq_is_handle<D>::value || zoq_is_owned<D>::value)) {
+        return T(std::dynamic_pointer_cast<typename T::element_type>(value.shared()));
+    } else if constexpr (zoq_is_handle<T>::value && std::is_same_v<D, std::nullptr_t>) {
+        return T();
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return zoq_numeric_cast<T>(value);
+    } else {
+        return static_cast<T>(std::forward<V>(value));
+    }
+}
+
+template <class X, class Method>
+auto zoq_script_ref_cast(const X& x, Method&& method) {
+    decltype(auto) value = zoq_field_value(x);
+    using D = std::remove_cvref_t<decltype(value)>;
+    if constexpr (zoq_is_handle<D>::value) {
+        using Result = decltype(method(*value));
+        if (!value) return Result{};
+        return method(*value);
+    } else {
+        return method(value);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Math: the functions that script calls reach as zoq_math::name. Programs are compiled without the
+// compiler's built-in versions, so results come from the C library of the target.
+
+namespace zoq_math {
+using ::acosf;
+using ::asinf;
+using ::atan2f;
+using ::atanf;
+using ::ceilf;
+using ::cosf;
+using ::floorf;
+using ::logf;
+using ::powf;
+using ::sinf;
+using ::sqrtf;
+using ::tanf;
+using std::abs;
+using std::acos;
+using std::acosh;
+using std::asin;
+using std::asinh;
+using std::atan;
+using std::atan2;
+using std::atanh;
+using std::cbrt;
+using std::ceil;
+using std::copysign;
+using std::cos;
+using std::cosh;
+using std::erf;
+using std::erfc;
+using std::exp;
+using std::exp2;
+using std::expm1;
+using std::fdim;
+using std::floor;
+using std::fma;
+using std::fmax;
+using std::fmin;
+using std::fmod;
+using std::fpclassify;
+using std::frexp;
+using std::hypot;
+using std::ilogb;
+using std::ldexp;
+using std::log;
+using std::log10;
+using std::log1p;
+using std::log2;
+using std::logb;
+using std::modf;
+using std::nearbyint;
+using std::nextafter;
+using std::nexttoward;
+using std::pow;
+using std::remainder;
+using std::remquo;
+using std::rint;
+using std::scalbn;
+using std::sin;
+using std::sinh;
+using std::sqrt;
+using std::tan;
+using std::tanh;
+using std::trunc;
+} // namespace zoq_math
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation order
+
+template <class... T>
+struct zoq_reversed_arguments {
+    std::tuple<T&&...> values;
+    zoq_reversed_arguments(T&&... v) : values(std::forward<T>(v)...) {}
+};
+template <class... T>
+zoq_reversed_arguments(T&&...) -> zoq_reversed_arguments<T...>;
+
+template <class... T, class F>
+auto zoq_call_reversed(zoq_reversed_arguments<T...>&& list, F&& f) -> decltype(auto) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>)->decltype(auto) {
+        return f(std::forward<std::tuple_element_t<sizeof...(T) - 1 - I, std::tuple<T...>>>(
+            std::get<sizeof...(T) - 1 - I>(list.values))...);
+    }
+    (std::index_sequence_for<T...>{});
+}
+
+template <class L, class R>
+struct zoq_ordered_operands {
+    L&& left;
+    R&& right;
+};
+template <class L, class R>
+zoq_ordered_operands(L&&, R&&) -> zoq_ordered_operands<L, R>;
+
+template <class L, class R, class F>
+auto zoq_apply_ordered(zoq_ordered_operands<L, R>&& operands, F&& f) -> decltype(auto) {
+    return f(std::forward<L>(operands.left), std::forward<R>(operands.right));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrays and list literals
+
+struct zoq_list_items {};
+struct zoq_list_default {};
+
+template <class... E>
+struct zoq_var_list {
+    std::tuple<E...> items;
+    zoq_var_list(zoq_list_items, E... e) : items(std::move(e)...) {}
+};
+template <class... E>
+zoq_var_list(zoq_list_items, E...) -> zoq_var_list<E...>;
+
+template <class T>
+auto zoq_list_element(T&& x) -> decltype(auto) {
+    return std::forward<T>(x);
+}
+template <class T>
+auto zoq_list_copy(const T& x) {
+    return std::remove_cvref_t<decltype(zoq_field_value(x))>(zoq_field_value(x));
+}
+
+// Converts one list element to the element type of the array it fills.
+template <class T, class E>
+T zoq_list_convert(E&& element) {
+    using D = std::remove_cvref_t<E>;
+    if constexpr (std::is_same_v<D, zoq_list_default>)
+        return T{};
+    else if constexpr (std::is_arithmetic_v<T> && std::is_arithmetic_v<D>)
+        return static_cast<T>(element);
+    else if constexpr (zoq_is_owned<D>::value && !zoq_is_owned<T>::value)
+        return T(element.value());
+    else
+        return T(std::forward<E>(element));
+}
+
+template <class T>
+class zoq_array {
+    using slot = std::conditional_t<std::is_same_v<T, bool>, struct zoq_bool_slot, T>;
+
+public:
+    using value_type = T;
+    zoq_array() = default;
+    explicit zoq_array(uint count) : items_(count) {}
+    zoq_array(uint count, const T& fill) : items_(count, make_slot(fill)) {}
+    zoq_array(std::initializer_list<T> values) {
+        for (const T& v : values) items_.push_back(make_slot(v));
+    }
+    template <class... E>
+    zoq_array(const zoq_var_list<E...>& list) {
+        items_.reserve(sizeof...(E));
+        std::apply([&](const auto&... e) { (items_.push_back(make_slot(zoq_list_convert<T>(e))), ...); }, list.items);
+    }
+
+    template <class I>
+    T& operator[](I index) {
+        return element(checked(index));
+    }
+    template <class I>
+    const T& operator[](I index) const {
+        return const_cast<zoq_array*>(this)->element(checked(index));
+    }
+    template <class I>
+    T& opIndex(I index) {
+        return (*this)[index];
+    }
+
+    uint length() const { return static_cast<uint>(items_.size()); }
+    uint size() const { return length(); }
+    bool empty() const { return items_.empty(); }
+    bool is_empty() const { return items_.empty(); }
+    void resize(uint count) { items_.resize(count); }
+    void reserve(uint count) { items_.reserve(count); }
+    void insert_last(const T& value) { items_.push_back(make_slot(value)); }
+    void push_back(const T& value) { insert_last(value); }
+    void remove_last() {
+        if (items_.empty()) zoq_raise("Index out of bounds");
+        items_.pop_back();
+    }
+    void pop_back() { remove_last(); }
+    void insert_at(uint index, const T& value) {
+        if (index > items_.size()) zoq_raise("Index out of bounds");
+        items_.insert(items_.begin() + index, make_slot(value));
+    }
+    void insert_at(uint index, const zoq_array& values) {
+        if (index > items_.size()) zoq_raise("Index out of bounds");
+        const std::vector<slot> copy = values.items_;
+        items_.insert(items_.begin() + index, copy.begin(), copy.end());
+    }
+    void insert(uint index, const T& value) { insert_at(index, value); }
+    void remove_at(uint index) { items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(checked(index))); }
+    void erase(uint index) { remove_at(index); }
+    void remove_range(uint start, uint count) {
+        if (start >= items_.size()) return;
+        const std::size_t end = std::min<std::size_t>(items_.size(), std::size_t(start) + count);
+        items_.erase(items_.begin() + start, items_.begin() + end);
+    }
+    int find(const T& value) const { return find(0, value); }
+    int find(uint start, const T& value) const {
+        for (std::size_t i = start; i < items_.size(); i++)
+            if (equal(items_[i], value)) return static_cast<int>(i);
+        return -1;
+    }
+    int find_by_ref(const T& value) const {
+        for (std::size_t i = 0; i < items_.size(); i++)
+            if (zoq_identity_equal(get(i), value)) return static_cast<int>(i);
+        return -1;
+    }
+    void extend(const zoq_array& other) {
+        const std::vector<slot> copy = other.items_;
+        items_.insert(items_.end(), copy.begin(), copy.end());
+    }
+    void append(const zoq_array& other) { extend(other); }
+    void sort_ascending() { sort_range(0, items_.size(), true); }
+    void sort_ascending(uint start, uint count = 0xFFFFFFFFu) { sort_range(start, count, true); }
+    void sort_descending() { sort_range(0, items_.size(), false); }
+    void sort_descending(uint start, uint count = 0xFFFFFFFFu) { sort_range(start, count, false); }
+    template <class Less>
+    requires std::is_invocable_v<Less&, const T&, const T&>
+    void sort(Less&& less) {
+        zoq_sort::stable_sort(items_.begin(), items_.end(), [&](const slot& a, const slot& b) {
+            return static_cast<bool>(std::invoke(zoq_deref(less), value_of(a), value_of(b)));
+        });
+    }
+    void sort() { sort_ascending(); }
+    void reverse() { std::reverse(items_.begin(), items_.end()); }
+    T& front() { return (*this)[0]; }
+    T& back() {
+        if (items_.empty()) zoq_raise("Index out of bounds");
+        return element(items_.size() - 1);
+    }
+    bool operator==(const zoq_array& other) const {
+        if (items_.size() != other.items_.size()) return false;
+        for (std::size_t i = 0; i < items_.size(); i++)
+            if (!equal(items_[i], value_of(other.items_[i]))) return false;
+        return true;
+    }
+
+    T& element(std::size_t index) {
+        if constexpr (std::is_same_v<T, bool>)
+            return items_[index].value;
+        else
+            return items_[index];
+    }
+    const T& get(std::size_t index) const { return const_cast<zoq_array*>(this)->element(index); }
+
+private:
+    std::vector<slot> items_;
+
+    static slot make_slot(const T& value) {
+        if constexpr (std::is_same_v<T, bool>)
+            return slot{value};
+        else
+            return value;
+    }
+    static const T& value_of(const slot& s) {
+        if constexpr (std::is_same_v<T, bool>)
+            return s.value;
+        else
+            return s;
+    }
+    static bool equal(const slot& a, const T& b) {
+        const T& x = value_of(a);
+        if constexpr (requires { zoq_deref(x).opEquals(zoq_deref(b)); })
+            return zoq_deref(x).opEquals(zoq_deref(b));
+        else if constexpr (requires { x == b; })
+            return x == b;
+        else
+            return false;
+    }
+    template <class I>
+    std::size_t checked(I index) const {
+        if constexpr (std::is_signed_v<I>) {
+            if (index < 0) zoq_raise("Index out of bounds");
+        }
+        if (static_cast<uint64>(index) >= items_.size()) zoq_raise("Index out of bounds");
+        return static_cast<std::size_t>(index);
+    }
+    void sort_range(std::size_t start, std::size_t count, bool ascending) {
+        if (start >= items_.size()) return;
+        const std::size_t end = std::min(items_.size(), start + std::min<std::size_t>(count, items_.size()));
+        zoq_sort::stable_sort(items_.begin() + start, items_.begin() + end, [ascending](const slot& a, const slot& b) {
+            return ascending ? less(value_of(a), value_of(b)) : less(value_of(b), value_of(a));
+        });
+    }
+    static bool less(const T& a, const T& b) {
+        if constexpr (requires { zoq_deref(a).opCmp(zoq_deref(b)); })
+            return zoq_deref(a).opCmp(zoq_deref(b)) < 0;
+        else if constexpr (requires { a < b; })
+            return a < b;
+        else
+            return false;
+    }
+};
+
+struct zoq_bool_slot {
+    bool value = false;
+};
+
+template <class V, bool Handle = false>
+auto zoq_native_template_factory(const char* declaration) {
+    return [declaration](auto&&... arguments) {
+        zoq_function_scope scope(declaration, declaration, "", false);
+        if constexpr (zoq_is_owned<V>::value) {
+            using T = typename V::value_type;
+            if constexpr (Handle)
+                return zoq_make_handle<T>(std::forward<decltype(arguments)>(arguments)...);
+            else
+                return V(std::in_place, std::forward<decltype(arguments)>(arguments)...);
+        } else if constexpr (Handle) {
+            return zoq_make_handle<V>(std::forward<decltype(arguments)>(arguments)...);
+        } else {
+            return V(std::forward<decltype(arguments)>(arguments)...);
+        }
+    };
+}
+
+inline zoq_handle<zoq_array<string>> string::split(const string& delimiter, bool full, bool allow_blanks) const {
+    auto parts = zoq_make_handle<zoq_array<string>>();
+    if (delimiter.value_.empty()) {
+        for (char c : value_) parts->insert_last(string(&c, 1));
+        return parts;
+    }
+    size_type start = 0;
+    for (;;) {
+        const size_type at = value_.find(delimiter.value_, start);
+        const std::string piece = value_.substr(start, at == npos ? npos : at - start);
+        if (allow_blanks || !piece.empty()) parts->insert_last(piece);
+        if (at == npos) break;
+        start = at + delimiter.value_.size();
+        if (!full) {
+            parts->insert_last(value_.substr(start));
+            break;
+        }
+    }
+    return parts;
+}
+
+inline string join(const zoq_array<string>& parts, const string& delimiter) {
+    std::string result;
+    for (uint i = 0; i < parts.length(); i++) {
+        if (i) result += delimiter.str();
+        result += parts[i].str();
+    }
+    return result;
+}
+
+template <class T>
+void zoq_write_value(std::ostream& output, const T& value, int depth);
+
+template <class T>
+concept zoq_managed_handle = zoq_is_handle<T>::value && std::is_base_of_v<zoq_managed_object, typename T::element_type>;
+
+// ---------------------------------------------------------------------------------------------
+// Dynamic values: var, any, ref, weakref, grid and dictionary
+
+// A value of any type; numbers convert to every number type, as dictionary values do.
+class var {
+public:
+    var() = default;
+    template <class T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, var>) var(T&& value) { *this = std::forward<T>(value); }
+    template <class T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, var>) var& operator=(T&& value) {
+        using D = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<D, bool>)
+            value_ = value;
+        else if constexpr (std::is_floating_point_v<D>)
+            value_ = static_cast<double>(value);
+        else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>)
+            value_ = static_cast<int64>(value);
+        else if constexpr (std::is_integral_v<D>)
+            value_ = static_cast<uint64>(value);
+        else if constexpr (std::is_enum_v<D>)
+            value_ = static_cast<int64>(value);
+        else if constexpr (std::is_convertible_v<D, const char*>)
+            value_ = string(value);
+        else if constexpr (zoq_managed_handle<D>)
+            value_ = zoq_handle<zoq_managed_object>(value.shared());
+        else
+            value_ = D(std::forward<T>(value));
+        return *this;
+    }
+    // Stores the value in target when the types agree (numbers convert); false otherwise.
+    template <class T>
+    bool retrieve(T& target) const {
+        if (const T* exact = std::any_cast<T>(&value_)) {
+            target = *exact;
+            return true;
+        }
+        if constexpr (std::is_arithmetic_v<T>) {
+            if (const double* d = std::any_cast<double>(&value_)) return target = zoq_real_to_number<T>(*d), true;
+            if (const int64* i = std::any_cast<int64>(&value_)) return target = static_cast<T>(*i), true;
+            if (const uint64* u = std::any_cast<uint64>(&value_)) return target = static_cast<T>(*u), true;
+            if (const bool* b = std::any_cast<bool>(&value_)) return target = static_cast<T>(*b), true;
+        } else if constexpr (zoq_is_handle<T>::value) {
+            using E = typename T::element_type;
+            if constexpr (std::is_base_of_v<zoq_managed_object, E>) {
+                if (const auto* h = std::any_cast<zoq_handle<zoq_managed_object>>(&value_))
+                    return target = T(std::dynamic_pointer_cast<E>(h->shared())), true;
+            }
+        }
+        return false;
+    }
+    template <class T>
+    requires(std::is_arithmetic_v<T>) explicit operator T() const {
+        T result{};
+        retrieve(result);
+        return result;
+    }
+    explicit operator string() const {
+        string result;
+        retrieve(result);
+        return result;
+    }
+    bool empty() const { return !value_.has_value(); }
+    bool is_empty() const { return empty(); }
+    const std::any& native() const { return value_; }
+    void zoq_write_text(std::ostream& output, int depth) const {
+        if (const double* d = std::any_cast<double>(&value_))
+            zoq_write_value(output, *d, depth);
+        else if (const int64* i = std::any_cast<int64>(&value_))
+            output << *i;
+        else if (const uint64* u = std::any_cast<uint64>(&value_))
+            output << *u;
+        else if (const bool* b = std::any_cast<bool>(&value_))
+            output << (*b ? "true" : "false");
+        else if (const string* t = std::any_cast<string>(&value_))
+            output << t->str();
+        else if (value_.has_value())
+            output << "RegisteredObject";
+    }
+
+private:
+    std::any value_;
+    template <class T>
+    static T zoq_real_to_number(double value) {
+        if constexpr (std::is_integral_v<T>)
+            return zoq_real_to_integer<T>(value);
+        else
+            return static_cast<T>(value);
+    }
+};
+
+// "any": a managed box for one value of any type.
+class any : public zoq_managed_object {
+public:
+    any() = default;
+    template <class T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, any>) explicit any(T&& value) : value_(std::forward<T>(value)) {}
+    template <class T>
+    void store(T&& value) {
+        value_ = std::forward<T>(value);
+    }
+    template <class T>
+    bool retrieve(T& target) const {
+        return value_.retrieve(target);
+    }
+    template <class T>
+    bool zoq_retrieve(T& target) const {
+        return value_.retrieve(target);
+    }
+    bool empty() const { return value_.empty(); }
+    bool is_empty() const { return empty(); }
+    const std::any& native() const { return value_.native(); }
+
+private:
+    var value_;
+};
+
+// "ref": a handle to an object of any class.
+using ref = zoq_managed_object;
+
+template <class T>
+class weakref {
+public:
+    weakref() = default;
+    weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
+    zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
+
+private:
+    std::weak_ptr<T> target_;
+};
+
+template <class T>
+using const_weakref = weakref<const T>;
+
+template <class T>
+class grid {
+public:
+    grid() = default;
+    grid(uint width, uint height) { resize(width, height); }
+    grid(uint width, uint height, const T& fill)
+        : width_(width), height_(height), cells_(std::size_t(width) * height, fill) {}
+    uint width() const { return width_; }
+    uint height() const { return height_; }
+    void resize(uint width, uint height) {
+        std::vector<T> cells(std::size_t(width) * height);
+        for (uint y = 0; y < std::min(height, height_); y++)
+            for (uint x = 0; x < std::min(width, width_); x++)
+                cells[std::size_t(y) * width + x] = cells_[std::size_t(y) * width_ + x];
+        cells_ = std::move(cells);
+        width_ = width;
+        height_ = height;
+    }
+    T& opIndex(uint x, uint y) {
+        if (x >= width_ || y >= height_) zoq_raise("Index out of bounds");
+        return cells_[std::size_t(y) * width_ + x];
+    }
+    const T& opIndex(uint x, uint y) const { return const_cast<grid*>(this)->opIndex(x, y); }
+
+private:
+    uint width_ = 0, height_ = 0;
+    std::vector<T> cells_;
+};
+
+class dictionary : public zoq_managed_object {
+public:
+    template <class T>
+    void set(const string& key, T&& value) {
+        values_[key] = var(std::forward<T>(value));
+    }
+    template <class T>
+    bool get(const string& key, T& value) const {
+        const auto found = values_.find(key);
+        return found != values_.end() && found->second.retrieve(value);
+    }
+    any get(const string& key) const {
+        const auto found = values_.find(key);
+        any result;
+        if (found != values_.end()) result.store(found->second);
+        return result;
+    }
+    var& operator[](const string& key) { return values_[key]; }
+    var& opIndex(const string& key) { return values_[key]; }
+    bool exists(const string& key) const { return values_.count(key) != 0; }
+    bool delete_key(const string& key) { return values_.erase(key) != 0; }
+    bool erase(const string& key) { return delete_key(key); }
+    void delete_all() { values_.clear(); }
+    void clear() { values_.clear(); }
+    zoq_handle<zoq_array<string>> get_keys() const {
+        auto keys = zoq_make_handle<zoq_array<string>>();
+        for (const auto& entry : values_) keys->insert_last(entry.first);
+        return keys;
+    }
+    uint size() const { return static_cast<uint>(values_.size()); }
+    uint length() const { return size(); }
+    uint get_size() const { return size(); }
+    bool empty() const { return values_.empty(); }
+    bool is_empty() const { return empty(); }
+    uint opForBegin() const { return 0; }
+    bool opForEnd(uint index) const { return index >= values_.size(); }
+    uint opForNext(uint index) const { return index + 1; }
+    const var& opForValue0(uint index) const { return std::next(values_.begin(), index)->second; }
+    const string& opForValue1(uint index) const { return std::next(values_.begin(), index)->first; }
+    string serialize() const;
+    void zoq_write_text(std::ostream& output, int depth) const {
+        if (depth > 31) {
+            output << "RegisteredObject";
+            return;
+        }
+        output << "{\n";
+        bool first = true;
+        for (const auto& entry : values_) {
+            output << (first ? "" : ",\n") << std::string(depth + 1, '\t') << "\"" << entry.first.str() << "\":";
+            entry.second.zoq_write_text(output, depth + 1);
+            first = false;
+        }
+        output << "\n" << std::string(depth, '\t') << "}";
+    }
+
+private:
+    std::map<string, var> values_;
+};
+
+inline zoq_array<string> ARGS;
+inline string COMMAND_LINE;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers of generated classes
+
+// Calls the object's event method for the kind: -1 without one, 0 handled, 1 propagation stops.
+// With args null it only asks whether the method exists.
+template <class Object>
+int zoq_engine_event_dispatch(Object& object, int kind, const void* args, const char** type) {
+    if (type) *type = zoq_class_name<std::remove_cv_t<Object>>::value;
+    return object.zoq_engine_event(kind, args, type);
+}
+
+template <class Self, class Other>
+bool zoq_compare_equal_value(const Self& self, const Other& other) {
+    if constexpr (zoq_is_handle<Other>::value)
+        return self.opEquals(zoq_deref(other));
+    else
+        return self.opEquals(other);
+}
+
+// obj[index] of a class with get_opIndex and set_opIndex accessors.
+template <class Object, class Index>
+class zoq_indexed_property {
+public:
+    zoq_indexed_property(Object& object, Index index) : object_(object), index_(std::move(index)) {}
+    operator decltype(std::declval<Object&>().get_opIndex(std::declval<Index>()))() const {
+        return object_.get_opIndex(index_);
+    }
+    template <class V>
+    zoq_indexed_property& operator=(V&& value) {
+        object_.set_opIndex(index_, std::forward<V>(value));
+        return *this;
+    }
+
+private:
+    Object& object_;
+    Index index_;
+};
+
+template <class T>
+decltype(auto) zoq_primitive_argument(T&& x) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<T>, var>)
+        return static_cast<double>(x);
+    else
+        return std::forward<T>(x);
+}
+
+// A new "ref" handle to the object that value denotes.
+template <class V>
+zoq_handle<ref> zoq_ref_initialize(const V& value) {
+    if constexpr (std::is_same_v<V, std::nullptr_t>)
+        return zoq_handle<ref>();
+    else
+        return zoq_handle<ref>(zoq_handle_of(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cycle collection
+
+template <class T>
+void zoq_gc_trace(zoq_gc_visitor& visitor, T& field) {
+    if constexpr (zoq_is_handle<T>::value || zoq_is_owned<T>::value) {
+        using E = std::remove_cv_t<typename T::element_type>;
+        E* target = const_cast<E*>(field.shared().get());
+        if constexpr (std::is_base_of_v<zoq_managed_object, E>) {
+            if (target)
+                visitor.handle(target, field.shared().use_count(), &field,
+                               [](void* slot) { static_cast<T*>(slot)->reset(); });
+        } else if constexpr (requires {
+                                 target->length();
+                                 target->element(0);
+                             }) {
+            // An array held only by this field belongs to the object: its handles count as the
+            // object's own. A shared array's handles stay outside references.
+            if (target && field.shared().use_count() == 1) zoq_gc_trace(visitor, *target);
+        }
+    } else if constexpr (requires {
+                             field.length();
+                             field.element(0);
+                         }) {
+        for (uint i = 0; i < field.length(); i++) zoq_gc_trace(visitor, field.element(i));
+    }
+}
+
+template <class Base, class Self>
+void zoq_gc_trace_base(Self* self, zoq_gc_visitor& visitor) {
+    if constexpr (std::is_base_of_v<zoq_managed_object, Base> && !std::is_same_v<Base, zoq_managed_object>)
+        self->Base::zoq_gc_references(visitor);
+}
+
+namespace ZOQ_GC {
+
+inline std::size_t collector::collect() {
+    std::vector<std::shared_ptr<zoq_managed_object>> live;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (collecting_) return 0;
+        collecting_ = true;
+        std::vector<std::weak_ptr<zoq_managed_object>> kept;
+        for (auto& weak : objects_) {
+            if (auto object = weak.lock()) {
+                live.push_back(std::move(object));
+                kept.push_back(weak);
+            }
+        }
+        objects_ = std::move(kept);
+    }
+    // Trial deletion: count the references each object gets from other tracked objects. An object
+    // with more owners than that (the "live" list holds one of them) is reachable from outside,
+    // and so is everything it references.
+    std::map<zoq_managed_object*, long> inside;
+    for (auto& object : live) inside[object.get()] = 0;
+    struct counting : zoq_gc_visitor {
+        std::map<zoq_managed_object*, long>& inside;
+        explicit counting(std::map<zoq_managed_object*, long>& i) : inside(i) {}
+        void handle(zoq_managed_object* target, long, void*, void (*)(void*)) override {
+            auto found = inside.find(target);
+            if (found != inside.end()) found->second++;
+        }
+    } counter(inside);
+    for (auto& object : live) object->zoq_gc_references(counter);
+    std::vector<zoq_managed_object*> reachable;
+    std::map<zoq_managed_object*, bool> marked;
+    for (auto& object : live) {
+        // owners: the references held elsewhere, the references from tracked objects and "live".
+        if (object.use_count() - 1 > inside[object.get()]) reachable.push_back(object.get());
+    }
+    struct marking : zoq_gc_visitor {
+        std::map<zoq_managed_object*, long>& inside;
+        std::vector<zoq_managed_object*>& pending;
+        marking(std::map<zoq_managed_object*, long>& i, std::vector<zoq_managed_object*>& p) : inside(i), pending(p) {}
+        void handle(zoq_managed_object* target, long, void*, void (*)(void*)) override {
+            if (inside.count(target)) pending.push_back(target);
+        }
+    } marker(inside, reachable);
+    while (!reachable.empty()) {
+        zoq_managed_object* object = reachable.back();
+        reachable.pop_back();
+        if (marked[object]) continue;
+        marked[object] = true;
+        object->zoq_gc_references(marker);
+    }
+    struct breaking : zoq_gc_visitor {
+        void handle(zoq_managed_object*, long, void* slot, void (*clear)(void*)) override { clear(slot); }
+    } breaker;
+    std::vector<std::shared_ptr<zoq_managed_object>> garbage;
+    for (auto& object : live)
+        if (!marked[object.get()]) garbage.push_back(object);
+    live.clear();
+    for (auto& object : garbage) object->zoq_gc_finalize();
+    for (auto& object : garbage) object->zoq_gc_references(breaker);
+    const std::size_t freed = garbage.size();
+    garbage.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    collecting_ = false;
+    next_collection_ = std::max<std::size_t>(1024, objects_.size() * 2);
+    return freed;
+}
+
+} // namespace ZOQ_GC
+
+inline void garbage_collect(bool = true) { ZOQ_GC::instance().collect(); }
+
+// ---------------------------------------------------------------------------------------------
+// Printing: the value text of every printable value
+
+namespace ZOQ_Print {
+
+struct enum_description {
+    string name;
+    std::vector<std::pair<string, int64>> members;
+};
+
+struct enum_view {
+    int64 value;
+    const enum_description* description;
+};
+
+inline enum_view enum_argument(int32 value, const enum_description& description) { return {value, &description}; }
+
+// An array of enum values, printed element by element with their names.
+template <class Array>
+struct enum_array_view {
+    const Array* values;
+    const enum_description* description;
+};
+
+template <class Array>
+requires requires(const Array& a) { a.length(); }
+enum_array_view<Array> enum_argument(const Array& values, const enum_description& description) {
+    return {&values, &description};
+}
+
+template <class T>
+const T& object_argument(const T& value) {
+    return value;
+}
+
+inline void enumeration(std::ostream& output, int64 value, const string& enum_name,
+                        std::initializer_list<std::pair<string, int64>> members) {
+    output << enum_name;
+    for (const auto& member : members)
+        if (static_cast<int32>(member.second) == static_cast<int32>(value)) output << "::" << member.first;
+}
+
+} // namespace ZOQ_Print
+
+template <class E>
+struct zoq_enum_names {
+    static constexpr bool available = false;
+};
+
+template <class T>
+void zoq_write_value(std::ostream& output, const T& value, int depth) {
+    if constexpr (std::is_same_v<T, bool>) {
+        output << (value ? "true" : "false");
+    } else if constexpr (std::is_floating_point_v<T>) {
+        output << zoq_text::real(static_cast<double>(value), 6);
+    } else if constexpr (std::is_integral_v<T>) {
+        if constexpr (std::is_signed_v<T>)
+            output << static_cast<long long>(value);
+        else
+            output << static_cast<unsigned long long>(value);
+    } else if constexpr (std::is_enum_v<T>) {
+        if constexpr (zoq_enum_names<T>::available)
+            zoq_enum_names<T>::print(output, value);
+        else
+            output << static_cast<long long>(value);
+    } else if constexpr (std::is_same_v<T, string>) {
+        output << value.str();
+    } else if constexpr (std::is_convertible_v<const T&, const char*>) {
+        output << static_cast<const char*>(value);
+    } else if constexpr (std::is_same_v<T, ZOQ_Print::enum_view>) {
+        output << value.description->name;
+        for (const auto& member : value.description->members)
+            if (static_cast<int32>(member.second) == static_cast<int32>(value.value)) output << "::" << member.first;
+    } else if constexpr (requires {
+                             value.values->get(0);
+                             value.description->name;
+                         }) {
+        if (depth > 1) {
+            output << "RegisteredObject";
+            return;
+        }
+        output << "[";
+        for (uint i = 0; i < value.values->length(); i++) {
+            if (i) output << ", ";
+            const auto element = value.values->get(i);
+            if constexpr (requires { element.length(); })
+                zoq_write_value(output, ZOQ_Print::enum_argument(element, *value.description), depth + 1);
+            else
+                zoq_write_value(output, ZOQ_Print::enum_view{static_cast<int64>(element), value.description},
+                                depth + 1);
+        }
+        output << "]";
+    } else if constexpr (zoq_is_handle<T>::value) {
+        if (!value)
+            output << "null";
+        else if constexpr (zoq_script_class<std::remove_cv_t<typename T::element_type>>)
+            output << "@" << zoq_class_name<std::remove_cv_t<typename T::element_type>>::value << "("
+                   << value.identity() << ")";
+        else
+            zoq_write_value(output, *value, depth);
+    } else if constexpr (zoq_is_owned<T>::value) {
+        zoq_write_value(output, value.value(), depth);
+    } else if constexpr (requires {
+                             value.length();
+                             value.get(std::size_t(0));
+                             typename T::value_type;
+                         }) {
+        if (depth > 1) {
+            output << "RegisteredObject";
+            return;
+        }
+        output << "[";
+        for (uint i = 0; i < value.length(); i++) {
+            if (i) output << ", ";
+            zoq_write_value(output, value.get(i), depth + 1);
+        }
+        output << "]";
+    } else if constexpr (zoq_script_class<T>) {
+        output << zoq_class_name<T>::value << "(" << static_cast<const void*>(&value) << ")";
+    } else if constexpr (requires { value.zoq_write_text(output, depth); }) {
+        value.zoq_write_text(output, depth);
+    } else if constexpr (requires { value.opImplConv(); }) {
+        output << string(value.opImplConv()).str();
+    } else {
+        output << "RegisteredObject";
+    }
+}
+
+template <class... Values>
+string zoq_pretty_string(const Values&... values) {
+    std::ostringstream output;
+    (zoq_write_value(output, values, 0), ...);
+    return output.str();
+}
+
+template <class... Values>
+void print(const Values&... values) {
+    std::ostringstream output;
+    bool first = true;
+    ((output << (first ? "" : " "), zoq_write_value(output, values, 0), first = false), ...);
+    const std::string text = output.str();
+    zoq_runtime_write(text.data(), text.size());
+}
+
+template <class... Values>
+void println(const Values&... values) {
+    print(values...);
+    zoq_runtime_write("\n", 1);
+    zoq_runtime_flush();
+}
+
+// Expands "%<digits>" with the value of that slot (modulo the slot count).
+template <class... Values>
+std::string zoq_expand_placeholders(const std::string& format, const Values&... values) {
+    constexpr std::size_t count = sizeof...(Values);
+    if constexpr (count == 0) {
+        return format;
+    } else {
+        std::vector<std::string> slots;
+        ((slots.push_back([&] {
+             std::ostringstream text;
+             zoq_write_value(text, values, 0);
+             return text.str();
+         }())),
+         ...);
+        std::string result;
+        for (std::size_t i = 0; i < format.size(); i++) {
+            if (format[i] != '%' || i + 1 >= format.size() || format[i + 1] < '0' || format[i + 1] > '9') {
+                result += format[i];
+                continue;
+            }
+            uint64 number = 0;
+            while (i + 1 < format.size() && format[i + 1] >= '0' && format[i + 1] <= '9')
+                number = number * 10 + static_cast<uint64>(format[++i] - '0');
+            // Omitted arguments of the 16 slots write nothing.
+            if (number % 16 < count) result += slots[number % 16];
+        }
+        return result;
+    }
+}
+
+template <class... Values>
+string string::format(const Values&... values) const {
+    return zoq_expand_placeholders(value_, values...);
+}
+
+template <class... Values>
+void printf(const string& format, const Values&... values) {
+    const std::string text = zoq_expand_placeholders(format.str(), values...);
+    zoq_runtime_write_error(text.data(), text.size());
+}
+
+inline string format_int(int64 value, const string& options = "", uint width = 0) {
+    if (width >= 0x80000000u) {
+        zoq_raise("Format width or precision is too large");
+    }
+    const std::string& o = options.str();
+    std::string spec = "%";
+    for (char flag : {'-', '+', ' ', '0'})
+        if (o.find(flag == '-' ? 'l' : flag) != std::string::npos) spec += flag;
+    spec += "*ll";
+    spec += o.find('h') != std::string::npos ? 'x' : o.find('H') != std::string::npos ? 'X' : 'd';
+    std::vector<char> buffer(width + 32);
+    const int size = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width),
+                                   static_cast<long long>(value));
+    return string(buffer.data(), size > 0 ? size : 0);
+}
+
+inline string format_float(double value, const string& options = "", uint width = 0, uint precision = 0) {
+    if (width >= 0x80000000u || precision >= 0x80000000u) zoq_raise("Format width or precision is too large");
+    const std::string& o = options.str();
+    std::string spec = "%";
+    for (char flag : {'-', '+', ' ', '0'})
+        if (o.find(flag == '-' ? 'l' : flag) != std::string::npos) spec += flag;
+    spec += "*.*";
+    spec += o.find('e') != std::string::npos ? 'e' : o.find('E') != std::string::npos ? 'E' : 'f';
+    const int size =
+        std::snprintf(nullptr, 0, spec.c_str(), static_cast<int>(width), static_cast<int>(precision), value);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 0) + 1);
+    std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width), static_cast<int>(precision),
+                  value);
+    return string(buffer.data(), size > 0 ? size : 0);
+}
+
+inline int64 parse_int(const string& text, uint base = 10, uint* byte_count = nullptr) {
+    const std::string& s = text.str();
+    if (byte_count) *byte_count = 0;
+    if (base != 10 && base != 16) return 0;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    uint64 value = 0;
+    for (; i < s.size(); i++) {
+        const char c = s[i];
+        int digit = c >= '0' && c <= '9'                 ? c - '0'
+                    : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                         : -1;
+        if (digit < 0) break;
+        value = value * base + static_cast<uint64>(digit);
+    }
+    if (byte_count) *byte_count = static_cast<uint>(i);
+    return static_cast<int64>(negative ? 0 - value : value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// foreach
+
+template <class C>
+auto zoq_foreach_target(C&& container) -> decltype(auto) {
+    return zoq_deref(std::forward<C>(container));
+}
+template <class C>
+auto zoq_foreach_begin(C& container) {
+    if constexpr (requires { container.opForBegin(); })
+        return container.opForBegin();
+    else
+        return uint(0);
+}
+template <class C, class I>
+bool zoq_foreach_end(C& container, const I& iterator) {
+    if constexpr (requires { container.opForEnd(iterator); })
+        return container.opForEnd(iterator);
+    else
+        return iterator >= container.length();
+}
+template <class C, class I>
+void zoq_foreach_next(C& container, I& iterator) {
+    if constexpr (requires { container.opForNext(iterator); })
+        iterator = container.opForNext(iterator);
+    else
+        ++iterator;
+}
+template <int Index, class C, class I>
+auto zoq_foreach_value(C& container, const I& iterator) -> decltype(auto) {
+    if constexpr (Index == 0 && requires { container.opForValue0(iterator); })
+        return container.opForValue0(iterator);
+    else if constexpr (Index == 0 && requires { container.opForValue(iterator); })
+        return container.opForValue(iterator);
+    else if constexpr (Index == 1 && requires { container.opForValue1(iterator); })
+        return container.opForValue1(iterator);
+    else if constexpr (Index == 2)
+        return container.opForValue2(iterator);
+    else if constexpr (Index == 3)
+        return container.opForValue3(iterator);
+    else if constexpr (Index == 0)
+        return (container.element(iterator));
+    else
+        return uint(iterator);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delegates and imports
+
+template <class Object, class Forward>
+auto zoq_bind_script_method(const Object& object, const char*, Forward forward) {
+    auto target = zoq_handle_of(object);
+    return [target, forward](auto&&... arguments) -> decltype(auto) {
+        return forward(*target, std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
+template <class T>
+string zoq_function_signature_not_a_function(const T&) {
+    return string();
+}
+
+namespace ZOQ_Scripting_Internal {
+
+template <class Signature>
+struct program_import;
+
+template <class R, class... P>
+struct program_import<R(P...)> {
+    template <class N, class... A>
+    static R call(N, A&&...) {
+        zoq_raise("Script modules are unavailable in this program");
+    }
+};
+
+} // namespace ZOQ_Scripting_Internal
+
+// ---------------------------------------------------------------------------------------------
+// Protected literals: the text of a release build's string literals is kept encrypted with
+// ChaCha20 and decoded on first use.
+
+namespace zoq_literal_detail {
+
+inline constexpr uint64 rotl64(uint64 value, unsigned count) {
+    count &= 63;
+    return count ? (value << count) | (value >> (64 - count)) : value;
+}
+
+inline uint32 rotl32(uint32 value, int count) { return (value << count) | (value >> (32 - count)); }
+
+// The key of layout D: four 64-bit words, each least significant byte first.
+inline void derive_key(const uint64* words, int layout, unsigned char* key) {
+    for (int i = 0; i < 4; i++) {
+        const int a = (i + layout) & 3, b = (i + layout + 1) & 3;
+        const uint64 k = rotl64(words[a], static_cast<unsigned>((words[4 + a] >> 58) & 63)) ^ words[4 + b];
+        for (int j = 0; j < 8; j++) key[i * 8 + j] = static_cast<unsigned char>(k >> (8 * j));
+    }
+}
+
+// ChaCha20 (20 rounds, 12 zero nonce bytes, block counter from 0) over the bytes in place.
+inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char* key) {
+    uint32 input[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
+    for (int i = 0; i < 8; i++)
+        input[4 + i] = uint32(key[4 * i]) | uint32(key[4 * i + 1]) << 8 | uint32(key[4 * i + 2]) << 16 |
+                       uint32(key[4 * i + 3]) << 24;
+    for (std::size_t offset = 0; offset < size; offset += 64) {
+        uint32 x[16];
+        std::memcpy(x, input, sizeof x);
+        for (int round = 0; round < 10; round++) {
+            auto quarter = [&x](int a, int b, int c, int d) {
+                x[a] += x[b], x[d] = rotl32(x[d] ^ x[a], 16);
+                x[c] += x[d], x[b] = rotl32(x[b] ^ x[c], 12);
+                x[a] += x[b], x[d] = rotl32(x[d] ^ x[a], 8);
+                x[c] += x[d], x[b] = rotl32(x[b] ^ x[c], 7);
+            };
+            quarter(0, 4, 8, 12), quarter(1, 5, 9, 13), quarter(2, 6, 10, 14), quarter(3, 7, 11, 15);
+            quarter(0, 5, 10, 15), quarter(1, 6, 11, 12), quarter(2, 7, 8, 13), quarter(3, 4, 9, 14);
+        }
+        for (int i = 0; i < 16; i++) {
+            const uint32 word = x[i] + input[i];
+            for (int j = 0; j < 4 && offset + 4 * i + j < size; j++)
+                bytes[offset + 4 * i + j] ^= static_cast<unsigned char>(word >> (8 * j));
+        }
+        input[12]++;
+    }
+}
+
+inline void decode(unsigned char* bytes, std::size_t size, const uint64* words, int layout) {
+    unsigned char key[32];
+    derive_key(words, layout, key);
+    chacha20(bytes, size, key);
+}
+
+} // namespace zoq_literal_detail
+
+template <std::size_t N, int D>
+class zoq_protected_literal {
+public:
+    template <std::size_t M>
+    requires(M >= N) consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M],
+                                                     std::array<uint64, 8> words)
+        : bytes_{}, words_(words) {
+        for (std::size_t i = 0; i < N; i++) bytes_[i] = static_cast<char>(literal[i] ^ keystream[i]);
+    }
+    std::array<char, N> decode() const {
+        std::array<char, N> text = bytes_;
+        zoq_literal_detail::decode(reinterpret_cast<unsigned char*>(text.data()), N, words_.data(), D);
+        return text;
+    }
+
+private:
+    std::array<char, N> bytes_;
+    std::array<uint64, 8> words_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Embedded packs: the files appended to the executable behind a table and a footer
+
+namespace zoq_pack_detail {
+
+inline std::filesystem::path executable_path() { return zoq_platform::executable_path(); }
+
+struct pack_location {
+    bool found = false;
+    uint64 offset = 0;
+    uint64 size = 0;
+};
+
+inline uint64 little_endian(const unsigned char* bytes, int count) {
+    uint64 value = 0;
+    for (int i = count - 1; i >= 0; i--) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Finds the pack of that name (the first pack for an empty name) in the image of a file of
+// file_size bytes whose last 32 bytes are footer and whose table is table. Inconsistent
+// trailers find nothing.
+inline bool valid_footer(const unsigned char* footer, uint64 file_size, uint64& count, uint64& table_offset,
+                         uint64& table_size) {
+    if (file_size < 32 || std::memcmp(footer, "VIROVID1", 8) != 0 || little_endian(footer + 8, 4) != 1) return false;
+    count = little_endian(footer + 12, 4);
+    table_offset = little_endian(footer + 16, 8);
+    table_size = little_endian(footer + 24, 8);
+    return table_offset <= file_size && table_size <= file_size - table_offset &&
+           table_offset + table_size + 32 <= file_size;
+}
+
+// Every entry must lie inside the table and its pack before the table, or the file is rejected.
+inline pack_location find_in_table(const unsigned char* table, uint64 table_size, uint64 count, uint64 table_offset,
+                                   std::string_view name) {
+    pack_location found;
+    uint64 at = 0;
+    for (uint64 i = 0; i < count; i++) {
+        if (table_size - at < 4) return {};
+        const uint64 length = little_endian(table + at, 4);
+        at += 4;
+        if (length > table_size - at || table_size - at - length < 16) return {};
+        const std::string_view entry(reinterpret_cast<const char*>(table + at), static_cast<std::size_t>(length));
+        at += length;
+        const uint64 offset = little_endian(table + at, 8), size = little_endian(table + at + 8, 8);
+        at += 16;
+        if (offset > table_offset || size > table_offset - offset) return {};
+        if (!found.found && (name.empty() || entry == name)) found = {true, offset, size};
+    }
+    return found;
+}
+
+inline pack_location find_embedded_pack(const std::filesystem::path& file, std::string_view name) {
+    std::ifstream input(file, std::ios::binary);
+    if (!input) return {};
+    input.seekg(0, std::ios::end);
+    const uint64 file_size = static_cast<uint64>(input.tellg());
+    if (file_size < 32) return {};
+    unsigned char footer[32];
+    input.seekg(static_cast<std::streamoff>(file_size - 32));
+    if (!input.read(reinterpret_cast<char*>(footer), 32)) return {};
+    uint64 count, table_offset, table_size;
+    if (!valid_footer(footer, file_size, count, table_offset, table_size)) return {};
+    std::vector<unsigned char> table(static_cast<std::size_t>(table_size));
+    input.seekg(static_cast<std::streamoff>(table_offset));
+    if (!input.read(reinterpret_cast<char*>(table.data()), static_cast<std::streamsize>(table_size))) return {};
+    return find_in_table(table.data(), table_size, count, table_offset, name);
+}
+
+} // namespace zoq_pack_detail
+
+// The bytes of an embedded pack, by the script's file name: "*" + name, or "*" for the first pack.
+inline bool zoq_read_embedded_pack(const string& file_name, std::string& bytes) {
+    if (!file_name.starts_with("*")) return false;
+    const std::filesystem::path self = zoq_pack_detail::executable_path();
+    const auto pack = zoq_pack_detail::find_embedded_pack(self, std::string_view(file_name.str()).substr(1));
+    if (!pack.found) return false;
+    std::ifstream input(self, std::ios::binary);
+    bytes.resize(static_cast<std::size_t>(pack.size));
+    input.seekg(static_cast<std::streamoff>(pack.offset));
+    return static_cast<bool>(input.read(bytes.data(), static_cast<std::streamsize>(pack.size)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program start-up, fatal reports and exit
+
+namespace ZOQ_Fatal {
+
+inline void report(const std::string& text) {
+    zoq_runtime_flush();
+    zoq_runtime_write_error(text.data(), text.size());
+    zoq_runtime_flush();
+}
+
+inline void on_signal(int number) {
+    static const char text[] = "Fatal error: the program crashed\n";
+    zoq_runtime_write_error(text, sizeof text - 1);
+    std::_Exit(128 + number);
+}
+
+// Idempotent. On Linux the handlers run on the alternate stack that the runtime gives the
+// program's thread, so that a stack overflow is reported too.
+inline void install() {
+    static const bool installed = [] {
+        for (int number : {SIGSEGV, SIGFPE, SIGILL}) {
+#ifdef _WIN32
+            std::signal(number, &on_signal);
+#else
+            struct sigaction action = {};
+            action.sa_handler = &on_signal;
+            action.sa_flags = SA_ONSTACK;
+            sigemptyset(&action.sa_mask);
+            sigaction(number, &action, nullptr);
+#endif
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+// The report of an exception that no script code caught: its text, then where it was raised.
+inline int report_unhandled_exception() {
+    const zoq_exception_record& record = zoq_last_exception();
+    std::string text = "Unhandled exception: " + record.text + "\n";
+    if (!record.file.empty() || record.line)
+        text += "  in function '" + record.function + "', file " + record.file + ", line " +
+                std::to_string(record.line) + "\n";
+    report(text);
+    return 70;
+}
+
+inline void on_terminate() noexcept {
+    if (std::current_exception()) {
+        zoq_capture_exception_info();
+        std::_Exit(report_unhandled_exception());
+    }
+    report("Fatal error: the program terminated\n");
+    std::_Exit(70);
+}
+
+inline void wait_for_dialogs() {}
+
+} // namespace ZOQ_Fatal
+
+namespace ZOQ_Coroutine {
+inline void finish() {}
+} // namespace ZOQ_Coroutine
+
+namespace ZOQ_Runtime_Exit {
+
+inline void (*release_globals_hook)() noexcept = nullptr;
+inline void (*on_exit_hook)() = nullptr;
+
+inline void run_on_exit() {
+    if (auto hook = on_exit_hook) {
+        on_exit_hook = nullptr;
+        hook();
+    }
+}
+
+inline void finish_program() {
+    static std::atomic<bool> finished{false};
+    if (finished.exchange(true)) return;
+    if (release_globals_hook) release_globals_hook();
+    ZOQ_GC::instance().collect();
+    zoq_runtime_flush();
+}
+
+} // namespace ZOQ_Runtime_Exit
+
+inline int zoq_run_program(int argc, char** argv, int (*entry)(int, char**)) {
+    return zoq_runtime_run(argc, argv, entry);
+}
+
+inline int zoq_program_exit_status(int code) { return code < 0 ? 65 : code; }
+
+#ifdef _WIN32
+inline string zoq_utf16_to_utf8(const wchar_t* text) {
+    if (!text) return string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string result(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    return result;
+}
+inline std::wstring zoq_utf8_to_utf16(const char* text) {
+    if (!text) return std::wstring();
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring result(size > 0 ? size - 1 : 0, L'\0');
+    if (size > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), size);
+    return result;
+}
+#endif
+
 #include "zoq_atomic.hpp"
-#include "zoq_msvc_sort.hpp"
-#include "zoq_library.hpp"
 #include "zoq_datastream.hpp"
-#include "zoq_sound.hpp"
+#include "zoq_library.hpp"
 #include "zoq_serialization.hpp"
+#include "zoq_sound.hpp"
 #if __has_include("zoq_plugins.hpp")
 #include "zoq_plugins.hpp"
 #endif
+#include "zoq_algorithms.hpp"
+#include "zoq_bindings.generated.hpp"
+#include "zoq_coroutine.hpp"
+#include "zoq_input.hpp"
+#include "zoq_internet.hpp"
+#include "zoq_keycodes.hpp"
+#include "zoq_mail.hpp"
+#include "zoq_map.hpp"
+#include "zoq_physics.hpp"
+#include "zoq_random.hpp"
+#include "zoq_regexp.hpp"
+#include "zoq_regexp_options.hpp"
 #include "zoq_time.hpp"
 #include "zoq_timer_wheel.h"
 #include "zoq_ui.hpp"
-#include "zoq_input.hpp"
-#include "zoq_keycodes.hpp"
 #include "zoq_window_flags.hpp"
-#include "zoq_algorithms.hpp"
-#include "zoq_regexp.hpp"
-#include "zoq_regexp_options.hpp"
-#include "zoq_random.hpp"
-#include "zoq_mail.hpp"
-#include "zoq_internet.hpp"
-#include "zoq_coroutine.hpp"
-#include "zoq_physics.hpp"
-#include "zoq_map.hpp"
-#include "zoq_bindings.generated.hpp"

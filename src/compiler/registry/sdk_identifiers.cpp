@@ -62,7 +62,7 @@ void collect_api_header_identifiers(std::string_view text, std::unordered_set<st
     }
 }
 
-bool is_sdk_identifier(const std::string& word) {
+const std::unordered_set<std::string>& sdk_identifier_set() {
     static const std::unordered_set<std::string> words = [] {
         std::unordered_set<std::string> result;
         for (const SdkText& text : sdk_texts())
@@ -70,10 +70,10 @@ bool is_sdk_identifier(const std::string& word) {
                 collect_sdk_identifiers(text.bytes, result);
         return result;
     }();
-    return words.contains(word);
+    return words;
 }
 
-bool is_api_header_identifier(const std::string& word) {
+const std::unordered_set<std::string>& api_header_identifier_set() {
     static const std::unordered_set<std::string> words = [] {
         static const std::array<std::string_view, 12> headers = {
             "api/zoq.hpp", "api/zoq_sound.hpp", "api/zoq_ui.hpp", "api/zoq_algorithms.hpp",
@@ -85,7 +85,11 @@ bool is_api_header_identifier(const std::string& word) {
                 collect_api_header_identifiers(text.bytes, result);
         return result;
     }();
-    return words.contains(word);
+    return words;
 }
+
+bool is_sdk_identifier(const std::string& word) { return sdk_identifier_set().contains(word); }
+
+bool is_api_header_identifier(const std::string& word) { return api_header_identifier_set().contains(word); }
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "registry/compiler_options.h"
 #include "registry/module_map_scope.h"
 #include "semantic/engine_registration.h"
@@ -110,8 +112,30 @@ TEST(AnalyseProgram, RegistrationFollowsTheModuleMap) {
     EXPECT_TRUE(has_function(moved, "audio::sound_play"));
 }
 
-TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
-    AnalysedScript script = analyse_script("void f(int a) {}\nvoid main() {}");
+// Arrays of arrays in engine declarations cannot be held by value under
+// disallow_value_assign_for_ref_type; the analysis stops before registering.
+TEST(AnalyseProgram, EngineArraysOfReferenceTypes) {
+    compiler_options().disallow_value_assign_for_ref_type = true;
+    const CompilationModel model = analyse_script("class C {}").model;
+    compiler_options().disallow_value_assign_for_ref_type = false;
+    EXPECT_TRUE(model.classes.empty());
+    ASSERT_FALSE(model.diagnostics.empty());
+    std::set<std::string> messages;
+    for (const Diagnostic& d : model.diagnostics) {
+        EXPECT_EQ(d.file, "System function");
+        EXPECT_EQ(d.line, 1);
+        messages.insert(d.message);
+    }
+    EXPECT_TRUE(messages.count("Can't form arrays of subtype 'string[]'"));
+    EXPECT_TRUE(messages.count("Attempting to instantiate invalid template 'array<uint[]>'"));
+    for (const std::string& message : messages) EXPECT_EQ(message.find("'int'"), std::string::npos) << message;
+    EXPECT_TRUE(analyse_script("class C {}").model.diagnostics.empty());
+}
+
+// An unbound named argument shows whether the passes after the declaration
+// stage ran.
+std::vector<std::string> passes_with_unbound_call(const std::string& text) {
+    AnalysedScript script = analyse_script(text);
     CallExpr bound, unbound, positional;
     bound.argument_names = {"a"};
     bound.argument_map = {0};
@@ -122,8 +146,18 @@ TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
     AnalysisContext context("game.zoq");
     context.current_line = 7;
     run_program_passes(context, script.program, model, true);
-    EXPECT_EQ(diagnostic_lines(model),
-              std::vector<std::string>{"2:13: named arguments could not be bound to the selected function parameters"});
+    return diagnostic_lines(model);
+}
+
+TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
+    const std::string unbound = "7:0: named arguments could not be bound to the selected function parameters";
+    EXPECT_EQ(passes_with_unbound_call("void f(int a);"), std::vector<std::string>{unbound});
+    // A declaration error stops the analysis before the function passes ...
+    EXPECT_EQ(passes_with_unbound_call("class A {}\nclass A {}"),
+              std::vector<std::string>{"2:7: Name conflict. 'A' is a class."});
+    // ... an error of the enum pass alone does not.
+    EXPECT_EQ(passes_with_unbound_call("enum E { V = W }"),
+              (std::vector<std::string>{"1:14: No matching symbol 'W' [Compiling E V]", unbound}));
 }
 
 // Plugin interfaces: each header analysed alone, then merged in order.

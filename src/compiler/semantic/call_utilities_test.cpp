@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
 #include "semantic/analysis_state.h"
 #include "semantic/call_utilities.h"
 #include "semantic/name_resolution.h"
+#include "semantic/numeric_types.h"
 #include "semantic/semantic_test_support.h"
 #include "semantic/type_text_utilities.h"
 
@@ -112,6 +114,35 @@ TEST(CallUtilities, CallSitePredicates) {
     auto access = make_member_access_expr(make_identifier_expr("this"), "p");
     EXPECT_FALSE(access->is_scope_access);
     EXPECT_EQ(access->member, "p");
+}
+
+TEST(CallUtilities, CppTypeSpellingsAndOperatorlessClasses) {
+    AnalysedScript script =
+        analyse_script("class Plain {}\nclass Adds { Adds@ opAdd(const Adds &in o) { return this; } }\n"
+                       "class FromAdds : Adds {}\nnamespace ns { class Inner {} }");
+    AnalysisStateScope state(&script.model, nullptr);
+    const auto spell = [&](const std::string& text) {
+        return cpp_type_spelling(resolve_type_text(text), script.model, std::string());
+    };
+    EXPECT_EQ(spell("const Plain@"), "zoq_handle<const ::Plain>");
+    EXPECT_EQ(spell("int&in"), "const int&");
+    EXPECT_EQ(spell("int&out"), "int&");
+    EXPECT_EQ(spell("const int&inout"), "const int&");
+    EXPECT_EQ(spell("int[]@"), "zoq_handle<zoq_array<int>>");
+    EXPECT_EQ(spell("ns::Inner"), "::" + to_cpp_identifier("ns::Inner"));
+    const std::string engine = spell("const regexp@");
+    EXPECT_EQ(engine.rfind("const zoq_handle<", 0), 0u) << engine;
+
+    ExprResult operand;
+    operand.has_type = true;
+    operand.type = resolve_type_text("Plain");
+    EXPECT_EQ(operator_less_class_description(script.model, "", operand), "Plain");
+    operand.assignable = true;
+    EXPECT_EQ(operator_less_class_description(script.model, "", operand), "Plain&");
+    operand.type = resolve_type_text("FromAdds");
+    EXPECT_FALSE(operator_less_class_description(script.model, "", operand));
+    operand.type = resolve_type_text("Plain@");
+    EXPECT_FALSE(operator_less_class_description(script.model, "", operand));
 }
 
 } // namespace

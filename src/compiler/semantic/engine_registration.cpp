@@ -32,7 +32,8 @@ FunctionInfo engine_function(const ApiFunction& row) {
     record.native_name = row.native_name;
     record.return_type_code = type_code(row.return_type_code, row.return_type);
     record.variadic = row.variadic;
-    record.is_property_accessor = row.kind == ApiFunction::property_accessor && compiler_options().property_accessor_mode > 0;
+    record.is_property_accessor =
+        row.kind == ApiFunction::property_accessor && compiler_options().property_accessor_mode > 0;
     record.is_api = true;
     record.access = "public";
     for (const ApiParameter& row_parameter : row.parameters) {
@@ -109,7 +110,12 @@ void check_engine_arrays(CompilationModel& model) {
         if (!type.is_array) continue;
         const SemanticType element = element_type(type);
         if (element.is_handle) continue;
-        if (!element.is_array && api_type_kind(unqualified_name(element.name)) != 2) continue;
+        // The type-kind table lists the primitive types with the reference kind;
+        // arrays of them are always allowed.
+        const std::string element_name = unqualified_name(element.name);
+        if (!element.is_array && (api_type_kind(element_name) != 2 || primitive_type_names().count(element_name) ||
+                                  is_primitive_type_name(element_name)))
+            continue;
         if (!reported.insert(row.declaration + "|" + row.type_text).second) continue;
         const std::string spelled = script_type_name(element);
         Diagnostic diagnostic;
@@ -165,6 +171,8 @@ const CompilationModel& engine_registration() {
         auto model = std::make_unique<CompilationModel>();
         AnalysisContext context("System function");
         build_engine_registration(context, *model);
+        // Any query indexes every list, so that the shared model is never written again.
+        (void)classes_named(*model, std::string());
         entry = std::move(model);
     }
     return *entry;

@@ -32,6 +32,11 @@ const std::unordered_map<std::string, IntegerRange>& integer_ranges() {
     return table;
 }
 
+std::string namespace_of(const std::string& name) {
+    const size_t cut = name.rfind("::");
+    return cut == std::string::npos ? std::string() : name.substr(0, cut);
+}
+
 bool is_plain(const SemanticType& type) { return !type.is_handle && !type.is_array; }
 
 bool is_enum_name(const std::string& name) {
@@ -330,6 +335,29 @@ std::string operand_display_name(const ExprResult& result, const Expr* expressio
     if (is_plain_type_named(result, "string"))
         return dynamic_cast<const StringExpr*>(expression) ? "const string" : "string";
     return result.type.name;
+}
+
+std::optional<std::string> operator_less_class_description(const CompilationModel& model, const std::string& scope,
+                                                           const ExprResult& result) {
+    if (!is_plain(result.type)) return std::nullopt;
+    const ClassInfo* start = lookup_scoped_name(model, result.type.name, scope);
+    if (!start || start->is_api || !start->is_class || start->is_interface) return std::nullopt;
+    std::unordered_set<const ClassInfo*> visited;
+    std::vector<const ClassInfo*> pending{start};
+    while (!pending.empty()) {
+        const ClassInfo* record = pending.back();
+        pending.pop_back();
+        if (!visited.insert(record).second) continue;
+        if (record->is_mixin) return std::nullopt;
+        for (size_t position : functions_owned_by(model, record->name)) {
+            const std::string method = unqualified_name(model.functions[position].name);
+            if (method.size() >= 2 && method.starts_with("op")) return std::nullopt;
+        }
+        for (const std::string& base : record->bases)
+            if (const ClassInfo* found = lookup_scoped_name(model, base, namespace_of(record->name)))
+                pending.push_back(found);
+    }
+    return unqualified_name(start->name) + (result.assignable ? "&" : "");
 }
 
 } // namespace ZOQ::Compiler

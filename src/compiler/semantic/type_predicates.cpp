@@ -1,5 +1,6 @@
 #include "semantic/type_predicates.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "frontend/ast.h"
@@ -9,6 +10,7 @@
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_operators.h"
+#include "semantic/member_lookup.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 
@@ -74,6 +76,11 @@ std::string lambda_type_text(const LambdaExpr& lambda) {
             (i ? ", " : "") + (written.empty() ? std::string("<auto>") : script_type_name(resolve_type_text(written)));
     }
     return text + ")";
+}
+
+bool any_enum_has_value_named(const std::vector<ClassInfo>& records, const IdentifierExpr& identifier) {
+    return std::any_of(records.begin(), records.end(),
+                       [&](const ClassInfo& record) { return enum_has_value_named(record, identifier); });
 }
 
 bool is_reference_type_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
 
+class IdentifierExpr;
 class LambdaExpr;
 struct ClassInfo;
 struct CompilationModel;
@@ -22,6 +24,9 @@ bool is_all_digits(const std::string& text);
 
 // "<auto> lambda(int, <auto>)".
 std::string lambda_type_text(const LambdaExpr& lambda);
+
+// One of the records is an enum that declares a value of the identifier's name.
+bool any_enum_has_value_named(const std::vector<ClassInfo>& records, const IdentifierExpr& identifier);
 
 // A value of an array, dictionary, any, grid or script class type.
 bool is_reference_type_value(const SemanticType& type, const std::string& scope, const CompilationModel& model);

@@ -1,10 +1,35 @@
 #include "semantic/type_text_utilities.h"
 
 #include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
+#include "semantic/compilation_model.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 
 namespace ZOQ::Compiler {
+
+std::string global_cpp_name(const ClassInfo& record) {
+    return "::" + (record.cpp_name.empty() ? to_cpp_identifier(record.name) : record.cpp_name);
+}
+
+std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& model, const std::string& scope) {
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    std::string text;
+    if (type.is_array) {
+        SemanticType element = type.element ? *type.element : element_type(type);
+        if (!type.element) element.is_const = false;
+        text = "zoq_array<" + cpp_type_spelling(element, model, scope) + ">";
+    } else {
+        text = record ? global_cpp_name(*record) : type.name;
+    }
+    const bool const_inside = type.is_handle && type.is_const && !type.is_array && record && !record->is_api &&
+                              (record->is_class || record->interface_kind);
+    if (const_inside) text = "const " + text;
+    if (type.is_handle || (record && record->implicit_handle)) text = "zoq_handle<" + text + ">";
+    if (!const_inside && (type.is_const || type.reference == reference_in)) text = "const " + text;
+    if (type.reference != reference_none) text += "&";
+    return text;
+}
 
 std::string script_type_declaration_text(const SemanticType& type) {
     static const char* const references[] = {"", "&in", "&out", "&inout"};

@@ -11,6 +11,15 @@ namespace ZOQ::Compiler {
 class Expr;
 class IdentifierExpr;
 class MemberAccessExpr;
+struct ClassInfo;
+struct CompilationModel;
+
+// "::" and the class's C++ name (its cpp_name, else made from its name).
+std::string global_cpp_name(const ClassInfo& record);
+
+// The C++ text of a type in declarations: "zoq_handle<const ::Foo>",
+// "const int&", "zoq_handle<zoq_array<int>>".
+std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& model, const std::string& scope);
 
 // The script declaration form of a type: "const int[]@&inout".
 std::string script_type_declaration_text(const SemanticType& type);

@@ -1,7 +1,9 @@
 #include "driver/build/build_phases.h"
 
+#include "android/java_build_inputs.h"
 #include "driver/build/diagnostics_report.h"
 #include "driver/build/native_ui_script.h"
+#include "driver/cli/application_services.h"
 #include "driver/cli/option_state.h"
 #include "driver/cli/scripting_options.h"
 #include "driver/cli/zoq_application.h"
@@ -57,6 +59,11 @@ bool run_preprocessing(BuildRecords& build) {
         build.preprocessed.assets.push_back(std::move(asset));
     }
     append_native_ui_script(build.preprocessed, native_ui_script());
+    if (build.android()) {
+        const fs::path tool_folder = fs::path(tool_executable_path(build.application)).parent_path();
+        append_java_declarations(build.preprocessed, build.script_path,
+                                 java_class_path(tool_folder, build.script_path), build.keep_cpp);
+    }
 
     if (has_preprocess_errors(build.preprocessed)) {
         report_diagnostics(build.config, build.preprocessed.diagnostics);

@@ -387,12 +387,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         result.symbol = methods.front()->cpp_name;
         return result;
     }
-    const ClassInfo* record = owner.is_array ? nullptr : lookup_scoped_name(model, owner.name, scope);
-    const bool script_type =
-        record && !record->is_api && (record->is_class || record->interface_kind || record->is_interface);
-    if (methods.empty() && script_type && !class_has_method(model, record->name, member.member))
-        error_at(context, model, member,
-                 "'" + member.member + "' is not a member of '" + script_type_name(owner) + "'");
+    // A member found nowhere stays untyped: whether it is missing is decided
+    // with the call compiler, which knows the engine tables' members too.
     return ExprResult();
 }
 

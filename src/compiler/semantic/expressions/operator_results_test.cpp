@@ -116,8 +116,6 @@ TEST(OperatorResults, MemberAccess) {
         SCOPED_TRACE(c.expression);
         EXPECT_EQ(result_of(classes, c).first, c.type);
     }
-    EXPECT_NE(result_of(classes, {"C c", "c.missing", ""}).second.at(0).find("'missing' is not a member of 'C'"),
-              std::string::npos);
     AnalysedScript script = analyse_script(classes + "void f(C c) { c.locked = 1; c.power = 2; }");
     const std::vector<std::string> lines = diagnostic_lines(script.model);
     ASSERT_EQ(lines.size(), 1u);

@@ -14,6 +14,7 @@
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/statement_compiler.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -127,10 +128,6 @@ void check_missing_return(const FuncDeclStmt& function, const SemanticType& retu
 }
 
 } // namespace
-
-std::string global_cpp_name(const ClassInfo& record) {
-    return "::" + (record.cpp_name.empty() ? to_cpp_identifier(record.name) : record.cpp_name);
-}
 
 std::string parameter_cpp_type_text(const std::string& alternative, const std::string& text) {
     const std::string& chosen = effective(alternative, text);

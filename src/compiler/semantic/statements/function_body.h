@@ -9,7 +9,6 @@ namespace ZOQ::Compiler {
 class FuncDeclStmt;
 class Stmt;
 struct AnalysisContext;
-struct ClassInfo;
 struct CompilationModel;
 
 // Compiles one function, method, constructor or destructor: its signature
@@ -24,9 +23,6 @@ void collect_function_locals(LocalScope& scope, const std::string& class_name, c
 
 // The first statement of a body that is neither empty nor an access label.
 const Stmt* first_real_statement(const Stmt* statement);
-
-// "::" and the C++ name of a type.
-std::string global_cpp_name(const ClassInfo& record);
 
 // The signature text of a parameter or return type.
 std::string parameter_cpp_type_text(const std::string& alternative, const std::string& text);

@@ -1,0 +1,41 @@
+// Small helpers shared by the add-ons.
+#pragma once
+
+#include <angelscript.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zoq_subscripts {
+
+constexpr int type_id_object_mask = 0x1C000000;
+constexpr int type_id_handle = 0x40000000;
+constexpr int type_id_handle_to_const = 0x20000000;
+constexpr int type_id_script_object = 0x08000000;
+constexpr int type_id_first_object = 0x04000000;
+constexpr int type_id_strip_handle = static_cast<int>(0x9FFFFFFFu);
+
+inline bool is_object_type_id(int type_id) { return (type_id & type_id_object_mask) != 0; }
+inline bool is_handle_type_id(int type_id) { return (type_id & type_id_handle) != 0; }
+
+// Raises a catchable script exception on the calling thread's active
+// context; does nothing when no script runs.
+inline void raise_script_exception(const char* text) {
+    if (asIScriptContext* context = asGetActiveContext()) context->SetException(text);
+}
+
+// A plain function pointer for AngelScript's native calling conventions;
+// accepts captureless lambdas.
+template <class F>
+asSFuncPtr native(F function) {
+    return asFunctionPtr(+function);
+}
+
+inline asSFuncPtr generic(asGENFUNC_t function) { return asFunctionPtr<asGENFUNC_t>(function); }
+
+// Text of a double as %.15g prints it, independent of the locale.
+std::string number_text(double value);
+std::string number_text(int64_t value);
+std::string number_text(uint64_t value);
+
+} // namespace zoq_subscripts

@@ -1,0 +1,81 @@
+#!/bin/bash
+# One program of the conformance corpus: check.sh reference|build PROGRAM WORK_DIR TOOL
+#   reference: runs PROGRAM on the AngelScript reference runner TOOL and compares output and status
+#              (skipped when the program says "// reference: <why not>");
+#   build:     builds PROGRAM with "zoq -c" and "zoq -C" (TOOL is zoq) for Linux and Windows, runs
+#              each build (Windows under wine64) and compares; a release build must not hold the
+#              program's string literals in plain text.
+# Exit status 77 means skipped, with the reason printed.
+set -u
+mode=$1 program=$2 tool=${4:-}
+name=$(basename "$program" .zoq)
+folder=$(dirname "$program")
+expected_out=$folder/$name.out
+expected_status=$(cat "$folder/$name.status") || exit 1
+work=$(cd "$3" && pwd -P)/$name-$mode
+shared_tmp=$(dirname "$work")/tmp # one compiler cache for every program
+rm -rf "$work" && mkdir -p "$work" "$shared_tmp" || exit 1
+
+fail() { echo "FAIL: $name: $*" >&2; exit 1; }
+skip() { echo "SKIPPED: $name: $*"; exit 77; }
+
+# compare LABEL STATUS OUTPUT_FILE
+compare() {
+    if ! diff -u "$expected_out" "$3" > "$work/diff"; then
+        cat "$work/diff" >&2
+        fail "$1: standard output differs"
+    fi
+    [ "$2" = "$expected_status" ] || fail "$1: exit status $2, expected $expected_status"
+}
+
+case $mode in
+reference)
+    reason=$(sed -n 's|^// reference: ||p' "$program" | head -1)
+    [ -n "$reason" ] && skip "not comparable with the reference interpreter: $reason"
+    [ -n "$tool" ] || skip "the AngelScript reference runner is not built (angelscript-dev missing)"
+    "$tool" "$program" > "$work/stdout" 2> "$work/stderr"
+    status=$?
+    [ "$status" = 64 ] && { cat "$work/stderr" >&2; fail "the reference runner does not compile the program"; }
+    compare reference "$status" "$work/stdout"
+    ;;
+build)
+    cp "$program" "$work/$name.zoq"
+    cd "$work" || exit 1
+    wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null)
+    for target in linux windows; do
+        for flag in -c -C; do
+            label="$target $flag"
+            rm -f "$name" "$name.exe"
+            TMPDIR=$shared_tmp "$tool" "$flag" -Q -p "$target" -s build.linux_bundle=0 -s build.windows_bundle=0 \
+                "$name.zoq" > build.log 2>&1
+            built=$?
+            if grep -q "is not part of this build" build.log; then
+                skip "$(grep -m1 'is not part of this build' build.log)"
+            fi
+            [ "$built" = 0 ] || { cat build.log >&2; fail "$label: the build failed"; }
+            if [ "$target" = linux ]; then
+                ./"$name" > stdout 2> stderr
+                status=$?
+            else
+                [ -n "$wine" ] || skip "wine64 is missing: the Windows builds cannot run"
+                WINEPREFIX=$(dirname "$work")/wineprefix WINEDEBUG=-all "$wine" ./"$name.exe" > stdout.crlf 2> stderr
+                status=$?
+                tr -d '\r' < stdout.crlf > stdout
+            fi
+            compare "$label" "$status" stdout
+            if [ "$flag" = -c ]; then
+                executable=$name
+                [ "$target" = windows ] && executable=$name.exe
+                grep -o '"[^"\\]\{6,\}"' "$name.zoq" | tr -d '"' | sort -u | while read -r literal; do
+                    if grep -qF -- "$literal" "$executable"; then fail "$label: the literal \"$literal\" is in plain text"; fi
+                done || exit 1
+            fi
+        done
+    done
+    ;;
+*)
+    echo "usage: check.sh reference|build PROGRAM WORK_DIR TOOL" >&2
+    exit 64
+    ;;
+esac
+exit 0

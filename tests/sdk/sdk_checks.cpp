@@ -1,0 +1,204 @@
+// Checks of SDK parts that generated programs reach without a script: protected literals against
+// the ChaCha20 keystream of a zero key (RFC 8439 test vector), and the embedded-pack reader's
+// rejection of inconsistent trailers, the tagged dictionary serialisation, and the layout of the
+// contract shared with the script-module library.
+#include "api/zoq.hpp"
+#include "api/zoq_scripting_execution.hpp"
+
+#include <cstdio>
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::printf("FAIL: %s\n", what);
+        failures++;
+    }
+}
+
+void put(std::string& bytes, uint64 value, int count) {
+    for (int i = 0; i < count; i++) bytes += static_cast<char>(value >> (8 * i));
+}
+
+// A file of one 10-byte pack "a" at offset 0, then its table and footer; edit() may break it.
+std::string image(void (*edit)(std::string& table, uint64& count, uint64& table_offset, uint64& table_size)) {
+    std::string file(10, 'p');
+    std::string table;
+    put(table, 1, 4);
+    table += "a";
+    put(table, 0, 8);
+    put(table, 10, 8);
+    uint64 count = 1, table_offset = file.size(), table_size = table.size();
+    if (edit) edit(table, count, table_offset, table_size);
+    file += table;
+    file += "VIROVID1";
+    put(file, 1, 4);
+    put(file, count, 4);
+    put(file, table_offset, 8);
+    put(file, table_size, 8);
+    return file;
+}
+
+zoq_pack_detail::pack_location find(const std::string& file, std::string_view name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    uint64 count, table_offset, table_size;
+    if (!zoq_pack_detail::valid_footer(bytes + file.size() - 32, file.size(), count, table_offset, table_size))
+        return {};
+    return zoq_pack_detail::find_in_table(bytes + table_offset, table_size, count, table_offset, name);
+}
+
+std::string hex(const string& bytes) {
+    std::string text;
+    char digits[4];
+    for (unsigned char c : bytes.str()) std::snprintf(digits, sizeof digits, "%02x", c), text += digits;
+    return text;
+}
+
+bool raises(const std::string& data, const std::string& text) {
+    try {
+        deserialize(string(data));
+    } catch (const zoq_script_error& error) {
+        return error.text() == text;
+    }
+    return false;
+}
+
+class Saved : public virtual ::zoq_managed_object {
+public:
+    using __zoq_script_type = Saved;
+    struct __zoq_base_construct_tag {};
+    explicit Saved(__zoq_base_construct_tag) {}
+    void __zoq_construct(const zoq_handle<dictionary>& fields) { fields->get(string("v"), v); }
+    void __zoq_finalize() {}
+    zoq_handle<dictionary> opCast() {
+        auto fields = zoq_make_handle<dictionary>();
+        fields->set(string("v"), v);
+        return fields;
+    }
+    int64 v = 0;
+};
+static const bool saved_serializable = zoq_serialization::register_script_class<Saved>("Saved");
+static const bool string_not_serializable = zoq_serialization::register_script_class<zoq_array<int>>("int[]");
+
+static_assert(offsetof(zoq_scripting_source_access, retain) == 8 &&
+              offsetof(zoq_scripting_source_access, create_string) == 160);
+static_assert(sizeof(zoq_scripting_execution_observer) == 64 && sizeof(zoq_scripting_stack_position) == 24);
+
+void check_serialization() {
+    check(saved_serializable && !string_not_serializable, "classes with the serialisation contract");
+    dictionary empty;
+    check(empty.serialize().str().empty(), "an empty dictionary serializes to nothing");
+    dictionary one;
+    one.set(string("a"), int64(1));
+    check(hex(one.serialize()) == "0e16070400000000"
+                                  "01000000"
+                                  "0161"
+                                  "08"
+                                  "0100000000000000",
+          "int64 entry bytes");
+    dictionary array;
+    array.set(string("x"), zoq_array<int>(zoq_var_list{zoq_list_items{}, 1, 2}));
+    check(hex(array.serialize()) == "0e16070400000000"
+                                    "01000000"
+                                    "0178"
+                                    "0e"
+                                    "03696e74"
+                                    "00"
+                                    "02000000"
+                                    "0601000000"
+                                    "0602000000",
+          "int array bytes");
+
+    dictionary all;
+    all.set(string("s"), string("text"));
+    all.set(string("d"), 2.5);
+    all.set(string("b"), true);
+    all.set(string("u"), uint64(18446744073709551615ull));
+    all.set(string("nested"), zoq_make_handle<dictionary>());
+    all.set(string("words"), zoq_array<string>(zoq_var_list{zoq_list_items{}, string("p"), string("q")}));
+    auto object = zoq_make_handle<Saved>(zoq_make_handle<dictionary>());
+    object->v = 77;
+    all.set(string("object"), object);
+    all.set(string("skipped"), zoq_make_handle<zoq_array<zoq_array<int>>>());
+    const string bytes = all.serialize();
+    const zoq_handle<dictionary> back = deserialize(bytes);
+    string s;
+    double d = 0;
+    bool b = false;
+    uint64 u = 0;
+    zoq_handle<zoq_array<string>> words;
+    zoq_handle<Saved> saved;
+    zoq_handle<dictionary> nested;
+    check(back->get(string("s"), s) && s == string("text") && back->get(string("d"), d) && d == 2.5 &&
+              back->get(string("b"), b) && b && back->get(string("u"), u) && u == 18446744073709551615ull,
+          "primitive values round trip");
+    check(back->get(string("words"), words) && words->length() == 2 && (*words)[1] == string("q"),
+          "string array round trip");
+    check(back->get(string("object"), saved) && saved->v == 77, "script class round trip");
+    check(back->get(string("nested"), nested) && nested->is_empty(), "nested dictionary round trip");
+    check(!back->exists(string("skipped")) && back->get_size() == 7, "unwritable entries are left out");
+    check(back->serialize() == bytes, "writing what was read gives the same bytes");
+
+    check(deserialize(string())->is_empty() && deserialize(string("plain"))->is_empty(),
+          "foreign data gives an empty dictionary");
+    check(raises(std::string(zoq_serialization::header, 8), "corrupt serialized data"), "header alone is corrupt");
+    std::string bad_tag = one.serialize().str();
+    bad_tag[14] = 20;
+    check(raises(bad_tag, "corrupt serialized data"), "tag 20 is corrupt");
+    std::string deep(zoq_serialization::header, 8);
+    for (int i = 0; i < 200; i++) deep += std::string("\x01\0\0\0\x01k\x0d\0", 8);
+    check(raises(deep, "serialized data is nested too deeply"), "nesting beyond 128 levels");
+    // Legacy layout: two whole entries, then a cut one.
+    std::string legacy("\x0e\x16\x07\x14\x03\0\0\0", 8);
+    legacy += std::string("\x01\0a\x02\x05\0\0\0\0\0\0\0", 12) + std::string("\x01\0b\x01\x01", 5) +
+              std::string("\x01\0c\x03\0", 5);
+    const zoq_handle<dictionary> old = deserialize(string(legacy));
+    int64 a = 0;
+    check(old->get_size() == 2 && old->get(string("a"), a) && a == 5 && old->get(string("b"), b) && b, "legacy layout");
+    std::string long_length(zoq_serialization::header, 8);
+    long_length += std::string("\x01\0\0\0\x01k\x0c\xff\xff\xff\xff\x1f", 13);
+    check(raises(long_length, "corrupt serialized data"), "a fifth length byte gives four bits");
+}
+
+} // namespace
+
+int main() {
+    check_serialization();
+    // The first keystream block of ChaCha20 with a zero key, zero nonce and counter 0.
+    static constexpr ::zoq_protected_literal<sizeof("protected text"), 0> literal{
+        "protected text", "\x76\xb8\xe0\xad\xa0\xf1\x3d\x90\x40\x5d\x6a\xe5\x53\x86\xbd\x28",
+        ::std::array<::std::uint64_t, 8>{0, 0, 0, 0, 0, 0, 0, 0}};
+    static const auto decoded = literal.decode();
+    check(std::string(decoded.data()) == std::string("prot") + "ected text", "protected literal round trip");
+
+    unsigned char key[32];
+    const uint64 words[8] = {1, 2, 3, 4, uint64(5) << 58, 0, 0, 0};
+    zoq_literal_detail::derive_key(words, 0, key);
+    check(key[0] == (((1u << 5) & 0xFF) ^ 0) && key[8] == 2 && key[16] == 3 && key[24] == (4 ^ (5ull << 58 & 0xFF)),
+          "key words of layout 0");
+
+    check(find(image(nullptr), "a").found && find(image(nullptr), "a").size == 10, "pack found by name");
+    check(find(image(nullptr), "").found, "first pack for an empty name");
+    check(!find(image(nullptr), "b").found, "unknown pack name");
+    check(!find("short", "a").found && !find(std::string(31, 'x'), "a").found, "file below the footer size");
+    using editor = void (*)(std::string&, uint64&, uint64&, uint64&);
+    const editor broken[] = {
+        [](std::string&, uint64&, uint64& offset, uint64&) { offset = 1u << 20; }, // table outside the file
+        [](std::string&, uint64&, uint64&, uint64& size) { size += 40; },          // table runs into the footer
+        [](std::string&, uint64& count, uint64&, uint64&) { count = 2; },          // entries beyond the table
+        [](std::string& table, uint64&, uint64&, uint64&) { table[5] = 11; },      // pack starts after the table
+        [](std::string& table, uint64&, uint64&, uint64&) { table[13] = 11; },     // pack runs into the table
+    };
+    for (editor edit : broken) check(!find(image(edit), "a").found, "inconsistent trailer rejected");
+    std::string bad_magic = image(nullptr);
+    bad_magic[bad_magic.size() - 32] = 'X';
+    check(!find(bad_magic, "a").found, "bad magic rejected");
+    std::string bad_version = image(nullptr);
+    bad_version[bad_version.size() - 24] = 2;
+    check(!find(bad_version, "a").found, "bad version rejected");
+
+    std::printf(failures ? "%d failures\n" : "sdk checks passed\n", failures);
+    return failures ? 1 : 0;
+}
