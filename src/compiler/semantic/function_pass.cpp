@@ -70,6 +70,7 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
     if (is_field) collect_function_locals(scopes.front(), scope, model);
     compile_expression(context, declaration.initializer.get(), scopes, scope, model);
     check_initializer_conversion(context, declaration, type, model);
+    compile_string_initializer(context, declaration, type, scope, model);
     for (auto& argument : declaration.constructor_arguments)
         compile_expression(context, argument.get(), scopes, scope, model);
 }

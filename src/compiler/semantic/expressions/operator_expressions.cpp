@@ -8,6 +8,7 @@
 #include "semantic/expression_names.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/string_operands.h"
 #include "semantic/member_lookup.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -201,6 +202,38 @@ SemanticType value_type_of(SemanticType type) {
     return type;
 }
 
+bool is_plain_string(const ExprResult& value) { return is_plain_type_named(value, "string"); }
+
+bool is_string_index(const Expr* expression, const CompilationModel& model) {
+    const auto* index = dynamic_cast<const IndexExpr*>(expression);
+    if (!index || !index->more_indices.empty()) return false;
+    const ExprResult* object = model.expression_results.find(index->object.get());
+    return object && object->has_type && is_plain_string(*object);
+}
+
+// The string operand rules of "=", "+=" and "+".
+void select_string_operand(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
+                           const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool accessor = left.kind == symbol_property;
+    const std::string file = binary.file.empty() ? context_file(context) : binary.file.str();
+    const auto convert = [&](Expr* operand, const ExprResult& value, StringOperandMode mode) {
+        select_string_operand_conversion(operand, value, mode, scope, binary.line, binary.column, file, model);
+    };
+    if (binary.op == TokenKind::plus) {
+        if (is_plain_string(left))
+            convert(binary.right.get(), right, string_add);
+        else if (is_plain_string(right))
+            convert(binary.left.get(), left, string_add_reversed);
+    } else if (binary.op == TokenKind::assign && !accessor && is_plain_string(left)) {
+        convert(binary.right.get(), right, string_assign);
+    } else if (binary.op == TokenKind::plus_assign && is_plain_string(left)) {
+        if (accessor)
+            convert(binary.right.get(), right, string_add);
+        else if (!is_string_index(binary.left.get(), model))
+            convert(binary.right.get(), right, string_add_assign);
+    }
+}
+
 } // namespace
 
 ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& member, ScopeStack& scopes,
@@ -325,6 +358,7 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
     const ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
+    if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, model);
     return operation_result(context, binary, left, right, model);
 }

@@ -4,6 +4,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/string_operands.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 
@@ -42,6 +43,19 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
         check_list_elements(context, *list, type, model);
     if (compiler_options().compiler_warnings != 0)
         check_constant_narrowing(context, initializer, value, type, model, true, 0, 0);
+}
+
+void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
+                                const std::string& scope, CompilationModel& model) {
+    Expr* initializer = declaration.initializer.get();
+    if (!initializer || type.name != "string" || type.is_handle || type.is_array) return;
+    const ExprResult* found = model.expression_results.find(initializer);
+    if (!found || !found->has_type) return;
+    const bool placed = initializer->line > 0;
+    select_string_operand_conversion(
+        initializer, *found, string_assign, scope, placed ? initializer->line : context.current_line,
+        placed ? initializer->column : context.current_column,
+        initializer->file.empty() ? context_file(context) : initializer->file.str(), model);
 }
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
@@ -12,5 +14,10 @@ struct CompilationModel;
 // conversions, string elements of primitive brace lists, narrowing.
 void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
                                   CompilationModel& model);
+
+// A script class value initialising a string: its conversion (see
+// select_string_operand_conversion).
+void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
+                                const std::string& scope, CompilationModel& model);
 
 } // namespace ZOQ::Compiler

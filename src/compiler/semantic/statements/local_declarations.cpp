@@ -102,6 +102,7 @@ struct Declaration {
                 symbol.bool_value = value->bool_value;
                 symbol.bool_known = value->bool_known;
             }
+        compile_string_initializer(context, node, type, scope, model);
         check_initializer_conversion(context, node, type, model);
         if (context.in_function_body) {
             if (!node.internal) check_in_body(type);
