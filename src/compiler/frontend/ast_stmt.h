@@ -227,6 +227,7 @@ public:
     bool is_const_copy_constructor = false; // ... by const &in
     bool is_copy_assignment = false;        // opAssign of its own class by &in
     bool is_const_copy_assignment = false;
+    std::string base_class_cpp_name; // constructors and destructors of a class with a script base
 };
 
 class ClassDeclStmt : public Stmt {
@@ -252,6 +253,11 @@ public:
     std::vector<std::string> base_scripts;
     std::vector<SourcePosition> base_positions;
     StatementList members;
+    // Written by the analysis of the bodies.
+    bool has_script_base = false;
+    std::string base_class_cpp_name;
+    std::vector<std::string> redeclared_base_methods; // sorted
+    std::vector<std::string> base_cpp_names;          // base_types as C++ names
 };
 
 } // namespace ZOQ::Compiler

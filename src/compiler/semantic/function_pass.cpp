@@ -6,6 +6,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/statements/class_bases.h"
 #include "semantic/statements/function_body.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/type_predicates.h"
@@ -89,6 +90,7 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
     const ClassInfo* record = lookup_scoped_name(model, name, "");
     if (!record) return;
     const std::string owner = record->name;
+    prepare_class_bases(declared, *record, scope, model);
     for (auto& member : declared.members) {
         if (auto* function = dynamic_cast<FuncDeclStmt*>(member.get()))
             compile_function(context, *function, join_scoped_name(owner, function->name), owner, model);

@@ -178,3 +178,27 @@ TEST(BodySnippets, NarrowingThresholds) {
 
 } // namespace
 } // namespace ZOQ::Compiler
+
+namespace ZOQ::Compiler {
+namespace {
+
+TEST(BodySnippets, ClassBasesAndSignatures) {
+    AnalysedScript script = analyse_script("class A { void f(int x) {} void g() {} }\n"
+                                           "class B : A { B() {} void f(string s) {} void h() {} }\n"
+                                           "void printf() {}\nnamespace n { void printf() {} }");
+    const auto* derived = dynamic_cast<const ClassDeclStmt*>(script.program[1].get());
+    EXPECT_TRUE(derived->has_script_base);
+    EXPECT_EQ(derived->base_class_cpp_name, "::A");
+    EXPECT_EQ(derived->redeclared_base_methods, std::vector<std::string>{"f"});
+    EXPECT_EQ(derived->base_cpp_names, std::vector<std::string>{"::A"});
+    const auto* constructor = dynamic_cast<const FuncDeclStmt*>(derived->members[0].get());
+    EXPECT_EQ(constructor->base_class_cpp_name, "::A");
+    EXPECT_EQ(constructor->constructed_class_cpp_name, "::B");
+    const auto* global = dynamic_cast<const FuncDeclStmt*>(script.program[2].get());
+    EXPECT_EQ(global->cpp_name, "zoq_function_printf");
+    const auto* space = dynamic_cast<const NamespaceDeclStmt*>(script.program[3].get());
+    EXPECT_EQ(dynamic_cast<const FuncDeclStmt*>(space->members[0].get())->cpp_name, "");
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
