@@ -94,6 +94,7 @@ int main() {
             Parser parser(lexer.tokenize(), &text);
             StatementList program = parser.parse_program();
             AnalysisContext context("bench.zoq");
+            context.array_type_uses = parser.array_type_uses();
             const auto start = clock_type::now();
             CompilationModel model = analyse_program(context, program);
             ms = std::min(ms, elapsed_ms(start));

@@ -37,6 +37,7 @@
 #include <any>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <csignal>
@@ -69,6 +70,7 @@
 #include <utility>
 #include <vector>
 
+#include "zoq_literal_key.hpp"
 #include "zoq_msvc_sort.hpp"
 #include "zoq_platform.hpp"
 #include "zoq_services.hpp"
@@ -1026,6 +1028,12 @@ template <class Phase, class Member>
 Member zoq_default_field(const Member&) {
     return Member{};
 }
+// The default phase of an empty owned field; the phase number keeps the call
+// dependent, so a phase that no constructor runs is never instantiated.
+template <int Phase, class T, bool W>
+void zoq_default_field(zoq_owned_value<T, W>& member) {
+    member.zoq_initialize(zoq_owned_value<T, W>{});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Value access
@@ -1409,7 +1417,69 @@ using std::sqrt;
 using std::tan;
 using std::tanh;
 using std::trunc;
+// The script's out parameters are references.
+inline float remquo(float a, float b, int& quo) { return std::remquo(a, b, &quo); }
+inline double remquo(double a, double b, int& quo) { return std::remquo(a, b, &quo); }
+inline float frexp(float x, int& exp) { return std::frexp(x, &exp); }
+inline double frexp(double x, int& exp) { return std::frexp(x, &exp); }
+inline float modf(float num, float& iptr) { return std::modf(num, &iptr); }
+inline double modf(double num, double& iptr) { return std::modf(num, &iptr); }
 } // namespace zoq_math
+
+// The math functions that script calls reach by their own names. Bit counts use the portable
+// forms of <bit>; rounding and classification come from the C library of the target.
+inline float fp_from_IEEE(uint raw) { return std::bit_cast<float>(raw); }
+inline uint fp_to_IEEE(float fp) { return std::bit_cast<uint>(fp); }
+inline double fpFromIEEE(uint64 raw) { return std::bit_cast<double>(raw); }
+inline uint64 fpToIEEE(double fp) { return std::bit_cast<uint64>(fp); }
+inline bool close_to(float a, float b, float epsilon = 0.00001f) { return std::fabs(a - b) <= epsilon; }
+inline bool close_to(double a, double b, double epsilon = 0.0000000001) { return std::fabs(a - b) <= epsilon; }
+inline float absf(float v) { return std::fabs(v); }
+inline float lerp(float a, float b, float c) { return a + (b - a) * c; }
+inline double lerp(double a, double b, double c) { return a + (b - a) * c; }
+inline float calculate_gamma(float x) { return std::tgamma(x); }
+inline double calculate_gamma(double x) { return std::tgamma(x); }
+inline float calculate_lgamma(float x) { return std::lgamma(x); }
+inline double calculate_lgamma(double x) { return std::lgamma(x); }
+inline double dmax(double a, double b) { return std::fmax(a, b); }
+inline double dmin(double a, double b) { return std::fmin(a, b); }
+// round(value) with one argument is the C library's, rounding halves away from zero.
+// The power of ten is built by multiplication, exact up to 1e22 on every target.
+inline double round(double value, int precision) {
+    if (precision == 0 || !std::isfinite(value)) return std::round(value);
+    double scale = 1;
+    for (int i = 0; i < (precision < 0 ? -precision : precision) && std::isfinite(scale); i++) scale *= 10;
+    if (precision < 0) return std::round(value / scale) * scale;
+    const double scaled = value * scale;
+    return std::isfinite(scaled) ? std::round(scaled) / scale : value;
+}
+inline int clamp(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
+inline float clamp(float value, float min, float max) { return value < min ? min : value > max ? max : value; }
+template <class T> requires std::is_floating_point_v<T> inline bool is_finite(T x) { return std::isfinite(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_inf(T x) { return std::isinf(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_nan(T x) { return std::isnan(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_normal(T x) { return std::isnormal(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_negative(T x) { return std::signbit(x); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_greater(T x, T y) { return std::isgreater(x, y); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_greater_equal(T x, T y) {
+    return std::isgreaterequal(x, y);
+}
+template <class T> requires std::is_floating_point_v<T> inline bool is_less(T x, T y) { return std::isless(x, y); }
+template <class T> requires std::is_floating_point_v<T> inline bool is_less_equal(T x, T y) {
+    return std::islessequal(x, y);
+}
+template <class T> requires std::is_floating_point_v<T> inline bool is_less_greater(T x, T y) {
+    return std::islessgreater(x, y);
+}
+template <class T> requires std::is_floating_point_v<T> inline bool is_unordered(T x, T y) {
+    return std::isunordered(x, y);
+}
+template <class T> requires std::is_unsigned_v<T> inline int bit_width(const T x) { return std::bit_width(x); }
+template <class T> requires std::is_unsigned_v<T> inline int count_leading_zeroes(T x) { return std::countl_zero(x); }
+template <class T> requires std::is_unsigned_v<T> inline int count_trailing_zeroes(T x) { return std::countr_zero(x); }
+template <class T> requires std::is_unsigned_v<T> inline int count_leading_ones(T x) { return std::countl_one(x); }
+template <class T> requires std::is_unsigned_v<T> inline int count_trailing_ones(T x) { return std::countr_one(x); }
+template <class T> requires std::is_unsigned_v<T> inline int popcount(T x) { return std::popcount(x); }
 
 // ---------------------------------------------------------------------------------------------
 // Evaluation order
@@ -2420,15 +2490,6 @@ inline constexpr uint64 rotl64(uint64 value, unsigned count) {
 
 inline uint32 rotl32(uint32 value, int count) { return (value << count) | (value >> (32 - count)); }
 
-// The key of layout D: four 64-bit words, each least significant byte first.
-inline void derive_key(const uint64* words, int layout, unsigned char* key) {
-    for (int i = 0; i < 4; i++) {
-        const int a = (i + layout) & 3, b = (i + layout + 1) & 3;
-        const uint64 k = rotl64(words[a], static_cast<unsigned>((words[4 + a] >> 58) & 63)) ^ words[4 + b];
-        for (int j = 0; j < 8; j++) key[i * 8 + j] = static_cast<unsigned char>(k >> (8 * j));
-    }
-}
-
 // ChaCha20 (20 rounds, 12 zero nonce bytes, block counter from 0) over the bytes in place.
 inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char* key) {
     uint32 input[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
@@ -2457,10 +2518,9 @@ inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char
     }
 }
 
-inline void decode(unsigned char* bytes, std::size_t size, const uint64* words, int layout) {
-    unsigned char key[32];
-    derive_key(words, layout, key);
-    chacha20(bytes, size, key);
+// The key derivation is the compiler's own (zoq_literal_key.hpp).
+inline void decode(unsigned char* bytes, std::size_t size, const std::array<uint64, 8>& words, int layout) {
+    chacha20(bytes, size, zoq_literal_key::derive(words, unsigned(layout)).data());
 }
 
 } // namespace zoq_literal_detail
@@ -2476,7 +2536,7 @@ public:
     }
     std::array<char, N> decode() const {
         std::array<char, N> text = bytes_;
-        zoq_literal_detail::decode(reinterpret_cast<unsigned char*>(text.data()), N, words_.data(), D);
+        zoq_literal_detail::decode(reinterpret_cast<unsigned char*>(text.data()), N, words_, D);
         return text;
     }
 

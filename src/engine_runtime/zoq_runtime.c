@@ -79,3 +79,19 @@ void zoq_runtime_exit(int code) {
     zoq_runtime_flush();
     exit(code);
 }
+
+static _Thread_local char last_error[512];
+
+int zoq_runtime_fail(const char* message) {
+    snprintf(last_error, sizeof last_error, "%s", message);
+    return -1;
+}
+
+int zoq_runtime_unavailable(const char* script_name) {
+    snprintf(last_error, sizeof last_error, "%s is not available in this runtime", script_name);
+    return 1;
+}
+
+const char* zoq_runtime_last_error(void) { return last_error; }
+
+void zoq_runtime_free(void* data) { free(data); }

@@ -22,6 +22,37 @@ int zoq_runtime_run(int argc, char** argv, int (*entry)(int argc, char** argv));
 /* Flushes the streams and ends the process with the code. */
 void zoq_runtime_exit(int code);
 
+/* Engine API entry points. Each takes the argument count, the arguments' addresses and the
+   result's address and returns 0, 1 when this runtime lacks the service, or -1 after storing
+   the message that zoq_runtime_last_error() returns (per thread). Text arguments are zoq_bind_text records,
+   text results zoq_bind_text_result records whose bytes come from malloc. A source defines an
+   entry point with ZOQ_RUNTIME_ENTRY(name) at the start of a line; the generated stub unit
+   defines every other entry point with ZOQ_RUNTIME_STUB. */
+struct zoq_bind_text {
+    const char* data;
+    size_t size;
+};
+struct zoq_bind_text_result {
+    char* data;
+    size_t size;
+};
+
+#define ZOQ_RUNTIME_ENTRY(name) int name(size_t zoq_count, void* const* zoq_args, void* zoq_result)
+#define ZOQ_RUNTIME_STUB(name, script_name)                                                        \
+    ZOQ_RUNTIME_ENTRY(name) {                                                                      \
+        (void)zoq_count;                                                                           \
+        (void)zoq_args;                                                                            \
+        (void)zoq_result;                                                                          \
+        return zoq_runtime_unavailable(script_name);                                               \
+    }
+
+/* Stores "<script_name> is not available in this runtime" and returns 1. */
+int zoq_runtime_unavailable(const char* script_name);
+/* Stores the message and returns -1. */
+int zoq_runtime_fail(const char* message);
+const char* zoq_runtime_last_error(void);
+void zoq_runtime_free(void* data);
+
 #ifdef __cplusplus
 }
 #endif

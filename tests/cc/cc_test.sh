@@ -1,16 +1,17 @@
 #!/bin/bash
-# End-to-end cases of "zoq --cc": cc_test.sh CASE ZOQ WORK_DIR
+# End-to-end cases of "zoq --cc": cc_test.sh CASE ZOQ WORK_DIR SEED_DIR
 # The compiler runs with an empty environment besides TMPDIR, so nothing but
 # zoq and a writable temporary directory is used.
 set -u
 case_name=$1 zoq=$2
 work=$(cd "$3" && pwd -P) # the compiler cache refuses paths through links
 here=$(cd "$(dirname "$0")" && pwd)
-shared=$work/shared-tmp   # one installation, reused by the cases that need one
+mkdir -p "$4" || exit 1
+shared=$(cd "$4" && pwd -P) # one installation (the install case), reused by the cases that need one
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 zoq_cc() { local tmp=$1; shift; env -i PATH=/nonexistent TMPDIR="$tmp" "$zoq" --cc "$@"; }
-fresh_tmp() { rm -rf "$work/$1"; mkdir -p "$work/$1"; echo "$work/$1"; }
+fresh_tmp() { rm -rf "$1"; mkdir -p "$1"; echo "$1"; }
 toolchains() { find "$1/ZOQ/cache" -maxdepth 1 -name 'toolchain-*' | sort; }
 expect_one_toolchain() {
     local found
@@ -23,7 +24,7 @@ expect_hello() { [ "$("$@")" = "hello from the embedded toolchain" ] || fail "un
 cd "$work" || exit 1
 case $case_name in
 install)
-    tmp=$(fresh_tmp shared-tmp)
+    tmp=$(fresh_tmp "$shared")
     zoq_cc "$tmp" "$here/hello.cpp" -o hello || fail "compile and link"
     expect_hello ./hello
     expect_one_toolchain "$tmp"
@@ -52,15 +53,40 @@ errors)
     grep -q "no input files" none.err || fail "no driver message"
     zoq_cc /nonexistent "$here/hello.cpp" -o hello 2> nocache.err
     [ $? = 1 ] || fail "no cache folder must exit with 1"
-    [ "$(cat nocache.err)" = "error: the native compiler is unavailable: no writable directory is available for the ZOQ compiler cache" ] ||
+    [ "$(cat nocache.err)" = "error: the native compiler is unavailable: no writable directory is available for the ZOQ compiler cache (\$TMPDIR/ZOQ/cache, else the per-user \$XDG_CACHE_HOME/zoq or ~/.cache/zoq)" ] ||
         fail "unexpected message without a cache: $(cat nocache.err)"
     zoq_cc "$shared" -c "$here/hello.cpp" -o hello.o -Wl,--no-such-flag || fail "-c must not link"
     zoq_cc "$shared" hello.o -o hello-linked -Wl,--no-such-flag 2> link.err
     [ $? != 0 ] || fail "a bad linker flag must fail"
     grep -q "no-such-flag" link.err || fail "no linker message"
     ;;
+damaged)
+    # A private copy of the shared installation: hard links, except the files
+    # damaged here, which become copies of their own first.
+    tmp=$(fresh_tmp "$work/damaged-tmp")
+    cp -al "$shared/ZOQ" "$tmp/ZOQ" || fail "copy of the installation"
+    rm -f "$tmp"/ZOQ/cache/.*.lock
+    toolchain=$(toolchains "$tmp")
+    header=$toolchain/linux-x86_64/sysroot/usr/include/stdlib.h
+    library=$(find "$toolchain/linux-x86_64" -name 'libstdc++.a')
+    for file in "$header" "$library"; do
+        cp -p "$file" "$file.copy" && mv "$file.copy" "$file" || fail "unlinking $file"
+    done
+    echo 'garbage (' >> "$header"
+    truncate -s 1000 "$library"
+    zoq_cc "$tmp" "$here/hello.cpp" -o hello 2> damaged.err || fail "build after the damage: $(cat damaged.err)"
+    expect_hello ./hello
+    [ "$(grep -c . damaged.err)" = 1 ] || fail "expected one line about the damage: $(cat damaged.err)"
+    grep -q "^the installed toolchain $toolchain is damaged (.*); installing it again$" damaged.err ||
+        fail "unexpected message: $(cat damaged.err)"
+    zoq_cc "$tmp" --zoq-runtime "$here/hello.cpp" -o hello-static 2> again.err || fail "runtime link after the repair"
+    expect_hello ./hello-static
+    [ ! -s again.err ] || fail "the repaired installation is reported again: $(cat again.err)"
+    expect_one_toolchain "$tmp"
+    rm -rf "$tmp"
+    ;;
 concurrent)
-    tmp=$(fresh_tmp concurrent-tmp)
+    tmp=$(fresh_tmp "$work/concurrent-tmp")
     zoq_cc "$tmp" "$here/hello.cpp" -o hello-a & first=$!
     zoq_cc "$tmp" "$here/hello.cpp" -o hello-b & second=$!
     wait $first || fail "first process"
@@ -71,7 +97,7 @@ concurrent)
     [ -z "$(find "$tmp/ZOQ/cache" -maxdepth 1 -name '*.partial*')" ] || fail "staging folder left"
     ;;
 interrupted)
-    tmp=$(fresh_tmp interrupted-tmp)
+    tmp=$(fresh_tmp "$work/interrupted-tmp")
     # A plain command in the background, so that $! is the zoq process itself.
     env -i PATH=/nonexistent TMPDIR="$tmp" "$zoq" --cc "$here/hello.cpp" -o hello & pid=$!
     for _ in $(seq 1 500); do

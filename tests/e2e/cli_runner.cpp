@@ -42,8 +42,9 @@ void write_case_file(const fs::path& root, const CaseFile& file) {
     fs::permissions(path, static_cast<fs::perms>(file.mode));
 }
 
-int run_process(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
-                const fs::path& out, const fs::path& err) {
+pid_t start_process(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
+                    const fs::path& out, const fs::path& err,
+                    const std::vector<std::pair<std::string, std::string>>& environment) {
     std::vector<std::string> words{program.string()}; // as a shell passes a path
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -59,13 +60,13 @@ int run_process(const fs::path& program, const std::vector<std::string>& argumen
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
             chdir(directory.c_str()) != 0)
             _exit(127);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        alarm(60); // a run that hangs ends as killed by SIGALRM
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return child;
 }
 
 void check_stream(const char* stream, const Expected& expected, const std::string& actual, const std::string& root) {
@@ -79,24 +80,48 @@ void check_stream(const char* stream, const Expected& expected, const std::strin
 } // namespace
 
 
-CliResult run_cli_case(const CliCase& c) {
+int wait_for_process(pid_t child) {
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string prepare_cli_case(const CliCase& c) {
     const fs::path root = fs::path(ZOQ_BINARY_DIR) / "e2e" / c.name;
-    std::vector<std::string> arguments;
-    for (const std::string& argument : c.arguments)
-        arguments.push_back(expand(argument, root.string()));
     fs::remove_all(root);
     fs::create_directories(root / "work");
     place_program(fs::path(ZOQ_BINARY_DIR) / c.program, root / "bin" / c.program);
     for (const CaseFile& file : c.files)
         write_case_file(root, file);
+    return root.string();
+}
 
-    CliResult result;
-    result.root = root.string();
+int start_cli_case(const CliCase& c, const std::string& tag) {
+    const fs::path root = fs::path(ZOQ_BINARY_DIR) / "e2e" / c.name;
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments)
+        arguments.push_back(expand(argument, root.string()));
+    std::vector<std::pair<std::string, std::string>> environment;
+    for (const auto& [name, value] : c.environment)
+        environment.emplace_back(name, expand(value, root.string()));
     const fs::path program = c.launch.empty() ? root / "bin" / c.program : root / c.launch;
-    result.exit_code = run_process(program, arguments, root / "work", root / "stdout.txt", root / "stderr.txt");
-    result.out = read_file(root / "stdout.txt");
-    result.err = read_file(root / "stderr.txt");
+    return start_process(program, arguments, root / "work", root / (tag + "stdout.txt"), root / (tag + "stderr.txt"),
+                         environment);
+}
+
+CliResult finish_cli_case(const CliCase& c, int child, const std::string& tag) {
+    CliResult result;
+    result.root = (fs::path(ZOQ_BINARY_DIR) / "e2e" / c.name).string();
+    result.exit_code = wait_for_process(child);
+    result.out = read_file(fs::path(result.root) / (tag + "stdout.txt"));
+    result.err = read_file(fs::path(result.root) / (tag + "stderr.txt"));
     return result;
+}
+
+CliResult run_cli_case(const CliCase& c) {
+    prepare_cli_case(c);
+    return finish_cli_case(c, start_cli_case(c, ""), "");
 }
 
 void check_cli_case(const CliCase& c) {

@@ -32,6 +32,7 @@ struct CliCase {
     Expected err;
     std::string program = "zoq"; // an executable of the build folder
     std::string launch;          // run this path below the root instead of bin/<program>
+    std::vector<std::pair<std::string, std::string>> environment; // set for the run ("{root}" expanded)
 };
 
 struct CliResult {
@@ -43,6 +44,14 @@ struct CliResult {
 
 // Prepares the case's folder and runs the program there.
 CliResult run_cli_case(const CliCase& c);
+
+// The steps of run_cli_case, for cases that run several processes or signal
+// them: prepare the folder (returns the root), start the program without
+// waiting (its streams go to "<root>/<tag>stdout.txt" and "<tag>stderr.txt"),
+// and wait for it.
+std::string prepare_cli_case(const CliCase& c);
+int start_cli_case(const CliCase& c, const std::string& tag);
+CliResult finish_cli_case(const CliCase& c, int child, const std::string& tag);
 
 // Runs the case and checks exit code and both streams with GoogleTest.
 void check_cli_case(const CliCase& c);

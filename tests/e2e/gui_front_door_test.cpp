@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 
 // zoq_gui answered by the fake zenity of tests/fakes: the dialogs it shows,
 // and the run that follows, which must be the console run of the same
@@ -238,6 +245,49 @@ TEST(GuiWithoutDesktop, EndsQuietlyWhenNoDialogCanBeShown) {
     setenv("PATH", saved_path.c_str(), 1);
     if (display)
         setenv("DISPLAY", saved_display.c_str(), 1);
+}
+
+// A dialog left open by a killed zoq_gui would stay on the desktop with no
+// program behind it.
+TEST(GuiKilled, OpenDialogEndsWithTheTool) {
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    const fs::path root = fs::path(ZOQ_BINARY_DIR) / "e2e" / "gui_killed";
+    fs::remove_all(root);
+    fs::create_directories(root / "zenity");
+    std::ofstream(root / "zenity" / "queue") << "hang\n";
+
+    const std::string saved_path = std::getenv("PATH");
+    setenv("PATH", (std::string(ZOQ_SOURCE_DIR) + "/tests/fakes:" + saved_path).c_str(), 1);
+    setenv("FAKE_ZENITY_DIR", (root / "zenity").c_str(), 1);
+    const std::string program = std::string(ZOQ_BINARY_DIR) + "/zoq_gui";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t gui = -1;
+    const int spawned = posix_spawn(&gui, program.c_str(), nullptr, nullptr, argv, environ);
+    setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_EQ(spawned, 0);
+
+    pid_t dialog = -1;
+    for (int wait = 0; wait < 200 && dialog < 0; ++wait) {
+        std::ifstream(root / "zenity" / "open") >> dialog;
+        std::this_thread::sleep_for(50ms);
+    }
+    kill(gui, SIGKILL);
+    waitpid(gui, nullptr, 0);
+    ASSERT_GT(dialog, 0) << "the dialog did not open";
+
+    // Gone, or a zombie waiting for the reaper that adopted it.
+    auto running = [&] {
+        std::ifstream stat("/proc/" + std::to_string(dialog) + "/stat");
+        std::string pid, name, state;
+        return stat >> pid >> name >> state && state != "Z";
+    };
+    for (int wait = 0; wait < 100 && running(); ++wait)
+        std::this_thread::sleep_for(50ms);
+    const bool left_open = running();
+    if (left_open)
+        kill(dialog, SIGKILL);
+    EXPECT_FALSE(left_open);
 }
 
 } // namespace

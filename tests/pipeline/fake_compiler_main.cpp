@@ -16,18 +16,19 @@ bool announce(const char* phase) {
 }
 
 bool write_fake_program(BuildRecords& build) {
-    announce("native");
+    std::cout << "[native -O" << build.native_settings.optimization << " -j" << build.native_settings.jobs << "]\n"
+              << std::flush;
     if (build.windows()) {
-        std::filesystem::copy_file(FAKE_WINDOWS_PROGRAM, build.executable,
+        std::filesystem::copy_file(FAKE_WINDOWS_PROGRAM, build.partial_executable,
                                    std::filesystem::copy_options::overwrite_existing);
         return true;
     }
-    std::ofstream program(build.executable, std::ios::binary | std::ios::trunc);
+    std::ofstream program(build.partial_executable, std::ios::binary | std::ios::trunc);
     program << "#!/bin/sh\necho fake program\n";
     if (build.program_text.find("uses_native_ui") != std::string::npos)
         program << "# ZOQ-NATIVE-UI-LIBRARY-REQUIRED\n";
     program.close();
-    std::filesystem::permissions(build.executable, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::permissions(build.partial_executable, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     return true;
 }
 

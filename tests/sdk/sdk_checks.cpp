@@ -173,10 +173,9 @@ int main() {
     static const auto decoded = literal.decode();
     check(std::string(decoded.data()) == std::string("prot") + "ected text", "protected literal round trip");
 
-    unsigned char key[32];
-    const uint64 words[8] = {1, 2, 3, 4, uint64(5) << 58, 0, 0, 0};
-    zoq_literal_detail::derive_key(words, 0, key);
-    check(key[0] == (((1u << 5) & 0xFF) ^ 0) && key[8] == 2 && key[16] == 3 && key[24] == (4 ^ (5ull << 58 & 0xFF)),
+    // Layout 0: key word k is w[k] rotated by bits 58..63 of w[4 + (k + 1) % 4], xor w[4 + k].
+    const auto key = zoq_literal_key::derive({1, 2, 3, 4, uint64(5) << 58, 0, 0, 0}, 0);
+    check(key[0] == 1 && key[7] == (5 << 2) && key[8] == 2 && key[16] == 3 && key[24] == (4 << 5),
           "key words of layout 0");
 
     check(find(image(nullptr), "a").found && find(image(nullptr), "a").size == 10, "pack found by name");

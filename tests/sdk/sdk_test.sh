@@ -2,20 +2,20 @@
 # Hand-written programs in the shape of generated code, compiled against the SDK texts with the
 # embedded toolchain and the engine runtime, then run (Windows under wine64); "sanitized" builds
 # them with the host's clang++-22 under AddressSanitizer, LeakSanitizer and UBSan instead:
-#   sdk_test.sh linux|windows|sanitized ZOQ SOURCE_DIR RUNTIME_DIR WORK_DIR
+#   sdk_test.sh linux|windows|sanitized ZOQ SOURCE_DIR RUNTIME_DIR WORK_DIR BINDINGS_DIR
 set -u
-target=$1 zoq=$2 source=$3 runtime=$4
+target=$1 zoq=$2 source=$3 runtime=$4 bindings=$6
 work=$(cd "$5" && pwd -P)/$target
 here=$source/tests/sdk
 mkdir -p "$work" && cd "$work" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 flags=(-std=c++20 -fwrapv -Werror=return-type -Wall -Wextra -Werror -DZOQ_STATIC_RUNTIME
-       -I"$source/sdk" -I"$source/sdk/api" -I"$source/sdk/native/crypto")
+       -I"$source/sdk" -I"$source/sdk/api" -I"$bindings/api" -I"$source/sdk/native/crypto")
 if [ "$target" = sanitized ]; then
     compiler=$(command -v clang++-22) || { echo "clang++-22 missing: not run"; exit 77; }
     flags=(-std=c++20 -fwrapv -g -fsanitize=address,undefined -fno-sanitize-recover=undefined -DZOQ_STATIC_RUNTIME
-           -I"$source/sdk" -I"$source/sdk/api" -I"$source/sdk/native/crypto")
+           -I"$source/sdk" -I"$source/sdk/api" -I"$bindings/api" -I"$source/sdk/native/crypto")
     archive=$runtime/linux-x86_64/libzoq_runtime.a
     run() { "./$1" 2> "$1.err"; }
     suffix=
@@ -31,7 +31,7 @@ else
     suffix=
 fi
 
-for program in language_core sdk_checks; do
+for program in language_core sdk_checks engine_math engine_text engine_files engine_time; do
     if [ "$target" = sanitized ]; then
         "$compiler" "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program" || fail "$program: compile"
     else
@@ -55,4 +55,9 @@ grep -q "in function 'void main()', file core.zoq" language_core.err || fail "la
 
 run sdk_checks || fail "sdk checks: $(cat sdk_checks.err)"
 grep -a -q "protected text" sdk_checks$suffix && fail "a protected literal is in plain text"
+run engine_math > engine_math.out || fail "engine math: $(cat engine_math.out) $(cat engine_math.err)"
+diff -u "$here/engine_math.out" engine_math.out || fail "engine math: results differ"
+run engine_text > engine_text.out || fail "engine text: $(cat engine_text.out) $(cat engine_text.err)"
+run engine_time > engine_time.out || fail "engine time: $(cat engine_time.out) $(cat engine_time.err)"
+run engine_files > engine_files.out || fail "engine files: $(cat engine_files.out 2>/dev/null) $(cat engine_files.err)"
 exit 0

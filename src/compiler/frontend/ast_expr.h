@@ -5,6 +5,8 @@
 
 namespace ZOQ::Compiler {
 
+class VarDeclStmt;
+
 // The keyword void used as a value.
 class VoidExpr : public Expr {};
 
@@ -49,6 +51,9 @@ public:
     ~CallExpr() override { TreeTeardown()(callee)(arguments); }
     std::unique_ptr<Expr> callee;
     ExpressionList arguments;
+    bool base_constructor_call = false; // super(...) inside a constructor
+    bool constructor_call = false;      // constructs a value of a type
+    bool adopted = false;               // its value is taken over without a copy
     std::vector<std::string> argument_names; // empty text for a positional argument
     int32_t call_line = 0;                   // position of the called name
     int32_t call_column = 0;
@@ -77,6 +82,8 @@ public:
 class BinaryExpr : public Expr {
 public:
     ~BinaryExpr() override { TreeTeardown()(left)(right); }
+    const VarDeclStmt* initialized_member = nullptr; // the member this assignment first initialises
+    bool member_constructed_in_place = false;
     int32_t comparison_line = 0; // equality and relational operators
     int32_t comparison_column = 0;
     int32_t operator_line = 0; // relational and arithmetic-bitwise operators
@@ -90,6 +97,7 @@ public:
 class ConditionalExpr : public Expr {
 public:
     ~ConditionalExpr() override { TreeTeardown()(condition)(when_true)(when_false); }
+    bool yields_reference = false; // a branch of a returned reference
     std::unique_ptr<Expr> condition;
     std::unique_ptr<Expr> when_true;
     std::unique_ptr<Expr> when_false;
@@ -98,6 +106,7 @@ public:
 class IndexExpr : public Expr {
 public:
     ~IndexExpr() override { TreeTeardown()(object)(index)(more_indices); }
+    bool indexed_property = false; // an indexed property accessor rather than an element
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;

@@ -27,6 +27,7 @@ public:
     int32_t column = 0;
     SharedName file;
     bool internal = false; // text the compiler wrote itself
+    bool provided_by_library = false; // set by the build: the runtime scripting API library defines it
     std::shared_ptr<NativeStatementCues> statement_cues; // of functions, lambdas and statements
     std::string array_factory_declaration;               // of a call or declaration that constructs an array
 };

@@ -249,6 +249,7 @@ public:
     bool is_value_or_interface = false; // struct or interface: methods are not virtual by name
     bool is_interface = false;
     bool is_mixin = false;
+    bool needs_collection = true; // instances may close reference cycles; decided by the analysis
     std::vector<std::string> base_types;
     std::vector<std::string> base_scripts;
     std::vector<SourcePosition> base_positions;

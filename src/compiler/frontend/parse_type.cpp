@@ -31,11 +31,6 @@ std::string join_texts(const std::vector<TypeText>& arguments, std::string TypeT
 
 } // namespace
 
-std::vector<ArrayTypeUse>& array_type_uses() {
-    static std::vector<ArrayTypeUse> uses;
-    return uses;
-}
-
 bool Parser::starts_like_type() const {
     switch (current_token().kind) {
     case K::kw_const:
@@ -54,7 +49,7 @@ bool Parser::starts_like_type() const {
 }
 
 void Parser::record_array_use(const Token& at, bool template_form, const std::string& element) {
-    array_type_uses().push_back({at.file, {at.line, at.column}, template_form, body_depth > 0, element});
+    array_uses.push_back({at.file, {at.line, at.column}, template_form, body_depth > 0, element});
 }
 
 TypeText Parser::parse_type() {

@@ -79,7 +79,6 @@ bool Parser::errors_all_in_functions() const {
 }
 
 StatementList Parser::parse_program() {
-    array_type_uses().clear();
     StatementList program;
     while (!is_at_end()) {
         program.push_back(parse_declaration_at());

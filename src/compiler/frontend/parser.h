@@ -26,6 +26,8 @@ public:
     const std::vector<Diagnostic>& errors() const { return error_list; }
     // True when there are errors and all of them lie in function bodies.
     bool errors_all_in_functions() const;
+    // The array types the parse met, for the analysis of this program.
+    const std::vector<ArrayTypeUse>& array_type_uses() const { return array_uses; }
 
 private:
     struct SavedState {
@@ -162,6 +164,7 @@ private:
     Token current_function_token;
     std::string current_class;
     int32_t body_depth = 0;
+    std::vector<ArrayTypeUse> array_uses;
     bool last_body_had_errors = false;
     int32_t import_count = 0;
     int32_t nesting_depth = 0;

@@ -16,6 +16,7 @@ struct ParsedScript {
     std::vector<Diagnostic> errors;
     bool has_errors = false;
     bool errors_all_in_functions = false;
+    std::vector<ArrayTypeUse> array_type_uses;
 
     explicit ParsedScript(std::string script, const std::string& file = "test.zoq", bool with_text = true)
         : text(std::move(script)) {
@@ -25,6 +26,7 @@ struct ParsedScript {
         errors = parser.errors();
         has_errors = parser.has_errors();
         errors_all_in_functions = parser.errors_all_in_functions();
+        array_type_uses = parser.array_type_uses();
     }
 
     template <class Node> const Node& at(size_t index) const {

@@ -23,7 +23,4 @@ struct ArrayTypeUse {
     std::string element_script_text;
 };
 
-// Filled by the type parser, emptied at the start of every parse.
-std::vector<ArrayTypeUse>& array_type_uses();
-
 } // namespace ZOQ::Compiler

@@ -3,6 +3,7 @@
 #include "native/folder_use.h"
 #include "native/sdk_materialization.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +25,24 @@ std::optional<fs::path> temporary_directory() {
         if (const char* value = std::getenv(name))
             return fs::path(value);
     return fs::path("/tmp");
+}
+
+// The per-user fallback: "$XDG_CACHE_HOME/zoq", else "$HOME/.cache/zoq"; its
+// base must be an existing folder.
+std::optional<fs::path> per_user_cache() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path base;
+    if (xdg && *xdg == '/')
+        base = xdg;
+    else if (home && *home == '/')
+        base = fs::path(home) / ".cache";
+    else
+        return std::nullopt;
+    std::error_code error;
+    if (!fs::is_directory(xdg && *xdg == '/' ? base : base.parent_path(), error))
+        return std::nullopt;
+    return base / "zoq";
 }
 
 bool owned_by_other_user(const fs::path& path) {
@@ -66,15 +85,15 @@ Result<bool> walk_cache_tree(const fs::path& root, std::error_code& error) {
 }
 
 std::mutex inspection_mutex;
-fs::path inspected_root;
+std::vector<fs::path> inspected_roots;
 
 } // namespace
 
 Result<fs::path> inspect_compiler_cache(const fs::path& path) {
     std::lock_guard lock(inspection_mutex);
-    if (!inspected_root.empty())
-        return inspected_root;
     const fs::path root = fs::absolute(path).lexically_normal();
+    if (std::find(inspected_roots.begin(), inspected_roots.end(), root) != inspected_roots.end())
+        return root;
     if (Result<void> unlinked = check_no_links_above(root); !unlinked)
         return fail(unlinked.error());
     try {
@@ -92,47 +111,62 @@ Result<fs::path> inspect_compiler_cache(const fs::path& path) {
         if (error != std::errc::no_such_file_or_directory || walk == 8)
             return fail(fs::filesystem_error("compiler cache inspection", root, error).what());
     }
-    inspected_root = root;
+    inspected_roots.push_back(root);
     return root;
-}
-
-Result<std::vector<fs::path>> cache_root_candidates() {
-    const std::optional<fs::path> temp = temporary_directory();
-    std::error_code error;
-    if (!temp || !fs::is_directory(*temp, error))
-        return std::vector<fs::path>{};
-    const fs::path zoq = *temp / "ZOQ";
-    if (owned_by_other_user(zoq) || owned_by_other_user(zoq / "cache"))
-        return std::vector<fs::path>{};
-    const Result<fs::path> root = inspect_compiler_cache(zoq / "cache");
-    if (!root)
-        return fail(root.error());
-    if (owned_by_other_user(*root) || owned_by_other_user(root->parent_path()))
-        return std::vector<fs::path>{};
-    return std::vector<fs::path>{*root};
 }
 
 namespace {
 
-const char* const no_cache_root = "no writable directory is available for the ZOQ compiler cache";
+bool writable(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return false;
+    const fs::path probe = folder / ".write-test-0";
+    if (!std::ofstream(probe, std::ios::binary | std::ios::trunc))
+        return false;
+    fs::remove(probe, error);
+    return true;
+}
 
 // The first candidate in which a file can be created.
 Result<fs::path> probe_writable_cache_root(const std::vector<fs::path>& candidates) {
-    for (const fs::path& candidate : candidates) {
-        std::error_code error;
-        fs::create_directories(candidate, error);
-        if (error)
-            continue;
-        const fs::path probe = candidate / ".write-test-0";
-        if (!std::ofstream(probe, std::ios::binary | std::ios::trunc))
-            continue;
-        fs::remove(probe, error);
-        return candidate;
-    }
+    for (const fs::path& candidate : candidates)
+        if (writable(candidate))
+            return candidate;
     return fail(no_cache_root);
 }
 
 } // namespace
+
+const char* const no_cache_root = "no writable directory is available for the ZOQ compiler cache ($TMPDIR/ZOQ/cache, "
+                                  "else the per-user $XDG_CACHE_HOME/zoq or ~/.cache/zoq)";
+
+// The per-user folder is a candidate only when the shared one cannot be
+// used: it belongs to another user or cannot be written.
+Result<std::vector<fs::path>> cache_root_candidates() {
+    std::vector<fs::path> paths;
+    const std::optional<fs::path> temp = temporary_directory();
+    std::error_code error;
+    if (temp && fs::is_directory(*temp, error))
+        paths.push_back(*temp / "ZOQ" / "cache");
+    if (const std::optional<fs::path> own = per_user_cache())
+        paths.push_back(*own);
+    std::vector<fs::path> candidates;
+    for (const fs::path& path : paths) {
+        if (owned_by_other_user(path.parent_path()) || owned_by_other_user(path))
+            continue;
+        const Result<fs::path> root = inspect_compiler_cache(path);
+        if (!root)
+            return fail(root.error());
+        if (owned_by_other_user(*root) || owned_by_other_user(root->parent_path()))
+            continue;
+        candidates.push_back(*root);
+        if (writable(*root))
+            break;
+    }
+    return candidates;
+}
 
 Result<fs::path> compiler_cache_root() {
     static std::mutex mutex;
@@ -191,7 +225,7 @@ void select_stale_precompiled(const fs::path& root, const fs::path& sdk, const s
 
 void prune_now(const fs::path& root, const std::string& fingerprint, const fs::path& toolchain) {
     static const std::regex scripting("scripting-api-[0-9a-f]{16}-[0-9a-f]{16}\\.txt");
-    static const std::regex build("build-([0-9]+)-[0-9]+");
+    static const std::regex build("(?:build|bundle)-([0-9]+)-[0-9]+"); // work folders of one process
     static const std::regex toolchain_dir("toolchain-[0-9a-f]{16}");
     static const std::regex sdk("sdk-[0-9a-f]{16}(-[0-9a-f]{16})?");
     const std::string toolchain_name = toolchain.empty() ? "" : toolchain.filename().string();

@@ -8,13 +8,17 @@
 
 namespace ZOQ::Compiler {
 
-// "<temporary directory>/ZOQ/cache" when it can be used, as inspected; none
-// when there is no temporary directory or the folders belong to another user.
-// Fails when the cache holds links or unexpected entries.
+// Why there is no compiler cache.
+extern const char* const no_cache_root;
+
+// "<temporary directory>/ZOQ/cache", then the per-user "$XDG_CACHE_HOME/zoq"
+// (else "~/.cache/zoq") when the first belongs to another user or cannot be
+// written; each as inspected, none that belongs to another user. Fails when
+// the cache holds links or unexpected entries.
 Result<std::vector<std::filesystem::path>> cache_root_candidates();
 
-// Validates and creates the cache root once per process; later calls return
-// the first result.
+// Validates and creates a cache root once per process; later calls for that
+// root return at once.
 Result<std::filesystem::path> inspect_compiler_cache(const std::filesystem::path& path);
 
 // The first candidate in which a file can be created, chosen on the first call
@@ -24,7 +28,8 @@ Result<std::filesystem::path> compiler_cache_root();
 // "<root>/scripting-api-<fingerprint>-<hash16>.txt".
 Result<std::filesystem::path> scripting_api_cache_name(const std::string& hash16);
 
-// Removes stale entries below root; only the first call of a process works.
+// Removes stale entries below root (among them the build and bundle folders
+// of processes that have ended); only the first call of a process works.
 void prune_compiler_cache(const std::filesystem::path& root, const std::string& sdk_fingerprint,
                           const std::filesystem::path& toolchain);
 

@@ -40,11 +40,17 @@ std::string in_child(const std::function<std::string()>& body) {
     return text;
 }
 
-std::string root_with_temp(const std::string& tmpdir) {
+// The per-user fallback is "<xdg>/zoq"; none when xdg is empty.
+std::string root_with_temp(const std::string& tmpdir, const std::string& xdg = "") {
     return in_child([&] {
         ::unsetenv("TMP");
         ::unsetenv("TEMP");
         ::unsetenv("TEMPDIR");
+        ::unsetenv("HOME");
+        if (xdg.empty())
+            ::unsetenv("XDG_CACHE_HOME");
+        else
+            ::setenv("XDG_CACHE_HOME", xdg.c_str(), 1);
         ::setenv("TMPDIR", tmpdir.c_str(), 1);
         const Result<fs::path> root = compiler_cache_root();
         return root ? root->string() : "failed: " + root.error();
@@ -67,7 +73,7 @@ TEST(CompilerCache, ChoosesAndValidatesTheRoot) {
         fs::path tmpdir;
         std::string expected;
     };
-    const std::string none = "failed: no writable directory is available for the ZOQ compiler cache";
+    const std::string none = std::string("failed: ") + no_cache_root;
     const Case cases[] = {
         {dir.path(), (dir / "ZOQ/cache").string()},
         {dir / "file", none},
@@ -81,7 +87,19 @@ TEST(CompilerCache, ChoosesAndValidatesTheRoot) {
     EXPECT_FALSE(fs::exists(dir / "ZOQ/cache/.write-test-0"));
     if (can_chown) {
         EXPECT_EQ(root_with_temp(dir / "foreign"), none);
+        // Another user's shared folder: the per-user one, when its base exists.
+        EXPECT_EQ(root_with_temp(dir / "foreign", (dir / "real").string()), (dir / "real/zoq").string());
+        EXPECT_EQ(root_with_temp(dir / "foreign", (dir / "missing").string()), none);
     }
+    // A shared folder that cannot be written.
+    fs::create_directories(dir / "read-only/ZOQ/cache");
+    fs::permissions(dir / "read-only/ZOQ/cache", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool enforced = ::access((dir / "read-only/ZOQ/cache").c_str(), W_OK) != 0; // root may write anyway
+    if (enforced) {
+        EXPECT_EQ(root_with_temp(dir / "read-only", (dir / "real").string()), (dir / "real/zoq").string());
+    }
+    EXPECT_EQ(root_with_temp(dir.path(), (dir / "real").string()), (dir / "ZOQ/cache").string());
+    fs::permissions(dir / "read-only/ZOQ/cache", fs::perms::owner_all);
 
     const std::string scripting = in_child([&] {
         ::unsetenv("TMPDIR");
@@ -104,6 +122,7 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     const std::vector<std::string> removed = {
         "build-" + std::to_string(dead) + "-1/x",
         "build-99999999999999999999999-1/x",
+        "bundle-" + std::to_string(dead) + "-1766000000000000/game",
         old_toolchain + "/.complete",
         "sdk-" + other + "/api/zoq.hpp",
         "sdk-" + other + "-" + hex + "/api/zoq.hpp",
@@ -113,6 +132,7 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     };
     const std::vector<std::string> kept = {
         "build-" + std::to_string(::getpid()) + "-1/x",
+        "bundle-" + std::to_string(::getpid()) + "-1766000000000000/game",
         in_use + "/.complete",
         old_toolchain + ".partial12/x",
         "sdk-" + fp + "/api/zoq.hpp",

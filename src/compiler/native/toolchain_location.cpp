@@ -52,7 +52,7 @@ Result<TargetToolchain> find_target_toolchain(const fs::path& tool_directory, co
     const Result<std::vector<fs::path>> roots = cache_root_candidates();
     if (!roots)
         return fail(roots.error());
-    Result<fs::path> toolchain = fail("no writable directory is available for the ZOQ compiler cache");
+    Result<fs::path> toolchain = fail(no_cache_root);
     for (const fs::path& root : *roots) {
         toolchain = install_toolchain(root);
         if (toolchain)

@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <lzma.h>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 // Defined by the assembled pack object that the tool's executables link; absent
@@ -56,7 +60,8 @@ bool valid_record_path(const std::string& path) {
 // Writes decoded record bytes to files as they arrive.
 class RecordWriter {
 public:
-    RecordWriter(const fs::path& destination, std::string& reason) : destination_(destination), reason_(reason) {}
+    RecordWriter(const fs::path& destination, std::string& reason, std::vector<ManifestEntry>* files)
+        : destination_(destination), reason_(reason), files_(files) {}
 
     bool consume(const char* data, size_t size) {
         while (size > 0) {
@@ -82,6 +87,7 @@ public:
             } else {
                 const size_t take = remaining_ < size ? static_cast<size_t>(remaining_) : size;
                 file_.write(data, static_cast<std::streamsize>(take));
+                hash_.add(data, take);
                 data += take;
                 size -= take;
                 remaining_ -= take;
@@ -111,6 +117,7 @@ private:
             return false;
         }
         state_ = State::content;
+        hash_ = ContentHash();
         return remaining_ > 0 || close_file();
     }
 
@@ -121,13 +128,33 @@ private:
             return false;
         }
         file_.clear();
+        if (files_ && !record_file())
+            return false;
         path_.clear();
         state_ = State::path;
         return true;
     }
 
+    bool record_file() {
+        const std::string path = fs::path(path_).lexically_normal().generic_string();
+        Result<ManifestEntry> entry = describe_installed_file(destination_, path, hash_.text());
+        if (!entry) {
+            reason_ = entry.error();
+            return false;
+        }
+        const auto [position, added] = positions_.emplace(path, files_->size());
+        if (added)
+            files_->push_back(std::move(*entry));
+        else
+            (*files_)[position->second] = std::move(*entry);
+        return true;
+    }
+
     fs::path destination_;
     std::string& reason_;
+    std::vector<ManifestEntry>* files_;
+    std::unordered_map<std::string, size_t> positions_;
+    ContentHash hash_;
     State state_ = State::path;
     std::string path_;
     int size_bytes_ = 0;
@@ -138,7 +165,8 @@ private:
 
 } // namespace
 
-Result<void> extract_toolchain_archive(std::string_view pack, const fs::path& destination) {
+Result<void> extract_toolchain_archive(std::string_view pack, const fs::path& destination,
+                                       std::vector<ManifestEntry>* files) {
     if (pack.size() < toolchain_pack_magic.size() || pack.substr(0, toolchain_pack_magic.size()) != toolchain_pack_magic) {
         return fail("the embedded toolchain archive has an unknown format");
     }
@@ -158,7 +186,7 @@ Result<void> extract_toolchain_archive(std::string_view pack, const fs::path& de
     stream.next_in = reinterpret_cast<const uint8_t*>(pack.data()) + toolchain_pack_magic.size();
     stream.avail_in = pack.size() - toolchain_pack_magic.size();
     std::string reason;
-    RecordWriter writer(destination, reason);
+    RecordWriter writer(destination, reason, files);
     for (;;) {
         stream.next_out = buffer.data();
         stream.avail_out = buffer.size();
@@ -203,15 +231,40 @@ void remove_stale_staging(const fs::path& folder) {
 
 } // namespace
 
+namespace {
+
+// The damaged file of an installation, checked once per process and folder.
+std::optional<std::string> damage_of(const fs::path& folder) {
+    static std::mutex guard;
+    static std::set<fs::path> intact;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (intact.count(folder))
+        return std::nullopt;
+    std::optional<std::string> damaged = find_damaged_file(folder);
+    if (!damaged)
+        intact.insert(folder);
+    return damaged;
+}
+
+} // namespace
+
 Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::path& root) {
     if (pack.bytes.empty())
         return fail("this executable does not carry the native toolchain");
     const fs::path folder = root / ("toolchain-" + pack.identifier);
     const fs::path marker = folder / ".complete";
+    bool damaged = false;
     if (is_file(marker)) {
         mark_folder_in_use(folder);
-        if (is_file(marker)) // not pruned before it was marked
-            return folder;
+        if (is_file(marker)) { // not pruned before it was marked
+            const std::optional<std::string> file = damage_of(folder);
+            if (!file)
+                return folder;
+            std::cerr << "the installed toolchain " << folder.string() << " is damaged ("
+                      << (*file == toolchain_manifest_name ? "its manifest is missing" : *file + " changed")
+                      << "); installing it again\n";
+            damaged = true;
+        }
     }
 
     std::error_code error;
@@ -221,23 +274,33 @@ Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::pat
     const Result<NamedMutex> mutex = NamedMutex::acquire(root, "zoq_toolchain_" + pack.identifier);
     if (!mutex)
         return fail(mutex.error());
-    if (is_file(marker)) {
+    // Another process may have installed it, or installed it again, meanwhile.
+    if (is_file(marker) && !(damaged && find_damaged_file(folder))) {
         mark_folder_in_use(folder);
         return folder;
     }
 
     remove_stale_staging(folder);
     const fs::path staging = folder.string() + ".partial" + std::to_string(::getpid());
-    if (Result<void> extracted = extract_toolchain_archive(pack.bytes, staging); !extracted) {
+    std::vector<ManifestEntry> files;
+    if (Result<void> extracted = extract_toolchain_archive(pack.bytes, staging, &files); !extracted) {
         fs::remove_all(staging, error);
         return fail(extracted.error());
     }
+    if (Result<void> written = write_toolchain_manifest(staging, files); !written) {
+        fs::remove_all(staging, error);
+        return fail(written.error());
+    }
     std::ofstream(staging / ".complete", std::ios::binary);
     mark_folder_in_use(staging); // the mark stays with the folder when it is renamed
-    fs::remove_all(folder, error);
+    // A folder left in the way is moved aside first, so that processes still
+    // using it find a complete folder at every moment.
+    const fs::path aside = folder.string() + ".partial" + std::to_string(::getpid()) + "-old";
+    fs::rename(folder, aside, error);
     fs::rename(staging, folder, error);
     if (error)
         return fail("unable to install the toolchain in " + folder.string() + ": " + error.message());
+    fs::remove_all(aside, error);
     return folder;
 }
 
@@ -280,20 +343,30 @@ Result<std::string> extract_target_component(const fs::path& toolchain, const fs
         return id;
     const fs::path staging = toolchain.string() + ".component" + std::to_string(::getpid());
     fs::remove_all(staging, error);
-    if (Result<void> extracted = extract_toolchain_archive(bytes, staging); !extracted) {
+    std::vector<ManifestEntry> files;
+    if (Result<void> extracted = extract_toolchain_archive(bytes, staging, &files); !extracted) {
         fs::remove_all(staging, error);
         return fail(extracted.error());
     }
-    for (fs::recursive_directory_iterator it(staging), end; it != end; ++it) {
-        if (!it->is_regular_file())
+    std::vector<ManifestEntry> copied;
+    for (const ManifestEntry& file : files) {
+        const fs::path destination = toolchain / file.path;
+        if (same_content(staging / file.path, destination))
             continue;
-        const fs::path destination = toolchain / fs::relative(it->path(), staging);
-        if (same_content(it->path(), destination))
-            continue;
+        // Replaced, not written over: processes may be reading the old file.
+        const fs::path temporary = destination.string() + ".new" + std::to_string(::getpid());
         fs::create_directories(destination.parent_path());
-        fs::copy_file(it->path(), destination, fs::copy_options::overwrite_existing);
+        fs::copy_file(staging / file.path, temporary, fs::copy_options::overwrite_existing);
+        fs::rename(temporary, destination);
+        Result<ManifestEntry> entry = describe_installed_file(toolchain, file.path, file.hash);
+        if (!entry)
+            return fail(entry.error());
+        copied.push_back(std::move(*entry));
     }
     fs::remove_all(staging, error);
+    if (!copied.empty())
+        if (Result<void> appended = append_toolchain_manifest(toolchain, copied); !appended)
+            return fail(appended.error());
     std::ofstream(marker, std::ios::binary);
     return id;
 }

@@ -2,6 +2,8 @@
 
 #include "base/result.h"
 
+#include "native/toolchain_manifest.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -23,11 +25,15 @@ struct ToolchainPack {
 const ToolchainPack& embedded_toolchain_pack();
 bool has_embedded_toolchain();
 
-// Unpacks every record below destination.
-Result<void> extract_toolchain_archive(std::string_view pack, const std::filesystem::path& destination);
+// Unpacks every record below destination; files, when given, receives the
+// manifest entries of the files written (a path once, its last record).
+Result<void> extract_toolchain_archive(std::string_view pack, const std::filesystem::path& destination,
+                                       std::vector<ManifestEntry>* files = nullptr);
 
 // Installs the embedded pack below root as "toolchain-<identifier>" (once,
-// across processes); returns that folder.
+// across processes) with its manifest; returns that folder. An installation
+// that the first check in this process finds damaged is installed again,
+// with one line on standard error saying so.
 Result<std::filesystem::path> install_toolchain(const std::filesystem::path& root);
 Result<std::filesystem::path> install_toolchain_pack(const ToolchainPack& pack, const std::filesystem::path& root);
 

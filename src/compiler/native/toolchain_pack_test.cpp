@@ -4,6 +4,9 @@
 #include "support/scratch_directory.h"
 #include "native/toolchain_pack_writer.h"
 
+#include <chrono>
+#include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -102,10 +105,11 @@ TEST(ToolchainPack, InstallsOnceAndReplacesAnIncompleteFolder) {
     EXPECT_FALSE(fs::exists(expected.string() + ".partial999999"));
 
     // With the marker present nothing is unpacked again.
-    write_file(expected / "bin/tool.cfg", "edited");
+    write_file(expected / "extra.txt", "kept");
     EXPECT_EQ(install_toolchain_pack(pack, dir / "cache").value(), expected);
-    EXPECT_EQ(read_file(expected / "bin/tool.cfg"), "edited");
+    EXPECT_EQ(read_file(expected / "extra.txt"), "kept");
 
+    write_file(expected / "bin/tool.cfg", "edited");
     fs::remove(expected / ".complete");
     EXPECT_EQ(install_toolchain_pack(pack, dir / "cache").value(), expected);
     EXPECT_EQ(read_file(expected / "bin/tool.cfg"), "-v");
@@ -113,6 +117,52 @@ TEST(ToolchainPack, InstallsOnceAndReplacesAnIncompleteFolder) {
     const Result<fs::path> without_pack = install_toolchain_pack({}, dir / "cache");
     ASSERT_FALSE(without_pack);
     EXPECT_EQ(without_pack.error(), "this executable does not carry the native toolchain");
+}
+
+// What the first check of a process finds after an installation was changed.
+TEST(ToolchainPack, DamagedInstallationsAreInstalledAgain) {
+    using Change = void (*)(const fs::path& folder);
+    const struct {
+        const char* name;
+        Change change;
+        bool damaged;
+    } cases[] = {
+        {"appended", [](const fs::path& f) { std::ofstream(f / "include/a.h", std::ios::app) << "x"; }, true},
+        {"truncated", [](const fs::path& f) { fs::resize_file(f / "lib/libx.a", 3); }, true},
+        {"same size", [](const fs::path& f) { write_file(f / "include/a.h", "int b;"); }, true},
+        {"removed", [](const fs::path& f) { fs::remove(f / "lib/libx.a"); }, true},
+        {"no manifest", [](const fs::path& f) { fs::remove(f / ".manifest"); }, true},
+        {"touched", [](const fs::path& f) {
+             fs::last_write_time(f / "include/a.h", fs::last_write_time(f / "include/a.h") - std::chrono::hours(1));
+         }, false},
+        {"file added", [](const fs::path& f) { write_file(f / "include/new.h", ""); }, false},
+    };
+    const std::string bytes = pack_records(records_of({{"include/a.h", "int a;"}, {"lib/libx.a", "archive"}}));
+    const ToolchainPack pack = pack_of(bytes);
+    for (const auto& c : cases) {
+        ScratchDirectory dir;
+        const fs::path folder = dir / ("cache/toolchain-" + pack.identifier);
+        {
+            const pid_t pid = ::fork(); // a process of its own: one check per process
+            if (pid == 0)
+                ::_exit(install_toolchain_pack(pack, dir / "cache") ? 0 : 1);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        }
+        c.change(folder);
+        testing::internal::CaptureStderr();
+        const Result<fs::path> installed = install_toolchain_pack(pack, dir / "cache");
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(installed) << c.name << ": " << installed.error();
+        EXPECT_EQ(read_file(folder / "include/a.h"), "int a;") << c.name;
+        EXPECT_EQ(read_file(folder / "lib/libx.a"), "archive") << c.name;
+        EXPECT_EQ(find_damaged_file(folder), std::nullopt) << c.name;
+        EXPECT_EQ(said.empty(), !c.damaged) << c.name << ": " << said;
+        if (c.damaged) {
+            EXPECT_THAT(said, testing::MatchesRegex("the installed toolchain .* is damaged \\(.*\\); installing it again\n"));
+        }
+    }
 }
 
 TEST(ToolchainPack, ConcurrentProcessesShareOneInstallation) {
@@ -146,6 +196,7 @@ TEST(ToolchainPack, MergesTargetComponentsByContent) {
     ScratchDirectory dir;
     const fs::path toolchain = dir / "cache/toolchain-0000000000000000";
     write_file(toolchain / "bin/kept.cfg", "kept");
+    ASSERT_TRUE(write_toolchain_manifest(toolchain, {describe_installed_file(toolchain, "bin/kept.cfg", content_hash("kept")).value()}));
     const fs::path component = dir / "lib_android/android-arm64.zoqtarget";
     write_file(component, pack_records(records_of({{"zoq/android-arm64/lib/link.txt", "-lone"}, {"bin/kept.cfg", "kept"}})));
 
@@ -163,6 +214,7 @@ TEST(ToolchainPack, MergesTargetComponentsByContent) {
     EXPECT_NE(*second, id);
     EXPECT_EQ(read_file(toolchain / "zoq/android-arm64/lib/link.txt"), "-ltwo");
     EXPECT_EQ(fs::last_write_time(toolchain / "bin/kept.cfg"), kept_time);
+    EXPECT_EQ(find_damaged_file(toolchain), std::nullopt); // merged files join the manifest
 
     write_file(dir / "bad.zoqtarget", "ZOQ-TOOLCHAIN-1\nnot xz");
     EXPECT_FALSE(extract_target_component(toolchain, dir / "bad.zoqtarget"));

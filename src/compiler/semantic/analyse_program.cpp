@@ -51,7 +51,7 @@ void run_program_passes(AnalysisContext& context, StatementList& program, Compil
     compile_default_arguments(context, program, std::string(), model);
     flag_independent_defaults(program, model);
     compile_all_functions(context, program, std::string(), model);
-    check_array_subtypes_in_functions(program, model);
+    check_array_subtypes_in_functions(context, program, model);
     if (check_named_arguments) check_named_arguments_bound(context, model);
     report_ambiguities(model, program);
     if (!has_errors(model)) declare_factories(context, model);

@@ -6,8 +6,10 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/diagnostic.h"
+#include "frontend/type_text.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
@@ -27,6 +29,7 @@ struct AnalysisContext {
     explicit AnalysisContext(std::string file_name) : file_name(std::move(file_name)) {}
 
     std::string file_name; // the file the analysis is about
+    std::vector<ArrayTypeUse> array_type_uses; // of the program's parse
     // Default position of diagnostics: the statement being compiled; the
     // function's file stands in when the current file is empty.
     std::string current_file;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/ast_node.h"
+#include "frontend/type_text.h"
 
 namespace ZOQ::Compiler {
 
@@ -17,6 +18,19 @@ void check_cyclic_containment(AnalysisContext& context, CompilationModel& model)
 // Marks the classes that need the cycle collector.
 void decide_gc_classes(StatementList& program, CompilationModel& model);
 
+// The element class an array cannot create: empty name for none.
+struct SubtypeProblem {
+    std::string name; // unqualified
+    bool is_interface = false;
+};
+
+// The class named by an array's element text (its namespace may be left
+// out) when it is an interface or a script class without a constructor
+// that takes no parameters.
+SubtypeProblem find_array_subtype_class(const std::string& subtype_text, const CompilationModel& model);
+
+std::string array_subtype_message(const ArrayTypeUse& use, const SubtypeProblem& problem);
+
 // Array subtypes of declarations; true when the analysis must stop.
 bool check_array_subtypes(AnalysisContext& context, CompilationModel& model);
 
@@ -25,7 +39,7 @@ void compile_default_arguments(AnalysisContext& context, StatementList& statemen
                                CompilationModel& model);
 
 // Array subtypes used inside function bodies.
-void check_array_subtypes_in_functions(StatementList& program, CompilationModel& model);
+void check_array_subtypes_in_functions(AnalysisContext& context, StatementList& program, CompilationModel& model);
 
 // Reports the deferred ambiguous enum value names in source order.
 void report_ambiguities(CompilationModel& model, StatementList& program);

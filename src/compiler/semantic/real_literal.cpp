@@ -1,52 +1,82 @@
 #include "semantic/real_literal.h"
 
-#include <charconv>
-#include <limits>
+#include <cmath>
+#include <cstdint>
 
 namespace ZOQ::Compiler {
 namespace {
 
+constexpr uint64_t exact_limit = 9007199254740991; // 2^53 - 1
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-size_t skip_digits(const std::string& text, size_t at) {
-    while (at < text.size() && is_digit(text[at])) ++at;
-    return at;
-}
+// The exact decimal significand while it fits in 53 bits.
+struct Significand {
+    uint64_t digits = 0;
+    int32_t scale = 0;
+    bool exact = true;
+
+    void take(unsigned digit) {
+        if (exact && digits <= (exact_limit - digit) / 10)
+            digits = digits * 10 + digit;
+        else
+            exact = false;
+    }
+};
+
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 } // namespace
 
 bool parse_real_literal(const std::string& text, double& value, bool& float_suffix) {
     if (text.empty() || !(is_digit(text[0]) || text[0] == '.')) return false;
-    if (text.size() > 1 && text[0] == '0' && std::string("bdoxBDOX").find(text[1]) != std::string::npos) return false;
+    if (text.size() >= 2 && text[0] == '0' && std::string("bBdDoOxX").find(text[1]) != std::string::npos) return false;
+    if (text.find_first_of(".eE") == std::string::npos) return false;
 
-    size_t at = skip_digits(text, 0);
-    bool has_digits = at > 0;
-    const bool has_point = at < text.size() && text[at] == '.';
-    if (has_point) {
-        const size_t fraction_end = skip_digits(text, at + 1);
-        has_digits = has_digits || fraction_end > at + 1;
-        at = fraction_end;
+    Significand exact;
+    double approximate = 0;
+    size_t at = 0;
+    for (; at < text.size() && is_digit(text[at]); ++at) {
+        approximate = approximate * 10 + (text[at] - '0');
+        exact.take(unsigned(text[at] - '0'));
     }
-    bool has_exponent = false;
+    if (at < text.size() && text[at] == '.') {
+        double factor = 0.1;
+        int32_t pending_zeros = 0;
+        for (++at; at < text.size() && is_digit(text[at]); ++at, factor *= 0.1) {
+            const unsigned digit = unsigned(text[at] - '0');
+            approximate += digit * factor;
+            if (digit == 0) {
+                ++pending_zeros;
+                continue;
+            }
+            for (; pending_zeros > 0 && exact.exact; --pending_zeros) {
+                if (exact.digits < 900719925474100)
+                    exact.digits *= 10, --exact.scale;
+                else
+                    exact.exact = false;
+            }
+            if (exact.exact) {
+                exact.take(digit);
+                if (exact.exact) --exact.scale;
+            }
+        }
+    }
+    int32_t exponent = 0;
     bool negative_exponent = false;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        size_t digits = at + 1;
-        if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
-            negative_exponent = text[digits++] == '-';
-        const size_t exponent_end = skip_digits(text, digits);
-        if (exponent_end == digits) return false;
-        has_exponent = true;
-        at = exponent_end;
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative_exponent = text[at++] == '-';
+        for (; at < text.size() && is_digit(text[at]); ++at)
+            exponent = exponent >= 10000 ? 10000 : exponent * 10 + (text[at] - '0');
     }
-    if (!has_digits || !(has_point || has_exponent)) return false;
-    const size_t number_end = at;
+    const int32_t scale = exact.scale + (negative_exponent ? -exponent : exponent);
+    if (exact.exact && exponent <= 22 && scale >= -22 && scale <= 22)
+        value = scale >= 0 ? double(exact.digits) * powers_of_ten[scale] : double(exact.digits) / powers_of_ten[-scale];
+    else
+        value = exponent == 0 ? approximate : approximate * std::pow(10.0, negative_exponent ? -exponent : exponent);
     float_suffix = at < text.size() && (text[at] == 'f' || text[at] == 'F');
-    if (float_suffix) ++at;
-    if (at != text.size()) return false;
-
-    const auto result = std::from_chars(text.data(), text.data() + number_end, value);
-    if (result.ec == std::errc::result_out_of_range)
-        value = negative_exponent ? 0.0 : std::numeric_limits<double>::infinity();
     return true;
 }
 

@@ -52,13 +52,15 @@ std::string parameter_list(const std::vector<ParameterInfo>& parameters) {
     return out;
 }
 
-// Preprocesses, lexes and parses a file; its diagnostics go to `out`.
-StatementList parse_file(const std::filesystem::path& path, std::string& out, bool& failed) {
+// Preprocesses, lexes and parses a file for the analysis `context`; its
+// diagnostics go to `out`.
+StatementList parse_file(const std::filesystem::path& path, std::string& out, bool& failed, AnalysisContext& context) {
     PreprocessorContext preprocessor({path.parent_path()});
     const PreprocessResult preprocessed = preprocess_script(preprocessor, path, {});
     Lexer lexer(preprocessed.text, path.string(), &preprocessed.line_origins);
     Parser parser(lexer.tokenize(), &preprocessed.text);
     StatementList program = parser.parse_program();
+    context.array_type_uses = parser.array_type_uses();
     for (const auto* list : {&preprocessed.diagnostics, &lexer.errors(), &parser.errors()})
         for (const Diagnostic& diagnostic : *list) out += diagnostic_line("front end", diagnostic);
     failed = failed || has_preprocess_errors(preprocessed) || lexer.has_errors() || parser.has_errors();
@@ -133,8 +135,8 @@ std::string dump_script_declarations(const std::filesystem::path& script,
     std::vector<PluginInterface> plugins;
     for (const std::filesystem::path& header : plugin_headers) {
         std::string header_out;
-        StatementList program = parse_file(header, header_out, failed);
         AnalysisContext context(header.string());
+        StatementList program = parse_file(header, header_out, failed, context);
         CompilationModel model = analyse_plugin_interfaces(context, program);
         for (const Diagnostic& diagnostic : model.diagnostics) header_out += diagnostic_line("plugin", diagnostic);
         out += header_out;
@@ -144,8 +146,8 @@ std::string dump_script_declarations(const std::filesystem::path& script,
         }
         plugins.push_back(take_plugin_interface(std::move(model)));
     }
-    StatementList program = parse_file(script, out, failed);
     AnalysisContext context(script.string());
+    StatementList program = parse_file(script, out, failed, context);
     const CompilationModel model = merge_plugin_interface(context, program, plugins);
     if (had_errors) *had_errors = failed || has_errors(model);
     return out + dump_declarations(model);

@@ -29,8 +29,12 @@ struct AnalysedScript {
 };
 
 inline AnalysedScript analyse_script(const std::string& text) {
-    AnalysedScript result{parse_script(text), {}};
+    Lexer lexer(text, "test.zoq");
+    Parser parser(lexer.tokenize(), &text);
+    AnalysedScript result{parser.parse_program(), {}};
+    for (const Diagnostic& error : parser.errors()) ADD_FAILURE() << "parse error: " << error.message;
     AnalysisContext context("test.zoq");
+    context.array_type_uses = parser.array_type_uses();
     result.model = analyse_program(context, result.program);
     return result;
 }

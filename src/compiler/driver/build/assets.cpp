@@ -1,5 +1,11 @@
 #include "driver/build/assets.h"
 
+#include "base/file_failure.h"
+#include "base/ascii_case.h"
+#include "driver/build/product_files.h"
+
+#include <algorithm>
+
 #include <fstream>
 #include <map>
 #include <vector>
@@ -53,6 +59,37 @@ Result<bool> same_content(const fs::path& source, const fs::path& destination) {
     }
 }
 
+bool reserved_windows_name(const std::string& component) {
+    static const char* const devices[] = {"con", "prn", "aux", "nul"};
+    const std::string stem = lower_ascii(component.substr(0, component.find('.')));
+    if (std::find(std::begin(devices), std::end(devices), stem) != std::end(devices))
+        return true;
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
+}
+
+// Why a "/"-separated relative destination cannot be a Windows file name;
+// empty when it can.
+std::string windows_name_problem(const std::string& destination) {
+    if (destination.find(':') != std::string::npos)
+        return "asset destination must not hold a drive letter or a colon on Windows";
+    for (const fs::path& component : fs::path(destination))
+        if (reserved_windows_name(component.string()))
+            return "asset destination uses the reserved Windows device name '" + component.string() + "'";
+    return "";
+}
+
+// A file beside `destination` whose name differs from it only in case.
+std::string case_collision(const fs::path& destination) {
+    const std::string name = destination.filename().string(), lower = lower_ascii(name);
+    std::error_code error;
+    for (fs::directory_iterator it(destination.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string other = it->path().filename().string();
+        if (other != name && lower_ascii(other) == lower)
+            return it->path().string();
+    }
+    return "";
+}
+
 } // namespace
 
 std::string path_inside(const fs::path& base, const fs::path& path) {
@@ -66,8 +103,9 @@ std::string path_inside(const fs::path& base, const fs::path& path) {
 }
 
 void check_assets(const std::vector<AssetSpec>& specs, const fs::path& absolute_script,
-                  const fs::path& resolved_staging, const fs::path& executable, std::vector<AssetCopy>& copies,
-                  std::vector<Diagnostic>& diagnostics) {
+                  const fs::path& resolved_staging, const fs::path& executable, bool windows,
+                  std::vector<AssetCopy>& copies, std::vector<Diagnostic>& diagnostics) {
+    auto key = [windows](const fs::path& path) { return windows ? lower_ascii(path.generic_string()) : path.generic_string(); };
     std::map<std::string, fs::path> destinations;
     for (const AssetSpec& spec : specs) {
         auto fail = [&](const std::string& message) { diagnostics.push_back(spec_error(spec.declaring_file, spec.line, message)); };
@@ -90,8 +128,14 @@ void check_assets(const std::vector<AssetSpec>& specs, const fs::path& absolute_
         }
         if (destination_text.empty())
             destination_text = fs::path(source_text).filename().string();
+        if (windows)
+            std::replace(destination_text.begin(), destination_text.end(), '\\', '/');
         if (destination_text.empty() || fs::path(destination_text).is_absolute()) {
             fail("asset destination must be relative to the output directory");
+            continue;
+        }
+        if (const std::string problem = windows ? windows_name_problem(destination_text) : ""; !problem.empty()) {
+            fail(problem);
             continue;
         }
         fs::path destination = fs::weakly_canonical(resolved_staging / destination_text, error);
@@ -103,11 +147,11 @@ void check_assets(const std::vector<AssetSpec>& specs, const fs::path& absolute_
             fail("unable to locate asset '" + source_text + "'");
             continue;
         }
-        if (destination.generic_string() == executable.generic_string()) {
+        if (key(destination) == key(executable)) {
             fail("asset destination replaces the native executable");
             continue;
         }
-        auto [known, added] = destinations.emplace(destination.generic_string(), source);
+        auto [known, added] = destinations.emplace(key(destination), source);
         if (!added && known->second != source) {
             fail("multiple assets target the same output path");
             continue;
@@ -151,13 +195,15 @@ void check_embedded_packs(const std::vector<EmbeddedPackSpec>& specs, std::vecto
 
 namespace {
 
-Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging) {
+Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging, bool windows) {
     if (!fs::exists(copy.destination)) {
         fs::create_directories(copy.destination.parent_path());
         if (path_inside(resolved_staging, fs::absolute(copy.destination)).empty())
             return fail("asset destination is outside the output directory");
-        fs::copy_file(copy.source, copy.destination);
-        return {};
+        if (const std::string other = windows ? case_collision(copy.destination) : ""; !other.empty())
+            return fail("asset destination " + copy.destination.string() + " and " + other +
+                        " are one file on Windows, whose file names ignore case");
+        return copy_into_place(copy.source, copy.destination);
     }
     std::error_code error;
     if (fs::equivalent(copy.source, copy.destination, error))
@@ -174,13 +220,13 @@ Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging)
 
 } // namespace
 
-Result<void> copy_assets(const std::vector<AssetCopy>& copies, const fs::path& resolved_staging) {
+Result<void> copy_assets(const std::vector<AssetCopy>& copies, const fs::path& resolved_staging, bool windows) {
     try {
         for (const AssetCopy& copy : copies)
-            if (Result<void> copied = copy_asset(copy, resolved_staging); !copied)
+            if (Result<void> copied = copy_asset(copy, resolved_staging, windows); !copied)
                 return copied;
     } catch (const fs::filesystem_error& failure) {
-        return fail(failure.what());
+        return fail(file_failure(failure));
     }
     return {};
 }

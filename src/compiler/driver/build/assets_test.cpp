@@ -48,7 +48,7 @@ TEST_F(AssetFixture, SpecificationsBecomeCopiesOrDiagnosticsAtTheirLine) {
     };
     std::vector<AssetCopy> copies;
     std::vector<Diagnostic> diagnostics;
-    check_assets(specs, script, staging, staging / "game.exe", copies, diagnostics);
+    check_assets(specs, script, staging, staging / "game.exe", false, copies, diagnostics);
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(copies[0].destination, staging / "a.ogg"); // the file name when no destination is given
     EXPECT_EQ(copies[1].source, root / "b.ogg");
@@ -93,12 +93,12 @@ TEST_F(AssetFixture, PacksAreFoundBesideTheirDeclaringFileOnceByName) {
 
 TEST_F(AssetFixture, CopyingLeavesIdenticalFilesAndRefusesChangedOnes) {
     std::vector<AssetCopy> copies = {{root / "sounds" / "a.ogg", staging / "sounds" / "a.ogg"}};
-    ASSERT_TRUE(copy_assets(copies, staging));
+    ASSERT_TRUE(copy_assets(copies, staging, false));
     auto first = fs::last_write_time(staging / "sounds" / "a.ogg");
-    ASSERT_TRUE(copy_assets(copies, staging)); // unchanged: nothing copied
+    ASSERT_TRUE(copy_assets(copies, staging, false)); // unchanged: nothing copied
     EXPECT_EQ(fs::last_write_time(staging / "sounds" / "a.ogg"), first);
     write("sounds/a.ogg", "zzzz"); // same size, other bytes
-    const Result<void> changed = copy_assets(copies, staging);
+    const Result<void> changed = copy_assets(copies, staging, false);
     ASSERT_FALSE(changed) << "changed asset accepted";
     EXPECT_EQ(changed.error(),
               "asset destination already exists with different content: " + (staging / "sounds" / "a.ogg").string());

@@ -1,5 +1,6 @@
 #include "driver/build/build_phases.h"
 
+#include "base/file_failure.h"
 #include "driver/cli/application_services.h"
 #include "driver/package/archive_entries.h"
 #include "driver/package/pe_imports.h"
@@ -61,7 +62,8 @@ Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& r
     if (build.target.arch == arch_x86_64)
         entries.push_back("libphonon.so");
     std::string program;
-    read_whole_file(build.executable, program);
+    if (!read_whole_file(build.executable, program))
+        return fail("unable to read " + build.executable.string() + " to see whether it uses the native UI library");
     if (program.find(native_ui_requirement) != std::string::npos) {
         if (!fs::is_regular_file(root / "libzoq_native_ui.so"))
             return fail("this program uses the native UI library, but " + (root / "libzoq_native_ui.so").string() +
@@ -100,7 +102,9 @@ bool copy_runtime_libraries(BuildRecords& build) {
                                                 " programs was not found next to the compiler");
         else
             copied = build.windows() ? copy_windows_libraries(build, root) : copy_desktop_libraries(build, root);
-    } catch (const std::exception& error) { // file system and executable reading
+    } catch (const fs::filesystem_error& error) {
+        copied = fail(file_failure(error));
+    } catch (const std::exception& error) { // executable reading
         copied = fail(error.what());
     }
     if (!copied) {

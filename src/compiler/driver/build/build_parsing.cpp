@@ -20,6 +20,7 @@ bool parse_program_text(BuildRecords& build) {
     }
     Parser parser(std::move(tokens), &build.program_text); // the tokens go with the parser
     build.program = parser.parse_program();
+    build.array_type_uses = parser.array_type_uses();
     if (parser.has_errors()) {
         if (!parser.errors_all_in_functions()) {
             report_diagnostics(build.config, parser.errors());

@@ -16,10 +16,16 @@ bool analyse_program_phase(BuildRecords& build);
 bool prepare_staging(BuildRecords& build);
 bool check_build_assets(BuildRecords& build);
 bool store_embedded_packs(BuildRecords& build);
+bool install_executable(BuildRecords& build);
 bool copy_runtime_libraries(BuildRecords& build);
 bool copy_build_assets(BuildRecords& build);
 bool write_product_archive(BuildRecords& build);
-void remove_staging_directory(BuildRecords& build);
+// The signed APK (and release bundle) of an Android build, then the offer
+// to install it on a connected device.
+bool package_android_application(BuildRecords& build);
+// Removes the temporary bundle folder and what the build left partial, and
+// releases the output lock.
+void finish_build(BuildRecords& build);
 
 // Appends the native UI script when the text names native_form as a word.
 void append_native_ui_script(PreprocessResult& result, const std::string& script);

@@ -24,16 +24,21 @@ bool run_phases(BuildRecords& build) {
     if (!build.preprocessed.plugins.empty())
         return not_built("plugin support");
     CompilerPhases& phases = compiler_phases();
-    if (!parse_program_text(build) || !phases.analyse(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
+    if (!parse_program_text(build) || !phases.analyse(build) || !read_compiler_settings(build) ||
+        !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
         !phases.generate(build) || !check_build_assets(build))
         return false;
     build.output_location = build.executable.generic_string();
-    if (!phases.compile_native(build) || !store_embedded_packs(build) ||
+    if (!phases.compile_native(build))
+        return false;
+    // An Android package carries the packs and assets as its own entries.
+    if (build.android())
+        return install_executable(build) && run_build_hook(build.application, "prepack_command") &&
+               package_android_application(build) && run_build_hook(build.application, "postcommand");
+    if (!store_embedded_packs(build) || !install_executable(build) ||
         !run_build_hook(build.application, "prepack_command") || !copy_runtime_libraries(build) ||
         !copy_build_assets(build))
         return false;
-    if (build.android())
-        return not_built("Android packaging");
     return write_product_archive(build) && run_build_hook(build.application, "postcommand");
 }
 
@@ -50,9 +55,9 @@ CompilerPhases& compiler_phases() {
 
 bool build_program(zoq_application& application, const std::string& script_path, std::string& output_location) {
     BuildRecords build(application, script_path, output_location);
-    struct StagingCleanup {
+    struct Cleanup {
         BuildRecords& build;
-        ~StagingCleanup() { remove_staging_directory(build); }
+        ~Cleanup() { finish_build(build); }
     } cleanup{build};
     return run_phases(build);
 }

@@ -1,6 +1,7 @@
 #include "driver/build/build_records.h"
 
 #include "driver/build/diagnostics_report.h"
+#include "driver/cli/application_options.h"
 #include "driver/cli/option_state.h"
 #include "driver/cli/zoq_application.h"
 
@@ -13,7 +14,7 @@ BuildRecords::BuildRecords(zoq_application& app, const std::string& script, std:
     quiet = config.hasProperty("application.quiet") || config.hasProperty("application.QUIET");
     gui = config.hasProperty("application.gui");
     release = !option_state().debug_build;
-    keep_cpp = option_state().keep_cpp_requested || config.getBool("compiler.keep_cpp", false);
+    keep_cpp = option_state().keep_cpp_requested || config_boolean(config, "compiler.keep_cpp", false);
 }
 
 void BuildRecords::console_line(const char* text) const {

@@ -6,6 +6,7 @@
 #include "frontend/ast.h"
 #include "frontend/preprocessor.h"
 #include "frontend/token.h"
+#include "frontend/type_text.h"
 #include "native/native_build_input.h"
 #include "native/target_info.h"
 #include "semantic/compilation_model.h"
@@ -44,6 +45,7 @@ struct BuildRecords {
     std::string program_text; // moved out of the preprocessor's result
     StatementList program;
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
+    std::vector<ArrayTypeUse> array_type_uses;        // of the parse, for the analysis
     CompilationModel model;
 
     Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
@@ -54,7 +56,9 @@ struct BuildRecords {
     std::filesystem::path staging;
     std::filesystem::path temporary_bundle; // staging folder in the compiler cache, removed at the end
     std::filesystem::path resolved_staging;
-    std::filesystem::path executable;
+    std::filesystem::path executable;         // the program's final path
+    std::filesystem::path partial_executable; // where it is linked and completed before it is renamed
+    int output_lock = -1;                     // descriptor of the output's lock file
 
     std::vector<AssetCopy> asset_copies;
     std::vector<EmbeddedPack> packs;

@@ -1,7 +1,10 @@
 #include "driver/build/build_phases.h"
 
+#include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/option_state.h"
+#include "driver/build/output_lock.h"
+#include "driver/build/product_files.h"
 #include "driver/package/tar_gz_writer.h"
 #include "driver/package/zip_writer.h"
 #include "native/compiler_cache.h"
@@ -24,7 +27,43 @@ bool make_temporary_bundle(BuildRecords& build) {
     auto now = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
     build.staging = *root / ("bundle-" + std::to_string(getpid()) + "-" + std::to_string(now.count()));
     build.temporary_bundle = build.staging;
+    track_path(build.temporary_bundle);
     return true;
+}
+
+// One build of an output at a time: the lock file lies beside the outputs.
+bool lock_output(BuildRecords& build) {
+    std::error_code error;
+    fs::create_directories(build.layout.output_parent, error);
+    if (error) {
+        report_compilation_error("error: unable to create output directory: " + build.layout.output_parent.string() +
+                                 ": " + error.message());
+        return false;
+    }
+    const fs::path lock_file = build.layout.output_parent / ("." + build.layout.base_name + ".zoq-lock");
+    const Result<int> lock = lock_build_output(lock_file, build.layout.output_parent / build.layout.base_name);
+    if (!lock) {
+        report_compilation_error("error: " + lock.error());
+        return false;
+    }
+    build.output_lock = *lock;
+    track_path(lock_file);
+    return true;
+}
+
+// Partial files that an earlier build of this output left when it was killed.
+void remove_stale_partial_files(const BuildRecords& build) {
+    const std::string own = "." + build.layout.base_name + ".";
+    for (const fs::path& folder : {build.layout.output_parent, build.staging}) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            const bool own_folder = folder == build.staging && build.staging != build.layout.output_parent;
+            if ((own_folder || name.starts_with(own)) && name.find(".zoq-partial-") != std::string::npos &&
+                it->is_regular_file(error))
+                fs::remove(it->path(), error);
+        }
+    }
 }
 
 } // namespace
@@ -32,7 +71,9 @@ bool make_temporary_bundle(BuildRecords& build) {
 bool prepare_staging(BuildRecords& build) {
     build.layout = compute_output_layout(build.script_path, build.config.getString("build.output_basename", ""),
                                          option_state().platform_word);
-    build.bundle_mode = build.config.getInt(build.target.os == os_linux ? "build.linux_bundle" : "build.windows_bundle", 1);
+    build.bundle_mode = config_integer(build.config, build.target.os == os_linux ? "build.linux_bundle" : "build.windows_bundle", 1);
+    if (!lock_output(build))
+        return false;
     if (build.bundle_mode == 2 || build.android()) {
         if (!make_temporary_bundle(build))
             return false;
@@ -42,7 +83,8 @@ bool prepare_staging(BuildRecords& build) {
     std::error_code error;
     fs::create_directories(build.staging, error);
     if (error) {
-        report_compilation_error("error: unable to create output directory: " + error.message());
+        report_compilation_error("error: unable to create output directory: " + build.staging.string() + ": " +
+                                 error.message());
         return false;
     }
     build.resolved_staging = fs::weakly_canonical(build.staging, error);
@@ -57,6 +99,9 @@ bool prepare_staging(BuildRecords& build) {
                                  "; give the script an extension or set build.output_basename");
         return false;
     }
+    remove_stale_partial_files(build);
+    build.partial_executable = partial_path(build.executable);
+    track_path(build.partial_executable);
     return true;
 }
 
@@ -66,8 +111,10 @@ bool write_product_archive(BuildRecords& build) {
     build.console_line("packaging product...");
     const bool linux = build.target.os == os_linux;
     fs::path archive = build.layout.output_parent / (build.layout.base_name + (linux ? ".tar.gz" : ".zip"));
-    const Result<void> written = linux ? write_tar_gz_archive(build.staging, archive, {build.layout.base_name})
-                                       : write_zip_archive(build.staging, archive, {}, {});
+    const Result<void> written = write_into_place(archive, [&](const fs::path& partial) {
+        return linux ? write_tar_gz_archive(build.staging, partial, {build.layout.base_name})
+                     : write_zip_archive(build.staging, partial, {}, {});
+    });
     if (!written) {
         report_compilation_error("error: unable to package the product: " + written.error());
         return false;
@@ -76,12 +123,12 @@ bool write_product_archive(BuildRecords& build) {
     return true;
 }
 
-void remove_staging_directory(BuildRecords& build) {
-    if (build.temporary_bundle.empty())
-        return;
-    std::error_code ignored;
-    fs::remove_all(build.temporary_bundle, ignored);
+void finish_build(BuildRecords& build) {
+    remove_tracked_paths(); // the temporary bundle, partial files, the lock file
     build.temporary_bundle.clear();
+    if (build.output_lock >= 0)
+        ::close(build.output_lock);
+    build.output_lock = -1;
 }
 
 } // namespace ZOQ::Compiler

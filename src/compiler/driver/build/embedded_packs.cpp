@@ -1,5 +1,7 @@
 #include "driver/build/embedded_packs.h"
 
+#include "base/file_failure.h"
+
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -35,7 +37,7 @@ bool current_position(std::fstream& out, uint64_t& position) {
 Result<void> append_pack(std::fstream& out, const EmbeddedPack& pack, PackEntry& entry) {
     std::ifstream in(pack.path, std::ios::binary);
     if (!in)
-        return fail("unable to open embedded pack: " + pack.path.string());
+        return fail(file_failure("unable to open embedded pack", pack.path));
     if (!current_position(out, entry.offset))
         return fail("unable to determine native executable pack offset");
     entry.name = pack.name;
@@ -48,10 +50,10 @@ Result<void> append_pack(std::fstream& out, const EmbeddedPack& pack, PackEntry&
         out.write(buffer.data(), count);
         entry.size += uint64_t(count);
         if (!out)
-            return fail("unable to append embedded pack: " + pack.path.string());
+            return fail(file_failure("unable to append embedded pack", pack.path));
     }
     if (!in.eof())
-        return fail("unable to read embedded pack: " + pack.path.string());
+        return fail(file_failure("unable to read embedded pack", pack.path));
     return {};
 }
 
@@ -99,7 +101,7 @@ Result<void> append_embedded_packs(const fs::path& executable, const std::vector
     if (!size_error)
         out.open(executable, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
     if (!out.is_open())
-        return fail("unable to open native executable for pack embedding: " + executable.string());
+        return fail(file_failure("unable to open the program for pack embedding:", executable));
     Result<void> appended = append_all(out, packs);
     out.close();
     if (!appended) {

@@ -129,7 +129,7 @@ TEST_F(PackFixture, CorruptTrailersAreRejected) {
 
 TEST_F(PackFixture, FailuresCutTheExecutableBack) {
     EXPECT_EQ(failure(append_embedded_packs(root / "game", {{write("a.dat", "abc"), "a"}, {root / "missing", "m"}})),
-              "unable to open embedded pack: " + (root / "missing").string());
+              "unable to open embedded pack " + (root / "missing").string() + ": No such file or directory");
     EXPECT_EQ(read("game"), std::string(1000, 'E'));
 
     EXPECT_EQ(failure(append_embedded_packs(root / "game", {{write("a.dat", "abc"), ""}})),
@@ -137,6 +137,7 @@ TEST_F(PackFixture, FailuresCutTheExecutableBack) {
     EXPECT_EQ(read("game"), std::string(1000, 'E'));
 
     EXPECT_EQ(failure(append_embedded_packs(root / "absent", {{root / "a.dat", "a"}})),
-              "unable to open native executable for pack embedding: " + (root / "absent").string());
+              "unable to open the program for pack embedding: " + (root / "absent").string() +
+                  ": No such file or directory");
     EXPECT_FALSE(fs::exists(root / "absent"));
 }

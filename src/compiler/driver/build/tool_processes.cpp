@@ -1,5 +1,7 @@
 #include "driver/build/tool_processes.h"
 
+#include "driver/build/product_files.h"
+
 #include <Poco/Pipe.h>
 #include <Poco/PipeStream.h>
 #include <Poco/Process.h>
@@ -60,11 +62,8 @@ std::vector<AdbDevice> list_adb_devices(const std::string& adb) {
 }
 
 void copy_file_unless_same(const fs::path& source, const fs::path& destination) {
-    std::error_code error;
-    fs::file_status status = fs::status(destination, error);
-    if (!error && fs::exists(status) && fs::equivalent(source, destination, error) && !error)
-        return;
-    fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
+    if (const Result<void> copied = copy_into_place(source, destination); !copied)
+        throw std::runtime_error(copied.error());
 }
 
 } // namespace ZOQ::Compiler

@@ -47,6 +47,6 @@ TEST(ToolProcesses, CopyUnlessSame) {
     std::ifstream in(root / "b");
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "new");
-    EXPECT_THROW(copy_file_unless_same(root / "a", root / "none" / "c"), fs::filesystem_error);
+    EXPECT_THROW(copy_file_unless_same(root / "a", root / "none" / "c"), std::runtime_error);
     fs::remove_all(root);
 }

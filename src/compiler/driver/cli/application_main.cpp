@@ -86,8 +86,15 @@ int zoq_application::compile(const std::string& script_path) {
     }
 
     std::string output_location;
-    if (!build_program(*this, script_path, output_location))
+    try {
+        if (!build_program(*this, script_path, output_location))
+            return EXIT_SOFTWARE;
+    } catch (const SettingValueError& error) {
+        const std::string file = settings_file_holding(*this, error.key, error.value);
+        report_compilation_error("error: " + error.key + (file.empty() ? "" : " in " + file) + ": " + error.reason + ": " +
+                                 error.value);
         return EXIT_SOFTWARE;
+    }
 
     if (!config().hasProperty("application.quiet") && !config().hasProperty("application.QUIET") &&
         !config().hasProperty("build.no_success_message")) {

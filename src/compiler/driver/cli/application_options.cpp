@@ -1,6 +1,7 @@
 #include "driver/cli/application_options.h"
 
 #include "driver/cli/option_state.h"
+#include "driver/cli/script_configuration.h"
 #include "driver/desktop/report_message.h"
 #include "driver/cli/zoq_application.h"
 
@@ -107,7 +108,7 @@ void zoq_application::handleOption(const std::string& name, const std::string& v
     } else if (name == "set") {
         set_property_option(config(), value);
     } else if (name == "settings") {
-        loadConfiguration(value, PRIO_DEFAULT);
+        load_settings_file(*this, value, PRIO_DEFAULT);
     } else if (name == "platform") {
         state.platform_word = value;
     } else if (name == "arch") {
@@ -142,6 +143,22 @@ void check_compiler_settings(const Poco::Util::AbstractConfiguration& config) {
     config.keys("compiler", keys);
     for (const std::string& key : keys)
         check_compiler_key("compiler." + key);
+}
+
+int config_integer(const Poco::Util::AbstractConfiguration& config, const std::string& key, int fallback) {
+    try {
+        return config.getInt(key, fallback);
+    } catch (const Poco::SyntaxException&) {
+        throw SettingValueError(key, config.getRawString(key), "not a valid integer");
+    }
+}
+
+bool config_boolean(const Poco::Util::AbstractConfiguration& config, const std::string& key, bool fallback) {
+    try {
+        return config.getBool(key, fallback);
+    } catch (const Poco::SyntaxException&) {
+        throw SettingValueError(key, config.getRawString(key), "not a valid boolean (true, false, yes, no, on, off, 1 or 0)");
+    }
 }
 
 void display_help(const Poco::Util::Application& application) {

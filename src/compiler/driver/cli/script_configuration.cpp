@@ -1,9 +1,21 @@
 #include "driver/cli/script_configuration.h"
 
+#include "driver/cli/zoq_application.h"
+
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
+#include <Poco/JSON/JSONException.h>
+#include <Poco/JSON/Parser.h>
 #include <Poco/Util/IniFileConfiguration.h>
+#include <Poco/String.h>
+#include <Poco/Util/JSONConfiguration.h>
+#include <Poco/Util/PropertyFileConfiguration.h>
+#include <Poco/Util/XMLConfiguration.h>
+
+#include <algorithm>
+
+#include <fstream>
 
 #include <iostream>
 #include <sys/stat.h>
@@ -25,7 +37,66 @@ Poco::Path nearest_zoqrc(const std::string& script_path) {
     return candidate;
 }
 
+void require_regular_file(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        throw Poco::FileNotFoundException(path);
+    if (!S_ISREG(status.st_mode))
+        throw Poco::OpenFileException("not a file", path);
+}
+
+Poco::Util::AbstractConfiguration::Ptr load_json_settings(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Poco::OpenFileException(path);
+    Poco::Dynamic::Var parsed;
+    try {
+        parsed = Poco::JSON::Parser().parse(in);
+    } catch (const Poco::JSON::JSONException& error) {
+        throw Poco::SyntaxException(path + ": malformed JSON: " + error.message());
+    }
+    if (parsed.type() != typeid(Poco::JSON::Object::Ptr))
+        throw Poco::SyntaxException(path + ": the settings must be a JSON object");
+    return new Poco::Util::JSONConfiguration(parsed.extract<Poco::JSON::Object::Ptr>());
+}
+
+void add_layer(zoq_application& application, Poco::Util::AbstractConfiguration::Ptr layer, const std::string& path,
+               int priority) {
+    application.config().add(layer, path, priority, false);
+    application.settings_files.push_back({path, priority});
+}
+
 } // namespace
+
+void load_settings_file(zoq_application& application, const std::string& path, int priority) {
+    require_regular_file(path);
+    const std::string extension = Poco::toLower(Poco::Path(path).getExtension());
+    Poco::Util::AbstractConfiguration::Ptr layer;
+    if (extension == "json")
+        layer = load_json_settings(path);
+    else if (extension == "ini")
+        layer = new Poco::Util::IniFileConfiguration(path);
+    else if (extension == "properties")
+        layer = new Poco::Util::PropertyFileConfiguration(path);
+    else if (extension == "xml")
+        layer = new Poco::Util::XMLConfiguration(path);
+    else
+        throw Poco::InvalidArgumentException("Unsupported configuration file type", extension);
+    add_layer(application, layer, path, priority);
+}
+
+std::string settings_file_holding(zoq_application& application, const std::string& key, const std::string& value) {
+    // Consulted first: the lowest priority, among equals the newest.
+    std::vector<zoq_application::SettingsFile> files(application.settings_files.rbegin(),
+                                                     application.settings_files.rend());
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.priority < b.priority; });
+    for (const zoq_application::SettingsFile& file : files) {
+        const Poco::Util::AbstractConfiguration::Ptr layer = application.config().find(file.path);
+        if (layer && layer->hasProperty(key))
+            return layer->getRawString(key) == value ? file.path : "";
+    }
+    return "";
+}
 
 std::string untrusted_file_reason(const std::string& path) {
     struct stat status {};
@@ -38,7 +109,7 @@ std::string untrusted_file_reason(const std::string& path) {
     return "";
 }
 
-void load_script_configuration(Poco::Util::Application& application, const std::string& script_path) {
+void load_script_configuration(zoq_application& application, const std::string& script_path) {
     if (!Poco::File(script_path).isFile())
         throw Poco::Exception("Expected a file", script_path);
 
@@ -47,7 +118,7 @@ void load_script_configuration(Poco::Util::Application& application, const std::
         Poco::Path sibling(script_path);
         sibling.setExtension(extension);
         if (Poco::File(sibling).exists())
-            application.loadConfiguration(sibling.toString(), script_files_priority);
+            load_settings_file(application, sibling.toString(), script_files_priority);
     }
 
     const Poco::Path zoqrc = nearest_zoqrc(script_path);
@@ -58,7 +129,8 @@ void load_script_configuration(Poco::Util::Application& application, const std::
         std::cerr << "warning: ignoring " << zoqrc.toString() << ": " << reason << "\n" << std::flush;
         return;
     }
-    application.config().add(new Poco::Util::IniFileConfiguration(zoqrc.toString()), zoqrc_priority, false);
+    require_regular_file(zoqrc.toString());
+    add_layer(application, new Poco::Util::IniFileConfiguration(zoqrc.toString()), zoqrc.toString(), zoqrc_priority);
 }
 
 } // namespace ZOQ::Compiler

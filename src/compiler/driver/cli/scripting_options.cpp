@@ -1,5 +1,7 @@
 #include "driver/cli/scripting_options.h"
 
+#include "driver/cli/application_options.h"
+
 #include <array>
 #include <string>
 
@@ -72,7 +74,7 @@ void load_scripting_options(const Poco::Util::AbstractConfiguration& config) {
         options.engine_properties.push_back({setting.property, on != setting.inverted ? 1 : 0});
     }
     for (const NumberSetting& setting : number_settings) {
-        int32_t value = config.getInt(key_of(setting.name), setting.fallback);
+        int32_t value = config_integer(config, key_of(setting.name), setting.fallback);
         if (setting.maximum >= 0 && (value < 0 || value > setting.maximum))
             value = setting.fallback;
         options.*setting.field = value;

@@ -1,7 +1,9 @@
 #include "driver/cli/zoq_application.h"
 
 #include "driver/cli/application_services.h"
+#include "driver/cli/script_configuration.h"
 
+#include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
@@ -10,9 +12,33 @@
 
 namespace ZOQ::Compiler {
 
+namespace {
+
+// The framework takes the first "<tool name>.<extension>" beside the tool or
+// in a folder above it; its loaders never finish on a folder, so one found
+// there is refused.
+void refuse_default_settings_folders(const Poco::Path& tool_folder, const std::string& tool_name) {
+    for (const char* extension : {"properties", "ini", "json", "xml"}) {
+        for (Poco::Path folder(tool_folder);; folder.popDirectory()) {
+            Poco::Path candidate(folder, tool_name + "." + extension);
+            if (Poco::File(candidate).exists()) {
+                if (!Poco::File(candidate).isFile())
+                    throw Poco::OpenFileException("not a file", candidate.toString());
+                break;
+            }
+            if (folder.depth() == 0)
+                break;
+        }
+    }
+}
+
+} // namespace
+
 zoq_application::zoq_application(bool gui_build) : gui_build_(gui_build) {}
 
 void zoq_application::initialize(Poco::Util::Application& self) {
+    refuse_default_settings_folders(Poco::Path::forDirectory(config().getString("application.dir")),
+                                    config().getString("application.baseName"));
     // Unresolvable paths give the framework's own directory again.
     config().setString("application.dir", Poco::Path(tool_executable_path(*this)).parent().toString());
 
@@ -21,7 +47,7 @@ void zoq_application::initialize(Poco::Util::Application& self) {
     const std::string dir = config().getString("application.dir");
     for (const char* name : {"config.ini", "config.properties", "config.json"}) {
         if (Poco::File(dir + name).exists())
-            loadConfiguration(dir + name, 1);
+            load_settings_file(*this, dir + name, 1);
     }
 
     Application::initialize(self);

@@ -28,6 +28,13 @@ public:
     ApplicationMode mode = ApplicationMode::none;
     std::vector<AssetSpec> assets; // from asset and asset-document, in order
 
+    // The settings files loaded as configuration layers, in loading order.
+    struct SettingsFile {
+        std::string path;
+        int priority = 0;
+    };
+    std::vector<SettingsFile> settings_files;
+
     bool gui_build() const { return gui_build_; }
 
 protected:

@@ -4,17 +4,14 @@
 #include "driver/desktop/split_fields.h"
 #include "driver/desktop/zenity.h"
 
-#include <Poco/Exception.h>
-#include <Poco/Process.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace ZOQ::Compiler {
 
 namespace {
 
-std::optional<Poco::ProcessHandle> progress_process;
+pid_t progress_process = -1;
 DesktopWindow* progress_window = nullptr;
 
 // A choice entry without its prefixes, with the message box flags they give.
@@ -213,15 +210,12 @@ bool ask_compile_options(const std::string& title, const std::string& script_fil
 
 bool start_progress_window(const std::string& text) {
     if (zenity_available()) {
-        if (progress_process)
+        if (progress_process < 0)
+            progress_process =
+                start_zenity({"--progress", "--pulsate", "--no-cancel", "--title", "ZOQ Compiler", "--text", text});
+        if (progress_process >= 0)
             return true;
-        try {
-            progress_process = Poco::Process::launch(
-                "zenity", {"--progress", "--pulsate", "--no-cancel", "--title", "ZOQ Compiler", "--text", text});
-            return true;
-        } catch (const Poco::Exception&) {
-            // the plain window below stands in
-        }
+        // the plain window below stands in
     }
     DesktopFallback& desktop = desktop_fallback();
     if (progress_window) {
@@ -247,13 +241,9 @@ void pump_dialog_events() {
 }
 
 void close_progress_window() {
-    if (progress_process) {
-        try {
-            Poco::Process::kill(*progress_process);
-        } catch (const Poco::Exception&) {
-            // already gone
-        }
-        progress_process.reset();
+    if (progress_process >= 0) {
+        stop_zenity(progress_process);
+        progress_process = -1;
     } else if (progress_window) {
         desktop_fallback().destroy_window(progress_window);
         progress_window = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace ZOQ::Compiler {
@@ -22,7 +23,17 @@ bool zenity_available();
 // Fixes the answer of zenity_available (tests); nullopt returns to the search.
 void pin_zenity_available(std::optional<bool> available);
 
+// Every zenity ends with the process that started it (and with the thread
+// that started it: start_zenity belongs on a thread that outlives the dialog).
+
 // Runs "zenity" with the arguments, feeding it the input text; waits for it.
 zenity_result run_zenity(const std::vector<std::string>& arguments, const std::string& input);
+
+// Starts "zenity" with the arguments on this process's standard streams and
+// returns at once: its process id, or -1.
+pid_t start_zenity(const std::vector<std::string>& arguments);
+
+// Ends and reaps a zenity of start_zenity.
+void stop_zenity(pid_t process);
 
 } // namespace ZOQ::Compiler

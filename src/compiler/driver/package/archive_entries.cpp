@@ -46,14 +46,4 @@ bool read_whole_file(const fs::path& path, std::string& content) {
     return !in.bad();
 }
 
-void append_u16_le(std::string& bytes, uint16_t value) {
-    bytes.push_back(char(value & 0xff));
-    bytes.push_back(char(value >> 8));
-}
-
-void append_u32_le(std::string& bytes, uint32_t value) {
-    append_u16_le(bytes, uint16_t(value & 0xffff));
-    append_u16_le(bytes, uint16_t(value >> 16));
-}
-
 } // namespace ZOQ::Compiler

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "android_package/little_endian.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,8 +24,5 @@ void collect_archive_entries(const std::filesystem::path& folder, const std::str
                              std::vector<ArchiveEntry>& entries);
 
 bool read_whole_file(const std::filesystem::path& path, std::string& content);
-
-void append_u32_le(std::string& bytes, uint32_t value);
-void append_u16_le(std::string& bytes, uint16_t value);
 
 } // namespace ZOQ::Compiler

@@ -101,7 +101,9 @@ TEST_F(ArchiveFixture, ZipReadsBackWithModesMethodsAndContent) {
                      "assert i['data.txt'].external_attr==0x81A40000 and i['data.txt'].compress_type==0\n"
                      "assert z.read('bin/game')==b'g'*5000 and z.read('data.txt')==b'hello'\n"
                      "assert i['empty'].CRC==0 and i['empty'].file_size==0\n"
-                     "assert all(x.flag_bits & 0x800 for x in z.infolist())\n"),
+                     "assert all(x.flag_bits & 0x800 for x in z.infolist())\n"
+                     "assert all(x.create_version==30 and x.create_system==3 for x in z.infolist())\n"
+                     "assert all(x.extract_version==20 for x in z.infolist())\n"),
               0);
     EXPECT_EQ(std::system(("unzip -tq " + (root / "p.zip").string() + " >/dev/null").c_str()), 0);
 }
@@ -120,12 +122,12 @@ TEST_F(ArchiveFixture, DosTimeAndDate) {
 
 TEST_F(ArchiveFixture, ZipFailures) {
     EXPECT_EQ(failure(write_zip_archive(tree, root / "missing" / "x.zip", {}, {})),
-              "unable to create " + (root / "missing" / "x.zip").string());
+              "unable to create " + (root / "missing" / "x.zip").string() + ": No such file or directory");
     write("secret", "s");
     fs::permissions(tree / "secret", fs::perms::none);
     if (geteuid() != 0) {
         EXPECT_EQ(failure(write_zip_archive(tree, root / "x.zip", {}, {})),
-                  "unable to read " + (tree / "secret").string());
+                  "unable to read " + (tree / "secret").string() + ": Permission denied");
     }
 }
 

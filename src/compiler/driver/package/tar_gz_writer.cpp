@@ -3,6 +3,8 @@
 #include "driver/package/archive_entries.h"
 #include "driver/package/gzip_stream.h"
 
+#include "base/file_failure.h"
+
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -74,7 +76,7 @@ Result<void> write_tar_gz_archive(const fs::path& source_folder, const fs::path&
     collect_archive_entries(source_folder, "", entries);
     std::ofstream file(archive_path, std::ios::binary | std::ios::trunc);
     if (!file)
-        return fail("unable to create " + archive_path.string());
+        return fail(file_failure("unable to create", archive_path));
     GzipStream gzip(file);
     bool ok = true;
     for (ArchiveEntry entry : entries) {
@@ -89,7 +91,7 @@ Result<void> write_tar_gz_archive(const fs::path& source_folder, const fs::path&
         std::string content;
         if (!entry.is_directory) {
             if (!read_whole_file(entry.source, content))
-                return fail("unable to read " + entry.source.string());
+                return fail(file_failure("unable to read", entry.source));
             entry.size = content.size();
             if (!fits_octal_fields(entry))
                 return fail("archive member too large for the tar format: " + archive_name);
@@ -102,7 +104,7 @@ Result<void> write_tar_gz_archive(const fs::path& source_folder, const fs::path&
     ok = gzip.finish() && ok;
     file.flush();
     if (!ok || !file)
-        return fail("unable to write " + archive_path.string());
+        return fail(file_failure("unable to write", archive_path));
     return {};
 }
 

@@ -1,7 +1,9 @@
 #include "driver/package/zip_writer.h"
 
 #include "driver/package/archive_entries.h"
-#include "driver/package/deflate.h"
+#include "android_package/zip_archive.h"
+
+#include "base/file_failure.h"
 
 #include <ctime>
 #include <fstream>
@@ -10,72 +12,6 @@
 namespace ZOQ::Compiler {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr uint64_t zip_limit = uint64_t(1) << 32;
-constexpr size_t max_zip_entries = 0xffff;
-
-struct ZipMember {
-    std::string name;
-    uint16_t method = 0;
-    uint16_t time = 0;
-    uint16_t date = 0;
-    uint32_t crc = 0;
-    uint32_t compressed_size = 0;
-    uint32_t size = 0;
-    uint32_t attributes = 0;
-    uint32_t offset = 0;
-};
-
-// The fields that local and central headers share, from "version needed" on.
-void append_common_fields(std::string& out, const ZipMember& m) {
-    append_u16_le(out, 20);
-    append_u16_le(out, 0x0800);
-    append_u16_le(out, m.method);
-    append_u16_le(out, m.time);
-    append_u16_le(out, m.date);
-    append_u32_le(out, m.crc);
-    append_u32_le(out, m.compressed_size);
-    append_u32_le(out, m.size);
-    append_u16_le(out, uint16_t(m.name.size()));
-    append_u16_le(out, 0);
-}
-
-std::string local_header(const ZipMember& m) {
-    std::string out;
-    append_u32_le(out, 0x04034b50);
-    append_common_fields(out, m);
-    return out + m.name;
-}
-
-std::string central_header(const ZipMember& m) {
-    std::string out;
-    append_u32_le(out, 0x02014b50);
-    append_u16_le(out, 0x031E);
-    append_common_fields(out, m);
-    append_u16_le(out, 0);
-    append_u16_le(out, 0);
-    append_u16_le(out, 0);
-    append_u32_le(out, m.attributes);
-    append_u32_le(out, m.offset);
-    return out + m.name;
-}
-
-std::string end_record(size_t count, uint32_t directory_size, uint32_t directory_offset) {
-    std::string out;
-    append_u32_le(out, 0x06054b50);
-    append_u16_le(out, 0);
-    append_u16_le(out, 0);
-    append_u16_le(out, uint16_t(count));
-    append_u16_le(out, uint16_t(count));
-    append_u32_le(out, directory_size);
-    append_u32_le(out, directory_offset);
-    append_u16_le(out, 0);
-    return out;
-}
-
-} // namespace
 
 bool dos_time_and_date(int64_t mtime, uint16_t& time, uint16_t& date) {
     time = 0;
@@ -97,48 +33,40 @@ Result<void> write_zip_archive(const fs::path& source_folder, const fs::path& ar
                                const std::set<std::string>& stored_names) {
     std::vector<ArchiveEntry> entries;
     collect_archive_entries(source_folder, "", entries);
-    if (entries.size() > max_zip_entries)
+    if (entries.size() > 0xffff)
         return fail("the archive exceeds the zip limit of 65535 entries");
     std::ofstream out(archive_path, std::ios::binary | std::ios::trunc);
     if (!out)
-        return fail("unable to create " + archive_path.string());
-    std::string directory;
-    uint64_t offset = 0;
+        return fail(file_failure("unable to create", archive_path));
+    ZipFormatWriter writer;
     for (const ArchiveEntry& entry : entries) {
-        ZipMember member;
+        ZipEntry member;
+        member.version_made_by = 0x031E;
+        member.version_needed = 20;
         member.name = entry.is_directory ? entry.name + "/" : entry.name;
-        member.offset = uint32_t(offset);
-        std::string data;
         if (entry.is_directory) {
-            member.attributes = 0x41ED0010;
+            member.stored = true;
+            member.external_attributes = 0x41ED0010;
         } else {
-            if (entry.size >= zip_limit)
-                return fail("the archive exceeds the 4 GB zip limit");
-            std::string content;
-            if (!read_whole_file(entry.source, content))
-                return fail("unable to read " + entry.source.string());
-            member.crc = crc32_of(content);
-            member.size = uint32_t(content.size());
-            member.method = stored_names.count(entry.name) ? 0 : 8;
-            data = member.method == 8 ? deflate_raw(content) : std::move(content);
-            member.compressed_size = uint32_t(data.size());
-            member.attributes = executable_names.count(entry.name) ? 0x81ED0000 : 0x81A40000;
+            if (!read_whole_file(entry.source, member.data))
+                return fail(file_failure("unable to read", entry.source));
+            member.stored = stored_names.count(entry.name) > 0;
+            member.external_attributes = executable_names.count(entry.name) ? 0x81ED0000 : 0x81A40000;
         }
         if (!dos_time_and_date(entry.mtime, member.time, member.date))
             return fail("the modification time of " + entry.source.string() + " is past what a zip archive can hold");
-        std::string header = local_header(member);
-        offset += header.size() + data.size();
-        if (offset >= zip_limit)
-            return fail("the archive exceeds the 4 GB zip limit");
-        out << header << data;
-        directory += central_header(member);
+        Result<std::string> record = writer.add(member);
+        if (!record)
+            return fail(record.error());
+        out << *record;
     }
-    if (offset + directory.size() + 22 >= zip_limit)
-        return fail("the archive exceeds the 4 GB zip limit");
-    out << directory << end_record(entries.size(), uint32_t(directory.size()), uint32_t(offset));
+    Result<ZipSections> sections = writer.finish();
+    if (!sections)
+        return fail(sections.error());
+    out << sections->central_directory << sections->end_record;
     out.flush();
     if (!out)
-        return fail("unable to write " + archive_path.string());
+        return fail(file_failure("unable to write", archive_path));
     return {};
 }
 

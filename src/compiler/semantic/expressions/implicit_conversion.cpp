@@ -8,6 +8,7 @@
 #include "semantic/conversion_operators.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/statement_flow.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -87,31 +88,6 @@ const char* integer_into_float(const ConstantResult& constant, const SemanticTyp
 
 } // namespace
 
-NodePosition expression_start_position(const Expr* expression) {
-    while (expression) {
-        if (expression->paren_position.line > 0)
-            return {expression->paren_position.line, expression->paren_position.column};
-        if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression))
-            expression = binary->left.get();
-        else if (const auto* postfix = dynamic_cast<const PostfixExpr*>(expression))
-            expression = postfix->operand.get();
-        else if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression))
-            return unary->operator_line > 0 ? NodePosition{unary->operator_line, unary->operator_column}
-                                            : NodePosition{unary->line, unary->column};
-        else if (const auto* call = dynamic_cast<const CallExpr*>(expression))
-            expression = call->callee.get();
-        else if (const auto* member = dynamic_cast<const MemberAccessExpr*>(expression))
-            expression = member->object.get();
-        else if (const auto* index = dynamic_cast<const IndexExpr*>(expression))
-            expression = index->object.get();
-        else if (const auto* choice = dynamic_cast<const ConditionalExpr*>(expression))
-            expression = choice->condition.get();
-        else
-            return {expression->line, expression->column};
-    }
-    return {};
-}
-
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                                const SemanticType& target, CompilationModel& model) {
     if (!expression || !value.has_type || target.is_handle || target.is_array || is_written(target)) return;
@@ -133,7 +109,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     else
         return;
     const std::string shown = to_enum ? unqualified_name(record->name) : target.name;
-    const NodePosition at = expression_start_position(expression);
+    const SourcePosition at = expression_start_position(expression);
     report_error(model, diagnostic_file(context, *expression), at.line, at.column,
                  "Can't implicitly convert from '" + source + "' to '" + shown + "'.");
 }
@@ -158,7 +134,7 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
         warning = "Float value truncated in implicit conversion to integer";
     }
     if (!warning) return;
-    const NodePosition at = line > 0 ? NodePosition{line, column} : expression_start_position(expression);
+    const SourcePosition at = line > 0 ? SourcePosition{line, column} : expression_start_position(expression);
     report_warning(model, diagnostic_file(context, *expression), at.line, at.column, warning);
 }
 

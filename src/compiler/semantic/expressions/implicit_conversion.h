@@ -10,9 +10,6 @@ namespace ZOQ::Compiler {
 class Expr;
 struct CompilationModel;
 
-// Where an expression's text starts: the leftmost operand's position.
-NodePosition expression_start_position(const Expr* expression);
-
 // Errors for the conversions to a primitive or enum target that are never
 // implicit: the null handle, strings, integers into enums.
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,

@@ -7,6 +7,7 @@
 #include "semantic/expressions/string_operands.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -20,7 +21,7 @@ void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr&
         const ExprResult* value = model.expression_results.find(item.get());
         if (!value || !value->has_type || value->type.is_handle || value->type.is_array || value->type.name != "string")
             continue;
-        const NodePosition at = expression_start_position(item.get());
+        const SourcePosition at = expression_start_position(item.get());
         const bool literal = dynamic_cast<const StringExpr*>(item.get()) != nullptr;
         report_error(model, item->file.empty() ? context_file(context) : item->file.str(), at.line, at.column,
                      "Can't implicitly convert from '" + std::string(literal ? "const string" : "string") + "' to '" +

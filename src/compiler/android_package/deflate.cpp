@@ -1,4 +1,4 @@
-#include "driver/package/deflate.h"
+#include "android_package/deflate.h"
 
 #include <stdexcept>
 #include <zlib.h>
@@ -17,8 +17,7 @@ std::string deflate_raw(const std::string& data) {
     int status = deflate(&stream, Z_FINISH);
     out.resize(stream.total_out);
     deflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        throw std::runtime_error("deflate failed");
+    if (status != Z_STREAM_END) throw std::runtime_error("deflate failed");
     return out;
 }
 

@@ -1,2 +1,0 @@
-// ZOQ SDK: Script classes over the runtime's C interface.
-#pragma once

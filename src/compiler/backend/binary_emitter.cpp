@@ -1,0 +1,135 @@
+#include "backend/binary_emitter.h"
+
+#include "backend/expression_emitter.h"
+#include "backend/missing_ir.h"
+#include "backend/operator_text.h"
+#include "frontend/cpp_identifier.h"
+#include "frontend/token.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_assignment(int32_t op) {
+    return op == int32_t(TokenKind::assign) ||
+           (op >= int32_t(TokenKind::plus_assign) && op <= int32_t(TokenKind::caret_assign)) ||
+           op == int32_t(TokenKind::shift_left_assign) || op == int32_t(TokenKind::shift_right_assign) ||
+           op == int32_t(TokenKind::shift_right_unsigned_assign);
+}
+
+// The SDK function of an operator that C++ does not spell as the script means
+// it; empty for the others.
+std::string helper_name(int32_t op) {
+    switch (TokenKind(op)) {
+    case TokenKind::slash:
+    case TokenKind::slash_assign:
+        return "::zoq_divide";
+    case TokenKind::percent:
+    case TokenKind::percent_assign:
+        return "::zoq_modulo";
+    case TokenKind::star_star:
+    case TokenKind::star_star_assign:
+        return "::zoq_power";
+    case TokenKind::shift_left:
+    case TokenKind::shift_left_assign:
+        return "::zoq_shift_left";
+    case TokenKind::shift_right:
+    case TokenKind::shift_right_assign:
+        return "::zoq_shift_right_logical";
+    case TokenKind::shift_right_unsigned:
+    case TokenKind::shift_right_unsigned_assign:
+        return "::zoq_shift_right_arithmetic";
+    default:
+        return {};
+    }
+}
+
+std::string operand(const IrExpression& value, GenerationContext& context) { return emit_value_text(value, context); }
+std::string converted(const IrExpression& value, GenerationContext& context) {
+    return emit_operand_text(value, context);
+}
+
+// The operand narrowed to float when the record says so, else converted.
+std::string side_value(const IrExpression& expression, size_t side, GenerationContext& context) {
+    const IrExpression& value = ir_operand(expression, side);
+    if (expression.binary->operator_flags[side]) return "static_cast<float>(" + operand(value, context) + ")";
+    return converted(value, context);
+}
+
+std::string cast_operand(const std::string& type, const std::string& text) {
+    return type.empty() ? text : "static_cast<" + type + ">(" + text + ")";
+}
+
+std::string member_initializer(const IrExpression& expression, GenerationContext& context) {
+    const BinaryDetails& details = *expression.binary;
+    if (details.declaration_name.empty()) fail_unsupported_expression(expression);
+    const std::string value = operand(ir_operand(expression, 1), context);
+    const std::string target = "this->" + to_cpp_identifier(details.declaration_name);
+    if (!details.declaration_owned) return "(" + target + " = " + value + ")";
+    const std::string storage = "::zoq_owned_value<" + details.declaration_type_text + ">";
+    const std::string init =
+        details.declaration_adopt ? storage + "::zoq_adopt(" + value + ")" : storage + "{" + value + "}";
+    return "(" + target + ".zoq_initialize(" + init + "))";
+}
+
+// Operators whose text is a call or an operator of the two operand texts.
+std::string operator_form(const IrExpression& expression, GenerationContext& context) {
+    const BinaryDetails& details = *expression.binary;
+    const int32_t op = details.operator_token;
+    const std::string& cast_type = details.operator_text;
+    const std::string helper = helper_name(op);
+    const bool assignment = is_assignment(op);
+    if (!helper.empty() && assignment)
+        return helper + "_assign(" + operand(ir_operand(expression, 0), context) + ", " +
+               converted(ir_operand(expression, 1), context) + ")";
+    const bool ordered =
+        details.ordered_operands && !assignment && op != int32_t(TokenKind::and_and) && op != int32_t(TokenKind::or_or);
+    const std::string left = ordered ? "zoq_left" : side_value(expression, 0, context);
+    const std::string right = ordered ? "zoq_right" : side_value(expression, 1, context);
+    std::string body;
+    if (!helper.empty())
+        body = helper + "(" + cast_operand(cast_type, left) + ", " + cast_operand(cast_type, right) + ")";
+    else if (op == int32_t(TokenKind::caret_caret))
+        body = "(static_cast<bool>(" + cast_operand(cast_type, left) + ") != static_cast<bool>(" +
+               cast_operand(cast_type, right) + "))";
+    else {
+        const std::string spelling = ir_operator_spelling(op);
+        if (spelling.empty()) fail_unsupported_expression(expression);
+        body = "(" + cast_operand(cast_type, left) + " " + spelling + " " + cast_operand(cast_type, right) + ")";
+    }
+    return ordered ? emit_ordered_operands(expression, body, context) : body;
+}
+
+} // namespace
+
+std::string emit_decay_copy(const std::string& text, const std::string& type) {
+    return type.empty() ? text : "std::decay_t<" + type + ">(" + text + ")";
+}
+
+std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context) {
+    return "::zoq_apply_ordered(::zoq_ordered_operands{" + side_value(expression, 0, context) + ", " +
+           side_value(expression, 1, context) + "}, [](auto&& zoq_left, auto&& zoq_right) -> decltype(auto) { return " +
+           body + "; })";
+}
+
+std::string emit_binary_expression(const IrExpression& expression, GenerationContext& context) {
+    const BinaryDetails& details = *expression.binary;
+    const int32_t op = details.operator_token;
+    if (details.has_declaration) return member_initializer(expression, context);
+    const IrExpression& left = ir_operand(expression, 0);
+    const IrExpression& right = ir_operand(expression, 1);
+    if (!expression.setter_call.empty()) return expression.setter_call + "(" + operand(right, context) + ")";
+    if (details.assign_through_handle)
+        return "::zoq_assign_through_handle(" + operand(left, context) + ", " + converted(right, context) + ")";
+    // Targets behind accessor functions and members are written by the member
+    // assignment forms.
+    const bool handle_target = left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign);
+    if ((handle_target && (ir_operand(left, 0).kind == ir_member_access || !ir_operand(left, 0).setter_call.empty())) ||
+        (is_assignment(op) &&
+         ((left.kind == ir_identifier && !left.setter_call.empty()) || left.kind == ir_member_access)))
+        fail_unsupported_expression(expression);
+    if (op == int32_t(TokenKind::kw_is))
+        return "zoq_identity_equal(" + operand(left, context) + ", " + operand(right, context) + ")";
+    return operator_form(expression, context);
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "backend/ir_records.h"
+
+namespace ZOQ::Compiler {
+
+struct GenerationContext;
+
+// A binary expression (kind 6): assignments, identity, arithmetic, bitwise,
+// logical and comparison operators, with the operand order pinned where the
+// record asks for it.
+std::string emit_binary_expression(const IrExpression& expression, GenerationContext& context);
+
+// `body` (written with "zoq_left" and "zoq_right") applied to the operands,
+// the left one evaluated first.
+std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context);
+
+// "std::decay_t<type>(text)", or `text` without a type.
+std::string emit_decay_copy(const std::string& text, const std::string& type);
+
+} // namespace ZOQ::Compiler

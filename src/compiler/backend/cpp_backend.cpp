@@ -1,0 +1,115 @@
+#include "backend/cpp_backend.h"
+
+#include <stdexcept>
+
+#include "backend/generation_context.h"
+#include "backend/main_unit_emitter.h"
+#include "backend/program_declarations.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_supported_expression(const IrExpression& expression) {
+    if (expression.kind == ir_no_expression) return false;
+    for (const IrExpression& operand : expression.operands)
+        if (!is_supported_expression(operand)) return false;
+    for (const IrExpression& argument : expression.call->default_arguments)
+        if (!is_supported_expression(argument)) return false;
+    return true;
+}
+
+void add_error(GeneratedProgram& result, std::string message) {
+    Diagnostic& error = result.diagnostics.emplace_back();
+    error.severity = Diagnostic::error;
+    error.message = std::move(message);
+}
+
+// The first implemented, non-imported function without a usable body.
+bool check_bodies(const DeclarationIndex& index, GeneratedProgram& result) {
+    for (const IrFunction& function : index.functions) {
+        if (!function.implemented || function.is_import) continue;
+        if (!function.body_lowered) {
+            add_error(result, "ZOQ IR body was not lowered for '" + function.qualified_name + "'");
+            return false;
+        }
+        if (!is_supported_body(function.body)) {
+            add_error(result, "ZOQ IR contains an unsupported node in '" + function.qualified_name + "'");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A native C++ block written in the script makes the program one text.
+bool needs_single_text(const DeclarationIndex& index) {
+    for (const IrFunction& function : index.functions)
+        if (!function.added && function.body.kind == ir_native_block && !function.internal) return true;
+    return false;
+}
+
+void emit(const BackendRequest& request, const std::vector<ProgramDeclaration>& tree, GenerationContext& context,
+          bool single_text, GeneratedProgram& result) {
+    if (!request.emitter) throw std::logic_error("internal compiler error: no main-unit emitter");
+    const ProgramEmission emission{tree, request.auto_chdir, request.console, context};
+    if (single_text) {
+        result.main_text = request.emitter->emit_program_text(emission);
+        return;
+    }
+    const std::string header = request.scripting_api ? "zoq_scripting_api.hpp" : "zoq_program.hpp";
+    ProgramUnits units = request.emitter->emit_program_units(emission, header, request.units);
+    result.main_text = std::move(units.main_text);
+    if (units.units.size() <= 1) return;
+    result.header_text = std::move(units.header_text);
+    result.unit_texts.push_back(std::move(units.first_unit));
+    for (std::string& unit : units.units) result.unit_texts.push_back(std::move(unit));
+}
+
+} // namespace
+
+bool is_supported_body(const IrStatement& body) {
+    if (body.kind == ir_no_statement) return false;
+    for (const IrExpression& expression : body.expressions)
+        if (!is_supported_expression(expression)) return false;
+    for (const IrStatement& child : body.children)
+        if (!is_supported_body(child)) return false;
+    return true;
+}
+
+GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
+    GeneratedProgram result;
+    const DeclarationIndex& index = *request.index;
+    if (!index.has_main && !request.scripting_api) {
+        add_error(result, "native backend cannot compile a module without an executable entry point");
+        return result;
+    }
+    if (!check_bodies(index, result)) return result;
+
+    GenerationContext context;
+    context.release = request.release;
+    context.scripting_api = request.scripting_api;
+    context.random = LiteralRandomSource(request.literal_seed);
+    try {
+        GlobalInitializationPlan plan;
+        if (request.order_global_initializers)
+            plan = request.order_global_initializers(*request.program, index, result.diagnostics);
+        if (!result.diagnostics.empty()) return result;
+        std::deque<IrStatement> variables = collect_variable_declarations(*request.program, *request.model, plan);
+        std::deque<TypeDeclaration> types = collect_type_declarations(*request.program, *request.model);
+        std::deque<ClassDeclaration> classes =
+            collect_class_declarations(*request.program, *request.index, variables, types);
+        const std::vector<ProgramDeclaration> tree =
+            build_declaration_tree(*request.program, *request.index, variables, classes, types);
+        emit(request, tree, context, needs_single_text(index), result);
+    } catch (const std::logic_error& error) {
+        result.main_text.clear();
+        result.header_text.clear();
+        result.unit_texts.clear();
+        add_error(result, error.what());
+        return result;
+    }
+    result.ok = !result.main_text.empty();
+    if (!result.ok) add_error(result, "C++ compatibility backend produced no source");
+    return result;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,153 @@
+#include "backend/expression_emitter.h"
+
+#include <cmath>
+#include <limits>
+
+#include "backend/binary_emitter.h"
+#include "backend/expression_text.h"
+#include "backend/generation_context.h"
+#include "backend/hex_float_literal.h"
+#include "backend/missing_ir.h"
+#include "backend/string_literal_text.h"
+#include "frontend/cpp_identifier.h"
+#include "semantic/real_literal.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string emit_number(const IrExpression& number) {
+    if (number.unsigned_suffix) return number.text + "u";
+    if (number.long_unsigned_suffix) return number.text + "ULL";
+    double value = 0;
+    bool float_suffix = false;
+    if (!parse_real_literal(number.text, value, float_suffix)) return number.text;
+    if (float_suffix) value = static_cast<float>(value);
+    if (std::isinf(value))
+        return float_suffix ? "std::numeric_limits<float>::infinity()" : "std::numeric_limits<double>::infinity()";
+    return hex_float_literal(value) + (float_suffix ? "f" : "");
+}
+
+std::string emit_unary(const IrExpression& expression, GenerationContext& context) {
+    const IrExpression& operand = ir_operand(expression, 0);
+    const std::string& op = expression.text;
+    if (op == "@") {
+        std::string value = emit_value_text(operand, context);
+        static const std::string field_value = "::zoq_field_value(";
+        if (operand.kind == ir_identifier && value.starts_with(field_value) && value.ends_with(")"))
+            value = value.substr(field_value.size(), value.size() - field_value.size() - 1);
+        return "zoq_handle_of(" + value + ")";
+    }
+    if ((op == "++" || op == "--") && operand.kind == ir_member_access) fail_unsupported_expression(expression);
+    if (op == "~") return "::zoq_bit_not(" + emit_value_text(operand, context) + ")";
+    if (op == "-" && !expression.type_text.empty())
+        return "(-static_cast<" + expression.type_text + ">(" + emit_value_text(operand, context) + "))";
+    return op + emit_value_text(operand, context);
+}
+
+std::string emit_index(const IrExpression& expression, GenerationContext& context) {
+    const IrExpression& object = ir_operand(expression, 0);
+    const IrExpression& index = ir_operand(expression, 1);
+    if (!expression.accessor_call.empty()) {
+        std::string value = emit_value_text(index, context);
+        return expression.accessor_call + "(" + emit_decay_copy(value, expression.index->index_type) + ")";
+    }
+    if (expression.index->indexed_property) fail_unsupported_expression(expression);
+    if (expression.operands.size() > 2) {
+        std::string text = "zoq_deref(" + emit_value_text(object, context) + ").opIndex(";
+        for (size_t i = 1; i < expression.operands.size(); ++i)
+            text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
+        return text + ")";
+    }
+    if (object.kind == ir_member_access && !object.is_scope_access) fail_unsupported_expression(expression);
+    const bool string_index = object.type.name == "string" && !object.type.is_handle && !object.type.is_array;
+    if (string_index)
+        return "::zoq_string_element(zoq_deref(" + emit_value_text(object, context) + "), " +
+               emit_value_text(index, context) + ")";
+    return "zoq_deref(" + emit_value_text(object, context) + ")[" + emit_value_text(index, context) + "]";
+}
+
+std::string emit_list(const IrExpression& list, GenerationContext& context) {
+    std::string text = "zoq_var_list{::zoq_list_items{}";
+    for (const IrExpression& element : list.operands) {
+        std::string value = emit_value_text(element, context);
+        if (list.list_handles && (element.kind == ir_identifier || element.kind == ir_member_access))
+            value = "zoq_list_element(" + value + ")";
+        else if (list.list_copies)
+            value = "::zoq_list_copy(" + value + ")";
+        text += ", " + value;
+    }
+    return text + "}";
+}
+
+std::string emit_conditional(const IrExpression& expression, GenerationContext& context) {
+    const std::string open = expression.parenthesized_branches ? "(" : "";
+    const std::string close = expression.parenthesized_branches ? ")" : "";
+    auto branch = [&](size_t position) {
+        return "[&]() -> decltype(auto) { return " + open + emit_value_text(ir_operand(expression, position), context) +
+               close + "; }";
+    };
+    return "zoq_conditional(" + emit_value_text(ir_operand(expression, 0), context) + ", " + branch(1) + ", " +
+           branch(2) + ")";
+}
+
+} // namespace
+
+[[noreturn]] void fail_unsupported_expression(const IrExpression& expression) {
+    throw_missing_ir("expression kind " + std::to_string(expression.kind));
+}
+
+std::string emit_identifier(const IrExpression& identifier) {
+    std::string text;
+    if (!identifier.accessor_call.empty())
+        text = identifier.accessor_call + "()";
+    else if (!identifier.spelling.empty())
+        text = identifier.spelling;
+    else if (identifier.text == "current_form")
+        text = "get_current_form()";
+    else
+        text = to_cpp_identifier(identifier.text);
+    if (identifier.global_scope && !text.starts_with("::")) text = "::" + text;
+    return text;
+}
+
+std::string emit_expression(const IrExpression& expression, GenerationContext& context) {
+    switch (expression.kind) {
+    case ir_number:
+        return emit_number(expression);
+    case ir_string:
+        return emit_string_literal(expression, context);
+    case ir_identifier:
+        return emit_identifier(expression);
+    case ir_unary:
+        return emit_unary(expression, context);
+    case ir_binary:
+        return emit_binary_expression(expression, context);
+    case ir_index:
+        return emit_index(expression, context);
+    case ir_array_literal:
+        return emit_list(expression, context);
+    case ir_conditional:
+        return emit_conditional(expression, context);
+    case ir_cast:
+        return "zoq_cast<" + expression.type_text + ">(" + emit_value_text(ir_operand(expression, 0), context) + ")";
+    case ir_postfix:
+        if (ir_operand(expression, 0).kind == ir_member_access) fail_unsupported_expression(expression);
+        return "(" + emit_value_text(expression.operands[0], context) + expression.text + ")";
+    case ir_list_default:
+        return "::zoq_list_default{}";
+    case ir_void:
+        return expression.type_text.empty() ? "{}" : "::zoq_default_ref<" + expression.type_text + ">()";
+    default:
+        fail_unsupported_expression(expression);
+    }
+}
+
+std::string emit_value_text(const IrExpression& expression, GenerationContext& context) {
+    return value_text(expression, emit_expression(expression, context));
+}
+
+std::string emit_operand_text(const IrExpression& expression, GenerationContext& context) {
+    return operand_text(expression, emit_value_text(expression, context));
+}
+
+} // namespace ZOQ::Compiler

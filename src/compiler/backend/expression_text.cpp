@@ -1,0 +1,23 @@
+#include "backend/expression_text.h"
+
+namespace ZOQ::Compiler {
+
+std::string value_text(const IrExpression& expression, std::string plain) {
+    if (!expression.reference_cast_method.empty())
+        plain = "::zoq_script_ref_cast(" + plain + ", [](auto& zoq_object) { return zoq_object." +
+                expression.reference_cast_method + "(); })";
+    if (expression.dereference) plain = "::zoq_deref(" + plain + ")";
+    return plain;
+}
+
+std::string operand_text(const IrExpression& expression, std::string value) {
+    const std::string& conversion = expression.conversion;
+    if (conversion.empty()) return value;
+    if (conversion == "zoq_string_operand") return "::zoq_string_operand(" + value + ")";
+    std::string call =
+        "(" + value + ")" + (expression.conversion_through_handle ? "->" : ".") + "operator " + conversion + "()";
+    if (expression.conversion_type.empty()) return call;
+    return "static_cast<" + expression.conversion_type + ">(" + call + ")";
+}
+
+} // namespace ZOQ::Compiler

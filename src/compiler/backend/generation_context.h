@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+
+namespace ZOQ::Compiler {
+
+struct ProtectedLiteralTable;
+
+// 32-bit draws for literal key material: the platform's random device, or an
+// MT19937 generator when a seed is given (identical builds give identical
+// texts).
+class LiteralRandomSource {
+public:
+    explicit LiteralRandomSource(std::optional<uint32_t> seed = std::nullopt);
+    uint32_t draw();
+
+private:
+    std::optional<std::mt19937> generator_;
+    std::unique_ptr<std::random_device> device_;
+};
+
+// Lambda source position ("file\nline:column") -> (stack profile object,
+// measured declaration text).
+using LambdaStackProfiles = std::map<std::string, std::pair<std::string, std::string>>;
+
+// The switches of one program generation, passed down to every emitter. Two
+// generations never share one.
+struct GenerationContext {
+    bool release = false;       // string literals are protected
+    bool scripting_api = false; // the runtime scripting API library is generated
+    LiteralRandomSource random;
+    ProtectedLiteralTable* literal_table = nullptr; // of the main-unit emission under way
+    bool line_mapping = false;                      // statements get "#line" and location calls
+    std::string frame_variable;                     // source scope variable of the body being written
+    uint64_t emission_key = 0;                      // main-unit run the body caches belong to
+    bool unit_definitions = false;                  // definitions go into separate unit texts
+    const LambdaStackProfiles* lambda_stack_profiles = nullptr;
+};
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,228 @@
+#pragma once
+
+// The lowered expression and statement records: plain values that own their
+// operands and children, so a function body is one tree.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/ir_type.h"
+
+namespace ZOQ::Compiler {
+
+class Expr;
+class Stmt;
+struct NativeStatementCues;
+struct IrStatement;
+
+enum IrExpressionKind : int32_t {
+    ir_number = 0, // also "true", "false", "nullptr"
+    ir_string = 1,
+    ir_identifier = 2,
+    ir_member_access = 3,
+    ir_call = 4,
+    ir_unary = 5,
+    ir_binary = 6, // assignments and "is" included
+    ir_index = 7,
+    ir_array_literal = 8,
+    ir_conditional = 9,
+    ir_cast = 10,
+    ir_postfix = 11,
+    ir_no_expression = 12, // unsupported
+    ir_lambda = 13,
+    ir_list_default = 14,
+    ir_void = 15,
+};
+
+// How a print call shows one enum argument.
+struct EnumPrintDescription {
+    std::string name;
+    bool is_array = false;
+    std::vector<std::pair<std::string, std::string>> entries; // value name, value text
+};
+
+// A kind-specific part of a record, allocated only for the kinds that have
+// it; copies are deep. Reading an absent part gives the empty one.
+template <typename T>
+class Boxed {
+public:
+    Boxed() = default;
+    Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(Boxed other) noexcept {
+        value_ = std::move(other.value_);
+        return *this;
+    }
+
+    const T& operator*() const {
+        static const T empty{};
+        return value_ ? *value_ : empty;
+    }
+    const T* operator->() const { return &**this; }
+    T& edit() {
+        if (!value_) value_ = std::make_unique<T>();
+        return *value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
+struct IrExpression;
+
+// Of a call (kind 4): the analysis's resolution of the call.
+struct CallDetails {
+    std::vector<int64_t> argument_order; // per parameter, the written argument; empty in parameter order
+    std::vector<std::string> default_texts;
+    std::vector<int64_t> default_argument_positions;
+    std::vector<IrExpression> default_arguments;
+    std::string fixed_call_text;
+    bool list_construction = false;
+    std::string factory_declaration;
+    bool handle_construction = false;
+    std::string function_name;
+    std::vector<std::string> default_wrappers;
+    std::vector<std::string> argument_wrappers;
+    std::vector<bool> print_object_arguments;
+    std::vector<EnumPrintDescription> print_enum_arguments;
+    bool ordered_arguments = false;
+    std::vector<bool> ordered_by_position;
+    std::vector<bool> ordered_by_argument;
+    std::vector<bool> out_parameters;
+    bool init_explicit_fields = false;
+    int32_t call_line = 0;
+    int32_t call_column = 0;
+    std::vector<IrExpression> discarded_operands; // evaluated and dropped before the call
+};
+
+// Of a binary operator (kind 6).
+struct BinaryDetails {
+    int32_t operator_token = 0; // TokenKind
+    std::string operator_text;
+    bool assign_through_handle = false;
+    std::string operator_text2;
+    bool operator_flags[2] = {false, false};
+    bool has_declaration = false; // initialises a class field
+    std::string declaration_name;
+    std::string declaration_type_text;
+    bool declaration_owned = false;
+    bool declaration_adopt = false;
+    bool ordered_operands = false;
+    int32_t operator_line = 0;
+    int32_t operator_column = 0;
+};
+
+// Of an index (kind 7).
+struct IndexDetails {
+    bool indexed_property = false;
+    std::string member_pointer;
+    std::string index_text2;
+    std::string index_type;
+    std::string index_text4;
+    std::string index_text5;
+};
+
+// Of a lambda (kind 13).
+struct LambdaDetails {
+    std::vector<std::string> parameter_types;
+    std::vector<std::string> parameter_names;
+    std::vector<IrStatement> body; // one element
+    bool internal = false;
+};
+
+struct IrExpression {
+    int32_t kind = ir_no_expression;
+    std::string text;
+    bool is_scope_access = false;
+    std::vector<IrExpression> operands;
+    IRTypeRef type;
+    bool analysis_flag = false;
+    std::string analysis_text;
+    std::string analysis_text2;
+    std::shared_ptr<NativeStatementCues> cues;
+    std::string conversion;
+    std::string conversion_type;
+    bool conversion_through_handle = false;
+    std::string reference_cast_method;
+    bool dereference = false;
+    std::string type_text;
+    bool unsigned_suffix = false;
+    bool long_unsigned_suffix = false;
+    bool list_handles = false;
+    bool list_copies = false;
+    bool parenthesized_branches = false;
+    std::string spelling;      // identifier: C++ spelling; scope access: the scope text
+    std::string accessor_call; // getter (also of an index)
+    bool global_scope = false;
+    bool field_prefix = false;
+    bool field_value = false;
+    bool global_variable = false;
+    bool explicit_qualifier = false;
+    std::string setter_call; // setter (also of an index)
+    bool member_flag = false;
+    Boxed<CallDetails> call;
+    Boxed<BinaryDetails> binary;
+    Boxed<IndexDetails> index;
+    Boxed<LambdaDetails> lambda;
+    const Expr* source = nullptr;
+};
+
+enum IrStatementKind : int32_t {
+    ir_empty = 0,
+    ir_block = 1,
+    ir_expression = 2,
+    ir_if = 3,
+    ir_while = 4,
+    ir_return = 5,
+    ir_break = 6,
+    ir_continue = 7,
+    ir_access_label = 8,
+    ir_do_while = 9,
+    ir_for = 10,
+    ir_switch = 11,
+    ir_switch_case = 12,
+    ir_try_catch = 13,
+    ir_variable = 14,
+    ir_declaration_group = 15,
+    ir_no_statement = 16, // unsupported
+    ir_foreach = 17,
+    ir_native_block = 18,
+};
+
+struct IrStatement {
+    int32_t kind = ir_no_statement;
+    std::string text; // native text, label, variable name
+    std::string type_text;
+    IRTypeRef type;
+    bool is_default = false; // switch case: the default; variable: has constructor arguments
+    bool has_condition = false;
+    bool has_increment = false;
+    bool has_initializer = false;
+    bool owned = false;
+    bool assignment_initialize = false;
+    bool reference_initialize = false;
+    std::string factory_declaration;
+    std::vector<std::string> argument_wrappers;
+    bool is_global = false;
+    bool direct_initialization = false;
+    bool initializer_is_literal = false;
+    bool adopt_initializer = false;
+    bool variable_owned = false;
+    bool provided_by_library = false;
+    uint64_t initialization_order = 0;
+    std::string declared_type_text;
+    std::vector<IrExpression> expressions;
+    std::vector<IrStatement> children;
+    std::shared_ptr<NativeStatementCues> cues;
+    std::string file;
+    int32_t line = 0;
+    int32_t column = 0;
+    const Stmt* source = nullptr;
+
+    bool has_arguments() const { return is_default; }
+};
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,208 @@
+#include "backend/lowering.h"
+
+#include "backend/operator_text.h"
+#include "frontend/ast_expr.h"
+#include "frontend/ast_stmt.h"
+#include "semantic/compilation_model.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string unary_spelling(TokenKind op) {
+    switch (op) {
+    case TokenKind::plus:
+        return "+";
+    case TokenKind::minus:
+        return "-";
+    case TokenKind::bang:
+        return "!";
+    case TokenKind::tilde:
+        return "~";
+    case TokenKind::plus_plus:
+        return "++";
+    case TokenKind::minus_minus:
+        return "--";
+    case TokenKind::at:
+        return "@";
+    default:
+        return "";
+    }
+}
+
+std::string binary_spelling(TokenKind op) {
+    if (op == TokenKind::star_star) return "**";
+    if (op == TokenKind::star_star_assign) return "**=";
+    if (op == TokenKind::kw_is) return "is";
+    return ir_operator_spelling(int32_t(op));
+}
+
+bool is_assignment(TokenKind op) {
+    const int32_t kind = int32_t(op);
+    return op == TokenKind::assign || (kind >= 72 && kind <= 80) || op == TokenKind::shift_left_assign ||
+           op == TokenKind::shift_right_assign || op == TokenKind::shift_right_unsigned_assign;
+}
+
+void attach_expression_analysis(IrExpression& record, const Expr& node, const CompilationModel& model) {
+    record.cues = node.statement_cues;
+    record.conversion = node.string_operand_type;
+    record.conversion_type = node.string_operand_cast;
+    record.conversion_through_handle = node.string_operand_is_handle;
+    record.reference_cast_method = node.implicit_cast_method;
+    record.dereference = node.implicit_cast_to_value;
+    record.source = &node;
+    const ExprResult* analysis = model.expression_results.find(&node);
+    if (!analysis) return;
+    record.type = to_ir_type(analysis->type);
+    record.analysis_flag = analysis->has_type;
+    record.analysis_text = analysis->symbol;
+    record.analysis_text2 = analysis->setter_symbol;
+}
+
+void lower_into(std::vector<IrExpression>& list, const Expr* expression, const CompilationModel& model) {
+    list.push_back(lower_expression(expression, model));
+}
+
+void lower_call(IrExpression& record, const CallExpr& call, const CompilationModel& model) {
+    record.kind = ir_call;
+    lower_into(record.operands, call.callee.get(), model);
+    for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
+    CallDetails& details = record.call.edit();
+    details.list_construction = call.is_list_construct;
+    details.factory_declaration = call.array_factory_declaration;
+    details.call_line = call.call_line;
+    details.call_column = call.call_column;
+}
+
+void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const CompilationModel& model) {
+    record.kind = ir_lambda;
+    LambdaDetails& details = record.lambda.edit();
+    for (const ForeachVariable& parameter : lambda.parameters) {
+        details.parameter_types.push_back(parameter.type_text);
+        details.parameter_names.push_back(parameter.name);
+    }
+    if (lambda.body) details.body.push_back(lower_statement(lambda.body.get(), model));
+    details.internal = lambda.internal;
+}
+
+void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& model) {
+    if (dynamic_cast<const VoidExpr*>(&node)) {
+        record.kind = ir_void;
+    } else if (const auto* number = dynamic_cast<const NumberExpr*>(&node)) {
+        record.kind = ir_number;
+        record.text = number->text;
+    } else if (const auto* string = dynamic_cast<const StringExpr*>(&node)) {
+        record.kind = ir_string;
+        record.text = string->value;
+    } else if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(&node)) {
+        record.kind = ir_identifier;
+        record.text = identifier->name;
+        record.global_scope = identifier->is_global_scope;
+    } else if (const auto* member = dynamic_cast<const MemberAccessExpr*>(&node)) {
+        record.kind = ir_member_access;
+        record.text = member->member;
+        record.is_scope_access = member->is_scope_access;
+        lower_into(record.operands, member->object.get(), model);
+    } else if (const auto* call = dynamic_cast<const CallExpr*>(&node)) {
+        lower_call(record, *call, model);
+    } else if (const auto* unary = dynamic_cast<const UnaryExpr*>(&node)) {
+        record.kind = ir_unary;
+        record.text = unary_spelling(unary->op);
+        lower_into(record.operands, unary->operand.get(), model);
+    } else if (const auto* index = dynamic_cast<const IndexExpr*>(&node)) {
+        record.kind = ir_index;
+        lower_into(record.operands, index->object.get(), model);
+        lower_into(record.operands, index->index.get(), model);
+        for (const auto& more : index->more_indices) lower_into(record.operands, more.get(), model);
+    } else if (dynamic_cast<const ListDefaultExpr*>(&node)) {
+        record.kind = ir_list_default;
+    } else if (const auto* array = dynamic_cast<const ArrayLiteralExpr*>(&node)) {
+        record.kind = ir_array_literal;
+        for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
+    } else if (const auto* conditional = dynamic_cast<const ConditionalExpr*>(&node)) {
+        record.kind = ir_conditional;
+        lower_into(record.operands, conditional->condition.get(), model);
+        lower_into(record.operands, conditional->when_true.get(), model);
+        lower_into(record.operands, conditional->when_false.get(), model);
+    } else if (const auto* cast = dynamic_cast<const CastExpr*>(&node)) {
+        record.kind = ir_cast;
+        record.text = cast->target_script.empty() ? cast->target_type : cast->target_script;
+        record.type_text = cast->target_type;
+        lower_into(record.operands, cast->operand.get(), model);
+    } else if (const auto* postfix = dynamic_cast<const PostfixExpr*>(&node)) {
+        record.kind = ir_postfix;
+        record.text = postfix->op == TokenKind::plus_plus ? "++" : postfix->op == TokenKind::minus_minus ? "--" : "";
+        lower_into(record.operands, postfix->operand.get(), model);
+    } else if (const auto* binary = dynamic_cast<const BinaryExpr*>(&node)) {
+        record.kind = ir_binary;
+        record.text = binary_spelling(binary->op);
+        BinaryDetails& details = record.binary.edit();
+        details.operator_token = int32_t(binary->op);
+        details.operator_line = binary->operator_line;
+        details.operator_column = binary->operator_column;
+        details.ordered_operands = binary_needs_ordered_operands(*binary);
+        lower_into(record.operands, binary->left.get(), model);
+        lower_into(record.operands, binary->right.get(), model);
+    } else if (const auto* lambda = dynamic_cast<const LambdaExpr*>(&node)) {
+        lower_lambda(record, *lambda, model);
+    }
+}
+
+} // namespace
+
+IrExpression lower_expression(const Expr* expression, const CompilationModel& model) {
+    IrExpression record;
+    if (!expression) return record;
+    lower_kind(record, *expression, model);
+    attach_expression_analysis(record, *expression, model);
+    return record;
+}
+
+bool is_literal_expression(const Expr* expression) {
+    return dynamic_cast<const NumberExpr*>(expression) || dynamic_cast<const StringExpr*>(expression);
+}
+
+bool expression_has_side_effects(const Expr* expression) {
+    while (expression) {
+        if (dynamic_cast<const NumberExpr*>(expression) || dynamic_cast<const StringExpr*>(expression) ||
+            dynamic_cast<const IdentifierExpr*>(expression))
+            return false;
+        if (dynamic_cast<const CallExpr*>(expression) || dynamic_cast<const PostfixExpr*>(expression) ||
+            dynamic_cast<const VoidExpr*>(expression))
+            return true;
+        if (const auto* member = dynamic_cast<const MemberAccessExpr*>(expression)) {
+            expression = member->object.get();
+        } else if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+            if (unary->op == TokenKind::plus_plus || unary->op == TokenKind::minus_minus) return true;
+            expression = unary->operand.get();
+        } else if (const auto* index = dynamic_cast<const IndexExpr*>(expression)) {
+            if (expression_has_side_effects(index->object.get())) return true;
+            expression = index->index.get();
+        } else if (const auto* conditional = dynamic_cast<const ConditionalExpr*>(expression)) {
+            if (expression_has_side_effects(conditional->condition.get()) ||
+                expression_has_side_effects(conditional->when_true.get()))
+                return true;
+            expression = conditional->when_false.get();
+        } else if (const auto* cast = dynamic_cast<const CastExpr*>(expression)) {
+            expression = cast->operand.get();
+        } else if (const auto* array = dynamic_cast<const ArrayLiteralExpr*>(expression)) {
+            for (const auto& element : array->elements)
+                if (expression_has_side_effects(element.get())) return true;
+            return false;
+        } else if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) {
+            if (is_assignment(binary->op) || expression_has_side_effects(binary->left.get())) return true;
+            expression = binary->right.get();
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool binary_needs_ordered_operands(const BinaryExpr& expression) {
+    const Expr* left = expression.left.get();
+    const Expr* right = expression.right.get();
+    return (expression_has_side_effects(left) && (!right || !is_literal_expression(right))) ||
+           (expression_has_side_effects(right) && (!left || !is_literal_expression(left)));
+}
+
+} // namespace ZOQ::Compiler

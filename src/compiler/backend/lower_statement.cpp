@@ -1,0 +1,137 @@
+#include "backend/lowering.h"
+
+#include "frontend/ast_expr.h"
+#include "frontend/ast_stmt.h"
+#include "semantic/compilation_model.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+void add_expression(IrStatement& record, const Expr* expression, const CompilationModel& model) {
+    record.expressions.push_back(lower_expression(expression, model));
+}
+
+void add_child(IrStatement& record, const Stmt* statement, const CompilationModel& model) {
+    record.children.push_back(lower_statement(statement, model));
+}
+
+void lower_variable(IrStatement& record, const VarDeclStmt& node, const CompilationModel& model) {
+    record.kind = ir_variable;
+    record.text = node.name;
+    record.type_text = node.type_text;
+    record.declared_type_text = node.type_script.empty() ? node.type_text : node.type_script;
+    record.type = to_ir_type(resolve_type_text(record.declared_type_text));
+    record.is_default = !node.constructor_arguments.empty();
+    record.has_initializer = node.initializer != nullptr;
+    record.factory_declaration = node.array_factory_declaration;
+    record.provided_by_library = node.provided_by_library;
+    record.initializer_is_literal = is_literal_expression(node.initializer.get());
+    if (node.initializer) add_expression(record, node.initializer.get(), model);
+    for (const auto& argument : node.constructor_arguments) add_expression(record, argument.get(), model);
+}
+
+void lower_for(IrStatement& record, const ForStmt& node, const CompilationModel& model) {
+    record.kind = ir_for;
+    record.has_condition = node.condition != nullptr;
+    record.has_increment = node.increment != nullptr;
+    if (node.condition) add_expression(record, node.condition.get(), model);
+    if (node.increment) add_expression(record, node.increment.get(), model);
+    for (const auto& increment : node.more_increments) add_expression(record, increment.get(), model);
+    if (node.initializer) add_child(record, node.initializer.get(), model);
+    add_child(record, node.body.get(), model);
+}
+
+void lower_switch(IrStatement& record, const SwitchStmt& node, const CompilationModel& model) {
+    record.kind = ir_switch;
+    add_expression(record, node.subject.get(), model);
+    for (const SwitchCase& entry : node.cases) {
+        IrStatement& label = record.children.emplace_back();
+        label.kind = ir_switch_case;
+        label.is_default = entry.value == nullptr;
+        if (entry.value) add_expression(label, entry.value.get(), model);
+        for (const auto& statement : entry.statements) add_child(label, statement.get(), model);
+    }
+}
+
+void lower_foreach(IrStatement& record, const ForeachStmt& node, const CompilationModel& model) {
+    record.kind = ir_foreach;
+    for (const ForeachVariable& variable : node.variables) {
+        IrStatement& declared = record.children.emplace_back();
+        declared.kind = ir_variable;
+        declared.text = variable.name;
+        declared.type_text = variable.type_text;
+        const std::string& resolved = variable.type_script.empty() ? variable.type_text : variable.type_script;
+        if (resolved != "auto") declared.type = to_ir_type(resolve_type_text(resolved));
+    }
+    add_expression(record, node.collection.get(), model);
+    add_child(record, node.body.get(), model);
+}
+
+void lower_statement_kind(IrStatement& record, const Stmt& node, const CompilationModel& model) {
+    if (dynamic_cast<const EmptyStmt*>(&node)) {
+        record.kind = ir_empty;
+    } else if (const auto* native = dynamic_cast<const NativeCppBlockStmt*>(&node)) {
+        record.kind = ir_native_block;
+        record.text = native->code;
+    } else if (const auto* block = dynamic_cast<const BlockStmt*>(&node)) {
+        record.kind = ir_block;
+        for (const auto& statement : block->statements) add_child(record, statement.get(), model);
+    } else if (const auto* expression = dynamic_cast<const ExprStmt*>(&node)) {
+        record.kind = ir_expression;
+        add_expression(record, expression->expression.get(), model);
+    } else if (const auto* branch = dynamic_cast<const IfStmt*>(&node)) {
+        record.kind = ir_if;
+        add_expression(record, branch->condition.get(), model);
+        add_child(record, branch->then_branch.get(), model);
+        if (branch->else_branch) add_child(record, branch->else_branch.get(), model);
+    } else if (const auto* loop = dynamic_cast<const WhileStmt*>(&node)) {
+        record.kind = ir_while;
+        add_expression(record, loop->condition.get(), model);
+        add_child(record, loop->body.get(), model);
+    } else if (const auto* result = dynamic_cast<const ReturnStmt*>(&node)) {
+        record.kind = ir_return;
+        if (result->value) add_expression(record, result->value.get(), model);
+    } else if (dynamic_cast<const BreakStmt*>(&node)) {
+        record.kind = ir_break;
+    } else if (dynamic_cast<const ContinueStmt*>(&node)) {
+        record.kind = ir_continue;
+    } else if (const auto* label = dynamic_cast<const AccessLabelStmt*>(&node)) {
+        record.kind = ir_access_label;
+        record.text = label->label;
+    } else if (const auto* loop = dynamic_cast<const DoWhileStmt*>(&node)) {
+        record.kind = ir_do_while;
+        add_expression(record, loop->condition.get(), model);
+        add_child(record, loop->body.get(), model);
+    } else if (const auto* loop = dynamic_cast<const ForStmt*>(&node)) {
+        lower_for(record, *loop, model);
+    } else if (const auto* choice = dynamic_cast<const SwitchStmt*>(&node)) {
+        lower_switch(record, *choice, model);
+    } else if (const auto* loop = dynamic_cast<const ForeachStmt*>(&node)) {
+        lower_foreach(record, *loop, model);
+    } else if (const auto* guarded = dynamic_cast<const TryCatchStmt*>(&node)) {
+        record.kind = ir_try_catch;
+        add_child(record, guarded->try_body.get(), model);
+        add_child(record, guarded->catch_body.get(), model);
+    } else if (const auto* variable = dynamic_cast<const VarDeclStmt*>(&node)) {
+        lower_variable(record, *variable, model);
+    } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(&node)) {
+        record.kind = ir_declaration_group;
+        for (const auto& declaration : group->declarations) add_child(record, declaration.get(), model);
+    }
+}
+
+} // namespace
+
+IrStatement lower_statement(const Stmt* statement, const CompilationModel& model) {
+    IrStatement record;
+    if (!statement) return record;
+    lower_statement_kind(record, *statement, model);
+    record.cues = statement->statement_cues;
+    record.file = statement->file;
+    record.line = statement->line;
+    record.column = statement->column;
+    record.source = statement;
+    return record;
+}
+
+} // namespace ZOQ::Compiler

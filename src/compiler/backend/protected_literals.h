@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+struct GenerationContext;
+
+// The literals of one main-unit emission: one accessor per distinct quoted
+// literal, indices in order of first request.
+struct ProtectedLiteralTable {
+    std::unordered_map<std::string, uint64_t> index_by_literal;
+    std::vector<std::string> literals;
+    std::vector<std::string> bodies; // accessor bodies
+};
+
+inline constexpr uint64_t no_literal_index = UINT64_MAX;
+inline constexpr const char* literal_declarations_placeholder = "// ZOQ protected literal declarations\n";
+
+// The expression that yields the characters of quoted literal `quoted`: the
+// literal itself when protection is off or it is empty, an accessor of the
+// current table, or a self-contained decoding expression.
+std::string emit_protected_literal(const std::string& quoted, GenerationContext& context);
+
+// Index of `quoted` in the current table, added when new; no_literal_index
+// without a table or protection.
+uint64_t protected_literal_index(const std::string& quoted, GenerationContext& context);
+
+// The size-table declaration and the placeholder line; empty without protection.
+std::string emit_literal_table_declarations(const GenerationContext& context);
+
+// Accessor definitions and the size table; empty without protection.
+std::string emit_literal_tables(const ProtectedLiteralTable& table, const GenerationContext& context);
+
+// Replaces the placeholder line of `text` by declarations of the accessors
+// that `text` or `companion` refer to.
+void insert_literal_declarations(const ProtectedLiteralTable& table, std::string& text, const std::string& companion,
+                                 const GenerationContext& context);
+
+} // namespace ZOQ::Compiler

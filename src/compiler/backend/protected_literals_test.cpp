@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <set>
+
+#include "backend/chacha20.h"
+#include "backend/cpp_string_literal.h"
+#include "backend/generation_context.h"
+#include "backend/protected_literals.h"
+#include "zoq_literal_key.hpp"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (uint8_t byte : bytes) out += "0123456789abcdef"[byte >> 4], out += "0123456789abcdef"[byte & 15];
+    return out;
+}
+
+TEST(ProtectedLiterals, KeystreamMatchesTheChaCha20BlockVector) {
+    std::array<uint8_t, 32> key;
+    for (int i = 0; i < 32; ++i) key[i] = uint8_t(i);
+    const std::array<uint8_t, 12> nonce{0, 0, 0, 9, 0, 0, 0, 0x4a, 0, 0, 0, 0};
+    EXPECT_EQ(hex(chacha20_keystream(key, nonce, 1, 64)),
+              "10f1e7e4d13b5915500fdd1fa32071c4c7d1f4c733c068030422aa9ac3d46c4e"
+              "d2826446079faa0914c2d705d98b02a2b5129cd1de164eb9cbd083e8a2503c4e");
+    EXPECT_EQ(hex(chacha20_keystream(key, nonce, 1, 70)).substr(0, 128), hex(chacha20_keystream(key, nonce, 1, 64)));
+}
+
+TEST(ProtectedLiterals, KeyDerivationUsesEveryLayout) {
+    std::mt19937_64 random(1);
+    zoq_literal_key::Material material;
+    for (uint64_t& word : material) word = random();
+    std::set<zoq_literal_key::Key> keys;
+    for (unsigned layout = 0; layout < 8; ++layout) keys.insert(zoq_literal_key::derive(material, layout));
+    EXPECT_EQ(keys.size(), 8u);
+    static_assert(zoq_literal_key::derive(zoq_literal_key::Material{}, 3) == zoq_literal_key::Key{});
+}
+
+// The inline form carries a keystream that the shared derivation reproduces
+// from the material it carries, and the literal's characters appear only as
+// the quoted text the SDK encodes at compile time.
+TEST(ProtectedLiterals, InlineFormCarriesAConsistentKeystream) {
+    GenerationContext release;
+    release.release = true;
+    const std::string form = cpp_string_literal("secret", release);
+    const std::regex shape(
+        R"re(^\(\[\]\(\) -> const char\* \{ static constexpr ::zoq_protected_literal<sizeof\("secret"\), ([0-7])> zoq_encoded\{"secret", "((?:\\x[0-9a-f]{2})+)", ::std::array<::std::uint64_t, 8>\{((?:\d+ull(?:, )?){8})\}\}; static const auto zoq_decoded = zoq_encoded\.decode\(\); return zoq_decoded\.data\(\); \}\(\)\)$)re");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(form, match, shape)) << form;
+    zoq_literal_key::Material material{};
+    std::string words = match[3];
+    for (uint64_t& word : material) {
+        size_t used = 0;
+        word = std::stoull(words, &used);
+        words = words.substr(std::min(words.size(), used + 5));
+    }
+    std::string stream = match[2];
+    stream = std::regex_replace(stream, std::regex(R"(\\x)"), "");
+    const auto key = zoq_literal_key::derive(material, unsigned(std::stoi(match[1])));
+    EXPECT_EQ(stream, hex(chacha20_keystream(key, {}, 0, std::string("\"secret\"").size() + 1)));
+}
+
+TEST(ProtectedLiterals, ProtectionOffOrEmptyLeavesTheLiteral) {
+    GenerationContext debug;
+    ProtectedLiteralTable table;
+    debug.literal_table = &table;
+    EXPECT_EQ(emit_protected_literal("\"a\"", debug), "\"a\"");
+    EXPECT_EQ(protected_literal_index("\"a\"", debug), no_literal_index);
+    EXPECT_EQ(emit_literal_table_declarations(debug), "");
+    EXPECT_EQ(emit_literal_tables(table, debug), "");
+    GenerationContext release;
+    release.release = true;
+    release.literal_table = &table;
+    EXPECT_EQ(emit_protected_literal("\"\"", release), "\"\"");
+    EXPECT_TRUE(table.literals.empty());
+}
+
+TEST(ProtectedLiterals, TableGivesOneAccessorPerLiteral) {
+    GenerationContext context;
+    context.release = true;
+    context.random = LiteralRandomSource(7);
+    ProtectedLiteralTable table;
+    context.literal_table = &table;
+    EXPECT_EQ(emit_protected_literal("\"a\"", context), "::__zoq_literals_0()");
+    EXPECT_EQ(emit_protected_literal("\"b\"", context), "::__zoq_literals_1()");
+    EXPECT_EQ(emit_protected_literal("\"a\"", context), "::__zoq_literals_0()");
+    ASSERT_EQ(table.literals, (std::vector<std::string>{"\"a\"", "\"b\""}));
+    const std::string tables = emit_literal_tables(table, context);
+    EXPECT_EQ(tables.find("const char* __zoq_literals_0() { static constexpr ::zoq_protected_literal<sizeof(\"a\"), "),
+              0u);
+    EXPECT_NE(
+        tables.find("extern const ::std::size_t __zoq_literals_sizes[] = {sizeof(\"a\") - 1, sizeof(\"b\") - 1};\n"),
+        std::string::npos);
+    context.scripting_api = true;
+    EXPECT_EQ(emit_literal_table_declarations(context),
+              "extern const ::std::size_t __zoq_api_literals_sizes[];\n// ZOQ protected literal declarations\n");
+    EXPECT_EQ(emit_literal_tables(ProtectedLiteralTable{}, context),
+              "extern const ::std::size_t __zoq_api_literals_sizes[] = {0};\n");
+}
+
+TEST(ProtectedLiterals, DeclarationsFollowTheReferences) {
+    GenerationContext context;
+    context.release = true;
+    ProtectedLiteralTable table;
+    table.literals.resize(6);
+    std::string text = "a\n// ZOQ protected literal declarations\nx = ::__zoq_literals_5(); y = ::__zoq_literals_3() "
+                       "+ ::__zoq_literals_sizes[0] + ::__zoq_literals_9() + ::__zoq_literals_2;";
+    insert_literal_declarations(table, text, "::__zoq_literals_1()", context);
+    EXPECT_EQ(text.substr(0, 2 + 3 * 32), "a\nconst char* __zoq_literals_1();\nconst char* __zoq_literals_3();\n"
+                                          "const char* __zoq_literals_5();\n");
+    std::string without = "no placeholder ::__zoq_literals_1()";
+    insert_literal_declarations(table, without, "", context);
+    EXPECT_EQ(without, "no placeholder ::__zoq_literals_1()");
+    std::string unused = "// ZOQ protected literal declarations\nrest";
+    insert_literal_declarations(table, unused, "", context);
+    EXPECT_EQ(unused, "rest");
+}
+
+TEST(ProtectedLiterals, SameSeedGivesTheSameTextsAndNoTableFreshOnes) {
+    auto forms = [](std::optional<uint32_t> seed) {
+        GenerationContext context;
+        context.release = true;
+        context.random = LiteralRandomSource(seed);
+        return cpp_string_literal("hello", context) + cpp_string_literal("hello", context);
+    };
+    EXPECT_EQ(forms(42), forms(42));
+    EXPECT_NE(forms(42), forms(43));
+    const std::string twice = forms(std::nullopt);
+    EXPECT_NE(twice.substr(0, twice.size() / 2), twice.substr(twice.size() / 2));
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

@@ -1,0 +1,167 @@
+#include "backend/statement_emitter.h"
+
+#include "backend/expression_emitter.h"
+#include "backend/line_mapping.h"
+#include "backend/missing_ir.h"
+#include "backend/variable_emitter.h"
+#include "frontend/cpp_identifier.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string mapping(const IrStatement& statement, GenerationContext& context) {
+    return emit_line_mapping(statement.file, statement.line, statement.column, statement.cues, context);
+}
+
+std::string ticks(const IrStatement& statement, uint32_t slot, TickForm form, const GenerationContext& context) {
+    return emit_statement_ticks(statement.cues, slot, form, context);
+}
+
+const IrExpression& expression_at(const IrStatement& statement, size_t position) {
+    if (position >= statement.expressions.size())
+        throw_missing_ir("expression of statement kind " + std::to_string(statement.kind));
+    return statement.expressions[position];
+}
+
+const IrStatement& child_at(const IrStatement& statement, size_t position) {
+    if (position >= statement.children.size())
+        throw_missing_ir("child of statement kind " + std::to_string(statement.kind));
+    return statement.children[position];
+}
+
+std::string value(const IrStatement& statement, size_t position, GenerationContext& context) {
+    return emit_value_text(expression_at(statement, position), context);
+}
+
+// The statements of a block or case, one indented line each.
+std::string statement_lines(const std::vector<IrStatement>& statements, GenerationContext& context) {
+    std::string text;
+    for (const IrStatement& child : statements)
+        if (child.source) text += "    " + mapping(child, context) + emit_statement(child, context) + "\n";
+    return text;
+}
+
+std::string emit_return(const IrStatement& statement, GenerationContext& context) {
+    if (statement.expressions.empty()) return "return;";
+    const std::string result = value(statement, 0, context);
+    if (statement.expressions[0].kind == ir_string)
+        return "return ([]() -> const string& { static const string zoq_literal = " + result +
+               "; return zoq_literal; }());";
+    return "return " + result + ";";
+}
+
+std::string emit_for(const IrStatement& statement, GenerationContext& context) {
+    std::string initializer;
+    if (statement.children.size() >= 2)
+        initializer = mapping(statement.children[0], context) + emit_statement(statement.children[0], context);
+    const bool hoisted = statement.cues || initializer.find('\n') != std::string::npos;
+    std::string text;
+    std::string tail;
+    if (hoisted) {
+        text = "{\n" + initializer + "\nfor (";
+        tail = "\n}";
+    } else {
+        text = "for (" + initializer;
+        if (text.ends_with(";")) text.pop_back();
+    }
+    text += "; ";
+    size_t next = 0;
+    if (statement.has_condition)
+        text += "(" + ticks(statement, 2, TickForm::expression, context) + value(statement, next++, context) + ")";
+    text += "; ";
+    if (statement.has_increment)
+        text += "(" + ticks(statement, 3, TickForm::expression, context) + value(statement, next++, context) + ")";
+    for (; next < statement.expressions.size(); ++next) text += ", (" + value(statement, next, context) + ")";
+    const IrStatement& body = child_at(statement, statement.children.size() - 1);
+    return text + ") { " + ticks(statement, 1, TickForm::statement, context) + emit_nested_statement(body, context) +
+           " }" + tail;
+}
+
+std::string emit_switch(const IrStatement& statement, GenerationContext& context) {
+    std::string text = "switch (" + value(statement, 0, context) + ") {\n";
+    for (const IrStatement& entry : statement.children) {
+        if (entry.kind != ir_switch_case) throw_missing_ir("statement kind " + std::to_string(entry.kind));
+        text += entry.is_default ? "default:\n" : "case " + value(entry, 0, context) + ":\n";
+        text += statement_lines(entry.children, context);
+    }
+    return text + "}";
+}
+
+std::string emit_foreach(const IrStatement& statement, GenerationContext& context) {
+    std::string text = "{ auto&& zoq_foreach_container = ::zoq_foreach_target(" + value(statement, 0, context) + ");\n";
+    text += ticks(statement, 4, TickForm::statement, context);
+    text += "for (auto zoq_foreach_iterator = ::zoq_foreach_begin(zoq_foreach_container); (" +
+            ticks(statement, 2, TickForm::expression, context) +
+            "!::zoq_foreach_end(zoq_foreach_container, zoq_foreach_iterator)); "
+            "::zoq_foreach_next(zoq_foreach_container, zoq_foreach_iterator)) {\n";
+    text += ticks(statement, 1, TickForm::statement, context);
+    const IrStatement& body = child_at(statement, statement.children.size() - 1);
+    for (size_t i = 0; i + 1 < statement.children.size(); ++i) {
+        const IrStatement& variable = statement.children[i];
+        text += variable.type_text + " " + to_cpp_identifier(variable.text) + " = ::zoq_foreach_value<" +
+                std::to_string(i) + ">(zoq_foreach_container, zoq_foreach_iterator);\n";
+    }
+    return text + emit_nested_statement(body, context) + "\n} }";
+}
+
+} // namespace
+
+std::string emit_nested_statement(const IrStatement& statement, GenerationContext& context) {
+    return "{ " + mapping(statement, context) + emit_statement(statement, context) + " }";
+}
+
+std::string emit_statement(const IrStatement& statement, GenerationContext& context) {
+    switch (statement.kind) {
+    case ir_empty:
+        return ";\n";
+    case ir_block:
+        return "{\n" + statement_lines(statement.children, context) + "}\n";
+    case ir_expression:
+        return "(" + value(statement, 0, context) + ");";
+    case ir_if: {
+        std::string text =
+            "if (" + value(statement, 0, context) + ") " + emit_nested_statement(child_at(statement, 0), context);
+        if (statement.children.size() >= 2) text += " else " + emit_nested_statement(statement.children[1], context);
+        return text;
+    }
+    case ir_while:
+        return "while (" + value(statement, 0, context) + ") { " + ticks(statement, 1, TickForm::statement, context) +
+               emit_nested_statement(child_at(statement, 0), context) + " }";
+    case ir_return:
+        return emit_return(statement, context);
+    case ir_break:
+        return "break;";
+    case ir_continue:
+        return "continue;";
+    case ir_access_label:
+        return "// access: " + statement.text;
+    case ir_do_while:
+        return "do " + emit_nested_statement(child_at(statement, 0), context) + " while ((" +
+               ticks(statement, 2, TickForm::expression, context) + value(statement, 0, context) + "));";
+    case ir_for:
+        return emit_for(statement, context);
+    case ir_switch:
+        return emit_switch(statement, context);
+    case ir_try_catch:
+        return "try " + emit_nested_statement(child_at(statement, 0), context) +
+               " catch (const ::ZOQ_StatementBudget::suspended&) { throw; } catch (...) { "
+               "::zoq_capture_exception_info(); " +
+               emit_nested_statement(child_at(statement, 1), context) + " }";
+    case ir_variable:
+        return emit_local_variable(statement, context);
+    case ir_declaration_group: {
+        std::string text;
+        for (size_t i = 0; i < statement.children.size(); ++i)
+            text += (i ? "\n" : "") + emit_local_variable(statement.children[i], context);
+        return text;
+    }
+    case ir_foreach:
+        return emit_foreach(statement, context);
+    case ir_native_block:
+        return statement.text;
+    default:
+        throw_missing_ir("statement kind " + std::to_string(statement.kind));
+    }
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,66 @@
+// Writes the generated bindings header and the runtime's stub unit from the
+// registry tables:
+//   zoq_bindings_header HEADER STUBS --sdk SDK_HEADER... --runtime RUNTIME_SOURCE...
+// Names that the hand-written SDK headers declare are SDK code; entry points
+// that the runtime sources define with ZOQ_RUNTIME_ENTRY get no stub. A file
+// is rewritten only when its text changes.
+
+#include "registry/bindings_header.h"
+#include "registry/sdk_identifiers.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool read_file(const std::string& path, std::string& text) {
+    std::ifstream input(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << input.rdbuf();
+    text = bytes.str();
+    return static_cast<bool>(input);
+}
+
+bool write_if_changed(const std::string& path, const std::string& text) {
+    std::string old;
+    if (read_file(path, old) && old == text) return true;
+    std::ofstream output(path, std::ios::binary);
+    output << text;
+    return static_cast<bool>(output.flush());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace ZOQ::Compiler;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: zoq_bindings_header HEADER STUBS --sdk FILE... --runtime FILE...\n");
+        return 64;
+    }
+    std::unordered_set<std::string> sdk_names, implemented;
+    bool runtime = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--sdk" || argument == "--runtime") {
+            runtime = argument == "--runtime";
+            continue;
+        }
+        std::string text;
+        if (!read_file(argument, text)) {
+            std::fprintf(stderr, "error: cannot read %s\n", argument.c_str());
+            return 1;
+        }
+        if (runtime)
+            collect_runtime_entry_definitions("\n" + text, implemented);
+        else
+            collect_api_header_identifiers(text, sdk_names);
+    }
+    const std::vector<RuntimeEntry> entries = runtime_entries(global_function_table(), *object_type_table(), sdk_names);
+    if (!write_if_changed(argv[1], bindings_header_text(entries, global_function_table(), sdk_names)) ||
+        !write_if_changed(argv[2], runtime_stubs_text(entries, implemented))) {
+        std::fprintf(stderr, "error: cannot write the generated bindings\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,234 @@
+/* Engine API entry points for files, folders and environment variables. Paths and texts are
+   UTF-8 on both targets. */
+#include "zoq_runtime.h"
+
+#include <errno.h>
+#include <stdbool.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+static const struct zoq_bind_text* text_argument(void* const* args, size_t index) { return args[index]; }
+
+/* A NUL-terminated copy of a text argument, or NULL (with the error stored) when it holds a NUL. */
+static char* c_text(const struct zoq_bind_text* text) {
+    if (memchr(text->data, 0, text->size)) {
+        zoq_runtime_fail("a path or name holds a null character");
+        return NULL;
+    }
+    char* copy = malloc(text->size + 1);
+    if (!copy) {
+        zoq_runtime_fail("out of memory");
+        return NULL;
+    }
+    memcpy(copy, text->data, text->size);
+    copy[text->size] = 0;
+    return copy;
+}
+
+static int set_text_result(void* result, const char* data, size_t size) {
+    struct zoq_bind_text_result* text = result;
+    text->data = malloc(size ? size : 1);
+    if (!text->data) return zoq_runtime_fail("out of memory");
+    memcpy(text->data, data, size);
+    text->size = size;
+    return 0;
+}
+
+#ifdef _WIN32
+typedef struct _stat64 file_status;
+
+static wchar_t* wide(const char* text) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, NULL, 0);
+    wchar_t* result = size > 0 ? malloc(sizeof(wchar_t) * (size_t)size) : NULL;
+    if (result) MultiByteToWideChar(CP_UTF8, 0, text, -1, result, size);
+    return result;
+}
+
+static int status_of(const char* path, file_status* status) {
+    wchar_t* name = wide(path);
+    int code = name ? _wstat64(name, status) : -1;
+    free(name);
+    return code;
+}
+
+static FILE* open_file(const char* path, const char* mode) {
+    wchar_t *name = wide(path), *wide_mode = wide(mode);
+    FILE* file = name && wide_mode ? _wfopen(name, wide_mode) : NULL;
+    free(name);
+    free(wide_mode);
+    return file;
+}
+
+static int make_directory(const char* path) {
+    wchar_t* name = wide(path);
+    int code = name ? _wmkdir(name) : -1;
+    free(name);
+    return code;
+}
+
+static int remove_file(const char* path) {
+    wchar_t* name = wide(path);
+    int code = name ? _wremove(name) : -1;
+    free(name);
+    return code;
+}
+#define IS_DIRECTORY(mode) (((mode)&_S_IFMT) == _S_IFDIR)
+#define IS_FILE(mode) (((mode)&_S_IFMT) == _S_IFREG)
+#else
+typedef struct stat file_status;
+static int status_of(const char* path, file_status* status) { return stat(path, status); }
+static FILE* open_file(const char* path, const char* mode) { return fopen(path, mode); }
+static int make_directory(const char* path) { return mkdir(path, 0777); }
+static int remove_file(const char* path) { return unlink(path); }
+#define IS_DIRECTORY(mode) S_ISDIR(mode)
+#define IS_FILE(mode) S_ISREG(mode)
+#endif
+
+/* Runs `test` on the status of the path argument; a missing path gives false. */
+static int path_test(void* const* args, void* result, bool (*test)(const file_status*)) {
+    char* path = c_text(text_argument(args, 0));
+    if (!path) return -1;
+    file_status status;
+    *(bool*)result = status_of(path, &status) == 0 && test(&status);
+    free(path);
+    return 0;
+}
+
+static bool is_directory(const file_status* status) { return IS_DIRECTORY(status->st_mode); }
+static bool is_file(const file_status* status) { return IS_FILE(status->st_mode); }
+
+ZOQ_RUNTIME_ENTRY(zoq_fs_directory_exists) {
+    (void)zoq_count;
+    return path_test(zoq_args, zoq_result, is_directory);
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_fs_file_exists) {
+    (void)zoq_count;
+    return path_test(zoq_args, zoq_result, is_file);
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_fs_create_directory) {
+    (void)zoq_count;
+    char* path = c_text(text_argument(zoq_args, 0));
+    if (!path) return -1;
+    *(bool*)zoq_result = make_directory(path) == 0;
+    free(path);
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_fs_delete_file) {
+    (void)zoq_count;
+    char* path = c_text(text_argument(zoq_args, 0));
+    if (!path) return -1;
+    *(bool*)zoq_result = remove_file(path) == 0;
+    free(path);
+    return 0;
+}
+
+/* The size in bytes, or -1 when the path is not a file. */
+ZOQ_RUNTIME_ENTRY(zoq_fs_file_size) {
+    (void)zoq_count;
+    char* path = c_text(text_argument(zoq_args, 0));
+    if (!path) return -1;
+    file_status status;
+    *(int64_t*)zoq_result = status_of(path, &status) == 0 && IS_FILE(status.st_mode) ? (int64_t)status.st_size : -1;
+    free(path);
+    return 0;
+}
+
+/* The whole file; a file that cannot be read gives the empty text. */
+ZOQ_RUNTIME_ENTRY(zoq_fs_read_all) {
+    (void)zoq_count;
+    char* path = c_text(text_argument(zoq_args, 0));
+    if (!path) return -1;
+    FILE* file = open_file(path, "rb");
+    free(path);
+    char* bytes = NULL;
+    size_t size = 0, capacity = 0;
+    while (file) {
+        if (size == capacity) {
+            capacity = capacity ? capacity * 2 : 65536;
+            char* grown = realloc(bytes, capacity);
+            if (!grown) {
+                free(bytes);
+                fclose(file);
+                return zoq_runtime_fail("out of memory");
+            }
+            bytes = grown;
+        }
+        size_t got = fread(bytes + size, 1, capacity - size, file);
+        size += got;
+        if (got == 0) break;
+    }
+    if (file) fclose(file);
+    int code = set_text_result(zoq_result, bytes ? bytes : "", size);
+    free(bytes);
+    return code;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_fs_write_all) {
+    char* path = c_text(text_argument(zoq_args, 0));
+    if (!path) return -1;
+    const struct zoq_bind_text* data = text_argument(zoq_args, 1);
+    bool append = zoq_count > 2 && *(const bool*)zoq_args[2];
+    FILE* file = open_file(path, append ? "ab" : "wb");
+    free(path);
+    bool written = file && fwrite(data->data, 1, data->size, file) == data->size;
+    if (file && fclose(file) != 0) written = false;
+    *(bool*)zoq_result = written;
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_environment_variable_exists) {
+    (void)zoq_count;
+    char* name = c_text(text_argument(zoq_args, 0));
+    if (!name) return -1;
+    *(bool*)zoq_result = getenv(name) != NULL;
+    free(name);
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_read_environment_variable) {
+    char* name = c_text(text_argument(zoq_args, 0));
+    if (!name) return -1;
+    const char* value = getenv(name);
+    free(name);
+    if (value) return set_text_result(zoq_result, value, strlen(value));
+    if (zoq_count > 1) {
+        const struct zoq_bind_text* fallback = text_argument(zoq_args, 1);
+        return set_text_result(zoq_result, fallback->data, fallback->size);
+    }
+    return set_text_result(zoq_result, "", 0);
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_write_environment_variable) {
+    (void)zoq_count;
+    (void)zoq_result;
+    char* name = c_text(text_argument(zoq_args, 0));
+    char* value = name ? c_text(text_argument(zoq_args, 1)) : NULL;
+    int code = 0;
+    if (!value)
+        code = -1;
+    else if (!*name || strchr(name, '='))
+        code = zoq_runtime_fail("environment variable names are not empty and hold no \"=\"");
+    else {
+#ifdef _WIN32
+        code = _putenv_s(name, value) == 0 ? 0 : zoq_runtime_fail("the environment variable cannot be set");
+#else
+        code = setenv(name, value, 1) == 0 ? 0 : zoq_runtime_fail("the environment variable cannot be set");
+#endif
+    }
+    free(name);
+    free(value);
+    return code;
+}

@@ -1,0 +1,291 @@
+// The process-wide script engine: configuration, creation, per-thread errors
+// and the engine-wide operations of the C interface.
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "engine_configuration.h"
+#include "library.h"
+#include "zoq_engine_access.h"
+
+namespace zoq_subscripts {
+
+namespace {
+
+struct EngineProperty {
+    const char* name;
+    int property;
+};
+
+// Options that configuration lines may set, by the engine's property numbers.
+constexpr EngineProperty configurable_properties[] = {
+    {"ALLOW_MULTILINE_STRINGS", 6},
+    {"ALLOW_UNICODE_IDENTIFIERS", 25},
+    {"ALLOW_IMPLICIT_HANDLE_TYPES", 7},
+    {"DISALLOW_EMPTY_LIST_ELEMENTS", 23},
+    {"DISALLOW_GLOBAL_VARS", 17},
+    {"DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE", 20},
+    {"DISABLE_INTEGER_DIVISION", 22},
+    {"USE_CHARACTER_LITERALS", 5},
+    {"IGNORE_DUPLICATE_SHARED_INTF", 32},
+    {"PRIVATE_PROP_AS_PROTECTED", 24},
+    {"EXPAND_DEF_ARRAY_TO_TMPL", 15},
+    {"REQUIRE_ENUM_SCOPE", 10},
+    {"OPTIMIZE_BYTECODE", 2},
+    {"BOOL_CONVERSION_MODE", 39},
+    {"DISABLE_SCRIPT_CLASS_GC", 34},
+    {"FOREACH_SUPPORT", 40},
+    {"MAX_NESTED_CALLS", 27},
+    {"MAX_STACK_SIZE", 4},
+    {"MAX_CALL_STACK_SIZE", 31},
+    {"INIT_STACK_SIZE", 29},
+    {"INIT_CALL_STACK_SIZE", 30},
+    {"PROPERTY_ACCESSOR_MODE", 14},
+    {"COMPILER_WARNINGS", 19},
+    {"HEREDOC_TRIM_MODE", 26},
+    {"ALTER_SYNTAX_NAMED_ARGS", 21},
+    {"MEMBER_INIT_MODE", 38},
+    {"ALWAYS_IMPL_DEFAULT_CONSTRUCT", 18},
+    {"ALWAYS_IMPL_DEFAULT_COPY", 36},
+    {"ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT", 37},
+};
+
+struct PendingProperty {
+    int property;
+    long long value;
+};
+
+// Heap objects that live as long as the process; the engine is never destroyed.
+std::vector<PendingProperty>& pending_properties() {
+    static auto* properties = new std::vector<PendingProperty>;
+    return *properties;
+}
+
+asIScriptEngine* live_engine = nullptr;
+
+// The admission record the engine consults around every context execution.
+const zoq_scripting_execution_observer admission_record = {
+    execution_admission_begin, execution_admission_end, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+void message_callback(const asSMessageInfo* message, void*) {
+    if (message->type != asMSGTYPE_ERROR) return;
+    ThreadState& state = thread_state();
+    const std::string section = message->section ? message->section : "";
+    const std::string text = message->message ? message->message : "";
+    if (!state.last_error.empty()) state.last_error += "\n";
+    state.last_error += (message->section ? section : "<dynamic>") + ":" + std::to_string(message->row) + ":" +
+                        std::to_string(message->col) + ": " + (message->message ? text : "AngelScript error");
+    state.message_texts.push_back("file: " + section + "\r\nline: " + std::to_string(message->row) + " (" +
+                                  std::to_string(message->col) + ")\r\nERROR: : " + text + "\r\n\r\n");
+}
+
+asIScriptContext* create_context(asIScriptEngine* engine, void*) { return engine->CreateContext(); }
+
+void release_context(asIScriptEngine*, asIScriptContext* context, void*) { context->Release(); }
+
+// The library wants UTF-8 texts in its locale, but the host's number
+// formatting and parsing stay as they were.
+void set_process_locale() {
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string kept = numeric ? numeric : "C";
+    std::setlocale(LC_ALL, ".UTF8");
+    std::setlocale(LC_NUMERIC, kept.c_str());
+}
+
+bool fail_creation(asIScriptEngine* engine, const char* text) {
+    if (text != nullptr) set_last_error(text);
+    engine->ShutDownAndRelease();
+    return false;
+}
+
+bool create_engine() {
+    clear_thread_errors();
+    set_process_locale();
+    asPrepareMultithread();
+    asIScriptEngine* engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    if (engine == nullptr) {
+        set_last_error("unable to create AngelScript runtime engine");
+        return false;
+    }
+    engine->SetUserData(const_cast<zoq_scripting_execution_observer*>(&admission_record),
+                        zoq_scripting_execution_user_data);
+    if (engine->SetMessageCallback(asFUNCTION(message_callback), nullptr, asCALL_CDECL) < 0)
+        return fail_creation(engine, "unable to install AngelScript message callback");
+    if (engine->SetContextCallbacks(create_context, release_context, nullptr) < 0)
+        return fail_creation(engine, "unable to install AngelScript context callbacks");
+    if (!register_runtime_interface(engine))
+        set_last_error_if_empty("unable to register the runtime script engine interface");
+    if (!thread_state().last_error.empty()) return fail_creation(engine, nullptr);
+    live_engine = engine;
+    return true;
+}
+
+// Reads the option lines of a configuration text into property pairs.
+std::vector<PendingProperty> read_configuration(const std::string& text) {
+    static const std::string option = "//@zoq-option ";
+    static const std::string section = "//@zoq-section ";
+    std::vector<PendingProperty> properties;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.compare(0, section.size(), section) == 0) break;
+        const size_t blank = line.find(' ', option.size());
+        if (line.size() > option.size() && line.compare(0, option.size(), option) == 0 && blank != std::string::npos) {
+            const std::string name = line.substr(option.size(), blank - option.size());
+            for (const EngineProperty& property : configurable_properties)
+                if (name == property.name)
+                    properties.push_back({property.property, std::strtoll(line.c_str() + blank + 1, nullptr, 10)});
+        }
+        start = end + 1;
+    }
+    return properties;
+}
+
+} // namespace
+
+std::recursive_mutex& library_mutex() {
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
+asIScriptEngine* process_engine() { return live_engine; }
+
+bool ensure_engine() {
+    std::lock_guard lock(library_mutex());
+    return live_engine != nullptr || create_engine();
+}
+
+void clear_thread_errors() {
+    ThreadState& state = thread_state();
+    state.last_error.clear();
+    state.message_texts.clear();
+    state.function_error_texts.clear();
+}
+
+void set_last_error(std::string text) { thread_state().last_error = std::move(text); }
+
+void set_last_error_if_empty(std::string text) {
+    if (thread_state().last_error.empty()) set_last_error(std::move(text));
+}
+
+const char* return_text(std::string text) {
+    std::string& buffer = thread_state().result_text;
+    buffer = std::move(text);
+    return buffer.c_str();
+}
+
+// Engine properties at creation: fixed values first, then the configured ones.
+void apply_engine_properties(asIScriptEngine* engine) {
+    engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
+    engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
+    engine->SetEngineProperty(asEP_MEMBER_INIT_MODE, 0);
+    engine->SetEngineProperty(asEP_BOOL_CONVERSION_MODE, 1);
+    engine->SetEngineProperty(asEP_MAX_NESTED_CALLS, 10000);
+    for (const PendingProperty& pending : pending_properties())
+        engine->SetEngineProperty(asEEngineProp(pending.property), asPWORD(pending.value));
+}
+
+asIScriptContext* request_context() {
+    asIScriptEngine* engine = process_engine();
+    return engine ? engine->RequestContext() : nullptr;
+}
+
+void return_context(asIScriptContext* context) {
+    if (context != nullptr) context->GetEngine()->ReturnContext(context);
+}
+
+HostBinding& host_binding() {
+    static auto* binding = new HostBinding;
+    return *binding;
+}
+
+} // namespace zoq_subscripts
+
+using namespace zoq_subscripts;
+
+extern "C" {
+
+int zoq_scripting_configure(const char* text) {
+    return guarded(int(asERROR), [&] {
+        std::lock_guard lock(library_mutex());
+        if (process_engine() != nullptr) return int(asINVALID_ARG);
+        pending_properties() = read_configuration(text ? text : "");
+        return int(asSUCCESS);
+    });
+}
+
+int zoq_scripting_initialize(void) {
+    return guarded(int(asERROR), [] { return ensure_engine() ? int(asSUCCESS) : int(asERROR); });
+}
+
+const char* zoq_scripting_last_error(void) {
+    return guarded<const char*>("", [] { return thread_state().last_error.c_str(); });
+}
+
+int zoq_scripting_message_count(void) {
+    return guarded(0, [] { return int(thread_state().message_texts.size()); });
+}
+
+const char* zoq_scripting_message(unsigned index) {
+    return guarded<const char*>("", [&] {
+        const auto& texts = thread_state().message_texts;
+        return index < texts.size() ? texts[index].c_str() : "";
+    });
+}
+
+int zoq_scripting_function_error_count(void) {
+    return guarded(0, [] { return int(thread_state().function_error_texts.size()); });
+}
+
+const char* zoq_scripting_function_error(unsigned index) {
+    return guarded<const char*>("", [&] {
+        const auto& texts = thread_state().function_error_texts;
+        return index < texts.size() ? texts[index].c_str() : "";
+    });
+}
+
+void zoq_scripting_garbage_collect(unsigned flags) {
+    guarded_void([&] {
+        if (asIScriptEngine* engine = process_engine()) engine->GarbageCollect(flags, 1);
+    });
+}
+
+const char* zoq_scripting_engine_configuration(void) {
+    return guarded<const char*>(nullptr, []() -> const char* {
+        std::lock_guard lock(library_mutex());
+        if (!ensure_engine()) return nullptr;
+        clear_thread_errors();
+        std::ostringstream text;
+        if (write_engine_configuration(process_engine(), text) < 0) {
+            set_last_error("unable to write the script engine configuration");
+            return nullptr;
+        }
+        return return_text(text.str());
+    });
+}
+
+int zoq_scripting_thread_cleanup(void) {
+    return guarded(int(asERROR), [] { return asThreadCleanup(); });
+}
+
+#ifndef _WIN32
+int zoq_scripting_coroutine_exchange(void** record) {
+    return guarded(int(asERROR), [&] {
+        record[0] = zoq_engine::exchange_thread_state(record[0]);
+        return swap_execution_storage(record[1]);
+    });
+}
+
+void zoq_scripting_coroutine_release(void** record) {
+    guarded_void([&] {
+        zoq_engine::destroy_thread_state(record[0]);
+        destroy_execution_storage(record[1]);
+        record[0] = record[1] = nullptr;
+    });
+}
+#endif
+
+} // extern "C"

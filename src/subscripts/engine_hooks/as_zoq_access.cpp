@@ -1,0 +1,55 @@
+// Engine-side bodies of zoq_engine_access.h; built with the engine sources.
+// The engine configuration comes before every other engine header.
+#include "as_config.h"
+
+#include "as_callfunc.h"
+#include "as_context.h"
+#include "as_scriptengine.h"
+#include "as_thread.h"
+#include "zoq_engine_access.h"
+
+BEGIN_AS_NAMESPACE
+
+namespace zoq_engine {
+
+int call_system_function(int function, asIScriptContext* context, bool bypass) {
+    return CallSystemFunction(function, static_cast<asCContext*>(context), bypass);
+}
+
+void set_call_frame_counters(asIScriptContext* context, asUINT used, asUINT capacity) {
+    asCContext* ctx = static_cast<asCContext*>(context);
+    ctx->m_zoqNativeFramesUsed = used;
+    ctx->m_zoqNativeFramesCapacity = capacity;
+}
+
+void raise_script_exception(asIScriptContext* context, const char* text, bool allow_catch) {
+    static_cast<asCContext*>(context)->SetInternalException(text, allow_catch);
+}
+
+StackHandOver hand_over_stack(asIScriptContext* context, asUINT block, long long free_words) {
+    asCContext* ctx = static_cast<asCContext*>(context);
+    if (ctx->m_stackBlocks.GetLength() != 0) return StackHandOver::has_blocks;
+    asUINT size = ctx->m_engine->ep.initContextStackSize;
+    if (block > 30 || free_words < 0 || free_words > ((long long)size << block)) return StackHandOver::invalid_position;
+    for (asUINT j = 0; j <= block; j++) {
+        asDWORD* memory = asNEWARRAY(asDWORD, size << j);
+        if (memory == 0) {
+            for (asUINT k = 0; k < ctx->m_stackBlocks.GetLength(); k++) asDELETEARRAY(ctx->m_stackBlocks[k]);
+            ctx->m_stackBlocks.SetLength(0);
+            return StackHandOver::no_memory;
+        }
+        ctx->m_stackBlocks.PushLast(memory);
+    }
+    ctx->m_stackBlockSize = size;
+    ctx->m_stackIndex = block;
+    ctx->m_regs.stackPointer = ctx->m_stackBlocks[block] + free_words;
+    return StackHandOver::done;
+}
+
+void* exchange_thread_state(void* state) { return asCThreadManager::ExchangeLocalData(state); }
+
+void destroy_thread_state(void* state) { asCThreadManager::DestroyLocalData(state); }
+
+} // namespace zoq_engine
+
+END_AS_NAMESPACE

@@ -1,0 +1,34 @@
+// Operations of the patched script engine that subscripts needs beyond the
+// engine's public interface. Compiled into the engine library.
+#pragma once
+
+#include <angelscript.h>
+
+namespace zoq_engine {
+
+// Calls a registered function for the context; without bypass the native
+// reference observer is offered the call first. Returns the stack words to pop.
+int call_system_function(int function, asIScriptContext* context, bool bypass);
+
+// The embedding program's call frames below the context's calls, counted
+// against the engine's call-stack limit (capacity 0: no limit of its own).
+void set_call_frame_counters(asIScriptContext* context, asUINT used, asUINT capacity);
+
+// Sets a script exception on the context from anywhere in its run (also from
+// hook handlers, where the public SetException refuses); without allow_catch
+// the script cannot catch it.
+void raise_script_exception(asIScriptContext* context, const char* text, bool allow_catch);
+
+enum class StackHandOver { done = 0, has_blocks = -1, invalid_position = -2, no_memory = -3 };
+
+// Gives an unprepared context the stack blocks 0 to block (block j holds the
+// initial block size shifted left by j words) and places its stack pointer
+// free_words words from the start of the last one.
+StackHandOver hand_over_stack(asIScriptContext* context, asUINT block, long long free_words);
+
+// Swaps the calling thread's engine thread data (its active contexts) with the
+// given pointer and returns the old one; unchanged without a thread manager.
+void* exchange_thread_state(void* state);
+void destroy_thread_state(void* state);
+
+} // namespace zoq_engine

@@ -1,0 +1,104 @@
+// The script interface that every module sees besides the compiled program's
+// declarations, by access group.
+#include <string>
+
+#include "addons.h"
+#include "library.h"
+
+namespace zoq_subscripts {
+
+namespace {
+
+constexpr asDWORD general_mask = 0x1;
+constexpr asDWORD raw_memory_mask = 0x80000;
+constexpr asDWORD signature_mask = 0x80000000;
+constexpr asDWORD host_call_mask = 0xFFFFFFFF;
+constexpr int host_call_arguments = 16;
+
+void raise(const char* text) {
+    if (asIScriptContext* context = asGetActiveContext()) context->SetException(text);
+}
+
+void garbage_collect(asIScriptGeneric* generic) {
+    const bool full = generic->GetArgByte(0) != 0;
+    generic->GetEngine()->GarbageCollect(full ? asGC_FULL_CYCLE : asGC_ONE_STEP | asGC_DETECT_GARBAGE, 1);
+}
+
+void function_signature(asIScriptGeneric* generic) {
+    const int type_id = generic->GetArgTypeId(0);
+    asITypeInfo* type = generic->GetEngine()->GetTypeInfoById(type_id);
+    if (type == nullptr || (type->GetFlags() & asOBJ_FUNCDEF) == 0) {
+        raise("not a function");
+        return;
+    }
+    void* address = generic->GetArgAddress(0);
+    auto* function = address ? *static_cast<asIScriptFunction**>(address) : nullptr;
+    if (function == nullptr) {
+        raise("null function handle");
+        return;
+    }
+    std::string signature = function->GetDeclaration(true, true, true);
+    new (generic->GetAddressOfReturnLocation()) std::string(std::move(signature));
+}
+
+void string_address(asIScriptGeneric* generic) {
+    const auto* text = static_cast<const std::string*>(generic->GetObject());
+    generic->SetReturnQWord(text->empty() ? 0 : asQWORD(reinterpret_cast<uintptr_t>(text->data())));
+}
+
+// The host-call family: the first argument names the host function. Host
+// functions come from the host binding; an index outside them is refused.
+void host_call(asIScriptGeneric* generic) {
+    const int index = generic->GetArgDWord(0);
+    if (index < 0 || unsigned(index) >= host_binding().host_function_count) {
+        raise("host function index out of range");
+        return;
+    }
+    raise("the host callback is unavailable");
+}
+
+std::string host_call_declaration(const char* head, const char* argument, int count) {
+    std::string declaration = head;
+    for (int i = 0; i < count; i++) declaration += argument;
+    return declaration + ")";
+}
+
+bool register_host_calls(asIScriptEngine* engine) {
+    engine->SetDefaultAccessMask(host_call_mask);
+    for (int count = 0; count <= host_call_arguments; count++) {
+        std::string declarations[] = {
+            host_call_declaration("void __zoq_host_call(int", ", const ?&in", count),
+            host_call_declaration("void __zoq_host_call_result(int, ?&out", ", const ?&in", count),
+            host_call_declaration("void __zoq_host_call_ref(int", ", ?&inout", count),
+            host_call_declaration("void __zoq_host_call_ref_result(int, ?&out", ", ?&inout", count),
+        };
+        for (int form = 0; form < 4; form++) {
+            if (count == 0 && form >= 2) continue;
+            if (engine->RegisterGlobalFunction(declarations[form].c_str(), asFUNCTION(host_call), asCALL_GENERIC) < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool register_runtime_interface(asIScriptEngine* engine) {
+    apply_engine_properties(engine);
+    engine->SetDefaultAccessMask(general_mask);
+    register_standard_addons(engine);
+    engine->SetDefaultAccessMask(signature_mask);
+    bool registered = engine->RegisterGlobalFunction("string get_function_signature(?&in)",
+                                                     asFUNCTION(function_signature), asCALL_GENERIC) >= 0;
+    engine->SetDefaultAccessMask(general_mask);
+    registered = registered && engine->RegisterGlobalFunction("void garbage_collect(bool full = true)",
+                                                              asFUNCTION(garbage_collect), asCALL_GENERIC) >= 0;
+    engine->SetDefaultAccessMask(raw_memory_mask);
+    registered = registered && engine->RegisterObjectMethod("string", "uint64 get_address() const property",
+                                                            asFUNCTION(string_address), asCALL_GENERIC) >= 0;
+    registered = registered && register_host_calls(engine);
+    engine->SetDefaultAccessMask(general_mask);
+    return registered;
+}
+
+} // namespace zoq_subscripts
