@@ -1587,6 +1587,7 @@ public:
     bool empty() const { return items_.empty(); }
     bool is_empty() const { return items_.empty(); }
     void resize(uint count) { items_.resize(count); }
+    void clear() { items_.clear(); }
     void reserve(uint count) { items_.reserve(count); }
     void insert_last(const T& value) { items_.push_back(make_slot(value)); }
     void push_back(const T& value) { insert_last(value); }

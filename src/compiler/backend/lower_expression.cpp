@@ -201,8 +201,9 @@ bool expression_has_side_effects(const Expr* expression) {
 bool binary_needs_ordered_operands(const BinaryExpr& expression) {
     const Expr* left = expression.left.get();
     const Expr* right = expression.right.get();
-    return (expression_has_side_effects(left) && (!right || !is_literal_expression(right))) ||
-           (expression_has_side_effects(right) && (!left || !is_literal_expression(left)));
+    // The literal tests first: a long chain of "+ 1" is then read in linear time.
+    return ((!right || !is_literal_expression(right)) && expression_has_side_effects(left)) ||
+           ((!left || !is_literal_expression(left)) && expression_has_side_effects(right));
 }
 
 } // namespace ZOQ::Compiler

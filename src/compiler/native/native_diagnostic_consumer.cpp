@@ -17,10 +17,10 @@ const char* label(clang::DiagnosticsEngine::Level level) {
     }
 }
 
-// The column that a generated "zoq_function_scope_guard.data.column = N"
+// The column C that a generated "zoq_function_scope_guard.location(L, C)"
 // earlier on the same line names, when there is one.
 std::optional<unsigned> tagged_column(const clang::SourceManager& sources, clang::SourceLocation location) {
-    static constexpr llvm::StringLiteral tag = "zoq_function_scope_guard.data.column = ";
+    static constexpr llvm::StringLiteral tag = "zoq_function_scope_guard.location(";
     const clang::SourceLocation spelling = sources.getSpellingLoc(location);
     const auto [file, offset] = sources.getDecomposedLoc(spelling);
     const std::optional<llvm::StringRef> buffer = sources.getBufferDataOrNone(file);
@@ -33,7 +33,12 @@ std::optional<unsigned> tagged_column(const clang::SourceManager& sources, clang
     const size_t at = line.find(tag);
     if (at == llvm::StringRef::npos)
         return std::nullopt;
-    const llvm::StringRef rest = line.drop_front(at + tag.size());
+    llvm::StringRef rest = line.drop_front(at + tag.size());
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t line_digits = rest.take_while(is_digit).size();
+    if (line_digits == 0 || !rest.drop_front(line_digits).starts_with(", "))
+        return std::nullopt;
+    rest = rest.drop_front(line_digits + 2);
     const llvm::StringRef digits = rest.take_while([](char c) { return c >= '0' && c <= '9'; });
     uint64_t column = 0;
     if (digits.empty() || digits.getAsInteger(10, column) || column >= (uint64_t(1) << 32))

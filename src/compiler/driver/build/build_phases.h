@@ -13,6 +13,10 @@ bool resolve_build_target(BuildRecords& build);
 bool run_preprocessing(BuildRecords& build);
 bool parse_program_text(BuildRecords& build);
 bool analyse_program_phase(BuildRecords& build);
+// Builds the declaration index and requires a main function.
+bool index_program(BuildRecords& build);
+// C++ generation into build.native_input.
+bool generate_program_phase(BuildRecords& build);
 bool prepare_staging(BuildRecords& build);
 bool check_build_assets(BuildRecords& build);
 bool store_embedded_packs(BuildRecords& build);

@@ -1,10 +1,17 @@
 #include "driver/build/build_program.h"
 
-#include "driver/cli/application_options.h"
-#include "driver/cli/application_services.h"
+#include <pthread.h>
+
+#include <exception>
+#include <functional>
+
+#include "registry/compiler_options.h"
+
 #include "driver/build/build_hooks.h"
 #include "driver/build/build_phases.h"
 #include "driver/build/native_compilation.h"
+#include "driver/cli/application_options.h"
+#include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
 
 namespace ZOQ::Compiler {
@@ -46,20 +53,67 @@ bool run_phases(BuildRecords& build) {
 
 CompilerPhases& compiler_phases() {
     static CompilerPhases phases{
-        [](BuildRecords& build) { return analyse_program_phase(build) && not_built("script analysis"); },
-        [](BuildRecords&) { return not_built("C++ generation"); },
+        [](BuildRecords& build) { return analyse_program_phase(build) && index_program(build); },
+        generate_program_phase,
         compile_native_program,
     };
     return phases;
 }
 
-bool build_program(zoq_application& application, const std::string& script_path, std::string& output_location) {
+namespace {
+
+// The phases recurse over the syntax tree and its lowered records: a
+// million-term expression takes about 2 GiB of stack. Only the pages used
+// are committed.
+constexpr size_t build_stack_size = size_t(3) << 30;
+
+bool build_on_thread(zoq_application& application, const std::string& script_path, std::string& output_location) {
     BuildRecords build(application, script_path, output_location);
     struct Cleanup {
         BuildRecords& build;
         ~Cleanup() { finish_build(build); }
     } cleanup{build};
     return run_phases(build);
+}
+
+// Runs `work` on a thread with the build's stack, with the caller's compiler
+// options; the options and an exception come back as the build left them. Runs in place when
+// no such thread can be made.
+bool run_with_build_stack(const std::function<bool()>& work) {
+    struct Job {
+        const std::function<bool()>& work;
+        CompilerOptions options;
+        bool result = false;
+        std::exception_ptr failure;
+    } job{work, compiler_options(), false, nullptr};
+    const auto run = [](void* data) -> void* {
+        Job& job = *static_cast<Job*>(data);
+        compiler_options() = job.options;
+        try {
+            job.result = job.work();
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+        job.options = compiler_options();
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_t thread;
+    const bool made = pthread_attr_init(&attributes) == 0 &&
+                      pthread_attr_setstacksize(&attributes, build_stack_size) == 0 &&
+                      pthread_create(&thread, &attributes, run, &job) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!made) return work();
+    pthread_join(thread, nullptr);
+    compiler_options() = job.options;
+    if (job.failure) std::rethrow_exception(job.failure);
+    return job.result;
+}
+
+} // namespace
+
+bool build_program(zoq_application& application, const std::string& script_path, std::string& output_location) {
+    return run_with_build_stack([&] { return build_on_thread(application, script_path, output_location); });
 }
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/declaration_index.h"
 #include "driver/build/assets.h"
 #include "driver/build/embedded_packs.h"
 #include "driver/build/output_layout.h"
@@ -47,6 +48,7 @@ struct BuildRecords {
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
     std::vector<ArrayTypeUse> array_type_uses;        // of the parse, for the analysis
     CompilationModel model;
+    DeclarationIndex index; // the back end's records of the analysed program
 
     Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
     NativeBuildSettings native_settings;

@@ -1,0 +1,102 @@
+#include "backend/main_unit.h"
+
+#include <gtest/gtest.h>
+
+#include "backend/generation_context.h"
+#include "registry/compiler_options.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+ProgramDeclaration function_declaration(IrFunction& function) {
+    ProgramDeclaration declaration;
+    declaration.kind = declaration_function;
+    declaration.function = &function;
+    return declaration;
+}
+
+IrFunction function(const char* name, const char* type, bool defined = true) {
+    IrFunction record;
+    record.name = name;
+    record.return_type_text = type;
+    record.has_definition = defined;
+    return record;
+}
+
+bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(ProgramEntry, MainCallKeepsTheStatusOfIntegerResults) {
+    const std::pair<const char*, bool> types[] = {
+        {"int", true}, {"int64", true}, {"uint", true}, {"void", false}, {"float", false}};
+    for (const auto& [type, kept] : types) {
+        IrFunction main_function = function("main", type);
+        const std::string text = emit_program_entry({function_declaration(main_function)});
+        EXPECT_EQ(holds(text, "        zoq_exit_code = static_cast<int>(zoq_main());\n"), kept) << type;
+        EXPECT_EQ(holds(text, "        zoq_main();\n"), !kept) << type;
+    }
+}
+
+TEST(ProgramEntry, OnlyTheFirstMatchingTopLevelOnExitIsHooked) {
+    IrFunction with_parameter = function("on_exit", "void");
+    with_parameter.parameters.emplace_back();
+    IrFunction returning_int = function("on_exit", "int");
+    IrFunction undefined = function("on_exit", "void", false);
+    IrFunction matching = function("on_exit", "void");
+    IrFunction second = function("on_exit", "void");
+    const std::string hook = "ZOQ_Runtime_Exit::on_exit_hook = static_cast<void (*)()>(&on_exit);\n";
+    EXPECT_FALSE(holds(emit_program_entry({function_declaration(with_parameter), function_declaration(returning_int),
+                                           function_declaration(undefined)}),
+                       hook));
+    ProgramDeclaration space;
+    space.kind = declaration_namespace;
+    space.children.push_back(function_declaration(matching));
+    EXPECT_FALSE(holds(emit_program_entry({space}), hook));
+    const std::string text = emit_program_entry({function_declaration(matching), function_declaration(second)});
+    EXPECT_EQ(text.find(hook), text.rfind(hook));
+    EXPECT_TRUE(holds(text, hook));
+}
+
+TEST(RuntimePreamble, SettingsStackLineAndChdirFollowTheirSwitches) {
+    CompilerOptions options;
+    std::string text = emit_runtime_preamble(false, false, options);
+    EXPECT_TRUE(holds(text, "#define ZOQ_APPLICATION_CONSOLE 0\n"));
+    EXPECT_TRUE(holds(text, "static constexpr bool console_application = false;\n"));
+    EXPECT_TRUE(holds(text, "inline const bool __zoq_source_call_frame_settings = "
+                            "::ZOQ_NativeExecution::configure_call_frames(0, 10);\n"
+                            "inline const bool __zoq_source_entry_settings = "
+                            "::ZOQ_NativeExecution::configure_nested_entries(10000);\n"
+                            "namespace ZOQ_Generated_Runtime {\n"));
+    EXPECT_TRUE(holds(text, "#endif\n    }\n};\nstatic EarlyRuntimeGuard early_runtime_guard;\n}\n\n"));
+    options.max_stack_size = 8192;
+    options.max_nested_calls = -1;
+    text = emit_runtime_preamble(true, true, options);
+    EXPECT_TRUE(holds(text, "#define ZOQ_APPLICATION_CONSOLE 1\n"));
+    EXPECT_TRUE(holds(text, "__zoq_source_stack_settings = ::ZOQ_NativeExecution::configure_stack(8192, 4096);\n"));
+    EXPECT_TRUE(holds(text, "        ::ZOQ_NativeExecution::configure_nested_entries(-1);\n"
+                            "        ::ZOQ_NativeExecution::configure_stack(8192, 4096);\n"));
+    EXPECT_TRUE(holds(text, "std::filesystem::current_path(zoq_pack_detail::executable_path().parent_path(), error);"));
+}
+
+TEST(MainUnit, MissingWritersStopTheEmissionAndTheLibraryHasNoEntry) {
+    IrFunction main_function = function("main", "void");
+    const std::vector<ProgramDeclaration> declarations{function_declaration(main_function)};
+    GenerationContext context;
+    EXPECT_THROW(CppMainUnit().emit_program_text({declarations, true, false, context}), std::logic_error);
+    EXPECT_EQ(context.literal_table, nullptr);
+
+    DeclarationWriters writers;
+    writers.prototype = [](IrFunction&, GenerationContext&) { return std::string("void zoq_main();\n"); };
+    writers.definition = [](IrFunction&, GenerationContext&) { return std::string("void zoq_main() {}\n"); };
+    const std::string program = CppMainUnit(writers).emit_program_text({declarations, true, false, context});
+    EXPECT_TRUE(holds(program, "int main(int argc, char** argv)"));
+    EXPECT_TRUE(holds(program, "static void zoq_release_globals() noexcept { }\n"));
+    EXPECT_EQ(program, CppMainUnit(writers).emit_program_units({declarations, true, false, context}, "", 0).main_text);
+    context.scripting_api = true;
+    const std::string library = CppMainUnit(writers).emit_program_text({declarations, true, false, context});
+    EXPECT_FALSE(holds(library, "zoq_program_entry"));
+    EXPECT_FALSE(holds(library, "zoq_release_globals"));
+    EXPECT_FALSE(holds(library, "zoq_gc_shutdown_collection"));
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

@@ -1,0 +1,51 @@
+#include "backend/cpp_backend.h"
+#include "backend/main_unit.h"
+#include "backend/variable_emitter.h"
+#include "driver/build/build_phases.h"
+#include "driver/build/diagnostics_report.h"
+#include "driver/cli/application_options.h"
+#include "driver/desktop/desktop_dialogs.h"
+
+namespace ZOQ::Compiler {
+
+bool index_program(BuildRecords& build) {
+    report_progress(U"Generating native source...");
+    build.index = build_declaration_index(build.program, build.model);
+    if (build.index.has_main) return true;
+    Diagnostic error;
+    error.severity = Diagnostic::error;
+    error.file = build.script_path;
+    error.message = "no executable 'main' function was found";
+    report_diagnostics(build.config, std::span<const Diagnostic>(&error, 1));
+    return false;
+}
+
+bool generate_program_phase(BuildRecords& build) {
+    DeclarationWriters writers;
+    writers.global = [](IrStatement& variable, GenerationContext& context) {
+        return emit_global_definition(variable, context);
+    };
+    CppMainUnit emitter(std::move(writers));
+    BackendRequest request;
+    request.program = &build.program;
+    request.model = &build.model;
+    request.index = &build.index;
+    request.emitter = &emitter;
+    request.auto_chdir = !build.preprocessed.no_auto_chdir;
+    request.console = build.console;
+    request.release = build.release;
+    request.units = uint64_t(config_integer(build.config, "compiler.units", 0));
+    GeneratedProgram generated = CppBackend().generate_program(request);
+    if (!generated.ok) {
+        for (Diagnostic& diagnostic : generated.diagnostics)
+            if (diagnostic.file.empty()) diagnostic.file = build.script_path;
+        report_diagnostics(build.config, generated.diagnostics);
+        return false;
+    }
+    build.native_input.main_text = std::move(generated.main_text);
+    build.native_input.header_text = std::move(generated.header_text);
+    build.native_input.units = std::move(generated.unit_texts);
+    return true;
+}
+
+} // namespace ZOQ::Compiler

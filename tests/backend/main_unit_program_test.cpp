@@ -1,0 +1,121 @@
+// Main units written by the back end around hand-given declaration texts,
+// compiled against the SDK with the embedded toolchain and run (Windows under
+// wine when it is installed).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "backend/generation_context.h"
+#include "backend/main_unit.h"
+#include "support/scratch_directory.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+struct ProgramCase {
+    const char* name;
+    const char* main_type;   // return type of the script's main
+    const char* main_body;   // C++ body of zoq_main
+    const char* global_text; // one global's definition, or empty
+    bool on_exit = false;
+    const char* arguments = "";
+    int status = 0;
+    const char* output = "";
+    const char* error = ""; // a text standard error must hold
+};
+
+const ProgramCase cases[] = {
+    {"empty_main", "void", "{}", "", false, "", 0, "", ""},
+    {"int_main", "int", "{ return 65; }", "", false, "", 65, "", ""},
+    {"int64_main", "int64", "{ return int64(3); }", "", false, "", 3, "", ""},
+    {"throwing_global", "void", "{ ::println(string(\"unreached\", 9)); }",
+     "static int thrower = [] () -> int { throw std::runtime_error(\"boom\"); }();", false, "", 70, "",
+     "Fatal ZOQ initialization error: boom\n"},
+    {"shutdown_order", "void", "{ ::println(string(\"main\", 4)); }",
+     "struct Released { ~Released() { ::println(string(\"released\", 8)); } } released;", true, "", 0,
+     "main\non_exit\nreleased\n", ""},
+    {"arguments", "void", "{ ::println(ARGS.length()); ::println(COMMAND_LINE); }", "", false,
+     " one 'two words' \xc3\xa9t\xc3\xa9", 0, "4\none two words \xc3\xa9t\xc3\xa9\n", ""},
+};
+
+IrFunction function(const char* name, const char* type) {
+    IrFunction record;
+    record.name = name;
+    record.return_type_text = type;
+    record.has_definition = true;
+    return record;
+}
+
+std::string program_text(const ProgramCase& test, std::deque<IrFunction>& functions, IrStatement& global) {
+    std::vector<ProgramDeclaration> declarations;
+    const auto add = [&](IrFunction record) {
+        ProgramDeclaration& declaration = declarations.emplace_back();
+        declaration.kind = declaration_function;
+        declaration.function = &functions.emplace_back(std::move(record));
+    };
+    if (*test.global_text) {
+        ProgramDeclaration& declaration = declarations.emplace_back();
+        declaration.kind = declaration_variables;
+        declaration.variables.push_back(&global);
+    }
+    add(function("main", test.main_type));
+    if (test.on_exit) add(function("on_exit", "void"));
+    DeclarationWriters writers;
+    writers.prototype = [](IrFunction& record, GenerationContext&) {
+        return record.name == "main" ? "static " + record.return_type_text + " zoq_main();\n"
+                                     : std::string("static void on_exit();\n");
+    };
+    writers.definition = [&](IrFunction& record, GenerationContext&) {
+        if (record.name == "on_exit")
+            return std::string("static void on_exit() { ::println(string(\"on_exit\", 7)); }\n");
+        return "static " + record.return_type_text + " zoq_main() " + test.main_body + "\n";
+    };
+    writers.global = [&](IrStatement&, GenerationContext&) { return std::string(test.global_text); };
+    GenerationContext context;
+    return CppMainUnit(writers).emit_program_text({declarations, true, true, context});
+}
+
+int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+void check_target(const std::string& target, const std::string& runner) {
+    ScratchDirectory scratch;
+    const std::string dir = scratch.path().string();
+    const std::string sdk = std::string(ZOQ_SOURCE_DIR) + "/sdk";
+    const bool windows = target == "windows";
+    for (const ProgramCase& test : cases) {
+        SCOPED_TRACE(std::string(test.name) + " " + target);
+        std::deque<IrFunction> functions;
+        IrStatement global;
+        write_file(scratch / (std::string(test.name) + ".cpp"), program_text(test, functions, global));
+        const std::string executable = dir + "/" + test.name + (windows ? ".exe" : "");
+        const std::string compile = "TMPDIR=" + dir + " " + ZOQ_PATH +
+                                    " --cc -std=c++20 -fwrapv -DZOQ_STATIC_RUNTIME -I" + sdk + " -I" + sdk + "/api -I" +
+                                    ZOQ_BINDINGS_DIR + "/api -I" + sdk + "/native/crypto " +
+                                    (windows ? "--target=x86_64-w64-mingw32 -static " : "") + dir + "/" + test.name +
+                                    ".cpp " + ZOQ_RUNTIME_DIR + "/" + (windows ? "windows" : "linux") +
+                                    "-x86_64/libzoq_runtime.a " + (windows ? "-lwinmm " : "") + "-o " + executable;
+        ASSERT_EQ(std::system(compile.c_str()), 0);
+        const std::string run = runner + executable + test.arguments + " > " + dir + "/out.txt 2> " + dir + "/err.txt";
+        EXPECT_EQ(exit_status(std::system(run.c_str())), test.status);
+        std::string output = read_file(scratch / "out.txt");
+        std::erase(output, '\r');
+        EXPECT_EQ(output, test.output);
+        std::string error = read_file(scratch / "err.txt");
+        std::erase(error, '\r');
+        EXPECT_NE(error.find(test.error), std::string::npos) << error;
+    }
+}
+
+TEST(MainUnitProgram, LinuxProgramsStartRunAndEnd) { check_target("linux", ""); }
+
+TEST(MainUnitProgram, WindowsProgramsStartRunAndEnd) {
+    const char* wine = std::filesystem::exists("/usr/lib/wine/wine64") ? "/usr/lib/wine/wine64" : nullptr;
+    if (!wine) GTEST_SKIP() << "wine64 missing";
+    ScratchDirectory prefix;
+    check_target("windows", "WINEPREFIX=" + prefix.path().string() + " WINEDEBUG=-all " + wine + " ");
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
