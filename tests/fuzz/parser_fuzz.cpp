@@ -1,4 +1,4 @@
-// Lexes and parses the input as a script.
+// Lexes and parses the input as a script, then analyses what parses.
 //
 // The first byte picks the language switches that change lexing and
 // parsing; the rest is the script text. Build and run (see CMakeLists.txt):
@@ -10,6 +10,8 @@
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
 #include "registry/compiler_options.h"
+#include "semantic/analyse_program.h"
+#include "semantic/analysis_context.h"
 
 using namespace ZOQ::Compiler;
 
@@ -31,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Lexer lexer(text, "<fuzz>", (switches & 128) ? &origins : nullptr);
     Parser parser(lexer.tokenize(), &text);
     StatementList program = parser.parse_program();
-    (void)parser.errors_all_in_functions();
+    if (parser.has_errors() && !parser.errors_all_in_functions()) return 0;
+    options.compiler_warnings = 1;
+    AnalysisContext context("<fuzz>");
+    (void)analyse_program(context, program);
     return 0;
 }

@@ -15,6 +15,7 @@ class NumberExpr : public Expr {
 public:
     std::string text;
     bool is_character = false;
+    bool wide_literal = false; // a decimal literal beyond int64, typed uint64
 };
 
 class StringExpr : public Expr {
@@ -31,6 +32,7 @@ public:
     std::string type_script;
     std::string type_text;
     bool is_global_scope = false; // written with a leading "::"
+    std::string cpp_text;         // C++ text that replaces the name, when set
 };
 
 class MemberAccessExpr : public Expr {
@@ -40,6 +42,8 @@ public:
     std::string member;
     SourcePosition member_position;
     bool is_scope_access = false; // "::" rather than "."
+    std::string qualifier_text;   // C++ qualifier of a scope access, when it differs
+    bool api_enum_scope = false;  // an engine enum named by its own scope
 };
 
 class CallExpr : public Expr {
@@ -64,6 +68,7 @@ public:
     int32_t operator_column = 0;
     TokenKind op = TokenKind::bang;
     std::unique_ptr<Expr> operand;
+    std::string type_text; // C++ type of a negation, when set
 };
 
 class PostfixExpr : public Expr {
@@ -86,6 +91,7 @@ public:
     TokenKind op = TokenKind::plus;
     std::unique_ptr<Expr> left;
     std::unique_ptr<Expr> right;
+    std::string type_text; // C++ type of a mixed-sign operation, when set
 };
 
 class ConditionalExpr : public Expr {

@@ -112,6 +112,8 @@ public:
     std::string name;
     std::unique_ptr<Expr> initializer;
     ExpressionList constructor_arguments;
+    bool is_reference_value = false; // locals: an object held by value; globals: a reference-type value
+    bool is_object_value = false;    // fields and globals: an object held by value
 };
 
 // Several variables declared in one statement.
@@ -212,7 +214,20 @@ public:
     std::string owner_cpp_path; // when set, the C++ path under which the owning class is written
     int32_t body_end_line = 0; // just past the body
     int32_t body_end_column = 0;
+    // Written by the analysis of the body.
+    std::string cpp_name; // when the script name is reserved in C++
+    std::string script_signature;     // return text, qualified name, parameters
     std::string definition_signature; // return text, class prefix, short name, parameters
+    std::string source_file;
+    std::string body_source_file; // of the first real statement of the body
+    int32_t body_line = 0;
+    int32_t body_column = 0;
+    std::string constructed_class_cpp_name; // constructors: the owner's C++ name
+    bool is_copy_constructor = false;       // takes its own class by &in
+    bool is_const_copy_constructor = false; // ... by const &in
+    bool is_copy_assignment = false;        // opAssign of its own class by &in
+    bool is_const_copy_assignment = false;
+    std::string base_class_cpp_name; // constructors and destructors of a class with a script base
 };
 
 class ClassDeclStmt : public Stmt {
@@ -239,6 +254,11 @@ public:
     std::vector<std::string> base_scripts;
     std::vector<SourcePosition> base_positions;
     StatementList members;
+    // Written by the analysis of the bodies.
+    bool has_script_base = false;
+    std::string base_class_cpp_name;
+    std::vector<std::string> redeclared_base_methods; // sorted
+    std::vector<std::string> base_cpp_names;          // base_types as C++ names
 };
 
 } // namespace ZOQ::Compiler

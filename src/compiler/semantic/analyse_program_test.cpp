@@ -151,7 +151,7 @@ std::vector<std::string> passes_with_unbound_call(const std::string& text) {
 
 TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
     const std::string unbound = "7:0: named arguments could not be bound to the selected function parameters";
-    EXPECT_EQ(passes_with_unbound_call("void f(int a) {}"), std::vector<std::string>{unbound});
+    EXPECT_EQ(passes_with_unbound_call("void f(int a);"), std::vector<std::string>{unbound});
     // A declaration error stops the analysis before the function passes ...
     EXPECT_EQ(passes_with_unbound_call("class A {}\nclass A {}"),
               std::vector<std::string>{"2:7: Name conflict. 'A' is a class."});

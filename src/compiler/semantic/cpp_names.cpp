@@ -446,6 +446,7 @@ const std::unordered_set<std::string>& c_library_names() {
         "boolean",
         "byte",
         "_environ",
+        "errno",
     };
     return names;
 }

@@ -9,7 +9,7 @@ namespace ZOQ::Compiler {
 namespace {
 
 TEST(CppNames, ReservedLibraryNames) {
-    for (const char* name : {"remove", "printf", "_environ", "uint64_t", "sin", "sincos", "abs"})
+    for (const char* name : {"remove", "printf", "_environ", "uint64_t", "sin", "sincos", "abs", "errno"})
         EXPECT_TRUE(collides_with_c_library_name(name)) << name;
     for (const char* name : {"play", "errno_text", "Sin"}) EXPECT_FALSE(collides_with_c_library_name(name)) << name;
     EXPECT_FALSE(collides_with_c_library_name("sound_play"));

@@ -40,7 +40,7 @@ TEST(Declarations, MainRules) {
 TEST(Declarations, DuplicatesAndNameConflicts) {
     const DiagnosticCase cases[] = {
         {"int f(int a) {}\nfloat f(int b) {}", {"2:1: " + duplicate}},
-        {"int f(int a) {}\nint f(int &in a) {}", {}},
+        {"int f(int a) { return a; }\nint f(int &in a) { return a; }", {}},
         {"int f();\nint f();", {}},
         {"namespace n { void f() {} }\nvoid f() {}", {}},
         {"class A {}\nclass A {}", {"2:7: Name conflict. 'A' is a class."}},

@@ -1,8 +1,124 @@
 #include "semantic/function_pass.h"
 
-namespace ZOQ::Compiler {
+#include "frontend/ast.h"
+#include "semantic/analysis_context.h"
+#include "semantic/analysis_state.h"
+#include "semantic/compilation_model.h"
+#include "semantic/expressions/expression_compiler.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/statements/class_bases.h"
+#include "semantic/statements/function_body.h"
+#include "semantic/statements/initializer_checks.h"
+#include "semantic/type_predicates.h"
 
-// Function bodies are not compiled yet.
-void compile_all_functions(AnalysisContext&, StatementList&, const std::string&, CompilationModel&) {}
+namespace ZOQ::Compiler {
+namespace {
+
+// Gives the diagnostics of a body that carry no section the function's
+// "Compiling" section.
+void label(Diagnostic& diagnostic, const FuncDeclStmt& function) {
+    diagnostic.section = "Compiling " + function.definition_signature;
+    diagnostic.section_file = function.file.str();
+    diagnostic.section_line = function.line;
+    diagnostic.section_column = function.column;
+}
+
+void label_new_diagnostics(CompilationModel& model, size_t first, const FuncDeclStmt& function) {
+    if (function.definition_signature.empty()) return;
+    for (size_t i = first; i < model.diagnostics.size(); ++i)
+        if (model.diagnostics[i].section.empty()) label(model.diagnostics[i], function);
+}
+
+bool body_holds(const FuncDeclStmt& function, const Diagnostic& diagnostic) {
+    if (!function.body || function.definition_signature.empty() || diagnostic.file != function.file.str()) return false;
+    const auto before = [](int32_t line, int32_t column, int32_t other_line, int32_t other_column) {
+        return line < other_line || (line == other_line && column <= other_column);
+    };
+    return before(function.body->line, function.body->column, diagnostic.line, diagnostic.column) &&
+           before(diagnostic.line, diagnostic.column, function.body_end_line, function.body_end_column);
+}
+
+void label_in(const StatementList& statements, Diagnostic& diagnostic) {
+    for (const auto& statement : statements) {
+        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get()))
+            label_in(space->members, diagnostic);
+        else if (const auto* declared = dynamic_cast<const ClassDeclStmt*>(statement.get()))
+            label_in(declared->members, diagnostic);
+        else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get());
+                 function && body_holds(*function, diagnostic))
+            label(diagnostic, *function);
+        if (!diagnostic.section.empty()) return;
+    }
+}
+
+void compile_function(AnalysisContext& context, FuncDeclStmt& function, const std::string& qualified_name,
+                      const std::string& owner, CompilationModel& model) {
+    const size_t first = model.diagnostics.size();
+    compile_function_body(context, function, qualified_name, owner, model);
+    label_new_diagnostics(model, first, function);
+}
+
+// A field (`is_field`) or global variable with its initializer.
+void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const std::string& scope, bool is_field,
+                      CompilationModel& model) {
+    const SemanticType type =
+        resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
+    if (is_field)
+        declaration.is_object_value = is_object_value_type(type, scope, model);
+    else
+        declaration.is_reference_value = is_reference_type_value(type, scope, model);
+    ScopeStack scopes(1);
+    if (is_field) collect_function_locals(scopes.front(), scope, model);
+    compile_expression(context, declaration.initializer.get(), scopes, scope, model);
+    check_initializer_conversion(context, declaration, type, model);
+    compile_string_initializer(context, declaration, type, scope, model);
+    for (auto& argument : declaration.constructor_arguments)
+        compile_expression(context, argument.get(), scopes, scope, model);
+}
+
+void compile_variables(AnalysisContext& context, Stmt& statement, const std::string& scope, bool is_field,
+                       CompilationModel& model) {
+    if (auto* declaration = dynamic_cast<VarDeclStmt*>(&statement))
+        compile_variable(context, *declaration, scope, is_field, model);
+    else if (auto* group = dynamic_cast<VarDeclGroupStmt*>(&statement))
+        for (auto& inner : group->declarations) compile_variable(context, *inner, scope, is_field, model);
+}
+
+void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std::string& scope,
+                   CompilationModel& model) {
+    const std::string name = join_scoped_name(scope, declared.name);
+    const ClassInfo* record = lookup_scoped_name(model, name, "");
+    if (!record) return;
+    const std::string owner = record->name;
+    prepare_class_bases(declared, *record, scope, model);
+    for (auto& member : declared.members) {
+        if (auto* function = dynamic_cast<FuncDeclStmt*>(member.get()))
+            compile_function(context, *function, join_scoped_name(owner, function->name), owner, model);
+        else
+            compile_variables(context, *member, owner, true, model);
+    }
+}
+
+} // namespace
+
+void label_body_parse_errors(const StatementList& statements, std::vector<Diagnostic>& diagnostics) {
+    for (Diagnostic& diagnostic : diagnostics)
+        if (diagnostic.section.empty()) label_in(statements, diagnostic);
+}
+
+void compile_all_functions(AnalysisContext& context, StatementList& statements, const std::string& scope,
+                           CompilationModel& model) {
+    AnalysisStateScope state(&model, &scope);
+    for (auto& statement : statements) {
+        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get()))
+            compile_all_functions(context, space->members, join_scoped_name(scope, space->name), model);
+        else if (auto* declared = dynamic_cast<ClassDeclStmt*>(statement.get()))
+            compile_class(context, *declared, scope, model);
+        else if (auto* function = dynamic_cast<FuncDeclStmt*>(statement.get()))
+            compile_function(context, *function, join_scoped_name(scope, function->name), std::string(), model);
+        else
+            compile_variables(context, *statement, scope, false, model);
+    }
+}
 
 } // namespace ZOQ::Compiler

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "base/diagnostic.h"
 
 #include "frontend/ast_node.h"
 
@@ -15,5 +18,10 @@ struct CompilationModel;
 // expression_results; faults into its diagnostics.
 void compile_all_functions(AnalysisContext& context, StatementList& statements, const std::string& scope,
                            CompilationModel& model);
+
+// Parse errors that the parser deferred because they lie in function bodies
+// get the section of the function whose body holds them. Run after the
+// function pass, which writes the signatures.
+void label_body_parse_errors(const StatementList& statements, std::vector<Diagnostic>& diagnostics);
 
 } // namespace ZOQ::Compiler

@@ -9,6 +9,7 @@
 #include "native/stack/stack_profile_tables.h"
 #include "native/target_info.h"
 #include "semantic/analysis_context.h"
+#include "semantic/function_pass.h"
 #include "semantic/plugin_interface.h"
 
 namespace ZOQ::Compiler {
@@ -37,8 +38,9 @@ bool analyse_program_phase(BuildRecords& build) {
     AnalysisContext context(build.script_path);
     context.array_type_uses = build.array_type_uses;
     build.model = merge_plugin_interface(context, build.program, {});
-    if (!has_errors(build.model)) return measure_stack_phase(build);
+    if (!has_errors(build.model) && build.kept_parser_diagnostics.empty()) return measure_stack_phase(build);
     std::vector<Diagnostic> diagnostics = build.kept_parser_diagnostics;
+    label_body_parse_errors(build.program, diagnostics);
     diagnostics.insert(diagnostics.end(), build.model.diagnostics.begin(), build.model.diagnostics.end());
     report_diagnostics(build.config, diagnostics);
     return false;

@@ -1,0 +1,215 @@
+#include "semantic/expressions/expression_compiler.h"
+
+#include <vector>
+
+#include "frontend/ast.h"
+#include "semantic/analysis_context.h"
+#include "semantic/analysis_state.h"
+#include "semantic/call_utilities.h"
+#include "semantic/compilation_model.h"
+#include "semantic/expressions/operator_expressions.h"
+#include "semantic/name_resolution.h"
+#include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+ExprResult typed(const std::string& text) {
+    ExprResult result;
+    result.type = resolve_type_text(text);
+    result.has_type = true;
+    return result;
+}
+
+ExprResult compile_number(const AnalysisContext& context, NumberExpr& number, CompilationModel& model) {
+    const std::string& text = number.text;
+    if (text == "true" || text == "false") {
+        ExprResult result = typed("bool");
+        result.bool_known = true;
+        result.bool_value = text == "true";
+        return result;
+    }
+    if (text == "nullptr") return typed("null");
+    if (number.is_character) return typed("int");
+    const bool hexadecimal = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (!hexadecimal && text.find_first_of(".eE") != std::string::npos)
+        return typed(text.back() == 'f' || text.back() == 'F' ? "float" : "double");
+    const IntegerLiteral literal = read_integer_literal(text);
+    if (literal.status == LiteralStatus::out_of_range) {
+        report_at_statement(context, model, literal_range_error);
+        return typed("int");
+    }
+    if (literal.status != LiteralStatus::value) return typed("int");
+    // The literal keeps its value bits: a wide hexadecimal literal is typed
+    // by its width, like a decimal one.
+    const std::string type = integer_literal_type(literal);
+    number.wide_literal = type == "uint64";
+    return typed(type);
+}
+
+ExprResult compile_position_name(const AnalysisContext& context, IdentifierExpr& identifier) {
+    ExprResult result;
+    if (identifier.name == "SCRIPT_CURRENT_LINE") {
+        identifier.cpp_text = "static_cast<int>(" + std::to_string(identifier.line) + ")";
+        result = typed("int");
+    } else {
+        const std::string text =
+            identifier.name == "SCRIPT_CURRENT_FILE" ? identifier.file.str() : context.function_signature;
+        identifier.cpp_text = "::string(" + cpp_string_expression(text) + ")";
+        result = typed("string");
+    }
+    result.kind = symbol_global;
+    return result;
+}
+
+bool is_position_name(const IdentifierExpr& identifier, const ScopeStack& scopes) {
+    if (identifier.name != "SCRIPT_CURRENT_LINE" && identifier.name != "SCRIPT_CURRENT_FILE" &&
+        identifier.name != "SCRIPT_CURRENT_FUNCTION")
+        return false;
+    for (const LocalScope& local : scopes)
+        if (local.count(identifier.name)) return false;
+    return true;
+}
+
+ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifier, const ScopeStack& scopes,
+                              const std::string& scope, CompilationModel& model, bool assign_target) {
+    ExprResult result = resolve_identifier(context, identifier, scopes, scope, model);
+    if (result.declaration && !assign_target && context.uninitialised_locals.count(result.declaration))
+        report_warning(model, context_file(context), identifier.line, identifier.column,
+                       "'" + identifier.name + "' is not initialized.");
+    if (!result.has_type && result.kind == symbol_none && context.callee_expression != &identifier &&
+        find_functions_by_name(model, scope, identifier.name).empty() && !model.type_names.count(identifier.name))
+        report_error(model, context_file(context), identifier.line, identifier.column,
+                     "No matching symbol '" + identifier.name + "'");
+    return result;
+}
+
+// The leading operand through which chains grow: the left of a binary
+// operator, the callee of a call, the object of a member access or index,
+// the operand of a postfix operator. Null for other nodes.
+Expr* leading_operand(Expr& expression) {
+    if (auto* binary = dynamic_cast<BinaryExpr*>(&expression)) return binary->left.get();
+    if (auto* call = dynamic_cast<CallExpr*>(&expression)) return call->callee.get();
+    if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression))
+        return member->is_scope_access ? nullptr : member->object.get();
+    if (auto* index = dynamic_cast<IndexExpr*>(&expression)) return index->object.get();
+    if (auto* postfix = dynamic_cast<PostfixExpr*>(&expression)) return postfix->operand.get();
+    return nullptr;
+}
+
+bool has_leading_operand(Expr& expression) {
+    if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression); member && member->is_scope_access) return false;
+    return dynamic_cast<BinaryExpr*>(&expression) || dynamic_cast<CallExpr*>(&expression) ||
+           dynamic_cast<MemberAccessExpr*>(&expression) || dynamic_cast<IndexExpr*>(&expression) ||
+           dynamic_cast<PostfixExpr*>(&expression);
+}
+
+// Node kinds of the call compiler: their operands are compiled, their value
+// stays untyped.
+ExprResult compile_operands_only(AnalysisContext& context, Expr& expression, ScopeStack& scopes,
+                                 const std::string& scope, CompilationModel& model) {
+    if (auto* call = dynamic_cast<CallExpr*>(&expression)) {
+        for (auto& argument : call->arguments) compile_expression(context, argument.get(), scopes, scope, model);
+    } else if (auto* cast = dynamic_cast<CastExpr*>(&expression)) {
+        compile_expression(context, cast->operand.get(), scopes, scope, model);
+    } else if (auto* choice = dynamic_cast<ConditionalExpr*>(&expression)) {
+        compile_expression(context, choice->condition.get(), scopes, scope, model);
+        compile_expression(context, choice->when_true.get(), scopes, scope, model);
+        compile_expression(context, choice->when_false.get(), scopes, scope, model);
+    } else if (auto* list = dynamic_cast<ArrayLiteralExpr*>(&expression)) {
+        for (auto& element : list->elements) compile_expression(context, element.get(), scopes, scope, model);
+    }
+    return ExprResult();
+}
+
+// A node with a leading operand, given that operand's value.
+ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& first, ScopeStack& scopes,
+                  const std::string& scope, CompilationModel& model) {
+    if (auto* binary = dynamic_cast<BinaryExpr*>(&expression))
+        return compile_binary(context, *binary, first, scopes, scope, model);
+    if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression))
+        return compile_member_access(context, *member, first, scope, model);
+    if (auto* index = dynamic_cast<IndexExpr*>(&expression))
+        return compile_index(context, *index, first, scopes, scope, model);
+    if (auto* postfix = dynamic_cast<PostfixExpr*>(&expression))
+        return compile_postfix(context, *postfix, first, model);
+    return compile_operands_only(context, expression, scopes, scope, model);
+}
+
+ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scopes, const std::string& scope,
+                    CompilationModel& model, bool assign_target) {
+    if (dynamic_cast<VoidExpr*>(&expression)) {
+        ExprResult result = typed("void");
+        result.is_placeholder = true;
+        return result;
+    }
+    if (auto* number = dynamic_cast<NumberExpr*>(&expression)) return compile_number(context, *number, model);
+    if (dynamic_cast<StringExpr*>(&expression)) return typed("string");
+    if (auto* identifier = dynamic_cast<IdentifierExpr*>(&expression)) {
+        if (is_position_name(*identifier, scopes)) return compile_position_name(context, *identifier);
+        return compile_identifier(context, *identifier, scopes, scope, model, assign_target);
+    }
+    if (auto* unary = dynamic_cast<UnaryExpr*>(&expression))
+        return compile_unary(context, *unary, scopes, scope, model);
+    if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression); member && member->is_scope_access)
+        return compile_scoped_member(context, *member, scopes, scope, model);
+    return compile_operands_only(context, expression, scopes, scope, model);
+}
+
+void enter(AnalysisContext& context, const Expr& expression) {
+    if (expression.line <= 0) return;
+    context.current_file = expression.file.str();
+    context.current_line = expression.line;
+    context.current_column = expression.column;
+}
+
+// The node kinds whose values the call compiler decides; their results are
+// not recorded until it does.
+bool is_call_compiler_kind(const Expr& expression) {
+    return dynamic_cast<const CallExpr*>(&expression) || dynamic_cast<const CastExpr*>(&expression) ||
+           dynamic_cast<const ConditionalExpr*>(&expression) || dynamic_cast<const ArrayLiteralExpr*>(&expression) ||
+           dynamic_cast<const LambdaExpr*>(&expression);
+}
+
+ExprResult record(const Expr& expression, ExprResult result, const std::string& scope, CompilationModel& model) {
+    if (is_call_compiler_kind(expression)) return result;
+    if (result.has_type && result.type.is_array) result.type = qualify_type_names(result.type, model, scope);
+    model.expression_results[&expression] = result;
+    return result;
+}
+
+} // namespace
+
+ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeStack& scopes, const std::string& scope,
+                              CompilationModel& model, bool assign_target) {
+    if (!expression) return ExprResult();
+    AnalysisStateScope state(&model, &scope);
+    // The chain of leading operands, outermost first; the innermost one is
+    // compiled first and each node above it receives the value below.
+    std::vector<Expr*> chain;
+    Expr* node = expression;
+    while (node && has_leading_operand(*node)) {
+        chain.push_back(node);
+        node = leading_operand(*node);
+    }
+    ExprResult value;
+    if (node) {
+        Expr* parent = chain.empty() ? nullptr : chain.back();
+        const auto* parent_binary = dynamic_cast<const BinaryExpr*>(parent);
+        const bool target = parent ? parent_binary && parent_binary->op == TokenKind::assign : assign_target;
+        const Expr* saved_callee = context.callee_expression;
+        if (dynamic_cast<const CallExpr*>(parent)) context.callee_expression = node;
+        enter(context, *node);
+        value = record(*node, dispatch(context, *node, scopes, scope, model, target), scope, model);
+        context.callee_expression = saved_callee;
+    }
+    for (size_t i = chain.size(); i-- > 0;) {
+        enter(context, *chain[i]);
+        value = record(*chain[i], finish(context, *chain[i], value, scopes, scope, model), scope, model);
+    }
+    return value;
+}
+
+} // namespace ZOQ::Compiler

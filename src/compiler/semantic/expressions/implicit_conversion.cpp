@@ -1,0 +1,151 @@
+#include "semantic/expressions/implicit_conversion.h"
+
+#include <cmath>
+
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "semantic/compilation_model.h"
+#include "semantic/conversion_operators.h"
+#include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/statement_flow.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_written(const SemanticType& target) {
+    return target.reference == reference_out || target.reference == reference_inout;
+}
+
+std::string diagnostic_file(const AnalysisContext& context, const Expr& expression) {
+    return expression.file.empty() ? context_file(context) : expression.file.str();
+}
+
+// Width and signedness of an integer type, or a floating type (width 0).
+struct NumericClass {
+    bool known = false;
+    bool is_float = false;
+    int32_t width = 0;
+    bool is_unsigned = false;
+};
+
+NumericClass classify(const SemanticType& type) {
+    NumericClass result;
+    if (integer_type_range(type.name, result.width, result.is_unsigned))
+        result.known = true;
+    else if (type.name == "float" || type.name == "double")
+        result.known = result.is_float = true;
+    return result;
+}
+
+uint64_t extended_bits(const ConstantResult& constant) {
+    const uint64_t bits = static_cast<uint64_t>(constant.bits);
+    if (constant.width <= 0 || constant.width >= 64) return bits;
+    const uint64_t mask = (uint64_t{1} << constant.width) - 1;
+    if (constant.is_unsigned) return bits & mask;
+    const uint64_t sign = uint64_t{1} << (constant.width - 1);
+    return ((bits & mask) ^ sign) - sign;
+}
+
+const char* integer_narrowing(const ConstantResult& constant, const NumericClass& target) {
+    const uint64_t bits = extended_bits(constant);
+    const int32_t width = target.width;
+    const bool too_wide = width < 64 && (bits >> width) != 0;
+    if (constant.is_unsigned) {
+        if (target.is_unsigned) return too_wide ? "Value is too large for data type" : nullptr;
+        if (bits <= (uint64_t{1} << (width - 1)) - 1) return nullptr;
+        return width == constant.width ? "Implicit conversion changed sign of value"
+                                       : "Value is too large for data type";
+    }
+    const int64_t value = static_cast<int64_t>(bits);
+    if (target.is_unsigned) {
+        if (value < 0) return "Implicit conversion changed sign of value";
+        return too_wide ? "Value is too large for data type" : nullptr;
+    }
+    if (width >= 64) return nullptr;
+    const int64_t limit = int64_t{1} << (width - 1);
+    return value >= -limit && value < limit ? nullptr : "Value is too large for data type";
+}
+
+const char* float_into_integer(double value, const NumericClass& target) {
+    const double span = std::ldexp(1.0, target.is_unsigned ? target.width : target.width - 1);
+    const double low = target.is_unsigned ? 0.0 : -span;
+    const bool exact = !std::isnan(value) && std::trunc(value) == value && value >= low && value < span;
+    return exact ? nullptr : "Implicit conversion of value is not exact";
+}
+
+const char* integer_into_float(const ConstantResult& constant, const SemanticType& target) {
+    const double value = constant_as_double(constant);
+    const uint64_t bits = extended_bits(constant);
+    bool exact;
+    if (constant.is_unsigned)
+        exact = value < std::ldexp(1.0, 64) && static_cast<uint64_t>(value) == bits;
+    else
+        exact = value < std::ldexp(1.0, 63) && static_cast<int64_t>(value) == static_cast<int64_t>(bits);
+    if (exact && target.name == "float") exact = static_cast<double>(static_cast<float>(value)) == value;
+    return exact ? nullptr : "Implicit conversion of value is not exact";
+}
+
+} // namespace
+
+void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
+                               const SemanticType& target, CompilationModel& model) {
+    if (!expression || !value.has_type || target.is_handle || target.is_array || is_written(target)) return;
+    const ClassInfo* record = lookup_scoped_name(model, target.name, "");
+    const bool to_enum = record && record->is_enum;
+    if (!to_enum && !is_primitive_type_name(target.name)) return;
+    const SemanticType& type = value.type;
+    const bool plain = !type.is_handle && !type.is_array;
+    std::string source;
+    int32_t width = 0;
+    bool is_unsigned = false;
+    if (type.name == "null")
+        source = "<null handle>";
+    else if (plain && type.name == "string")
+        source = dynamic_cast<const StringExpr*>(expression) ? "const string" : "string";
+    else if (to_enum && plain && integer_type_range(type.name, width, is_unsigned) &&
+             !lookup_scoped_name(model, type.name, ""))
+        source = type.name;
+    else
+        return;
+    const std::string shown = to_enum ? unqualified_name(record->name) : target.name;
+    const SourcePosition at = expression_start_position(expression);
+    report_error(model, diagnostic_file(context, *expression), at.line, at.column,
+                 "Can't implicitly convert from '" + source + "' to '" + shown + "'.");
+}
+
+void check_constant_narrowing(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
+                              const SemanticType& target, CompilationModel& model, bool check_value, int32_t line,
+                              int32_t column) {
+    if (!expression || compiler_options().compiler_warnings == 0) return;
+    if (value.type.is_handle || value.type.is_array || target.is_handle || target.is_array || is_written(target))
+        return;
+    const NumericClass into = classify(target);
+    const NumericClass from = classify(value.type);
+    if (!into.known || !from.known) return;
+    const char* warning = nullptr;
+    const ConstantResult constant = check_value ? evaluate_constant(expression, model) : ConstantResult();
+    if (constant.valid) {
+        if (into.is_float)
+            warning = constant.is_float ? nullptr : integer_into_float(constant, target);
+        else
+            warning = constant.is_float ? float_into_integer(constant.value, into) : integer_narrowing(constant, into);
+    } else if (!into.is_float && from.is_float) {
+        warning = "Float value truncated in implicit conversion to integer";
+    }
+    if (!warning) return;
+    const SourcePosition at = line > 0 ? SourcePosition{line, column} : expression_start_position(expression);
+    report_warning(model, diagnostic_file(context, *expression), at.line, at.column, warning);
+}
+
+void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
+                          const CompilationModel& model) {
+    if (!expression || !value.has_type) return;
+    if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
+    std::string method;
+    if (!find_implicit_cast_method(value.type, target, model, &method)) return;
+    expression->implicit_cast_method = method;
+    expression->implicit_cast_to_value = !target.is_handle;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "semantic/analysis_context.h"
+#include "semantic/expr_result.h"
+
+namespace ZOQ::Compiler {
+
+class Expr;
+struct CompilationModel;
+
+// Errors for the conversions to a primitive or enum target that are never
+// implicit: the null handle, strings, integers into enums.
+void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
+                               const SemanticType& target, CompilationModel& model);
+
+// Warns when an implicit numeric conversion can change the value. Constants
+// are evaluated when `check_value` is set; `line` 0 places the warning at
+// the expression.
+void check_constant_narrowing(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
+                              const SemanticType& target, CompilationModel& model, bool check_value, int32_t line,
+                              int32_t column);
+
+// Records on the node the implicit cast operator that converts the value's
+// class to the target.
+void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
+                          const CompilationModel& model);
+
+} // namespace ZOQ::Compiler

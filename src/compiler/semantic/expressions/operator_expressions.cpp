@@ -1,0 +1,429 @@
+#include "semantic/expressions/operator_expressions.h"
+
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "registry/module_namespaces.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/expression_names.h"
+#include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/string_operands.h"
+#include "semantic/member_lookup.h"
+#include "semantic/name_resolution.h"
+#include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/statements/control_flow.h"
+#include "semantic/type_predicates.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+ExprResult typed(const SemanticType& type) {
+    ExprResult result;
+    result.type = type;
+    result.has_type = true;
+    return result;
+}
+
+ExprResult typed(const std::string& text) { return typed(resolve_type_text(text)); }
+
+void error_at(const AnalysisContext& context, CompilationModel& model, const ASTNode& node, std::string message) {
+    if (node.line > 0)
+        report_error(model, context_file(context), node.line, node.column, std::move(message));
+    else
+        report_at_statement(context, model, std::move(message));
+}
+
+bool is_plain(const SemanticType& type) { return !type.is_handle && !type.is_array; }
+
+bool is_assignment(TokenKind op) {
+    switch (op) {
+    case TokenKind::assign:
+    case TokenKind::plus_assign:
+    case TokenKind::minus_assign:
+    case TokenKind::star_assign:
+    case TokenKind::slash_assign:
+    case TokenKind::percent_assign:
+    case TokenKind::star_star_assign:
+    case TokenKind::amp_assign:
+    case TokenKind::pipe_assign:
+    case TokenKind::caret_assign:
+    case TokenKind::shift_left_assign:
+    case TokenKind::shift_right_assign:
+    case TokenKind::shift_right_unsigned_assign:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_arithmetic_assignment(TokenKind op) {
+    return op == TokenKind::plus_assign || op == TokenKind::minus_assign || op == TokenKind::star_assign ||
+           op == TokenKind::slash_assign || op == TokenKind::percent_assign || op == TokenKind::star_star_assign;
+}
+
+bool is_boolean_result(TokenKind op) {
+    switch (op) {
+    case TokenKind::equal_equal:
+    case TokenKind::not_equal:
+    case TokenKind::less:
+    case TokenKind::less_equal:
+    case TokenKind::greater:
+    case TokenKind::greater_equal:
+    case TokenKind::and_and:
+    case TokenKind::or_or:
+    case TokenKind::caret_caret:
+    case TokenKind::kw_is:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The C++ type of an operation between integers of different signedness,
+// or empty. Constness is only asked for such pairs: it walks the operands.
+std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, const SemanticType& b) {
+    int32_t width_a = 0, width_b = 0;
+    bool signed_a = true, signed_b = true;
+    if (!integer_type_info(a, width_a, signed_a) || !integer_type_info(b, width_b, signed_b) || signed_a == signed_b)
+        return std::string();
+    return mixed_sign_result_type(a, b, is_numeric_constant_expression(binary.left.get()),
+                                  is_numeric_constant_expression(binary.right.get()));
+}
+
+// The type of an arithmetic or bitwise operation on two numbers.
+SemanticType arithmetic_type(const std::string& mixed, const ExprResult& left, const ExprResult& right) {
+    const SemanticType& a = left.type;
+    const SemanticType& b = right.type;
+    if (type_is_named(a, "double") || type_is_named(b, "double")) return resolve_type_text("double");
+    if (type_is_named(a, "float") || type_is_named(b, "float")) return resolve_type_text("float");
+    if (!mixed.empty()) return resolve_type_text(mixed);
+    int32_t width_a = 0, width_b = 0;
+    bool signed_a = true, signed_b = true;
+    const bool integer_a = integer_type_info(a, width_a, signed_a);
+    const bool integer_b = integer_type_info(b, width_b, signed_b);
+    if (integer_a && integer_b) {
+        if (width_a == 8 || width_b == 8) return resolve_type_text(signed_a ? "int64" : "uint64");
+        return resolve_type_text(signed_a ? "int" : "uint");
+    }
+    if (is_integer_type(a) && is_integer_type(b)) return resolve_type_text("int"); // enums
+    SemanticType result = a;
+    result.is_const = false;
+    result.reference = reference_none;
+    return result;
+}
+
+void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             CompilationModel& model) {
+    if (!left.has_type || !is_plain(left.type) || !dynamic_cast<const IdentifierExpr*>(binary.left.get())) return;
+    const bool basic = is_primitive_type_name(left.type.name) || left.type.name == "string";
+    if (!basic) return;
+    if ((left.kind == symbol_local || left.kind == symbol_parameter || left.kind == symbol_global) &&
+        left.type.is_const)
+        error_at(context, model, *binary.left, "Expression is not an l-value");
+    else if (left.kind == symbol_member_field && !context.const_method_class.empty())
+        error_at(context, model, binary, "Reference is read-only");
+}
+
+void check_condition_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& operand,
+                             CompilationModel& model) {
+    if (!operand.has_type) return;
+    const bool value_type = is_condition_value_type(operand);
+    const std::string shown = value_type ? std::string() : condition_type_text(operand);
+    if (!shown.empty() && !has_bool_conversion(operand))
+        error_at(context, model, binary, "Can't implicitly convert from '" + shown + "' to 'bool'.");
+    if (!shown.empty() || value_type)
+        error_at(context, model, binary,
+                 "No conversion from '" + (shown.empty() ? operand.type.name : shown) + "' to 'bool' available.");
+}
+
+ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, CompilationModel& model) {
+    if (binary.op == TokenKind::assign && left.declaration) context.uninitialised_locals.erase(left.declaration);
+    check_assignment_target(context, binary, left, model);
+    if (left.kind == symbol_property && left.setter_symbol.empty())
+        error_at(context, model, binary, "The property has no set accessor");
+    if (left.has_type && right.has_type && left.kind != symbol_property) {
+        if (binary.op == TokenKind::assign) {
+            check_implicit_conversion(context, binary.right.get(), right, left.type, model);
+            check_constant_narrowing(context, binary.right.get(), right, left.type, model, true, 0, 0);
+        } else if (is_arithmetic_assignment(binary.op)) {
+            check_constant_narrowing(context, binary.right.get(), right, left.type, model, false, 0, 0);
+        }
+    }
+    if (binary.op == TokenKind::assign && left.has_type)
+        record_implicit_cast(binary.right.get(), right, left.type, model);
+    if (!left.has_type) return ExprResult();
+    ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
+    result.type.reference = reference_none;
+    return result;
+}
+
+ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
+                            const ExprResult& right, CompilationModel& model) {
+    if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or) {
+        check_condition_operand(context, binary, left, model);
+        check_condition_operand(context, binary, right, model);
+    }
+    if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
+        left.has_type && is_primitive_type_name(left.type.name))
+        error_at(context, model, binary, "Divide by zero");
+    if (is_boolean_result(binary.op)) {
+        ExprResult result = typed("bool");
+        if (left.bool_known && right.bool_known) {
+            result.bool_known = binary.op == TokenKind::and_and || binary.op == TokenKind::or_or;
+            result.bool_value = binary.op == TokenKind::and_and ? left.bool_value && right.bool_value
+                                                                : left.bool_value || right.bool_value;
+        }
+        return result;
+    }
+    if (!left.has_type || !right.has_type) return ExprResult();
+    if (binary.op == TokenKind::plus && (is_plain_type_named(left, "string") || is_plain_type_named(right, "string")))
+        return typed("string");
+    if (is_numeric_operand_type(left) || is_integer_type(left.type)) {
+        binary.type_text = mixed_sign_type(binary, left.type, right.type);
+        return typed(arithmetic_type(binary.type_text, left, right));
+    }
+    return ExprResult(); // a class operator: the call compiler's overloads
+}
+
+const FunctionInfo* accessor(const std::vector<const FunctionInfo*>& candidates, size_t parameters) {
+    for (const FunctionInfo* candidate : candidates)
+        if (candidate->is_property_accessor && candidate->parameters.size() == parameters) return candidate;
+    return nullptr;
+}
+
+SemanticType value_type_of(SemanticType type) {
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    return type;
+}
+
+bool is_plain_string(const ExprResult& value) { return is_plain_type_named(value, "string"); }
+
+bool is_string_index(const Expr* expression, const CompilationModel& model) {
+    const auto* index = dynamic_cast<const IndexExpr*>(expression);
+    if (!index || !index->more_indices.empty()) return false;
+    const ExprResult* object = model.expression_results.find(index->object.get());
+    return object && object->has_type && is_plain_string(*object);
+}
+
+// The string operand rules of "=", "+=" and "+".
+void select_string_operand(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
+                           const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool accessor = left.kind == symbol_property;
+    const std::string file = binary.file.empty() ? context_file(context) : binary.file.str();
+    const auto convert = [&](Expr* operand, const ExprResult& value, StringOperandMode mode) {
+        select_string_operand_conversion(operand, value, mode, scope, binary.line, binary.column, file, model);
+    };
+    if (binary.op == TokenKind::plus) {
+        if (is_plain_string(left))
+            convert(binary.right.get(), right, string_add);
+        else if (is_plain_string(right))
+            convert(binary.left.get(), left, string_add_reversed);
+    } else if (binary.op == TokenKind::assign && !accessor && is_plain_string(left)) {
+        convert(binary.right.get(), right, string_assign);
+    } else if (binary.op == TokenKind::plus_assign && is_plain_string(left)) {
+        if (accessor)
+            convert(binary.right.get(), right, string_add);
+        else if (!is_string_index(binary.left.get(), model))
+            convert(binary.right.get(), right, string_add_assign);
+    }
+}
+
+} // namespace
+
+ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& member, ScopeStack& scopes,
+                                 const std::string& scope, CompilationModel& model) {
+    (void)scopes;
+    const std::string qualifier = expression_scoped_name(member.object.get());
+    if (!lookup_scoped_name(model, qualifier, scope)) member.qualifier_text = mangle_namespace(qualifier);
+    const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
+    const bool require_scope = compiler_options().require_enum_scope;
+    for (const ClassInfo& record : model.classes) {
+        if (!record.is_enum) continue;
+        for (const EnumValueInfo& value : record.enum_values) {
+            if (!((record.name == qualifier && value.name == member.member) ||
+                  (!require_scope && value.qualified_name == full)))
+                continue;
+            ExprResult result = typed(value.type);
+            result.kind = symbol_enum_value;
+            result.symbol = value.qualified_name;
+            if (record.is_api && record.name == qualifier) {
+                member.api_enum_scope = true;
+                member.qualifier_text = mangle_namespace(name_scope(record.name));
+            } else if (!record.is_api && record.name != qualifier) {
+                member.qualifier_text = mangle_namespace(record.name);
+            }
+            return result;
+        }
+    }
+    for (size_t position : globals_named(model, full)) {
+        const GlobalInfo& global = model.globals[position];
+        ExprResult result = typed(global.type);
+        result.kind = symbol_global;
+        result.symbol = full;
+        result.assignable = true;
+        if (!global.is_api) result.declaration = global.declaration_node;
+        return result;
+    }
+    const std::string prefix = qualifier.empty() ? std::string() : qualifier + "::";
+    const FunctionInfo* getter = nullptr;
+    const FunctionInfo* setter = nullptr;
+    for (const FunctionInfo& function : model.functions) {
+        if (!function.is_property_accessor || !function.owner.empty()) continue;
+        if (function.name == prefix + "get_" + member.member && function.parameters.empty()) getter = &function;
+        if (function.name == prefix + "set_" + member.member && function.parameters.size() == 1) setter = &function;
+    }
+    if (getter || setter) {
+        ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
+        result.kind = symbol_property;
+        result.symbol = getter ? getter->cpp_name : std::string();
+        result.setter_symbol = setter ? setter->cpp_name : std::string();
+        result.assignable = setter != nullptr;
+        return result;
+    }
+    for (size_t position : functions_named(model, full)) {
+        ExprResult result = typed(model.functions[position].return_type);
+        result.kind = symbol_function;
+        result.symbol = model.functions[position].cpp_name;
+        return result;
+    }
+    const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
+    if (record && record->is_enum && !record->is_api && context.callee_expression != &member)
+        error_at(context, model, member, "No matching symbol '" + full + "'");
+    return ExprResult();
+}
+
+ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
+                         CompilationModel& model) {
+    const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model);
+    switch (unary.op) {
+    case TokenKind::bang: {
+        const std::string shown = is_condition_value_type(operand) ? std::string() : condition_type_text(operand);
+        if (operand.has_type && !shown.empty() && !has_bool_conversion(operand))
+            error_at(context, model, unary, "Can't implicitly convert from '" + shown + "' to 'bool'.");
+        if (operand.has_type && (!shown.empty() || is_condition_value_type(operand)))
+            error_at(context, model, unary, "Illegal operation on this datatype");
+        ExprResult result = typed("bool");
+        result.bool_known = operand.bool_known;
+        result.bool_value = !operand.bool_value;
+        return result;
+    }
+    case TokenKind::at: {
+        if (operand.has_type && !operand.type.is_array && operand.kind != symbol_function &&
+            operand.kind != symbol_method && is_primitive_type_name(operand.type.name))
+            report_at_statement(context, model, "Object handle is not supported for this type");
+        ExprResult result = operand;
+        result.type.is_handle = true;
+        return result;
+    }
+    case TokenKind::tilde:
+        if (operand.has_type && is_enum_type(operand.type, model)) return typed("uint");
+        break;
+    case TokenKind::minus: {
+        int32_t width = 0;
+        bool is_signed = false;
+        if (operand.has_type && integer_type_info(operand.type, width, is_signed) && is_signed)
+            unary.type_text = width == 8 ? "int64" : "int";
+        break;
+    }
+    case TokenKind::plus_plus:
+    case TokenKind::minus_minus:
+        if (operand.kind == symbol_property)
+            error_at(context, model, unary,
+                     "Invalid reference. Property accessors cannot be used in combined read/write operations");
+        break;
+    default:
+        break;
+    }
+    if (!operand.has_type) return ExprResult();
+    ExprResult result = typed(operand.type);
+    result.assignable = operand.assignable;
+    return result;
+}
+
+ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const ExprResult& operand,
+                           CompilationModel& model) {
+    if (operand.kind == symbol_property)
+        error_at(context, model, postfix,
+                 "Invalid reference. Property accessors cannot be used in combined read/write operations");
+    if (!operand.has_type) return ExprResult();
+    return typed(operand.type);
+}
+
+ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
+                          const std::string& scope, CompilationModel& model) {
+    const ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
+    if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
+    if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, model);
+    return operation_result(context, binary, left, right, model);
+}
+
+ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
+                         const std::string& scope, CompilationModel& model) {
+    compile_expression(context, index.index.get(), scopes, scope, model);
+    for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
+    if (!object.has_type) return ExprResult();
+    ExprResult result;
+    if (object.type.is_array) {
+        result = typed(element_type(object.type));
+    } else if (type_is_named(value_type_of(object.type), "string")) {
+        result = typed("uint8");
+    } else if (object.type.name == "dictionary") {
+        result = typed("var");
+    } else {
+        const auto candidates = collect_method_candidates(model, value_type_of(object.type), scope, "opIndex", false);
+        if (candidates.empty()) {
+            if (const FunctionInfo* method = find_api_method(model, value_type_of(object.type), "opIndex"))
+                result = typed(method->return_type);
+            else
+                return ExprResult();
+        } else {
+            result = typed(candidates.front()->return_type);
+        }
+    }
+    result.type.reference = reference_none;
+    result.assignable = true;
+    return result;
+}
+
+ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
+                                 const std::string& scope, CompilationModel& model) {
+    if (!object.has_type) return ExprResult();
+    const SemanticType owner = value_type_of(object.type);
+    if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
+        ExprResult result = typed(field->type);
+        result.kind = symbol_member_field;
+        result.symbol = field->qualified_name;
+        result.assignable = true;
+        return result;
+    }
+    const FunctionInfo* getter =
+        accessor(collect_method_candidates(model, owner, scope, "get_" + member.member, false), 0);
+    const FunctionInfo* setter =
+        accessor(collect_method_candidates(model, owner, scope, "set_" + member.member, false), 1);
+    if (getter || setter) {
+        ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
+        result.kind = symbol_property;
+        result.symbol = getter ? getter->cpp_name : std::string();
+        result.setter_symbol = setter ? setter->cpp_name : std::string();
+        result.assignable = setter != nullptr;
+        return result;
+    }
+    const auto methods = collect_method_candidates(model, owner, scope, member.member, false);
+    if (methods.size() == 1) {
+        ExprResult result = typed(methods.front()->return_type);
+        result.kind = symbol_method;
+        result.symbol = methods.front()->cpp_name;
+        return result;
+    }
+    // A member found nowhere stays untyped: whether it is missing is decided
+    // with the call compiler, which knows the engine tables' members too.
+    return ExprResult();
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,126 @@
+// Result types and messages of literals and operators, read from the model's
+// expression results.
+#include <gtest/gtest.h>
+
+#include "frontend/ast.h"
+#include "semantic/script_type_name.h"
+#include "semantic/semantic_test_support.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+struct TypedCase {
+    const char* parameters;
+    const char* expression;
+    const char* type; // script spelling; empty: untyped
+};
+
+// The type of `expression` compiled as the initializer of the last
+// declaration of a function body, and the diagnostics.
+std::pair<std::string, std::vector<std::string>> result_of(const std::string& prefix, const TypedCase& c) {
+    AnalysedScript script =
+        analyse_script(prefix + "void f(" + c.parameters + ") { int64 unused = 0; auto v = " + c.expression + "; }");
+    const auto* function = dynamic_cast<const FuncDeclStmt*>(script.program.back().get());
+    const auto* body = dynamic_cast<const BlockStmt*>(function->body.get());
+    const auto* declaration = dynamic_cast<const VarDeclStmt*>(body->statements.back().get());
+    const ExprResult* result = script.model.expression_results.find(declaration->initializer.get());
+    std::string type = result && result->has_type ? script_type_name(result->type) : "";
+    return {type, diagnostic_lines(script.model)};
+}
+
+TEST(OperatorResults, LiteralsKeepTheirValueBits) {
+    const TypedCase cases[] = {
+        {"", "2147483647", "int"},  {"", "2147483648", "int64"},   {"", "9223372036854775808", "uint64"},
+        {"", "0xFFFFFFFF", "uint"}, {"", "0x1FFFFFFFF", "uint64"}, {"", "1e5", "double"},
+        {"", "1.5f", "float"},      {"", "true", "bool"},          {"", "\"text\"", "string"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const auto [type, diagnostics] = result_of("", c);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(diagnostics, std::vector<std::string>{});
+    }
+    const auto [type, diagnostics] = result_of("", {"", "18446744073709551616", "int"});
+    EXPECT_EQ(type, "int");
+    EXPECT_EQ(diagnostics.size(), 1u);
+    EXPECT_NE(diagnostics[0].find("integer literal is outside the supported uint64 range"), std::string::npos);
+}
+
+TEST(OperatorResults, ResultTypes) {
+    const TypedCase cases[] = {
+        {"int a, int b", "a + b", "int"},
+        {"int a, double b", "a * b", "double"},
+        {"float a, int b", "a - b", "float"},
+        {"int a, int64 b", "a + b", "int64"},
+        {"int a, uint b", "a + b", "int"},
+        {"uint a", "a + 1", "uint"},
+        {"int8 a, int8 b", "a + b", "int"},
+        {"int a, int b", "a < b", "bool"},
+        {"bool a, bool b", "a && b", "bool"},
+        {"string s, int n", "s + n", "string"},
+        {"int n, string s", "n + s", "string"},
+        {"int a", "-a", "int"},
+        {"int a", "a++", "int"},
+        {"int a", "a = 3", "int"},
+        {"array<int> a", "a[0]", "int"},
+        {"string s", "s[0]", "uint8"},
+        {"dictionary d", "d[\"k\"]", "var"},
+        {"int a", "!a", "bool"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
+        EXPECT_EQ(result_of("", c).first, c.type);
+    }
+}
+
+TEST(OperatorResults, EnumsAndMessages) {
+    const std::string enums = "enum E { a, b } ";
+    EXPECT_EQ(result_of(enums, {"E e", "~e", "uint"}).first, "uint");
+    EXPECT_EQ(result_of(enums, {"E e", "e + 1", "int"}).first, "int");
+    EXPECT_EQ(result_of(enums, {"", "E::b", "E"}).first, "E");
+
+    struct MessageCase {
+        const char* parameters;
+        const char* statement;
+        const char* message;
+    };
+    const MessageCase cases[] = {
+        {"int a", "a = a / 0;", "Divide by zero"},
+        {"const int a", "a = 1;", "Expression is not an l-value"},
+        {"string s", "if (s) {}", "Can't implicitly convert from 'string' to 'bool'."},
+        {"int a", "if (a) {}", "Expression must be of boolean type, instead found 'int'"},
+        {"int a", "while (!a) {}", "Illegal operation on this datatype"},
+        {"", "missing = 1;", "No matching symbol 'missing'"},
+        {"", "E x = E::c;", "No matching symbol 'E::c'"},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.statement);
+        AnalysedScript script = analyse_script(enums + "void f(" + c.parameters + ") { " + c.statement + " }");
+        const std::vector<std::string> lines = diagnostic_lines(script.model);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    }
+}
+
+TEST(OperatorResults, MemberAccess) {
+    const std::string classes = "class Base { int hp = 1; private int secret = 2; }\n"
+                                "class C : Base { int level; int get_power() const property { return 1; }"
+                                " void set_power(int v) property {} int get_locked() const property { return 0; } }\n";
+    const TypedCase cases[] = {
+        {"C c", "c.level", "int"},
+        {"C c", "c.hp", "int"},
+        {"C@ c", "c.power", "int"},
+        {"C c", "c.missing", ""},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(result_of(classes, c).first, c.type);
+    }
+    AnalysedScript script = analyse_script(classes + "void f(C c) { c.locked = 1; c.power = 2; }");
+    const std::vector<std::string> lines = diagnostic_lines(script.model);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("The property has no set accessor"), std::string::npos);
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

@@ -1,0 +1,204 @@
+// Function bodies through the whole analysis: script text in, diagnostics
+// (and selected slots) out, one table per behaviour.
+#include <gtest/gtest.h>
+
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "semantic/semantic_test_support.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+struct Snippet {
+    const char* script;
+    std::vector<std::string> expected; // "line:column: message [section]"
+};
+
+// Sets the warning level for one scope.
+class WarningLevel {
+public:
+    explicit WarningLevel(int32_t level) : saved(compiler_options().compiler_warnings) {
+        compiler_options().compiler_warnings = level;
+    }
+    ~WarningLevel() { compiler_options().compiler_warnings = saved; }
+
+private:
+    int32_t saved;
+};
+
+// Drops the sections so that tables can list the bare messages.
+std::vector<std::string> messages(const CompilationModel& model) {
+    std::vector<std::string> lines = diagnostic_lines(model);
+    for (std::string& line : lines)
+        if (const size_t section = line.find(" [Compiling "); section != std::string::npos) line.resize(section);
+    return lines;
+}
+
+template <size_t N>
+void expect_messages(const Snippet (&cases)[N], int32_t warnings = 0) {
+    WarningLevel level(warnings);
+    for (const Snippet& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(messages(analyse_script(c.script).model), c.expected);
+    }
+}
+
+TEST(BodySnippets, ReturnPaths) {
+    const Snippet cases[] = {
+        {"int f(bool b) { if (b) return 1; }", {"1:17: Not all paths return a value"}},
+        {"int f(bool b) { if (b) return 1; else return 2; }", {}},
+        {"int f() { while (true) { return 1; } }", {"1:11: Not all paths return a value"}},
+        {"int f(int x) { switch (x) { case 1: return 1; default: return 2; } }", {}},
+        {"int f(int x) { switch (x) { case 1: break; default: return 2; } }", {"1:16: Not all paths return a value"}},
+        {"int f(int x) { switch (x) { case 1: return 1; } }", {"1:16: Not all paths return a value"}},
+        {"int f() { try { return 1; } catch {} }", {"1:11: Not all paths return a value"}},
+        {"int f() {}", {"1:11: Not all paths return a value"}},
+        {"void f() {} class C { C() { return; } ~C() { return; } }", {}},
+        {"int f() { return; }", {"1:11: Must return a value"}},
+        {"void f() { return 1; }", {"1:12: Can't return value when return type is 'void'"}},
+        {"int f() { return true; }", {"1:11: No conversion from 'const bool' to 'int' available."}},
+        {"int f(bool b) { return b; }", {"1:17: No conversion from 'bool' to 'int' available."}},
+    };
+    expect_messages(cases);
+}
+
+TEST(BodySnippets, DiagnosticsOfABodyCarryItsSection) {
+    AnalysedScript script = analyse_script("namespace n { class C { int get(int a, int b) const { } } }");
+    EXPECT_EQ(
+        diagnostic_lines(script.model),
+        std::vector<std::string>{"1:56: Not all paths return a value [Compiling int C::get(int a, int b) const]"});
+    const auto* space = dynamic_cast<const NamespaceDeclStmt*>(script.program[0].get());
+    const auto* declared = dynamic_cast<const ClassDeclStmt*>(space->members[0].get());
+    const auto* method = dynamic_cast<const FuncDeclStmt*>(declared->members[0].get());
+    EXPECT_EQ(method->script_signature, "int n::C::get(int a, int b) const");
+}
+
+TEST(BodySnippets, BreakContinueAndSwitchRules) {
+    const Snippet cases[] = {
+        {"void f() { break; }", {"1:12: Invalid 'break'"}},
+        {"void f() { continue; }", {"1:12: Invalid 'continue'"}},
+        {"void f(int x) { switch (x) { case 1: break; } }", {}},
+        {"void f(int x) { switch (x) { case 1: continue; } }", {"1:38: Invalid 'continue'"}},
+        {"void f(int x) { while (x > 0) { switch (x) { case 1: continue; } } }", {}},
+        {"void f(int x) { switch (x) { case 1: case 0x1: break; } }", {"1:43: Duplicate switch case"}},
+        {"void f(double x) { switch (x) { case 1: break; } }", {"1:28: Switch expressions must be integral numbers"}},
+        {"void f(bool x) { switch (x) { default: break; } }", {"1:26: Switch expressions must be integral numbers"}},
+        {"enum E { a, b } void f(E e) { switch (e) { case a: break; case b: break; } }", {}},
+        {"void f(int x) { switch (x) { default: break; } switch (x) {} }", {}},
+        {"void f(int x) { switch (x) { case 1: { int y = 1; } break; case 2: y = 2; } }",
+         {"1:68: No matching symbol 'y'"}},
+    };
+    expect_messages(cases);
+}
+
+TEST(BodySnippets, UnreachableCodeOnlyWithWarnings) {
+    const char* script = "void f() { return; ; f(); f(); }";
+    EXPECT_EQ(messages(analyse_script(script).model), std::vector<std::string>{});
+    const Snippet warned[] = {
+        {"void f() { return; ; f(); f(); }", {"1:22: Unreachable code"}},
+        {"void f(bool b) { if (b) return; else return; f(); }", {"1:46: Unreachable code"}},
+        {"void f(bool b) { while (b) return; f(); }", {}},
+    };
+    expect_messages(warned, 1);
+}
+
+TEST(BodySnippets, LocalDeclarations) {
+    const Snippet cases[] = {
+        {"void f() { int array = 1; }", {"1:16: Illegal variable name 'array'."}},
+        {"void f(int a) { int a = 1; }", {"1:21: 'a' is already declared"}},
+        {"void f() { int a; int a; }", {"1:23: 'a' is already declared"}},
+        {"void f(int a) { { int a = 1; } }", {}},
+        {"void f() { Missing m; }", {"1:12: Identifier 'Missing' is not a data type"}},
+        {"interface I {} void f() { I i; }", {"1:29: Interface 'I' cannot be instantiated"}},
+        {"void g() {} void f() { int x = g(); }", {}},
+    };
+    expect_messages(cases);
+    const Snippet warned[] = {
+        {"void f(int a) { { int a = 1; } }", {"1:23: Variable 'a' hides another variable of same name in outer scope"}},
+        {"void f() { int x; int y = x; }", {"1:27: 'x' is not initialized."}},
+        {"void f() { int x; x = 1; int y = x; }", {}},
+    };
+    expect_messages(warned, 1);
+}
+
+TEST(BodySnippets, ForbiddenConversions) {
+    const Snippet cases[] = {
+        {"void f() { int x = \"text\"; }", {"1:20: Can't implicitly convert from 'const string' to 'int'."}},
+        {"void f(string s) { int x; x = s; }", {"1:31: Can't implicitly convert from 'string' to 'int'."}},
+        {"enum E { a } void f() { E e = 1; }", {"1:31: Can't implicitly convert from 'int' to 'E'."}},
+        {"enum E { a } void f() { E e = a; float g = 1.5; int i = 2; }", {}},
+        {"void f() { int x = null; }", {"1:20: Can't implicitly convert from '<null handle>' to 'int'."}},
+    };
+    expect_messages(cases);
+}
+
+// Constant narrowing: the threshold of each target, silent at warnings 0.
+TEST(BodySnippets, NarrowingThresholds) {
+    struct Case {
+        const char* declaration;
+        const char* warning; // empty: none
+    };
+    const Case cases[] = {
+        {"int8 v = 127;", ""},
+        {"int8 v = 128;", "Value is too large for data type"},
+        {"int8 v = -128;", ""},
+        {"int8 v = -129;", "Value is too large for data type"},
+        {"uint8 v = 255;", ""},
+        {"uint8 v = 256;", "Value is too large for data type"},
+        {"uint8 v = -1;", "Implicit conversion changed sign of value"},
+        {"int v = 2147483647;", ""},
+        {"int v = 2147483648;", "Value is too large for data type"},
+        {"uint v = 4294967295;", ""},
+        {"uint v = 4294967296;", "Value is too large for data type"},
+        {"int v = 0xFFFFFFFF;", "Implicit conversion changed sign of value"},
+        {"int v = 0x1FFFFFFFF;", "Value is too large for data type"},
+        {"int64 v = 9223372036854775808;", "Implicit conversion changed sign of value"},
+        {"uint64 v = 18446744073709551615;", ""},
+        {"int v = 3.0;", ""},
+        {"int v = 3.5;", "Implicit conversion of value is not exact"},
+        {"float v = 16777217;", "Implicit conversion of value is not exact"},
+        {"float v = 16777216;", ""},
+        {"double v = 1.5; int w = v;", "Float value truncated in implicit conversion to integer"},
+    };
+    for (int32_t level : {0, 1}) {
+        WarningLevel warnings(level);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.declaration) + " at warnings " + std::to_string(level));
+            const std::vector<std::string> found =
+                messages(analyse_script(std::string("void f() { ") + c.declaration + " }").model);
+            if (level == 0 || !*c.warning) {
+                EXPECT_EQ(found, std::vector<std::string>{});
+            } else {
+                ASSERT_EQ(found.size(), 1u);
+                EXPECT_NE(found[0].find(c.warning), std::string::npos) << found[0];
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
+
+namespace ZOQ::Compiler {
+namespace {
+
+TEST(BodySnippets, ClassBasesAndSignatures) {
+    AnalysedScript script = analyse_script("class A { void f(int x) {} void g() {} }\n"
+                                           "class B : A { B() {} void f(string s) {} void h() {} }\n"
+                                           "void printf() {}\nnamespace n { void printf() {} }");
+    const auto* derived = dynamic_cast<const ClassDeclStmt*>(script.program[1].get());
+    EXPECT_TRUE(derived->has_script_base);
+    EXPECT_EQ(derived->base_class_cpp_name, "::A");
+    EXPECT_EQ(derived->redeclared_base_methods, std::vector<std::string>{"f"});
+    EXPECT_EQ(derived->base_cpp_names, std::vector<std::string>{"::A"});
+    const auto* constructor = dynamic_cast<const FuncDeclStmt*>(derived->members[0].get());
+    EXPECT_EQ(constructor->base_class_cpp_name, "::A");
+    EXPECT_EQ(constructor->constructed_class_cpp_name, "::B");
+    const auto* global = dynamic_cast<const FuncDeclStmt*>(script.program[2].get());
+    EXPECT_EQ(global->cpp_name, "zoq_function_printf");
+    const auto* space = dynamic_cast<const NamespaceDeclStmt*>(script.program[3].get());
+    EXPECT_EQ(dynamic_cast<const FuncDeclStmt*>(space->members[0].get())->cpp_name, "");
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

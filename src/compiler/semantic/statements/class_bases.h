@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace ZOQ::Compiler {
+
+class ClassDeclStmt;
+struct ClassInfo;
+struct CompilationModel;
+
+// The script base class of a class: its first base that is neither an
+// engine type nor an interface, or null.
+const ClassInfo* find_script_base_class(const CompilationModel& model, const ClassInfo& record,
+                                        const std::string& scope);
+
+// The base-class texts of a class declaration for the back end: its script
+// base's C++ name, the base methods it declares again, its bases' C++ names.
+void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
+                         const CompilationModel& model);
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,174 @@
+#include "semantic/statements/control_flow.h"
+
+#include "frontend/ast.h"
+#include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
+#include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/type_text_utilities.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+int32_t loop_flags(const Stmt* body) { return exit_completes | (statement_exit_flags(body) & exit_returns); }
+
+int32_t switch_exit_flags(const SwitchStmt& statement) {
+    if (statement.cases.empty()) return exit_completes;
+    int32_t carried = exit_completes;
+    int32_t all = 0;
+    bool has_default = false;
+    for (auto entry = statement.cases.rbegin(); entry != statement.cases.rend(); ++entry) {
+        const int32_t flags = statements_exit_flags(entry->statements);
+        carried = (flags & exit_completes) ? (carried | (flags & ~exit_completes)) : flags;
+        all |= carried;
+        if (!entry->value) has_default = true;
+    }
+    return ((!has_default || (all & exit_breaks)) ? exit_completes : 0) | (all & ~exit_breaks);
+}
+
+bool is_constant_operator(TokenKind op) {
+    switch (op) {
+    case TokenKind::plus:
+    case TokenKind::minus:
+    case TokenKind::star:
+    case TokenKind::slash:
+    case TokenKind::percent:
+    case TokenKind::star_star:
+    case TokenKind::amp:
+    case TokenKind::pipe:
+    case TokenKind::caret:
+    case TokenKind::shift_left:
+    case TokenKind::shift_right:
+    case TokenKind::shift_right_unsigned:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void check_return(const ReturnStmt& statement, const SemanticType& type, CompilationModel& model) {
+    if (!statement.value || type.reference != reference_none) return;
+    const ExprResult* found = model.expression_results.find(statement.value.get());
+    if (!found || !found->has_type) return;
+    const SemanticType& value = found->type;
+    const bool convertible = value.name == "void" || type.name == "void" || !is_string_or_primitive_type(value) ||
+                             !is_string_or_primitive_type(type) || conversion_cost(*found, type, model) >= 0;
+    if (convertible && !is_bool_number_pair(value, type)) return;
+    SemanticType shown = value;
+    if (is_numeric_constant_expression(statement.value.get()) || dynamic_cast<const StringExpr*>(statement.value.get()))
+        shown.is_const = true;
+    report_error(model, statement.file.str(), statement.line, statement.column,
+                 "No conversion from '" + script_type_name(shown) + "' to '" + script_type_name(type) + "' available.");
+}
+
+} // namespace
+
+int32_t statements_exit_flags(const StatementList& statements) {
+    int32_t flags = exit_completes;
+    for (const auto& statement : statements) {
+        const int32_t own = statement_exit_flags(statement.get());
+        flags = (flags & ~exit_completes) | own;
+        if (!(own & exit_completes)) break;
+    }
+    return flags;
+}
+
+int32_t statement_exit_flags(const Stmt* statement) {
+    if (!statement) return exit_completes;
+    if (dynamic_cast<const ReturnStmt*>(statement)) return exit_returns;
+    if (dynamic_cast<const BreakStmt*>(statement)) return exit_breaks;
+    if (dynamic_cast<const ContinueStmt*>(statement)) return exit_continues;
+    if (const auto* block = dynamic_cast<const BlockStmt*>(statement)) return statements_exit_flags(block->statements);
+    if (const auto* branch = dynamic_cast<const IfStmt*>(statement)) {
+        int32_t flags = 0;
+        for (; branch; statement = branch->else_branch.get(), branch = dynamic_cast<const IfStmt*>(statement)) {
+            flags |= statement_exit_flags(branch->then_branch.get());
+            if (!branch->else_branch) return flags | exit_completes;
+        }
+        return flags | statement_exit_flags(statement);
+    }
+    if (const auto* loop = dynamic_cast<const WhileStmt*>(statement)) return loop_flags(loop->body.get());
+    if (const auto* loop = dynamic_cast<const DoWhileStmt*>(statement)) return loop_flags(loop->body.get());
+    if (const auto* loop = dynamic_cast<const ForStmt*>(statement)) return loop_flags(loop->body.get());
+    if (const auto* loop = dynamic_cast<const ForeachStmt*>(statement)) return loop_flags(loop->body.get());
+    if (const auto* attempt = dynamic_cast<const TryCatchStmt*>(statement))
+        return statement_exit_flags(attempt->try_body.get()) | statement_exit_flags(attempt->catch_body.get());
+    if (const auto* choice = dynamic_cast<const SwitchStmt*>(statement)) return switch_exit_flags(*choice);
+    return exit_completes;
+}
+
+bool statement_always_returns(const Stmt* statement) {
+    if (dynamic_cast<const ReturnStmt*>(statement)) return true;
+    if (const auto* block = dynamic_cast<const BlockStmt*>(statement)) {
+        for (const auto& inner : block->statements)
+            if (statement_always_returns(inner.get())) return true;
+        return false;
+    }
+    for (const auto* branch = dynamic_cast<const IfStmt*>(statement); branch;
+         branch = dynamic_cast<const IfStmt*>(statement)) {
+        if (!branch->else_branch || !statement_always_returns(branch->then_branch.get())) return false;
+        statement = branch->else_branch.get();
+        if (!dynamic_cast<const IfStmt*>(statement)) return statement_always_returns(statement);
+    }
+    return false;
+}
+
+bool outer_scope_declares(const ScopeStack& scopes, const std::string& name) {
+    for (size_t i = 0; i + 1 < scopes.size(); ++i) {
+        const auto found = scopes[i].find(name);
+        if (found != scopes[i].end() && (found->second.kind == symbol_local || found->second.kind == symbol_parameter))
+            return true;
+    }
+    return false;
+}
+
+bool is_numeric_constant_expression(const Expr* expression) {
+    while (expression) {
+        if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return number->text != "nullptr";
+        if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+            if (unary->op != TokenKind::plus && unary->op != TokenKind::minus && unary->op != TokenKind::tilde)
+                return false;
+            expression = unary->operand.get();
+        } else if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) {
+            if (!is_constant_operator(binary->op) || !is_numeric_constant_expression(binary->left.get())) return false;
+            expression = binary->right.get();
+        } else if (const auto* call = dynamic_cast<const CallExpr*>(expression)) {
+            const auto* callee = dynamic_cast<const IdentifierExpr*>(call->callee.get());
+            if (!callee || !is_primitive_type_name(callee->name) || call->arguments.size() != 1) return false;
+            expression = call->arguments[0].get();
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+void check_return_values(const Stmt* statement, const SemanticType& return_type, CompilationModel& model) {
+    if (!statement) return;
+    if (const auto* value = dynamic_cast<const ReturnStmt*>(statement))
+        check_return(*value, return_type, model);
+    else if (const auto* block = dynamic_cast<const BlockStmt*>(statement))
+        for (const auto& inner : block->statements) check_return_values(inner.get(), return_type, model);
+    else if (const auto* branch = dynamic_cast<const IfStmt*>(statement)) {
+        for (; branch; statement = branch->else_branch.get(), branch = dynamic_cast<const IfStmt*>(statement))
+            check_return_values(branch->then_branch.get(), return_type, model);
+        check_return_values(statement, return_type, model);
+    } else if (const auto* loop = dynamic_cast<const WhileStmt*>(statement))
+        check_return_values(loop->body.get(), return_type, model);
+    else if (const auto* loop = dynamic_cast<const DoWhileStmt*>(statement))
+        check_return_values(loop->body.get(), return_type, model);
+    else if (const auto* loop = dynamic_cast<const ForStmt*>(statement))
+        check_return_values(loop->body.get(), return_type, model);
+    else if (const auto* loop = dynamic_cast<const ForeachStmt*>(statement))
+        check_return_values(loop->body.get(), return_type, model);
+    else if (const auto* attempt = dynamic_cast<const TryCatchStmt*>(statement)) {
+        check_return_values(attempt->try_body.get(), return_type, model);
+        check_return_values(attempt->catch_body.get(), return_type, model);
+    } else if (const auto* choice = dynamic_cast<const SwitchStmt*>(statement))
+        for (const SwitchCase& entry : choice->cases)
+            for (const auto& inner : entry.statements) check_return_values(inner.get(), return_type, model);
+}
+
+} // namespace ZOQ::Compiler

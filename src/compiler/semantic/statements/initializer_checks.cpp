@@ -1,0 +1,62 @@
+#include "semantic/statements/initializer_checks.h"
+
+#include "frontend/ast.h"
+#include "registry/compiler_options.h"
+#include "semantic/compilation_model.h"
+#include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/string_operands.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr& list, const SemanticType& type,
+                         CompilationModel& model) {
+    if (!type.is_array || type.is_handle) return;
+    const SemanticType element = element_type(type);
+    if (element.is_handle || element.is_array || !is_primitive_type_name(element.name)) return;
+    for (const auto& item : list.elements) {
+        const ExprResult* value = model.expression_results.find(item.get());
+        if (!value || !value->has_type || value->type.is_handle || value->type.is_array || value->type.name != "string")
+            continue;
+        const SourcePosition at = expression_start_position(item.get());
+        const bool literal = dynamic_cast<const StringExpr*>(item.get()) != nullptr;
+        report_error(model, item->file.empty() ? context_file(context) : item->file.str(), at.line, at.column,
+                     "Can't implicitly convert from '" + std::string(literal ? "const string" : "string") + "' to '" +
+                         element.name + "&'.");
+    }
+}
+
+} // namespace
+
+void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
+                                  CompilationModel& model) {
+    Expr* initializer = declaration.initializer.get();
+    if (!initializer) return;
+    const ExprResult* found = model.expression_results.find(initializer);
+    if (!found || !found->has_type) return;
+    const ExprResult value = *found;
+    check_implicit_conversion(context, initializer, value, type, model);
+    record_implicit_cast(initializer, value, type, model);
+    if (const auto* list = dynamic_cast<const ArrayLiteralExpr*>(initializer))
+        check_list_elements(context, *list, type, model);
+    if (compiler_options().compiler_warnings != 0)
+        check_constant_narrowing(context, initializer, value, type, model, true, 0, 0);
+}
+
+void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
+                                const std::string& scope, CompilationModel& model) {
+    Expr* initializer = declaration.initializer.get();
+    if (!initializer || type.name != "string" || type.is_handle || type.is_array) return;
+    const ExprResult* found = model.expression_results.find(initializer);
+    if (!found || !found->has_type) return;
+    const bool placed = initializer->line > 0;
+    select_string_operand_conversion(
+        initializer, *found, string_assign, scope, placed ? initializer->line : context.current_line,
+        placed ? initializer->column : context.current_column,
+        initializer->file.empty() ? context_file(context) : initializer->file.str(), model);
+}
+
+} // namespace ZOQ::Compiler

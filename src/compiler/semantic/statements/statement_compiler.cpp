@@ -1,0 +1,227 @@
+#include "semantic/statements/statement_compiler.h"
+
+#include <set>
+
+#include "frontend/ast.h"
+#include "semantic/analysis_context.h"
+#include "semantic/analysis_state.h"
+#include "semantic/compilation_model.h"
+#include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/implicit_conversion.h"
+#include "semantic/name_resolution.h"
+#include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/statements/bool_condition.h"
+#include "semantic/statements/control_flow.h"
+#include "semantic/statements/local_declarations.h"
+#include "semantic/type_predicates.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+struct Compiler {
+    AnalysisContext& context;
+    ScopeStack& scopes;
+    const std::string& scope;
+    CompilationModel& model;
+
+    ExprResult expression(Expr* node) { return compile_expression(context, node, scopes, scope, model); }
+    void statement(Stmt* node) { compile_statement(context, node, scopes, scope, model); }
+
+    void error(const ASTNode& node, std::string message) {
+        report_error(model, node.file.empty() ? context_file(context) : node.file.str(), node.line, node.column,
+                     std::move(message));
+    }
+
+    void condition(Expr* node, const ASTNode* first = nullptr, const ASTNode* second = nullptr) {
+        const ExprResult result = expression(node);
+        check_bool_condition(result, node, context_file(context), context.current_line, context.current_column, model,
+                             first, second);
+    }
+
+    void block(BlockStmt& node) {
+        scopes.emplace_back();
+        bool terminated = false, reported = false;
+        for (auto& inner : node.statements) {
+            const auto* expression_statement = dynamic_cast<const ExprStmt*>(inner.get());
+            const bool empty = dynamic_cast<const EmptyStmt*>(inner.get()) ||
+                               (expression_statement && !expression_statement->expression);
+            if (terminated && !reported && !empty) {
+                report_warning(model, inner->file.empty() ? context_file(context) : inner->file.str(), inner->line,
+                               inner->column, "Unreachable code");
+                reported = true;
+            }
+            statement(inner.get());
+            if (statement_always_returns(inner.get()) || dynamic_cast<const BreakStmt*>(inner.get()) ||
+                dynamic_cast<const ContinueStmt*>(inner.get()))
+                terminated = true;
+        }
+        scopes.pop_back();
+    }
+
+    void loop_body(Stmt* body) {
+        ++context.loop_depth;
+        statement(body);
+        --context.loop_depth;
+    }
+
+    void for_loop(ForStmt& node) {
+        scopes.emplace_back();
+        statement(node.initializer.get());
+        condition(node.condition.get());
+        expression(node.increment.get());
+        for (auto& more : node.more_increments) expression(more.get());
+        loop_body(node.body.get());
+        scopes.pop_back();
+    }
+
+    SemanticType foreach_variable_type(const ForeachVariable& variable, size_t position, const ExprResult& collection) {
+        const std::string& text = variable.type_script.empty() ? variable.type_text : variable.type_script;
+        if (text != "auto") {
+            const SemanticType type = resolve_type_text(text);
+            resolve_data_type_identifier(context, type, model);
+            return type;
+        }
+        if (!collection.has_type) return SemanticType();
+        if (collection.type.is_array) return position == 0 ? element_type(collection.type) : resolve_type_text("int64");
+        if (collection.type.name == "dictionary") return resolve_type_text(position == 0 ? "var" : "string");
+        SemanticType owner = collection.type;
+        owner.is_handle = false;
+        const auto candidates =
+            collect_method_candidates(model, owner, scope, "opForValue" + std::to_string(position), false);
+        return candidates.empty() ? SemanticType() : candidates.front()->return_type;
+    }
+
+    void foreach_loop(ForeachStmt& node) {
+        const ExprResult collection = expression(node.collection.get());
+        scopes.emplace_back();
+        for (size_t i = 0; i < node.variables.size(); ++i) {
+            LocalSymbol symbol;
+            symbol.type = foreach_variable_type(node.variables[i], i, collection);
+            scopes.back()[node.variables[i].name] = symbol;
+        }
+        loop_body(node.body.get());
+        scopes.pop_back();
+    }
+
+    bool is_integral_subject(const SemanticType& type) {
+        if (type.is_handle || type.is_array) return false;
+        int32_t width = 0;
+        bool is_signed = false;
+        if (integer_type_info(type, width, is_signed)) return true;
+        const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+        return record && record->is_enum;
+    }
+
+    void switch_statement(SwitchStmt& node) {
+        const ExprResult subject = expression(node.subject.get());
+        if (node.subject && subject.has_type && !is_integral_subject(subject.type))
+            error(*node.subject, "Switch expressions must be integral numbers");
+        if (node.cases.empty()) return;
+        ++context.switch_depth;
+        std::set<uint64_t> values;
+        int32_t counted = 0;
+        bool has_default = false;
+        for (SwitchCase& entry : node.cases) {
+            if (entry.value) {
+                expression(entry.value.get());
+                if (model.ambiguity_reports.erase(entry.value.get())) {
+                    error(*entry.value, "Switch expressions must be integral numbers");
+                } else {
+                    ++counted;
+                }
+                uint64_t value = 0;
+                if (evaluate_integer_literal(entry.value.get(), value) && !values.insert(value).second)
+                    error(*entry.value, "Duplicate switch case");
+            } else {
+                has_default = true;
+            }
+            scopes.emplace_back();
+            for (auto& inner : entry.statements) statement(inner.get());
+            scopes.pop_back();
+        }
+        --context.switch_depth;
+        if (counted == 0 && !has_default) error(node, "Empty switch statement");
+    }
+
+    void return_statement(ReturnStmt& node) {
+        if (context.current_return_type) {
+            const SemanticType& type = *context.current_return_type;
+            const bool is_void = type.name == "void" && !type.is_handle && !type.is_array;
+            if (!node.value && !is_void) error(node, "Must return a value");
+            if (node.value && is_void) error(node, "Can't return value when return type is 'void'");
+        }
+        ExprResult value = expression(node.value.get());
+        if (node.value && context.current_return_type && value.has_type)
+            check_constant_narrowing(context, node.value.get(), value, *context.current_return_type, model, true, 0, 0);
+    }
+
+    // An else-if chain is compiled in a loop, not by nesting.
+    void if_chain(IfStmt& first) {
+        Stmt* next = &first;
+        for (auto* branch = &first; branch; branch = dynamic_cast<IfStmt*>(next)) {
+            enter(*branch);
+            condition(branch->condition.get(), branch);
+            statement(branch->then_branch.get());
+            next = branch->else_branch.get();
+        }
+        statement(next);
+    }
+
+    void enter(const Stmt& node) {
+        if (node.line <= 0) return;
+        context.current_file = node.file.str();
+        context.current_line = node.line;
+        context.current_column = node.column;
+    }
+
+    void dispatch(Stmt& node) {
+        if (auto* body = dynamic_cast<BlockStmt*>(&node))
+            block(*body);
+        else if (auto* line = dynamic_cast<ExprStmt*>(&node))
+            expression(line->expression.get());
+        else if (auto* declaration = dynamic_cast<VarDeclStmt*>(&node))
+            compile_local_declaration(context, *declaration, scopes, scope, model);
+        else if (auto* group = dynamic_cast<VarDeclGroupStmt*>(&node))
+            for (auto& inner : group->declarations) statement(inner.get());
+        else if (auto* branch = dynamic_cast<IfStmt*>(&node))
+            if_chain(*branch);
+        else if (auto* loop = dynamic_cast<WhileStmt*>(&node)) {
+            condition(loop->condition.get());
+            loop_body(loop->body.get());
+        } else if (auto* loop = dynamic_cast<DoWhileStmt*>(&node)) {
+            loop_body(loop->body.get());
+            condition(loop->condition.get(), nullptr, loop->body.get());
+        } else if (auto* loop = dynamic_cast<ForStmt*>(&node))
+            for_loop(*loop);
+        else if (dynamic_cast<BreakStmt*>(&node)) {
+            if (context.loop_depth == 0 && context.switch_depth == 0 && context.in_function_body)
+                error(node, "Invalid 'break'");
+        } else if (dynamic_cast<ContinueStmt*>(&node)) {
+            if (context.loop_depth == 0 && context.in_function_body) error(node, "Invalid 'continue'");
+        } else if (auto* value = dynamic_cast<ReturnStmt*>(&node))
+            return_statement(*value);
+        else if (auto* loop = dynamic_cast<ForeachStmt*>(&node))
+            foreach_loop(*loop);
+        else if (auto* choice = dynamic_cast<SwitchStmt*>(&node))
+            switch_statement(*choice);
+        else if (auto* attempt = dynamic_cast<TryCatchStmt*>(&node)) {
+            statement(attempt->try_body.get());
+            statement(attempt->catch_body.get());
+        }
+    }
+};
+
+} // namespace
+
+void compile_statement(AnalysisContext& context, Stmt* statement, ScopeStack& scopes, const std::string& scope,
+                       CompilationModel& model) {
+    if (!statement) return;
+    AnalysisStateScope state(&model, &scope);
+    Compiler compiler{context, scopes, scope, model};
+    compiler.enter(*statement);
+    compiler.dispatch(*statement);
+}
+
+} // namespace ZOQ::Compiler
