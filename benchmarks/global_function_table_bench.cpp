@@ -6,8 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-int main()
-{
+int main() {
     using clock = std::chrono::steady_clock;
     constexpr int runs = 200;
     double best = 1e9, total = 0;

@@ -6,8 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-int main()
-{
+int main() {
     using clock = std::chrono::steady_clock;
     constexpr int runs = 100;
     double best = 1e9, total = 0;
@@ -18,8 +17,7 @@ int main()
         double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
         types = table.size();
         methods = 0;
-        for (const auto& type : table)
-            methods += type.methods.size();
+        for (const auto& type : table) methods += type.methods.size();
         best = std::min(best, ms);
         total += ms;
     }

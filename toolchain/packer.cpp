@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(list, line)) {
         const size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            entries.push_back({line.substr(0, tab), line.substr(tab + 1), ""});
+        if (tab != std::string::npos) entries.push_back({line.substr(0, tab), line.substr(tab + 1), ""});
     }
     {
         std::ofstream out(pack + ".new", std::ios::binary | std::ios::trunc);

@@ -24,8 +24,7 @@ public:
     }
     std::vector<std::string> names() const {
         std::vector<std::string> result;
-        for (const auto& [name, sound] : sounds_)
-            result.push_back(name);
+        for (const auto& [name, sound] : sounds_) result.push_back(name);
         std::sort(result.begin(), result.end());
         return result;
     }

@@ -38,12 +38,12 @@ struct zoq_bind_text_result {
 };
 
 #define ZOQ_RUNTIME_ENTRY(name) int name(size_t zoq_count, void* const* zoq_args, void* zoq_result)
-#define ZOQ_RUNTIME_STUB(name, script_name)                                                        \
-    ZOQ_RUNTIME_ENTRY(name) {                                                                      \
-        (void)zoq_count;                                                                           \
-        (void)zoq_args;                                                                            \
-        (void)zoq_result;                                                                          \
-        return zoq_runtime_unavailable(script_name);                                               \
+#define ZOQ_RUNTIME_STUB(name, script_name)                                                                            \
+    ZOQ_RUNTIME_ENTRY(name) {                                                                                          \
+        (void)zoq_count;                                                                                               \
+        (void)zoq_args;                                                                                                \
+        (void)zoq_result;                                                                                              \
+        return zoq_runtime_unavailable(script_name);                                                                   \
     }
 
 /* Stores "<script_name> is not available in this runtime" and returns 1. */

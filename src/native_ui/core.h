@@ -17,32 +17,32 @@
 namespace ZOQ::NativeUi {
 
 struct native_ui_event {
-  int32_t window;
-  int32_t control;
-  uint32_t kind;
-  int32_t value;
+    int32_t window;
+    int32_t control;
+    uint32_t kind;
+    int32_t value;
 };
 
 struct window_record {
-  wxTopLevelWindow* window = nullptr;
-  wxPanel* content_panel = nullptr;
-  wxBoxSizer* content_sizer = nullptr;
-  bool forward_keys = false;
+    wxTopLevelWindow* window = nullptr;
+    wxPanel* content_panel = nullptr;
+    wxBoxSizer* content_sizer = nullptr;
+    bool forward_keys = false;
 };
 
 struct control_record {
-  int32_t window_id = 0;
-  int32_t type = 0;
-  uint32_t flags = 0;
-  wxWindow* control = nullptr;
-  wxStaticText* caption_label = nullptr;
-  wxSizer* parent_sizer = nullptr;
-  wxSizer* own_sizer = nullptr;  // containers: holds their children
-  double minimum = 0;
-  double maximum = 100;
-  double step = 1;
-  std::vector<canvas_command> canvas_commands;
-  std::string caption;
+    int32_t window_id = 0;
+    int32_t type = 0;
+    uint32_t flags = 0;
+    wxWindow* control = nullptr;
+    wxStaticText* caption_label = nullptr;
+    wxSizer* parent_sizer = nullptr;
+    wxSizer* own_sizer = nullptr; // containers: holds their children
+    double minimum = 0;
+    double maximum = 100;
+    double step = 1;
+    std::vector<canvas_command> canvas_commands;
+    std::string caption;
 };
 
 // Ordered by id: several operations search them in ascending id order.
@@ -69,4 +69,4 @@ wxColour colour_of(int rgb);
 // Whether `window` is `ancestor` or lies inside it.
 bool is_within(const wxWindow* window, const wxWindow* ancestor);
 
-}  // namespace ZOQ::NativeUi
+} // namespace ZOQ::NativeUi

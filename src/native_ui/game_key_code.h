@@ -6,4 +6,4 @@ namespace ZOQ::NativeUi {
 // code, or 0 for keys that are not forwarded.
 int game_key_code(int wx_key_code);
 
-}  // namespace ZOQ::NativeUi
+} // namespace ZOQ::NativeUi

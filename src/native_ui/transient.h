@@ -8,4 +8,4 @@ namespace ZOQ::NativeUi {
 // zoq_nui_set_dialog_parent; silently does nothing off X11 or without one.
 void make_transient(GtkWidget* widget);
 
-}  // namespace ZOQ::NativeUi
+} // namespace ZOQ::NativeUi

@@ -221,8 +221,8 @@ int set_default_argument(AsyncCall* call, asIScriptFunction* function, asUINT p,
     if (std::strcmp(default_text, "void") == 0) return call->context->SetArgObject(p, nullptr);
     const std::string code = std::string("return ") + default_text + ";";
     if (!is_value_object(parameter))
-        return execute_string(engine, code.c_str(), call->context->GetAddressOfArg(p), parameter,
-                              function->GetModule(), defaults);
+        return execute_string(engine, code.c_str(), call->context->GetAddressOfArg(p), parameter, function->GetModule(),
+                              defaults);
     asITypeInfo* type = engine->GetTypeInfoById(parameter);
     void* object = type ? engine->CreateScriptObject(type) : nullptr;
     if (!object) {
@@ -239,10 +239,11 @@ std::string start(AsyncCall* call, asIScriptGeneric* generic, asIScriptContext*&
     asIScriptEngine* engine = generic->GetEngine();
     const int function_type = generic->GetArgTypeId(1);
     asITypeInfo* funcdef = engine->GetTypeInfoById(function_type);
-    if (!funcdef || !(funcdef->GetFlags() & asOBJ_FUNCDEF)) return "First argument to async must be a callable function";
+    if (!funcdef || !(funcdef->GetFlags() & asOBJ_FUNCDEF))
+        return "First argument to async must be a callable function";
     void* address = generic->GetArgAddress(1);
-    auto* function = static_cast<asIScriptFunction*>(
-        (function_type & asTYPEID_OBJHANDLE) ? *static_cast<void**>(address) : address);
+    auto* function =
+        static_cast<asIScriptFunction*>((function_type & asTYPEID_OBJHANDLE) ? *static_cast<void**>(address) : address);
     if (!function) return "Cannot call a null function asynchronously";
     const std::string declaration = function->GetDeclaration(true, false, false);
     if (function->GetReturnTypeId() != call->result_type_id)
@@ -359,10 +360,9 @@ bool try_wait(AsyncCall* call, asUINT milliseconds) {
 bool register_async(asIScriptEngine* engine) {
     const asDWORD previous = engine->SetDefaultAccessMask(async_mask);
     constexpr asECallConvTypes first = asCALL_CDECL_OBJFIRST;
-    bool registered =
-        engine->RegisterObjectType("async<class T>", 0, asOBJ_REF | asOBJ_TEMPLATE) >= 0 &&
-        engine->RegisterObjectBehaviour("async<T>", asBEHAVE_FACTORY, "async<T>@ f(int&in)",
-                                        asFUNCTION(async_factory_plain), asCALL_GENERIC) >= 0;
+    bool registered = engine->RegisterObjectType("async<class T>", 0, asOBJ_REF | asOBJ_TEMPLATE) >= 0 &&
+                      engine->RegisterObjectBehaviour("async<T>", asBEHAVE_FACTORY, "async<T>@ f(int&in)",
+                                                      asFUNCTION(async_factory_plain), asCALL_GENERIC) >= 0;
     std::string parameters;
     for (int count = 1; registered && count <= async_arguments; count++) {
         parameters += "const ?&in";

@@ -27,8 +27,7 @@ constexpr unsigned source_access_size = 168;
 constexpr unsigned source_access_version = 14;
 
 bool complete_source_access(const zoq_scripting_source_access* access) {
-    if (access->size != source_access_size || access->version != source_access_version)
-        return false;
+    if (access->size != source_access_size || access->version != source_access_version) return false;
     const void* members[] = {
         (const void*)access->retain,
         (const void*)access->release,

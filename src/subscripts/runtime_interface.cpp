@@ -92,7 +92,7 @@ bool register_runtime_interface(asIScriptEngine* engine) {
                       register_async(engine) && register_array_randomness(engine);
     engine->SetDefaultAccessMask(signature_mask);
     registered = registered && engine->RegisterGlobalFunction("string get_function_signature(?&in)",
-                                                     asFUNCTION(function_signature), asCALL_GENERIC) >= 0;
+                                                              asFUNCTION(function_signature), asCALL_GENERIC) >= 0;
     engine->SetDefaultAccessMask(general_mask);
     registered = registered && engine->RegisterGlobalFunction("void garbage_collect(bool full = true)",
                                                               asFUNCTION(garbage_collect), asCALL_GENERIC) >= 0;

@@ -31,4 +31,3 @@ inline std::string run(const std::string& source) {
     zoq_scripting_module_release(module);
     return outcome;
 }
-

@@ -23,15 +23,13 @@ Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end(
 
 Bytes counting(size_t size, uint8_t first) {
     Bytes bytes(size);
-    for (size_t i = 0; i < size; i++)
-        bytes[i] = static_cast<uint8_t>(first + i);
+    for (size_t i = 0; i < size; i++) bytes[i] = static_cast<uint8_t>(first + i);
     return bytes;
 }
 
 Bytes random_bytes(std::mt19937& generator, size_t size) {
     Bytes bytes(size);
-    for (uint8_t& byte : bytes)
-        byte = static_cast<uint8_t>(generator());
+    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(generator());
     return bytes;
 }
 
@@ -50,10 +48,12 @@ TEST(Monocypher, PublishedVectors) {
     const Bytes key = counting(32, 0);
     const Bytes plain = text_bytes(sunscreen);
     Bytes cipher(plain.size());
-    crypto_chacha20_ietf(cipher.data(), plain.data(), plain.size(), key.data(), hex("000000000000004a00000000").data(), 1);
-    EXPECT_EQ(cipher, hex("6e2e359a2568f98041ba0728dd0d6981e97e7aec1d4360c20a27afccfd9fae0bf91b65c5524733ab8f593dabcd62"
-                          "b3571639d624e65152ab8f530c359f0861d807ca0dbf500d6a6156a38e088a22b65e52bc514d16ccf806818ce91ab7"
-                          "7937365af90bbf74a35be6b40b8eedf2785e42874d"));
+    crypto_chacha20_ietf(cipher.data(), plain.data(), plain.size(), key.data(), hex("000000000000004a00000000").data(),
+                         1);
+    EXPECT_EQ(cipher,
+              hex("6e2e359a2568f98041ba0728dd0d6981e97e7aec1d4360c20a27afccfd9fae0bf91b65c5524733ab8f593dabcd62"
+                  "b3571639d624e65152ab8f530c359f0861d807ca0dbf500d6a6156a38e088a22b65e52bc514d16ccf806818ce91ab7"
+                  "7937365af90bbf74a35be6b40b8eedf2785e42874d"));
 
     Bytes mac(16);
     const Bytes forum = text_bytes("Cryptographic Forum Research Group");
@@ -70,9 +70,10 @@ TEST(Monocypher, PublishedVectors) {
     const Bytes ad = hex("50515253c0c1c2c3c4c5c6c7");
     crypto_aead_lock(cipher.data(), mac.data(), aead_key.data(), nonce.data(), ad.data(), ad.size(), plain.data(),
                      plain.size());
-    EXPECT_EQ(cipher, hex("bd6d179d3e83d43b9576579493c0e939572a1700252bfaccbed2902c21396cbb731c7f1b0b4aa6440bf3a82f4eda"
-                          "7e39ae64c6708c54c216cb96b72e1213b4522f8c9ba40db5d945b11b69b982c1bb9e3f3fac2bc369488f76b2383565"
-                          "d3fff921f9664c97637da9768812f615c68b13b52e"));
+    EXPECT_EQ(cipher,
+              hex("bd6d179d3e83d43b9576579493c0e939572a1700252bfaccbed2902c21396cbb731c7f1b0b4aa6440bf3a82f4eda"
+                  "7e39ae64c6708c54c216cb96b72e1213b4522f8c9ba40db5d945b11b69b982c1bb9e3f3fac2bc369488f76b2383565"
+                  "d3fff921f9664c97637da9768812f615c68b13b52e"));
     EXPECT_EQ(mac, hex("c0875924c1c7987947deafd8780acf49"));
 }
 
@@ -136,7 +137,8 @@ TEST(Monocypher, AeadOpensWithLibsodiumAndBack) {
             const Bytes plain = random_bytes(generator, size);
 
             Bytes cipher(size), mac(16);
-            crypto_aead_lock(cipher.data(), mac.data(), key.data(), nonce.data(), ad.data(), ad_size, plain.data(), size);
+            crypto_aead_lock(cipher.data(), mac.data(), key.data(), nonce.data(), ad.data(), ad_size, plain.data(),
+                             size);
             Bytes opened(size);
             ASSERT_EQ(crypto_aead_xchacha20poly1305_ietf_decrypt_detached(opened.data(), nullptr, cipher.data(), size,
                                                                           mac.data(), ad.data(), ad_size, nonce.data(),
@@ -161,7 +163,8 @@ TEST(Monocypher, AeadOpensWithLibsodiumAndBack) {
 TEST(Monocypher, AeadRefusesAnyChangedByte) {
     const Bytes key = counting(32, 1), nonce = counting(24, 2), ad = counting(9, 3), plain = counting(70, 4);
     Bytes cipher(plain.size()), mac(16);
-    crypto_aead_lock(cipher.data(), mac.data(), key.data(), nonce.data(), ad.data(), ad.size(), plain.data(), plain.size());
+    crypto_aead_lock(cipher.data(), mac.data(), key.data(), nonce.data(), ad.data(), ad.size(), plain.data(),
+                     plain.size());
 
     struct Change {
         const char* what;

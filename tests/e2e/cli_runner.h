@@ -56,5 +56,4 @@ CliResult finish_cli_case(const CliCase& c, int child, const std::string& tag);
 // Runs the case and checks exit code and both streams with GoogleTest.
 void check_cli_case(const CliCase& c);
 
-
 inline void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }

@@ -46,11 +46,12 @@ const Words front_question{"--question",
 const Words open_script{"--file-selection", "--title", "Open", "--file-filter=ZOQ scripts | *.zoq"};
 
 Words compile_form(const std::string& platforms, const std::string& architectures, const std::string& modes) {
-    return {"--forms",        "--title",         "ZOQ Compiler",     "--text",         "Compile main.zoq",
-            "--separator",    "\t",              "--add-combo",      "Operating system", "--combo-values",
-            platforms,        "--add-combo",     "Architecture",     "--combo-values", architectures,
-            "--add-combo",    "Compilation mode", "--combo-values",  modes,            "--ok-label",
-            "Compile",        "--cancel-label",  "Cancel"};
+    return {"--forms",          "--title",        "ZOQ Compiler", "--text",
+            "Compile main.zoq", "--separator",    "\t",           "--add-combo",
+            "Operating system", "--combo-values", platforms,      "--add-combo",
+            "Architecture",     "--combo-values", architectures,  "--add-combo",
+            "Compilation mode", "--combo-values", modes,          "--ok-label",
+            "Compile",          "--cancel-label", "Cancel"};
 }
 
 const Words linux_first_release = compile_form("Linux|Windows", "x64", "Release|Debug");
@@ -75,14 +76,12 @@ struct GuiCase {
 void PrintTo(const GuiCase& c, std::ostream* out) { *out << c.name; }
 
 std::string with_root(std::string text, const std::string& root) {
-    for (std::string::size_type at; (at = text.find("{root}")) != std::string::npos;)
-        text.replace(at, 6, root);
+    for (std::string::size_type at; (at = text.find("{root}")) != std::string::npos;) text.replace(at, 6, root);
     return text;
 }
 
 bool word_matches(const std::string& expected, const std::string& actual) {
-    if (!expected.empty() && expected.back() == '*')
-        return actual.starts_with(expected.substr(0, expected.size() - 1));
+    if (!expected.empty() && expected.back() == '*') return actual.starts_with(expected.substr(0, expected.size() - 1));
     return expected == actual;
 }
 
@@ -92,8 +91,7 @@ TEST_P(GuiFrontDoor, AsksAndRunsAsTheConsoleWould) {
     const GuiCase& c = GetParam();
     const std::string root = std::string(ZOQ_BINARY_DIR) + "/e2e/" + c.name;
     std::string queue;
-    for (const std::string& answer : c.answers)
-        queue += with_root(answer, root) + "\n";
+    for (const std::string& answer : c.answers) queue += with_root(answer, root) + "\n";
     CliCase run{c.name, c.arguments, c.files};
     run.program = c.program;
     run.files.push_back({"zenity/queue", queue});
@@ -108,8 +106,7 @@ TEST_P(GuiFrontDoor, AsksAndRunsAsTheConsoleWould) {
     std::vector<Words> dialogs = c.dialogs;
     if (!c.console.empty()) {
         Words console_arguments;
-        for (const std::string& argument : c.console)
-            console_arguments.push_back(with_root(argument, root));
+        for (const std::string& argument : c.console) console_arguments.push_back(with_root(argument, root));
         console = run_cli_case({c.name + "_console", console_arguments, c.files});
         // The console run reached the build; a build that succeeds ends in a
         // success dialog in the GUI run.
@@ -199,7 +196,10 @@ const std::vector<GuiCase> front_door_cases{
     {"gui_exit", {}, {"1 "}, {}, {front_question}},
     {"gui_zenity_fails", {}, {"5 "}, {}, {front_question}},
     {"gui_no_script_chosen", {}, {"0 ", "1 "}, {}, {front_question, open_script}},
-    {"gui_compile_form_cancelled", {}, {"1 Compile a script in debug mode", "0 {root}/work/main.zoq", "1 "}, {script},
+    {"gui_compile_form_cancelled",
+     {},
+     {"1 Compile a script in debug mode", "0 {root}/work/main.zoq", "1 "},
+     {script},
      {front_question, open_script, linux_first_debug}},
     {"gui_target_choice_refused", {"main.zoq"}, {"1 "}, {script}, {linux_first_release}},
     {"gui_version_choice",
@@ -212,7 +212,11 @@ const std::vector<GuiCase> front_door_cases{
      {"1 View command line options", "0 "},
      {},
      {front_question, message("help", "usage: zoq_gui [options] script*")}},
-    {"gui_version_option", {"--version"}, {"0 "}, {}, {message("version information", "ZOQ Engine version 2.1.2, built on *")}},
+    {"gui_version_option",
+     {"--version"},
+     {"0 "},
+     {},
+     {message("version information", "ZOQ Engine version 2.1.2, built on *")}},
     {"gui_key_switches_the_console_build_too",
      {"--set", "application.gui", "--version"},
      {"0 "},
@@ -243,8 +247,7 @@ TEST(GuiWithoutDesktop, EndsQuietlyWhenNoDialogCanBeShown) {
         EXPECT_EQ(result.err, "");
     }
     setenv("PATH", saved_path.c_str(), 1);
-    if (display)
-        setenv("DISPLAY", saved_display.c_str(), 1);
+    if (display) setenv("DISPLAY", saved_display.c_str(), 1);
 }
 
 // A dialog left open by a killed zoq_gui would stay on the desktop with no
@@ -282,11 +285,9 @@ TEST(GuiKilled, OpenDialogEndsWithTheTool) {
         std::string pid, name, state;
         return stat >> pid >> name >> state && state != "Z";
     };
-    for (int wait = 0; wait < 100 && running(); ++wait)
-        std::this_thread::sleep_for(50ms);
+    for (int wait = 0; wait < 100 && running(); ++wait) std::this_thread::sleep_for(50ms);
     const bool left_open = running();
-    if (left_open)
-        kill(dialog, SIGKILL);
+    if (left_open) kill(dialog, SIGKILL);
     EXPECT_FALSE(left_open);
 }
 

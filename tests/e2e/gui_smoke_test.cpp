@@ -25,8 +25,7 @@ std::string command_output(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
         pclose(pipe);
     }
     return output;
@@ -34,22 +33,22 @@ std::string command_output(const std::string& command) {
 
 TEST(GuiSmoke, FrontDoorQuestionOnAVirtualDisplay) {
     for (const char* program : {"timeout", "xvfb-run", "Xvfb", "zenity", "xdotool", "import", "convert"})
-        if (!have(program))
-            GTEST_SKIP() << program << " is not installed";
+        if (!have(program)) GTEST_SKIP() << program << " is not installed";
     if (std::system("timeout 30 xvfb-run -a -n 150 true > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "no virtual X server can start here";
 
     const fs::path folder = fs::path(ZOQ_BINARY_DIR) / "e2e" / "gui_smoke";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::ofstream(folder / "smoke.sh") << "cd \"$1\" || exit 1\n"
-                                          "\"$2\" > out.txt 2> err.txt &\n"
-                                          "gui=$!\n"
-                                          "xdotool search --sync --onlyvisible --name 'ZOQ Compiler' windowfocus --sync\n"
-                                          "import -window root screenshot.png\n"
-                                          "xdotool key Escape\n"
-                                          "wait $gui\n"
-                                          "echo $? > status\n";
+    std::ofstream(folder / "smoke.sh")
+        << "cd \"$1\" || exit 1\n"
+           "\"$2\" > out.txt 2> err.txt &\n"
+           "gui=$!\n"
+           "xdotool search --sync --onlyvisible --name 'ZOQ Compiler' windowfocus --sync\n"
+           "import -window root screenshot.png\n"
+           "xdotool key Escape\n"
+           "wait $gui\n"
+           "echo $? > status\n";
     const std::string command = "timeout -k 5 120 xvfb-run -a -n 150 sh '" + (folder / "smoke.sh").string() + "' '" +
                                 folder.string() + "' '" + ZOQ_BINARY_DIR + "/zoq_gui' > '" +
                                 (folder / "xvfb.txt").string() + "' 2>&1";

@@ -46,11 +46,9 @@ const fs::path& tree_root() {
 }
 
 bool leaves_the_tree(std::string_view input) {
-    if (input.find("..") != std::string_view::npos)
-        return true;
+    if (input.find("..") != std::string_view::npos) return true;
     for (size_t i = 0; i < input.size(); ++i) {
-        if (input[i] != '/')
-            continue;
+        if (input[i] != '/') continue;
         char before = i == 0 ? '\0' : input[i - 1];
         if (before == '\0' || before == '"' || before == '<' || before == ' ' || before == '\t' || before == '\n' ||
             before == '\r' || before == '\v' || before == '\f')
@@ -65,23 +63,20 @@ std::vector<std::string> split(std::string_view text, char separator) {
     while (true) {
         size_t end = text.find(separator, begin);
         pieces.emplace_back(text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
-        if (end == std::string_view::npos)
-            return pieces;
+        if (end == std::string_view::npos) return pieces;
         begin = end + 1;
     }
 }
 
 void check(bool condition) {
-    if (!condition)
-        std::abort();
+    if (!condition) std::abort();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (leaves_the_tree(input))
-        return 0;
+    if (leaves_the_tree(input)) return 0;
     std::vector<std::string> pieces = split(input, '\0');
     const fs::path& root = tree_root();
     for (size_t i = 0; i < std::size(tree_files); ++i) {
@@ -91,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             fs::remove(file);
     }
-    std::vector<std::string> forced = pieces.size() > 1 && !pieces[0].empty() ? split(pieces[0], '\n')
-                                                                              : std::vector<std::string>{};
+    std::vector<std::string> forced =
+        pieces.size() > 1 && !pieces[0].empty() ? split(pieces[0], '\n') : std::vector<std::string>{};
 
     init_compiler_options(compiler_options());
     PreprocessorContext context({root / "inc"});
@@ -101,12 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PreprocessResult result = preprocess_script(context, root / "main.zoq", forced);
 
     size_t line_feeds = 0;
-    for (char c : result.text)
-        line_feeds += c == '\n';
+    for (char c : result.text) line_feeds += c == '\n';
     check(line_feeds == result.line_origins.size());
     check(result.text.empty() || result.text.back() == '\n');
-    for (const LineOrigin& origin : result.line_origins)
-        check(origin.line >= 1 && !origin.file.empty());
+    for (const LineOrigin& origin : result.line_origins) check(origin.line >= 1 && !origin.file.empty());
     for (const Diagnostic& diagnostic : result.diagnostics)
         check((diagnostic.severity == 1 || diagnostic.severity == 2) && !diagnostic.message.empty());
     return 0;

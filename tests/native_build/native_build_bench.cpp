@@ -17,8 +17,8 @@ namespace {
 
 double build_ms(const TargetInfo& target, const fs::path& output, bool debug) {
     const auto start = std::chrono::steady_clock::now();
-    const Result<std::string> built = Linker::CompileProgram(three_unit_program(), output.string(), debug, true, {},
-                                                             target, {});
+    const Result<std::string> built =
+        Linker::CompileProgram(three_unit_program(), output.string(), debug, true, {}, target, {});
     if (!built) {
         std::fprintf(stderr, "%s\n", built.error().c_str());
         std::exit(1);

@@ -45,8 +45,7 @@ std::string run(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     pclose(pipe);
     return out;
 }
@@ -69,8 +68,7 @@ uintmax_t partial_file_size(const std::vector<fs::path>& folders, int pid) {
     std::error_code error;
     for (const fs::path& folder : folders)
         for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-            if (it->path().filename().string().find(mark) != std::string::npos)
-                return fs::file_size(it->path(), error);
+            if (it->path().filename().string().find(mark) != std::string::npos) return fs::file_size(it->path(), error);
     return 0;
 }
 
@@ -98,10 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         fake({"phases_console_lines_and_hooks",
               {"-c", "game.vsk", "-s", hook("precommand_linux", "echo pre"), "-s",
-               hook("prepack_command", "sh -c \"echo pack $0\" arg"), "-s", hook("postcommand_linux_release", "echo post")},
+               hook("prepack_command", "sh -c \"echo pack $0\" arg"), "-s",
+               hook("postcommand_linux_release", "echo post")},
               project({script}),
               0,
-              matching("compiling...\n\\[analyse\\]\npre\n\\[generate\\]\n\\[native -O3 -j0\\]\npack arg\ncopying libraries...\npost\n" +
+              matching("compiling...\n\\[analyse\\]\npre\n\\[generate\\]\n\\[native -O3 -j0\\]\npack arg\ncopying "
+                       "libraries...\npost\n" +
                        success + "{root}/work/game/game\n")}),
         fake({"quiet_build_prints_no_console_lines",
               {"-c", "game.vsk", "-Q"},
@@ -141,12 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
               70,
               exactly(""),
               matching("[^]*file: game.vsk\r\nline: 0 \\(0\\)\r\nERROR: [^]+\r\n[^]*")}),
-        CliCase{"missing_include_is_a_diagnostic_of_the_real_tool",
-                {"-c", "game.vsk"},
-                project({{"work/game.vsk", "void main() {}\n#include \"absent.vsk\"\n"}}),
-                70,
-                exactly("compiling...\n"),
-                matching("[^]*file: game.vsk\r\nline: 2 \\(1\\)\r\nERROR: unable to locate include 'absent.vsk'\r\n[^]*")},
+        CliCase{
+            "missing_include_is_a_diagnostic_of_the_real_tool",
+            {"-c", "game.vsk"},
+            project({{"work/game.vsk", "void main() {}\n#include \"absent.vsk\"\n"}}),
+            70,
+            exactly("compiling...\n"),
+            matching("[^]*file: game.vsk\r\nline: 2 \\(1\\)\r\nERROR: unable to locate include 'absent.vsk'\r\n[^]*")},
         fake({"program_would_overwrite_an_extensionless_script",
               {"-c", "game", "-q", "-s", "build.linux_bundle=0"},
               project({{"work/game", "void main() {}\n"}}),
@@ -162,12 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "{root}/work/game/game to see whether it uses the native UI library\n")}),
         fake({"native_ui_program_without_the_library",
               {"-c", "game.vsk", "-q"},
-              {script, {"work/more.vsk", ""}, {"bin/lib_linux/libphonon.so", "x"},
-               {"bin/lib_linux/third_party_notices.txt", "n"}, {"work/game.vsk", "// uses_native_ui\nvoid main() {}\n"}},
+              {script,
+               {"work/more.vsk", ""},
+               {"bin/lib_linux/libphonon.so", "x"},
+               {"bin/lib_linux/third_party_notices.txt", "n"},
+               {"work/game.vsk", "// uses_native_ui\nvoid main() {}\n"}},
               70,
               exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
-              exactly("Compilation error: error: unable to bundle required native libraries: this program uses the native "
-                      "UI library, but {root}/bin/lib_linux/libzoq_native_ui.so is missing\n")})),
+              exactly(
+                  "Compilation error: error: unable to bundle required native libraries: this program uses the native "
+                  "UI library, but {root}/bin/lib_linux/libzoq_native_ui.so is missing\n")})),
     [](const auto& info) { return info.param.name; });
 
 // Settings files: folders in their place are refused (the loaders never
@@ -199,17 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
               70,
               exactly("[analyse]\n"),
               exactly("Compilation error: error: build.linux_bundle: not a valid integer: abc\n")}),
-        fake({"bad_value_in_a_settings_file",
-              {"-c", "game.vsk", "-q", "-S", "more.json"},
-              project({script, {"work/game.ini", "[build]\nlinux_bundle = abc\n"},
-                       {"work/more.json", R"({"compiler": {"keep_cpp": "maybe"}})"}}),
-              70,
-              exactly(""),
-              exactly("Compilation error: error: compiler.keep_cpp in more.json: not a valid boolean (true, false, yes, "
-                      "no, on, off, 1 or 0): maybe\n")}),
+        fake(
+            {"bad_value_in_a_settings_file",
+             {"-c", "game.vsk", "-q", "-S", "more.json"},
+             project({script,
+                      {"work/game.ini", "[build]\nlinux_bundle = abc\n"},
+                      {"work/more.json", R"({"compiler": {"keep_cpp": "maybe"}})"}}),
+             70,
+             exactly(""),
+             exactly("Compilation error: error: compiler.keep_cpp in more.json: not a valid boolean (true, false, yes, "
+                     "no, on, off, 1 or 0): maybe\n")}),
         fake({"bad_value_in_the_script_settings",
               {"-c", "game.vsk", "-q", "-S", "more.json"},
-              project({script, {"work/game.ini", "[build]\nlinux_bundle = abc\n"},
+              project({script,
+                       {"work/game.ini", "[build]\nlinux_bundle = abc\n"},
                        {"work/more.json", R"({"build": {"linux_bundle": 3}})"}}),
               70,
               exactly("[analyse]\n"),
@@ -245,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
               project({script, {"work/blocker", ""}}),
               70,
               exactly("[analyse]\n"),
-              exactly("Compilation error: error: unable to create output directory: {root}/work/blocker: Not a directory\n")}),
+              exactly("Compilation error: error: unable to create output directory: {root}/work/blocker: Not a "
+                      "directory\n")}),
         fake({"asset_folder_blocked_by_a_file",
               {"-c", "game.vsk", "-q", "-a", "a.txt;sub/a.txt"},
               project({script, {"work/a.txt", "a"}, {"work/game/sub", ""}}),
@@ -280,8 +289,7 @@ CliCase windows_names_case() {
     for (size_t i = 0; i < windows_destinations.size(); ++i) {
         const auto& [destination, error] = windows_destinations[i];
         pragmas += "#pragma asset \"" + std::string(i == 9 ? "c" : "a") + ".txt;" + destination + "\"\n";
-        if (!error.empty())
-            errors += "line: " + std::to_string(i + 1) + " \\(1\\)\r\nERROR: " + error + "\r\n[^]*";
+        if (!error.empty()) errors += "line: " + std::to_string(i + 1) + " \\(1\\)\r\nERROR: " + error + "\r\n[^]*";
     }
     return fake({"windows_asset_names",
                  {"-c", "game.vsk", "-q", "-p", "windows"},
@@ -319,11 +327,15 @@ TEST(PipelineBundles, ModesGiveTheirTreesAndArchives) {
     };
     const std::vector<Mode> modes = {
         {"linux", "0", {"game", "game.vsk", "data.txt"}},
-        {"linux", "1", {"data.txt", "game.vsk", "game/", "game/game", "game/data.txt", "game/lib/", "game/lib/libphonon.so",
-                        "game/lib/third_party_notices.txt"}},
+        {"linux",
+         "1",
+         {"data.txt", "game.vsk", "game/", "game/game", "game/data.txt", "game/lib/", "game/lib/libphonon.so",
+          "game/lib/third_party_notices.txt"}},
         {"linux", "2", {"data.txt", "game.vsk", "game.tar.gz"}},
-        {"linux", "3", {"data.txt", "game.vsk", "game/", "game/game", "game/data.txt", "game/lib/", "game/lib/libphonon.so",
-                        "game/lib/third_party_notices.txt", "game.tar.gz"}},
+        {"linux",
+         "3",
+         {"data.txt", "game.vsk", "game/", "game/game", "game/data.txt", "game/lib/", "game/lib/libphonon.so",
+          "game/lib/third_party_notices.txt", "game.tar.gz"}},
         {"windows", "2", {"data.txt", "game.vsk", "game.zip"}},
     };
     for (const Mode& m : modes) {
@@ -366,7 +378,8 @@ std::string file_text(const fs::path& path) {
 // and the project settings. The debug identity goes to the case's own folder.
 CliCase android_case(const std::string& name, std::vector<std::string> arguments, std::string settings) {
     setenv("XDG_CONFIG_HOME", (binary_dir + "/e2e/" + name + "/config").c_str(), 1);
-    CliCase c = fake({name, std::move(arguments),
+    CliCase c = fake({name,
+                      std::move(arguments),
                       {{"bin/lib_android/android-arm64.zoqtarget", file_text(ZOQ_ANDROID_COMPONENT)},
                        {"work/game.vsk", "#pragma embed \"sounds.pack\"\nvoid main() {}\n"},
                        {"work/sounds.pack", "pack data"},
@@ -377,9 +390,9 @@ CliCase android_case(const std::string& name, std::vector<std::string> arguments
 } // namespace
 
 TEST(AndroidPipeline, DebugBuildWritesSignedApkWithPacksAsAssets) {
-    CliResult result = run_cli_case(android_case(
-        "android_debug_package", {"-p", "android", "-C", "game.vsk"},
-        "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n"));
+    CliResult result =
+        run_cli_case(android_case("android_debug_package", {"-p", "android", "-C", "game.vsk"},
+                                  "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n"));
     ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
     fs::path apk = fs::path(result.root) / "work/game.apk";
     EXPECT_NE(result.out.find("packaging Android application...\n"), std::string::npos) << result.out;
@@ -389,7 +402,8 @@ TEST(AndroidPipeline, DebugBuildWritesSignedApkWithPacksAsAssets) {
               "assets/zoq_embedded/index\n");
     EXPECT_EQ(run("unzip -p " + apk.string() + " assets/zoq_embedded/index"), "sounds.pack\n");
     if (std::system("command -v apksigner >/dev/null") == 0) {
-        EXPECT_NE(run("apksigner verify " + apk.string() + " 2>&1; echo status $?").find("status 0"), std::string::npos);
+        EXPECT_NE(run("apksigner verify " + apk.string() + " 2>&1; echo status $?").find("status 0"),
+                  std::string::npos);
     }
     EXPECT_TRUE(fs::is_regular_file(fs::path(result.root) / "config/zoq/android_debug_key.der"));
 }
@@ -413,7 +427,8 @@ TEST(AndroidPipeline, MissingSettingsAreNamedWithoutATerminal) {
     EXPECT_EQ(result.exit_code, 70);
     EXPECT_NE(result.err.find("error: unable to package the Android application: the Android project settings are "
                               "missing in " +
-                              result.root + "/work/game.ini: build.product_identifier, build.product_name, "
+                              result.root +
+                              "/work/game.ini: build.product_identifier, build.product_name, "
                               "build.android_icon"),
               std::string::npos)
         << result.err;
@@ -424,8 +439,7 @@ TEST(AndroidPipeline, MissingSettingsAreNamedWithoutATerminal) {
 TEST(AndroidPipeline, ReleaseBuildWritesApkAndSignedBundle) {
     const fs::path aapt2 = "/usr/lib/android-sdk/build-tools/debian/aapt2";
     std::string javac = run("readlink -f \"$(command -v javac)\" 2>/dev/null");
-    if (!fs::exists(aapt2) || javac.empty())
-        GTEST_SKIP() << "aapt2 or javac is not installed";
+    if (!fs::exists(aapt2) || javac.empty()) GTEST_SKIP() << "aapt2 or javac is not installed";
     fs::path jdk = fs::path(javac.substr(0, javac.find('\n'))).parent_path().parent_path();
     fs::path stub = binary_dir + "/e2e/android_stub_bundletool";
     fs::create_directories(stub);
@@ -436,7 +450,8 @@ TEST(AndroidPipeline, ReleaseBuildWritesApkAndSignedBundle) {
            "  try (ZipInputStream in = new ZipInputStream(new FileInputStream(m));\n"
            "       ZipOutputStream out = new ZipOutputStream(new FileOutputStream(o))) {\n"
            "    for (ZipEntry e; (e = in.getNextEntry()) != null;) {\n"
-           "      out.putNextEntry(new ZipEntry(\"base/\" + e.getName())); in.transferTo(out); out.closeEntry(); } } } }\n";
+           "      out.putNextEntry(new ZipEntry(\"base/\" + e.getName())); in.transferTo(out); out.closeEntry(); } } } "
+           "}\n";
     ASSERT_EQ(std::system(("cd " + stub.string() + " && javac StubBundletool.java && jar cfe bundletool.jar " +
                            "StubBundletool StubBundletool.class")
                               .c_str()),
@@ -467,7 +482,8 @@ TEST(AndroidPipeline, ReleaseBuildWritesApkAndSignedBundle) {
 // With application.gui the questions are desktop dialogs (the fake zenity).
 TEST(AndroidPipeline, GuiQuestionsGoThroughDialogs) {
     const std::string root = binary_dir + "/e2e/android_gui_questions";
-    CliCase c = android_case("android_gui_questions", {"-p", "android", "-C", "game.vsk", "-s", "application.gui=1"}, "");
+    CliCase c =
+        android_case("android_gui_questions", {"-p", "android", "-C", "game.vsk", "-s", "application.gui=1"}, "");
     c.files.push_back({"zenity/queue", "0 com.example.gui\n0 Gui Game\n1 \n"});
     const std::string saved_path = std::getenv("PATH");
     setenv("PATH", (std::string(ZOQ_SOURCE_DIR) + "/tests/fakes:" + saved_path).c_str(), 1);
@@ -547,8 +563,8 @@ TEST(PipelineConcurrency, TwoBuildsOfOneOutputNeverMixTheirFiles) {
     EXPECT_EQ(fs::file_size(work / "game/big.ogg"), asset_size);
     EXPECT_EQ(run("tar -tzf " + (work / "game.tar.gz").string() + " | sort | tr '\\n' ' '"),
               "big.ogg game lib/ lib/libphonon.so lib/third_party_notices.txt ");
-    EXPECT_EQ(tree(work), (std::set<std::string>{"big.ogg", "big.pack", "game.tar.gz", "game.vsk", "game/", "game/big.ogg",
-                                                 "game/game", "game/lib/", "game/lib/libphonon.so",
+    EXPECT_EQ(tree(work), (std::set<std::string>{"big.ogg", "big.pack", "game.tar.gz", "game.vsk", "game/",
+                                                 "game/big.ogg", "game/game", "game/lib/", "game/lib/libphonon.so",
                                                  "game/lib/third_party_notices.txt"}));
 }
 
@@ -574,8 +590,9 @@ TEST(PipelineCache, FallsBackToThePerUserCache) {
     c.environment = {{"TMPDIR", "{root}/tmp"}, {"XDG_CACHE_HOME", ""}, {"HOME", "{root}/no-home"}};
     result = finish_cli_case(c, start_cli_case(c, ""), "");
     EXPECT_EQ(result.exit_code, 70);
-    EXPECT_NE(result.err.find("ERROR: no writable directory is available for the ZOQ compiler cache ($TMPDIR/ZOQ/cache, "
-                              "else the per-user $XDG_CACHE_HOME/zoq or ~/.cache/zoq)\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("ERROR: no writable directory is available for the ZOQ compiler cache ($TMPDIR/ZOQ/cache, "
+                        "else the per-user $XDG_CACHE_HOME/zoq or ~/.cache/zoq)\r\n"),
+        std::string::npos)
         << result.err;
 }

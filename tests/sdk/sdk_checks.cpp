@@ -2,9 +2,9 @@
 // the ChaCha20 keystream of a zero key (RFC 8439 test vector), and the embedded-pack reader's
 // rejection of inconsistent trailers, the tagged dictionary serialisation, and the layout of the
 // contract shared with the script-module library.
+#include "../serialization/mixed_dictionary.h"
 #include "api/zoq.hpp"
 #include "api/zoq_scripting_execution.hpp"
-#include "../serialization/mixed_dictionary.h"
 
 #include <cstdio>
 

@@ -102,8 +102,7 @@ TEST(ConstantFolding, AmbiguousEnumValues) {
         {"Second::Green", "3:18: No matching symbol 'Second::Green'"},
         {"Blue", "0"},
     };
-    for (const auto& [expression, expected] : cases)
-        EXPECT_EQ(fold_text(expression, enums), expected) << expression;
+    for (const auto& [expression, expected] : cases) EXPECT_EQ(fold_text(expression, enums), expected) << expression;
 }
 
 // One reading of integer literals for enum folding, constant evaluation,
@@ -190,7 +189,7 @@ TEST(ConstantFolding, SmallIntegerConstantsAndZeroLiterals) {
         const auto* probe = dynamic_cast<const EnumDeclStmt*>(script.program.back().get());
         uint64_t value = 0;
         return evaluate_integer_literal(probe->values[0].value.get(), value) ? std::to_string(value)
-                                                                            : std::string("no");
+                                                                             : std::string("no");
     };
     EXPECT_EQ(small("uint8(300)"), "44");
     EXPECT_EQ(small("int8(300)"), "300");

@@ -8,47 +8,88 @@ namespace {
 
 const char* operator_text(TokenKind kind) {
     switch (kind) {
-    case TokenKind::plus: return "+";
-    case TokenKind::minus: return "-";
-    case TokenKind::star: return "*";
-    case TokenKind::slash: return "/";
-    case TokenKind::percent: return "%";
-    case TokenKind::star_star: return "**";
-    case TokenKind::assign: return "=";
-    case TokenKind::equal_equal: return "==";
-    case TokenKind::bang: return "!";
-    case TokenKind::not_equal: return "!=";
-    case TokenKind::less: return "<";
-    case TokenKind::less_equal: return "<=";
-    case TokenKind::greater: return ">";
-    case TokenKind::greater_equal: return ">=";
-    case TokenKind::and_and: return "&&";
-    case TokenKind::or_or: return "||";
-    case TokenKind::amp: return "&";
-    case TokenKind::pipe: return "|";
-    case TokenKind::caret: return "^";
-    case TokenKind::tilde: return "~";
-    case TokenKind::caret_caret: return "^^";
-    case TokenKind::plus_assign: return "+=";
-    case TokenKind::minus_assign: return "-=";
-    case TokenKind::star_assign: return "*=";
-    case TokenKind::slash_assign: return "/=";
-    case TokenKind::percent_assign: return "%=";
-    case TokenKind::star_star_assign: return "**=";
-    case TokenKind::amp_assign: return "&=";
-    case TokenKind::pipe_assign: return "|=";
-    case TokenKind::caret_assign: return "^=";
-    case TokenKind::plus_plus: return "++";
-    case TokenKind::minus_minus: return "--";
-    case TokenKind::shift_left: return "<<";
-    case TokenKind::shift_right: return ">>";
-    case TokenKind::shift_left_assign: return "<<=";
-    case TokenKind::shift_right_assign: return ">>=";
-    case TokenKind::shift_right_unsigned: return ">>>";
-    case TokenKind::shift_right_unsigned_assign: return ">>>=";
-    case TokenKind::at: return "@";
-    case TokenKind::kw_is: return "is";
-    default: return "?";
+    case TokenKind::plus:
+        return "+";
+    case TokenKind::minus:
+        return "-";
+    case TokenKind::star:
+        return "*";
+    case TokenKind::slash:
+        return "/";
+    case TokenKind::percent:
+        return "%";
+    case TokenKind::star_star:
+        return "**";
+    case TokenKind::assign:
+        return "=";
+    case TokenKind::equal_equal:
+        return "==";
+    case TokenKind::bang:
+        return "!";
+    case TokenKind::not_equal:
+        return "!=";
+    case TokenKind::less:
+        return "<";
+    case TokenKind::less_equal:
+        return "<=";
+    case TokenKind::greater:
+        return ">";
+    case TokenKind::greater_equal:
+        return ">=";
+    case TokenKind::and_and:
+        return "&&";
+    case TokenKind::or_or:
+        return "||";
+    case TokenKind::amp:
+        return "&";
+    case TokenKind::pipe:
+        return "|";
+    case TokenKind::caret:
+        return "^";
+    case TokenKind::tilde:
+        return "~";
+    case TokenKind::caret_caret:
+        return "^^";
+    case TokenKind::plus_assign:
+        return "+=";
+    case TokenKind::minus_assign:
+        return "-=";
+    case TokenKind::star_assign:
+        return "*=";
+    case TokenKind::slash_assign:
+        return "/=";
+    case TokenKind::percent_assign:
+        return "%=";
+    case TokenKind::star_star_assign:
+        return "**=";
+    case TokenKind::amp_assign:
+        return "&=";
+    case TokenKind::pipe_assign:
+        return "|=";
+    case TokenKind::caret_assign:
+        return "^=";
+    case TokenKind::plus_plus:
+        return "++";
+    case TokenKind::minus_minus:
+        return "--";
+    case TokenKind::shift_left:
+        return "<<";
+    case TokenKind::shift_right:
+        return ">>";
+    case TokenKind::shift_left_assign:
+        return "<<=";
+    case TokenKind::shift_right_assign:
+        return ">>=";
+    case TokenKind::shift_right_unsigned:
+        return ">>>";
+    case TokenKind::shift_right_unsigned_assign:
+        return ">>>=";
+    case TokenKind::at:
+        return "@";
+    case TokenKind::kw_is:
+        return "is";
+    default:
+        return "?";
     }
 }
 
@@ -113,7 +154,8 @@ private:
             attributes += std::string(" op=") + operator_text(kind);
             return *this;
         }
-        template <class Write> Line& child(Write write) {
+        template <class Write>
+        Line& child(Write write) {
             children.push_back(write);
             return *this;
         }
@@ -123,15 +165,16 @@ private:
         static std::string escape(const std::string& value) {
             std::string escaped;
             for (char c : value) {
-                if (c == '\n') escaped += "\\n";
-                else if (c == '"' || c == '\\') escaped += std::string("\\") + c;
-                else escaped += c;
+                if (c == '\n')
+                    escaped += "\\n";
+                else if (c == '"' || c == '\\')
+                    escaped += std::string("\\") + c;
+                else
+                    escaped += c;
             }
             return escaped;
         }
-        std::string position() const {
-            return " " + pair(n.line, n.column) + (n.internal ? " internal" : "");
-        }
+        std::string position() const { return " " + pair(n.line, n.column) + (n.internal ? " internal" : ""); }
         Dumper& d;
         const char* label;
         const ASTNode& n;
@@ -184,8 +227,10 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
     if (dynamic_cast<const EmptyStmt*>(n)) return l.head("EmptyStmt"), true;
     if (dynamic_cast<const BreakStmt*>(n)) return l.head("BreakStmt"), true;
     if (dynamic_cast<const ContinueStmt*>(n)) return l.head("ContinueStmt"), true;
-    if (auto* s = dynamic_cast<const AccessLabelStmt*>(n)) return l.head("AccessLabelStmt").text("label", s->label), true;
-    if (auto* s = dynamic_cast<const NativeCppBlockStmt*>(n)) return l.head("NativeCppBlockStmt").text("code", s->code), true;
+    if (auto* s = dynamic_cast<const AccessLabelStmt*>(n))
+        return l.head("AccessLabelStmt").text("label", s->label), true;
+    if (auto* s = dynamic_cast<const NativeCppBlockStmt*>(n))
+        return l.head("NativeCppBlockStmt").text("code", s->code), true;
     if (auto* s = dynamic_cast<const BlockStmt*>(n)) {
         l.head("BlockStmt").child([this, s] { statements("statements", s->statements); });
         return true;
@@ -285,15 +330,18 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
         return true;
     }
     if (auto* s = dynamic_cast<const TypedefDeclStmt*>(n)) {
-        l.head("TypedefDeclStmt").text("type", s->type_text).text("script", s->type_script).text("alias", s->alias_name);
+        l.head("TypedefDeclStmt")
+            .text("type", s->type_text)
+            .text("script", s->type_script)
+            .text("alias", s->alias_name);
         return true;
     }
     if (auto* s = dynamic_cast<const EnumDeclStmt*>(n)) {
         l.head("EnumDeclStmt").text("name", s->name).at("name_at", s->name_position).flag("shared", s->is_shared);
         l.text("shared_source", s->shared_source).child([this, s] {
             for (const Enumerator& e : s->values) {
-                out << std::string(size_t(depth) * 2, ' ') << "Enumerator name=\"" << e.name << "\" at="
-                    << e.position.line << ":" << e.position.column << "\n";
+                out << std::string(size_t(depth) * 2, ' ') << "Enumerator name=\"" << e.name
+                    << "\" at=" << e.position.line << ":" << e.position.column << "\n";
                 ++depth;
                 node("value", e.value.get());
                 --depth;
@@ -351,7 +399,9 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
             .flag("mixin", s->is_mixin)
             .text("shared_source", s->shared_source);
         for (size_t i = 0; i < s->base_types.size(); ++i)
-            l.text("base", s->base_types[i]).text("base_script", s->base_scripts[i]).at("base_at", s->base_positions[i]);
+            l.text("base", s->base_types[i])
+                .text("base_script", s->base_scripts[i])
+                .at("base_at", s->base_positions[i]);
         l.child([this, s] { statements("members", s->members); });
         return true;
     }
@@ -456,7 +506,8 @@ std::string dump_diagnostics(const std::vector<Diagnostic>& diagnostics) {
     for (const Diagnostic& d : diagnostics) {
         text += std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message;
         if (!d.section.empty())
-            text += " [" + d.section + " @" + std::to_string(d.section_line) + ":" + std::to_string(d.section_column) + "]";
+            text +=
+                " [" + d.section + " @" + std::to_string(d.section_line) + ":" + std::to_string(d.section_column) + "]";
         text += "\n";
     }
     return text;

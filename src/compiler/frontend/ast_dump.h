@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ast.h"
 #include "base/diagnostic.h"
+#include "frontend/ast.h"
 
 namespace ZOQ::Compiler {
 

@@ -51,13 +51,13 @@ public:
     ~CallExpr() override { TreeTeardown()(callee)(arguments); }
     std::unique_ptr<Expr> callee;
     ExpressionList arguments;
-    bool base_constructor_call = false; // super(...) inside a constructor
-    bool constructor_call = false;      // constructs a value of a type
-    bool adopted = false;               // its value is taken over without a copy
+    bool base_constructor_call = false;      // super(...) inside a constructor
+    bool constructor_call = false;           // constructs a value of a type
+    bool adopted = false;                    // its value is taken over without a copy
     std::vector<std::string> argument_names; // empty text for a positional argument
     int32_t call_line = 0;                   // position of the called name
     int32_t call_column = 0;
-    bool is_list_construct = false; // an array type followed by an initialisation list
+    bool is_list_construct = false;    // an array type followed by an initialisation list
     std::vector<int64_t> argument_map; // per parameter, the bound argument or -1; empty until bound
 };
 

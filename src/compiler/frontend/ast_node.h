@@ -26,7 +26,7 @@ public:
     int32_t line = 0;
     int32_t column = 0;
     SharedName file;
-    bool internal = false; // text the compiler wrote itself
+    bool internal = false;            // text the compiler wrote itself
     bool provided_by_library = false; // set by the build: the runtime scripting API library defines it
     std::shared_ptr<NativeStatementCues> statement_cues; // of functions, lambdas and statements
     std::string array_factory_declaration;               // of a call or declaration that constructs an array
@@ -43,11 +43,13 @@ public:
     TreeTeardown& operator=(const TreeTeardown&) = delete;
     ~TreeTeardown();
 
-    template <class Node> TreeTeardown& operator()(std::unique_ptr<Node>& child) {
+    template <class Node>
+    TreeTeardown& operator()(std::unique_ptr<Node>& child) {
         if (child) defer(child.release());
         return *this;
     }
-    template <class Node> TreeTeardown& operator()(std::vector<std::unique_ptr<Node>>& children) {
+    template <class Node>
+    TreeTeardown& operator()(std::vector<std::unique_ptr<Node>>& children) {
         for (std::unique_ptr<Node>& child : children) (*this)(child);
         return *this;
     }
@@ -63,7 +65,7 @@ using StatementList = std::vector<std::unique_ptr<Stmt>>;
 
 class Expr : public ASTNode {
 public:
-    SourcePosition paren_position; // the "(" when the expression was parenthesised
+    SourcePosition paren_position;    // the "(" when the expression was parenthesised
     std::string implicit_cast_method; // the conversion method the value passes through
     bool implicit_cast_to_value = false;
     std::string string_operand_type; // a class operand of a string operator: its conversion

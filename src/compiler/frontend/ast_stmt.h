@@ -212,10 +212,10 @@ public:
     bool is_constructor = false;
     bool is_destructor = false;
     std::string owner_cpp_path; // when set, the C++ path under which the owning class is written
-    int32_t body_end_line = 0; // just past the body
+    int32_t body_end_line = 0;  // just past the body
     int32_t body_end_column = 0;
     // Written by the analysis of the body.
-    std::string cpp_name; // when the script name is reserved in C++
+    std::string cpp_name;             // when the script name is reserved in C++
     std::string script_signature;     // return text, qualified name, parameters
     std::string definition_signature; // return text, class prefix, short name, parameters
     std::string source_file;

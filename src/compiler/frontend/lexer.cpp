@@ -68,13 +68,23 @@ std::string decode_string_escapes(std::string_view body, std::vector<std::string
                 out += char(value);
                 break;
             }
-            case '0': out += '\0'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '0':
+                out += '\0';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case '\'':
             case '\\':
-            case '"': out += char(e); break;
+            case '"':
+                out += char(e);
+                break;
             case 'u':
             case 'U': {
                 int digits = e == 'u' ? 4 : 8;
@@ -83,14 +93,16 @@ std::string decode_string_escapes(std::string_view body, std::vector<std::string
                 for (; n < digits && i < body.size() && is_hex_digit(body[i]); ++n, ++i)
                     code = code * 16 + hex_value(body[i]);
                 if (n < digits) {
-                    messages.push_back("Invalid unicode escape sequence, expected " + std::to_string(digits) + " hex digits");
+                    messages.push_back("Invalid unicode escape sequence, expected " + std::to_string(digits) +
+                                       " hex digits");
                     ++i; // the offending byte is dropped
                 } else {
                     append_utf8(out, code, messages);
                 }
                 break;
             }
-            default: messages.push_back("Invalid escape sequence");
+            default:
+                messages.push_back("Invalid escape sequence");
             }
         } else if (c < 0x80) {
             out += char(c);
@@ -125,11 +137,21 @@ std::string escape_constant_text(std::string_view bytes, bool octal_controls) {
     out.reserve(bytes.size());
     for (unsigned char c : bytes) {
         switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
         default:
             if (octal_controls && (c < 0x20 || c == 0x7F)) {
                 out += '\\';
@@ -235,22 +257,33 @@ Token Lexer::next_token() {
     if (c == '_' || is_letter(c) || (c >= 0x80 && options.allow_unicode_identifiers)) return scan_identifier();
     switch (c) {
     case '"':
-    case '\'': return scan_string(char(c));
-    case '.': return is_digit(peek_char()) ? scan_number() : make_token(K::dot);
-    case '!': return make_token(match_char('=') ? K::not_equal : K::bang);
-    case '=': return make_token(match_char('=') ? K::equal_equal : K::assign);
-    case '%': return make_token(match_char('=') ? K::percent_assign : K::percent);
-    case '/': return make_token(match_char('=') ? K::slash_assign : K::slash);
-    case '&': return make_token(match_char('&') ? K::and_and : match_char('=') ? K::amp_assign : K::amp);
-    case '|': return make_token(match_char('|') ? K::or_or : match_char('=') ? K::pipe_assign : K::pipe);
-    case '+': return make_token(match_char('+') ? K::plus_plus : match_char('=') ? K::plus_assign : K::plus);
-    case '-': return make_token(match_char('-') ? K::minus_minus : match_char('=') ? K::minus_assign : K::minus);
+    case '\'':
+        return scan_string(char(c));
+    case '.':
+        return is_digit(peek_char()) ? scan_number() : make_token(K::dot);
+    case '!':
+        return make_token(match_char('=') ? K::not_equal : K::bang);
+    case '=':
+        return make_token(match_char('=') ? K::equal_equal : K::assign);
+    case '%':
+        return make_token(match_char('=') ? K::percent_assign : K::percent);
+    case '/':
+        return make_token(match_char('=') ? K::slash_assign : K::slash);
+    case '&':
+        return make_token(match_char('&') ? K::and_and : match_char('=') ? K::amp_assign : K::amp);
+    case '|':
+        return make_token(match_char('|') ? K::or_or : match_char('=') ? K::pipe_assign : K::pipe);
+    case '+':
+        return make_token(match_char('+') ? K::plus_plus : match_char('=') ? K::plus_assign : K::plus);
+    case '-':
+        return make_token(match_char('-') ? K::minus_minus : match_char('=') ? K::minus_assign : K::minus);
     case '*': {
         bool star = match_char('*');
         bool assign = match_char('=');
         return make_token(star ? (assign ? K::star_star_assign : K::star_star) : (assign ? K::star_assign : K::star));
     }
-    case '^': return make_token(match_char('=') ? K::caret_assign : match_char('^') ? K::caret_caret : K::caret);
+    case '^':
+        return make_token(match_char('=') ? K::caret_assign : match_char('^') ? K::caret_caret : K::caret);
     case '<': {
         bool shift = match_char('<');
         bool assign = match_char('=');
@@ -264,26 +297,39 @@ Token Lexer::next_token() {
             return make_token(assign ? K::shift_right_assign : K::shift_right);
         }
         return make_token(match_char('=') ? K::greater_equal : K::greater);
-    case ':': return make_token(match_char(':') ? K::colon_colon : K::colon);
-    case '(': return make_token(K::left_paren);
-    case ')': return make_token(K::right_paren);
-    case '{': return make_token(K::left_brace);
-    case '}': return make_token(K::right_brace);
-    case '[': return make_token(K::left_bracket);
-    case ']': return make_token(K::right_bracket);
-    case ',': return make_token(K::comma);
-    case ';': return make_token(K::semicolon);
-    case '?': return make_token(K::question);
-    case '@': return make_token(K::at);
-    case '~': return make_token(K::tilde);
-    default: return is_digit(c) ? scan_number() : make_token(K::other);
+    case ':':
+        return make_token(match_char(':') ? K::colon_colon : K::colon);
+    case '(':
+        return make_token(K::left_paren);
+    case ')':
+        return make_token(K::right_paren);
+    case '{':
+        return make_token(K::left_brace);
+    case '}':
+        return make_token(K::right_brace);
+    case '[':
+        return make_token(K::left_bracket);
+    case ']':
+        return make_token(K::right_bracket);
+    case ',':
+        return make_token(K::comma);
+    case ';':
+        return make_token(K::semicolon);
+    case '?':
+        return make_token(K::question);
+    case '@':
+        return make_token(K::at);
+    case '~':
+        return make_token(K::tilde);
+    default:
+        return is_digit(c) ? scan_number() : make_token(K::other);
     }
 }
 
 Token Lexer::scan_identifier() {
     bool unicode = compiler_options().allow_unicode_identifiers;
-    for (unsigned char c = peek_char(); !at_end() && (c == '_' || is_letter(c) || is_digit(c) || (c >= 0x80 && unicode));
-         c = peek_char())
+    for (unsigned char c = peek_char();
+         !at_end() && (c == '_' || is_letter(c) || is_digit(c) || (c >= 0x80 && unicode)); c = peek_char())
         advance_char();
     return make_token(keyword_kind(std::string_view(source).substr(token_start, position - token_start)));
 }
@@ -329,7 +375,8 @@ Token Lexer::scan_string(char quote) {
     }
     if (at_end()) return lexer_error("Non-terminated string literal");
     advance_char();
-    if (line_feed && !options.allow_multiline_strings) return lexer_error("Multiline strings are not allowed in this application");
+    if (line_feed && !options.allow_multiline_strings)
+        return lexer_error("Multiline strings are not allowed in this application");
     std::string body = source.substr(token_start + 1, position - token_start - 2);
     if (quote == '\'' && options.use_character_literals) return scan_character_constant(body);
     std::vector<std::string> messages;
@@ -351,7 +398,9 @@ Token Lexer::scan_heredoc() {
     while (position < close) advance_char();
     std::string content = source.substr(content_start, close - content_start);
     for (int i = 0; i < 3; ++i) advance_char();
-    return make_token(TokenKind::string_constant, escape_constant_text(trim_heredoc(std::move(content), compiler_options().heredoc_trim_mode), false));
+    return make_token(
+        TokenKind::string_constant,
+        escape_constant_text(trim_heredoc(std::move(content), compiler_options().heredoc_trim_mode), false));
 }
 
 Token Lexer::scan_character_constant(const std::string& body) {
@@ -456,7 +505,10 @@ Token Lexer::make_token(TokenKind kind) const {
 
 Token Lexer::make_token(TokenKind kind, std::string text) const {
     LineOrigin origin = line_origin(token_line);
-    return Token{.kind = kind, .text = std::move(text), .line = origin.line, .column = token_column,
+    return Token{.kind = kind,
+                 .text = std::move(text),
+                 .line = origin.line,
+                 .column = token_column,
                  .file = std::move(origin.file)};
 }
 

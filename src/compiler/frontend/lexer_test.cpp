@@ -49,22 +49,56 @@ TEST_F(LexerTest, OperatorsTakeTheLongestForm) {
         {"x^^=y", {{K::identifier, "x"}, {K::caret_caret, "^^"}, {K::assign, "="}, {K::identifier, "y"}}},
         {"***=", {{K::star_star, "**"}, {K::star_assign, "*="}}},
         {"**=", {{K::star_star_assign, "**="}}},
-        {">>>= >>> >> >= > <<= << <= <", {{K::shift_right_unsigned_assign, ">>>="}, {K::shift_right_unsigned, ">>>"},
-                                          {K::shift_right, ">>"}, {K::greater_equal, ">="}, {K::greater, ">"},
-                                          {K::shift_left_assign, "<<="}, {K::shift_left, "<<"}, {K::less_equal, "<="},
-                                          {K::less, "<"}}},
-        {"&&&=&||||=|", {{K::and_and, "&&"}, {K::amp_assign, "&="}, {K::amp, "&"}, {K::or_or, "||"}, {K::or_or, "||"},
-                         {K::assign, "="}, {K::pipe, "|"}}},
-        {"++ += + -- -= - != ! == = %= % /= / ^= ^", {{K::plus_plus, "++"}, {K::plus_assign, "+="}, {K::plus, "+"},
-                                                      {K::minus_minus, "--"}, {K::minus_assign, "-="}, {K::minus, "-"},
-                                                      {K::not_equal, "!="}, {K::bang, "!"}, {K::equal_equal, "=="},
-                                                      {K::assign, "="}, {K::percent_assign, "%="}, {K::percent, "%"},
-                                                      {K::slash_assign, "/="}, {K::slash, "/"}, {K::caret_assign, "^="},
-                                                      {K::caret, "^"}}},
-        {":: : ()[]{},;?@~.", {{K::colon_colon, "::"}, {K::colon, ":"}, {K::left_paren, "("}, {K::right_paren, ")"},
-                               {K::left_bracket, "["}, {K::right_bracket, "]"}, {K::left_brace, "{"}, {K::right_brace, "}"},
-                               {K::comma, ","}, {K::semicolon, ";"}, {K::question, "?"}, {K::at, "@"}, {K::tilde, "~"},
-                               {K::dot, "."}}},
+        {">>>= >>> >> >= > <<= << <= <",
+         {{K::shift_right_unsigned_assign, ">>>="},
+          {K::shift_right_unsigned, ">>>"},
+          {K::shift_right, ">>"},
+          {K::greater_equal, ">="},
+          {K::greater, ">"},
+          {K::shift_left_assign, "<<="},
+          {K::shift_left, "<<"},
+          {K::less_equal, "<="},
+          {K::less, "<"}}},
+        {"&&&=&||||=|",
+         {{K::and_and, "&&"},
+          {K::amp_assign, "&="},
+          {K::amp, "&"},
+          {K::or_or, "||"},
+          {K::or_or, "||"},
+          {K::assign, "="},
+          {K::pipe, "|"}}},
+        {"++ += + -- -= - != ! == = %= % /= / ^= ^",
+         {{K::plus_plus, "++"},
+          {K::plus_assign, "+="},
+          {K::plus, "+"},
+          {K::minus_minus, "--"},
+          {K::minus_assign, "-="},
+          {K::minus, "-"},
+          {K::not_equal, "!="},
+          {K::bang, "!"},
+          {K::equal_equal, "=="},
+          {K::assign, "="},
+          {K::percent_assign, "%="},
+          {K::percent, "%"},
+          {K::slash_assign, "/="},
+          {K::slash, "/"},
+          {K::caret_assign, "^="},
+          {K::caret, "^"}}},
+        {":: : ()[]{},;?@~.",
+         {{K::colon_colon, "::"},
+          {K::colon, ":"},
+          {K::left_paren, "("},
+          {K::right_paren, ")"},
+          {K::left_bracket, "["},
+          {K::right_bracket, "]"},
+          {K::left_brace, "{"},
+          {K::right_brace, "}"},
+          {K::comma, ","},
+          {K::semicolon, ";"},
+          {K::question, "?"},
+          {K::at, "@"},
+          {K::tilde, "~"},
+          {K::dot, "."}}},
         {"# $ `", {{K::other, "#"}, {K::other, "$"}, {K::other, "`"}}},
         {"a/ /*x*/b//c", {{K::identifier, "a"}, {K::slash, "/"}, {K::identifier, "b"}}},
         {"a /* open", {{K::identifier, "a"}}},
@@ -73,11 +107,20 @@ TEST_F(LexerTest, OperatorsTakeTheLongestForm) {
 
 TEST_F(LexerTest, WordsAndKeywords) {
     check({
-        {"not and or xor is", {{K::bang, "not"}, {K::and_and, "and"}, {K::or_or, "or"}, {K::caret_caret, "xor"}, {K::kw_is, "is"}}},
-        {"class Class _x1 shared final", {{K::kw_class, "class"}, {K::identifier, "Class"}, {K::identifier, "_x1"},
-                                          {K::identifier, "shared"}, {K::identifier, "final"}}},
-        {"mixin private protected auto null", {{K::kw_mixin, "mixin"}, {K::kw_private, "private"},
-                                               {K::kw_protected, "protected"}, {K::kw_auto, "auto"}, {K::kw_null, "null"}}},
+        {"not and or xor is",
+         {{K::bang, "not"}, {K::and_and, "and"}, {K::or_or, "or"}, {K::caret_caret, "xor"}, {K::kw_is, "is"}}},
+        {"class Class _x1 shared final",
+         {{K::kw_class, "class"},
+          {K::identifier, "Class"},
+          {K::identifier, "_x1"},
+          {K::identifier, "shared"},
+          {K::identifier, "final"}}},
+        {"mixin private protected auto null",
+         {{K::kw_mixin, "mixin"},
+          {K::kw_private, "private"},
+          {K::kw_protected, "protected"},
+          {K::kw_auto, "auto"},
+          {K::kw_null, "null"}}},
         {"caf\xC3\xA9", {{K::identifier, "caf"}, {K::other, "\xC3"}, {K::other, "\xA9"}}},
     });
     compiler_options().allow_unicode_identifiers = true;
@@ -103,7 +146,9 @@ TEST_F(LexerTest, Numbers) {
 TEST_F(LexerTest, StringConstantsAreDecodedAndEscaped) {
     check({
         {R"("a\"b\\c\n\t\r\0'")", {{K::string_constant, R"(a\"b\\c\n\t\r\000')"}}},
-        {"\"\\u00e9\\x41\\x4G\"", {{K::string_constant, "\xC3\xA9" "A\\004G"}}},
+        {"\"\\u00e9\\x41\\x4G\"",
+         {{K::string_constant, "\xC3\xA9"
+                               "A\\004G"}}},
         {"\"\\U0001F600\"", {{K::string_constant, "\xF0\x9F\x98\x80"}}},
         {"\"tab\there\x01\x7F\"", {{K::string_constant, "tab\\there\\001\\177"}}},
         {"\"\xE9\"", {{K::string_constant, "\xC3\xA9"}}},
@@ -175,21 +220,17 @@ TEST_F(LexerTest, HeredocsFollowTheTrimMode) {
 
 TEST_F(LexerTest, NativeBlocksEndAtTheirOwnBrace) {
     const std::vector<std::string> bodies = {
-        "{ const char* s = \"}\"; }",
-        "{ if (x) { y(); } }",
-        "{ auto r = R\"x(})x\"; }",
-        "{ int n = 1'000; }",
-        "{ char c = '}'; // }\n }",
-        "{ /* } */ }",
-        "{ auto w = u8R\"(})\"; }",
+        "{ const char* s = \"}\"; }", "{ if (x) { y(); } }", "{ auto r = R\"x(})x\"; }", "{ int n = 1'000; }",
+        "{ char c = '}'; // }\n }",   "{ /* } */ }",         "{ auto w = u8R\"(})\"; }",
     };
     for (const std::string& body : bodies) {
-        std::vector<Lexed> expected = {{K::kw_scriptcpp, "scriptcpp"}, {K::kw_void, "void"}, {K::identifier, "f"},
-                                       {K::left_paren, "("}, {K::right_paren, ")"}, {K::native_cpp_block, body},
-                                       {K::identifier, "after"}};
+        std::vector<Lexed> expected = {
+            {K::kw_scriptcpp, "scriptcpp"}, {K::kw_void, "void"},        {K::identifier, "f"},    {K::left_paren, "("},
+            {K::right_paren, ")"},          {K::native_cpp_block, body}, {K::identifier, "after"}};
         EXPECT_EQ(lex("scriptcpp void f() " + body + " after"), expected) << body;
     }
-    check({{"scriptcpp; {}", {{K::kw_scriptcpp, "scriptcpp"}, {K::semicolon, ";"}, {K::left_brace, "{"}, {K::right_brace, "}"}}}});
+    check({{"scriptcpp; {}",
+            {{K::kw_scriptcpp, "scriptcpp"}, {K::semicolon, ";"}, {K::left_brace, "{"}, {K::right_brace, "}"}}}});
 }
 
 TEST_F(LexerTest, EachErrorBecomesATokenAndADiagnostic) {
@@ -237,11 +278,11 @@ TEST_F(LexerTest, ColumnsCountBytes) {
     const std::vector<std::pair<std::string, std::vector<Placed>>> cases = {
         {"a\tb\r\nc", {{K::identifier, "a", 1, 1}, {K::identifier, "b", 1, 3}, {K::identifier, "c", 2, 1}}},
         {"\"\xC3\xA9\" x", {{K::string_constant, "\xC3\xA9", 1, 1}, {K::identifier, "x", 1, 6}}},
-        {"/* a\n b */ y >>= 0x1F", {{K::identifier, "y", 2, 7}, {K::shift_right_assign, ">>=", 2, 9},
-                                    {K::number, "0x1F", 2, 13}}},
+        {"/* a\n b */ y >>= 0x1F",
+         {{K::identifier, "y", 2, 7}, {K::shift_right_assign, ">>=", 2, 9}, {K::number, "0x1F", 2, 13}}},
         {"\"\"\"\nx\n\"\"\" z", {{K::string_constant, "x\\n", 1, 1}, {K::identifier, "z", 3, 5}}},
-        {"scriptcpp {\n}\n;", {{K::kw_scriptcpp, "scriptcpp", 1, 1}, {K::native_cpp_block, "{\n}", 1, 11},
-                               {K::semicolon, ";", 3, 1}}},
+        {"scriptcpp {\n}\n;",
+         {{K::kw_scriptcpp, "scriptcpp", 1, 1}, {K::native_cpp_block, "{\n}", 1, 11}, {K::semicolon, ";", 3, 1}}},
     };
     for (const auto& [text, expected] : cases) {
         std::vector<Token> tokens = Lexer(text, "c.vsk").tokenize();
@@ -266,7 +307,7 @@ TEST_F(LexerTest, PositionsAndLineOrigins) {
         uint64_t start, end;
     };
     const std::vector<Where> expected = {
-        {"main.vsk", 1, 1, 0, 1}, {"inc.vsk", 1, 2, 3, 4}, {"inc.vsk", 1, 4, 5, 10},
+        {"main.vsk", 1, 1, 0, 1},  {"inc.vsk", 1, 2, 3, 4},   {"inc.vsk", 1, 4, 5, 10},
         {"inc.vsk", 3, 3, 13, 14}, {"pre.vsk", 6, 1, 16, 17}, {"pre.vsk", 6, 2, 0, 0},
     };
     ASSERT_EQ(tokens.size(), expected.size());

@@ -166,7 +166,8 @@ std::unique_ptr<FuncdefDeclStmt> Parser::parse_funcdef() {
         do {
             TypeText type = parse_type();
             std::string parameter_name = check_token(K::identifier) ? advance_token().text : std::string();
-            parameters.push_back({std::move(type.cpp_text), parameter_name, nullptr, std::move(type.script_text), {}, true});
+            parameters.push_back(
+                {std::move(type.cpp_text), parameter_name, nullptr, std::move(type.script_text), {}, true});
         } while (match_token(K::comma));
     }
     expect_token(K::right_paren);

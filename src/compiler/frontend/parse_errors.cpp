@@ -11,33 +11,51 @@ namespace {
 
 const std::unordered_set<std::string_view>& reserved_words() {
     static const std::unordered_set<std::string_view> words = {
-        "if", "else", "for", "foreach", "while", "bool", "funcdef", "import", "int", "int8", "int16", "int32",
-        "int64", "interface", "is", "uint", "uint8", "uint16", "uint32", "uint64", "float", "void", "true", "false",
-        "return", "not", "and", "or", "xor", "break", "continue", "const", "do", "double", "switch", "case",
-        "default", "in", "out", "inout", "null", "class", "typedef", "enum", "cast", "private", "protected",
-        "namespace", "mixin", "auto", "try", "catch", "using", "!", "&&", "||", "^^"};
+        "if",       "else",  "for",     "foreach",   "while",  "bool",    "funcdef",   "import",    "int",    "int8",
+        "int16",    "int32", "int64",   "interface", "is",     "uint",    "uint8",     "uint16",    "uint32", "uint64",
+        "float",    "void",  "true",    "false",     "return", "not",     "and",       "or",        "xor",    "break",
+        "continue", "const", "do",      "double",    "switch", "case",    "default",   "in",        "out",    "inout",
+        "null",     "class", "typedef", "enum",      "cast",   "private", "protected", "namespace", "mixin",  "auto",
+        "try",      "catch", "using",   "!",         "&&",     "||",      "^^"};
     return words;
 }
 
 std::string expected_token_message(TokenKind kind) {
     switch (kind) {
-    case K::identifier: return "Expected identifier";
-    case K::string_constant: return "Expected string";
-    case K::kw_while: return "Expected 'while'";
-    case K::kw_catch: return "Expected 'catch'";
-    case K::assign: return "Expected '='";
-    case K::less: return "Expected '<'";
-    case K::greater: return "Expected '>'";
-    case K::left_paren: return "Expected '('";
-    case K::right_paren: return "Expected ')'";
-    case K::left_brace: return "Expected '{'";
-    case K::right_brace: return "Expected '}'";
-    case K::left_bracket: return "Expected '['";
-    case K::right_bracket: return "Expected ']'";
-    case K::comma: return "Expected ','";
-    case K::semicolon: return "Expected ';'";
-    case K::colon: return "Expected ':'";
-    default: return "Expected expression value";
+    case K::identifier:
+        return "Expected identifier";
+    case K::string_constant:
+        return "Expected string";
+    case K::kw_while:
+        return "Expected 'while'";
+    case K::kw_catch:
+        return "Expected 'catch'";
+    case K::assign:
+        return "Expected '='";
+    case K::less:
+        return "Expected '<'";
+    case K::greater:
+        return "Expected '>'";
+    case K::left_paren:
+        return "Expected '('";
+    case K::right_paren:
+        return "Expected ')'";
+    case K::left_brace:
+        return "Expected '{'";
+    case K::right_brace:
+        return "Expected '}'";
+    case K::left_bracket:
+        return "Expected '['";
+    case K::right_bracket:
+        return "Expected ']'";
+    case K::comma:
+        return "Expected ','";
+    case K::semicolon:
+        return "Expected ';'";
+    case K::colon:
+        return "Expected ':'";
+    default:
+        return "Expected expression value";
     }
 }
 
@@ -50,7 +68,8 @@ bool is_contextual_keyword(std::string_view text) {
 std::string describe_token(const Token& token) {
     const std::string& text = token.text;
     switch (token.kind) {
-    case K::end_of_file: return "Instead found '<end of file>'";
+    case K::end_of_file:
+        return "Instead found '<end of file>'";
     case K::number: {
         if (text.size() >= 2 && text[0] == '0' && std::string_view("bBdDoOxX").find(text[1]) != std::string_view::npos)
             return "Instead found '<bits constant>'";
@@ -59,9 +78,12 @@ std::string describe_token(const Token& token) {
                                                             : "Instead found '<double constant>'";
         return "Instead found '<integer constant>'";
     }
-    case K::character_constant: return "Instead found '<integer constant>'";
-    case K::string_constant: return "Instead found '<string constant>'";
-    case K::other: return "Instead found '<unrecognized token>'";
+    case K::character_constant:
+        return "Instead found '<integer constant>'";
+    case K::string_constant:
+        return "Instead found '<string constant>'";
+    case K::other:
+        return "Instead found '<unrecognized token>'";
     default:
         if (reserved_words().count(text)) return "Instead found reserved keyword '" + text + "'";
         if (token.kind == K::identifier) return "Instead found identifier '" + text + "'";

@@ -26,8 +26,10 @@ bool is_assignment_operator(TokenKind kind) {
     case K::shift_right_unsigned_assign:
     case K::amp_assign:
     case K::pipe_assign:
-    case K::caret_assign: return true;
-    default: return false;
+    case K::caret_assign:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -110,8 +112,8 @@ std::unique_ptr<Expr> Parser::parse_binary_level(int level) {
             left = std::move(negation);
             continue;
         }
-        if (is_at_end() || std::find(rules.operators.begin(), rules.operators.end(), current_token().kind) ==
-                               rules.operators.end())
+        if (is_at_end() ||
+            std::find(rules.operators.begin(), rules.operators.end(), current_token().kind) == rules.operators.end())
             return left;
         const Token& op = advance_token();
         auto right = parse_binary_level(level + 1);
@@ -137,7 +139,9 @@ std::unique_ptr<Expr> Parser::parse_binary_level(int level) {
         node->left = std::move(left);
         node->right = std::move(right);
         switch (rules.position) {
-        case OperatorPosition::node_stamp: stamp(*node, op); break;
+        case OperatorPosition::node_stamp:
+            stamp(*node, op);
+            break;
         case OperatorPosition::comparison:
             node->comparison_line = op.line;
             node->comparison_column = op.column;
@@ -290,7 +294,9 @@ std::unique_ptr<Expr> Parser::parse_primary() {
         node->text = token.kind == K::kw_null ? "nullptr" : token.text;
         return node;
     }
-    case K::kw_void: advance_token(); return make<VoidExpr>();
+    case K::kw_void:
+        advance_token();
+        return make<VoidExpr>();
     case K::kw_int:
     case K::kw_float:
     case K::kw_double:
@@ -346,8 +352,10 @@ std::unique_ptr<Expr> Parser::parse_primary() {
         inner->paren_position = {open.line, open.column};
         return inner;
     }
-    case K::left_brace: return parse_array_literal();
-    default: return placeholder_value();
+    case K::left_brace:
+        return parse_array_literal();
+    default:
+        return placeholder_value();
     }
 }
 
@@ -387,7 +395,8 @@ std::unique_ptr<Expr> Parser::parse_lambda() {
         if (tokens[i].kind == K::left_paren) ++depth;
         if (tokens[i].kind == K::right_paren && --depth == 0) break;
     }
-    if (i + 1 >= tokens.size() || tokens[i].kind != K::right_paren || tokens[i + 1].kind != K::left_brace) return nullptr;
+    if (i + 1 >= tokens.size() || tokens[i].kind != K::right_paren || tokens[i + 1].kind != K::left_brace)
+        return nullptr;
     advance_token();
     expect_token(K::left_paren);
     auto node = make<LambdaExpr>();

@@ -12,13 +12,13 @@ namespace {
 
 bool is_primitive_type_word(std::string_view text) {
     static const std::unordered_set<std::string_view> words = {
-        "void",  "int",   "float",  "double", "bool",   "char",  "uint",     "int8",   "uint8",  "int16", "uint16",
-        "int32", "uint32", "int64", "uint64", "short",  "long",  "unsigned", "signed", "auto",   "size_t", "any"};
+        "void",  "int",    "float", "double", "bool",  "char", "uint",     "int8",   "uint8", "int16",  "uint16",
+        "int32", "uint32", "int64", "uint64", "short", "long", "unsigned", "signed", "auto",  "size_t", "any"};
     return words.count(text) > 0;
 }
 
 bool is_sized_integer_name(std::string_view text) {
-    static const std::unordered_set<std::string_view> names = {"int8",  "int16", "int32",  "int64", "uint",
+    static const std::unordered_set<std::string_view> names = {"int8",  "int16",  "int32",  "int64", "uint",
                                                                "uint8", "uint16", "uint32", "uint64"};
     return names.count(text) > 0;
 }
@@ -43,8 +43,10 @@ bool Parser::starts_like_type() const {
     case K::kw_any:
     case K::kw_auto:
     case K::identifier:
-    case K::question: return true;
-    default: return false;
+    case K::question:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -80,7 +82,8 @@ TypeText Parser::parse_type() {
         bool is_array = type.cpp_text == "array";
         if (is_array && arguments.size() == 1) record_array_use(first_argument, true, arguments[0].script_text);
         type.script_text += "<" + join_texts(arguments, &TypeText::script_text) + ">";
-        type.cpp_text = (is_array ? "zoq_array<" : type.cpp_text + "<") + join_texts(arguments, &TypeText::cpp_text) + ">";
+        type.cpp_text =
+            (is_array ? "zoq_array<" : type.cpp_text + "<") + join_texts(arguments, &TypeText::cpp_text) + ">";
     }
     while (pending_angle_closers == 0) {
         if (match_token(K::at)) {
@@ -127,8 +130,8 @@ bool Parser::is_parameter_type_ahead() {
         K kind = tokens[i].kind;
         qualifies = kind == K::kw_const || kind == K::amp || kind == K::left_bracket || kind == K::at;
     }
-    bool result = !had_error && qualifies &&
-                  (check_token(K::comma) || check_token(K::right_paren) || check_token(K::assign));
+    bool result =
+        !had_error && qualifies && (check_token(K::comma) || check_token(K::right_paren) || check_token(K::assign));
     restore_state(saved);
     return result;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <utility>
 #include <iterator>
+#include <utility>
 
 #include "registry/compiler_options.h"
 
@@ -85,7 +85,8 @@ StatementList Parser::parse_program() {
         recover_at_top_level();
     }
     bool outside_error = false;
-    for (const Diagnostic& d : error_list) outside_error = outside_error || (d.severity == Diagnostic::error && d.section.empty());
+    for (const Diagnostic& d : error_list)
+        outside_error = outside_error || (d.severity == Diagnostic::error && d.section.empty());
     if (outside_error) std::erase_if(error_list, [](const Diagnostic& d) { return !d.section.empty(); });
     return program;
 }
@@ -243,8 +244,7 @@ std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, b
     expect_token(K::left_brace);
     std::string saved_class = std::exchange(current_class, name.text);
     while (!recovering && !check_token(K::right_brace) && !is_at_end() &&
-           parse_class_member(*node, name.text, is_interface)) {
-    }
+           parse_class_member(*node, name.text, is_interface)) {}
     current_class = saved_class;
     if (recovering) {
         cursor = error_index;

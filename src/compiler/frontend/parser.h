@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/ast.h"
 #include "base/diagnostic.h"
+#include "frontend/ast.h"
 #include "frontend/token.h"
 #include "frontend/type_text.h"
 
@@ -67,7 +67,8 @@ private:
     SavedState save_state() const;
     void restore_state(const SavedState& state);
     static void stamp(ASTNode& node, const Token& token);
-    template <class Node> std::unique_ptr<Node> make() const {
+    template <class Node>
+    std::unique_ptr<Node> make() const {
         auto node = std::make_unique<Node>();
         stamp(*node, last_consumed());
         return node;

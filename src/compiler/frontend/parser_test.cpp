@@ -28,19 +28,22 @@ const Expr& body_expression(const ParsedScript& parsed) {
 // Fully parenthesised rendering of an expression tree.
 std::string render(const Expr* e) {
     static const std::map<TokenKind, std::string> ops = {
-        {TokenKind::assign, "="}, {TokenKind::plus_assign, "+="}, {TokenKind::plus, "+"}, {TokenKind::minus, "-"},
-        {TokenKind::star, "*"}, {TokenKind::slash, "/"}, {TokenKind::star_star, "**"}, {TokenKind::equal_equal, "=="},
-        {TokenKind::not_equal, "!="}, {TokenKind::less, "<"}, {TokenKind::amp, "&"}, {TokenKind::pipe, "|"},
-        {TokenKind::caret, "^"}, {TokenKind::shift_left, "<<"}, {TokenKind::and_and, "&&"}, {TokenKind::or_or, "||"},
-        {TokenKind::bang, "!"}, {TokenKind::kw_is, "is"}, {TokenKind::plus_plus, "++"}, {TokenKind::minus_minus, "--"},
-        {TokenKind::tilde, "~"}, {TokenKind::at, "@"}, {TokenKind::percent, "%"}};
+        {TokenKind::assign, "="},     {TokenKind::plus_assign, "+="}, {TokenKind::plus, "+"},
+        {TokenKind::minus, "-"},      {TokenKind::star, "*"},         {TokenKind::slash, "/"},
+        {TokenKind::star_star, "**"}, {TokenKind::equal_equal, "=="}, {TokenKind::not_equal, "!="},
+        {TokenKind::less, "<"},       {TokenKind::amp, "&"},          {TokenKind::pipe, "|"},
+        {TokenKind::caret, "^"},      {TokenKind::shift_left, "<<"},  {TokenKind::and_and, "&&"},
+        {TokenKind::or_or, "||"},     {TokenKind::bang, "!"},         {TokenKind::kw_is, "is"},
+        {TokenKind::plus_plus, "++"}, {TokenKind::minus_minus, "--"}, {TokenKind::tilde, "~"},
+        {TokenKind::at, "@"},         {TokenKind::percent, "%"}};
     if (!e) return "<null>";
     if (auto* x = dynamic_cast<const BinaryExpr*>(e))
         return "(" + render(x->left.get()) + " " + ops.at(x->op) + " " + render(x->right.get()) + ")";
     if (auto* x = dynamic_cast<const UnaryExpr*>(e)) return "(" + ops.at(x->op) + render(x->operand.get()) + ")";
     if (auto* x = dynamic_cast<const PostfixExpr*>(e)) return "(" + render(x->operand.get()) + ops.at(x->op) + ")";
     if (auto* x = dynamic_cast<const ConditionalExpr*>(e))
-        return "(" + render(x->condition.get()) + " ? " + render(x->when_true.get()) + " : " + render(x->when_false.get()) + ")";
+        return "(" + render(x->condition.get()) + " ? " + render(x->when_true.get()) + " : " +
+               render(x->when_false.get()) + ")";
     if (auto* x = dynamic_cast<const MemberAccessExpr*>(e))
         return render(x->object.get()) + (x->is_scope_access ? "::" : ".") + x->member;
     if (auto* x = dynamic_cast<const IndexExpr*>(e)) {
@@ -59,7 +62,8 @@ std::string render(const Expr* e) {
     if (auto* x = dynamic_cast<const IdentifierExpr*>(e)) return (x->is_global_scope ? "::" : "") + x->name;
     if (auto* x = dynamic_cast<const NumberExpr*>(e)) return x->text;
     if (auto* x = dynamic_cast<const StringExpr*>(e)) return "\"" + x->value + "\"";
-    if (auto* x = dynamic_cast<const CastExpr*>(e)) return "cast<" + x->target_script + ">(" + render(x->operand.get()) + ")";
+    if (auto* x = dynamic_cast<const CastExpr*>(e))
+        return "cast<" + x->target_script + ">(" + render(x->operand.get()) + ")";
     if (auto* x = dynamic_cast<const ArrayLiteralExpr*>(e)) {
         std::string text = "{";
         for (size_t i = 0; i < x->elements.size(); ++i) text += (i ? ", " : "") + render(x->elements[i].get());
@@ -220,8 +224,9 @@ TEST_F(ParserTest, ClassBodiesGetLabelsAndMemberFlags) {
             shape.push_back(fn->name + (fn->is_method ? " method" : "") + (fn->is_virtual ? " virtual" : "") +
                             (fn->is_constructor ? " constructor" : "") + (fn->is_destructor ? " destructor" : ""));
     }
-    EXPECT_EQ(shape, (std::vector<std::string>{"private", "x", "public", "y", "public", "A method constructor", "public",
-                                               "~A method virtual destructor", "public", "f method virtual", "public"}));
+    EXPECT_EQ(shape,
+              (std::vector<std::string>{"private", "x", "public", "y", "public", "A method constructor", "public",
+                                        "~A method virtual destructor", "public", "f method virtual", "public"}));
     const auto& p = parsed.at<ClassDeclStmt>(1);
     EXPECT_TRUE(p.is_value_or_interface);
     EXPECT_FALSE(dynamic_cast<const FuncDeclStmt&>(*p.members[0]).is_virtual);
@@ -399,7 +404,8 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
         EXPECT_EQ(std::make_pair(first.line, first.column), std::make_pair(c.line, c.column)) << c.script;
         EXPECT_EQ(first.section, c.section) << c.script;
         if (c.found.empty()) {
-            EXPECT_TRUE(parsed.errors.size() == 1 || parsed.errors[1].message.rfind("Instead found", 0) != 0) << c.script;
+            EXPECT_TRUE(parsed.errors.size() == 1 || parsed.errors[1].message.rfind("Instead found", 0) != 0)
+                << c.script;
         } else {
             ASSERT_GE(parsed.errors.size(), 2u) << c.script;
             EXPECT_EQ(parsed.errors[1].message, c.found) << c.script;
@@ -414,7 +420,8 @@ TEST_F(ParserTest, RecoveryReportsOneErrorPerConstruct) {
     EXPECT_TRUE(bodies.errors_all_in_functions);
     std::vector<std::string> seen;
     for (const Diagnostic& d : bodies.errors)
-        if (d.message.rfind("Instead", 0) != 0) seen.push_back(std::to_string(d.line) + ":" + d.message + ":" + d.section);
+        if (d.message.rfind("Instead", 0) != 0)
+            seen.push_back(std::to_string(d.line) + ":" + d.message + ":" + d.section);
     EXPECT_EQ(seen, (std::vector<std::string>{"1:Expected ',' or ';':Compiling void f()",
                                               "1:Expected ',' or ';':Compiling void f()",
                                               "2:Expected one of: case, default:Compiling void g()"}));
@@ -463,7 +470,13 @@ TEST_F(ParserTest, DeepNestingIsReportedNotOverflowed) {
         "int x = " + std::string(20000, '(') + "1" + std::string(20000, ')') + ";",
         "void f() {" + std::string(20000, '{') + std::string(20000, '}') + "}",
         "int x = " + std::string(20000, '-') + "1;",
-        "typedef " + [] { std::string t; for (int i = 0; i < 5000; ++i) t += "array<"; return t; }() + "int> T;",
+        "typedef " +
+            [] {
+                std::string t;
+                for (int i = 0; i < 5000; ++i) t += "array<";
+                return t;
+            }() +
+            "int> T;",
     };
     for (const std::string& script : deep) {
         ParsedScript parsed(script + "\nint after;");

@@ -29,7 +29,8 @@ struct ParsedScript {
         array_type_uses = parser.array_type_uses();
     }
 
-    template <class Node> const Node& at(size_t index) const {
+    template <class Node>
+    const Node& at(size_t index) const {
         auto* node = dynamic_cast<const Node*>(program.at(index).get());
         if (!node) throw std::runtime_error("unexpected node class at " + std::to_string(index));
         return *node;

@@ -22,11 +22,9 @@ size_t skip_conditional(std::vector<SourceLine>& lines, size_t start) {
     int depth = 0;
     for (size_t j = start + 1; j < lines.size(); ++j) {
         lines[j].active = false;
-        if (lines[j].native)
-            continue;
+        if (lines[j].native) continue;
         std::string trimmed = trim_spaces(lines[j].text);
-        if (trimmed.empty() || trimmed[0] != '#')
-            continue;
+        if (trimmed.empty() || trimmed[0] != '#') continue;
         size_t position = 0;
         std::string_view word = directive_word(trimmed, position);
         if (word == "if" || word == "if_not")
@@ -44,11 +42,9 @@ void run_conditional_pass(PreprocessorContext& context, std::vector<SourceLine>&
     bool in_block_comment = false;
     int open_conditionals = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].native)
-            continue;
+        if (lines[i].native) continue;
         std::string trimmed = trim_spaces(strip_comments(lines[i].text, in_block_comment));
-        if (trimmed.size() < 2 || trimmed[0] != '#')
-            continue;
+        if (trimmed.size() < 2 || trimmed[0] != '#') continue;
         size_t position = 0;
         std::string_view word = directive_word(trimmed, position);
         if (word == "endif") {
@@ -58,12 +54,10 @@ void run_conditional_pass(PreprocessorContext& context, std::vector<SourceLine>&
             }
             continue;
         }
-        if (word != "if" && word != "if_not" && word != "define")
-            continue;
+        if (word != "if" && word != "if_not" && word != "define") continue;
         skip_spaces(trimmed, position);
         std::string symbol(take_word(trimmed, position));
-        if (symbol.empty() || (symbol[0] >= '0' && symbol[0] <= '9'))
-            continue;
+        if (symbol.empty() || (symbol[0] >= '0' && symbol[0] <= '9')) continue;
         lines[i].directive = true;
         if (word == "define") {
             context.define(symbol);
@@ -76,7 +70,8 @@ void run_conditional_pass(PreprocessorContext& context, std::vector<SourceLine>&
         size_t end = skip_conditional(lines, i);
         if (end == lines.size())
             push_diagnostic(result, file, int32_t(i + 1), 1,
-                            "#" + std::string(word) + " without #endif skips the rest of the file", Diagnostic::warning);
+                            "#" + std::string(word) + " without #endif skips the rest of the file",
+                            Diagnostic::warning);
         i = end;
     }
 }

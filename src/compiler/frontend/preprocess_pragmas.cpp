@@ -35,31 +35,27 @@ bool starts_with_word(std::string_view arguments, std::string_view keyword) {
 
 // `keyword` alone, or followed by a double quote or white space.
 bool is_request(std::string_view arguments, std::string_view keyword) {
-    if (!arguments.starts_with(keyword))
-        return false;
-    if (arguments.size() == keyword.size())
-        return true;
+    if (!arguments.starts_with(keyword)) return false;
+    if (arguments.size() == keyword.size()) return true;
     char next = arguments[keyword.size()];
     return next == '"' || is_space(next);
 }
 
 std::string unquote(std::string text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        return text.substr(1, text.size() - 2);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
 }
 
 std::string pragma_argument(const PragmaLine& pragma, size_t position) { return unquote(pragma.from(position)); }
 
-template <typename T> void append_once(std::vector<T>& list, const T& value) {
-    if (std::find(list.begin(), list.end(), value) == list.end())
-        list.push_back(value);
+template <typename T>
+void append_once(std::vector<T>& list, const T& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
 void include_directory(const PragmaLine& pragma) {
     fs::path directory(pragma_argument(pragma, 8));
-    if (directory.is_relative())
-        directory = pragma.file.parent_path() / directory;
+    if (directory.is_relative()) directory = pragma.file.parent_path() / directory;
     auto& directories = pragma.context.include_directories;
     directories.insert(directories.begin(), directory);
 }
@@ -88,21 +84,16 @@ std::optional<std::vector<std::string>> lib_cpp_paths(const std::string& list) {
     size_t position = 0;
     while (true) {
         skip_spaces(list, position);
-        if (position == list.size())
-            break;
-        if (list[position] != '"')
-            return std::nullopt;
+        if (position == list.size()) break;
+        if (list[position] != '"') return std::nullopt;
         size_t close = list.find('"', position + 1);
-        if (close == std::string::npos)
-            return std::nullopt;
+        if (close == std::string::npos) return std::nullopt;
         std::string path = list.substr(position + 1, close - position - 1);
         position = close + 1;
-        if ((position < list.size() && !is_space(list[position])) || !is_lib_relative(path))
-            return std::nullopt;
+        if ((position < list.size() && !is_space(list[position])) || !is_lib_relative(path)) return std::nullopt;
         paths.push_back(path);
     }
-    if (paths.empty())
-        return std::nullopt;
+    if (paths.empty()) return std::nullopt;
     return paths;
 }
 
@@ -112,8 +103,7 @@ void lib_cpp(const PragmaLine& pragma) {
         pragma.report("lib_cpp requires quoted relative file paths inside the ZOQ lib directory");
         return;
     }
-    for (const std::string& path : *paths)
-        append_once(pragma.result.lib_cpp_files, path);
+    for (const std::string& path : *paths) append_once(pragma.result.lib_cpp_files, path);
 }
 
 void plugin(const PragmaLine& pragma) {
@@ -127,8 +117,7 @@ void plugin(const PragmaLine& pragma) {
         return;
     }
     auto& plugins = pragma.result.plugins;
-    if (std::find(plugins.begin(), plugins.end(), name) != plugins.end())
-        return;
+    if (std::find(plugins.begin(), plugins.end(), name) != plugins.end()) return;
     plugins.push_back(name);
     pragma.context.define("plugin_" + name);
 }
@@ -164,8 +153,7 @@ void module_namespace(const PragmaLine& pragma) {
         return;
     }
     std::string name = rest.substr(space + 1);
-    if (name.size() >= 2 && name.ends_with("::"))
-        name.resize(name.size() - 2);
+    if (name.size() >= 2 && name.ends_with("::")) name.resize(name.size() - 2);
     compiler_options().module_namespaces[rest.substr(0, space)] = name;
 }
 
@@ -187,23 +175,17 @@ bool has_parent_component(const fs::path& path) {
 std::string pragma_words(const std::string& text) {
     Lexer lexer(text, "<memory>");
     std::vector<Token> tokens = lexer.tokenize();
-    if (lexer.has_errors())
-        return {};
+    if (lexer.has_errors()) return {};
     std::string words;
     bool first = true;
     for (const Token& token : tokens) {
-        if (token.kind == TokenKind::end_of_file || token.start >= token.end || token.end > text.size())
-            continue;
+        if (token.kind == TokenKind::end_of_file || token.start >= token.end || token.end > text.size()) continue;
         unsigned char lead = text[token.start];
-        if (!is_word_char(char(lead)) && lead != '\'' && lead != '"' && lead < 128)
-            continue;
+        if (!is_word_char(char(lead)) && lead != '\'' && lead != '"' && lead < 128) continue;
         std::string_view word = std::string_view(text).substr(token.start, token.end - token.start);
-        if (word.starts_with('"'))
-            word.remove_prefix(1);
-        if (word.ends_with('"'))
-            word.remove_suffix(1);
-        if (!first)
-            words += ' ';
+        if (word.starts_with('"')) word.remove_prefix(1);
+        if (word.ends_with('"')) word.remove_suffix(1);
+        if (!first) words += ' ';
         words += word;
         first = false;
     }

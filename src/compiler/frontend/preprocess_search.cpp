@@ -23,8 +23,7 @@ fs::path join(const fs::path& base, const fs::path& relative) { return relative.
 // each include directory.
 std::vector<fs::path> search_bases(const PreprocessorContext& context, const fs::path& including_file) {
     std::vector<fs::path> bases;
-    if (!including_file.empty())
-        bases.push_back(including_file.parent_path());
+    if (!including_file.empty()) bases.push_back(including_file.parent_path());
     bases.insert(bases.end(), context.include_directories.begin(), context.include_directories.end());
     return bases;
 }
@@ -38,8 +37,7 @@ std::vector<fs::path> matching_files(const fs::path& directory, const std::strin
     fs::directory_iterator it(directory.empty() ? fs::path(".") : directory, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code status_error;
-        if (!it->is_regular_file(status_error))
-            continue;
+        if (!it->is_regular_file(status_error)) continue;
         std::string name = it->path().filename().string();
         if (name_pattern.empty() || name_pattern == "*" || matches_name_pattern(name_pattern, name))
             found.push_back(directory / name);
@@ -72,26 +70,22 @@ bool matches_name_pattern(std::string_view pattern, std::string_view name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
+    while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
 
 fs::path resolve_include(const PreprocessorContext& context, const std::string& name, const fs::path& including_file) {
     fs::path written(name);
     std::vector<fs::path> candidates{written};
-    if (!written.has_extension())
-        candidates.push_back(fs::path(name + ".zoq"));
+    if (!written.has_extension()) candidates.push_back(fs::path(name + ".zoq"));
     for (const fs::path& candidate : candidates) {
         if (candidate.is_absolute()) {
-            if (is_file(candidate))
-                return candidate;
+            if (is_file(candidate)) return candidate;
             continue;
         }
         for (const fs::path& base : search_bases(context, including_file)) {
             fs::path location = base / candidate;
-            if (is_file(location))
-                return location;
+            if (is_file(location)) return location;
         }
     }
     return {};
@@ -107,9 +101,9 @@ std::vector<fs::path> expand_include_pattern(const PreprocessorContext& context,
     if (directory_part.is_absolute()) {
         directories.push_back(directory_part);
     } else {
-        directories.push_back(including_file.empty() ? directory_part : join(including_file.parent_path(), directory_part));
-        for (const fs::path& entry : context.include_directories)
-            directories.push_back(join(entry, directory_part));
+        directories.push_back(including_file.empty() ? directory_part
+                                                     : join(including_file.parent_path(), directory_part));
+        for (const fs::path& entry : context.include_directories) directories.push_back(join(entry, directory_part));
     }
 
     for (const fs::path& directory : directories) {
@@ -124,11 +118,9 @@ std::vector<fs::path> expand_include_pattern(const PreprocessorContext& context,
 
 std::vector<fs::path> find_includes(const PreprocessorContext& context, const std::string& name,
                                     const fs::path& including_file) {
-    if (name.find_first_of("*?") != std::string::npos)
-        return expand_include_pattern(context, name, including_file);
+    if (name.find_first_of("*?") != std::string::npos) return expand_include_pattern(context, name, including_file);
     fs::path path = resolve_include(context, name, including_file);
-    if (path.empty())
-        return {};
+    if (path.empty()) return {};
     return {path};
 }
 

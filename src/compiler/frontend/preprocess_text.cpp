@@ -11,16 +11,13 @@ bool is_word_char(char c) {
 std::string trim_spaces(std::string_view text) {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && is_space(text[begin]))
-        ++begin;
-    while (end > begin && is_space(text[end - 1]))
-        --end;
+    while (begin < end && is_space(text[begin])) ++begin;
+    while (end > begin && is_space(text[end - 1])) --end;
     return std::string(text.substr(begin, end - begin));
 }
 
 std::string strip_comments(std::string_view line, bool& in_block_comment) {
-    if (!in_block_comment && line.find('/') == std::string_view::npos)
-        return std::string(line);
+    if (!in_block_comment && line.find('/') == std::string_view::npos) return std::string(line);
     std::string out;
     out.reserve(line.size());
     char quote = 0;
@@ -47,8 +44,7 @@ std::string strip_comments(std::string_view line, bool& in_block_comment) {
             ++i;
         } else {
             out += c;
-            if (c == '"' || c == '\'')
-                quote = c;
+            if (c == '"' || c == '\'') quote = c;
         }
     }
     return out;
@@ -56,14 +52,12 @@ std::string strip_comments(std::string_view line, bool& in_block_comment) {
 
 std::string_view take_word(std::string_view text, size_t& position) {
     size_t begin = position;
-    while (position < text.size() && is_word_char(text[position]))
-        ++position;
+    while (position < text.size() && is_word_char(text[position])) ++position;
     return text.substr(begin, position - begin);
 }
 
 void skip_spaces(std::string_view text, size_t& position) {
-    while (position < text.size() && is_space(text[position]))
-        ++position;
+    while (position < text.size() && is_space(text[position])) ++position;
 }
 
 } // namespace ZOQ::Compiler

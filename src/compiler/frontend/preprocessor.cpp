@@ -10,8 +10,7 @@ namespace ZOQ::Compiler {
 namespace fs = std::filesystem;
 
 void PreprocessorContext::define(const std::string& name) {
-    if (!name.empty())
-        defined_symbols.insert(name);
+    if (!name.empty()) defined_symbols.insert(name);
 }
 
 void push_diagnostic(PreprocessResult& result, std::string file, int32_t line, int32_t column, std::string message,
@@ -34,8 +33,7 @@ PreprocessResult preprocess_script(PreprocessorContext& context, const fs::path&
         std::vector<fs::path> paths = find_includes(context, forced, main_script);
         if (paths.empty())
             push_diagnostic(result, main_script.string(), 0, 0, "unable to locate forced include '" + forced + "'");
-        for (const fs::path& path : paths)
-            process_directives(context, path, result, main_script, 0);
+        for (const fs::path& path : paths) process_directives(context, path, result, main_script, 0);
     }
     process_directives(context, main_script, result, {}, 0);
     return result;

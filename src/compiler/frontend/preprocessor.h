@@ -44,7 +44,7 @@ struct PreprocessorContext {
 
 // The program text with one origin per line and what the pragmas asked for.
 struct PreprocessResult {
-    std::string text; // every line ended by one line feed
+    std::string text;                     // every line ended by one line feed
     std::vector<LineOrigin> line_origins; // entry i describes line i + 1
     std::vector<Diagnostic> diagnostics;
     std::vector<AssetSpec> assets;

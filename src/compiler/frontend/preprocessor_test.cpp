@@ -42,16 +42,11 @@ std::string dump(const PreprocessResult& result) {
     for (const Diagnostic& d : result.diagnostics)
         out << severity_name(d.severity) << ' ' << d.file << ':' << d.line << ':' << d.column << '|' << d.message
             << '\n';
-    if (result.console)
-        out << "console\n";
-    if (result.no_auto_chdir)
-        out << "no_auto_chdir\n";
-    for (const auto& [key, value] : result.config_pairs)
-        out << "config " << key << '|' << value << '\n';
-    for (const std::string& path : result.lib_cpp_files)
-        out << "lib_cpp " << path << '\n';
-    for (const std::string& name : result.plugins)
-        out << "plugin " << name << '\n';
+    if (result.console) out << "console\n";
+    if (result.no_auto_chdir) out << "no_auto_chdir\n";
+    for (const auto& [key, value] : result.config_pairs) out << "config " << key << '|' << value << '\n';
+    for (const std::string& path : result.lib_cpp_files) out << "lib_cpp " << path << '\n';
+    for (const std::string& name : result.plugins) out << "plugin " << name << '\n';
     for (const EmbeddedPackSpec& pack : result.embedded_packs)
         out << "embed " << pack.argument << '|' << pack.declaring_file << ':' << pack.line << '\n';
     for (const AssetSpec& asset : result.assets)
@@ -113,14 +108,11 @@ TEST_P(PreprocessorFixture, ProducesTheExpectedLinesAndDiagnostics) {
     fs::path directory = fixture_root / GetParam();
     Fixture fixture = read_fixture(directory);
     PreprocessorContext context(fixture.include_directories);
-    for (const std::string& word : fixture.defines)
-        context.define(word);
+    for (const std::string& word : fixture.defines) context.define(word);
     fs::path working_directory = fs::current_path();
-    if (fixture.in_working_directory)
-        fs::current_path(directory);
-    PreprocessResult result =
-        preprocess_script(context, fixture.in_working_directory ? fs::path(fixture.main) : directory / fixture.main,
-                          fixture.forced);
+    if (fixture.in_working_directory) fs::current_path(directory);
+    PreprocessResult result = preprocess_script(
+        context, fixture.in_working_directory ? fs::path(fixture.main) : directory / fixture.main, fixture.forced);
     fs::current_path(working_directory);
     EXPECT_EQ(replace_all(dump(result), directory.string() + "/", ""), fixture.expected);
 }
@@ -128,8 +120,7 @@ TEST_P(PreprocessorFixture, ProducesTheExpectedLinesAndDiagnostics) {
 std::vector<std::string> fixture_names() {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(fixture_root))
-        if (entry.is_directory())
-            names.push_back(entry.path().filename().string());
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

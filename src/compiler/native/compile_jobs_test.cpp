@@ -43,9 +43,10 @@ struct JobBench {
     void run(uint32_t threads, bool check_mode = false) {
         std::atomic<uint64_t> index{0};
         const std::string driver_path = driver;
-        const CompileWorkerContext context{index,          jobs,          library_arguments, program_arguments,
-                                           scripting_arguments, input,    library_folder,    scripting_objects,
-                                           driver_path,    sources,       check_mode};
+        const CompileWorkerContext context{
+            index,     jobs,           library_arguments, program_arguments, scripting_arguments,
+            input,     library_folder, scripting_objects, driver_path,       sources,
+            check_mode};
         run_compile_workers(context, threads);
         EXPECT_EQ(index.load(), jobs.size() + threads);
     }
@@ -57,7 +58,8 @@ TEST(CompileJobs, EightJobsOnTwoThreadsAndAFailingMiddleJob) {
     bench.program_arguments = {"-O0", "-std=c++20", "-g", "-mllvm", "-dwarf-linkage-names=Abstract"};
     for (int i = 0; i < 8; i++) {
         const std::string body = i == 3 ? "return missing;" : "return " + std::to_string(i) + ";";
-        bench.unit("game.unit" + std::to_string(i) + ".cpp", annotate + " int f" + std::to_string(i) + "() { " + body + " }\n");
+        bench.unit("game.unit" + std::to_string(i) + ".cpp",
+                   annotate + " int f" + std::to_string(i) + "() { " + body + " }\n");
     }
     bench.run(2);
     for (int i = 0; i < 8; i++) {
@@ -145,7 +147,8 @@ TEST(CompileJobs, ThreadCount) {
         size_t jobs;
         uint32_t threads;
     };
-    const Case cases[] = {{0, 2, 5, 1}, {0, 3, 5, 1}, {0, 8, 5, 2}, {0, 8, 1, 1}, {16, 8, 3, 3}, {4, 1, 9, 4}, {0, 8, 0, 0}};
+    const Case cases[] = {{0, 2, 5, 1},  {0, 3, 5, 1}, {0, 8, 5, 2}, {0, 8, 1, 1},
+                          {16, 8, 3, 3}, {4, 1, 9, 4}, {0, 8, 0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(compile_thread_count(c.setting, c.processors, c.jobs), c.threads)
             << c.setting << " " << c.processors << " " << c.jobs;

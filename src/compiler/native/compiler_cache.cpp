@@ -22,8 +22,7 @@ namespace {
 
 std::optional<fs::path> temporary_directory() {
     for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
-        if (const char* value = std::getenv(name))
-            return fs::path(value);
+        if (const char* value = std::getenv(name)) return fs::path(value);
     return fs::path("/tmp");
 }
 
@@ -40,8 +39,7 @@ std::optional<fs::path> per_user_cache() {
     else
         return std::nullopt;
     std::error_code error;
-    if (!fs::is_directory(xdg && *xdg == '/' ? base : base.parent_path(), error))
-        return std::nullopt;
+    if (!fs::is_directory(xdg && *xdg == '/' ? base : base.parent_path(), error)) return std::nullopt;
     return base / "zoq";
 }
 
@@ -55,11 +53,9 @@ const char* link_error = "compiler cache paths must not contain symbolic links";
 Result<void> check_no_links_above(fs::path path) {
     while (!path.empty()) {
         std::error_code ignored;
-        if (fs::is_symlink(fs::symlink_status(path, ignored)))
-            return fail(link_error);
+        if (fs::is_symlink(fs::symlink_status(path, ignored))) return fail(link_error);
         const fs::path parent = path.parent_path();
-        if (parent == path)
-            break;
+        if (parent == path) break;
         path = parent;
     }
     return {};
@@ -71,14 +67,16 @@ Result<bool> walk_cache_tree(const fs::path& root, std::error_code& error) {
     for (; !error && it != end; it.increment(error)) {
         std::error_code status_error;
         const fs::file_status status = it->symlink_status(status_error);
-        if (status_error)
-            continue;
+        if (status_error) continue;
         switch (status.type()) {
-        case fs::file_type::symlink: return fail(link_error);
+        case fs::file_type::symlink:
+            return fail(link_error);
         case fs::file_type::directory:
         case fs::file_type::regular:
-        case fs::file_type::not_found: break;
-        default: return fail("unexpected compiler cache entry");
+        case fs::file_type::not_found:
+            break;
+        default:
+            return fail("unexpected compiler cache entry");
         }
     }
     return !error;
@@ -92,10 +90,8 @@ std::vector<fs::path> inspected_roots;
 Result<fs::path> inspect_compiler_cache(const fs::path& path) {
     std::lock_guard lock(inspection_mutex);
     const fs::path root = fs::absolute(path).lexically_normal();
-    if (std::find(inspected_roots.begin(), inspected_roots.end(), root) != inspected_roots.end())
-        return root;
-    if (Result<void> unlinked = check_no_links_above(root); !unlinked)
-        return fail(unlinked.error());
+    if (std::find(inspected_roots.begin(), inspected_roots.end(), root) != inspected_roots.end()) return root;
+    if (Result<void> unlinked = check_no_links_above(root); !unlinked) return fail(unlinked.error());
     try {
         fs::create_directories(root);
     } catch (const fs::filesystem_error& failure) {
@@ -104,10 +100,8 @@ Result<fs::path> inspect_compiler_cache(const fs::path& path) {
     for (int walk = 0;; ++walk) {
         std::error_code error;
         const Result<bool> walked = walk_cache_tree(root, error);
-        if (!walked)
-            return fail(walked.error());
-        if (*walked)
-            break;
+        if (!walked) return fail(walked.error());
+        if (*walked) break;
         if (error != std::errc::no_such_file_or_directory || walk == 8)
             return fail(fs::filesystem_error("compiler cache inspection", root, error).what());
     }
@@ -120,11 +114,9 @@ namespace {
 bool writable(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error)
-        return false;
+    if (error) return false;
     const fs::path probe = folder / ".write-test-0";
-    if (!std::ofstream(probe, std::ios::binary | std::ios::trunc))
-        return false;
+    if (!std::ofstream(probe, std::ios::binary | std::ios::trunc)) return false;
     fs::remove(probe, error);
     return true;
 }
@@ -132,8 +124,7 @@ bool writable(const fs::path& folder) {
 // The first candidate in which a file can be created.
 Result<fs::path> probe_writable_cache_root(const std::vector<fs::path>& candidates) {
     for (const fs::path& candidate : candidates)
-        if (writable(candidate))
-            return candidate;
+        if (writable(candidate)) return candidate;
     return fail(no_cache_root);
 }
 
@@ -148,22 +139,16 @@ Result<std::vector<fs::path>> cache_root_candidates() {
     std::vector<fs::path> paths;
     const std::optional<fs::path> temp = temporary_directory();
     std::error_code error;
-    if (temp && fs::is_directory(*temp, error))
-        paths.push_back(*temp / "ZOQ" / "cache");
-    if (const std::optional<fs::path> own = per_user_cache())
-        paths.push_back(*own);
+    if (temp && fs::is_directory(*temp, error)) paths.push_back(*temp / "ZOQ" / "cache");
+    if (const std::optional<fs::path> own = per_user_cache()) paths.push_back(*own);
     std::vector<fs::path> candidates;
     for (const fs::path& path : paths) {
-        if (owned_by_other_user(path.parent_path()) || owned_by_other_user(path))
-            continue;
+        if (owned_by_other_user(path.parent_path()) || owned_by_other_user(path)) continue;
         const Result<fs::path> root = inspect_compiler_cache(path);
-        if (!root)
-            return fail(root.error());
-        if (owned_by_other_user(*root) || owned_by_other_user(root->parent_path()))
-            continue;
+        if (!root) return fail(root.error());
+        if (owned_by_other_user(*root) || owned_by_other_user(root->parent_path())) continue;
         candidates.push_back(*root);
-        if (writable(*root))
-            break;
+        if (writable(*root)) break;
     }
     return candidates;
 }
@@ -172,8 +157,7 @@ Result<fs::path> compiler_cache_root() {
     static std::mutex mutex;
     static std::optional<Result<fs::path>> root;
     std::lock_guard lock(mutex);
-    if (root)
-        return *root;
+    if (root) return *root;
     const Result<std::vector<fs::path>> candidates = cache_root_candidates();
     if (!candidates) // not kept: the next call inspects again
         return fail(candidates.error());
@@ -183,8 +167,7 @@ Result<fs::path> compiler_cache_root() {
 
 Result<fs::path> scripting_api_cache_name(const std::string& hash16) {
     const Result<fs::path> root = compiler_cache_root();
-    if (!root)
-        return root;
+    if (!root) return root;
     return *root / ("scripting-api-" + sdk_fingerprint() + "-" + hash16 + ".txt");
 }
 
@@ -243,11 +226,9 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
         } else if (type != fs::file_type::directory) {
             continue;
         } else if (std::regex_match(name, match, build)) {
-            if (process_gone(match[1].str()))
-                entries.push_back({it->path()});
+            if (process_gone(match[1].str())) entries.push_back({it->path()});
         } else if (std::regex_match(name, toolchain_dir)) {
-            if (!toolchain_name.empty() && name != toolchain_name)
-                entries.push_back({it->path(), true});
+            if (!toolchain_name.empty() && name != toolchain_name) entries.push_back({it->path(), true});
         } else if (std::regex_match(name, sdk)) {
             if (!name.starts_with("sdk-" + fingerprint))
                 entries.push_back({it->path(), true});
@@ -261,8 +242,7 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
         else
             fs::remove_all(entry.path, error);
     }
-    for (const fs::path& path : files)
-        fs::remove(path, error);
+    for (const fs::path& path : files) fs::remove(path, error);
 }
 
 } // namespace

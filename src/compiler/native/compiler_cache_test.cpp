@@ -3,8 +3,8 @@
 #include "native/folder_use.h"
 #include "support/scratch_directory.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +33,7 @@ std::string in_child(const std::function<std::string()>& body) {
     ::close(pipe_ends[1]);
     std::string text;
     char buffer[512];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
     ::close(pipe_ends[0]);
     ::waitpid(pid, nullptr, 0);
     return text;
@@ -82,8 +81,7 @@ TEST(CompilerCache, ChoosesAndValidatesTheRoot) {
         {dir / "with-link", "failed: compiler cache paths must not contain symbolic links"},
         {dir / "with-fifo", "failed: unexpected compiler cache entry"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(root_with_temp(c.tmpdir), c.expected) << c.tmpdir;
+    for (const Case& c : cases) EXPECT_EQ(root_with_temp(c.tmpdir), c.expected) << c.tmpdir;
     EXPECT_FALSE(fs::exists(dir / "ZOQ/cache/.write-test-0"));
     if (can_chown) {
         EXPECT_EQ(root_with_temp(dir / "foreign"), none);
@@ -115,8 +113,7 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     const std::string fp = "aaaaaaaaaaaaaaaa", other = "bbbbbbbbbbbbbbbb", hex = "0123456789abcdef";
     const std::string in_use = "toolchain-cccccccccccccccc", old_toolchain = "toolchain-dddddddddddddddd";
     const pid_t dead = ::fork();
-    if (dead == 0)
-        ::_exit(0);
+    if (dead == 0) ::_exit(0);
     ::waitpid(dead, nullptr, 0);
 
     const std::vector<std::string> removed = {
@@ -150,12 +147,9 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
         used_sdk + "/.complete",
         "sdk-" + fp + "/api/zoq-release-console-" + used_toolchain + "-" + hex + ".pch",
     };
-    for (const std::string& path : removed)
-        write_file(root / path, "");
-    for (const std::string& path : kept)
-        write_file(root / path, "");
-    for (const std::string& path : used)
-        write_file(root / path, "");
+    for (const std::string& path : removed) write_file(root / path, "");
+    for (const std::string& path : kept) write_file(root / path, "");
+    for (const std::string& path : used) write_file(root / path, "");
     mark_folder_in_use(root / used_toolchain);
     mark_folder_in_use(root / used_sdk);
 
@@ -166,12 +160,9 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
         prune_compiler_cache(root.path(), fp, root / in_use);
         return std::string();
     });
-    for (const std::string& path : removed)
-        EXPECT_FALSE(fs::exists(root / path)) << path;
-    for (const std::string& path : kept)
-        EXPECT_TRUE(fs::exists(root / path)) << path;
-    for (const std::string& path : used)
-        EXPECT_TRUE(fs::exists(root / path)) << path;
+    for (const std::string& path : removed) EXPECT_FALSE(fs::exists(root / path)) << path;
+    for (const std::string& path : kept) EXPECT_TRUE(fs::exists(root / path)) << path;
+    for (const std::string& path : used) EXPECT_TRUE(fs::exists(root / path)) << path;
     EXPECT_TRUE(fs::exists(root / later));
 
     // Without a toolchain in use, toolchains and precompiled files all stay.

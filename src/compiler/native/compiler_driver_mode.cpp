@@ -33,15 +33,12 @@ int run_driver(const std::vector<std::string>& arguments, std::string& message) 
             return 1;
         }
         command.insert(command.begin(), "-DZOQ_STATIC_RUNTIME");
-        if (!runs_without_link(command))
-            command.insert(command.end(), runtime.begin(), runtime.end());
+        if (!runs_without_link(command)) command.insert(command.end(), runtime.begin(), runtime.end());
     }
     message.clear();
     const int result = run_embedded_compiler(driver.string(), command, message, {});
-    if (result >= 0)
-        return result;
-    if (message.empty())
-        message = "error: unable to start the native compiler " + driver.string() + "\n";
+    if (result >= 0) return result;
+    if (message.empty()) message = "error: unable to start the native compiler " + driver.string() + "\n";
     return 1;
 }
 
@@ -60,14 +57,10 @@ Result<NativeBuildSettings> validate_compiler_settings(uint32_t jobs, const std:
                                                        int32_t memory_per_job, uint32_t units,
                                                        const std::string& priority) {
     static const char* const levels[] = {"0", "1", "2", "3", "s", "z"};
-    if (jobs > 64)
-        return fail("compiler.jobs must be between 0 (automatic) and 64");
-    if (memory_per_job < 0)
-        return fail("compiler.memory_per_job must be 0 (no limit) or a size in MB");
-    if (units > 64)
-        return fail("compiler.units must be between 0 (automatic) and 64");
-    if (priority != "low" && priority != "normal")
-        return fail("compiler.priority must be low or normal");
+    if (jobs > 64) return fail("compiler.jobs must be between 0 (automatic) and 64");
+    if (memory_per_job < 0) return fail("compiler.memory_per_job must be 0 (no limit) or a size in MB");
+    if (units > 64) return fail("compiler.units must be between 0 (automatic) and 64");
+    if (priority != "low" && priority != "normal") return fail("compiler.priority must be low or normal");
     if (std::find(std::begin(levels), std::end(levels), optimization) == std::end(levels))
         return fail("compiler.optimization must be 0, 1, 2, 3, s or z");
     return NativeBuildSettings{jobs, optimization};

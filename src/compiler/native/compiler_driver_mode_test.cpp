@@ -1,7 +1,7 @@
 #include "native/compiler_driver_mode.h"
 
-#include "support/scratch_directory.h"
 #include "native/toolchain_location.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST(ToolchainLocation, ReadsRuntimeLinkArguments) {
     ScratchDirectory dir;
     const std::filesystem::path driver = dir / "bin/x86_64-linux-gnu-clang++";
     const std::string libdir = (dir / "zoq/linux-x86_64/lib").string();
-    write_file(libdir + "/link.txt",
-               "-static-libstdc++\r\n\r\n$LIBDIR/libzoq_runtime.a\n-L$LIBDIR/extra\n\r\n-Wl,-rpath,$ORIGIN/lib\n$LIBDIR$LIBDIR");
+    write_file(libdir + "/link.txt", "-static-libstdc++\r\n\r\n$LIBDIR/libzoq_runtime.a\n-L$LIBDIR/"
+                                     "extra\n\r\n-Wl,-rpath,$ORIGIN/lib\n$LIBDIR$LIBDIR");
     EXPECT_EQ(runtime_link_arguments(driver, host_target()),
               (std::vector<std::string>{"-L" + libdir, "-static-libstdc++", libdir + "/libzoq_runtime.a",
                                         "-L" + libdir + "/extra", "-Wl,-rpath,$ORIGIN/lib", libdir + libdir}));

@@ -30,7 +30,7 @@
 LLD_HAS_DRIVER(elf)
 LLD_HAS_DRIVER(mingw)
 
-#define ZOQ_TARGET_INITIALIZERS(T)                                                                                    \
+#define ZOQ_TARGET_INITIALIZERS(T)                                                                                     \
     extern "C" void LLVMInitialize##T##TargetInfo();                                                                   \
     extern "C" void LLVMInitialize##T##Target();                                                                       \
     extern "C" void LLVMInitialize##T##TargetMC();                                                                     \
@@ -67,8 +67,7 @@ void initialize_compiler_targets() {
 using FileSystem = llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem>;
 
 FileSystem file_system_with(const std::vector<NativeSourceFile>& sources) {
-    if (sources.empty())
-        return llvm::vfs::getRealFileSystem();
+    if (sources.empty()) return llvm::vfs::getRealFileSystem();
     auto memory = llvm::makeIntrusiveRefCnt<llvm::vfs::InMemoryFileSystem>(true);
     for (const NativeSourceFile& source : sources)
         memory->addFile(source.path, 0, llvm::MemoryBuffer::getMemBuffer(source.text, source.path));
@@ -79,8 +78,7 @@ FileSystem file_system_with(const std::vector<NativeSourceFile>& sources) {
 
 bool wants_script_diagnostics(const std::vector<NativeSourceFile>& sources) {
     for (const NativeSourceFile& source : sources)
-        if (source.script_diagnostics)
-            return true;
+        if (source.script_diagnostics) return true;
     return false;
 }
 
@@ -96,13 +94,11 @@ bool links(const std::vector<std::string>& arguments) {
 // "-mllvm" options of concurrent compiles are set one compile at a time, and
 // the compiler's own entry is left none to parse again.
 void apply_llvm_options(std::vector<std::string>& options) {
-    if (options.empty())
-        return;
+    if (options.empty()) return;
     static std::mutex parse_mutex;
     std::lock_guard lock(parse_mutex);
     std::vector<const char*> argv = {"clang (LLVM option parsing)"};
-    for (const std::string& option : options)
-        argv.push_back(option.c_str());
+    for (const std::string& option : options) argv.push_back(option.c_str());
     llvm::cl::ParseCommandLineOptions(static_cast<int>(argv.size()), argv.data(), "", nullptr, nullptr, nullptr, false);
     options.clear();
 }
@@ -111,8 +107,7 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
                     bool script_diagnostics, std::vector<std::string>* source_functions, llvm::raw_ostream& out) {
     std::vector<const char*> arguments;
     for (const char* argument : llvm::ArrayRef(job.getArguments()).drop_front())
-        if (std::strcmp(argument, "-disable-free") != 0)
-            arguments.push_back(argument);
+        if (std::strcmp(argument, "-disable-free") != 0) arguments.push_back(argument);
 
     auto invocation = std::make_shared<clang::CompilerInvocation>();
     clang::DiagnosticOptions buffer_options;
@@ -130,11 +125,9 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
         compiler.createDiagnostics(new clang::TextDiagnosticPrinter(out, compiler.getDiagnosticOpts()));
         compiler.setVerboseOutputStream(out);
     }
-    if (!compiler.hasDiagnostics())
-        return 1;
+    if (!compiler.hasDiagnostics()) return 1;
     buffer->FlushDiagnostics(compiler.getDiagnostics());
-    if (!parsed)
-        return 1;
+    if (!parsed) return 1;
     apply_llvm_options(compiler.getFrontendOpts().LLVMArgs);
     if (source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj) {
         NativeInspectionAction action(*source_functions);
@@ -153,16 +146,14 @@ int link_with_lld(const clang::driver::Command& job, llvm::raw_ostream& out) {
     }
     const lld::Result result =
         lld::lldMain(arguments, out, out, {{lld::MinGW, &lld::mingw::link}, {lld::Gnu, &lld::elf::link}});
-    if (!result.canRunAgain)
-        lld_unusable = true;
+    if (!result.canRunAgain) lld_unusable = true;
     return result.retCode;
 }
 
 std::vector<std::string> command_line(const std::string& driver_path, const clang::driver::ParsedClangName& name,
                                       const std::vector<std::string>& arguments) {
     std::vector<std::string> line = {driver_path};
-    if (name.DriverMode)
-        line.push_back(name.DriverMode);
+    if (name.DriverMode) line.push_back(name.DriverMode);
     if (name.TargetIsValid) {
         line.push_back("-target");
         line.push_back(name.TargetPrefix);
@@ -197,13 +188,11 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
 
     const std::vector<std::string> line = command_line(driver_path, name, arguments);
     std::vector<const char*> argv;
-    for (const std::string& argument : line)
-        argv.push_back(argument.c_str());
+    for (const std::string& argument : line) argv.push_back(argument.c_str());
     std::unique_ptr<clang::driver::Compilation> compilation(driver.BuildCompilation(argv));
     if (!compilation || compilation->containsError() || diagnostics.hasErrorOccurred()) {
         out.flush();
-        if (output.empty())
-            output = "error: invalid native compiler command line\n";
+        if (output.empty()) output = "error: invalid native compiler command line\n";
         return 1;
     }
 
@@ -223,8 +212,9 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
             llvm::CrashRecoveryContext recovery;
             int job_result = 1;
             const bool finished = recovery.RunSafely([&] {
-                job_result = compile ? run_compile_job(job, driver_path, files, script_diagnostics, source_functions, out)
-                                     : link_with_lld(job, out);
+                job_result = compile
+                                 ? run_compile_job(job, driver_path, files, script_diagnostics, source_functions, out)
+                                 : link_with_lld(job, out);
             });
             if (!finished) {
                 out << "error: the embedded native compiler crashed during the '" << tool << "' step\n";

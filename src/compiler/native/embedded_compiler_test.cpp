@@ -17,7 +17,7 @@ struct CompileRun {
 };
 
 CompileRun compile(const std::string& text, std::vector<std::string> arguments = {"-fsyntax-only"},
-            bool script_diagnostics = true, const std::string& path = "/zoq-build/game.unit0.cpp") {
+                   bool script_diagnostics = true, const std::string& path = "/zoq-build/game.unit0.cpp") {
     arguments.push_back(path);
     std::string output;
     const int result = run_embedded_compiler(driver, arguments, output, {{path, text, script_diagnostics}});
@@ -46,7 +46,8 @@ TEST(EmbeddedCompiler, MapsDiagnosticsToScriptPositions) {
         {"column tag with a malformed column",
          "#line 3 \"game.vsk\"\nint f() { /* zoq_function_scope_guard.location(3,  7) */ return missing; }\n",
          "file: game.vsk\r\nline: 3 (65)\r\n" + message},
-        {"warning", "#line 5 \"lib/util.vsk\"\nint f(int a) { if (a = 1) return 2; return 3; }\nint g() { return missing; }\n",
+        {"warning",
+         "#line 5 \"lib/util.vsk\"\nint f(int a) { if (a = 1) return 2; return 3; }\nint g() { return missing; }\n",
          "file: lib/util.vsk\r\nline: 5 (22)\r\nWARNING: using the result of an assignment as a condition without "
          "parentheses\r\n\r\n"},
     };
@@ -59,8 +60,7 @@ TEST(EmbeddedCompiler, MapsDiagnosticsToScriptPositions) {
 
 TEST(EmbeddedCompiler, PrintsFourNotesAndUnplacedDiagnostics) {
     std::string overloads;
-    for (int i = 0; i < 6; ++i)
-        overloads += "void f(int (*)[" + std::to_string(i + 1) + "]);\n";
+    for (int i = 0; i < 6; ++i) overloads += "void f(int (*)[" + std::to_string(i + 1) + "]);\n";
     const CompileRun run = compile(overloads + "void g() { f(1.5); }\n", {"-fsyntax-only", "-Wno-zoq-unknown"});
     size_t notes = 0;
     for (size_t at = run.output.find("INFO: "); at != std::string::npos; at = run.output.find("INFO: ", at + 1))
@@ -87,7 +87,9 @@ TEST(EmbeddedCompiler, RejectsWhatItCannotRun) {
     };
     const Case cases[] = {
         {"unknown option", {"-fsyntax-only", "--no-such-option"}, "/zoq-build/a.cpp", "unknown argument"},
-        {"assembly", {"-c", "-o", (dir / "a.o").string()}, "/zoq-build/a.s",
+        {"assembly",
+         {"-c", "-o", (dir / "a.o").string()},
+         "/zoq-build/a.s",
          "error: the embedded native toolchain cannot run the 'clang::as' step\n"},
     };
     for (const Case& c : cases) {
@@ -132,11 +134,12 @@ TEST(EmbeddedCompiler, ConcurrentCompilesKeepTheirOwnDiagnostics) {
             runs[i] = compile("#line 1 \"unit" + std::to_string(i) + ".vsk\"\nint f() { return " + name + "; }\n",
                               {"-fsyntax-only"}, true, "/zoq-build/u" + std::to_string(i) + ".cpp");
         });
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& thread : threads) thread.join();
     for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(runs[i].output, "file: unit" + std::to_string(i) + ".vsk\r\nline: 1 (18)\r\nERROR: use of undeclared "
-                                  "identifier 'missing" + std::to_string(i) + "'\r\n\r\n");
+        EXPECT_EQ(runs[i].output, "file: unit" + std::to_string(i) +
+                                      ".vsk\r\nline: 1 (18)\r\nERROR: use of undeclared "
+                                      "identifier 'missing" +
+                                      std::to_string(i) + "'\r\n\r\n");
 }
 
 } // namespace

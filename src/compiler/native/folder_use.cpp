@@ -17,8 +17,7 @@ int open_folder(const fs::path& folder) { return ::open(folder.c_str(), O_RDONLY
 
 int lock(int fd, int operation) {
     int result;
-    while ((result = ::flock(fd, operation)) != 0 && errno == EINTR) {
-    }
+    while ((result = ::flock(fd, operation)) != 0 && errno == EINTR) {}
     return result;
 }
 
@@ -28,11 +27,9 @@ void mark_folder_in_use(const fs::path& folder) {
     static std::mutex mutex;
     static std::set<fs::path> marked;
     std::lock_guard guard(mutex);
-    if (marked.contains(folder))
-        return;
+    if (marked.contains(folder)) return;
     const int fd = open_folder(folder);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     if (lock(fd, LOCK_SH) != 0) {
         ::close(fd);
         return;
@@ -42,8 +39,7 @@ void mark_folder_in_use(const fs::path& folder) {
 
 bool folder_in_use(const fs::path& folder) {
     const int fd = open_folder(folder);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool used = lock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
     return used;
@@ -57,8 +53,7 @@ bool remove_folder_unless_in_use(const fs::path& folder) {
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd >= 0) ::close(fd);
     return true;
 }
 

@@ -35,8 +35,7 @@ struct BuildDirectory {
     fs::path path;
     ~BuildDirectory() {
         std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
+        if (!path.empty()) fs::remove_all(path, ignored);
     }
 };
 
@@ -46,16 +45,13 @@ Result<std::string> job_outputs(const std::vector<NativeCompileJob>& jobs, const
     bool failed = false;
     for (const NativeCompileJob& job : jobs) {
         combined += job.output;
-        if (job.status == 0)
-            continue;
+        if (job.status == 0) continue;
         failed = true;
         if (job.output.empty())
             combined += job.status < 0 ? "error: unable to start the native compiler " + driver + "\n"
-                                       : "error: native compilation of " + job.source.filename().string() +
-                                             " failed\n";
+                                       : "error: native compilation of " + job.source.filename().string() + " failed\n";
     }
-    if (failed)
-        return fail(combined);
+    if (failed) return fail(combined);
     return combined;
 }
 
@@ -111,18 +107,14 @@ Result<void> link_symbols(const std::vector<NativeCompileJob>& jobs, const Nativ
         if (Result<void> inspected = inspect_native_symbols(job.object, job.source_functions, link.required, orderable);
             !inspected)
             return inspected;
-    if (debug)
-        return {};
+    if (debug) return {};
     std::vector<fs::path> inputs;
     for (const fs::path& link_input : libraries.link_inputs)
-        if (link_input.extension() != ".dll")
-            inputs.push_back(link_input);
-    for (const fs::path& runtime_library : runtime_library_files(runtime))
-        inputs.push_back(runtime_library);
+        if (link_input.extension() != ".dll") inputs.push_back(link_input);
+    for (const fs::path& runtime_library : runtime_library_files(runtime)) inputs.push_back(runtime_library);
     for (const fs::path& path : inputs) {
         std::vector<std::string> found;
-        if (Result<void> inspected = inspect_native_symbols(path, {}, found, orderable); !inspected)
-            return inspected;
+        if (Result<void> inspected = inspect_native_symbols(path, {}, found, orderable); !inspected) return inspected;
     }
     return {};
 }
@@ -133,14 +125,12 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     const fs::path output = fs::absolute(output_text);
     const fs::path tool_folder = executable_directory();
     const Result<TargetToolchain> toolchain = find_target_toolchain(tool_folder, target);
-    if (!toolchain)
-        return fail("error: the native compiler is unavailable: " + toolchain.error());
+    if (!toolchain) return fail("error: the native compiler is unavailable: " + toolchain.error());
     const std::string driver = toolchain->driver.string();
 
     const fs::path library_folder = tool_folder / target_lib_directory_name(target);
     Result<NativeLibraryInputs> classified = classify_lib_cpp_inputs(input.lib_cpp, library_folder, target);
-    if (!classified)
-        return fail(classified.error());
+    if (!classified) return fail(classified.error());
     NativeLibraryInputs& libraries = *classified;
     const std::vector<PluginManifest> manifests =
         read_plugin_manifests(plugin_manifest_folders(tool_folder, target_lib_directory_name(target)));
@@ -148,26 +138,22 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
         return fail(checked.error());
 
     const Result<fs::path> cache = compiler_cache_root();
-    if (!cache)
-        return fail("error: " + cache.error());
+    if (!cache) return fail("error: " + cache.error());
     const fs::path& cache_root = *cache;
     const Result<fs::path> sdk = materialize_sdk(cache_root, libraries.plugin_include_text, libraries.plugin_headers);
-    if (!sdk)
-        return fail("error: unable to materialize internal ZOQ SDK: " + sdk.error());
+    if (!sdk) return fail("error: unable to materialize internal ZOQ SDK: " + sdk.error());
 
     const std::vector<std::string> runtime = runtime_link_arguments(driver, target);
-    const CompileSettings compile{*sdk, debug, console, target, !runtime.empty(), settings.optimization,
-                                  toolchain->component_id};
+    const CompileSettings compile{
+        *sdk, debug, console, target, !runtime.empty(), settings.optimization, toolchain->component_id};
     const std::vector<std::string> library_arguments = compile_arguments(compile, build_info);
     std::vector<std::string> arguments = library_arguments;
     const Result<PrecompiledFiles> prebuilt = build_precompiled_header(driver, *sdk, library_arguments, debug, console);
-    if (!prebuilt)
-        return fail("error: " + prebuilt.error());
+    if (!prebuilt) return fail("error: " + prebuilt.error());
     // Without the prebuilt object the cryptography source is compiled with the program.
     const fs::path crypto_unit =
         prebuilt->object.empty() ? *sdk / "native" / "crypto" / "monocypher.c" : prebuilt->object;
-    if (!prebuilt->header.empty())
-        arguments.insert(arguments.end(), {"-include-pch", prebuilt->header.string()});
+    if (!prebuilt->header.empty()) arguments.insert(arguments.end(), {"-include-pch", prebuilt->header.string()});
 
     prune_compiler_cache(cache_root, sdk_fingerprint(), fs::path(driver).parent_path().parent_path());
 
@@ -176,12 +162,10 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
         cache_root / ("build-" + std::to_string(::getpid()) + "-" + std::to_string(native_build_counter.fetch_add(1)));
     std::error_code create_error;
     fs::create_directories(build_path, create_error);
-    if (create_error)
-        return fail("error: unable to create " + build_path.string() + ": " + create_error.message());
+    if (create_error) return fail("error: unable to create " + build_path.string() + ": " + create_error.message());
     directory.path = build_path;
 
-    const NativeBuildSources sources =
-        native_build_sources(input, build_path, libraries.include_text, !check_mode);
+    const NativeBuildSources sources = native_build_sources(input, build_path, libraries.include_text, !check_mode);
     if (input.keep_cpp)
         if (Result<void> copied = write_inspection_copies(input, sources, output.parent_path()); !copied)
             return fail(copied.error());
@@ -192,43 +176,37 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
 
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = *sdk / "scripting-objects";
-    const CompileWorkerContext context{job_index, jobs,   library_arguments, arguments, scripting,
-                                       input,     library_folder, scripting_objects, driver, sources.files,
-                                       check_mode};
+    const CompileWorkerContext context{job_index, jobs,          library_arguments, arguments,
+                                       scripting, input,         library_folder,    scripting_objects,
+                                       driver,    sources.files, check_mode};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));
 
     Result<std::string> compiled = job_outputs(jobs, driver);
-    if (!compiled || check_mode)
-        return compiled;
+    if (!compiled || check_mode) return compiled;
     std::string combined = std::move(*compiled);
 
     LinkInputs link;
     std::vector<std::string> orderable;
     if (Result<void> symbols = link_symbols(jobs, libraries, runtime, debug, link, orderable); !symbols)
         return fail(combined + symbols.error());
-    for (const NativeCompileJob& job : jobs)
-        link.objects.push_back(job.object.string());
-    for (const fs::path& path : libraries.link_inputs)
-        link.library_inputs.push_back(path.string());
+    for (const NativeCompileJob& job : jobs) link.objects.push_back(job.object.string());
+    for (const fs::path& path : libraries.link_inputs) link.library_inputs.push_back(path.string());
     link.runtime_arguments = runtime;
     link.crypto_unit = crypto_unit;
     link.output = output;
     if (!debug && !orderable.empty()) {
         link.function_order_file = build_path / "function-order.txt";
         std::ofstream order(link.function_order_file, std::ios::binary);
-        for (const std::string& name : shuffled_function_order(orderable))
-            order << name << '\n';
-        if (!order.flush())
-            return fail("error: unable to write the transient native function order");
+        for (const std::string& name : shuffled_function_order(orderable)) order << name << '\n';
+        if (!order.flush()) return fail("error: unable to write the transient native function order");
     }
     std::string link_output;
     const int result = run_embedded_compiler(driver, link_arguments(link, debug, console, target), link_output, {});
     combined += link_output;
     if (result != 0) {
-        if (!link_output.empty())
-            return fail(combined);
+        if (!link_output.empty()) return fail(combined);
         return fail(combined + (result < 0 ? "error: unable to start the native linker " + driver
                                            : "error: native linker exited with code " + std::to_string(result)));
     }
@@ -263,8 +241,7 @@ Result<std::string> select_cache_directory(const GeneratedProgram& input, bool c
     copy.keep_cpp = false;
     copy.lib_cpp.clear();
     const Result<fs::path> cache_root = compiler_cache_root();
-    if (!cache_root)
-        return fail("error: " + cache_root.error());
+    if (!cache_root) return fail("error: " + cache_root.error());
     return build_native(copy, (*cache_root / "check.exe").string(), true, console, plugins, target, settings, true);
 }
 

@@ -13,8 +13,7 @@ using Names = std::vector<std::string>;
 
 Names file_names(const std::vector<NativeSourceFile>& files) {
     Names names;
-    for (const NativeSourceFile& file : files)
-        names.push_back(std::filesystem::path(file.path).filename().string());
+    for (const NativeSourceFile& file : files) names.push_back(std::filesystem::path(file.path).filename().string());
     return names;
 }
 
@@ -60,8 +59,7 @@ TEST(NativeBuildSources, NamesAndTexts) {
         const NativeBuildSources sources = native_build_sources(c.input, "/build-1-0", "#include \"lib.h\"\n", true);
         EXPECT_THAT(file_names(sources.files), ElementsAreArray(c.files)) << c.what;
         Names units;
-        for (const auto& unit : sources.units)
-            units.push_back(unit.filename().string());
+        for (const auto& unit : sources.units) units.push_back(unit.filename().string());
         EXPECT_THAT(units, ElementsAreArray(c.units)) << c.what;
         EXPECT_EQ(sources.program_units, c.input.units.empty() ? 1 : c.input.units.size()) << c.what;
         // The include text goes in front of the single unit or the header only.

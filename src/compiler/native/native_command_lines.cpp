@@ -15,10 +15,10 @@ namespace {
 
 // Their compiler built-ins would not round like the C library does.
 constexpr std::array<const char*, 35> math_functions = {
-    "exp",   "exp2",  "expm1", "log",   "log10",  "log2",      "log1p",  "pow",    "sqrt",
-    "cbrt",  "hypot", "sin",   "cos",   "tan",    "asin",      "acos",   "atan",   "atan2",
-    "sinh",  "cosh",  "tanh",  "asinh", "acosh",  "atanh",     "erf",    "erfc",   "tgamma",
-    "lgamma", "fmod", "remainder", "remquo", "logb", "nextafter", "nexttoward", "fma",
+    "exp",    "exp2",  "expm1",     "log",    "log10", "log2",      "log1p",      "pow",  "sqrt",
+    "cbrt",   "hypot", "sin",       "cos",    "tan",   "asin",      "acos",       "atan", "atan2",
+    "sinh",   "cosh",  "tanh",      "asinh",  "acosh", "atanh",     "erf",        "erfc", "tgamma",
+    "lgamma", "fmod",  "remainder", "remquo", "logb",  "nextafter", "nexttoward", "fma",
 };
 
 constexpr std::array<const char*, 7> windows_system_libraries = {
@@ -36,8 +36,8 @@ void append_build_defines(std::vector<std::string>& arguments, const BuildInfo& 
     arguments.push_back("-DZOQ_BUILD_VERSION_TYPE=" + quoted_define_value(channel));
     arguments.push_back("-DZOQ_BUILD_VERSION_COMMIT_HASH=" + quoted_define_value(std::string(build.commit_hash)));
     arguments.push_back("-DZOQ_BUILD_VERSION_BUILD_TIME=" + quoted_define_value(std::string(build.build_time)));
-    arguments.push_back("-DZOQ_BUILD_VERSION_BUILD_TIMESTAMP=" +
-                        std::to_string(static_cast<uint32_t>(build.build_timestamp)) + "u");
+    arguments.push_back(
+        "-DZOQ_BUILD_VERSION_BUILD_TIMESTAMP=" + std::to_string(static_cast<uint32_t>(build.build_timestamp)) + "u");
 }
 
 bool regular_file(const fs::path& path) {
@@ -50,8 +50,7 @@ bool regular_file(const fs::path& path) {
 std::string quoted_define_value(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
-        if (c == '\\' || c == '"')
-            quoted += '\\';
+        if (c == '\\' || c == '"') quoted += '\\';
         quoted += c;
     }
     return quoted + "\"";
@@ -75,10 +74,8 @@ std::vector<std::string> compile_arguments(const CompileSettings& settings, cons
         "-I",
         (settings.sdk_root / "native" / "crypto").string(),
     };
-    if (settings.target.os == os_windows)
-        arguments.push_back("-static");
-    if (settings.target.arch != arch_x86_64)
-        arguments.push_back("-ffp-contract=off");
+    if (settings.target.os == os_windows) arguments.push_back("-static");
+    if (settings.target.arch != arch_x86_64) arguments.push_back("-ffp-contract=off");
     if (settings.target.os == os_android) {
         arguments.push_back("-fPIC");
         arguments.push_back("-fvisibility=hidden");
@@ -94,8 +91,7 @@ std::vector<std::string> compile_arguments(const CompileSettings& settings, cons
         arguments.push_back("-fno-strict-aliasing");
     arguments.push_back("-ffunction-sections");
     arguments.push_back("-fdata-sections");
-    if (settings.static_runtime)
-        arguments.push_back("-DZOQ_STATIC_RUNTIME");
+    if (settings.static_runtime) arguments.push_back("-DZOQ_STATIC_RUNTIME");
     append_build_defines(arguments, build);
     return arguments;
 }
@@ -103,8 +99,7 @@ std::vector<std::string> compile_arguments(const CompileSettings& settings, cons
 std::vector<std::string> scripting_arguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> variant;
     for (const std::string& argument : arguments) {
-        if (argument == "-gsimple-template-names")
-            continue;
+        if (argument == "-gsimple-template-names") continue;
         variant.push_back(argument == "-g" ? "-gline-tables-only" : argument);
     }
     return variant;
@@ -119,8 +114,7 @@ std::string scripting_cache_key(const std::string& driver, const std::vector<std
         digest.update(&zero, 1);
     };
     add(driver);
-    for (const std::string& argument : scripting_arguments)
-        add(argument);
+    for (const std::string& argument : scripting_arguments) add(argument);
     add(header);
     add(unit);
     return Poco::DigestEngine::digestToHex(digest.digest());
@@ -176,8 +170,7 @@ std::vector<std::string> shuffled_function_order(std::vector<std::string> names)
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::random_device device;
     std::array<uint32_t, 8> seed_values;
-    for (uint32_t& value : seed_values)
-        value = device();
+    for (uint32_t& value : seed_values) value = device();
     std::seed_seq seed(seed_values.begin(), seed_values.end());
     std::mt19937_64 generator(seed);
     std::shuffle(names.begin(), names.end(), generator);
@@ -187,8 +180,7 @@ std::vector<std::string> shuffled_function_order(std::vector<std::string> names)
 std::vector<fs::path> runtime_library_files(const std::vector<std::string>& runtime_arguments) {
     std::vector<fs::path> folders;
     for (const std::string& argument : runtime_arguments)
-        if (argument.starts_with("-L"))
-            folders.emplace_back(argument.substr(2));
+        if (argument.starts_with("-L")) folders.emplace_back(argument.substr(2));
     std::vector<fs::path> files;
     for (const std::string& argument : runtime_arguments) {
         if (argument.starts_with("-l")) {

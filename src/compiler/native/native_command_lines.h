@@ -35,11 +35,11 @@ std::string scripting_cache_key(const std::string& driver, const std::vector<std
 std::string quoted_define_value(const std::string& text);
 
 struct LinkInputs {
-    std::vector<std::string> objects;          // in job order
-    std::vector<std::string> required;         // names the program must define
-    std::vector<std::string> library_inputs;   // objects, archives and shared libraries of lib_cpp
+    std::vector<std::string> objects;        // in job order
+    std::vector<std::string> required;       // names the program must define
+    std::vector<std::string> library_inputs; // objects, archives and shared libraries of lib_cpp
     std::vector<std::string> runtime_arguments;
-    std::filesystem::path crypto_unit;         // "monocypher.c" or its prebuilt object
+    std::filesystem::path crypto_unit; // "monocypher.c" or its prebuilt object
     std::filesystem::path output;
     std::filesystem::path function_order_file; // release builds with orderable names
 };

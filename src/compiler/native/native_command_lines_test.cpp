@@ -13,14 +13,22 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Args = std::vector<std::string>;
 
-const BuildInfo sample_build{"2.1.2", 2, 1, 2, "stable", "0123456789abcdef0123456789abcdef01234567",
-                             "Friday, December 18, 2026 at 10:46:16 PM UTC", 1797633976};
+const BuildInfo sample_build{"2.1.2",
+                             2,
+                             1,
+                             2,
+                             "stable",
+                             "0123456789abcdef0123456789abcdef01234567",
+                             "Friday, December 18, 2026 at 10:46:16 PM UTC",
+                             1797633976};
 
 const TargetInfo linux_x64{os_linux, arch_x86_64, format_elf, true};
 const TargetInfo windows_x64{os_windows, arch_x86_64, format_pe_coff, false};
 const TargetInfo android_arm64{os_android, arch_arm64, format_elf, false};
 
-bool has(const Args& args, const std::string& value) { return std::find(args.begin(), args.end(), value) != args.end(); }
+bool has(const Args& args, const std::string& value) {
+    return std::find(args.begin(), args.end(), value) != args.end();
+}
 
 Args slice(const Args& args, size_t from, size_t count) {
     return Args(args.begin() + from, args.begin() + std::min(args.size(), from + count));
@@ -30,8 +38,8 @@ TEST(NativeCommandLines, ReleaseConsoleProgramForLinux) {
     const Args args = compile_arguments({"/c/sdk-1", false, true, linux_x64, true, "3", ""}, sample_build);
     EXPECT_THAT(slice(args, 0, 14),
                 ElementsAre("-O3", "-std=c++20", "-fconstexpr-steps=0", "-fwrapv", "-Wno-everything",
-                            "-Werror=return-type", "-ffp-exception-behavior=strict", "-DZOQ_APPLICATION_CONSOLE=1", "-I",
-                            "/c/sdk-1", "-I", "/c/sdk-1/api", "-I", "/c/sdk-1/native/crypto"));
+                            "-Werror=return-type", "-ffp-exception-behavior=strict", "-DZOQ_APPLICATION_CONSOLE=1",
+                            "-I", "/c/sdk-1", "-I", "/c/sdk-1/api", "-I", "/c/sdk-1/native/crypto"));
     EXPECT_THAT(slice(args, 14, 2), ElementsAre("-fno-builtin-exp", "-fno-builtin-expf"));
     EXPECT_THAT(slice(args, 82, 2), ElementsAre("-fno-builtin-fma", "-fno-builtin-fmaf"));
     EXPECT_THAT(slice(args, 84, 12),
@@ -56,30 +64,34 @@ TEST(NativeCommandLines, TargetsModesAndOptimisation) {
         Args absent;
     };
     const Case cases[] = {
-        {"android arm64", {"/s", false, false, android_arm64, false, "2", "00ff"},
+        {"android arm64",
+         {"/s", false, false, android_arm64, false, "2", "00ff"},
          {"-ffp-contract=off", "-fPIC", "-fvisibility=hidden", "-DZOQ_TARGET_COMPONENT=0x00ffull", "-fno-builtin-exp"},
-         {"-O2", "-DZOQ_APPLICATION_CONSOLE=0"}, {"-DZOQ_STATIC_RUNTIME"}},
-        {"windows", {"/s", false, false, windows_x64, true, "s", ""}, {"-static", "-fno-builtin-exp"}, {"-Os"},
+         {"-O2", "-DZOQ_APPLICATION_CONSOLE=0"},
+         {"-DZOQ_STATIC_RUNTIME"}},
+        {"windows",
+         {"/s", false, false, windows_x64, true, "s", ""},
+         {"-static", "-fno-builtin-exp"},
+         {"-Os"},
          {"-fPIC"}},
-        {"debug", {"/s", true, true, linux_x64, false, "2", ""}, {"-fno-builtin-exp"},
+        {"debug",
+         {"/s", true, true, linux_x64, false, "2", ""},
+         {"-fno-builtin-exp"},
          {"-O0", "-g", "-gsimple-template-names", "-mllvm", "-dwarf-linkage-names=Abstract"},
          {"-O2", "-fno-strict-aliasing"}},
     };
     for (const Case& c : cases) {
         const Args args = compile_arguments(c.settings, sample_build);
         EXPECT_THAT(slice(args, 14, c.after_base.size()), ElementsAreArray(c.after_base)) << c.what;
-        for (const std::string& value : c.present)
-            EXPECT_TRUE(has(args, value)) << c.what << ": " << value;
-        for (const std::string& value : c.absent)
-            EXPECT_FALSE(has(args, value)) << c.what << ": " << value;
+        for (const std::string& value : c.present) EXPECT_TRUE(has(args, value)) << c.what << ": " << value;
+        for (const std::string& value : c.absent) EXPECT_FALSE(has(args, value)) << c.what << ": " << value;
     }
 }
 
 TEST(NativeCommandLines, ScriptingVariantKeepsEverythingButFullDebugInfo) {
     const Args debug = {"-O0", "", "-g", "-gsimple-template-names", "-mllvm", "-dwarf-linkage-names=Abstract", "-g"};
-    EXPECT_THAT(scripting_arguments(debug),
-                ElementsAre("-O0", "", "-gline-tables-only", "-mllvm", "-dwarf-linkage-names=Abstract",
-                            "-gline-tables-only"));
+    EXPECT_THAT(scripting_arguments(debug), ElementsAre("-O0", "", "-gline-tables-only", "-mllvm",
+                                                        "-dwarf-linkage-names=Abstract", "-gline-tables-only"));
 }
 
 TEST(NativeCommandLines, QuotedDefinesAndCacheKeys) {
@@ -96,11 +108,10 @@ TEST(NativeCommandLines, QuotedDefinesAndCacheKeys) {
     EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(key, scripting_cache_key("/t/clang++", {"-O3", "-c"}, "header", "unit"));
     // Every input counts, and the zero bytes keep neighbouring entries apart.
-    for (const std::string& other :
-         {scripting_cache_key("/t/clang", {"-O3", "-c"}, "header", "unit"),
-          scripting_cache_key("/t/clang++", {"-O3-c"}, "header", "unit"),
-          scripting_cache_key("/t/clang++", {"-O3", "-c"}, "heade", "runit"),
-          scripting_cache_key("/t/clang++", {"-O3", "-c"}, "header", "unit2")})
+    for (const std::string& other : {scripting_cache_key("/t/clang", {"-O3", "-c"}, "header", "unit"),
+                                     scripting_cache_key("/t/clang++", {"-O3-c"}, "header", "unit"),
+                                     scripting_cache_key("/t/clang++", {"-O3", "-c"}, "heade", "runit"),
+                                     scripting_cache_key("/t/clang++", {"-O3", "-c"}, "header", "unit2")})
         EXPECT_NE(key, other);
 }
 
@@ -121,8 +132,8 @@ TEST(NativeCommandLines, LinkArgumentLists) {
     inputs.function_order_file = "/b/function-order.txt";
     EXPECT_THAT(link_arguments(inputs, false, false, windows_x64),
                 ElementsAre("/b/game.unit0.o", "/b/game.unit1.o", "-Wl,--require-defined=_Za",
-                            "-Wl,--require-defined=_Zb", "-Wl,--start-group", "/lib/a.o", "/lib/b.a",
-                            "-Wl,--end-group", "/s/native/crypto/monocypher-k.o", "-o", "/out/game",
+                            "-Wl,--require-defined=_Zb", "-Wl,--start-group", "/lib/a.o", "/lib/b.a", "-Wl,--end-group",
+                            "/s/native/crypto/monocypher-k.o", "-o", "/out/game",
                             "-Wl,--Xlink=/order:@/b/function-order.txt", "-Wl,--Xlink=/ignore:4037", "-s",
                             "-Wl,--gc-sections", "-Wl,--icf=safe", "-static", "-Wl,--stack,1073741824", "-mwindows",
                             "-lole32", "-loleaut32", "-lwinmm", "-lwinhttp", "-lnormaliz", "-lbcrypt", "-lws2_32"));
@@ -146,8 +157,7 @@ TEST(NativeCommandLines, LinkArgumentLists) {
 
 TEST(NativeCommandLines, FunctionOrderIsTheSortedSetShuffled) {
     Args names;
-    for (int i = 0; i < 40; i++)
-        names.push_back("f" + std::to_string(i % 30));
+    for (int i = 0; i < 40; i++) names.push_back("f" + std::to_string(i % 30));
     const Args first = shuffled_function_order(names), second = shuffled_function_order(names);
     Args sorted = first;
     std::sort(sorted.begin(), sorted.end());

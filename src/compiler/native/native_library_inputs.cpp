@@ -21,14 +21,10 @@ InputKind input_kind(const fs::path& path) {
     auto among = [&](std::initializer_list<const char*> list) {
         return std::any_of(list.begin(), list.end(), [&](const char* e) { return extension == e; });
     };
-    if (among({".h", ".hpp", ".hh", ".hxx", ".inc", ".inl", ".ipp", ".tpp"}))
-        return InputKind::header;
-    if (among({".cpp", ".cc", ".cxx", ".c", ".c++"}))
-        return InputKind::source;
-    if (among({".a", ".lib"}))
-        return InputKind::archive;
-    if (among({".o", ".obj"}))
-        return InputKind::object;
+    if (among({".h", ".hpp", ".hh", ".hxx", ".inc", ".inl", ".ipp", ".tpp"})) return InputKind::header;
+    if (among({".cpp", ".cc", ".cxx", ".c", ".c++"})) return InputKind::source;
+    if (among({".a", ".lib"})) return InputKind::archive;
+    if (among({".o", ".obj"})) return InputKind::object;
     if (among({".dll", ".so", ".dylib"}) || path.filename().string().find(".so.") != std::string::npos)
         return InputKind::shared_library;
     return InputKind::unsupported;
@@ -37,14 +33,14 @@ InputKind input_kind(const fs::path& path) {
 Result<fs::path> checked_candidate(const std::string& entry, const fs::path& library_folder) {
     const fs::path relative(entry);
     const bool bad_text = entry.find_first_of("\\:\"\n") != std::string::npos;
-    const bool climbs = std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
+    const bool climbs =
+        std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
     if (entry.empty() || relative.has_root_directory() || relative.has_root_name() || bad_text || climbs)
         return fail(outside_library);
     const fs::path root = fs::absolute(library_folder).lexically_normal();
     const fs::path candidate = (root / relative).lexically_normal();
     const fs::path inside = candidate.lexically_relative(root);
-    if (inside.empty() || inside.begin()->string() == "..")
-        return fail(outside_library);
+    if (inside.empty() || inside.begin()->string() == "..") return fail(outside_library);
     if (Result<void> unlinked = refuse_symbolic_links(candidate, "lib_cpp paths must not contain symbolic links");
         !unlinked)
         return fail(unlinked.error());
@@ -58,8 +54,7 @@ uint32_t u32(const unsigned char* p) { return u16(p) | (static_cast<uint32_t>(u1
 
 bool coff_machine(uint16_t machine) {
     for (uint16_t known : {0x14C, 0x1C0, 0x1C4, 0x8664, 0xA641, 0xAA64})
-        if (machine == known)
-            return true;
+        if (machine == known) return true;
     return false;
 }
 
@@ -85,39 +80,31 @@ bool coff_member_fits(const std::string& head, uint64_t member_size) {
 
 Result<void> refuse_symbolic_links(const fs::path& path, const char* message) {
     for (fs::path at = path;; at = at.parent_path()) {
-        if (fs::is_symlink(fs::symlink_status(at)))
-            return fail(message);
-        if (at.parent_path() == at || at.parent_path().empty())
-            return {};
+        if (fs::is_symlink(fs::symlink_status(at))) return fail(message);
+        if (at.parent_path() == at || at.parent_path().empty()) return {};
     }
 }
 
 bool is_valid_archive(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic(8, '\0');
-    if (!in.read(magic.data(), 8) || magic != "!<arch>\n")
-        return false;
+    if (!in.read(magic.data(), 8) || magic != "!<arch>\n") return false;
     const uint64_t file_size = fs::file_size(path);
     uint64_t offset = 8;
     while (offset < file_size) {
         std::string header(60, '\0');
         in.seekg(static_cast<std::streamoff>(offset));
-        if (!in.read(header.data(), 60) || header.substr(58, 2) != "`\n")
-            return false;
+        if (!in.read(header.data(), 60) || header.substr(58, 2) != "`\n") return false;
         std::string size_field = header.substr(48, 10);
         size_field.erase(size_field.find_last_not_of(' ') + 1);
-        if (size_field.empty() || size_field.find_first_not_of("0123456789") != std::string::npos)
-            return false;
+        if (size_field.empty() || size_field.find_first_not_of("0123456789") != std::string::npos) return false;
         const uint64_t size = std::stoull(size_field);
-        if (size > file_size - offset - 60)
-            return false;
+        if (size > file_size - offset - 60) return false;
         const std::string name = header.substr(0, 16);
         if (name.find_first_not_of("/ ") != std::string::npos) {
             std::string head(std::min<uint64_t>(size, 4096), '\0');
-            if (!in.read(head.data(), static_cast<std::streamsize>(head.size())))
-                return false;
-            if (!coff_member_fits(head, size))
-                return false;
+            if (!in.read(head.data(), static_cast<std::streamsize>(head.size()))) return false;
+            if (!coff_member_fits(head, size)) return false;
         }
         offset += 60 + size;
         offset += offset % 2;
@@ -128,24 +115,20 @@ bool is_valid_archive(const fs::path& path) {
 bool is_target_shared_library(const fs::path& path, const TargetInfo& target) {
     std::ifstream in(path, std::ios::binary);
     std::array<unsigned char, 64> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), 64))
-        return false;
+    if (!in.read(reinterpret_cast<char*>(head.data()), 64)) return false;
     const bool arm64 = target.arch == arch_arm64;
     const unsigned char* p = head.data();
     switch (target.format) {
     case format_elf:
-        return p[0] == 0x7F && p[1] == 'E' && p[2] == 'L' && p[3] == 'F' && p[4] == 2 && p[5] == 1 && u16(p + 16) == 3 &&
-               u16(p + 18) == (arm64 ? 183 : 62);
+        return p[0] == 0x7F && p[1] == 'E' && p[2] == 'L' && p[3] == 'F' && p[4] == 2 && p[5] == 1 &&
+               u16(p + 16) == 3 && u16(p + 18) == (arm64 ? 183 : 62);
     case format_pe_coff: {
-        if (p[0] != 'M' || p[1] != 'Z')
-            return false;
+        if (p[0] != 'M' || p[1] != 'Z') return false;
         const uint32_t pe = u32(p + 60);
-        if (pe < 64 || fs::file_size(path) < uint64_t{pe} + 24)
-            return false;
+        if (pe < 64 || fs::file_size(path) < uint64_t{pe} + 24) return false;
         std::array<unsigned char, 24> header{};
         in.seekg(pe);
-        if (!in.read(reinterpret_cast<char*>(header.data()), 24))
-            return false;
+        if (!in.read(reinterpret_cast<char*>(header.data()), 24)) return false;
         const unsigned char* h = header.data();
         return h[0] == 'P' && h[1] == 'E' && h[2] == 0 && h[3] == 0 && u16(h + 4) == (arm64 ? 0xAA64 : 0x8664) &&
                (u16(h + 22) & 0x2000);
@@ -158,12 +141,11 @@ bool is_target_shared_library(const fs::path& path, const TargetInfo& target) {
 }
 
 Result<NativeLibraryInputs> classify_lib_cpp_inputs(const std::vector<std::string>& entries,
-                                                     const fs::path& library_folder, const TargetInfo& target) {
+                                                    const fs::path& library_folder, const TargetInfo& target) {
     NativeLibraryInputs inputs;
     for (const std::string& entry : entries) {
         const Result<fs::path> checked = checked_candidate(entry, library_folder);
-        if (!checked)
-            return fail("error: " + checked.error());
+        if (!checked) return fail("error: " + checked.error());
         const fs::path& candidate = *checked;
         switch (input_kind(candidate)) {
         case InputKind::header:
@@ -192,8 +174,7 @@ Result<NativeLibraryInputs> classify_lib_cpp_inputs(const std::vector<std::strin
                         "'; use a header, C/C++ source, object, archive or shared library");
         }
     }
-    if (!inputs.include_text.empty())
-        inputs.include_text = "#include \"api/zoq.hpp\"\n" + inputs.include_text;
+    if (!inputs.include_text.empty()) inputs.include_text = "#include \"api/zoq.hpp\"\n" + inputs.include_text;
     return inputs;
 }
 
@@ -211,7 +192,8 @@ Result<void> include_folder_headers(const PluginManifest& manifest, std::vector<
         return fail("error: plugin '" + manifest.name + "' declares missing include folder '" + manifest.include + "'");
     std::vector<PluginApiHeader> found;
     std::error_code walk_error;
-    for (fs::recursive_directory_iterator it(folder, walk_error), end; !walk_error && it != end; it.increment(walk_error)) {
+    for (fs::recursive_directory_iterator it(folder, walk_error), end; !walk_error && it != end;
+         it.increment(walk_error)) {
         const fs::file_status status = it->symlink_status();
         if (fs::is_symlink(status))
             return fail("error: plugin '" + manifest.name + "' include folder contains a link: " + it->path().string());
@@ -221,7 +203,8 @@ Result<void> include_folder_headers(const PluginManifest& manifest, std::vector<
     if (walk_error)
         return fail("error: unable to read the include folder of plugin '" + manifest.name +
                     "': " + walk_error.message());
-    std::sort(found.begin(), found.end(), [](const PluginApiHeader& a, const PluginApiHeader& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(),
+              [](const PluginApiHeader& a, const PluginApiHeader& b) { return a.name < b.name; });
     headers.insert(headers.end(), found.begin(), found.end());
     return {};
 }
@@ -230,14 +213,12 @@ Result<void> include_folder_headers(const PluginManifest& manifest, std::vector<
 
 Result<void> check_requested_plugins(const std::vector<std::string>& plugins,
                                      const std::vector<PluginManifest>& manifests, NativeLibraryInputs& inputs) {
-    if (!plugins.empty())
-        inputs.plugin_include_text = "#pragma once\n";
+    if (!plugins.empty()) inputs.plugin_include_text = "#pragma once\n";
     for (const std::string& name : plugins) {
         const PluginManifest* manifest = find_plugin_manifest(manifests, name);
         if (!manifest)
             return fail("error: plugin '" + name + "' has no integrated DLL or manifest in the ZOQ lib directory");
-        if (manifest->header.empty())
-            continue;
+        if (manifest->header.empty()) continue;
         if (!is_sdk_header_name(manifest->header)) {
             const fs::path header = manifest->folder / manifest->header;
             if (!fs::is_regular_file(header))

@@ -26,8 +26,8 @@ struct NativeLibraryInputs {
 // entries that leave the folder, pass a link or are missing, and files of the
 // wrong kind or target fail ("error: ...").
 Result<NativeLibraryInputs> classify_lib_cpp_inputs(const std::vector<std::string>& entries,
-                                                     const std::filesystem::path& library_folder,
-                                                     const TargetInfo& target);
+                                                    const std::filesystem::path& library_folder,
+                                                    const TargetInfo& target);
 
 // Finds the requested plugins' manifests and gathers their API headers and
 // include folders into inputs; failures read "error: ...".

@@ -15,7 +15,9 @@ const TargetInfo windows_x64{os_windows, arch_x86_64, format_pe_coff, false};
 
 std::string elf_shared(uint16_t machine, uint16_t type = 3) {
     std::string bytes(64, '\0');
-    bytes.replace(0, 6, "\x7f" "ELF\x02\x01");
+    bytes.replace(0, 6,
+                  "\x7f"
+                  "ELF\x02\x01");
     bytes[16] = static_cast<char>(type);
     bytes[18] = static_cast<char>(machine & 0xFF);
     bytes[19] = static_cast<char>(machine >> 8);
@@ -50,8 +52,7 @@ struct Classified {
 Classified classify(const ScratchDirectory& scratch, const std::vector<std::string>& entries,
                     const TargetInfo& target = linux_x64) {
     Result<NativeLibraryInputs> classified = classify_lib_cpp_inputs(entries, scratch / "lib_linux", target);
-    if (!classified)
-        return {false, classified.error(), {}};
+    if (!classified) return {false, classified.error(), {}};
     return {true, "", std::move(*classified)};
 }
 
@@ -122,8 +123,7 @@ TEST(NativeLibraryInputs, FilesOfTheWrongKindOrTarget) {
         {"game.dll", pe_dll(true)},
         {"game.exe.dll", pe_dll(false)},
     };
-    for (const auto& [name, bytes] : files)
-        write_file(lib / name, bytes);
+    for (const auto& [name, bytes] : files) write_file(lib / name, bytes);
     EXPECT_TRUE(classify(scratch, {"libok.a"}).ok);
     EXPECT_TRUE(classify(scratch, {"game.dll"}, windows_x64).ok);
     const std::pair<std::string, std::string> cases[] = {
@@ -164,8 +164,7 @@ TEST(NativeLibraryInputs, RequestedPlugins) {
         {"linked.zoqplugin.json", R"({"name": "linked", "library": "l.so", "header": "alpha.h", "include": "linc"})"},
         {"linc/real.h", ""},
     };
-    for (const auto& [name, text] : files)
-        write_file(lib / name, text);
+    for (const auto& [name, text] : files) write_file(lib / name, text);
     std::filesystem::create_symlink(lib / "alpha.h", lib / "linc" / "alias.h");
     const std::vector<PluginManifest> manifests = read_plugin_manifests({lib});
 

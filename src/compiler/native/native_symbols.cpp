@@ -29,14 +29,12 @@ struct InspectionContext {
 };
 
 // The section of a defined symbol, or none for symbols outside the file's sections.
-bool symbol_section(InspectionContext& context, const ObjectFile& object, const SymbolRef& symbol,
-                    std::string& name, section_iterator& section) {
+bool symbol_section(InspectionContext& context, const ObjectFile& object, const SymbolRef& symbol, std::string& name,
+                    section_iterator& section) {
     llvm::Expected<llvm::StringRef> symbol_name = symbol.getName();
-    if (!symbol_name)
-        return context.fail(symbol_name.takeError());
+    if (!symbol_name) return context.fail(symbol_name.takeError());
     llvm::Expected<section_iterator> symbol_section = symbol.getSection();
-    if (!symbol_section)
-        return context.fail(symbol_section.takeError());
+    if (!symbol_section) return context.fail(symbol_section.takeError());
     name = symbol_name->str();
     section = *symbol_section;
     return true;
@@ -49,21 +47,15 @@ template <typename IsFunction, typename StartsSection>
 bool inspect_functions(InspectionContext& context, const ObjectFile& object, IsFunction is_function,
                        StartsSection starts_section) {
     for (const SymbolRef& symbol : object.symbols()) {
-        if (!is_function(symbol))
-            continue;
+        if (!is_function(symbol)) continue;
         std::string name;
         section_iterator section = object.section_end();
-        if (!symbol_section(context, object, symbol, name, section))
-            return false;
-        if (section == object.section_end())
-            continue;
-        if (context.wanted.contains(name))
-            context.found.push_back(name);
+        if (!symbol_section(context, object, symbol, name, section)) return false;
+        if (section == object.section_end()) continue;
+        if (context.wanted.contains(name)) context.found.push_back(name);
         llvm::Expected<bool> starts = starts_section(symbol, *section);
-        if (!starts)
-            return context.fail(starts.takeError());
-        if (*starts)
-            context.orderable.push_back(name);
+        if (!starts) return context.fail(starts.takeError());
+        if (*starts) context.orderable.push_back(name);
     }
     return true;
 }
@@ -79,8 +71,7 @@ bool inspect_elf(InspectionContext& context, const ELFObjectFileBase& object) {
         },
         [](const SymbolRef& symbol, const SectionRef& section) -> llvm::Expected<bool> {
             llvm::Expected<uint64_t> value = symbol.getValue();
-            if (!value)
-                return value.takeError();
+            if (!value) return value.takeError();
             return (ELFSectionRef(section).getFlags() & llvm::ELF::SHF_EXECINSTR) && *value == 0;
         });
 }
@@ -102,10 +93,8 @@ bool inspect_coff(InspectionContext& context, const COFFObjectFile& object) {
 }
 
 bool inspect_object_symbols(InspectionContext& context, const Binary& binary) {
-    if (const auto* elf = llvm::dyn_cast<ELFObjectFileBase>(&binary))
-        return inspect_elf(context, *elf);
-    if (const auto* coff = llvm::dyn_cast<COFFObjectFile>(&binary))
-        return inspect_coff(context, *coff);
+    if (const auto* elf = llvm::dyn_cast<ELFObjectFileBase>(&binary)) return inspect_elf(context, *elf);
+    if (const auto* coff = llvm::dyn_cast<COFFObjectFile>(&binary)) return inspect_coff(context, *coff);
     return true;
 }
 
@@ -117,18 +106,15 @@ void inspect_archive(InspectionContext& context, const Archive& archive) {
             context.fail(bytes.takeError());
             break;
         }
-        if (llvm::identify_magic(bytes->getBuffer()) == llvm::file_magic::bitcode)
-            continue;
+        if (llvm::identify_magic(bytes->getBuffer()) == llvm::file_magic::bitcode) continue;
         llvm::Expected<std::unique_ptr<Binary>> member = createBinary(*bytes);
         if (!member) {
             context.fail(member.takeError());
             break;
         }
-        if (!inspect_object_symbols(context, **member))
-            break;
+        if (!inspect_object_symbols(context, **member)) break;
     }
-    if (walk)
-        context.message += llvm::toString(std::move(walk));
+    if (walk) context.message += llvm::toString(std::move(walk));
 }
 
 } // namespace
@@ -144,14 +130,12 @@ Result<void> inspect_native_symbols(const std::filesystem::path& input, const st
     InspectionContext context{message, wanted_set, found, orderable};
     const Binary& parsed = *binary->getBinary();
     if (const auto* archive = llvm::dyn_cast<Archive>(&parsed)) {
-        if (archive->isThin())
-            return fail("error: native symbol inspection does not accept thin archives");
+        if (archive->isThin()) return fail("error: native symbol inspection does not accept thin archives");
         inspect_archive(context, *archive);
     } else {
         inspect_object_symbols(context, parsed);
     }
-    if (!message.empty())
-        return fail("error: unable to inspect native functions in '" + file_name + "': " + message);
+    if (!message.empty()) return fail("error: unable to inspect native functions in '" + file_name + "': " + message);
     return {};
 }
 

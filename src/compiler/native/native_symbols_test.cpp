@@ -29,13 +29,13 @@ const Names wanted = {"global_fn", "weak_fn", "local_fn", "undefined_fn", "data_
 
 // Compiles C text in process into an object of the driver's target.
 std::filesystem::path compile_object(const ScratchDirectory& scratch, const std::string& name, const char* text,
-                                     std::vector<std::string> arguments, const std::string& triple = "x86_64-linux-gnu") {
+                                     std::vector<std::string> arguments,
+                                     const std::string& triple = "x86_64-linux-gnu") {
     const std::string source = (scratch / (name + ".c")).string(), object = (scratch / name).string();
     arguments.insert(arguments.end(), {"-x", "c", "-c", source, "-o", object});
     std::string output;
-    EXPECT_EQ(run_embedded_compiler("/nonexistent/bin/" + triple + "-clang++", arguments, output,
-                                    {{source, text, false}}),
-              0)
+    EXPECT_EQ(
+        run_embedded_compiler("/nonexistent/bin/" + triple + "-clang++", arguments, output, {{source, text, false}}), 0)
         << output;
     return object;
 }
@@ -52,8 +52,7 @@ std::filesystem::path write_archive(const ScratchDirectory& scratch, const std::
         bytes += header;
         if (!thin) {
             bytes += content;
-            if (content.size() % 2)
-                bytes += '\n';
+            if (content.size() % 2) bytes += '\n';
         }
     }
     const std::filesystem::path path = scratch / name;
@@ -71,8 +70,7 @@ Inspection inspect(const std::filesystem::path& input, const Names& names = want
     Inspection result;
     const Result<void> inspected = inspect_native_symbols(input, names, result.found, result.orderable);
     result.ok = inspected.ok();
-    if (!inspected)
-        result.message = inspected.error();
+    if (!inspected) result.message = inspected.error();
     return result;
 }
 
@@ -85,11 +83,17 @@ TEST(NativeSymbols, DefinedFunctionsAndSectionStarts) {
         Names found, orderable;
     };
     const Case cases[] = {
-        {"ELF, one section per function", {"-ffunction-sections"}, "x86_64-linux-gnu", {"global_fn", "weak_fn"},
+        {"ELF, one section per function",
+         {"-ffunction-sections"},
+         "x86_64-linux-gnu",
+         {"global_fn", "weak_fn"},
          {"global_fn", "weak_fn", "use_local", "calls"}},
         {"ELF, one code section", {}, "x86_64-linux-gnu", {"global_fn", "weak_fn"}, {"global_fn"}},
         // The weak definition lives under the compiler's own name; weak_fn is an undefined weak external.
-        {"COFF, one section per function", {"-ffunction-sections"}, "x86_64-w64-mingw32", {"global_fn"},
+        {"COFF, one section per function",
+         {"-ffunction-sections"},
+         "x86_64-w64-mingw32",
+         {"global_fn"},
          {"global_fn", "use_local", "calls", ".weak.weak_fn.default.data_object"}},
         {"COFF, one code section", {}, "x86_64-w64-mingw32", {"global_fn"}, {}},
     };
@@ -105,11 +109,12 @@ TEST(NativeSymbols, DefinedFunctionsAndSectionStarts) {
 TEST(NativeSymbols, ArchivesAndOtherInputs) {
     ScratchDirectory scratch;
     const auto first = compile_object(scratch, "first.o", "int first(void) { return 1; }\n", {"-ffunction-sections"});
-    const auto second = compile_object(scratch, "second.o", "int second(void) { return 2; }\n", {"-ffunction-sections"});
+    const auto second =
+        compile_object(scratch, "second.o", "int second(void) { return 2; }\n", {"-ffunction-sections"});
     const auto bitcode = compile_object(scratch, "code.bc", "int in_bitcode(void) { return 3; }\n", {"-emit-llvm"});
 
-    const Inspection archive = inspect(write_archive(scratch, "libmixed.a", {first, bitcode, second}),
-                                       {"first", "second", "in_bitcode"});
+    const Inspection archive =
+        inspect(write_archive(scratch, "libmixed.a", {first, bitcode, second}), {"first", "second", "in_bitcode"});
     EXPECT_TRUE(archive.ok) << archive.message;
     EXPECT_THAT(archive.found, ElementsAre("first", "second"));
     EXPECT_THAT(archive.orderable, ElementsAre("first", "second"));
@@ -119,9 +124,9 @@ TEST(NativeSymbols, ArchivesAndOtherInputs) {
     EXPECT_THAT(empty_wanted.found, IsEmpty());
     EXPECT_THAT(empty_wanted.orderable, ElementsAre("first"));
 
-    const Inspection mach_o = inspect(compile_object(scratch, "mac.o", "int mac(void) { return 4; }\n",
-                                                     {"-target", "arm64-apple-macos11"}),
-                                      {"mac", "_mac"});
+    const Inspection mach_o =
+        inspect(compile_object(scratch, "mac.o", "int mac(void) { return 4; }\n", {"-target", "arm64-apple-macos11"}),
+                {"mac", "_mac"});
     EXPECT_TRUE(mach_o.ok);
     EXPECT_THAT(mach_o.found, IsEmpty());
     EXPECT_THAT(mach_o.orderable, IsEmpty());

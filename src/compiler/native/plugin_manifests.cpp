@@ -25,8 +25,7 @@ bool bare_or_empty(const std::string& name) {
 }
 
 std::string text_of(const Poco::JSON::Object& object, const std::string& key) {
-    if (!object.has(key) || object.isNull(key))
-        return "";
+    if (!object.has(key) || object.isNull(key)) return "";
     try {
         return object.get(key).convert<std::string>();
     } catch (const Poco::Exception&) {
@@ -36,8 +35,7 @@ std::string text_of(const Poco::JSON::Object& object, const std::string& key) {
 
 // 1 when absent or without an integer form.
 bool version_one(const Poco::JSON::Object& object, const std::string& key) {
-    if (!object.has(key) || object.isNull(key))
-        return true;
+    if (!object.has(key) || object.isNull(key)) return true;
     try {
         return object.get(key).convert<int>() == 1;
     } catch (const Poco::Exception&) {
@@ -47,8 +45,7 @@ bool version_one(const Poco::JSON::Object& object, const std::string& key) {
 
 bool read_manifest(const fs::path& path, PluginManifest& manifest) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     try {
         Poco::JSON::Parser parser;
@@ -74,12 +71,12 @@ std::vector<PluginManifest> read_plugin_manifests(const std::vector<fs::path>& f
     std::set<std::string> seen, taken;
     for (const fs::path& folder : folders) {
         std::error_code error;
-        if (!fs::is_directory(folder, error))
-            continue;
+        if (!fs::is_directory(folder, error)) continue;
         for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
              !error && it != end; it.increment(error)) {
             const fs::path& path = it->path();
-            if (!it->is_regular_file(error) || !is_manifest_name(path) || !seen.insert(lower_ascii(path.lexically_normal().string())).second)
+            if (!it->is_regular_file(error) || !is_manifest_name(path) ||
+                !seen.insert(lower_ascii(path.lexically_normal().string())).second)
                 continue;
             PluginManifest manifest;
             if (read_manifest(path, manifest) && taken.insert(lower_ascii(manifest.name)).second)
@@ -95,8 +92,7 @@ std::vector<PluginManifest> read_plugin_manifests(const std::vector<fs::path>& f
 const PluginManifest* find_plugin_manifest(const std::vector<PluginManifest>& manifests, const std::string& name) {
     const std::string wanted = lower_ascii(name);
     for (const PluginManifest& manifest : manifests)
-        if (lower_ascii(manifest.name) == wanted)
-            return &manifest;
+        if (lower_ascii(manifest.name) == wanted) return &manifest;
     return nullptr;
 }
 

@@ -25,13 +25,10 @@ TEST(PluginManifests, AcceptedRecordsSortedAndFound) {
         {second / "zeta2.zoqplugin.json", R"({"name": "ZETA", "library": "other.so"})"},
         {second / "mid.zoqplugin.json", R"({"name": "Mid", "library": "mid.so", "schema": 1})"},
     };
-    for (const auto& [path, text] : files)
-        write_file(path, text);
-    const std::vector<PluginManifest> manifests =
-        read_plugin_manifests({first, scratch / "absent", second});
+    for (const auto& [path, text] : files) write_file(path, text);
+    const std::vector<PluginManifest> manifests = read_plugin_manifests({first, scratch / "absent", second});
     std::vector<std::string> names;
-    for (const PluginManifest& manifest : manifests)
-        names.push_back(manifest.name);
+    for (const PluginManifest& manifest : manifests) names.push_back(manifest.name);
     EXPECT_THAT(names, ElementsAre("alpha", "Mid", "Zeta"));
 
     const PluginManifest* zeta = find_plugin_manifest(manifests, "zEtA");

@@ -26,8 +26,7 @@ bool compile_into(const std::string& driver, std::vector<std::string> arguments,
     arguments.push_back(temporary.string());
     arguments.insert(arguments.end(), after_output.begin(), after_output.end());
     std::string ignored;
-    if (run_embedded_compiler(driver, arguments, ignored, {}) != 0)
-        return false;
+    if (run_embedded_compiler(driver, arguments, ignored, {}) != 0) return false;
     std::error_code error;
     fs::rename(temporary, output, error);
     return !error;
@@ -50,26 +49,22 @@ std::string precompiled_header_key(const std::string& driver, const std::vector<
 }
 
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const fs::path& sdk_root,
-                                                  const std::vector<std::string>& arguments, bool debug,
-                                                  bool console) {
+                                                  const std::vector<std::string>& arguments, bool debug, bool console) {
     const std::string key = precompiled_header_key(driver, arguments, debug, console);
     const fs::path crypto = sdk_root / "native" / "crypto";
     const fs::path object = crypto / ("monocypher-" + key + ".o");
     const fs::path header_path = sdk_root / "api" / ("zoq-" + key + ".pch");
-    if (regular_file(object) && regular_file(header_path))
-        return PrecompiledFiles{object, header_path};
+    if (regular_file(object) && regular_file(header_path)) return PrecompiledFiles{object, header_path};
 
     const Result<NamedMutex> lock =
         NamedMutex::acquire(sdk_root.parent_path(), "zoq_pch_" + sdk_root.filename().string() + "_" + key);
-    if (!lock)
-        return fail(lock.error());
+    if (!lock) return fail(lock.error());
     if (!regular_file(object)) {
         const std::vector<std::string> source = {debug ? "-O0" : "-O3", "-x", "c", "-c",
                                                  (crypto / "monocypher.c").string()};
-        const std::vector<std::string> code = debug ? std::vector<std::string>{"-g"}
-                                                    : std::vector<std::string>{"-ffunction-sections", "-fdata-sections"};
-        if (!compile_into(driver, source, object, code))
-            return PrecompiledFiles{};
+        const std::vector<std::string> code =
+            debug ? std::vector<std::string>{"-g"} : std::vector<std::string>{"-ffunction-sections", "-fdata-sections"};
+        if (!compile_into(driver, source, object, code)) return PrecompiledFiles{};
     }
     if (!regular_file(header_path)) {
         std::error_code ignored;
@@ -78,8 +73,7 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
         line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});
         compile_into(driver, line, header_path);
     }
-    if (!regular_file(object))
-        return PrecompiledFiles{};
+    if (!regular_file(object)) return PrecompiledFiles{};
     return PrecompiledFiles{object, regular_file(header_path) ? header_path : fs::path()};
 }
 

@@ -24,7 +24,6 @@ struct PrecompiledFiles {
 // across processes; fails when the build lock cannot be taken. Compiler
 // diagnostics of these builds are dropped.
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const std::filesystem::path& sdk_root,
-                                                  const std::vector<std::string>& arguments, bool debug,
-                                                  bool console);
+                                                  const std::vector<std::string>& arguments, bool debug, bool console);
 
 } // namespace ZOQ::Compiler

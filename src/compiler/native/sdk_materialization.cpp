@@ -5,9 +5,9 @@
 #include "native/named_mutex.h"
 #include "registry/sdk_texts.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <chrono>
 #include <limits>
 
 namespace ZOQ::Compiler {
@@ -35,7 +35,8 @@ std::string plugin_hash(const std::string& include_text, const std::vector<Plugi
         std::error_code size_error, time_error;
         const uintmax_t size = fs::file_size(header.source, size_error);
         const auto time = fs::last_write_time(header.source, time_error);
-        const int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+        const int64_t nanoseconds =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
         key += "|" + header.name + "|" + header.source.string() + "|";
         key += (size_error ? std::to_string(std::numeric_limits<uint64_t>::max()) : std::to_string(size)) + "|";
         key += time_error ? std::to_string(std::numeric_limits<int64_t>::min()) : std::to_string(nanoseconds);
@@ -52,8 +53,7 @@ bool is_complete(const fs::path& root) {
 Result<fs::path> materialize_sdk(const fs::path& cache_root, const std::string& plugin_include_text,
                                  const std::vector<PluginApiHeader>& headers) {
     std::string key = sdk_fingerprint();
-    if (!plugin_include_text.empty() || !headers.empty())
-        key += "-" + plugin_hash(plugin_include_text, headers);
+    if (!plugin_include_text.empty() || !headers.empty()) key += "-" + plugin_hash(plugin_include_text, headers);
     const fs::path root = cache_root / ("sdk-" + key);
     if (is_complete(root)) {
         mark_folder_in_use(root);
@@ -61,14 +61,12 @@ Result<fs::path> materialize_sdk(const fs::path& cache_root, const std::string& 
             return root;
     }
     const Result<NamedMutex> mutex = NamedMutex::acquire(cache_root, "zoq_sdk_" + key);
-    if (!mutex)
-        return fail(mutex.error());
+    if (!mutex) return fail(mutex.error());
     if (is_complete(root)) {
         mark_folder_in_use(root);
         return root;
     }
-    if (Result<void> written = write_sdk_texts(root); !written)
-        return fail(written.error());
+    if (Result<void> written = write_sdk_texts(root); !written) return fail(written.error());
     mark_folder_in_use(root);
     for (const PluginApiHeader& header : headers) {
         const fs::path destination = root / "api" / header.name;
@@ -80,10 +78,8 @@ Result<fs::path> materialize_sdk(const fs::path& cache_root, const std::string& 
     }
     const std::string plugins = plugin_include_text.empty() ? "#pragma once\n" : plugin_include_text;
     Result<void> written = write_sdk_file(root / "api" / "zoq_plugins.hpp", plugins.data(), plugins.size());
-    if (written)
-        written = write_sdk_file(root / ".complete", "complete\n", 9);
-    if (!written)
-        return fail(written.error());
+    if (written) written = write_sdk_file(root / ".complete", "complete\n", 9);
+    if (!written) return fail(written.error());
     return root;
 }
 
@@ -97,21 +93,17 @@ Result<void> write_sdk_texts(const fs::path& root) {
 Result<void> write_sdk_file(const fs::path& path, const char* bytes, size_t size) {
     std::error_code code;
     fs::create_directories(path.parent_path(), code);
-    if (code)
-        return fail("unable to create internal SDK directory: " + code.message());
+    if (code) return fail("unable to create internal SDK directory: " + code.message());
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return fail("unable to create internal SDK file: " + path.string());
+    if (!file) return fail("unable to create internal SDK file: " + path.string());
     const bool written = std::fwrite(bytes, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written)
-        return fail("unable to write internal SDK file: " + path.string());
+    if (std::fclose(file) != 0 || !written) return fail("unable to write internal SDK file: " + path.string());
     return {};
 }
 
 bool is_sdk_header_name(const std::string& name) {
     for (const SdkText& text : sdk_texts())
-        if (text.path.starts_with("api/") && text.path.substr(4) == name)
-            return true;
+        if (text.path.starts_with("api/") && text.path.substr(4) == name) return true;
     return false;
 }
 

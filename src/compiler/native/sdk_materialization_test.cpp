@@ -1,9 +1,9 @@
 #include "native/sdk_materialization.h"
 
 #include "native/content_hash.h"
-#include "support/scratch_directory.h"
 #include "registry/sdk_identifiers.h"
 #include "registry/sdk_texts.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 

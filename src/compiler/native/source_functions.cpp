@@ -13,8 +13,7 @@ namespace {
 
 bool is_source_function(const clang::FunctionDecl& function) {
     for (const clang::AnnotateAttr* attribute : function.specific_attrs<clang::AnnotateAttr>())
-        if (attribute->getAnnotation() == "zoq.source_function")
-            return true;
+        if (attribute->getAnnotation() == "zoq.source_function") return true;
     return false;
 }
 
@@ -24,16 +23,13 @@ public:
 
     void walk(const clang::DeclContext& context) {
         for (const clang::Decl* declaration : context.decls()) {
-            if (declaration->isFromASTFile())
-                continue;
+            if (declaration->isFromASTFile()) continue;
             if (llvm::isa<clang::LinkageSpecDecl, clang::NamespaceDecl>(declaration)) {
                 walk(*llvm::cast<clang::DeclContext>(declaration));
             } else if (const auto* record = llvm::dyn_cast<clang::CXXRecordDecl>(declaration)) {
-                if (record->isThisDeclarationADefinition() && record->isCompleteDefinition())
-                    walk(*record);
+                if (record->isThisDeclarationADefinition() && record->isCompleteDefinition()) walk(*record);
             } else if (const auto* function = llvm::dyn_cast<clang::FunctionDecl>(declaration)) {
-                if (function->doesThisDeclarationHaveABody() && is_source_function(*function))
-                    record_names(*function);
+                if (function->doesThisDeclarationHaveABody() && is_source_function(*function)) record_names(*function);
             }
         }
     }
@@ -48,8 +44,7 @@ private:
         } else if (const clang::IdentifierInfo* identifier = function->getIdentifier()) {
             name = identifier->getName().str();
         }
-        if (!name.empty())
-            names.push_back(std::move(name));
+        if (!name.empty()) names.push_back(std::move(name));
     }
 
     void record_names(const clang::FunctionDecl& function) {
@@ -59,8 +54,7 @@ private:
         } else if (const auto* destructor = llvm::dyn_cast<clang::CXXDestructorDecl>(&function)) {
             add({destructor, clang::Dtor_Complete});
             add({destructor, clang::Dtor_Base});
-            if (destructor->isVirtual())
-                add({destructor, clang::Dtor_Deleting});
+            if (destructor->isVirtual()) add({destructor, clang::Dtor_Deleting});
         } else {
             add(&function);
         }
@@ -80,8 +74,7 @@ void NativeInspectionConsumer::HandleTranslationUnit(clang::ASTContext& context)
 std::unique_ptr<clang::ASTConsumer> NativeInspectionAction::CreateASTConsumer(clang::CompilerInstance& compiler,
                                                                               llvm::StringRef file) {
     std::unique_ptr<clang::ASTConsumer> code_generator = EmitObjAction::CreateASTConsumer(compiler, file);
-    if (!code_generator)
-        return nullptr;
+    if (!code_generator) return nullptr;
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
     consumers.push_back(std::move(code_generator));

@@ -14,7 +14,8 @@ namespace ZOQ::Compiler {
 // their variants. Declarations from a precompiled header are not looked at.
 class NativeInspectionConsumer : public clang::ASTConsumer {
 public:
-    explicit NativeInspectionConsumer(std::vector<std::string>& source_functions) : source_functions(source_functions) {}
+    explicit NativeInspectionConsumer(std::vector<std::string>& source_functions)
+        : source_functions(source_functions) {}
     void HandleTranslationUnit(clang::ASTContext& context) override;
 
 private:

@@ -33,16 +33,17 @@ Collected collect(const ScratchDirectory& scratch, const std::string& text, std:
 
 TEST(SourceFunctions, RecordsAnnotatedDefinitionsInSourceOrder) {
     ScratchDirectory scratch;
-    const std::string text = marker + "SF int free_fn() { return 1; }\n"
-                                      "SF int declared_only();\n"
-                                      "int plain() { return 2; }\n"
-                                      "namespace ns { SF int in_namespace() { return 3; } }\n"
-                                      "struct Widget { SF Widget() {} SF ~Widget() {} SF int method() { return 4; } };\n"
-                                      "struct Base { SF virtual ~Base() {} };\n"
-                                      "extern \"C\" { SF int c_linkage() { return 5; } }\n"
-                                      "template <typename T> SF int in_template() { return 6; }\n"
-                                      "template <typename T> struct Holder { SF int get() { return 7; } };\n"
-                                      "template <> struct Holder<int> { SF int get() { return 8; } };\n";
+    const std::string text = marker +
+                             "SF int free_fn() { return 1; }\n"
+                             "SF int declared_only();\n"
+                             "int plain() { return 2; }\n"
+                             "namespace ns { SF int in_namespace() { return 3; } }\n"
+                             "struct Widget { SF Widget() {} SF ~Widget() {} SF int method() { return 4; } };\n"
+                             "struct Base { SF virtual ~Base() {} };\n"
+                             "extern \"C\" { SF int c_linkage() { return 5; } }\n"
+                             "template <typename T> SF int in_template() { return 6; }\n"
+                             "template <typename T> struct Holder { SF int get() { return 7; } };\n"
+                             "template <> struct Holder<int> { SF int get() { return 8; } };\n";
     const Collected run = collect(scratch, text, {"-c", "-o", (scratch / "game.unit0.o").string()});
     EXPECT_EQ(run.result, 0) << run.output;
     EXPECT_THAT(run.names, ElementsAre("_Z7free_fnv", "_ZN2ns12in_namespaceEv", "_ZN6WidgetC1Ev", "_ZN6WidgetC2Ev",
@@ -72,14 +73,15 @@ TEST(SourceFunctions, NothingFromThePrecompiledHeaderOrWithoutAnObject) {
     for (int i = 0; i < 2; i++) {
         std::string plain_output;
         const std::string plain = (scratch / "plain.cpp").string();
-        EXPECT_EQ(run_embedded_compiler(driver, {"-g", "-mllvm", "-dwarf-linkage-names=Abstract", "-c", plain, "-o",
-                                                 (scratch / "plain.o").string()},
+        EXPECT_EQ(run_embedded_compiler(driver,
+                                        {"-g", "-mllvm", "-dwarf-linkage-names=Abstract", "-c", plain, "-o",
+                                         (scratch / "plain.o").string()},
                                         plain_output, {{plain, "int f() { return 1; }\n", false}}),
                   0)
             << plain_output;
-        const Collected debug = collect(scratch, marker + "SF int own() { return 1; }\n",
-                                        {"-g", "-mllvm", "-dwarf-linkage-names=Abstract", "-c", "-o",
-                                         (scratch / "debug.o").string()});
+        const Collected debug =
+            collect(scratch, marker + "SF int own() { return 1; }\n",
+                    {"-g", "-mllvm", "-dwarf-linkage-names=Abstract", "-c", "-o", (scratch / "debug.o").string()});
         EXPECT_EQ(debug.result, 0) << debug.output;
         EXPECT_THAT(debug.names, ElementsAre("_Z3ownv"));
     }

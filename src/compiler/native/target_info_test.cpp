@@ -27,8 +27,7 @@ TEST(TargetInfo, ParsesPlatformAndArchitectureWords) {
         {"win", "x64", {}},
         {"linux", "x64 ", {os_linux, 0, format_elf, false}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(parse_target(c.platform, c.arch), c.expected) << c.platform << "/" << c.arch;
+    for (const Case& c : cases) EXPECT_EQ(parse_target(c.platform, c.arch), c.expected) << c.platform << "/" << c.arch;
     EXPECT_FALSE(is_valid_target(parse_target("windows", "x86")));
     EXPECT_TRUE(is_valid_target(parse_target("mac", "x86_64")));
 }

@@ -82,8 +82,7 @@ public:
                 remaining_ |= static_cast<uint64_t>(static_cast<unsigned char>(*data)) << (8 * size_bytes_);
                 ++data;
                 --size;
-                if (++size_bytes_ == 8 && !open_file())
-                    return false;
+                if (++size_bytes_ == 8 && !open_file()) return false;
             } else {
                 const size_t take = remaining_ < size ? static_cast<size_t>(remaining_) : size;
                 file_.write(data, static_cast<std::streamsize>(take));
@@ -91,8 +90,7 @@ public:
                 data += take;
                 size -= take;
                 remaining_ -= take;
-                if (remaining_ == 0 && !close_file())
-                    return false;
+                if (remaining_ == 0 && !close_file()) return false;
             }
         }
         return true;
@@ -128,8 +126,7 @@ private:
             return false;
         }
         file_.clear();
-        if (files_ && !record_file())
-            return false;
+        if (files_ && !record_file()) return false;
         path_.clear();
         state_ = State::path;
         return true;
@@ -167,7 +164,8 @@ private:
 
 Result<void> extract_toolchain_archive(std::string_view pack, const fs::path& destination,
                                        std::vector<ManifestEntry>* files) {
-    if (pack.size() < toolchain_pack_magic.size() || pack.substr(0, toolchain_pack_magic.size()) != toolchain_pack_magic) {
+    if (pack.size() < toolchain_pack_magic.size() ||
+        pack.substr(0, toolchain_pack_magic.size()) != toolchain_pack_magic) {
         return fail("the embedded toolchain archive has an unknown format");
     }
     // One stream, no memory limit, no flags (no concatenated streams, the
@@ -196,8 +194,7 @@ Result<void> extract_toolchain_archive(std::string_view pack, const fs::path& de
         }
         if (!writer.consume(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream.avail_out))
             return fail(reason);
-        if (result == LZMA_STREAM_END)
-            break;
+        if (result == LZMA_STREAM_END) break;
     }
     if (writer.inside_record()) {
         return fail("the embedded toolchain archive is truncated");
@@ -238,19 +235,16 @@ std::optional<std::string> damage_of(const fs::path& folder) {
     static std::mutex guard;
     static std::set<fs::path> intact;
     const std::lock_guard<std::mutex> lock(guard);
-    if (intact.count(folder))
-        return std::nullopt;
+    if (intact.count(folder)) return std::nullopt;
     std::optional<std::string> damaged = find_damaged_file(folder);
-    if (!damaged)
-        intact.insert(folder);
+    if (!damaged) intact.insert(folder);
     return damaged;
 }
 
 } // namespace
 
 Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::path& root) {
-    if (pack.bytes.empty())
-        return fail("this executable does not carry the native toolchain");
+    if (pack.bytes.empty()) return fail("this executable does not carry the native toolchain");
     const fs::path folder = root / ("toolchain-" + pack.identifier);
     const fs::path marker = folder / ".complete";
     bool damaged = false;
@@ -258,8 +252,7 @@ Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::pat
         mark_folder_in_use(folder);
         if (is_file(marker)) { // not pruned before it was marked
             const std::optional<std::string> file = damage_of(folder);
-            if (!file)
-                return folder;
+            if (!file) return folder;
             std::cerr << "the installed toolchain " << folder.string() << " is damaged ("
                       << (*file == toolchain_manifest_name ? "its manifest is missing" : *file + " changed")
                       << "); installing it again\n";
@@ -269,11 +262,9 @@ Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::pat
 
     std::error_code error;
     fs::create_directories(root, error);
-    if (error)
-        return fail("unable to create " + root.string() + ": " + error.message());
+    if (error) return fail("unable to create " + root.string() + ": " + error.message());
     const Result<NamedMutex> mutex = NamedMutex::acquire(root, "zoq_toolchain_" + pack.identifier);
-    if (!mutex)
-        return fail(mutex.error());
+    if (!mutex) return fail(mutex.error());
     // Another process may have installed it, or installed it again, meanwhile.
     if (is_file(marker) && !(damaged && find_damaged_file(folder))) {
         mark_folder_in_use(folder);
@@ -298,8 +289,7 @@ Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::pat
     const fs::path aside = folder.string() + ".partial" + std::to_string(::getpid()) + "-old";
     fs::rename(folder, aside, error);
     fs::rename(staging, folder, error);
-    if (error)
-        return fail("unable to install the toolchain in " + folder.string() + ": " + error.message());
+    if (error) return fail("unable to install the toolchain in " + folder.string() + ": " + error.message());
     fs::remove_all(aside, error);
     return folder;
 }
@@ -308,15 +298,13 @@ namespace {
 
 bool same_content(const fs::path& a, const fs::path& b) {
     std::error_code error;
-    if (!fs::is_regular_file(b, error) || fs::file_size(a, error) != fs::file_size(b, error) || error)
-        return false;
+    if (!fs::is_regular_file(b, error) || fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
     std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
     std::vector<char> x(1 << 16), y(1 << 16);
     while (left && right) {
         left.read(x.data(), static_cast<std::streamsize>(x.size()));
         right.read(y.data(), static_cast<std::streamsize>(y.size()));
-        if (left.gcount() != right.gcount() || std::memcmp(x.data(), y.data(), left.gcount()) != 0)
-            return false;
+        if (left.gcount() != right.gcount() || std::memcmp(x.data(), y.data(), left.gcount()) != 0) return false;
     }
     return left.eof() && right.eof();
 }
@@ -328,19 +316,15 @@ Result<std::string> extract_target_component(const fs::path& toolchain, const fs
     if (fs::is_symlink(fs::symlink_status(file, error)))
         return fail("the target component " + file.string() + " is a link");
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return fail("unable to read the target component " + file.string());
+    if (!in) return fail("unable to read the target component " + file.string());
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string id = content_hash(bytes);
     const fs::path marker = toolchain / (".component-" + file.stem().string() + "-" + id);
-    if (is_file(marker))
-        return id;
+    if (is_file(marker)) return id;
 
     const Result<NamedMutex> mutex = NamedMutex::acquire(toolchain.parent_path(), "zoq_component_" + id);
-    if (!mutex)
-        return fail(mutex.error());
-    if (is_file(marker))
-        return id;
+    if (!mutex) return fail(mutex.error());
+    if (is_file(marker)) return id;
     const fs::path staging = toolchain.string() + ".component" + std::to_string(::getpid());
     fs::remove_all(staging, error);
     std::vector<ManifestEntry> files;
@@ -351,16 +335,14 @@ Result<std::string> extract_target_component(const fs::path& toolchain, const fs
     std::vector<ManifestEntry> copied;
     for (const ManifestEntry& file : files) {
         const fs::path destination = toolchain / file.path;
-        if (same_content(staging / file.path, destination))
-            continue;
+        if (same_content(staging / file.path, destination)) continue;
         // Replaced, not written over: processes may be reading the old file.
         const fs::path temporary = destination.string() + ".new" + std::to_string(::getpid());
         fs::create_directories(destination.parent_path());
         fs::copy_file(staging / file.path, temporary, fs::copy_options::overwrite_existing);
         fs::rename(temporary, destination);
         Result<ManifestEntry> entry = describe_installed_file(toolchain, file.path, file.hash);
-        if (!entry)
-            return fail(entry.error());
+        if (!entry) return fail(entry.error());
         copied.push_back(std::move(*entry));
     }
     fs::remove_all(staging, error);

@@ -39,7 +39,6 @@ Result<std::filesystem::path> install_toolchain_pack(const ToolchainPack& pack, 
 
 // Merges a target component file (same record format) into an installed
 // toolchain folder, once per component content; returns the content identifier.
-Result<std::string> extract_target_component(const std::filesystem::path& toolchain,
-                                             const std::filesystem::path& file);
+Result<std::string> extract_target_component(const std::filesystem::path& toolchain, const std::filesystem::path& file);
 
 } // namespace ZOQ::Compiler

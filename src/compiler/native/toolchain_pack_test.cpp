@@ -1,8 +1,8 @@
 #include "native/toolchain_pack.h"
 
 #include "native/content_hash.h"
-#include "support/scratch_directory.h"
 #include "native/toolchain_pack_writer.h"
+#include "support/scratch_directory.h"
 
 #include <chrono>
 #include <fstream>
@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 std::string records_of(std::initializer_list<std::pair<std::string, std::string>> files) {
     std::string records;
-    for (const auto& [path, content] : files)
-        append_pack_record(records, path, content);
+    for (const auto& [path, content] : files) append_pack_record(records, path, content);
     return records;
 }
 
@@ -132,9 +131,11 @@ TEST(ToolchainPack, DamagedInstallationsAreInstalledAgain) {
         {"same size", [](const fs::path& f) { write_file(f / "include/a.h", "int b;"); }, true},
         {"removed", [](const fs::path& f) { fs::remove(f / "lib/libx.a"); }, true},
         {"no manifest", [](const fs::path& f) { fs::remove(f / ".manifest"); }, true},
-        {"touched", [](const fs::path& f) {
+        {"touched",
+         [](const fs::path& f) {
              fs::last_write_time(f / "include/a.h", fs::last_write_time(f / "include/a.h") - std::chrono::hours(1));
-         }, false},
+         },
+         false},
         {"file added", [](const fs::path& f) { write_file(f / "include/new.h", ""); }, false},
     };
     const std::string bytes = pack_records(records_of({{"include/a.h", "int a;"}, {"lib/libx.a", "archive"}}));
@@ -144,8 +145,7 @@ TEST(ToolchainPack, DamagedInstallationsAreInstalledAgain) {
         const fs::path folder = dir / ("cache/toolchain-" + pack.identifier);
         {
             const pid_t pid = ::fork(); // a process of its own: one check per process
-            if (pid == 0)
-                ::_exit(install_toolchain_pack(pack, dir / "cache") ? 0 : 1);
+            if (pid == 0) ::_exit(install_toolchain_pack(pack, dir / "cache") ? 0 : 1);
             int status = 0;
             ::waitpid(pid, &status, 0);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
@@ -160,7 +160,8 @@ TEST(ToolchainPack, DamagedInstallationsAreInstalledAgain) {
         EXPECT_EQ(find_damaged_file(folder), std::nullopt) << c.name;
         EXPECT_EQ(said.empty(), !c.damaged) << c.name << ": " << said;
         if (c.damaged) {
-            EXPECT_THAT(said, testing::MatchesRegex("the installed toolchain .* is damaged \\(.*\\); installing it again\n"));
+            EXPECT_THAT(said,
+                        testing::MatchesRegex("the installed toolchain .* is damaged \\(.*\\); installing it again\n"));
         }
     }
 }
@@ -169,7 +170,8 @@ TEST(ToolchainPack, ConcurrentProcessesShareOneInstallation) {
     ScratchDirectory dir;
     std::string records;
     for (int i = 0; i < 200; ++i)
-        append_pack_record(records, "lib/file" + std::to_string(i), std::string(20000, static_cast<char>('a' + i % 26)));
+        append_pack_record(records, "lib/file" + std::to_string(i),
+                           std::string(20000, static_cast<char>('a' + i % 26)));
     const std::string bytes = pack_records(records);
     const ToolchainPack pack = pack_of(bytes);
     std::vector<pid_t> children;
@@ -187,8 +189,7 @@ TEST(ToolchainPack, ConcurrentProcessesShareOneInstallation) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     int folders = 0;
-    for (const auto& entry : fs::directory_iterator(dir / "cache"))
-        folders += entry.is_directory();
+    for (const auto& entry : fs::directory_iterator(dir / "cache")) folders += entry.is_directory();
     EXPECT_EQ(folders, 1);
 }
 
@@ -196,9 +197,11 @@ TEST(ToolchainPack, MergesTargetComponentsByContent) {
     ScratchDirectory dir;
     const fs::path toolchain = dir / "cache/toolchain-0000000000000000";
     write_file(toolchain / "bin/kept.cfg", "kept");
-    ASSERT_TRUE(write_toolchain_manifest(toolchain, {describe_installed_file(toolchain, "bin/kept.cfg", content_hash("kept")).value()}));
+    ASSERT_TRUE(write_toolchain_manifest(
+        toolchain, {describe_installed_file(toolchain, "bin/kept.cfg", content_hash("kept")).value()}));
     const fs::path component = dir / "lib_android/android-arm64.zoqtarget";
-    write_file(component, pack_records(records_of({{"zoq/android-arm64/lib/link.txt", "-lone"}, {"bin/kept.cfg", "kept"}})));
+    write_file(component,
+               pack_records(records_of({{"zoq/android-arm64/lib/link.txt", "-lone"}, {"bin/kept.cfg", "kept"}})));
 
     const Result<std::string> first = extract_target_component(toolchain, component);
     ASSERT_TRUE(first) << first.error();
@@ -208,7 +211,8 @@ TEST(ToolchainPack, MergesTargetComponentsByContent) {
     EXPECT_EQ(read_file(toolchain / "zoq/android-arm64/lib/link.txt"), "-lone");
 
     const auto kept_time = fs::last_write_time(toolchain / "bin/kept.cfg");
-    write_file(component, pack_records(records_of({{"zoq/android-arm64/lib/link.txt", "-ltwo"}, {"bin/kept.cfg", "kept"}})));
+    write_file(component,
+               pack_records(records_of({{"zoq/android-arm64/lib/link.txt", "-ltwo"}, {"bin/kept.cfg", "kept"}})));
     const Result<std::string> second = extract_target_component(toolchain, component);
     ASSERT_TRUE(second) << second.error();
     EXPECT_NE(*second, id);

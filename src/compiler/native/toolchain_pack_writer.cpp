@@ -13,8 +13,7 @@ namespace {
 
 std::string size_field(uint64_t size) {
     std::string field(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        field[i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    for (int i = 0; i < 8; ++i) field[i] = static_cast<char>((size >> (8 * i)) & 0xff);
     return field;
 }
 
@@ -32,8 +31,7 @@ public:
             result = lzma_easy_encoder(&stream_, 6, LZMA_CHECK_CRC64);
         }
         ok_ = result == LZMA_OK;
-        if (!ok_)
-            error_ = "unable to start the xz encoder (" + std::to_string(result) + ")";
+        if (!ok_) error_ = "unable to start the xz encoder (" + std::to_string(result) + ")";
     }
     ~XzWriter() { lzma_end(&stream_); }
 
@@ -52,8 +50,7 @@ private:
             stream_.avail_out = sizeof buffer_;
             const lzma_ret result = lzma_code(&stream_, action);
             out_.write(reinterpret_cast<const char*>(buffer_), sizeof buffer_ - stream_.avail_out);
-            if (result == LZMA_STREAM_END)
-                break;
+            if (result == LZMA_STREAM_END) break;
             if (result != LZMA_OK) {
                 error_ = "xz encoder error " + std::to_string(result);
                 ok_ = false;
@@ -85,8 +82,7 @@ bool write_entry(XzWriter& xz, const PackEntry& entry, std::string& error) {
         error = "unable to read " + entry.source.string();
         return false;
     }
-    if (!xz.write(entry.path + '\0' + size_field(size)))
-        return false;
+    if (!xz.write(entry.path + '\0' + size_field(size))) return false;
     std::vector<char> chunk(1 << 20);
     uint64_t left = size;
     while (left > 0) {
@@ -95,8 +91,7 @@ bool write_entry(XzWriter& xz, const PackEntry& entry, std::string& error) {
             error = "unable to read " + entry.source.string();
             return false;
         }
-        if (!xz.write(chunk.data(), static_cast<size_t>(in.gcount())))
-            return false;
+        if (!xz.write(chunk.data(), static_cast<size_t>(in.gcount()))) return false;
         left -= static_cast<uint64_t>(in.gcount());
     }
     return true;
@@ -115,13 +110,10 @@ Result<void> write_toolchain_pack(const std::vector<PackEntry>& entries, std::os
     out.write(toolchain_pack_magic.data(), static_cast<std::streamsize>(toolchain_pack_magic.size()));
     std::string error;
     XzWriter xz(out, threads, error);
-    if (!xz.ok())
-        return fail(error);
+    if (!xz.ok()) return fail(error);
     for (const PackEntry& entry : entries)
-        if (!write_entry(xz, entry, error))
-            return fail(error);
-    if (!xz.finish())
-        return fail(error);
+        if (!write_entry(xz, entry, error)) return fail(error);
+    if (!xz.finish()) return fail(error);
     return {};
 }
 

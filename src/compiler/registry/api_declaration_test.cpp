@@ -5,8 +5,7 @@
 namespace ZOQ::Compiler {
 namespace {
 
-TEST(SplitParameter, SeparatesTypeAndName)
-{
+TEST(SplitParameter, SeparatesTypeAndName) {
     struct Case {
         const char* text;
         const char* type;
@@ -30,10 +29,10 @@ TEST(SplitParameter, SeparatesTypeAndName)
     }
 }
 
-TEST(ParseApiDeclaration, ReadsNameParametersAndQualifiers)
-{
+TEST(ParseApiDeclaration, ReadsNameParametersAndQualifiers) {
     ApiDeclaration d;
-    parse_api_declaration(d, "dictionary@ f(const string&in key, array<int, 3>@ list = null, int x = max(1, 2), void) const property");
+    parse_api_declaration(
+        d, "dictionary@ f(const string&in key, array<int, 3>@ list = null, int x = max(1, 2), void) const property");
     ASSERT_TRUE(d.valid);
     EXPECT_EQ(d.return_type, "dictionary@");
     EXPECT_EQ(d.name, "f");
@@ -54,8 +53,7 @@ TEST(ParseApiDeclaration, ReadsNameParametersAndQualifiers)
     EXPECT_TRUE(d.parameters.empty());
 }
 
-TEST(ParseApiDeclaration, RejectsMalformedTexts)
-{
+TEST(ParseApiDeclaration, RejectsMalformedTexts) {
     for (const char* text : {"", "void f", "void f)", ")void f(", "void (int x)"}) {
         ApiDeclaration d;
         parse_api_declaration(d, text);
@@ -67,8 +65,7 @@ TEST(ParseApiDeclaration, RejectsMalformedTexts)
     EXPECT_EQ(d.return_type, "int&");
 }
 
-TEST(StripSuffix, RemovesAndTrimsOnlyOnMatch)
-{
+TEST(StripSuffix, RemovesAndTrimsOnlyOnMatch) {
     std::string text = " const vector &in";
     EXPECT_TRUE(strip_suffix(text, "&in"));
     EXPECT_EQ(text, "const vector");
@@ -76,17 +73,16 @@ TEST(StripSuffix, RemovesAndTrimsOnlyOnMatch)
     EXPECT_EQ(text, "const vector");
 }
 
-TEST(NormalizeApiType, FoldsArraysAndInt32)
-{
+TEST(NormalizeApiType, FoldsArraysAndInt32) {
     struct Case {
         const char* text;
         const char* normalized;
     } cases[] = {
-        {" int32 ", "int"},         {"uint32[]", "uint[]"}, {"array< int32 >", "int[]"},
-        {"array<array<uint32>>", "uint[][]"}, {"vector [ ]", "vector [ ]"}, {"string", "string"},
+        {" int32 ", "int"},           {"uint32[]", "uint[]"},
+        {"array< int32 >", "int[]"},  {"array<array<uint32>>", "uint[][]"},
+        {"vector [ ]", "vector [ ]"}, {"string", "string"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(normalize_api_type(c.text), c.normalized) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(normalize_api_type(c.text), c.normalized) << c.text;
 }
 
 } // namespace

@@ -7,8 +7,7 @@
 namespace ZOQ::Compiler {
 namespace {
 
-TEST(ApiConversionRows, ListTheCastsBetweenReferenceTypes)
-{
+TEST(ApiConversionRows, ListTheCastsBetweenReferenceTypes) {
     auto rows = api_conversion_rows();
     ASSERT_EQ(rows.size(), 139u);
     EXPECT_EQ(rows.front().type, "asset_decryptor");
@@ -24,8 +23,7 @@ TEST(ApiConversionRows, ListTheCastsBetweenReferenceTypes)
     EXPECT_EQ(from_datastream, 24);
 }
 
-TEST(ApiGlobalPropertyRows, HoldDeclarationsThenAccessors)
-{
+TEST(ApiGlobalPropertyRows, HoldDeclarationsThenAccessors) {
     auto rows = api_global_property_rows();
     ASSERT_EQ(rows.size(), 176u);
     EXPECT_EQ(rows[0].namespace_name, "spec");
@@ -44,12 +42,10 @@ TEST(ApiGlobalPropertyRows, HoldDeclarationsThenAccessors)
     EXPECT_EQ(rows[91].access_mask, 0x8000u);
     EXPECT_EQ(rows[175].text, "get_window");
     EXPECT_EQ(rows[175].access_mask, 0x800u);
-    for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i].is_accessor, i >= 91) << i;
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].is_accessor, i >= 91) << i;
 }
 
-TEST(ApiTypeHasConversion, FollowsCastMethods)
-{
+TEST(ApiTypeHasConversion, FollowsCastMethods) {
     struct Case {
         const char* source;
         const char* target;
@@ -75,8 +71,7 @@ TEST(ApiTypeHasConversion, FollowsCastMethods)
     EXPECT_TRUE(api_type_has_conversion("audio::audio_node", "audio::sound", false, false));
 }
 
-TEST(IsApiGlobalVirtualProperty, MatchesAccessorRowsOnly)
-{
+TEST(IsApiGlobalVirtualProperty, MatchesAccessorRowsOnly) {
     for (const char* name : {"window", "MOUSE_AVAILABLE", "mouse_grab", "cin", "sound_default_engine"})
         EXPECT_TRUE(is_api_global_virtual_property(name)) << name;
     for (const char* name : {"get_window", "FLOAT_MAX", "NEWLINE_CR", "audio::sound_default_engine"})
@@ -87,17 +82,33 @@ TEST(IsApiGlobalVirtualProperty, MatchesAccessorRowsOnly)
     EXPECT_TRUE(is_api_global_virtual_property("window"));
 }
 
-TEST(DeriveApiMembers, DeclaresEveryMemberInTheApiNotation)
-{
+TEST(DeriveApiMembers, DeclaresEveryMemberInTheApiNotation) {
     std::vector<ApiObjectType> types = {
-        {"widget", {}, {{"id", "const uint64"}},
-         {{"widget", "n1", "void", {{"const string&in", "title", false, "", 0}, {"uint", "flags", true, "0", 0}}, 0, 0, false},
+        {"widget",
+         {},
+         {{"id", "const uint64"}},
+         {{"widget",
+           "n1",
+           "void",
+           {{"const string&in", "title", false, "", 0}, {"uint", "flags", true, "0", 0}},
+           0,
+           0,
+           false},
           {"~widget", "n2", "void", {}, 0, 0, false},
           {"get_title", "n3", "string", {}, 1, 0, false},
           {"opCast", "n4", "vector@", {}, 0, 0, false}},
-         true, false, false, true},
-        {"spec::point", {}, {{"x", "float"}}, {{"point", "n5", "void", {{"float", "", false, "", 0}}, 0, 0, false}},
-         false, false, true, false},
+         true,
+         false,
+         false,
+         true},
+        {"spec::point",
+         {},
+         {{"x", "float"}},
+         {{"point", "n5", "void", {{"float", "", false, "", 0}}, 0, 0, false}},
+         false,
+         false,
+         true,
+         false},
         {"vector", {}, {}, {{"vector", "n6", "void", {}, 0, 0, false}}, false, false, false, false},
     };
     ApiMembers members = derive_api_members(types);
@@ -116,8 +127,7 @@ TEST(DeriveApiMembers, DeclaresEveryMemberInTheApiNotation)
     EXPECT_EQ(members.value_members[2].type, "vector");
 }
 
-TEST(ApiMemberLookups, AnswerFromTheObjectTypeTable)
-{
+TEST(ApiMemberLookups, AnswerFromTheObjectTypeTable) {
     EXPECT_TRUE(api_object_type_has_member("game_window", "title"));
     EXPECT_TRUE(api_object_type_has_member("game_window", "get_title"));
     EXPECT_TRUE(api_object_type_has_member("spec::game_window", "show"));
@@ -130,8 +140,7 @@ TEST(ApiMemberLookups, AnswerFromTheObjectTypeTable)
     EXPECT_FALSE(api_value_type_has_member("game_window", "title"));
 }
 
-TEST(AppendDeclarationTypeUses, GivesColumnsOfEachTypeText)
-{
+TEST(AppendDeclarationTypeUses, GivesColumnsOfEachTypeText) {
     std::vector<DeclarationTypeUse> uses;
     append_declaration_type_uses(uses, "bool set_title(const string&in title)");
     append_declaration_type_uses(uses, "int f(int a, int b, float c, vector d)");
@@ -139,7 +148,8 @@ TEST(AppendDeclarationTypeUses, GivesColumnsOfEachTypeText)
     struct Expected {
         const char* type;
         int64_t column;
-    } expected[] = {{"bool", 1}, {"const string&in", 16}, {"int", 1}, {"int", 7}, {"int", 14}, {"float", 21}, {"vector", 30}, {"const uint64", 1}};
+    } expected[] = {{"bool", 1}, {"const string&in", 16}, {"int", 1},     {"int", 7},
+                    {"int", 14}, {"float", 21},           {"vector", 30}, {"const uint64", 1}};
     ASSERT_EQ(uses.size(), std::size(expected));
     for (size_t i = 0; i < uses.size(); ++i) {
         EXPECT_EQ(uses[i].type_text, expected[i].type) << i;

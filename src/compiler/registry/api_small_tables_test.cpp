@@ -10,16 +10,13 @@
 namespace ZOQ::Compiler {
 namespace {
 
-const ApiEnum* find_enum(const std::vector<ApiEnum>& rows, const std::string& name)
-{
+const ApiEnum* find_enum(const std::vector<ApiEnum>& rows, const std::string& name) {
     for (const ApiEnum& row : rows)
-        if (row.name == name)
-            return &row;
+        if (row.name == name) return &row;
     return nullptr;
 }
 
-TEST(FuncdefTable, HoldsTheCallbackTypes)
-{
+TEST(FuncdefTable, HoldsTheCallbackTypes) {
     const auto& rows = *api_funcdefs();
     ASSERT_EQ(rows.size(), 24u);
     EXPECT_EQ(rows[0].name, "thread_callback");
@@ -47,8 +44,7 @@ TEST(FuncdefTable, HoldsTheCallbackTypes)
     EXPECT_TRUE(rows[13].parameters[3].has_default);
 }
 
-TEST(ConstantTable, HoldsTheGlobalProperties)
-{
+TEST(ConstantTable, HoldsTheGlobalProperties) {
     const auto& rows = *api_global_properties();
     ASSERT_EQ(rows.size(), 77u);
     EXPECT_EQ(rows.front().name, "FLOAT_MAX");
@@ -67,12 +63,10 @@ TEST(ConstantTable, HoldsTheGlobalProperties)
     EXPECT_EQ(rows[56].native_name, "zoq_newline_cr");
     EXPECT_EQ(rows[61].name, "DATE_TIME_REGEX_ISO8601");
     EXPECT_EQ(rows[62].name, "DATE_TIME_FORMAT_ISO8601_FRAC");
-    for (const ApiConstant& row : rows)
-        EXPECT_NE(row.name, "NEWLINE_CR");
+    for (const ApiConstant& row : rows) EXPECT_NE(row.name, "NEWLINE_CR");
 }
 
-TEST(EnumTable, HoldsEveryEnumInOrder)
-{
+TEST(EnumTable, HoldsEveryEnumInOrder) {
     const auto& rows = *api_enums();
     ASSERT_EQ(rows.size(), 86u);
     size_t members = 0;
@@ -126,8 +120,7 @@ TEST(EnumTable, HoldsEveryEnumInOrder)
     }
 }
 
-TEST(ThreadViews, ReturnTheProcessTableWithAnEmptyMap)
-{
+TEST(ThreadViews, ReturnTheProcessTableWithAnEmptyMap) {
     auto funcdefs = api_funcdefs();
     EXPECT_EQ(api_funcdefs().get(), funcdefs.get());
     EXPECT_EQ(api_enums().get(), api_enums().get());
@@ -137,8 +130,7 @@ TEST(ThreadViews, ReturnTheProcessTableWithAnEmptyMap)
     EXPECT_EQ((*funcdefs)[7].name, "audio_engine_processing_callback");
 }
 
-TEST(ThreadViews, RequalifyNamesAndTypesOfTheMappedModule)
-{
+TEST(ThreadViews, RequalifyNamesAndTypesOfTheMappedModule) {
     auto plain_funcdefs = api_funcdefs();
     auto plain_enums = api_enums();
     auto plain_constants = api_global_properties();
@@ -170,10 +162,11 @@ TEST(ThreadViews, RequalifyNamesAndTypesOfTheMappedModule)
     EXPECT_EQ((*plain_enums)[67].name, "audio_error_state");
 }
 
-TEST(ThreadViews, QualifyRowsOfEveryKind)
-{
+TEST(ThreadViews, QualifyRowsOfEveryKind) {
     ModuleMapScope map({{"sound", "audio"}});
-    ApiFunction function{"sound_play", "zoq_sound_play", "sound@", {{"audio_engine@", "engine", true, "sound_default_engine", 0}}, 1, 14, true};
+    ApiFunction function{
+        "sound_play", "zoq_sound_play", "sound@", {{"audio_engine@", "engine", true, "sound_default_engine", 0}}, 1, 14,
+        true};
     ApiFunction method = function;
     qualify_function_row(function, false);
     qualify_function_row(method, true);
@@ -199,19 +192,16 @@ TEST(ThreadViews, QualifyRowsOfEveryKind)
     EXPECT_EQ(type.methods[0].return_type, "audio::sound@");
 }
 
-TEST(ThreadViews, EmptyNamespaceStillCopies)
-{
+TEST(ThreadViews, EmptyNamespaceStillCopies) {
     auto plain = api_enums();
     ModuleMapScope map({{"sound", ""}});
     auto copy = api_enums();
     EXPECT_NE(copy.get(), plain.get());
     ASSERT_EQ(copy->size(), plain->size());
-    for (size_t i = 0; i < copy->size(); ++i)
-        EXPECT_EQ((*copy)[i].name, (*plain)[i].name);
+    for (size_t i = 0; i < copy->size(); ++i) EXPECT_EQ((*copy)[i].name, (*plain)[i].name);
 }
 
-TEST(ThreadViews, MapChangesRebuildWhileAnotherThreadKeepsItsView)
-{
+TEST(ThreadViews, MapChangesRebuildWhileAnotherThreadKeepsItsView) {
     ModuleMapScope map({{"sound", "a"}});
     auto first = api_funcdefs();
     EXPECT_EQ((*first)[7].name, "a::audio_engine_processing_callback");
@@ -219,8 +209,7 @@ TEST(ThreadViews, MapChangesRebuildWhileAnotherThreadKeepsItsView)
     std::vector<std::string> seen;
     std::thread other([&] {
         ModuleMapScope other_map({{"sound", "b"}});
-        for (int i = 0; i < 200; ++i)
-            seen.push_back((*api_funcdefs())[7].name);
+        for (int i = 0; i < 200; ++i) seen.push_back((*api_funcdefs())[7].name);
     });
     for (const char* ns : {"b", "a", "b", "a"}) {
         compiler_options().module_namespaces = {{"sound", ns}};
@@ -228,36 +217,28 @@ TEST(ThreadViews, MapChangesRebuildWhileAnotherThreadKeepsItsView)
         EXPECT_EQ((*view)[7].name, std::string(ns) + "::audio_engine_processing_callback");
     }
     other.join();
-    for (const std::string& name : seen)
-        EXPECT_EQ(name, "b::audio_engine_processing_callback");
+    for (const std::string& name : seen) EXPECT_EQ(name, "b::audio_engine_processing_callback");
     EXPECT_EQ((*first)[7].name, "a::audio_engine_processing_callback") << "an old view stays valid and unchanged";
     compiler_options().module_namespaces.clear();
     EXPECT_EQ((*api_funcdefs())[7].name, "audio_engine_processing_callback");
 }
 
-TEST(ThreadViews, ConcurrentFirstCallsShareOneTable)
-{
+TEST(ThreadViews, ConcurrentFirstCallsShareOneTable) {
     const std::vector<ApiEnum>* seen[4] = {};
     std::vector<std::thread> threads;
-    for (auto& slot : seen)
-        threads.emplace_back([&slot] { slot = api_enums().get(); });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const auto* table : seen)
-        EXPECT_EQ(table, api_enums().get());
+    for (auto& slot : seen) threads.emplace_back([&slot] { slot = api_enums().get(); });
+    for (std::thread& thread : threads) thread.join();
+    for (const auto* table : seen) EXPECT_EQ(table, api_enums().get());
 }
 
 int build_attempts = 0;
 
-void build_after_one_failure(std::vector<int>& rows)
-{
-    if (++build_attempts == 1)
-        throw std::runtime_error("out of memory");
+void build_after_one_failure(std::vector<int>& rows) {
+    if (++build_attempts == 1) throw std::runtime_error("out of memory");
     rows = {1, 2, 3};
 }
 
-TEST(ProcessTable, BuildsAgainAfterAFailedBuild)
-{
+TEST(ProcessTable, BuildsAgainAfterAFailedBuild) {
     EXPECT_THROW((process_table<int, build_after_one_failure>()), std::runtime_error);
     const auto& table = process_table<int, build_after_one_failure>();
     EXPECT_EQ(table, (std::vector<int>{1, 2, 3}));

@@ -8,12 +8,10 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-const std::unordered_map<std::string_view, ApiTypeKindEntry>& api_type_kind_map()
-{
+const std::unordered_map<std::string_view, ApiTypeKindEntry>& api_type_kind_map() {
     static const std::unordered_map<std::string_view, ApiTypeKindEntry> map = [] {
         std::unordered_map<std::string_view, ApiTypeKindEntry> entries;
-        for (const ApiTypeKindEntry& entry : api_type_kinds())
-            entries.emplace(entry.name, entry);
+        for (const ApiTypeKindEntry& entry : api_type_kinds()) entries.emplace(entry.name, entry);
         return entries;
     }();
     return map;
@@ -21,21 +19,18 @@ const std::unordered_map<std::string_view, ApiTypeKindEntry>& api_type_kind_map(
 
 } // namespace
 
-const ApiTypeKindEntry* find_api_type_kind(std::string_view name)
-{
+const ApiTypeKindEntry* find_api_type_kind(std::string_view name) {
     const auto& map = api_type_kind_map();
     auto found = map.find(name);
     return found == map.end() ? nullptr : &found->second;
 }
 
-int api_type_kind(const std::string& name)
-{
+int api_type_kind(const std::string& name) {
     const ApiTypeKindEntry* entry = find_api_type_kind(unqualify_api_name(name));
     return entry ? entry->kind + 1 : 0;
 }
 
-const std::unordered_set<std::string>& primitive_type_names()
-{
+const std::unordered_set<std::string>& primitive_type_names() {
     static const std::unordered_set<std::string> names = {
         "string", "bool", "int8", "int16", "int", "int64", "uint8", "uint16", "uint", "uint64", "float", "double",
     };

@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-int main()
-{
+int main() {
     std::string text = ZOQ::Compiler::dump_global_functions(ZOQ::Compiler::global_function_table());
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::ferror(stdout) ? 1 : 0;

@@ -57,7 +57,8 @@ void add_rows(Rows& rows, NativeForm form, std::initializer_list<RowText> texts)
 void add_bound_rows(Rows& rows, std::initializer_list<BoundRowText> texts);
 
 // One row per template, each "$" replaced by `word`.
-void add_expanded_rows(Rows& rows, NativeForm form, std::string_view word, std::initializer_list<std::string_view> templates);
+void add_expanded_rows(Rows& rows, NativeForm form, std::string_view word,
+                       std::initializer_list<std::string_view> templates);
 
 // "T get_N()" and its plain twin "T N()", both with the native name
 // "zoq_get_" + N in lower case.

@@ -5,8 +5,7 @@
 
 namespace ZOQ::Compiler {
 
-void build_global_function_table(std::vector<ApiFunction>& table)
-{
+void build_global_function_table(std::vector<ApiFunction>& table) {
     using namespace global_rows;
     table.reserve(table.size() + 736);
     add_stream_and_file_rows(table);      // 0
@@ -61,8 +60,7 @@ void build_global_function_table(std::vector<ApiFunction>& table)
     add_vusk_utility_rows(table);         // 694
 }
 
-const std::vector<ApiFunction>& global_function_table()
-{
+const std::vector<ApiFunction>& global_function_table() {
     return process_table<ApiFunction, build_global_function_table>();
 }
 

@@ -15,48 +15,35 @@ using namespace ZOQ::Compiler;
 
 namespace {
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-bool is_binding(const std::string& native)
-{
+bool is_binding(const std::string& native) {
     return native.starts_with("zoq_bind_") && native.size() > 9 &&
            native.find_first_not_of("0123456789", 9) == std::string::npos;
 }
 
 // The form of a row's native name, checked from the most specific form on.
-std::string native_form(const ApiFunction& row)
-{
+std::string native_form(const ApiFunction& row) {
     size_t scope = row.name.rfind("::");
     std::string name = scope == std::string::npos ? row.name : row.name.substr(scope + 2);
     const std::string& native = row.native_name;
-    if (native == row.name)
-        return "script name";
-    if (native.starts_with("llvm.") && native.ends_with(".f64"))
-        return "llvm";
-    if (is_binding(native))
-        return "binding";
-    if (native == "zoq_bind_sdk_" + name)
-        return "sdk";
-    if (native == "zoq_vusk_" + name)
-        return "vusk";
-    if (native == "zoq_" + name)
-        return "zoq";
-    if (native == "zoq_" + lower(name))
-        return "zoq lower";
-    if (native == "zoq_get_" + lower(name))
-        return "zoq_get lower";
+    if (native == row.name) return "script name";
+    if (native.starts_with("llvm.") && native.ends_with(".f64")) return "llvm";
+    if (is_binding(native)) return "binding";
+    if (native == "zoq_bind_sdk_" + name) return "sdk";
+    if (native == "zoq_vusk_" + name) return "vusk";
+    if (native == "zoq_" + name) return "zoq";
+    if (native == "zoq_" + lower(name)) return "zoq lower";
+    if (native == "zoq_get_" + lower(name)) return "zoq_get lower";
     return "other";
 }
 
 } // namespace
 
-TEST(GlobalFunctionTable, HoldsTheRowsOfEveryFamily)
-{
+TEST(GlobalFunctionTable, HoldsTheRowsOfEveryFamily) {
     const std::vector<ApiFunction>& table = global_function_table();
     ASSERT_EQ(table.size(), 736u);
 
@@ -74,10 +61,8 @@ TEST(GlobalFunctionTable, HoldsTheRowsOfEveryFamily)
         EXPECT_EQ(row.return_type_code, 0) << row.name;
         natives.insert(row.native_name);
         return_types.insert(row.return_type);
-        if (row.name.find("::") != std::string::npos)
-            scoped.insert(row.name);
-        if (row.variadic)
-            variadic.insert(row.name);
+        if (row.name.find("::") != std::string::npos) scoped.insert(row.name);
+        if (row.variadic) variadic.insert(row.name);
         ++forms[native_form(row)];
         without_parameters += row.parameters.empty();
         most_parameters = std::max(most_parameters, row.parameters.size());
@@ -103,13 +88,18 @@ TEST(GlobalFunctionTable, HoldsTheRowsOfEveryFamily)
     EXPECT_EQ(scoped, (std::set<std::string>{"spec::wildcard_ip_address", "spec::broadcast_ip_address",
                                              "spec::parse_ip_address"}));
     EXPECT_EQ(variadic, (std::set<std::string>{"print", "println", "printf"}));
-    EXPECT_EQ(forms, (std::map<std::string, int>{{"zoq", 148}, {"zoq lower", 42}, {"zoq_get lower", 34},
-                                                 {"script name", 92}, {"llvm", 13}, {"binding", 248},
-                                                 {"sdk", 27}, {"vusk", 97}, {"other", 35}}));
+    EXPECT_EQ(forms, (std::map<std::string, int>{{"zoq", 148},
+                                                 {"zoq lower", 42},
+                                                 {"zoq_get lower", 34},
+                                                 {"script name", 92},
+                                                 {"llvm", 13},
+                                                 {"binding", 248},
+                                                 {"sdk", 27},
+                                                 {"vusk", 97},
+                                                 {"other", 35}}));
 }
 
-TEST(GlobalFunctionTable, SpotRows)
-{
+TEST(GlobalFunctionTable, SpotRows) {
     struct Case {
         size_t row;
         const char* declaration;
@@ -131,10 +121,16 @@ TEST(GlobalFunctionTable, SpotRows)
         {296, "string PLATFORM()", "zoq_get_platform", 0},
         {366, "graphic@ load_bmp(const string&in file)", "zoq_bind_2114", 0},
         {477, "int get_NATIVE_UI_EVENT_CHARACTER()", "zoq_bind_2236", 1},
-        {595, "string input_box(const string& in title, const string& in caption, const string& in default_value = '', uint64 flags = 0)", "zoq_bind_2361", 0},
+        {595,
+         "string input_box(const string& in title, const string& in caption, const string& in default_value = '', "
+         "uint64 flags = 0)",
+         "zoq_bind_2361", 0},
         {609, "game_window@+ get_window()", "zoq_bind_2375", 1},
         {693, "bool is_finite(double x)", "zoq_vusk_is_finite", 0},
-        {721, "string string_recode(const string&in text, const string&in in_encoding, const string&in out_encoding, int&out error_count = void)", "zoq_vusk_string_recode", 0},
+        {721,
+         "string string_recode(const string&in text, const string&in in_encoding, const string&in out_encoding, "
+         "int&out error_count = void)",
+         "zoq_vusk_string_recode", 0},
         {735, "uint64 parseUInt(const string&in a0, uint base = 10, uint&out byteCount = 0)", "zoq_vusk_parseUInt", 0},
     };
     const std::vector<ApiFunction>& table = global_function_table();
@@ -150,8 +146,7 @@ TEST(GlobalFunctionTable, SpotRows)
     EXPECT_TRUE(table[227].parameters.empty());
 }
 
-TEST(GlobalFunctionTable, DumpMatchesTheListing)
-{
+TEST(GlobalFunctionTable, DumpMatchesTheListing) {
     std::ifstream file(ZOQ_SOURCE_DIR "/tests/registry/global_functions.golden", std::ios::binary);
     ASSERT_TRUE(file) << "missing golden listing";
     std::stringstream golden;
@@ -166,8 +161,7 @@ TEST(GlobalFunctionTable, DumpMatchesTheListing)
     EXPECT_FALSE(std::getline(actual, got)) << "dump has extra lines: " << got;
 }
 
-TEST(GlobalFunctionTable, FirstCallsFromTwoThreadsShareOneTable)
-{
+TEST(GlobalFunctionTable, FirstCallsFromTwoThreadsShareOneTable) {
     const std::vector<ApiFunction>* seen[2] = {};
     std::thread first([&] { seen[0] = &global_function_table(); });
     std::thread second([&] { seen[1] = &global_function_table(); });
@@ -177,8 +171,7 @@ TEST(GlobalFunctionTable, FirstCallsFromTwoThreadsShareOneTable)
     EXPECT_EQ(seen[0], &global_function_table());
 }
 
-TEST(GlobalFunctionDeclaration, RoundTripsEveryRow)
-{
+TEST(GlobalFunctionDeclaration, RoundTripsEveryRow) {
     for (const ApiFunction& row : global_function_table()) {
         std::string text = format_function_declaration(row);
         std::optional<ApiFunction> parsed = parse_function_declaration(text);
@@ -195,8 +188,7 @@ TEST(GlobalFunctionDeclaration, RoundTripsEveryRow)
     }
 }
 
-TEST(GlobalFunctionDeclaration, SplitsTypesNamesAndDefaults)
-{
+TEST(GlobalFunctionDeclaration, SplitsTypesNamesAndDefaults) {
     std::optional<ApiFunction> row = parse_function_declaration(
         "sound@ sound_play(const vector& in position = vector(1, 2, 3), const string &in sep = \",\", "
         "uint& out count, string key = ')')");
@@ -214,8 +206,7 @@ TEST(GlobalFunctionDeclaration, SplitsTypesNamesAndDefaults)
     EXPECT_EQ(row->parameters[3].default_value, "')'");
 }
 
-TEST(GlobalFunctionDeclaration, ReadsDestructorsAndSingleParameters)
-{
+TEST(GlobalFunctionDeclaration, ReadsDestructorsAndSingleParameters) {
     std::optional<ApiFunction> destructor = parse_function_declaration("void ~any()");
     ASSERT_TRUE(destructor);
     EXPECT_EQ(destructor->name, "~any");
@@ -231,8 +222,7 @@ TEST(GlobalFunctionDeclaration, ReadsDestructorsAndSingleParameters)
     EXPECT_FALSE(parse_parameter_declaration("int"));
 }
 
-TEST(GlobalFunctionDeclaration, RejectsMalformedText)
-{
+TEST(GlobalFunctionDeclaration, RejectsMalformedText) {
     for (const char* text : {
              "",
              "void",

@@ -10,8 +10,7 @@ using namespace ZOQ::Compiler;
 
 namespace {
 
-const ApiFunction& row_named(const std::vector<ApiFunction>& table, const std::string& name)
-{
+const ApiFunction& row_named(const std::vector<ApiFunction>& table, const std::string& name) {
     auto row = std::find_if(table.begin(), table.end(), [&](const ApiFunction& r) { return r.name == name; });
     EXPECT_NE(row, table.end()) << name;
     return row == table.end() ? table.front() : *row;
@@ -19,15 +18,13 @@ const ApiFunction& row_named(const std::vector<ApiFunction>& table, const std::s
 
 } // namespace
 
-TEST(GlobalFunctionView, EmptyModuleMapGivesTheProcessTable)
-{
+TEST(GlobalFunctionView, EmptyModuleMapGivesTheProcessTable) {
     TableView<ApiFunction> view = qualified_global_function_table();
     EXPECT_EQ(view.get(), &global_function_table());
     EXPECT_EQ(view->front().name, "get_cin");
 }
 
-TEST(GlobalFunctionView, MappedModuleIsQualifiedInACopy)
-{
+TEST(GlobalFunctionView, MappedModuleIsQualifiedInACopy) {
     ModuleMapScope map({{"sound", "audio"}});
     TableView<ApiFunction> view = qualified_global_function_table();
     const std::vector<ApiFunction>& table = global_function_table();
@@ -53,8 +50,7 @@ TEST(GlobalFunctionView, MappedModuleIsQualifiedInACopy)
     EXPECT_EQ(row_named(table, "sound_play").name, "sound_play");
 }
 
-TEST(GlobalFunctionView, CopyFollowsTheModuleMap)
-{
+TEST(GlobalFunctionView, CopyFollowsTheModuleMap) {
     ModuleMapScope map({{"sound", "audio"}});
     TableView<ApiFunction> first = qualified_global_function_table();
     EXPECT_EQ(qualified_global_function_table().get(), first.get());

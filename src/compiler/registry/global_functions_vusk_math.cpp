@@ -4,8 +4,7 @@
 
 namespace ZOQ::Compiler::global_rows {
 
-void add_vusk_math_rows(Rows& rows)
-{
+void add_vusk_math_rows(Rows& rows) {
     enum Types : uint8_t { float_only = 1, double_only = 2, both = 3 };
     struct Overload {
         std::string_view declaration; // "$" stands for float or double
@@ -44,8 +43,7 @@ void add_vusk_math_rows(Rows& rows)
     };
     for (auto [type, mask] : {std::pair<std::string_view, uint8_t>{"float", float_only}, {"double", double_only}})
         for (const Overload& overload : overloads)
-            if (overload.types & mask)
-                add_expanded_rows(rows, NativeForm::vusk, type, {overload.declaration});
+            if (overload.types & mask) add_expanded_rows(rows, NativeForm::vusk, type, {overload.declaration});
 }
 
 } // namespace ZOQ::Compiler::global_rows

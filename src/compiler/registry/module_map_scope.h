@@ -13,9 +13,7 @@ namespace ZOQ::Compiler {
 class ModuleMapScope {
 public:
     ModuleMapScope(std::initializer_list<std::pair<const std::string, std::string>> entries = {})
-        : saved_(std::exchange(compiler_options().module_namespaces, std::map<std::string, std::string>(entries)))
-    {
-    }
+        : saved_(std::exchange(compiler_options().module_namespaces, std::map<std::string, std::string>(entries))) {}
     ~ModuleMapScope() { compiler_options().module_namespaces = std::move(saved_); }
     ModuleMapScope(const ModuleMapScope&) = delete;
     ModuleMapScope& operator=(const ModuleMapScope&) = delete;

@@ -7,8 +7,7 @@
 namespace ZOQ::Compiler {
 namespace {
 
-TEST(ModuleNameTable, HoldsTheSoundModuleNames)
-{
+TEST(ModuleNameTable, HoldsTheSoundModuleNames) {
     EXPECT_EQ(api_module_names().size(), 175u);
     EXPECT_EQ(find_api_module("sound_play"), "sound");
     EXPECT_EQ(find_api_module("AUDIO_ENCODER_DEFAULTS"), "sound");
@@ -17,8 +16,7 @@ TEST(ModuleNameTable, HoldsTheSoundModuleNames)
     EXPECT_EQ(find_api_module("Sound_play"), std::nullopt);
 }
 
-TEST(QualifyApiName, UsesTheThreadsModuleMap)
-{
+TEST(QualifyApiName, UsesTheThreadsModuleMap) {
     {
         ModuleMapScope map({{"sound", "audio"}});
         EXPECT_EQ(qualify_api_name("sound_play"), "audio::sound_play");
@@ -39,8 +37,7 @@ TEST(QualifyApiName, UsesTheThreadsModuleMap)
     EXPECT_EQ(qualify_api_name("sound_play"), "sound_play");
 }
 
-TEST(QualifyIdentifiers, QualifiesIdentifierRunsOnly)
-{
+TEST(QualifyIdentifiers, QualifiesIdentifierRunsOnly) {
     ModuleMapScope map({{"sound", "audio"}});
     struct Case {
         const char* text;
@@ -61,12 +58,10 @@ TEST(QualifyIdentifiers, QualifiesIdentifierRunsOnly)
         {"1mixer", "1mixer"},
         {"mixer1", "mixer1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(qualify_identifiers(c.text), c.qualified) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(qualify_identifiers(c.text), c.qualified) << c.text;
 }
 
-TEST(ModuleNamespacesSignature, EncodesLengthsAndTexts)
-{
+TEST(ModuleNamespacesSignature, EncodesLengthsAndTexts) {
     EXPECT_EQ(module_namespaces_signature(), "");
     {
         ModuleMapScope map({{"sound", "audio"}});
@@ -76,8 +71,7 @@ TEST(ModuleNamespacesSignature, EncodesLengthsAndTexts)
     EXPECT_EQ(module_namespaces_signature(), "1:a4:x::y1:b0:5:sound5:audio");
 }
 
-TEST(MangleNamespace, PrefixesComponentsThatAreModuleNamespaces)
-{
+TEST(MangleNamespace, PrefixesComponentsThatAreModuleNamespaces) {
     ModuleMapScope map({{"sound", "audio::fx"}, {"other", ""}});
     struct Case {
         const char* path;
@@ -90,12 +84,10 @@ TEST(MangleNamespace, PrefixesComponentsThatAreModuleNamespaces)
         {"audio::", "__zoq_namespace_audio::"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(mangle_namespace(c.path), c.mangled) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(mangle_namespace(c.path), c.mangled) << c.path;
 }
 
-TEST(EmitNamespaceUsings, WritesOneSortedBlockPerNamespace)
-{
+TEST(EmitNamespaceUsings, WritesOneSortedBlockPerNamespace) {
     EXPECT_EQ(emit_namespace_usings(), "");
     ModuleMapScope map({{"sound", "audio"}});
     std::string text = emit_namespace_usings();

@@ -4,8 +4,7 @@
 
 #include <iostream>
 
-int main()
-{
+int main() {
     std::cout << ZOQ::Compiler::dump_object_types(ZOQ::Compiler::static_object_type_table());
     return 0;
 }

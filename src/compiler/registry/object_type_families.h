@@ -13,7 +13,7 @@ void append_event_types(std::vector<ApiObjectType>& table);  // engine input lis
 void append_time_types(std::vector<ApiObjectType>& table);   // timestamp to timer_queue
 void append_mail_types(std::vector<ApiObjectType>& table);
 void append_random_types(std::vector<ApiObjectType>& table);
-void append_atomic_types(std::vector<ApiObjectType>& table); // the fifteen atomics and atomic_flag
+void append_atomic_types(std::vector<ApiObjectType>& table);  // the fifteen atomics and atomic_flag
 void append_message_types(std::vector<ApiObjectType>& table); // name_value_collection to http_response
 void append_socket_types(std::vector<ApiObjectType>& table);  // socket to server_socket
 

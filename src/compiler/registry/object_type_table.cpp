@@ -9,29 +9,24 @@
 namespace ZOQ::Compiler {
 namespace {
 
-void append_fixed_types(std::vector<ApiObjectType>& table, std::span<const TypeText> types)
-{
-    for (const TypeText& type : types)
-        table.push_back(make_object_type(type));
+void append_fixed_types(std::vector<ApiObjectType>& table, std::span<const TypeText> types) {
+    for (const TypeText& type : types) table.push_back(make_object_type(type));
 }
 
 // Types written without the reference flag that the analysis must still hold
 // by reference.
-void mark_reference_types(std::vector<ApiObjectType>& table)
-{
+void mark_reference_types(std::vector<ApiObjectType>& table) {
     static const std::set<std::string, std::less<>> reference_type_names{
-        "mutex", "fast_mutex", "spinlock_mutex", "thread_event", "thread_pool", "network",
-        "network_event", "process", "pack_interface", "pack_file", "library", "library_function",
+        "mutex",         "fast_mutex", "spinlock_mutex", "thread_event", "thread_pool", "network",
+        "network_event", "process",    "pack_interface", "pack_file",    "library",     "library_function",
     };
     for (ApiObjectType& type : table)
-        if (reference_type_names.contains(type.name))
-            type.reference_type = true;
+        if (reference_type_names.contains(type.name)) type.reference_type = true;
 }
 
 } // namespace
 
-std::vector<ApiObjectType> build_object_type_table()
-{
+std::vector<ApiObjectType> build_object_type_table() {
     std::vector<ApiObjectType> table;
     table.reserve(210);
     append_fixed_types(table, first_batch_types);
@@ -53,20 +48,15 @@ std::vector<ApiObjectType> build_object_type_table()
 
 namespace {
 
-void fill_object_type_table(std::vector<ApiObjectType>& table)
-{
-    table = build_object_type_table();
-}
+void fill_object_type_table(std::vector<ApiObjectType>& table) { table = build_object_type_table(); }
 
 } // namespace
 
-const std::vector<ApiObjectType>& static_object_type_table()
-{
+const std::vector<ApiObjectType>& static_object_type_table() {
     return process_table<ApiObjectType, fill_object_type_table>();
 }
 
-TableView<ApiObjectType> object_type_table()
-{
+TableView<ApiObjectType> object_type_table() {
     thread_local QualifiedTableCache<ApiObjectType> cache;
     return thread_view(static_object_type_table(), cache, qualify_object_type_row);
 }

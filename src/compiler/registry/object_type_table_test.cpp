@@ -14,48 +14,35 @@
 namespace ZOQ::Compiler {
 namespace {
 
-const std::vector<ApiObjectType>& table()
-{
-    return static_object_type_table();
-}
+const std::vector<ApiObjectType>& table() { return static_object_type_table(); }
 
-const ApiObjectType& type_named(std::string_view name)
-{
+const ApiObjectType& type_named(std::string_view name) {
     for (const ApiObjectType& type : table())
-        if (type.name == name)
-            return type;
+        if (type.name == name) return type;
     throw std::out_of_range(std::string(name));
 }
 
-size_t index_of(std::string_view name)
-{
-    return &type_named(name) - table().data();
-}
+size_t index_of(std::string_view name) { return &type_named(name) - table().data(); }
 
-std::optional<int> bind_number(const std::string& native)
-{
+std::optional<int> bind_number(const std::string& native) {
     constexpr std::string_view prefix = "zoq_bind_";
-    if (!native.starts_with(prefix) || native.size() == prefix.size())
-        return std::nullopt;
+    if (!native.starts_with(prefix) || native.size() == prefix.size()) return std::nullopt;
     int number = 0;
     for (char c : native.substr(prefix.size())) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
+        if (c < '0' || c > '9') return std::nullopt;
         number = number * 10 + (c - '0');
     }
     return number;
 }
 
-std::string flags_of(const ApiObjectType& type)
-{
+std::string flags_of(const ApiObjectType& type) {
     std::string flags;
     for (bool flag : {type.reference_type, type.is_interface, type.value_type, type.no_value_assign})
         flags += std::string(flags.empty() ? "" : ",") + (flag ? "1" : "0");
     return flags;
 }
 
-TEST(ObjectTypeTable, TotalsOfTheWholeTable)
-{
+TEST(ObjectTypeTable, TotalsOfTheWholeTable) {
     size_t methods = 0, accessors = 0, fields = 0, with_base = 0, variadic = 0;
     size_t numbered = 0, sdk = 0, area = 0;
     std::set<std::string> names, sdk_types;
@@ -109,17 +96,15 @@ TEST(ObjectTypeTable, TotalsOfTheWholeTable)
     ASSERT_FALSE(numbers.empty());
     EXPECT_EQ(numbers.front(), 1);
     EXPECT_EQ(numbers.back(), 2113);
-    for (size_t i = 1; i < numbers.size(); ++i)
-        EXPECT_LT(numbers[i - 1], numbers[i]) << "zoq_bind_" << numbers[i];
+    for (size_t i = 1; i < numbers.size(); ++i) EXPECT_LT(numbers[i - 1], numbers[i]) << "zoq_bind_" << numbers[i];
     EXPECT_EQ(2113 - numbers.size(), 190u);
 
-    std::map<std::string, int> expected{{"0,0,0,0", 27}, {"0,0,0,1", 7}, {"0,0,1,0", 24}, {"0,1,0,0", 1},
+    std::map<std::string, int> expected{{"0,0,0,0", 27}, {"0,0,0,1", 7},   {"0,0,1,0", 24}, {"0,1,0,0", 1},
                                         {"1,0,0,0", 37}, {"1,0,0,1", 110}, {"1,1,0,0", 4}};
     EXPECT_EQ(combinations, expected);
 }
 
-TEST(ObjectTypeTable, OrderOfTheTypes)
-{
+TEST(ObjectTypeTable, OrderOfTheTypes) {
     EXPECT_EQ(table().front().name, "dictionaryIter");
     EXPECT_EQ(index_of("process"), 33u);
     EXPECT_EQ(index_of("datastream"), 34u);
@@ -131,8 +116,7 @@ TEST(ObjectTypeTable, OrderOfTheTypes)
     EXPECT_EQ(index_of("spec::path") + 1, index_of("matrix3x3"));
 }
 
-TEST(ObjectTypeTable, FinishingPassMakesTheTwelveReferenceTypes)
-{
+TEST(ObjectTypeTable, FinishingPassMakesTheTwelveReferenceTypes) {
     for (const char* name : {"thread_pool", "library", "library_function", "pack_interface", "pack_file", "mutex",
                              "fast_mutex", "spinlock_mutex", "thread_event", "network_event", "network", "process"})
         EXPECT_EQ(flags_of(type_named(name)), "1,0,0,0") << name;
@@ -141,25 +125,21 @@ TEST(ObjectTypeTable, FinishingPassMakesTheTwelveReferenceTypes)
     EXPECT_TRUE(type_named("dictionaryIter").methods.empty());
 }
 
-TEST(ObjectTypeTable, InterfaceRows)
-{
+TEST(ObjectTypeTable, InterfaceRows) {
     std::vector<std::string> interfaces;
     for (const ApiObjectType& type : table())
-        if (type.is_interface)
-            interfaces.push_back(type.name + " " + flags_of(type));
-    EXPECT_EQ(interfaces, (std::vector<std::string>{
-                              "engine_key_event_listener 1,1,0,0", "engine_character_event_listener 1,1,0,0",
-                              "engine_touch_event_listener 1,1,0,0", "engine_touch_motion_event_listener 1,1,0,0",
-                              "random_generator 0,1,0,0"}));
+        if (type.is_interface) interfaces.push_back(type.name + " " + flags_of(type));
+    EXPECT_EQ(interfaces,
+              (std::vector<std::string>{"engine_key_event_listener 1,1,0,0", "engine_character_event_listener 1,1,0,0",
+                                        "engine_touch_event_listener 1,1,0,0",
+                                        "engine_touch_motion_event_listener 1,1,0,0", "random_generator 0,1,0,0"}));
 }
 
-TEST(ObjectTypeTable, WholeTableMatchesTheListing)
-{
+TEST(ObjectTypeTable, WholeTableMatchesTheListing) {
     std::string expected = read_file(std::string(ZOQ_SOURCE_DIR) + "/tests/registry/object_types.golden");
     ASSERT_FALSE(expected.empty());
     std::string actual = dump_object_types(table());
-    if (actual == expected)
-        return;
+    if (actual == expected) return;
     std::istringstream a(actual), e(expected);
     std::string line_a, line_e;
     for (int line = 1; std::getline(e, line_e); ++line) {
@@ -169,8 +149,7 @@ TEST(ObjectTypeTable, WholeTableMatchesTheListing)
     FAIL() << "the dump has more lines than the listing";
 }
 
-TEST(ObjectTypeTable, EveryRowSurvivesFormatAndParse)
-{
+TEST(ObjectTypeTable, EveryRowSurvivesFormatAndParse) {
     for (const ApiObjectType& type : table())
         for (const ApiFunction& method : type.methods) {
             std::optional<ApiFunction> again = parse_function_declaration(format_function_declaration(method));
@@ -198,24 +177,19 @@ struct NumberRun {
     std::vector<int> unused;
 };
 
-std::vector<int> span(int from, int to)
-{
+std::vector<int> span(int from, int to) {
     std::vector<int> numbers;
-    for (int n = from; n <= to; ++n)
-        numbers.push_back(n);
+    for (int n = from; n <= to; ++n) numbers.push_back(n);
     return numbers;
 }
 
-std::vector<int> join(std::initializer_list<std::vector<int>> parts)
-{
+std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
     std::vector<int> all;
-    for (const std::vector<int>& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
+    for (const std::vector<int>& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
-TEST(ObjectTypeTable, NumberedNativeNamesPerType)
-{
+TEST(ObjectTypeTable, NumberedNativeNamesPerType) {
     const NumberRun runs[] = {
         {"internet_request", "internet_request", 1, 43, {}},
         {"graphic", "graphic", 44, 61, {}},
@@ -277,12 +251,10 @@ TEST(ObjectTypeTable, NumberedNativeNamesPerType)
         std::vector<int> used;
         for (size_t i = index_of(run.first_type); i <= index_of(run.last_type); ++i, ++covered)
             for (const ApiFunction& method : table()[i].methods)
-                if (std::optional<int> number = bind_number(method.native_name))
-                    used.push_back(*number);
+                if (std::optional<int> number = bind_number(method.native_name)) used.push_back(*number);
         std::vector<int> expected;
         for (int n = run.first; n <= run.last; ++n)
-            if (std::find(run.unused.begin(), run.unused.end(), n) == run.unused.end())
-                expected.push_back(n);
+            if (std::find(run.unused.begin(), run.unused.end(), n) == run.unused.end()) expected.push_back(n);
         EXPECT_EQ(used, expected) << run.first_type << " to " << run.last_type;
     }
     EXPECT_EQ(covered, table().size() - index_of("internet_request"));
@@ -303,74 +275,226 @@ struct TrickyRow {
     bool variadic = false;
 };
 
-const ApiFunction& overload(const ApiObjectType& type, std::string_view name, int which)
-{
+const ApiFunction& overload(const ApiObjectType& type, std::string_view name, int which) {
     for (const ApiFunction& method : type.methods)
-        if (method.name == name && which-- == 0)
-            return method;
+        if (method.name == name && which-- == 0) return method;
     throw std::out_of_range(type.name + "::" + std::string(name));
 }
 
-std::string parameter_text(const ApiParameter& parameter)
-{
+std::string parameter_text(const ApiParameter& parameter) {
     return parameter.type + "|" + parameter.name + (parameter.has_default ? "|" + parameter.default_value : "");
 }
 
-TEST(ObjectTypeTable, TrickyRows)
-{
+TEST(ObjectTypeTable, TrickyRows) {
     const TrickyRow rows[] = {
-        {"regexp", "regexp", 0, "void", {"const string&in|pattern", "regexp_options|options|RE_UTF8"}, "zoq_regexp_construct"},
-        {"regexp", "subst", 0, "int", {"string&|text", "uint64|offset", "const string&in|replacement", "int|options|RE_UTF8"}, "zoq_regexp_subst_offset"},
+        {"regexp",
+         "regexp",
+         0,
+         "void",
+         {"const string&in|pattern", "regexp_options|options|RE_UTF8"},
+         "zoq_regexp_construct"},
+        {"regexp",
+         "subst",
+         0,
+         "int",
+         {"string&|text", "uint64|offset", "const string&in|replacement", "int|options|RE_UTF8"},
+         "zoq_regexp_subst_offset"},
         {"thread_pool", "start", 0, "void", {"thread_callback@|routine", "dictionary@|args|null"}, "zoq_pool_start"},
-        {"timer", "timer", 2, "void", {"int64|initial_elapsed", "bool|speedhack_protection|speedhack_protection"}, "zoq_timer_construct_elapsed"},
+        {"timer",
+         "timer",
+         2,
+         "void",
+         {"int64|initial_elapsed", "bool|speedhack_protection|speedhack_protection"},
+         "zoq_timer_construct_elapsed"},
         {"timer", "set_paused", 0, "bool", {"bool|paused"}, "zoq_timer_set_paused"},
         {"any", "~any", 0, "void", {}, "zoq_var_destruct"},
         {"vector", "vector", 1, "void", {"float|x", "float|y", "float|z|0.0f"}, "zoq_vector_construct"},
         {"vector", "opIndex", 0, "float&", {"int|index"}, "zoq_vector_index"},
         {"library", "call", 0, "var@", {"const string&in|signature"}, "zoq_library_call", 0, true},
         {"library_function", "opCall", 0, "var@", {}, "zoq_library_function_call", 0, true},
-        {"pack_file", "create", 0, "bool", {"const string& in|filename", "const string& in|key|\"\""}, "zoq_pack_create"},
-        {"pack_file", "get_file", 0, "datastream@", {"const string& in|filename", "const string& in|encoding|\"\"", "int|byteorder|STREAM_BYTE_ORDER_NATIVE"}, "zoq_pack_get_file"},
+        {"pack_file",
+         "create",
+         0,
+         "bool",
+         {"const string& in|filename", "const string& in|key|\"\""},
+         "zoq_pack_create"},
+        {"pack_file",
+         "get_file",
+         0,
+         "datastream@",
+         {"const string& in|filename", "const string& in|encoding|\"\"", "int|byteorder|STREAM_BYTE_ORDER_NATIVE"},
+         "zoq_pack_get_file"},
         {"coordinate_map_area", "get_map", 0, "const coordinate_map@", {}, "zoq_coordinate_map_area_get_map", 1},
-        {"coordinate_map", "get_area", 0, "coordinate_map_area@", {"float|x", "float|y", "float|z", "int|priority|-1", "float|d|0.0", "coordinate_map_filter_callback@|filter_callback|null", "int64|required_flags|0", "int64|excluded_flags|0"}, "zoq_coordinate_map_get_area"},
-        {"sqlite3", "execute", 0, "int", {"const string& in|statement", "string[][]@|results|null"}, "zoq_sqlite3_execute"},
+        {"coordinate_map",
+         "get_area",
+         0,
+         "coordinate_map_area@",
+         {"float|x", "float|y", "float|z", "int|priority|-1", "float|d|0.0",
+          "coordinate_map_filter_callback@|filter_callback|null", "int64|required_flags|0", "int64|excluded_flags|0"},
+         "zoq_coordinate_map_get_area"},
+        {"sqlite3",
+         "execute",
+         0,
+         "int",
+         {"const string& in|statement", "string[][]@|results|null"},
+         "zoq_sqlite3_execute"},
         {"datastream", "opShr", 10, "datastream@", {"string&out|value"}, "zoq_ds_shr_string"},
         {"datastream", "read_7bit_encoded", 1, "void", {"uint64&out|integer"}, "zoq_ds_read_7bit_out"},
-        {"line_converting_writer", "open", 0, "bool", {"datastream@|stream", "const string&in|line_ending|spec::NEWLINE_DEFAULT", "const string&in|encoding|\"\"", "int|byteorder|1"}, "zoq_ds_connect_open"},
-        {"asset_encryptor", "asset_encryptor", 1, "void", {"datastream@|stream", "const string&in|key", "const string&in|encoding|\"\"", "int|byteorder|1"}, "zoq_ds_connect_construct"},
-        {"duplicating_writer", "duplicating_writer", 0, "void", {"const string&in|encoding|\"\"", "int|byteorder|1"}, "zoq_ds_closed_construct"},
+        {"line_converting_writer",
+         "open",
+         0,
+         "bool",
+         {"datastream@|stream", "const string&in|line_ending|spec::NEWLINE_DEFAULT", "const string&in|encoding|\"\"",
+          "int|byteorder|1"},
+         "zoq_ds_connect_open"},
+        {"asset_encryptor",
+         "asset_encryptor",
+         1,
+         "void",
+         {"datastream@|stream", "const string&in|key", "const string&in|encoding|\"\"", "int|byteorder|1"},
+         "zoq_ds_connect_construct"},
+        {"duplicating_writer",
+         "duplicating_writer",
+         0,
+         "void",
+         {"const string&in|encoding|\"\"", "int|byteorder|1"},
+         "zoq_ds_closed_construct"},
         {"duplicating_reader", "opAddAssign", 0, "duplicating_reader@", {"datastream@|stream"}, "zoq_ds_duplicate_add"},
-        {"engine_touch_motion_event", "opCall", 0, "void", {"uint64|device", "const touch_finger& in|finger", "float|relative_x", "float|relative_y"}, "zoq_engine_event_fire"},
-        {"engine_character_event", "insert", 2, "bool", {"engine_character_event_passthrough_callback@|listener", "int|index|-1"}, "zoq_engine_event_insert"},
+        {"engine_touch_motion_event",
+         "opCall",
+         0,
+         "void",
+         {"uint64|device", "const touch_finger& in|finger", "float|relative_x", "float|relative_y"},
+         "zoq_engine_event_fire"},
+        {"engine_character_event",
+         "insert",
+         2,
+         "bool",
+         {"engine_character_event_passthrough_callback@|listener", "int|index|-1"},
+         "zoq_engine_event_insert"},
         {"timestamp", "format", 0, "string", {"const string&in|fmt", "int|tzd|0xffff"}, "zoq_timestamp_format"},
         {"timespan", "format", 0, "string", {"const string&in|fmt|\"%dd %H:%M:%S.%i\""}, "zoq_timespan_format"},
-        {"calendar", "set", 0, "calendar&", {"int|year", "int|month", "int|day", "int|hour|0", "int|minute|0", "int|second|0", "int|millisecond|0", "int|microsecond|0"}, "zoq_calendar_set"},
+        {"calendar",
+         "set",
+         0,
+         "calendar&",
+         {"int|year", "int|month", "int|day", "int|hour|0", "int|minute|0", "int|second|0", "int|millisecond|0",
+          "int|microsecond|0"},
+         "zoq_calendar_set"},
         {"datetime", "get_leap_year", 0, "bool", {}, "zoq_datetime_leap_year"},
-        {"mail_message", "set_content", 0, "void", {"const string&in|content", "const string&in|content_type|\"text/plain\""}, "zoq_mail_set_content"},
-        {"mail_message", "set_disposition_notification_to", 0, "void", {"const string&in|value"}, "zoq_mail_set_disposition_notification_to", 1},
+        {"mail_message",
+         "set_content",
+         0,
+         "void",
+         {"const string&in|content", "const string&in|content_type|\"text/plain\""},
+         "zoq_mail_set_content"},
+        {"mail_message",
+         "set_disposition_notification_to",
+         0,
+         "void",
+         {"const string&in|value"},
+         "zoq_mail_set_disposition_notification_to",
+         1},
         {"random_xorshift", "random_xorshift", 1, "void", {"uint64|seed"}, "zoq_rng_construct_seed"},
-        {"atomic_uint64", "compare_exchange_strong", 1, "bool", {"uint64&inout|expected", "uint64|desired", "memory_order|success", "memory_order|failure"}, "zoq_atomic_compare_exchange_strong"},
-        {"atomic_double", "fetch_sub", 0, "double", {"double|value", "memory_order|order|MEMORY_ORDER_SEQ_CST"}, "zoq_atomic_fetch_sub"},
-        {"internet_request", "post", 0, "bool", {"const string&in|url", "const string&in|payload", "const string&in|path|''"}, "zoq_bind_35"},
+        {"atomic_uint64",
+         "compare_exchange_strong",
+         1,
+         "bool",
+         {"uint64&inout|expected", "uint64|desired", "memory_order|success", "memory_order|failure"},
+         "zoq_atomic_compare_exchange_strong"},
+        {"atomic_double",
+         "fetch_sub",
+         0,
+         "double",
+         {"double|value", "memory_order|order|MEMORY_ORDER_SEQ_CST"},
+         "zoq_atomic_fetch_sub"},
+        {"internet_request",
+         "post",
+         0,
+         "bool",
+         {"const string&in|url", "const string&in|payload", "const string&in|path|''"},
+         "zoq_bind_35"},
         {"graphic", "convert", 0, "graphic@", {"pixel_format|pixel_format"}, "zoq_bind_60"},
-        {"java_object", "set_static_floating_field", 0, "void", {"const string&in|name", "double|value", "const string&in|type|\"D\""}, "zoq_bind_261"},
-        {"java_object", "call_static_object", 0, "java_object@", {"const string&in|name", "const string&in|signature", "java_arguments@|arguments|null"}, "zoq_bind_249"},
-        {"pathfinder", "find", 1, "vector[]@", {"int|start_x", "int|start_y", "int|start_z", "int|end_x", "int|end_y", "int|end_z", "any@+|data|null"}, "zoq_bind_sdk_find"},
+        {"java_object",
+         "set_static_floating_field",
+         0,
+         "void",
+         {"const string&in|name", "double|value", "const string&in|type|\"D\""},
+         "zoq_bind_261"},
+        {"java_object",
+         "call_static_object",
+         0,
+         "java_object@",
+         {"const string&in|name", "const string&in|signature", "java_arguments@|arguments|null"},
+         "zoq_bind_249"},
+        {"pathfinder",
+         "find",
+         1,
+         "vector[]@",
+         {"int|start_x", "int|start_y", "int|start_z", "int|end_x", "int|end_y", "int|end_z", "any@+|data|null"},
+         "zoq_bind_sdk_find"},
         {"json_array", "extend", 0, "json_array", {"const json_array@|array"}, "zoq_bind_324"},
         {"http_request", "get_credentials", 0, "void", {"string&|a0", "string&|a1"}, "zoq_bind_526"},
-        {"http_request", "http_request", 2, "void", {"const string&in|method", "const string&in|uri", "const string&in|version|HTTP_1_1"}, "zoq_bind_515"},
+        {"http_request",
+         "http_request",
+         2,
+         "void",
+         {"const string&in|method", "const string&in|uri", "const string&in|version|HTTP_1_1"},
+         "zoq_bind_515"},
         {"server_socket", "opCmp", 0, "int", {"const server_socket&in|a0"}, "zoq_bind_940"},
-        {"stream_socket", "receive_bytes", 1, "string", {"int|flags|0", "const timespan&in|timeout|100000"}, "zoq_bind_sdk_receive_bytes"},
+        {"stream_socket",
+         "receive_bytes",
+         1,
+         "string",
+         {"int|flags|0", "const timespan&in|timeout|100000"},
+         "zoq_bind_sdk_receive_bytes"},
         {"socket", "poll", 0, "bool", {"const timespan&|timeout", "int|mode"}, "zoq_bind_sdk_poll"},
         {"spec::path", "to_string", 0, "string", {"spec::path_style|style|spec::PATH_STYLE_NATIVE"}, "zoq_bind_1113"},
         {"quaternion", "opAdd", 0, "quaternion", {"const quaternion &in|a0"}, "zoq_bind_1173"},
-        {"physics_convex_mesh_shape", "physics_convex_mesh_shape", 0, "void", {"physics_convex_mesh@|convex_mesh", "const vector&in|scaling|vector(1,1,1)"}, "zoq_bind_1320"},
-        {"physics_polygon_data", "physics_polygon_data", 0, "void", {"float[]@|vertices", "array<array<uint>>@|faces"}, "zoq_bind_sdk_physics_polygon_data"},
-        {"audio_engine", "play", 0, "sound@", {"const string&in|path", "const vector&in|position|vector(FLOAT_MAX, FLOAT_MAX, FLOAT_MAX)", "float|volume|0.0", "float|pan|0.0", "float|pitch|100.0", "mixer@+|mix|null", "const pack_interface@|pack_file|sound_default_pack", "bool|autoplay|true"}, "zoq_bind_sdk_play"},
-        {"mixer", "get_cone", 0, "void", {"float &out|inner_radians", "float &out|outer_radians", "float &out|outer_gain"}, "zoq_bind_sdk_get_cone"},
-        {"sound", "load_pcm", 4, "bool", {"const memory_buffer<float>&in|data", "int|samplerate", "int|channels"}, "zoq_bind_sdk_load_pcm"},
-        {"reverb3d", "reverb3d", 0, "void", {"audio_node@+|reverb", "mixer@+|destination|mixer()", "audio_engine@+|engine|null"}, "zoq_bind_1902"},
-        {"tts_voice", "speak_to_file", 0, "bool", {"const string& in|filename", "const string &in|text"}, "zoq_bind_2001"},
+        {"physics_convex_mesh_shape",
+         "physics_convex_mesh_shape",
+         0,
+         "void",
+         {"physics_convex_mesh@|convex_mesh", "const vector&in|scaling|vector(1,1,1)"},
+         "zoq_bind_1320"},
+        {"physics_polygon_data",
+         "physics_polygon_data",
+         0,
+         "void",
+         {"float[]@|vertices", "array<array<uint>>@|faces"},
+         "zoq_bind_sdk_physics_polygon_data"},
+        {"audio_engine",
+         "play",
+         0,
+         "sound@",
+         {"const string&in|path", "const vector&in|position|vector(FLOAT_MAX, FLOAT_MAX, FLOAT_MAX)",
+          "float|volume|0.0", "float|pan|0.0", "float|pitch|100.0", "mixer@+|mix|null",
+          "const pack_interface@|pack_file|sound_default_pack", "bool|autoplay|true"},
+         "zoq_bind_sdk_play"},
+        {"mixer",
+         "get_cone",
+         0,
+         "void",
+         {"float &out|inner_radians", "float &out|outer_radians", "float &out|outer_gain"},
+         "zoq_bind_sdk_get_cone"},
+        {"sound",
+         "load_pcm",
+         4,
+         "bool",
+         {"const memory_buffer<float>&in|data", "int|samplerate", "int|channels"},
+         "zoq_bind_sdk_load_pcm"},
+        {"reverb3d",
+         "reverb3d",
+         0,
+         "void",
+         {"audio_node@+|reverb", "mixer@+|destination|mixer()", "audio_engine@+|engine|null"},
+         "zoq_bind_1902"},
+        {"tts_voice",
+         "speak_to_file",
+         0,
+         "bool",
+         {"const string& in|filename", "const string &in|text"},
+         "zoq_bind_2001"},
         {"tts_voice", "tts_voice", 0, "void", {"const string&in|engines|\"\""}, "zoq_bind_1998"},
         {"system_tray_menu", "get_entries", 0, "array<system_tray_menu_item@>@", {}, "zoq_bind_sdk_get_entries", 1},
     };
@@ -379,8 +503,7 @@ TEST(ObjectTypeTable, TrickyRows)
         SCOPED_TRACE(std::string(expected.type) + "::" + expected.name);
         EXPECT_EQ(method.return_type, expected.return_type);
         std::vector<std::string> parameters;
-        for (const ApiParameter& parameter : method.parameters)
-            parameters.push_back(parameter_text(parameter));
+        for (const ApiParameter& parameter : method.parameters) parameters.push_back(parameter_text(parameter));
         EXPECT_EQ(parameters, expected.parameters);
         EXPECT_EQ(method.native_name, expected.native_name);
         EXPECT_EQ(method.kind, expected.kind);
@@ -388,8 +511,7 @@ TEST(ObjectTypeTable, TrickyRows)
     }
 }
 
-TEST(ObjectTypeTable, FieldsKeepTheirTypeTexts)
-{
+TEST(ObjectTypeTable, FieldsKeepTheirTypeTexts) {
     const ApiObjectType& event = type_named("network_event");
     ASSERT_EQ(event.fields.size(), 4u);
     EXPECT_EQ(event.fields[0].type, "const network_event_type");
@@ -403,8 +525,7 @@ TEST(ObjectTypeTable, FieldsKeepTheirTypeTexts)
     EXPECT_EQ(type_named("sound").bases, std::vector<std::string>{"mixer"});
 }
 
-TEST(StreamTypeBuilders, ConnectorRowsCopyTheSharedParameters)
-{
+TEST(StreamTypeBuilders, ConnectorRowsCopyTheSharedParameters) {
     const StreamParameters shared = stream_parameters();
     std::vector<ApiParameter> extras{shared.byteorder};
     extras[0].name = "level";
@@ -436,14 +557,12 @@ TEST(StreamTypeBuilders, ConnectorRowsCopyTheSharedParameters)
     EXPECT_EQ(streams[0].methods.size(), 3u);
 }
 
-TEST(DateTimeBuilder, CalendarRowsAreDatetimeRowsWithTheOtherName)
-{
+TEST(DateTimeBuilder, CalendarRowsAreDatetimeRowsWithTheOtherName) {
     const ApiObjectType& datetime = type_named("datetime");
     std::vector<ApiFunction> calendar = date_time_methods("calendar", datetime.methods[2].parameters);
     ASSERT_EQ(calendar.size(), 48u);
     auto rename = [](std::string text) {
-        for (size_t at; (at = text.find("datetime")) != std::string::npos;)
-            text.replace(at, 8, "calendar");
+        for (size_t at; (at = text.find("datetime")) != std::string::npos;) text.replace(at, 8, "calendar");
         return text;
     };
     for (size_t i = 0; i < 48; ++i) {
@@ -452,8 +571,7 @@ TEST(DateTimeBuilder, CalendarRowsAreDatetimeRowsWithTheOtherName)
         EXPECT_EQ(calendar[i].kind, datetime.methods[i].kind);
     }
     std::vector<bool> defaults;
-    for (const ApiParameter& parameter : calendar[6].parameters)
-        defaults.push_back(parameter.has_default);
+    for (const ApiParameter& parameter : calendar[6].parameters) defaults.push_back(parameter.has_default);
     EXPECT_EQ(calendar[6].name, "set");
     EXPECT_EQ(defaults, (std::vector<bool>{false, false, false, true, true, true, true, true}));
 }

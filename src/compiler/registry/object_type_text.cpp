@@ -6,19 +6,15 @@
 
 namespace ZOQ::Compiler {
 
-ApiParameter make_parameter(std::string_view text)
-{
+ApiParameter make_parameter(std::string_view text) {
     std::optional<ApiParameter> parameter = parse_parameter_declaration(text);
-    if (!parameter)
-        throw std::logic_error("malformed object-type parameter: " + std::string(text));
+    if (!parameter) throw std::logic_error("malformed object-type parameter: " + std::string(text));
     return std::move(*parameter);
 }
 
-ApiFunction make_method(std::string_view declaration, std::string_view native_name, uint8_t marks)
-{
+ApiFunction make_method(std::string_view declaration, std::string_view native_name, uint8_t marks) {
     std::optional<ApiFunction> parsed = parse_function_declaration(declaration);
-    if (!parsed)
-        throw std::logic_error("malformed object-type method: " + std::string(declaration));
+    if (!parsed) throw std::logic_error("malformed object-type method: " + std::string(declaration));
     ApiFunction method = std::move(*parsed);
     method.native_name = native_name;
     method.kind = (marks & method_accessor) ? ApiFunction::property_accessor : ApiFunction::plain;
@@ -26,24 +22,17 @@ ApiFunction make_method(std::string_view declaration, std::string_view native_na
     return method;
 }
 
-ApiFunction make_method(const MethodText& text)
-{
-    return make_method(text.declaration, text.native_name, text.marks);
-}
+ApiFunction make_method(const MethodText& text) { return make_method(text.declaration, text.native_name, text.marks); }
 
-void append_methods(std::vector<ApiFunction>& methods, std::span<const MethodText> texts)
-{
+void append_methods(std::vector<ApiFunction>& methods, std::span<const MethodText> texts) {
     methods.reserve(methods.size() + texts.size());
-    for (const MethodText& text : texts)
-        methods.push_back(make_method(text));
+    for (const MethodText& text : texts) methods.push_back(make_method(text));
 }
 
-ApiObjectType make_object_type(const TypeText& text, std::vector<ApiFunction> methods)
-{
+ApiObjectType make_object_type(const TypeText& text, std::vector<ApiFunction> methods) {
     ApiObjectType type;
     type.name = text.name;
-    if (!text.base.empty())
-        type.bases.emplace_back(text.base);
+    if (!text.base.empty()) type.bases.emplace_back(text.base);
     for (std::string_view rest = text.fields; !rest.empty();) {
         size_t end = rest.find("; ");
         std::string_view field = rest.substr(0, end);
@@ -53,8 +42,7 @@ ApiObjectType make_object_type(const TypeText& text, std::vector<ApiFunction> me
     }
     type.methods.reserve(text.methods.size() + methods.size());
     append_methods(type.methods, text.methods);
-    for (ApiFunction& method : methods)
-        type.methods.push_back(std::move(method));
+    for (ApiFunction& method : methods) type.methods.push_back(std::move(method));
     type.reference_type = text.flags & type_reference;
     type.is_interface = text.flags & type_interface;
     type.value_type = text.flags & type_value;

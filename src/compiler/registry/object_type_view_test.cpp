@@ -8,16 +8,13 @@
 namespace ZOQ::Compiler {
 namespace {
 
-const ApiObjectType* find_type(const std::vector<ApiObjectType>& table, std::string_view name)
-{
+const ApiObjectType* find_type(const std::vector<ApiObjectType>& table, std::string_view name) {
     for (const ApiObjectType& type : table)
-        if (type.name == name)
-            return &type;
+        if (type.name == name) return &type;
     return nullptr;
 }
 
-TEST(ObjectTypeView, WithoutAModuleMapEveryThreadSeesTheProcessTable)
-{
+TEST(ObjectTypeView, WithoutAModuleMapEveryThreadSeesTheProcessTable) {
     TableView<ApiObjectType> here = object_type_table();
     const std::vector<ApiObjectType>* there = nullptr;
     std::thread([&] { there = object_type_table().get(); }).join();
@@ -26,8 +23,7 @@ TEST(ObjectTypeView, WithoutAModuleMapEveryThreadSeesTheProcessTable)
     EXPECT_NE(find_type(*here, "spec::path"), nullptr);
 }
 
-TEST(ObjectTypeView, MappedModuleTypesCarryTheirNamespace)
-{
+TEST(ObjectTypeView, MappedModuleTypesCarryTheirNamespace) {
     ModuleMapScope map({{"sound", "audio"}});
     TableView<ApiObjectType> view = object_type_table();
     ASSERT_NE(view.get(), &static_object_type_table());
@@ -60,8 +56,7 @@ TEST(ObjectTypeView, MappedModuleTypesCarryTheirNamespace)
     EXPECT_NE(find_type(*view, "spec::path"), nullptr);
 }
 
-TEST(ObjectTypeView, CopyIsRemadeOnlyWhenTheMapChanges)
-{
+TEST(ObjectTypeView, CopyIsRemadeOnlyWhenTheMapChanges) {
     const std::vector<ApiObjectType>* first = nullptr;
     {
         ModuleMapScope map({{"sound", "audio"}});
@@ -82,8 +77,7 @@ TEST(ObjectTypeView, CopyIsRemadeOnlyWhenTheMapChanges)
     }
 }
 
-TEST(ObjectTypeView, EachThreadHasItsOwnCopy)
-{
+TEST(ObjectTypeView, EachThreadHasItsOwnCopy) {
     ModuleMapScope map({{"sound", "audio"}});
     TableView<ApiObjectType> mine = object_type_table();
     const std::vector<ApiObjectType>* unmapped = nullptr;

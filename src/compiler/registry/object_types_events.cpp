@@ -17,8 +17,7 @@ constexpr EventKind event_kinds[] = {
     {"touch_motion", "uint64 device, const touch_finger& in finger, float relative_x, float relative_y"},
 };
 
-ApiObjectType event_type(const std::string& name, const EventKind& kind)
-{
+ApiObjectType event_type(const std::string& name, const EventKind& kind) {
     ApiObjectType type;
     type.name = name;
     type.no_value_assign = true;
@@ -31,7 +30,8 @@ ApiObjectType event_type(const std::string& name, const EventKind& kind)
         type.methods.push_back(make_method("bool opSubAssign(" + listener + ")", "zoq_engine_event_remove"));
     }
     type.methods.push_back(make_method("bool remove(uint index)", "zoq_engine_event_remove_index"));
-    type.methods.push_back(make_method(std::string("void opCall(") + kind.call_parameters + ")", "zoq_engine_event_fire"));
+    type.methods.push_back(
+        make_method(std::string("void opCall(") + kind.call_parameters + ")", "zoq_engine_event_fire"));
     type.methods.push_back(make_method("void clear()", "zoq_engine_event_clear"));
     type.methods.push_back(make_method("uint get_count()", "zoq_engine_event_count", method_accessor));
     return type;
@@ -39,8 +39,7 @@ ApiObjectType event_type(const std::string& name, const EventKind& kind)
 
 } // namespace
 
-void append_event_types(std::vector<ApiObjectType>& table)
-{
+void append_event_types(std::vector<ApiObjectType>& table) {
     for (const EventKind& kind : event_kinds) {
         const std::string name = std::string("engine_") + kind.word + "_event";
         ApiObjectType listener;

@@ -3,8 +3,7 @@
 
 namespace ZOQ::Compiler {
 
-void append_random_types(std::vector<ApiObjectType>& table)
-{
+void append_random_types(std::vector<ApiObjectType>& table) {
     std::vector<ApiFunction> shared;
     append_methods(shared, random_shared_rows);
 
@@ -27,7 +26,8 @@ void append_random_types(std::vector<ApiObjectType>& table)
         type.name = name;
         type.bases = {"random_interface"};
         type.methods.push_back(make_method("void " + name + "()", "zoq_rng_construct"));
-        type.methods.push_back(make_method("void " + name + (wide ? "(uint64 seed)" : "(uint seed)"), "zoq_rng_construct_seed"));
+        type.methods.push_back(
+            make_method("void " + name + (wide ? "(uint64 seed)" : "(uint seed)"), "zoq_rng_construct_seed"));
         if (wide) {
             type.methods.push_back(make_method("int64 next64()", "zoq_rng_next64"));
             type.methods.push_back(make_method("int64 range64(int64 min, int64 max)", "zoq_rng_range64"));

@@ -7,13 +7,12 @@ namespace {
 
 // Typed reads and writes of datastream: name word and type text.
 constexpr std::pair<std::string_view, std::string_view> stream_values[] = {
-    {"int8", "int8"}, {"uint8", "uint8"}, {"int16", "int16"}, {"uint16", "uint16"},
-    {"int", "int"},   {"uint", "uint"},   {"int64", "int64"}, {"uint64", "uint64"},
+    {"int8", "int8"},   {"uint8", "uint8"},   {"int16", "int16"},   {"uint16", "uint16"},
+    {"int", "int"},     {"uint", "uint"},     {"int64", "int64"},   {"uint64", "uint64"},
     {"float", "float"}, {"double", "double"}, {"string", "string"},
 };
 
-ApiObjectType datastream_row()
-{
+ApiObjectType datastream_row() {
     std::vector<ApiFunction> methods;
     append_methods(methods, datastream_stream_rows);
     for (auto [word, type] : stream_values) {
@@ -51,30 +50,26 @@ const ConnectorText connectors[] = {
     {"asset_decryptor", {"const string&in key"}},
 };
 
-std::vector<ApiFunction> connector_methods(const StreamParameters& shared, const ConnectorText& connector)
-{
+std::vector<ApiFunction> connector_methods(const StreamParameters& shared, const ConnectorText& connector) {
     std::vector<ApiParameter> type_parameters;
-    for (std::string_view text : connector.type_parameters)
-        type_parameters.push_back(make_parameter(text));
+    for (std::string_view text : connector.type_parameters) type_parameters.push_back(make_parameter(text));
     return datastream_connector_methods(shared, connector.name, type_parameters);
 }
 
 // add, opAdd and opAddAssign of the duplicating streams.
-void append_duplicate_methods(std::vector<ApiFunction>& methods, const std::string& name)
-{
+void append_duplicate_methods(std::vector<ApiFunction>& methods, const std::string& name) {
     for (const char* method : {"add", "opAdd", "opAddAssign"})
         methods.push_back(make_method(name + "@ " + method + "(datastream@ stream)", "zoq_ds_duplicate_add"));
 }
 
 // A stream that needs no other stream: constructor and open() with encoding and byte order.
-std::vector<ApiFunction> opened_methods(const std::string& name)
-{
-    return {make_method("void " + name + "(const string&in encoding = \"\", int byteorder = 1)", "zoq_ds_opened_construct"),
-            make_method("bool open(const string&in encoding = \"\", int byteorder = 1)", "zoq_ds_opened_open")};
+std::vector<ApiFunction> opened_methods(const std::string& name) {
+    return {
+        make_method("void " + name + "(const string&in encoding = \"\", int byteorder = 1)", "zoq_ds_opened_construct"),
+        make_method("bool open(const string&in encoding = \"\", int byteorder = 1)", "zoq_ds_opened_open")};
 }
 
-std::vector<ApiFunction> memory_view_methods(const std::string& name)
-{
+std::vector<ApiFunction> memory_view_methods(const std::string& name) {
     const std::string view = "(uint64 address, uint64 size, const string&in encoding = \"\", int byteorder = 1)";
     return {make_method("void " + name + "()", "zoq_ds_closed_construct"),
             make_method("void " + name + view, "zoq_ds_memory_view_construct"),
@@ -83,14 +78,13 @@ std::vector<ApiFunction> memory_view_methods(const std::string& name)
 
 } // namespace
 
-StreamParameters stream_parameters()
-{
+StreamParameters stream_parameters() {
     return {make_parameter("datastream@ stream"), make_parameter("const string&in encoding = \"\""),
             make_parameter("int byteorder = 1")};
 }
 
-void add_datastream_type(std::vector<ApiObjectType>& table, const std::string& name, std::vector<ApiFunction>& methods)
-{
+void add_datastream_type(std::vector<ApiObjectType>& table, const std::string& name,
+                         std::vector<ApiFunction>& methods) {
     ApiObjectType type;
     type.name = name;
     type.bases = {"datastream"};
@@ -102,13 +96,13 @@ void add_datastream_type(std::vector<ApiObjectType>& table, const std::string& n
 }
 
 std::vector<ApiFunction> datastream_connector_methods(const StreamParameters& shared, const std::string& name,
-                                                      const std::vector<ApiParameter>& type_parameters)
-{
+                                                      const std::vector<ApiParameter>& type_parameters) {
     std::vector<ApiParameter> connect{shared.stream};
     connect.insert(connect.end(), type_parameters.begin(), type_parameters.end());
     connect.push_back(shared.encoding);
     connect.push_back(shared.byteorder);
-    auto row = [&](const std::string& script_name, const char* native, const char* result, std::vector<ApiParameter> parameters) {
+    auto row = [&](const std::string& script_name, const char* native, const char* result,
+                   std::vector<ApiParameter> parameters) {
         ApiFunction method;
         method.name = script_name;
         method.native_name = native;
@@ -123,8 +117,7 @@ std::vector<ApiFunction> datastream_connector_methods(const StreamParameters& sh
     return methods;
 }
 
-void append_stream_types(std::vector<ApiObjectType>& table)
-{
+void append_stream_types(std::vector<ApiObjectType>& table) {
     table.push_back(datastream_row());
     const StreamParameters shared = stream_parameters();
     std::vector<ApiFunction> methods;
@@ -149,14 +142,14 @@ void append_stream_types(std::vector<ApiObjectType>& table)
     append_duplicate_methods(methods, "duplicating_writer");
     add_datastream_type(table, "duplicating_writer", methods);
     for (ApiObjectType& type : table)
-        if (type.name == "duplicating_reader")
-            append_duplicate_methods(type.methods, type.name);
+        if (type.name == "duplicating_reader") append_duplicate_methods(type.methods, type.name);
     for (const char* name : {"memory_reader", "memory_writer"}) {
         methods = memory_view_methods(name);
         add_datastream_type(table, name, methods);
     }
-    methods = {make_method("void stringstream(const string&in initial = \"\", const string&in encoding = \"\", int byteorder = 1)",
-                           "zoq_ds_memory_construct")};
+    methods = {make_method(
+        "void stringstream(const string&in initial = \"\", const string&in encoding = \"\", int byteorder = 1)",
+        "zoq_ds_memory_construct")};
     add_datastream_type(table, "stringstream", methods);
 }
 

@@ -6,8 +6,8 @@ namespace ZOQ::Compiler {
 namespace {
 
 constexpr const char* timespan_parts[] = {
-    "days", "hours", "total_hours", "minutes", "total_minutes", "seconds", "total_seconds",
-    "milliseconds", "total_milliseconds", "microseconds", "useconds", "total_microseconds",
+    "days",          "hours",        "total_hours",        "minutes",      "total_minutes", "seconds",
+    "total_seconds", "milliseconds", "total_milliseconds", "microseconds", "useconds",      "total_microseconds",
 };
 
 constexpr const char* date_time_field_names[] = {
@@ -16,8 +16,7 @@ constexpr const char* date_time_field_names[] = {
 constexpr const char* date_time_add_units[] = {"days", "hours", "minutes", "seconds", "months", "years"};
 constexpr const char* date_time_diff_units[] = {"days", "hours", "minutes", "seconds", "months"};
 
-std::vector<ApiParameter> date_fields()
-{
+std::vector<ApiParameter> date_fields() {
     std::vector<ApiParameter> fields;
     for (const char* text : {"int year", "int month", "int day", "int hour = 0", "int minute = 0", "int second = 0",
                              "int millisecond = 0", "int microsecond = 0"})
@@ -25,8 +24,8 @@ std::vector<ApiParameter> date_fields()
     return fields;
 }
 
-ApiObjectType date_type(const std::string& name, const std::vector<ApiParameter>& fields, std::span<const MethodText> own)
-{
+ApiObjectType date_type(const std::string& name, const std::vector<ApiParameter>& fields,
+                        std::span<const MethodText> own) {
     ApiObjectType type;
     type.name = name;
     type.methods = date_time_methods(name, fields);
@@ -37,8 +36,7 @@ ApiObjectType date_type(const std::string& name, const std::vector<ApiParameter>
 
 } // namespace
 
-std::vector<ApiFunction> date_time_methods(const std::string& t, const std::vector<ApiParameter>& fields)
-{
+std::vector<ApiFunction> date_time_methods(const std::string& t, const std::vector<ApiParameter>& fields) {
     const std::string z = "zoq_" + t;
     auto with_fields = [&](std::string declaration, std::string native) {
         ApiFunction method = make_method(declaration, native);
@@ -82,8 +80,7 @@ std::vector<ApiFunction> date_time_methods(const std::string& t, const std::vect
     return methods;
 }
 
-void append_time_types(std::vector<ApiObjectType>& table)
-{
+void append_time_types(std::vector<ApiObjectType>& table) {
     table.push_back(make_object_type(timestamp_type));
     std::vector<ApiFunction> parts;
     for (std::string x : timespan_parts)

@@ -3,8 +3,7 @@
 
 namespace ZOQ::Compiler {
 
-TableView<ApiFunction> qualified_global_function_table()
-{
+TableView<ApiFunction> qualified_global_function_table() {
     thread_local QualifiedTableCache<ApiFunction> cache;
     return thread_view(global_function_table(), cache, [](ApiFunction& row) { qualify_function_row(row, false); });
 }

@@ -12,8 +12,7 @@ namespace ZOQ::Compiler {
 // A process-wide table, filled by `build` on first use. A build that throws
 // leaves it unbuilt, and the next call builds again.
 template <class Row, void (*build)(std::vector<Row>&)>
-const std::vector<Row>& process_table()
-{
+const std::vector<Row>& process_table() {
     static const std::vector<Row> table = [] {
         std::vector<Row> rows;
         build(rows);
@@ -39,16 +38,13 @@ using QualifiedTableCache = std::unordered_map<const void*, QualifiedTableEntry<
 // while the module map signature is empty, else the cached copy with every
 // row passed through `qualify`, remade whenever the signature changes.
 template <class Row, class Qualify>
-TableView<Row> thread_view(const std::vector<Row>& table, QualifiedTableCache<Row>& cache, Qualify qualify)
-{
+TableView<Row> thread_view(const std::vector<Row>& table, QualifiedTableCache<Row>& cache, Qualify qualify) {
     std::string signature = module_namespaces_signature();
-    if (signature.empty())
-        return TableView<Row>(TableView<Row>(), &table);
+    if (signature.empty()) return TableView<Row>(TableView<Row>(), &table);
     QualifiedTableEntry<Row>& entry = cache[&table];
     if (!entry.table || entry.signature != signature) {
         auto copy = std::make_shared<std::vector<Row>>(table);
-        for (Row& row : *copy)
-            qualify(row);
+        for (Row& row : *copy) qualify(row);
         entry.table = std::move(copy);
         entry.signature = std::move(signature);
     }

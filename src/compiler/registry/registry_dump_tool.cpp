@@ -19,8 +19,7 @@ using namespace ZOQ::Compiler;
 
 namespace {
 
-std::string parameters_text(const std::vector<ApiParameter>& parameters)
-{
+std::string parameters_text(const std::vector<ApiParameter>& parameters) {
     std::string text;
     for (const ApiParameter& p : parameters) {
         text += text.empty() ? "" : ", ";
@@ -29,41 +28,31 @@ std::string parameters_text(const std::vector<ApiParameter>& parameters)
     return text;
 }
 
-void print_function(const ApiFunction& f, const char* indent)
-{
+void print_function(const ApiFunction& f, const char* indent) {
     std::cout << indent << f.return_type << " " << f.name << "(" << parameters_text(f.parameters)
               << (f.variadic ? ", ..." : "") << ")" << (f.kind == ApiFunction::property_accessor ? " [accessor]" : "")
               << (f.native_name.empty() ? "" : " -> " + f.native_name) << "\n";
 }
 
-void print_functions(const std::vector<ApiFunction>& rows)
-{
-    for (const ApiFunction& f : rows)
-        print_function(f, "");
+void print_functions(const std::vector<ApiFunction>& rows) {
+    for (const ApiFunction& f : rows) print_function(f, "");
 }
 
-void print_object_types()
-{
+void print_object_types() {
     for (const ApiObjectType& t : *object_type_table()) {
         std::cout << t.name << " flags " << t.reference_type << t.is_interface << t.value_type << t.no_value_assign;
-        for (const std::string& base : t.bases)
-            std::cout << " : " << base;
+        for (const std::string& base : t.bases) std::cout << " : " << base;
         std::cout << "\n";
-        for (const ApiField& field : t.fields)
-            std::cout << "  field " << field.type << " " << field.name << "\n";
-        for (const ApiFunction& method : t.methods)
-            print_function(method, "  ");
+        for (const ApiField& field : t.fields) std::cout << "  field " << field.type << " " << field.name << "\n";
+        for (const ApiFunction& method : t.methods) print_function(method, "  ");
     }
 }
 
-void print_members(const std::vector<ApiMemberRow>& rows)
-{
-    for (const ApiMemberRow& row : rows)
-        std::cout << row.type << " " << row.kind << " " << row.declaration << "\n";
+void print_members(const std::vector<ApiMemberRow>& rows) {
+    for (const ApiMemberRow& row : rows) std::cout << row.type << " " << row.kind << " " << row.declaration << "\n";
 }
 
-void print_hex(std::string_view name, uint32_t mask)
-{
+void print_hex(std::string_view name, uint32_t mask) {
     std::printf("%.*s 0x%x\n", int(name.size()), name.data(), mask);
 }
 
@@ -82,12 +71,12 @@ const std::map<std::string, std::function<void()>> printers = {
     {"type-kinds",
      [] {
          for (const ApiTypeKindEntry& e : api_type_kinds())
-             std::printf("%.*s kind %d mask 0x%x\n", int(e.name.size()), e.name.data(), e.kind, unsigned(e.access_mask));
+             std::printf("%.*s kind %d mask 0x%x\n", int(e.name.size()), e.name.data(), e.kind,
+                         unsigned(e.access_mask));
      }},
     {"access-masks",
      [] {
-         for (const ApiAccessMaskEntry& e : api_access_mask_entries())
-             print_hex(e.name, e.mask);
+         for (const ApiAccessMaskEntry& e : api_access_mask_entries()) print_hex(e.name, e.mask);
      }},
     {"conversions",
      [] {
@@ -105,29 +94,24 @@ const std::map<std::string, std::function<void()>> printers = {
     {"value-members", [] { print_members(api_value_members()); }},
 };
 
-int usage()
-{
+int usage() {
     std::cerr << "usage: zoq_registry_dump [-n module=namespace]... <table>\ntables:";
-    for (const auto& [name, printer] : printers)
-        std::cerr << " " << name;
+    for (const auto& [name, printer] : printers) std::cerr << " " << name;
     std::cerr << "\n";
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int i = 1;
     for (; i + 1 < argc && std::string(argv[i]) == "-n"; i += 2) {
         std::string pair = argv[i + 1];
         size_t equals = pair.find('=');
-        if (equals == std::string::npos)
-            return usage();
+        if (equals == std::string::npos) return usage();
         compiler_options().module_namespaces[pair.substr(0, equals)] = pair.substr(equals + 1);
     }
-    if (i + 1 != argc || !printers.contains(argv[i]))
-        return usage();
+    if (i + 1 != argc || !printers.contains(argv[i])) return usage();
     printers.at(argv[i])();
     return 0;
 }

@@ -11,8 +11,7 @@ const std::unordered_set<std::string>& sdk_identifier_set() {
     static const std::unordered_set<std::string> words = [] {
         std::unordered_set<std::string> result;
         for (const SdkText& text : sdk_texts())
-            if (text.path.starts_with("api/"))
-                collect_sdk_identifiers(text.bytes, result);
+            if (text.path.starts_with("api/")) collect_sdk_identifiers(text.bytes, result);
         return result;
     }();
     return words;
@@ -21,9 +20,9 @@ const std::unordered_set<std::string>& sdk_identifier_set() {
 const std::unordered_set<std::string>& api_header_identifier_set() {
     static const std::unordered_set<std::string> words = [] {
         static const std::array<std::string_view, 12> headers = {
-            "api/zoq.hpp", "api/zoq_sound.hpp", "api/zoq_ui.hpp", "api/zoq_algorithms.hpp",
+            "api/zoq.hpp",       "api/zoq_sound.hpp",    "api/zoq_ui.hpp",           "api/zoq_algorithms.hpp",
             "api/zoq_input.hpp", "api/zoq_keycodes.hpp", "api/zoq_window_flags.hpp", "api/zoq_regexp_options.hpp",
-            "api/zoq_time.hpp", "api/zoq_internet.hpp", "api/zoq_physics.hpp", "api/zoq_bindings.generated.hpp"};
+            "api/zoq_time.hpp",  "api/zoq_internet.hpp", "api/zoq_physics.hpp",      "api/zoq_bindings.generated.hpp"};
         std::unordered_set<std::string> result;
         for (const SdkText& text : sdk_texts())
             if (std::find(headers.begin(), headers.end(), text.path) != headers.end())

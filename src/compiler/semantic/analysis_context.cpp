@@ -30,7 +30,8 @@ void report_error(CompilationModel& model, std::string file, int32_t line, int32
 }
 
 void report_warning(CompilationModel& model, std::string file, int32_t line, int32_t column, std::string message) {
-    if (compiler_options().compiler_warnings >= 1) append(model, Diagnostic::warning, std::move(file), line, column, std::move(message));
+    if (compiler_options().compiler_warnings >= 1)
+        append(model, Diagnostic::warning, std::move(file), line, column, std::move(message));
 }
 
 void report_at_statement(const AnalysisContext& context, CompilationModel& model, std::string message) {

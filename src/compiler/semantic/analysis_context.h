@@ -28,7 +28,7 @@ struct NodePosition {
 struct AnalysisContext {
     explicit AnalysisContext(std::string file_name) : file_name(std::move(file_name)) {}
 
-    std::string file_name; // the file the analysis is about
+    std::string file_name;                     // the file the analysis is about
     std::vector<ArrayTypeUse> array_type_uses; // of the program's parse
     // Default position of diagnostics: the statement being compiled; the
     // function's file stands in when the current file is empty.

@@ -87,9 +87,8 @@ void declare_implicit_members(ClassDeclStmt& node, const std::string& class_name
         declare_implicit_copy_function(class_name, node, model, false);
         node.implicit_assignment = true;
     }
-    const bool default_constructor_needed =
-        !((construct_mode == 2 || members.constructor_with_body) &&
-          (construct_mode != 1 || members.argumentless_constructor));
+    const bool default_constructor_needed = !((construct_mode == 2 || members.constructor_with_body) &&
+                                              (construct_mode != 1 || members.argumentless_constructor));
     if (default_constructor_needed) {
         node.has_explicit_constructor = members.constructor_with_body;
         node.implicit_default_constructor = true;
@@ -113,15 +112,16 @@ void declare_class_members(AnalysisContext& context, ClassDeclStmt& node, const 
                            const std::string& scope, CompilationModel& model) {
     std::string access = "public";
     for (auto& member : node.members) {
-        if (const auto* label = dynamic_cast<const AccessLabelStmt*>(member.get())) access = label->label;
+        if (const auto* label = dynamic_cast<const AccessLabelStmt*>(member.get()))
+            access = label->label;
         else if (auto* method = dynamic_cast<FuncDeclStmt*>(member.get()); method && !method->name.empty())
             declare_method(context, node, *method, class_name, access, model);
     }
     declare_implicit_members(node, class_name, scope, model);
 }
 
-void declare_implicit_copy_function(const std::string& class_name, const ClassDeclStmt& node,
-                                    CompilationModel& model, bool constructor) {
+void declare_implicit_copy_function(const std::string& class_name, const ClassDeclStmt& node, CompilationModel& model,
+                                    bool constructor) {
     FunctionInfo record;
     record.name = class_name + "::" + (constructor ? node.name : std::string("opAssign"));
     record.owner = class_name;

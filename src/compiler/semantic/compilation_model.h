@@ -48,7 +48,7 @@ struct ParameterInfo {
 // One class, interface, mixin, struct, enum, typedef or funcdef, of the script,
 // the engine API or a plugin.
 struct ClassInfo {
-    std::string name; // qualified
+    std::string name;            // qualified
     bool is_class = false;       // neither struct nor interface
     bool interface_kind = false; // the declaration's struct-or-interface flag
     bool is_interface = false;
@@ -67,10 +67,10 @@ struct ClassInfo {
     bool no_value_assignment = false;
     std::vector<FieldInfo> fields;
     std::vector<EnumValueInfo> enum_values;
-    std::string return_type_text;           // funcdef, as written
-    std::vector<ParameterInfo> parameters;  // funcdef
-    std::string source_type_name;           // global class that shadows a moved engine type
-    std::string cpp_name;                   // empty: derived from name
+    std::string return_type_text;          // funcdef, as written
+    std::vector<ParameterInfo> parameters; // funcdef
+    std::string source_type_name;          // global class that shadows a moved engine type
+    std::string cpp_name;                  // empty: derived from name
 };
 
 // One function, method, constructor, destructor, accessor or implicit member.

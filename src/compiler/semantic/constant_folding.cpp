@@ -79,22 +79,32 @@ ConstantValue fold_binary(ConstantFoldContext& context, const BinaryExpr& binary
     const unsigned count = static_cast<unsigned>(b & 31);
     const uint32_t low = static_cast<uint32_t>(a);
     switch (binary.op) {
-    case K::plus: return value_of(wrap(bits(a) + bits(b)));
-    case K::minus: return value_of(wrap(bits(a) - bits(b)));
-    case K::star: return value_of(wrap(bits(a) * bits(b)));
+    case K::plus:
+        return value_of(wrap(bits(a) + bits(b)));
+    case K::minus:
+        return value_of(wrap(bits(a) - bits(b)));
+    case K::star:
+        return value_of(wrap(bits(a) * bits(b)));
     case K::slash:
     case K::percent:
         if (b == 0) return operator_error(context, binary, "Divide by zero");
         // The smallest value divided by -1 wraps to itself, with remainder 0.
         if (b == -1) return value_of(binary.op == K::slash ? wrap(0 - bits(a)) : 0);
         return value_of(binary.op == K::slash ? a / b : a % b);
-    case K::amp: return value_of(a & b);
-    case K::pipe: return value_of(a | b);
-    case K::caret: return value_of(a ^ b);
-    case K::shift_left: return value_of(sign_extend_32(low << count));
-    case K::shift_right: return value_of(static_cast<int64_t>(low >> count));
-    case K::shift_right_unsigned: return value_of(static_cast<int32_t>(low) >> count);
-    default: return not_integer_constant_error(context, &binary);
+    case K::amp:
+        return value_of(a & b);
+    case K::pipe:
+        return value_of(a | b);
+    case K::caret:
+        return value_of(a ^ b);
+    case K::shift_left:
+        return value_of(sign_extend_32(low << count));
+    case K::shift_right:
+        return value_of(static_cast<int64_t>(low >> count));
+    case K::shift_right_unsigned:
+        return value_of(static_cast<int32_t>(low) >> count);
+    default:
+        return not_integer_constant_error(context, &binary);
     }
 }
 
@@ -167,8 +177,8 @@ ConstantValue constant_error(ConstantFoldContext& context, int32_t line, int32_t
 }
 
 bool is_integer_type_name(const std::string& name) {
-    static const std::unordered_set<std::string> names = {"int8", "uint8", "int16", "uint16", "int",
-                                                          "int32", "uint", "uint32", "int64", "uint64"};
+    static const std::unordered_set<std::string> names = {"int8",  "uint8", "int16",  "uint16", "int",
+                                                          "int32", "uint",  "uint32", "int64",  "uint64"};
     return names.count(name) > 0;
 }
 

@@ -24,7 +24,7 @@ void register_type_record(AnalysisContext& context, const std::string& qualified
                           CompilationModel& model);
 
 // Appends the implicit copy constructor or opAssign of a class.
-void declare_implicit_copy_function(const std::string& class_name, const ClassDeclStmt& node,
-                                    CompilationModel& model, bool constructor);
+void declare_implicit_copy_function(const std::string& class_name, const ClassDeclStmt& node, CompilationModel& model,
+                                    bool constructor);
 
 } // namespace ZOQ::Compiler

@@ -12,7 +12,8 @@ struct DiagnosticCase {
     std::vector<std::string> expected;
 };
 
-template <size_t N> void expect_diagnostics(const DiagnosticCase (&cases)[N]) {
+template <size_t N>
+void expect_diagnostics(const DiagnosticCase (&cases)[N]) {
     for (const DiagnosticCase& c : cases) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(diagnostic_lines(analyse_script(c.script).model), c.expected);
@@ -129,11 +130,14 @@ int f(int a = null, int b = -1, int c = +1, int d = Color::Red, int e = obj.memb
         const char* cpp_text;
     };
     const Expected expected[] = {
-        {"null", "null", "nullptr"},      {"-1", "-1", "-1"},
-        {"1", "1", "+1"},                 {"Color::Red", "Color::Red", "Color::Red"},
+        {"null", "null", "nullptr"},
+        {"-1", "-1", "-1"},
+        {"1", "1", "+1"},
+        {"Color::Red", "Color::Red", "Color::Red"},
         {"obj::member", "obj::member", "obj.member"},
         {"say \\\"hi\\\"", "\"say \\\"hi\\\"\"", "\"say \\\"hi\\\"\""},
-        {"f(1)", "f(1)", "f(1)"},         {"null", "null", "nullptr"},
+        {"f(1)", "f(1)", "f(1)"},
+        {"null", "null", "nullptr"},
         {"!true", "!true", "!true"},
     };
     const FunctionInfo& f = *find_function(script.model, "f");

@@ -36,8 +36,7 @@ DeclaredName declared_name(const Stmt& node) {
     return {};
 }
 
-bool is_duplicate_shared_interface(const ClassDeclStmt& node, const std::string& scope,
-                                   const CompilationModel& model) {
+bool is_duplicate_shared_interface(const ClassDeclStmt& node, const std::string& scope, const CompilationModel& model) {
     if (!compiler_options().ignore_duplicate_shared_interface || !node.is_shared || !node.is_interface) return false;
     const ClassInfo* found = lookup_scoped_name(model, join_scoped_name(scope, node.name), scope);
     return found && found->is_shared && found->is_interface;
@@ -77,8 +76,8 @@ void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::st
     record.fields.push_back(std::move(entry));
 }
 
-void add_fields(AnalysisContext& context, const ClassDeclStmt& node, const std::string& class_name,
-                ClassInfo& record, CompilationModel& model) {
+void add_fields(AnalysisContext& context, const ClassDeclStmt& node, const std::string& class_name, ClassInfo& record,
+                CompilationModel& model) {
     std::string access = "public";
     for (const auto& member : node.members) {
         if (const auto* label = dynamic_cast<const AccessLabelStmt*>(member.get())) {

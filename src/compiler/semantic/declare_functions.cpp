@@ -3,10 +3,10 @@
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
-#include "semantic/member_lookup.h"
 #include "semantic/compilation_model.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/function_names.h"
+#include "semantic/member_lookup.h"
 #include "semantic/scoped_lookup.h"
 
 namespace ZOQ::Compiler {

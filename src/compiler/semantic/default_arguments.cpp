@@ -38,10 +38,12 @@ void gather_default_argument_diagnostics(const ASTNode* node, const CompilationM
 
 void flag_independent_defaults(StatementList& statements, const CompilationModel& model) {
     for (auto& statement : statements) {
-        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get())) flag_independent_defaults(space->members, model);
+        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get()))
+            flag_independent_defaults(space->members, model);
         else if (auto* declared_class = dynamic_cast<ClassDeclStmt*>(statement.get()))
             flag_independent_defaults(declared_class->members, model);
-        else if (auto* function = dynamic_cast<FuncDeclStmt*>(statement.get())) flag_function(*function, model);
+        else if (auto* function = dynamic_cast<FuncDeclStmt*>(statement.get()))
+            flag_function(*function, model);
     }
 }
 

@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "frontend/ast_node.h"
 #include "base/diagnostic.h"
+#include "frontend/ast_node.h"
 #include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {

@@ -51,7 +51,8 @@ void collect_enum_values_and_globals(StatementList& statements, const std::strin
 }
 
 // The script enum records of a name; engine and plugin enums are left alone.
-template <class Visit> void for_each_script_enum(CompilationModel& model, const std::string& name, Visit visit) {
+template <class Visit>
+void for_each_script_enum(CompilationModel& model, const std::string& name, Visit visit) {
     for (size_t position : classes_named(model, name)) {
         ClassInfo& record = model.classes[position];
         if (record.is_enum && !record.is_api) visit(record);
@@ -66,8 +67,7 @@ public:
         collect_enum_values_and_globals(statements, std::string(), entries, globals);
         for (EnumValueEntry& entry : entries) {
             computed.try_emplace(entry.enum_name);
-            entry.file_name =
-                entry.declaration->file.empty() ? context_file(context) : entry.declaration->file;
+            entry.file_name = entry.declaration->file.empty() ? context_file(context) : entry.declaration->file;
         }
         for (bool progress = true; progress;) {
             progress = false;
@@ -81,21 +81,21 @@ private:
     bool attempt(size_t i) {
         EnumValueEntry& entry = entries[i];
         const Enumerator& enumerator = entry.enumerator();
-        ConstantFoldContext fold{model, computed, globals, entry.namespace_name, enumerator.name, entry.file_name,
-                                 {}, 0};
+        ConstantFoldContext fold{model,           computed,        globals, entry.namespace_name,
+                                 enumerator.name, entry.file_name, {},      0};
         if (enumerator.value) {
             const ConstantValue result = fold_constant(fold, enumerator.value.get());
             if (result.status == fold_value) return commit(entry, to_enum_width(result.value));
             if (result.status == fold_ambiguous)
                 constant_error(fold, enumerator.value->line, enumerator.value->column,
-                           "Found multiple matching enum values");
+                               "Found multiple matching enum values");
         } else if (entry.index == 0) {
             return commit(entry, 0);
         } else if (entries[i - 1].evaluated) {
             return commit(entry, to_enum_width(entries[i - 1].value + 1));
         } else {
             constant_error(fold, enumerator.position.line, enumerator.position.column,
-                       "Use of uninitialized global variable '" + entries[i - 1].enumerator().name + "'.");
+                           "Use of uninitialized global variable '" + entries[i - 1].enumerator().name + "'.");
         }
         entry.pending_diagnostics = std::move(fold.diagnostics);
         return false;

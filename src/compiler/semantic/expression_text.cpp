@@ -9,27 +9,48 @@ namespace {
 std::string operator_spelling(TokenKind op) {
     using K = TokenKind;
     switch (op) {
-    case K::plus: return "+";
-    case K::minus: return "-";
-    case K::star: return "*";
-    case K::slash: return "/";
-    case K::percent: return "%";
-    case K::equal_equal: return "==";
-    case K::bang: return "!";
-    case K::not_equal: return "!=";
-    case K::less: return "<";
-    case K::less_equal: return "<=";
-    case K::greater: return ">";
-    case K::greater_equal: return ">=";
-    case K::and_and: return "&&";
-    case K::or_or: return "||";
-    case K::amp: return "&";
-    case K::pipe: return "|";
-    case K::caret: return "^";
-    case K::tilde: return "~";
-    case K::shift_left: return "<<";
-    case K::shift_right: return ">>";
-    default: return {};
+    case K::plus:
+        return "+";
+    case K::minus:
+        return "-";
+    case K::star:
+        return "*";
+    case K::slash:
+        return "/";
+    case K::percent:
+        return "%";
+    case K::equal_equal:
+        return "==";
+    case K::bang:
+        return "!";
+    case K::not_equal:
+        return "!=";
+    case K::less:
+        return "<";
+    case K::less_equal:
+        return "<=";
+    case K::greater:
+        return ">";
+    case K::greater_equal:
+        return ">=";
+    case K::and_and:
+        return "&&";
+    case K::or_or:
+        return "||";
+    case K::amp:
+        return "&";
+    case K::pipe:
+        return "|";
+    case K::caret:
+        return "^";
+    case K::tilde:
+        return "~";
+    case K::shift_left:
+        return "<<";
+    case K::shift_right:
+        return ">>";
+    default:
+        return {};
     }
 }
 
@@ -48,7 +69,8 @@ std::string emit_expression_text(const Expr* expression) {
     if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return number->text;
     if (const auto* string = dynamic_cast<const StringExpr*>(expression)) return "\"" + string->value + "\"";
     if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression))
-        return identifier->name == "null" || identifier->name == "nullptr" ? "nullptr" : to_cpp_identifier(identifier->name);
+        return identifier->name == "null" || identifier->name == "nullptr" ? "nullptr"
+                                                                           : to_cpp_identifier(identifier->name);
     if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression)) {
         const std::string object = emit_expression_text(access->object.get());
         return object + (access->is_scope_access ? "::" : ".") + to_cpp_identifier(access->member);

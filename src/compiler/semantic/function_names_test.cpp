@@ -76,9 +76,8 @@ void a__b_2() {}
     for (const FunctionInfo& record : script.model.functions)
         if (!record.is_api) names.emplace_back(record.name, record.cpp_name);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"f", "zoq_fn_f__int"},           {"f", "zoq_fn_f__int"},
-        {"a__b", "zoq_fn_a__b"},          {"a::b", "zoq_fn_a__b_2"},
-        {"a__b_2", "zoq_fn_a__b_2_2"},
+        {"f", "zoq_fn_f__int"},    {"f", "zoq_fn_f__int"},        {"a__b", "zoq_fn_a__b"},
+        {"a::b", "zoq_fn_a__b_2"}, {"a__b_2", "zoq_fn_a__b_2_2"},
     };
     EXPECT_EQ(names, expected);
 }

@@ -122,7 +122,8 @@ bool implements_method(const FunctionInfo& wanted, const std::vector<const Class
 }
 
 void apply_warning_policy(AnalysisContext& context, CompilationModel& model) {
-    std::erase_if(model.diagnostics, [](const Diagnostic& d) { return d.severity == Diagnostic::warning && d.message.empty(); });
+    std::erase_if(model.diagnostics,
+                  [](const Diagnostic& d) { return d.severity == Diagnostic::warning && d.message.empty(); });
     context.warning_positions.clear();
     const bool warned = std::any_of(model.diagnostics.begin(), model.diagnostics.end(),
                                     [](const Diagnostic& d) { return d.severity == Diagnostic::warning; });

@@ -43,8 +43,8 @@ inline AnalysedScript analyse_script(const std::string& text) {
 inline std::vector<std::string> diagnostic_lines(const CompilationModel& model) {
     std::vector<std::string> lines;
     for (const Diagnostic& diagnostic : model.diagnostics) {
-        std::string line = std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": " +
-                           diagnostic.message;
+        std::string line =
+            std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": " + diagnostic.message;
         if (!diagnostic.section.empty()) line += " [" + diagnostic.section + "]";
         lines.push_back(std::move(line));
     }

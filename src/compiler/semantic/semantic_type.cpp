@@ -64,8 +64,10 @@ void make_array_of(SemanticType& type, const SemanticType& inner) {
 void resolve_plain_name(SemanticType& type, const std::string& w) {
     std::string base = trim_spaces(w);
     if (base.starts_with("::")) base.erase(0, 2);
-    if (base == "int32" || base == "signed") base = "int";
-    else if (base == "uint32" || base == "unsigned") base = "uint";
+    if (base == "int32" || base == "signed")
+        base = "int";
+    else if (base == "uint32" || base == "unsigned")
+        base = "uint";
     type.name = base;
 
     const CompilationModel* model = current_model();
@@ -85,8 +87,10 @@ bool strip_template_wrapper(const std::string& text, const std::string& wrapper,
     const std::string_view body = std::string_view(text).substr(prefix.size(), text.size() - prefix.size() - 1);
     int depth = 0;
     for (char c : body) {
-        if (c == '<') ++depth;
-        else if (c == '>' && depth-- == 0) return false;
+        if (c == '<')
+            ++depth;
+        else if (c == '>' && depth-- == 0)
+            return false;
     }
     if (depth != 0) return false;
     inner = std::string(body);

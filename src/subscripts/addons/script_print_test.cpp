@@ -32,10 +32,10 @@ TEST(ValueText, RegisteredTypesUseTheirStringConversion) {
     asIScriptEngine* engine = asCreateScriptEngine();
     zoq_subscripts::register_standard_addons(engine);
     engine->RegisterObjectType("Celsius", sizeof(Celsius), asOBJ_VALUE | asOBJ_POD | asOBJ_APP_PRIMITIVE);
-    engine->RegisterObjectMethod(
-        "Celsius", "string opImplConv() const",
-        asFunctionPtr(+[](const Celsius& value) { return std::to_string(value.degrees) + " C"; }),
-        asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectMethod("Celsius", "string opImplConv() const", asFunctionPtr(+[](const Celsius& value) {
+                                     return std::to_string(value.degrees) + " C";
+                                 }),
+                                 asCALL_CDECL_OBJLAST);
     engine->RegisterObjectType("Plain", sizeof(Celsius), asOBJ_VALUE | asOBJ_POD | asOBJ_APP_PRIMITIVE);
     EXPECT_TRUE(run(engine, "Celsius c; return '%0'.format(c);").ends_with(" C"));
     EXPECT_EQ(run(engine, "Plain p; return '%0'.format(p);"), "RegisteredObject");
@@ -45,4 +45,4 @@ TEST(ValueText, RegisteredTypesUseTheirStringConversion) {
     engine->ShutDownAndRelease();
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 #include "driver/build/assets.h"
 
-#include "base/file_failure.h"
 #include "base/ascii_case.h"
+#include "base/file_failure.h"
 #include "driver/build/product_files.h"
 
 #include <algorithm>
@@ -19,14 +19,12 @@ namespace {
 std::string trim(const std::string& text) {
     const char* space = " \t\r\n";
     size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos)
-        return "";
+    if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 std::string unquote(const std::string& text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        return text.substr(1, text.size() - 2);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
 }
 
@@ -43,27 +41,22 @@ Diagnostic spec_error(const std::string& file, int32_t line, const std::string& 
 // Compares two files in 64 KiB blocks; true when their bytes are equal.
 Result<bool> same_content(const fs::path& source, const fs::path& destination) {
     std::ifstream a(source, std::ios::binary), b(destination, std::ios::binary);
-    if (!a || !b)
-        return fail("unable to compare asset contents: " + destination.string());
+    if (!a || !b) return fail("unable to compare asset contents: " + destination.string());
     std::vector<char> x(65536), y(65536);
     for (;;) {
         a.read(x.data(), std::streamsize(x.size()));
         std::streamsize n = a.gcount();
-        if (a.bad() || (!a && !a.eof()))
-            return fail("unable to read asset source: " + source.string());
+        if (a.bad() || (!a && !a.eof())) return fail("unable to read asset source: " + source.string());
         b.read(y.data(), n);
-        if (b.gcount() != n || !std::equal(x.begin(), x.begin() + n, y.begin()))
-            return false;
-        if (a.eof())
-            return b.peek() == std::ifstream::traits_type::eof();
+        if (b.gcount() != n || !std::equal(x.begin(), x.begin() + n, y.begin())) return false;
+        if (a.eof()) return b.peek() == std::ifstream::traits_type::eof();
     }
 }
 
 bool reserved_windows_name(const std::string& component) {
     static const char* const devices[] = {"con", "prn", "aux", "nul"};
     const std::string stem = lower_ascii(component.substr(0, component.find('.')));
-    if (std::find(std::begin(devices), std::end(devices), stem) != std::end(devices))
-        return true;
+    if (std::find(std::begin(devices), std::end(devices), stem) != std::end(devices)) return true;
     return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
@@ -84,8 +77,7 @@ std::string case_collision(const fs::path& destination) {
     std::error_code error;
     for (fs::directory_iterator it(destination.parent_path(), error), end; !error && it != end; it.increment(error)) {
         const std::string other = it->path().filename().string();
-        if (other != name && lower_ascii(other) == lower)
-            return it->path().string();
+        if (other != name && lower_ascii(other) == lower) return it->path().string();
     }
     return "";
 }
@@ -94,24 +86,25 @@ std::string case_collision(const fs::path& destination) {
 
 std::string path_inside(const fs::path& base, const fs::path& path) {
     fs::path relative = path.lexically_relative(base);
-    if (relative.empty() || relative == ".")
-        return "";
+    if (relative.empty() || relative == ".") return "";
     for (const fs::path& part : relative)
-        if (part == "..")
-            return "";
+        if (part == "..") return "";
     return relative.generic_string();
 }
 
 void check_assets(const std::vector<AssetSpec>& specs, const fs::path& absolute_script,
                   const fs::path& resolved_staging, const fs::path& executable, bool windows,
                   std::vector<AssetCopy>& copies, std::vector<Diagnostic>& diagnostics) {
-    auto key = [windows](const fs::path& path) { return windows ? lower_ascii(path.generic_string()) : path.generic_string(); };
+    auto key = [windows](const fs::path& path) {
+        return windows ? lower_ascii(path.generic_string()) : path.generic_string();
+    };
     std::map<std::string, fs::path> destinations;
     for (const AssetSpec& spec : specs) {
-        auto fail = [&](const std::string& message) { diagnostics.push_back(spec_error(spec.declaring_file, spec.line, message)); };
+        auto fail = [&](const std::string& message) {
+            diagnostics.push_back(spec_error(spec.declaring_file, spec.line, message));
+        };
         std::string text = trim(spec.argument);
-        if (!text.empty() && text[0] == '$')
-            text = trim(text.substr(1));
+        if (!text.empty() && text[0] == '$') text = trim(text.substr(1));
         text = unquote(text);
         size_t semicolon = text.find(';');
         std::string source_text = trim(text.substr(0, semicolon));
@@ -126,10 +119,8 @@ void check_assets(const std::vector<AssetSpec>& specs, const fs::path& absolute_
             fail("unable to resolve asset source path");
             continue;
         }
-        if (destination_text.empty())
-            destination_text = fs::path(source_text).filename().string();
-        if (windows)
-            std::replace(destination_text.begin(), destination_text.end(), '\\', '/');
+        if (destination_text.empty()) destination_text = fs::path(source_text).filename().string();
+        if (windows) std::replace(destination_text.begin(), destination_text.end(), '\\', '/');
         if (destination_text.empty() || fs::path(destination_text).is_absolute()) {
             fail("asset destination must be relative to the output directory");
             continue;
@@ -156,15 +147,16 @@ void check_assets(const std::vector<AssetSpec>& specs, const fs::path& absolute_
             fail("multiple assets target the same output path");
             continue;
         }
-        if (added)
-            copies.push_back({source, destination});
+        if (added) copies.push_back({source, destination});
     }
 }
 
 void check_embedded_packs(const std::vector<EmbeddedPackSpec>& specs, std::vector<EmbeddedPack>& packs,
                           std::vector<Diagnostic>& diagnostics) {
     for (const EmbeddedPackSpec& spec : specs) {
-        auto fail = [&](const std::string& message) { diagnostics.push_back(spec_error(spec.declaring_file, spec.line, message)); };
+        auto fail = [&](const std::string& message) {
+            diagnostics.push_back(spec_error(spec.declaring_file, spec.line, message));
+        };
         std::string text = unquote(trim(spec.argument));
         if (text.empty() || text.find('"') != std::string::npos) {
             fail("invalid embedded pack path");
@@ -183,8 +175,7 @@ void check_embedded_packs(const std::vector<EmbeddedPackSpec>& specs, std::vecto
         }
         std::string name = fs::path(text).filename().string();
         bool duplicate = false;
-        for (const EmbeddedPack& pack : packs)
-            duplicate = duplicate || pack.name == name;
+        for (const EmbeddedPack& pack : packs) duplicate = duplicate || pack.name == name;
         if (duplicate) {
             fail("duplicate embedded pack name '" + name + "'");
             continue;
@@ -206,15 +197,12 @@ Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging,
         return copy_into_place(copy.source, copy.destination);
     }
     std::error_code error;
-    if (fs::equivalent(copy.source, copy.destination, error))
-        return {};
+    if (fs::equivalent(copy.source, copy.destination, error)) return {};
     if (fs::file_size(copy.source) != fs::file_size(copy.destination))
         return fail("asset destination already exists with different content: " + copy.destination.string());
     const Result<bool> same = same_content(copy.source, copy.destination);
-    if (!same)
-        return fail(same.error());
-    if (!*same)
-        return fail("asset destination already exists with different content: " + copy.destination.string());
+    if (!same) return fail(same.error());
+    if (!*same) return fail("asset destination already exists with different content: " + copy.destination.string());
     return {};
 }
 
@@ -223,8 +211,7 @@ Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging,
 Result<void> copy_assets(const std::vector<AssetCopy>& copies, const fs::path& resolved_staging, bool windows) {
     try {
         for (const AssetCopy& copy : copies)
-            if (Result<void> copied = copy_asset(copy, resolved_staging, windows); !copied)
-                return copied;
+            if (Result<void> copied = copy_asset(copy, resolved_staging, windows); !copied) return copied;
     } catch (const fs::filesystem_error& failure) {
         return fail(file_failure(failure));
     }

@@ -2,8 +2,8 @@
 
 #include "base/result.h"
 
-#include "driver/build/embedded_packs.h"
 #include "base/diagnostic.h"
+#include "driver/build/embedded_packs.h"
 #include "frontend/preprocessor.h"
 
 #include <filesystem>

@@ -35,16 +35,12 @@ struct AssetFixture : ::testing::Test {
 
 TEST_F(AssetFixture, SpecificationsBecomeCopiesOrDiagnosticsAtTheirLine) {
     std::vector<AssetSpec> specs = {
-        spec("sounds/a.ogg", 1),
-        spec("  $ \"b.ogg;data/b.ogg\" ", 2),
-        spec("sounds/a.ogg", 3),                // the same again: accepted once
-        spec("b.ogg;a.ogg", 4),                 // another source, same destination
-        spec("b.ogg;../up.ogg", 5),
-        spec("b.ogg;/abs.ogg", 6),
-        spec("missing.ogg", 7),
-        spec("b.ogg;game.exe", 8),
-        spec("b\"x.ogg", 9),
-        spec("b.ogg;.", 10),
+        spec("sounds/a.ogg", 1),    spec("  $ \"b.ogg;data/b.ogg\" ", 2),
+        spec("sounds/a.ogg", 3), // the same again: accepted once
+        spec("b.ogg;a.ogg", 4),  // another source, same destination
+        spec("b.ogg;../up.ogg", 5), spec("b.ogg;/abs.ogg", 6),
+        spec("missing.ogg", 7),     spec("b.ogg;game.exe", 8),
+        spec("b\"x.ogg", 9),        spec("b.ogg;.", 10),
     };
     std::vector<AssetCopy> copies;
     std::vector<Diagnostic> diagnostics;
@@ -73,8 +69,10 @@ TEST_F(AssetFixture, SpecificationsBecomeCopiesOrDiagnosticsAtTheirLine) {
 
 TEST_F(AssetFixture, PacksAreFoundBesideTheirDeclaringFileOnceByName) {
     std::vector<EmbeddedPackSpec> specs = {
-        {"packs/a/data.pack", script.string(), 1}, {"\"packs/b/data.pack\"", script.string(), 2},
-        {"nothing.pack", script.string(), 3},      {"", script.string(), 4},
+        {"packs/a/data.pack", script.string(), 1},
+        {"\"packs/b/data.pack\"", script.string(), 2},
+        {"nothing.pack", script.string(), 3},
+        {"", script.string(), 4},
         {"data.pack", (root / "packs/b/inc.zoq").string(), 5},
     };
     std::vector<EmbeddedPack> packs;

@@ -1,8 +1,8 @@
 #include "driver/build/build_phases.h"
 
-#include "driver/cli/application_services.h"
 #include "driver/build/diagnostics_report.h"
 #include "driver/build/product_files.h"
+#include "driver/cli/application_services.h"
 
 namespace ZOQ::Compiler {
 
@@ -10,8 +10,7 @@ bool check_build_assets(BuildRecords& build) {
     PreprocessResult& result = build.preprocessed;
     check_assets(result.assets, build.layout.absolute_script, build.resolved_staging,
                  build.resolved_staging / (build.layout.base_name + (build.windows() ? ".exe" : "")), build.windows(),
-                 build.asset_copies,
-                 result.diagnostics);
+                 build.asset_copies, result.diagnostics);
     check_embedded_packs(result.embedded_packs, build.packs, result.diagnostics);
     if (has_preprocess_errors(result)) {
         report_diagnostics(build.config, result.diagnostics);
@@ -37,8 +36,7 @@ bool install_executable(BuildRecords& build) {
 }
 
 bool copy_build_assets(BuildRecords& build) {
-    if (!build.asset_copies.empty())
-        build.console_line("bundling assets...");
+    if (!build.asset_copies.empty()) build.console_line("bundling assets...");
     if (const Result<void> copied = copy_assets(build.asset_copies, build.resolved_staging, build.windows()); !copied) {
         report_compilation_error("error: unable to bundle native assets: " + copied.error());
         return false;

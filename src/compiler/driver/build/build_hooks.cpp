@@ -38,16 +38,13 @@ void split_command_words(const std::string& command, std::string& program, std::
 }
 
 std::string build_hook_failure_message(const std::string& hook) {
-    if (hook == "precommand")
-        return "error: prebuild command failed";
-    if (hook == "prepack_command")
-        return "error: prepackage command failed";
+    if (hook == "precommand") return "error: prebuild command failed";
+    if (hook == "prepack_command") return "error: prepackage command failed";
     return "error: postbuild command failed";
 }
 
 bool run_hook_command(const std::string& command) {
-    if (command.empty())
-        return true;
+    if (command.empty()) return true;
     std::string program;
     std::vector<std::string> arguments;
     split_command_words(command, program, arguments);
@@ -57,10 +54,9 @@ bool run_hook_command(const std::string& command) {
 
 bool run_build_hook(const Poco::Util::Application& application, const std::string& hook) {
     const OptionState& options = option_state();
-    std::string command =
-        build_hook_command(application.config(), hook, options.platform_word, options.debug_build ? "debug" : "release");
-    if (run_hook_command(command))
-        return true;
+    std::string command = build_hook_command(application.config(), hook, options.platform_word,
+                                             options.debug_build ? "debug" : "release");
+    if (run_hook_command(command)) return true;
     report_compilation_error(build_hook_failure_message(hook));
     return false;
 }

@@ -18,14 +18,10 @@ TEST(BuildHooks, MostSpecificPresentKeyWins) {
     struct Case {
         const char *hook, *platform, *mode, *command;
     } cases[] = {
-        {"postcommand", "linux", "debug", ""},
-        {"postcommand", "linux", "release", "post"},
-        {"precommand", "linux", "release", ""},
-        {"precommand", "windows", "debug", "pre-win"},
-        {"precommand", "windows", "release", "pre-win"},
-        {"prepack_command", "Windows", "release", "pack-W"},
-        {"prepack_command", "windows", "release", ""},
-        {"prepack_command", "linux", "debug", "tool --pack"},
+        {"postcommand", "linux", "debug", ""},           {"postcommand", "linux", "release", "post"},
+        {"precommand", "linux", "release", ""},          {"precommand", "windows", "debug", "pre-win"},
+        {"precommand", "windows", "release", "pre-win"}, {"prepack_command", "Windows", "release", "pack-W"},
+        {"prepack_command", "windows", "release", ""},   {"prepack_command", "linux", "debug", "tool --pack"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(build_hook_command(*config, c.hook, c.platform, c.mode), c.command)

@@ -1,12 +1,12 @@
 #include "driver/build/build_phases.h"
 
+#include "base/ascii_case.h"
 #include "base/file_failure.h"
+#include "driver/build/tool_processes.h"
 #include "driver/cli/application_services.h"
+#include "driver/cli/zoq_application.h"
 #include "driver/package/archive_entries.h"
 #include "driver/package/pe_imports.h"
-#include "driver/build/tool_processes.h"
-#include "driver/cli/zoq_application.h"
-#include "base/ascii_case.h"
 
 #include <map>
 #include <set>
@@ -24,31 +24,26 @@ fs::path library_root(const BuildRecords& build) {
     fs::path tool = fs::path(tool_executable_path(build.application)).parent_path();
     std::string name = target_lib_directory_name(build.target);
     for (const fs::path& candidate : {tool / name, tool.parent_path() / "release" / name, tool.parent_path() / name})
-        if (fs::is_directory(candidate))
-            return candidate;
+        if (fs::is_directory(candidate)) return candidate;
     return {};
 }
 
 Result<void> copy_windows_libraries(const BuildRecords& build, const fs::path& root) {
     std::map<std::string, fs::path> libraries;
     for (const auto& entry : fs::directory_iterator(root))
-        if (entry.is_regular_file())
-            libraries[lower_ascii(entry.path().filename().string())] = entry.path();
+        if (entry.is_regular_file()) libraries[lower_ascii(entry.path().filename().string())] = entry.path();
     std::set<std::string> done;
     fs::path lib = build.staging / "lib";
     if (Result<void> bundled = bundle_imported_libraries(build.executable, libraries, done, build.staging); !bundled)
         return bundled;
     fs::create_directories(lib);
-    if (build.target.arch != arch_x86_64)
-        return {};
+    if (build.target.arch != arch_x86_64) return {};
     for (const char* name :
          {"phonon.dll", "nvdacontrollerclient64.dll", "saapi64.dll", "zdsrapi.dll", "third_party_notices.txt"}) {
         auto found = libraries.find(name);
-        if (found == libraries.end())
-            return fail(std::string("required ZOQ runtime library is missing: ") + name);
+        if (found == libraries.end()) return fail(std::string("required ZOQ runtime library is missing: ") + name);
         copy_file_unless_same(found->second, lib / found->second.filename());
-        if (found->second.extension() != ".dll")
-            continue;
+        if (found->second.extension() != ".dll") continue;
         if (Result<void> bundled = bundle_imported_libraries(found->second, libraries, done, build.staging); !bundled)
             return bundled;
     }
@@ -59,8 +54,7 @@ Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& r
     fs::path lib = build.staging / "lib";
     fs::create_directories(lib);
     std::vector<std::string> entries;
-    if (build.target.arch == arch_x86_64)
-        entries.push_back("libphonon.so");
+    if (build.target.arch == arch_x86_64) entries.push_back("libphonon.so");
     std::string program;
     if (!read_whole_file(build.executable, program))
         return fail("unable to read " + build.executable.string() + " to see whether it uses the native UI library");
@@ -84,8 +78,7 @@ Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& r
 } // namespace
 
 bool copy_runtime_libraries(BuildRecords& build) {
-    if (build.bundle_mode == 0 || build.android())
-        return true;
+    if (build.bundle_mode == 0 || build.android()) return true;
     if (build.config.hasProperty("build.shared_library_recopy")) {
         std::error_code ignored;
         fs::remove_all(build.staging / "lib", ignored);
@@ -95,11 +88,11 @@ bool copy_runtime_libraries(BuildRecords& build) {
     try {
         const fs::path root = library_root(build);
         if (root.empty())
-            copied = fail(build.windows() ? std::string("ZOQ runtime library directory is unavailable; required "
-                                                        "accessibility bridges cannot be bundled")
-                                          : "the " + target_lib_directory_name(build.target) +
-                                                " directory with the libraries of " + target_name(build.target) +
-                                                " programs was not found next to the compiler");
+            copied = fail(build.windows()
+                              ? std::string("ZOQ runtime library directory is unavailable; required "
+                                            "accessibility bridges cannot be bundled")
+                              : "the " + target_lib_directory_name(build.target) + " directory with the libraries of " +
+                                    target_name(build.target) + " programs was not found next to the compiler");
         else
             copied = build.windows() ? copy_windows_libraries(build, root) : copy_desktop_libraries(build, root);
     } catch (const fs::filesystem_error& error) {

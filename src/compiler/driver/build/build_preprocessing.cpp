@@ -21,8 +21,7 @@ bool names_native_form(const std::string& text) {
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
         bool starts = at == 0 || !is_word_char(text[at - 1]);
         bool ends = at + word.size() == text.size() || !is_word_char(text[at + word.size()]);
-        if (starts && ends)
-            return true;
+        if (starts && ends) return true;
     }
     return false;
 }
@@ -30,15 +29,12 @@ bool names_native_form(const std::string& text) {
 } // namespace
 
 void append_native_ui_script(PreprocessResult& result, const std::string& script) {
-    if (script.empty() || result.text.size() < 11 || !names_native_form(result.text))
-        return;
-    if (result.text.back() != '\n')
-        result.text += '\n';
+    if (script.empty() || result.text.size() < 11 || !names_native_form(result.text)) return;
+    if (result.text.back() != '\n') result.text += '\n';
     result.text += script;
     int32_t line = 0;
     for (char c : script)
-        if (c == '\n')
-            result.line_origins.push_back({"<native ui>", ++line});
+        if (c == '\n') result.line_origins.push_back({"<native ui>", ++line});
 }
 
 bool run_preprocessing(BuildRecords& build) {
@@ -52,8 +48,7 @@ bool run_preprocessing(BuildRecords& build) {
     load_scripting_options(build.config);
     build.preprocessed = preprocess_script(context, build.script_path, options.forced_includes);
     for (const auto& [name, value] : build.preprocessed.config_pairs)
-        if (!name.empty())
-            build.config.setString(name, value);
+        if (!name.empty()) build.config.setString(name, value);
     for (AssetSpec asset : build.application.assets) {
         asset.declaring_file = build.script_path;
         build.preprocessed.assets.push_back(std::move(asset));
@@ -61,8 +56,8 @@ bool run_preprocessing(BuildRecords& build) {
     append_native_ui_script(build.preprocessed, native_ui_script());
     if (build.android()) {
         const fs::path tool_folder = fs::path(tool_executable_path(build.application)).parent_path();
-        append_java_declarations(build.preprocessed, build.script_path,
-                                 java_class_path(tool_folder, build.script_path), build.keep_cpp);
+        append_java_declarations(build.preprocessed, build.script_path, java_class_path(tool_folder, build.script_path),
+                                 build.keep_cpp);
     }
 
     if (has_preprocess_errors(build.preprocessed)) {

@@ -26,18 +26,15 @@ bool not_built(const char* phase) {
 bool run_phases(BuildRecords& build) {
     check_compiler_settings(build.config);
     build.console_line("compiling...");
-    if (!resolve_build_target(build) || !run_preprocessing(build))
-        return false;
-    if (!build.preprocessed.plugins.empty())
-        return not_built("plugin support");
+    if (!resolve_build_target(build) || !run_preprocessing(build)) return false;
+    if (!build.preprocessed.plugins.empty()) return not_built("plugin support");
     CompilerPhases& phases = compiler_phases();
     if (!parse_program_text(build) || !phases.analyse(build) || !read_compiler_settings(build) ||
-        !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
-        !phases.generate(build) || !check_build_assets(build))
+        !prepare_staging(build) || !run_build_hook(build.application, "precommand") || !phases.generate(build) ||
+        !check_build_assets(build))
         return false;
     build.output_location = build.executable.generic_string();
-    if (!phases.compile_native(build))
-        return false;
+    if (!phases.compile_native(build)) return false;
     // An Android package carries the packs and assets as its own entries.
     if (build.android())
         return install_executable(build) && run_build_hook(build.application, "prepack_command") &&

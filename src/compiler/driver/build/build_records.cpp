@@ -18,8 +18,7 @@ BuildRecords::BuildRecords(zoq_application& app, const std::string& script, std:
 }
 
 void BuildRecords::console_line(const char* text) const {
-    if (!quiet && !gui)
-        std::cout << text << "\n" << std::flush;
+    if (!quiet && !gui) std::cout << text << "\n" << std::flush;
 }
 
 void report_script_error(const BuildRecords& build, const std::string& message) {

@@ -31,8 +31,8 @@ struct BuildRecords {
     const std::string script_path; // as the command line holds it
     std::string& output_location;
 
-    bool quiet = false;   // application.quiet or application.QUIET
-    bool gui = false;     // application.gui
+    bool quiet = false; // application.quiet or application.QUIET
+    bool gui = false;   // application.gui
     bool release = true;
     bool keep_cpp = false;
     bool console = false; // console pragma or build.windows_console
@@ -46,7 +46,7 @@ struct BuildRecords {
     std::string program_text; // moved out of the preprocessor's result
     StatementList program;
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
-    std::vector<ArrayTypeUse> array_type_uses;        // of the parse, for the analysis
+    std::vector<ArrayTypeUse> array_type_uses;       // of the parse, for the analysis
     CompilationModel model;
     DeclarationIndex index; // the back end's records of the analysed program
 

@@ -1,10 +1,10 @@
 #include "driver/build/build_phases.h"
 
+#include "driver/build/output_lock.h"
+#include "driver/build/product_files.h"
 #include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/option_state.h"
-#include "driver/build/output_lock.h"
-#include "driver/build/product_files.h"
 #include "driver/package/tar_gz_writer.h"
 #include "driver/package/zip_writer.h"
 #include "native/compiler_cache.h"
@@ -24,7 +24,8 @@ bool make_temporary_bundle(BuildRecords& build) {
         report_compilation_error("error: " + root.error());
         return false;
     }
-    auto now = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    auto now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
     build.staging = *root / ("bundle-" + std::to_string(getpid()) + "-" + std::to_string(now.count()));
     build.temporary_bundle = build.staging;
     track_path(build.temporary_bundle);
@@ -71,12 +72,11 @@ void remove_stale_partial_files(const BuildRecords& build) {
 bool prepare_staging(BuildRecords& build) {
     build.layout = compute_output_layout(build.script_path, build.config.getString("build.output_basename", ""),
                                          option_state().platform_word);
-    build.bundle_mode = config_integer(build.config, build.target.os == os_linux ? "build.linux_bundle" : "build.windows_bundle", 1);
-    if (!lock_output(build))
-        return false;
+    build.bundle_mode =
+        config_integer(build.config, build.target.os == os_linux ? "build.linux_bundle" : "build.windows_bundle", 1);
+    if (!lock_output(build)) return false;
     if (build.bundle_mode == 2 || build.android()) {
-        if (!make_temporary_bundle(build))
-            return false;
+        if (!make_temporary_bundle(build)) return false;
     } else {
         build.staging = staging_folder_for_mode(build.layout, build.bundle_mode);
     }
@@ -95,7 +95,8 @@ bool prepare_staging(BuildRecords& build) {
     build.executable = build.android() ? build.staging / "libmain.so"
                                        : build.staging / (build.layout.base_name + (build.windows() ? ".exe" : ""));
     if (executable_replaces_script(build.layout, build.executable)) {
-        report_compilation_error("error: the program would overwrite the script " + build.layout.absolute_script.string() +
+        report_compilation_error("error: the program would overwrite the script " +
+                                 build.layout.absolute_script.string() +
                                  "; give the script an extension or set build.output_basename");
         return false;
     }
@@ -106,8 +107,7 @@ bool prepare_staging(BuildRecords& build) {
 }
 
 bool write_product_archive(BuildRecords& build) {
-    if (build.android() || build.bundle_mode < 2)
-        return true;
+    if (build.android() || build.bundle_mode < 2) return true;
     build.console_line("packaging product...");
     const bool linux = build.target.os == os_linux;
     fs::path archive = build.layout.output_parent / (build.layout.base_name + (linux ? ".tar.gz" : ".zip"));
@@ -126,8 +126,7 @@ bool write_product_archive(BuildRecords& build) {
 void finish_build(BuildRecords& build) {
     remove_tracked_paths(); // the temporary bundle, partial files, the lock file
     build.temporary_bundle.clear();
-    if (build.output_lock >= 0)
-        ::close(build.output_lock);
+    if (build.output_lock >= 0) ::close(build.output_lock);
     build.output_lock = -1;
 }
 

@@ -8,8 +8,7 @@ namespace ZOQ::Compiler {
 
 bool resolve_build_target(BuildRecords& build) {
     OptionState& options = option_state();
-    if (options.platform_word == "auto")
-        options.platform_word = host_platform_word();
+    if (options.platform_word == "auto") options.platform_word = host_platform_word();
     build.target = parse_target(options.platform_word, options.architecture_word);
     if (!is_valid_target(build.target)) {
         report_script_error(build, "unable to resolve target platform '" + options.platform_word + "' (architecture '" +

@@ -37,18 +37,14 @@ std::string normalised_slashes(std::string path) {
 // Whether a native block is "file: F\r\nline: L (C)\r\nERROR: ..." or WARNING;
 // gives the file and line when it is.
 bool read_native_block(const std::string& block, std::string& file, int32_t& line) {
-    if (block.size() < 6 || block.compare(0, 6, "file: ") != 0)
-        return false;
+    if (block.size() < 6 || block.compare(0, 6, "file: ") != 0) return false;
     const std::string::size_type line_marker = block.find("\r\nline: ");
-    if (line_marker == std::string::npos)
-        return false;
+    if (line_marker == std::string::npos) return false;
     const std::string::size_type numbers = line_marker + 8;
     const std::string::size_type second_end = block.find("\r\n", numbers);
-    if (second_end == std::string::npos)
-        return false;
+    if (second_end == std::string::npos) return false;
     const std::string::size_type third = second_end + 2;
-    if (block.compare(third, 7, "ERROR: ") != 0 && block.compare(third, 9, "WARNING: ") != 0)
-        return false;
+    if (block.compare(third, 7, "ERROR: ") != 0 && block.compare(third, 9, "WARNING: ") != 0) return false;
     file = block.substr(6, line_marker - 6);
     line = static_cast<int32_t>(std::strtol(block.c_str() + numbers, nullptr, 10));
     return true;
@@ -70,7 +66,8 @@ const FunctionSpan* innermost_span(std::span<const FunctionSpan> spans, const st
 std::vector<Diagnostic> make_diagnostics(std::initializer_list<Diagnostic> records) { return records; }
 
 bool has_warnings(std::span<const Diagnostic> diagnostics) {
-    return std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return d.severity == Diagnostic::warning; });
+    return std::any_of(diagnostics.begin(), diagnostics.end(),
+                       [](const Diagnostic& d) { return d.severity == Diagnostic::warning; });
 }
 
 void order_diagnostics(std::vector<Diagnostic>& diagnostics) {
@@ -90,8 +87,7 @@ void order_diagnostics(std::vector<Diagnostic>& diagnostics) {
 
 std::string diagnostics_report(const std::string& message_template, std::span<const Diagnostic> diagnostics,
                                int32_t warning_level) {
-    if (diagnostics.empty())
-        return "Compilation error: Compilation failed without detailed diagnostics.\n";
+    if (diagnostics.empty()) return "Compilation error: Compilation failed without detailed diagnostics.\n";
 
     std::string header, last_section, warnings, located_errors, unlocated_errors;
     bool error_seen = false;
@@ -114,8 +110,7 @@ std::string diagnostics_report(const std::string& message_template, std::span<co
         error_seen = error_seen || d.severity == Diagnostic::error;
     }
 
-    if (!error_seen)
-        return "Compilation warnings: " + warnings + "\n";
+    if (!error_seen) return "Compilation warnings: " + warnings + "\n";
     std::string printed = warning_level == 2 ? warnings : "";
     printed += located_errors.empty() ? unlocated_errors : located_errors;
     return "Compilation error: " + printed + "\n";
@@ -140,8 +135,8 @@ std::string annotate_native_diagnostics(const std::string& native_text, std::spa
         int32_t line = 0;
         const FunctionSpan* span = read_native_block(block, file, line) ? innermost_span(spans, file, line) : nullptr;
         if (span) {
-            result += "file: " + file + "\r\nline: " + std::to_string(span->line) + " (" + std::to_string(span->column) +
-                      ")\r\nINFO: Compiling " + span->signature + "\r\n\r\n";
+            result += "file: " + file + "\r\nline: " + std::to_string(span->line) + " (" +
+                      std::to_string(span->column) + ")\r\nINFO: Compiling " + span->signature + "\r\n\r\n";
         }
         result += block;
     }

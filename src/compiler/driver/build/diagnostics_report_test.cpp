@@ -34,18 +34,27 @@ const Diagnostic unlocated = record(2, "a.vsk", 0, 0, "no executable 'main' func
 
 const std::string warning_text = "file: a.vsk\r\nline: 3 (7)\r\nWARNING: unused variable 'x'\r\n\r\n";
 const std::string error_text = "file: a.vsk\r\nline: 12 (2)\r\nERROR: Unexpected token\r\n\r\n";
-const std::string unlocated_text = "file: a.vsk\r\nline: 0 (0)\r\nERROR: no executable 'main' function was found\r\n\r\n";
+const std::string unlocated_text =
+    "file: a.vsk\r\nline: 0 (0)\r\nERROR: no executable 'main' function was found\r\n\r\n";
 
 TEST(DiagnosticsReport, PrintsHeadingsTemplatesAndSections) {
     const std::string header = "file: lib.vsk\r\nline: 4 (1)\r\nINFO: Compiling void f()\r\n\r\n";
     const ReportCase cases[] = {
         {"empty list", {}, 0, "Compilation error: Compilation failed without detailed diagnostics.\n"},
-        {"warnings alone print at any level", {warning, warning}, 0,
+        {"warnings alone print at any level",
+         {warning, warning},
+         0,
          "Compilation warnings: " + warning_text + warning_text + "\n"},
         {"errors hide warnings below level 2", {warning, error}, 1, "Compilation error: " + error_text + "\n"},
         {"level 2 puts warnings first", {error, warning}, 2, "Compilation error: " + warning_text + error_text + "\n"},
-        {"errors without a line only when none has one", {unlocated, error}, 0, "Compilation error: " + error_text + "\n"},
-        {"two errors without a line", {unlocated, unlocated}, 0, "Compilation error: " + unlocated_text + unlocated_text + "\n"},
+        {"errors without a line only when none has one",
+         {unlocated, error},
+         0,
+         "Compilation error: " + error_text + "\n"},
+        {"two errors without a line",
+         {unlocated, unlocated},
+         0,
+         "Compilation error: " + unlocated_text + unlocated_text + "\n"},
         {"section header before every record of the section",
          {record(2, "lib.vsk", 5, 3, "first", "Compiling void f()", "lib.vsk", 4),
           record(2, "lib.vsk", 6, 3, "second", "Compiling void f()", "lib.vsk", 4)},
@@ -53,7 +62,8 @@ TEST(DiagnosticsReport, PrintsHeadingsTemplatesAndSections) {
          "Compilation error: " + header + "file: lib.vsk\r\nline: 5 (3)\r\nERROR: first\r\n\r\n" + header +
              "file: lib.vsk\r\nline: 6 (3)\r\nERROR: second\r\n\r\n\n"},
         {"section file falls back to the record's file",
-         {record(2, "lib.vsk", 5, 3, "first", "Compiling void f()", "", 4)}, 0,
+         {record(2, "lib.vsk", 5, 3, "first", "Compiling void f()", "", 4)},
+         0,
          "Compilation error: " + header + "file: lib.vsk\r\nline: 5 (3)\r\nERROR: first\r\n\r\n\n"},
         {"information records become the header",
          {record(0, "b.vsk", 1, 1, "In included file"), error,
@@ -61,7 +71,9 @@ TEST(DiagnosticsReport, PrintsHeadingsTemplatesAndSections) {
          0,
          "Compilation error: file: b.vsk\r\nline: 1 (1)\r\nINFO: In included file\r\n\r\n" + error_text + header +
              "file: lib.vsk\r\nline: 5 (3)\r\nERROR: first\r\n\r\n\n"},
-        {"negative positions print as 0 and count as a line", {unlocated, record(2, "a.vsk", -4, -1, "odd")}, 0,
+        {"negative positions print as 0 and count as a line",
+         {unlocated, record(2, "a.vsk", -4, -1, "odd")},
+         0,
          "Compilation error: file: a.vsk\r\nline: 0 (0)\r\nERROR: odd\r\n\r\n\n"},
     };
     for (const ReportCase& c : cases)
@@ -70,7 +82,8 @@ TEST(DiagnosticsReport, PrintsHeadingsTemplatesAndSections) {
 }
 
 TEST(DiagnosticsReport, UsesTheGivenTemplate) {
-    EXPECT_EQ(diagnostics_report("%s(%u,%u) %s %s", make_diagnostics({error}), 0), "Compilation error: a.vsk(12,2) ERROR Unexpected token\r\n\n");
+    EXPECT_EQ(diagnostics_report("%s(%u,%u) %s %s", make_diagnostics({error}), 0),
+              "Compilation error: a.vsk(12,2) ERROR Unexpected token\r\n\n");
 }
 
 TEST(OrderDiagnostics, GroupsByFirstSectionFileThenSectionLine) {
@@ -85,8 +98,7 @@ TEST(OrderDiagnostics, GroupsByFirstSectionFileThenSectionLine) {
     };
     order_diagnostics(list);
     std::vector<std::string> order;
-    for (const Diagnostic& d : list)
-        order.push_back(d.message);
+    for (const Diagnostic& d : list) order.push_back(d.message);
     EXPECT_EQ(order, (std::vector<std::string>{"a3", "a9", "a9 again", "b1", "b2", "lexer", "preprocessor"}));
 }
 

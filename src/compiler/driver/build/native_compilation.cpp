@@ -8,14 +8,13 @@
 
 namespace ZOQ::Compiler {
 
-std::string native_failure_report(const std::string& native_text, std::span<const FunctionSpan> spans,
-                                  bool keep_cpp, const std::filesystem::path& inspection_path) {
+std::string native_failure_report(const std::string& native_text, std::span<const FunctionSpan> spans, bool keep_cpp,
+                                  const std::filesystem::path& inspection_path) {
     std::string report = annotate_native_diagnostics(native_text, spans);
-    if (!report.empty() && report.back() != '\n')
-        report += '\n';
+    if (!report.empty() && report.back() != '\n') report += '\n';
     if (keep_cpp)
-        return report + "Native compilation failed. Generated C++ inspection location: " +
-               inspection_path.generic_string();
+        return report +
+               "Native compilation failed. Generated C++ inspection location: " + inspection_path.generic_string();
     return report + "Native compilation failed.";
 }
 
@@ -42,9 +41,9 @@ bool compile_native_program(BuildRecords& build) {
     const Result<std::string> compiled =
         Linker::CompileProgram(input, build.partial_executable.generic_string(), !build.release, build.console,
                                build.requested_plugins, build.target, build.native_settings);
-    if (compiled)
-        return true;
-    const std::filesystem::path inspection = build.executable.parent_path() / (build.layout.base_name + ".generated.cpp");
+    if (compiled) return true;
+    const std::filesystem::path inspection =
+        build.executable.parent_path() / (build.layout.base_name + ".generated.cpp");
     report_compilation_error(native_failure_report(compiled.error(), {}, build.keep_cpp, inspection));
     return false;
 }

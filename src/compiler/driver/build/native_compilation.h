@@ -21,7 +21,7 @@ bool compile_native_program(BuildRecords& build);
 // The report of a failed native compilation: the compiler's text with the
 // script functions put in, a line end, and the closing sentence, which names
 // the inspection copy when the C++ is kept.
-std::string native_failure_report(const std::string& native_text, std::span<const FunctionSpan> spans,
-                                  bool keep_cpp, const std::filesystem::path& inspection_path);
+std::string native_failure_report(const std::string& native_text, std::span<const FunctionSpan> spans, bool keep_cpp,
+                                  const std::filesystem::path& inspection_path);
 
 } // namespace ZOQ::Compiler

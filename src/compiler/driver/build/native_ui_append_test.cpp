@@ -10,12 +10,8 @@ TEST(NativeUiScript, AppendedOnlyForTheWholeWord) {
         std::string text;
         bool appended;
     } cases[] = {
-        {"native_forms x;\n", false},
-        {"my_native_form x;\n", false},
-        {"native_form2 x;\n", false},
-        {"auto f = native_form;\n", true},
-        {"native_form", true},
-        {"// native_form\n", true},
+        {"native_forms x;\n", false},      {"my_native_form x;\n", false}, {"native_form2 x;\n", false},
+        {"auto f = native_form;\n", true}, {"native_form", true},          {"// native_form\n", true},
         {"x=native_form", true},
     };
     for (const Case& c : cases) {

@@ -24,13 +24,13 @@ OutputLayout compute_output_layout(const std::string& script_path, const std::st
     layout.script_distinct = layout.absolute_script.has_extension();
     if (!output_basename.empty()) {
         fs::path named = replace_all(output_basename, "$platform", platform_word);
-        if (named.is_relative())
-            named = layout.absolute_script.parent_path() / named;
+        if (named.is_relative()) named = layout.absolute_script.parent_path() / named;
         layout.base_name = named.filename().string();
         layout.output_parent = named.parent_path();
         layout.script_distinct = !same_existing_file(layout.output_parent / layout.base_name, layout.absolute_script);
     }
-    layout.output_folder = layout.output_parent / (layout.script_distinct ? layout.base_name : layout.base_name + "_build");
+    layout.output_folder =
+        layout.output_parent / (layout.script_distinct ? layout.base_name : layout.base_name + "_build");
     return layout;
 }
 

@@ -33,8 +33,7 @@ std::vector<AdbDevice> parse_adb_devices(const std::string& output) {
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string serial, state, word, model, product, transport;
-        if (!(words >> serial >> state) || state != "device")
-            continue;
+        if (!(words >> serial >> state) || state != "device") continue;
         while (words >> word) {
             if (word.rfind("model:", 0) == 0)
                 model = word.substr(6);
@@ -43,8 +42,7 @@ std::vector<AdbDevice> parse_adb_devices(const std::string& output) {
             else if (word.rfind("transport_id:", 0) == 0)
                 transport = word.substr(13);
         }
-        if (transport.empty())
-            continue;
+        if (transport.empty()) continue;
         std::string description = !model.empty() && !product.empty() ? model + " (" + product + ")"
                                   : !model.empty()                   ? model
                                   : !product.empty()                 ? product
@@ -56,8 +54,7 @@ std::vector<AdbDevice> parse_adb_devices(const std::string& output) {
 
 std::vector<AdbDevice> list_adb_devices(const std::string& adb) {
     std::string output;
-    if (!run_program_capture(adb, {"devices", "-l"}, output))
-        return {};
+    if (!run_program_capture(adb, {"devices", "-l"}, output)) return {};
     return parse_adb_devices(output);
 }
 

@@ -1,13 +1,13 @@
+#include "base/build_info.h"
+#include "driver/build/build_program.h"
 #include "driver/cli/android_components.h"
 #include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
-#include "base/build_info.h"
-#include "driver/build/build_program.h"
 #include "driver/cli/gui_front_door.h"
 #include "driver/cli/option_state.h"
-#include "driver/desktop/report_message.h"
 #include "driver/cli/script_configuration.h"
 #include "driver/cli/zoq_application.h"
+#include "driver/desktop/report_message.h"
 
 #include <Poco/Environment.h>
 #include <Poco/Format.h>
@@ -25,9 +25,9 @@ int report_usage_error(const Poco::Util::Application& application) {
 }
 
 void report_version(const Poco::Util::Application& application) {
-    const std::string banner =
-        Poco::format("ZOQ Engine version %s, built on %s for %s %s", std::string(build_info.version),
-                     std::string(build_info.build_time), Poco::Environment::osName(), Poco::Environment::osArchitecture());
+    const std::string banner = Poco::format("ZOQ Engine version %s, built on %s for %s %s",
+                                            std::string(build_info.version), std::string(build_info.build_time),
+                                            Poco::Environment::osName(), Poco::Environment::osArchitecture());
     if (application.config().hasProperty("application.gui"))
         report_message(banner, "version information");
     else
@@ -45,15 +45,13 @@ int zoq_application::main(const ArgVec& arguments) {
         else if (gui)
             script_path = choose_action_dialog(*this);
         if (mode == ApplicationMode::none) {
-            if (script_path.empty())
-                return report_usage_error(*this);
+            if (script_path.empty()) return report_usage_error(*this);
             if (!gui) {
-                report_compilation_error("error: ZOQ programs are compiled; use -c (release) or -C (debug) to compile " +
-                                         script_path);
+                report_compilation_error(
+                    "error: ZOQ programs are compiled; use -c (release) or -C (debug) to compile " + script_path);
                 return EXIT_USAGE;
             }
-            if (!choose_target(*this, script_path, false))
-                return EXIT_OK;
+            if (!choose_target(*this, script_path, false)) return EXIT_OK;
         }
     }
 
@@ -76,8 +74,7 @@ int zoq_application::main(const ArgVec& arguments) {
 }
 
 int zoq_application::compile(const std::string& script_path) {
-    if (script_path.empty())
-        return report_usage_error(*this);
+    if (script_path.empty()) return report_usage_error(*this);
     try {
         load_script_configuration(*this, script_path);
     } catch (const Poco::Exception& error) {
@@ -87,12 +84,11 @@ int zoq_application::compile(const std::string& script_path) {
 
     std::string output_location;
     try {
-        if (!build_program(*this, script_path, output_location))
-            return EXIT_SOFTWARE;
+        if (!build_program(*this, script_path, output_location)) return EXIT_SOFTWARE;
     } catch (const SettingValueError& error) {
         const std::string file = settings_file_holding(*this, error.key, error.value);
-        report_compilation_error("error: " + error.key + (file.empty() ? "" : " in " + file) + ": " + error.reason + ": " +
-                                 error.value);
+        report_compilation_error("error: " + error.key + (file.empty() ? "" : " in " + file) + ": " + error.reason +
+                                 ": " + error.value);
         return EXIT_SOFTWARE;
     }
 

@@ -2,8 +2,8 @@
 
 #include "driver/cli/option_state.h"
 #include "driver/cli/script_configuration.h"
-#include "driver/desktop/report_message.h"
 #include "driver/cli/zoq_application.h"
+#include "driver/desktop/report_message.h"
 
 #include <Poco/NumberParser.h>
 #include <Poco/Util/HelpFormatter.h>
@@ -27,10 +27,12 @@ void zoq_application::defineOptions(Poco::Util::OptionSet& options) {
 
     options.addOption(Option("compile", "c", "compile script in release mode").group("compiletype"));
     options.addOption(Option("compile-debug", "C", "compile script in debug mode").group("compiletype"));
-    options.addOption(Option("keep-cpp", "k", "also write the generated C++ beside the output").binding("compiler.keep_cpp"));
-    options.addOption(Option("platform", "p", "select target platform to compile for (auto|windows|linux|mac|android|ios)")
-                          .argument("platform")
-                          .validator(pattern("^(auto|windows|linux|mac|android|ios)$")));
+    options.addOption(
+        Option("keep-cpp", "k", "also write the generated C++ beside the output").binding("compiler.keep_cpp"));
+    options.addOption(
+        Option("platform", "p", "select target platform to compile for (auto|windows|linux|mac|android|ios)")
+            .argument("platform")
+            .validator(pattern("^(auto|windows|linux|mac|android|ios)$")));
     options.addOption(Option("arch", "", "select target architecture (auto|x64|arm64|arm)")
                           .argument("architecture")
                           .validator(pattern("^(auto|x64|x86_64|amd64|arm64|aarch64|arm|armv7|arm32)$")));
@@ -42,37 +44,47 @@ void zoq_application::defineOptions(Poco::Util::OptionSet& options) {
                              "exit code (intended for automation)")
                           .group("quiet")
                           .binding("application.QUIET"));
-    options.addOption(Option("warnings", "w",
-                             "select how script warnings should be handled (0 ignore (default), 1 print, 2 treat as error)")
-                          .argument("level")
-                          .validator(integer(0, 2))
-                          .binding("scripting.compiler_warnings"));
+    options.addOption(
+        Option("warnings", "w",
+               "select how script warnings should be handled (0 ignore (default), 1 print, 2 treat as error)")
+            .argument("level")
+            .validator(integer(0, 2))
+            .binding("scripting.compiler_warnings"));
     options.addOption(Option("asset", "a", "bundle an asset when compiling similar to the #pragma asset directive")
                           .argument("path")
                           .repeatable(true));
-    options.addOption(Option("asset-document", "A", "bundle a document asset when compiling similar to the #pragma document directive")
+    options.addOption(Option("asset-document", "A",
+                             "bundle a document asset when compiling similar to the #pragma document directive")
                           .argument("path")
                           .repeatable(true));
     options.addOption(Option("include", "i", "include an aditional script similar to the #include directive")
                           .argument("script")
                           .repeatable(true));
-    options.addOption(Option("include-directory", "I", "add an aditional directory to the search path for included scripts")
-                          .argument("directory")
-                          .repeatable(true));
+    options.addOption(
+        Option("include-directory", "I", "add an aditional directory to the search path for included scripts")
+            .argument("directory")
+            .repeatable(true));
     options.addOption(Option("set", "s", "set a configuration property").argument("name=value").repeatable(true));
-    options.addOption(Option("settings", "S", "set additional configuration properties from a file").argument("path").repeatable(true));
+    options.addOption(Option("settings", "S", "set additional configuration properties from a file")
+                          .argument("path")
+                          .repeatable(true));
     options.addOption(Option("version", "V", "print version information and exit"));
-    options.addOption(Option("android-components", "",
-                             "download and install the Android components (SDK platform, build tools, JDK) beside the compiler"));
-    options.addOption(Option("android-platforms", "",
-                             "write the Android API levels the components offer, each with its license, to a file (for installers)")
-                          .argument("file"));
-    options.addOption(Option("android-api", "", "with --android-components, install this Android API level without asking")
-                          .argument("level")
-                          .validator(integer(28, 100000)));
-    options.addOption(Option("android-license-accepted", "",
-                             "with --android-components and --android-api, the Android SDK license was already shown and accepted"));
-    options.addOption(Option("android-progress", "", "with --android-components, write each progress step to this file (for installers)")
+    options.addOption(
+        Option("android-components", "",
+               "download and install the Android components (SDK platform, build tools, JDK) beside the compiler"));
+    options.addOption(
+        Option("android-platforms", "",
+               "write the Android API levels the components offer, each with its license, to a file (for installers)")
+            .argument("file"));
+    options.addOption(
+        Option("android-api", "", "with --android-components, install this Android API level without asking")
+            .argument("level")
+            .validator(integer(28, 100000)));
+    options.addOption(
+        Option("android-license-accepted", "",
+               "with --android-components and --android-api, the Android SDK license was already shown and accepted"));
+    options.addOption(Option("android-progress", "",
+                             "with --android-components, write each progress step to this file (for installers)")
                           .argument("file"));
     options.addOption(Option("help", "h", "display available command line options"));
 }
@@ -126,14 +138,12 @@ void set_property_option(Poco::Util::AbstractConfiguration& config, const std::s
 
 void check_compiler_key(const std::string& key) {
     static const std::array<std::string, 6> known{
-        "compiler.keep_cpp",      "compiler.jobs",  "compiler.optimization",
+        "compiler.keep_cpp",       "compiler.jobs",  "compiler.optimization",
         "compiler.memory_per_job", "compiler.units", "compiler.priority",
     };
-    if (key.compare(0, 9, "compiler.") != 0)
-        return;
+    if (key.compare(0, 9, "compiler.") != 0) return;
     for (const std::string& name : known) {
-        if (key == name)
-            return;
+        if (key == name) return;
     }
     throw Poco::Util::UnknownOptionException(key);
 }
@@ -141,8 +151,7 @@ void check_compiler_key(const std::string& key) {
 void check_compiler_settings(const Poco::Util::AbstractConfiguration& config) {
     Poco::Util::AbstractConfiguration::Keys keys;
     config.keys("compiler", keys);
-    for (const std::string& key : keys)
-        check_compiler_key("compiler." + key);
+    for (const std::string& key : keys) check_compiler_key("compiler." + key);
 }
 
 int config_integer(const Poco::Util::AbstractConfiguration& config, const std::string& key, int fallback) {
@@ -157,7 +166,8 @@ bool config_boolean(const Poco::Util::AbstractConfiguration& config, const std::
     try {
         return config.getBool(key, fallback);
     } catch (const Poco::SyntaxException&) {
-        throw SettingValueError(key, config.getRawString(key), "not a valid boolean (true, false, yes, no, on, off, 1 or 0)");
+        throw SettingValueError(key, config.getRawString(key),
+                                "not a valid boolean (true, false, yes, no, on, off, 1 or 0)");
     }
 }
 

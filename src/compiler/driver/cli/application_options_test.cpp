@@ -17,8 +17,7 @@ Poco::AutoPtr<zoq_application> processed(std::vector<std::string> arguments) {
     option_state() = OptionState{};
     arguments.insert(arguments.begin(), "zoq");
     std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
+    for (std::string& argument : arguments) argv.push_back(argument.data());
     Poco::AutoPtr<zoq_application> application = new zoq_application(false);
     application->setUnixOptions(true);
     application->init(static_cast<int>(argv.size()), argv.data());
@@ -26,9 +25,26 @@ Poco::AutoPtr<zoq_application> processed(std::vector<std::string> arguments) {
 }
 
 TEST(ApplicationOptions, FillTheOptionState) {
-    auto application = processed({"-a", "first.wav", "-A", "manual.txt", "--asset=second.wav", "-I", "lib", "-i",
-                                  "extra.vsk", "-I", "../common", "--arch", "amd64", "-p", "windows", "-C", "-k",
-                                  "--android-api", "30", "game.vsk"});
+    auto application = processed({"-a",
+                                  "first.wav",
+                                  "-A",
+                                  "manual.txt",
+                                  "--asset=second.wav",
+                                  "-I",
+                                  "lib",
+                                  "-i",
+                                  "extra.vsk",
+                                  "-I",
+                                  "../common",
+                                  "--arch",
+                                  "amd64",
+                                  "-p",
+                                  "windows",
+                                  "-C",
+                                  "-k",
+                                  "--android-api",
+                                  "30",
+                                  "game.vsk"});
     ASSERT_EQ(application->assets.size(), 3u);
     EXPECT_EQ(application->assets[0].argument, "first.wav");
     EXPECT_FALSE(application->assets[0].document);

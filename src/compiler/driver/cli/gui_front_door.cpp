@@ -1,12 +1,12 @@
 #include "driver/cli/gui_front_door.h"
 
 #include "driver/cli/application_services.h"
+#include "driver/cli/option_state.h"
+#include "driver/cli/zoq_application.h"
 #include "driver/desktop/desktop_dialogs.h"
 #include "driver/desktop/desktop_fallback.h"
 #include "driver/desktop/open_file_dialog.h"
-#include "driver/cli/option_state.h"
 #include "driver/desktop/report_message.h"
-#include "driver/cli/zoq_application.h"
 #include "native/target_info.h"
 
 #include <algorithm>
@@ -49,15 +49,14 @@ bool target_component_found(const zoq_application& application, const TargetInfo
     const std::filesystem::path relative = target_lib_directory_name(target) + "/" + target_name(target) + ".zoqtarget";
     const std::filesystem::path tool_folder = std::filesystem::path(tool_executable_path(application)).parent_path();
     const std::filesystem::path above = tool_folder.parent_path();
-    for (const std::filesystem::path& candidate : {tool_folder / relative, above / "release" / relative, above / relative})
-        if (std::filesystem::is_regular_file(candidate))
-            return true;
+    for (const std::filesystem::path& candidate :
+         {tool_folder / relative, above / "release" / relative, above / relative})
+        if (std::filesystem::is_regular_file(candidate)) return true;
     return false;
 }
 
 bool target_offered(const zoq_application& application, const TargetInfo& target) {
-    if (target.os == os_android)
-        return target_component_found(application, target);
+    if (target.os == os_android) return target_component_found(application, target);
     return ("," + std::string(carried_targets) + ",").find("," + target_name(target) + ",") != std::string::npos;
 }
 
@@ -66,8 +65,7 @@ std::vector<platform_group> offered_platforms(const zoq_application& application
     std::vector<platform_group> groups;
     for (const target_entry& entry : target_entries) {
         const TargetInfo target = parse_target(entry.platform_word, entry.architecture_word);
-        if (!target_offered(application, target))
-            continue;
+        if (!target_offered(application, target)) continue;
         auto group = std::find_if(groups.begin(), groups.end(), [&](const platform_group& candidate) {
             return candidate.platform_word == entry.platform_word;
         });
@@ -78,9 +76,8 @@ std::vector<platform_group> offered_platforms(const zoq_application& application
         group->architecture_labels.insert(host_first ? group->architecture_labels.begin()
                                                      : group->architecture_labels.end(),
                                           entry.architecture_label);
-        group->architecture_words.insert(host_first ? group->architecture_words.begin()
-                                                    : group->architecture_words.end(),
-                                         entry.architecture_word);
+        group->architecture_words.insert(
+            host_first ? group->architecture_words.begin() : group->architecture_words.end(), entry.architecture_word);
     }
     return groups;
 }
@@ -102,11 +99,9 @@ std::string choose_action_dialog(zoq_application& application) {
         return "";
     }
     application.mode = ApplicationMode::nothing_to_do;
-    if (answer != 1 && answer != 2)
-        return "";
+    if (answer != 1 && answer != 2) return "";
     const std::string script_path = ask_open_file("ZOQ scripts:zoq", "");
-    if (script_path.empty() || !choose_target(application, script_path, answer == 2))
-        return "";
+    if (script_path.empty() || !choose_target(application, script_path, answer == 2)) return "";
     return script_path;
 }
 
@@ -117,8 +112,7 @@ bool choose_target(zoq_application& application, const std::string& script_path,
         return false;
     }
     std::vector<CompilePlatform> platforms;
-    for (const platform_group& group : groups)
-        platforms.push_back({group.platform_label, group.architecture_labels});
+    for (const platform_group& group : groups) platforms.push_back({group.platform_label, group.architecture_labels});
     int platform = 0;
     int architecture = 0;
     int mode = debug_preset ? 1 : 0;

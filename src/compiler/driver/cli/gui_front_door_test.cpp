@@ -1,8 +1,8 @@
 #include "driver/cli/gui_front_door.h"
 
-#include "driver/desktop/dialog_fakes.h"
 #include "driver/cli/option_state.h"
 #include "driver/cli/zoq_application.h"
+#include "driver/desktop/dialog_fakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,7 +54,8 @@ TEST_F(FallbackFrontDoor, DebugCompileTakesTheHostTarget) {
     EXPECT_THAT(button_texts(desktop.message_boxes[1]), ElementsAre("0 1 Release", "1 2 Debug", "2 3 Cancel"));
 
     ASSERT_EQ(desktop.file_dialogs.size(), 1u);
-    EXPECT_THAT(desktop.file_dialogs[0].filters, ElementsAre(std::pair<std::string, std::string>{"ZOQ scripts", "zoq"}));
+    EXPECT_THAT(desktop.file_dialogs[0].filters,
+                ElementsAre(std::pair<std::string, std::string>{"ZOQ scripts", "zoq"}));
     EXPECT_FALSE(desktop.file_dialogs[0].has_default_location);
 }
 

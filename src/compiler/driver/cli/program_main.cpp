@@ -1,7 +1,7 @@
 #include "driver/cli/program_main.h"
 
-#include "driver/desktop/report_message.h"
 #include "driver/cli/zoq_application.h"
+#include "driver/desktop/report_message.h"
 #include "native/compiler_driver_mode.h"
 
 #include <Poco/AutoPtr.h>
@@ -33,8 +33,7 @@ int report_start_failure(zoq_application& application, const std::string& text) 
 } // namespace
 
 int program_main(int argc, char** argv, bool gui_build) {
-    if (!gui_build && argc >= 2 && std::string_view(argv[1]) == "--cc")
-        return run_compiler_driver(argc, argv);
+    if (!gui_build && argc >= 2 && std::string_view(argv[1]) == "--cc") return run_compiler_driver(argc, argv);
 
     Poco::AutoPtr<zoq_application> application = new zoq_application(gui_build);
     application->setUnixOptions(true);

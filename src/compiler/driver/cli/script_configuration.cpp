@@ -4,11 +4,11 @@
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
-#include <Poco/Path.h>
 #include <Poco/JSON/JSONException.h>
 #include <Poco/JSON/Parser.h>
-#include <Poco/Util/IniFileConfiguration.h>
+#include <Poco/Path.h>
 #include <Poco/String.h>
+#include <Poco/Util/IniFileConfiguration.h>
 #include <Poco/Util/JSONConfiguration.h>
 #include <Poco/Util/PropertyFileConfiguration.h>
 #include <Poco/Util/XMLConfiguration.h>
@@ -32,23 +32,19 @@ Poco::Path nearest_zoqrc(const std::string& script_path) {
     Poco::Path candidate(script_path);
     candidate.makeAbsolute();
     candidate.setFileName(".zoqrc");
-    while (candidate.depth() > 0 && !Poco::File(candidate).exists())
-        candidate.popDirectory();
+    while (candidate.depth() > 0 && !Poco::File(candidate).exists()) candidate.popDirectory();
     return candidate;
 }
 
 void require_regular_file(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        throw Poco::FileNotFoundException(path);
-    if (!S_ISREG(status.st_mode))
-        throw Poco::OpenFileException("not a file", path);
+    if (stat(path.c_str(), &status) != 0) throw Poco::FileNotFoundException(path);
+    if (!S_ISREG(status.st_mode)) throw Poco::OpenFileException("not a file", path);
 }
 
 Poco::Util::AbstractConfiguration::Ptr load_json_settings(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Poco::OpenFileException(path);
+    if (!in) throw Poco::OpenFileException(path);
     Poco::Dynamic::Var parsed;
     try {
         parsed = Poco::JSON::Parser().parse(in);
@@ -92,38 +88,31 @@ std::string settings_file_holding(zoq_application& application, const std::strin
     std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.priority < b.priority; });
     for (const zoq_application::SettingsFile& file : files) {
         const Poco::Util::AbstractConfiguration::Ptr layer = application.config().find(file.path);
-        if (layer && layer->hasProperty(key))
-            return layer->getRawString(key) == value ? file.path : "";
+        if (layer && layer->hasProperty(key)) return layer->getRawString(key) == value ? file.path : "";
     }
     return "";
 }
 
 std::string untrusted_file_reason(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        return ""; // reading it reports the problem
-    if (status.st_mode & (S_IWGRP | S_IWOTH))
-        return "it is writable by group or others";
-    if (status.st_uid != geteuid() && status.st_uid != 0)
-        return "it is owned by another user";
+    if (stat(path.c_str(), &status) != 0) return ""; // reading it reports the problem
+    if (status.st_mode & (S_IWGRP | S_IWOTH)) return "it is writable by group or others";
+    if (status.st_uid != geteuid() && status.st_uid != 0) return "it is owned by another user";
     return "";
 }
 
 void load_script_configuration(zoq_application& application, const std::string& script_path) {
-    if (!Poco::File(script_path).isFile())
-        throw Poco::Exception("Expected a file", script_path);
+    if (!Poco::File(script_path).isFile()) throw Poco::Exception("Expected a file", script_path);
 
     // Equal priorities are consulted newest first: json before ini before properties.
     for (const char* extension : {"properties", "ini", "json"}) {
         Poco::Path sibling(script_path);
         sibling.setExtension(extension);
-        if (Poco::File(sibling).exists())
-            load_settings_file(application, sibling.toString(), script_files_priority);
+        if (Poco::File(sibling).exists()) load_settings_file(application, sibling.toString(), script_files_priority);
     }
 
     const Poco::Path zoqrc = nearest_zoqrc(script_path);
-    if (!Poco::File(zoqrc).exists())
-        return;
+    if (!Poco::File(zoqrc).exists()) return;
     const std::string reason = untrusted_file_reason(zoqrc.toString());
     if (!reason.empty()) {
         std::cerr << "warning: ignoring " << zoqrc.toString() << ": " << reason << "\n" << std::flush;

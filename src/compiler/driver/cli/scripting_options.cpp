@@ -32,7 +32,8 @@ constexpr std::array<SwitchSetting, 16> switch_settings{{
     {"allow_implicit_handle_types", &O::allow_implicit_handle_types, "ALLOW_IMPLICIT_HANDLE_TYPES", false},
     {"disallow_empty_list_elements", &O::disallow_empty_list_elements, "DISALLOW_EMPTY_LIST_ELEMENTS", false},
     {"disallow_global_vars", &O::disallow_global_vars, "DISALLOW_GLOBAL_VARS", false},
-    {"disallow_value_assign_for_ref_type", &O::disallow_value_assign_for_ref_type, "DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE", false},
+    {"disallow_value_assign_for_ref_type", &O::disallow_value_assign_for_ref_type, "DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE",
+     false},
     {"disable_integer_division", &O::disable_integer_division, "DISABLE_INTEGER_DIVISION", false},
     {"use_character_literals", &O::use_character_literals, "USE_CHARACTER_LITERALS", false},
     {"ignore_duplicate_shared_interface", &O::ignore_duplicate_shared_interface, "IGNORE_DUPLICATE_SHARED_INTF", false},
@@ -58,7 +59,8 @@ constexpr std::array<NumberSetting, 13> number_settings{{
     {"member_init_mode", &O::member_init_mode, "MEMBER_INIT_MODE", 0, 1},
     {"always_impl_default_construct", &O::always_impl_default_construct, "ALWAYS_IMPL_DEFAULT_CONSTRUCT", 0, 2},
     {"always_impl_default_copy", &O::always_impl_default_copy, "ALWAYS_IMPL_DEFAULT_COPY", 0, 2},
-    {"always_impl_default_copy_construct", &O::always_impl_default_copy_construct, "ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT", 0, 2},
+    {"always_impl_default_copy_construct", &O::always_impl_default_copy_construct, "ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT",
+     0, 2},
 }};
 
 std::string key_of(const char* name) { return std::string("scripting.") + name; }
@@ -75,8 +77,7 @@ void load_scripting_options(const Poco::Util::AbstractConfiguration& config) {
     }
     for (const NumberSetting& setting : number_settings) {
         int32_t value = config_integer(config, key_of(setting.name), setting.fallback);
-        if (setting.maximum >= 0 && (value < 0 || value > setting.maximum))
-            value = setting.fallback;
+        if (setting.maximum >= 0 && (value < 0 || value > setting.maximum)) value = setting.fallback;
         options.*setting.field = value;
         options.engine_properties.push_back({setting.property, value});
     }

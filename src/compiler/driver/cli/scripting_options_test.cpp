@@ -14,8 +14,7 @@ namespace {
 
 Poco::AutoPtr<Poco::Util::MapConfiguration> settings(std::initializer_list<std::pair<std::string, std::string>> pairs) {
     Poco::AutoPtr<Poco::Util::MapConfiguration> config = new Poco::Util::MapConfiguration;
-    for (const auto& [key, value] : pairs)
-        config->setString(key, value);
+    for (const auto& [key, value] : pairs) config->setString(key, value);
     return config;
 }
 
@@ -23,23 +22,42 @@ using Property = std::pair<std::string, int32_t>;
 
 std::vector<Property> properties() {
     std::vector<Property> list;
-    for (const EngineProperty& p : compiler_options().engine_properties)
-        list.emplace_back(p.name, p.value);
+    for (const EngineProperty& p : compiler_options().engine_properties) list.emplace_back(p.name, p.value);
     return list;
 }
 
 TEST(ScriptingOptions, WithoutKeysEveryPropertyHasItsDefault) {
     load_scripting_options(*settings({}));
     const std::vector<Property> expected{
-        {"ALLOW_MULTILINE_STRINGS", 0}, {"ALLOW_UNICODE_IDENTIFIERS", 0}, {"ALLOW_IMPLICIT_HANDLE_TYPES", 0},
-        {"DISALLOW_EMPTY_LIST_ELEMENTS", 0}, {"DISALLOW_GLOBAL_VARS", 0}, {"DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE", 0},
-        {"DISABLE_INTEGER_DIVISION", 0}, {"USE_CHARACTER_LITERALS", 0}, {"IGNORE_DUPLICATE_SHARED_INTF", 0},
-        {"PRIVATE_PROP_AS_PROTECTED", 0}, {"EXPAND_DEF_ARRAY_TO_TMPL", 0}, {"REQUIRE_ENUM_SCOPE", 0},
-        {"OPTIMIZE_BYTECODE", 1}, {"BOOL_CONVERSION_MODE", 1}, {"DISABLE_SCRIPT_CLASS_GC", 0}, {"FOREACH_SUPPORT", 1},
-        {"MAX_NESTED_CALLS", 10000}, {"MAX_STACK_SIZE", 0}, {"MAX_CALL_STACK_SIZE", 0}, {"INIT_STACK_SIZE", 4096},
-        {"INIT_CALL_STACK_SIZE", 10}, {"PROPERTY_ACCESSOR_MODE", 3}, {"COMPILER_WARNINGS", 0}, {"HEREDOC_TRIM_MODE", 1},
-        {"ALTER_SYNTAX_NAMED_ARGS", 2}, {"MEMBER_INIT_MODE", 0}, {"ALWAYS_IMPL_DEFAULT_CONSTRUCT", 0},
-        {"ALWAYS_IMPL_DEFAULT_COPY", 0}, {"ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT", 0},
+        {"ALLOW_MULTILINE_STRINGS", 0},
+        {"ALLOW_UNICODE_IDENTIFIERS", 0},
+        {"ALLOW_IMPLICIT_HANDLE_TYPES", 0},
+        {"DISALLOW_EMPTY_LIST_ELEMENTS", 0},
+        {"DISALLOW_GLOBAL_VARS", 0},
+        {"DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE", 0},
+        {"DISABLE_INTEGER_DIVISION", 0},
+        {"USE_CHARACTER_LITERALS", 0},
+        {"IGNORE_DUPLICATE_SHARED_INTF", 0},
+        {"PRIVATE_PROP_AS_PROTECTED", 0},
+        {"EXPAND_DEF_ARRAY_TO_TMPL", 0},
+        {"REQUIRE_ENUM_SCOPE", 0},
+        {"OPTIMIZE_BYTECODE", 1},
+        {"BOOL_CONVERSION_MODE", 1},
+        {"DISABLE_SCRIPT_CLASS_GC", 0},
+        {"FOREACH_SUPPORT", 1},
+        {"MAX_NESTED_CALLS", 10000},
+        {"MAX_STACK_SIZE", 0},
+        {"MAX_CALL_STACK_SIZE", 0},
+        {"INIT_STACK_SIZE", 4096},
+        {"INIT_CALL_STACK_SIZE", 10},
+        {"PROPERTY_ACCESSOR_MODE", 3},
+        {"COMPILER_WARNINGS", 0},
+        {"HEREDOC_TRIM_MODE", 1},
+        {"ALTER_SYNTAX_NAMED_ARGS", 2},
+        {"MEMBER_INIT_MODE", 0},
+        {"ALWAYS_IMPL_DEFAULT_CONSTRUCT", 0},
+        {"ALWAYS_IMPL_DEFAULT_COPY", 0},
+        {"ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT", 0},
     };
     EXPECT_EQ(properties(), expected);
 }
@@ -77,7 +95,8 @@ TEST(ScriptingOptions, NumbersAreReadAndClampedIntoTheirRanges) {
         {"alter_syntax_named_args", "3", &CompilerOptions::alter_syntax_named_args, "ALTER_SYNTAX_NAMED_ARGS", 2},
         {"member_init_mode", "2", &CompilerOptions::member_init_mode, "MEMBER_INIT_MODE", 0},
         {"always_impl_default_copy", "2", &CompilerOptions::always_impl_default_copy, "ALWAYS_IMPL_DEFAULT_COPY", 2},
-        {"always_impl_default_copy_construct", "-2", &CompilerOptions::always_impl_default_copy_construct, "ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT", 0},
+        {"always_impl_default_copy_construct", "-2", &CompilerOptions::always_impl_default_copy_construct,
+         "ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT", 0},
         {"max_nested_calls", "0x10", &CompilerOptions::max_nested_calls, "MAX_NESTED_CALLS", 16},
         {"max_nested_calls", "10,000", &CompilerOptions::max_nested_calls, "MAX_NESTED_CALLS", 10000},
         {"max_stack_size", "-5", &CompilerOptions::max_stack_size, "MAX_STACK_SIZE", -5},

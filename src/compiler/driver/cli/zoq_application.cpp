@@ -22,12 +22,10 @@ void refuse_default_settings_folders(const Poco::Path& tool_folder, const std::s
         for (Poco::Path folder(tool_folder);; folder.popDirectory()) {
             Poco::Path candidate(folder, tool_name + "." + extension);
             if (Poco::File(candidate).exists()) {
-                if (!Poco::File(candidate).isFile())
-                    throw Poco::OpenFileException("not a file", candidate.toString());
+                if (!Poco::File(candidate).isFile()) throw Poco::OpenFileException("not a file", candidate.toString());
                 break;
             }
-            if (folder.depth() == 0)
-                break;
+            if (folder.depth() == 0) break;
         }
     }
 }
@@ -46,14 +44,12 @@ void zoq_application::initialize(Poco::Util::Application& self) {
     // Equal priorities are consulted newest first: json before properties before ini.
     const std::string dir = config().getString("application.dir");
     for (const char* name : {"config.ini", "config.properties", "config.json"}) {
-        if (Poco::File(dir + name).exists())
-            load_settings_file(*this, dir + name, 1);
+        if (Poco::File(dir + name).exists()) load_settings_file(*this, dir + name, 1);
     }
 
     Application::initialize(self);
     std::srand(std::random_device("default")());
-    if (gui_build_)
-        config().setString("application.gui", "");
+    if (gui_build_) config().setString("application.gui", "");
 }
 
 void zoq_application::uninitialize() { Application::uninitialize(); }

@@ -37,32 +37,31 @@ TEST_P(ZenityQuestion, ShowsTheButtonsAndMapsTheAnswer) {
 }
 
 const Words info_window{"--info", "--title", "Title", "--text", "Some text", "--no-markup", "--ok-label"};
-const Words four{"--question",    "--title",      "Title",          "--text", "Some text", "--no-markup",
-                 "--ok-label",    "A",            "--cancel-label", "D",      "--extra-button", "B",
-                 "--extra-button", "C"};
+const Words four{"--question", "--title",        "Title", "--text",         "Some text", "--no-markup",    "--ok-label",
+                 "A",          "--cancel-label", "D",     "--extra-button", "B",         "--extra-button", "C"};
 
 Words with(Words words, const Words& more) {
     words.insert(words.end(), more.begin(), more.end());
     return words;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ZenityQuestion,
-    testing::Values(QuestionCase{"ok_pressed", {"`~OK"}, "0 ", with(info_window, {"OK"}), 1},
-                    QuestionCase{"ok_window_closed", {"`~OK"}, "1 ", with(info_window, {"OK"}), 0},
-                    QuestionCase{"no_choices", {}, "0 ", with(info_window, {"OK"}), 1},
-                    QuestionCase{"first_button", {"A", "B", "C", "D"}, "0 ", four, 1},
-                    QuestionCase{"extra_button", {"A", "B", "C", "D"}, "1 C", four, 3},
-                    QuestionCase{"extra_button_line_end", {"A", "B", "C", "D"}, "1 B\\r\\n\\n", four, 2},
-                    QuestionCase{"cancel_button", {"A", "B", "C", "D"}, "1 ", four, 4},
-                    QuestionCase{"zenity_failed", {"A", "B", "C", "D"}, "5 ", four, 0},
-                    QuestionCase{"prefixes_hidden",
-                                 {"`", "`~Cancel"},
-                                 "1 ",
-                                 {"--question", "--title", "Title", "--text", "Some text", "--no-markup", "--ok-label",
-                                  "", "--cancel-label", "Cancel"},
-                                 2}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, ZenityQuestion,
+                         testing::Values(QuestionCase{"ok_pressed", {"`~OK"}, "0 ", with(info_window, {"OK"}), 1},
+                                         QuestionCase{"ok_window_closed", {"`~OK"}, "1 ", with(info_window, {"OK"}), 0},
+                                         QuestionCase{"no_choices", {}, "0 ", with(info_window, {"OK"}), 1},
+                                         QuestionCase{"first_button", {"A", "B", "C", "D"}, "0 ", four, 1},
+                                         QuestionCase{"extra_button", {"A", "B", "C", "D"}, "1 C", four, 3},
+                                         QuestionCase{
+                                             "extra_button_line_end", {"A", "B", "C", "D"}, "1 B\\r\\n\\n", four, 2},
+                                         QuestionCase{"cancel_button", {"A", "B", "C", "D"}, "1 ", four, 4},
+                                         QuestionCase{"zenity_failed", {"A", "B", "C", "D"}, "5 ", four, 0},
+                                         QuestionCase{"prefixes_hidden",
+                                                      {"`", "`~Cancel"},
+                                                      "1 ",
+                                                      {"--question", "--title", "Title", "--text", "Some text",
+                                                       "--no-markup", "--ok-label", "", "--cancel-label", "Cancel"},
+                                                      2}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ZenityDialogs, TextWindowShowsTheTextOnItsInput) {
     FakeZenity zenity;
@@ -115,14 +114,29 @@ const std::vector<CompilePlatform> three_platforms{
 const Words modes{"Release", "Debug"};
 
 Words form_arguments(const std::string& mode_values) {
-    return {"--forms",          "--title",        "ZOQ Compiler",
-            "--text",           "Compile main.zoq", "--separator",
-            "\t",               "--add-combo",    "Operating system",
-            "--combo-values",   "Linux|Windows|Android", "--add-combo",
-            "Architecture",     "--combo-values", "x64|every installed ABI (arm64-v8a, armeabi-v7a)",
-            "--add-combo",      "Compilation mode", "--combo-values",
-            mode_values,        "--ok-label",     "Compile",
-            "--cancel-label",   "Cancel"};
+    return {"--forms",
+            "--title",
+            "ZOQ Compiler",
+            "--text",
+            "Compile main.zoq",
+            "--separator",
+            "\t",
+            "--add-combo",
+            "Operating system",
+            "--combo-values",
+            "Linux|Windows|Android",
+            "--add-combo",
+            "Architecture",
+            "--combo-values",
+            "x64|every installed ABI (arm64-v8a, armeabi-v7a)",
+            "--add-combo",
+            "Compilation mode",
+            "--combo-values",
+            mode_values,
+            "--ok-label",
+            "Compile",
+            "--cancel-label",
+            "Cancel"};
 }
 
 struct FormCase {
@@ -152,7 +166,8 @@ TEST_P(ZenityCompileForm, MapsTheFieldsToIndexes) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, ZenityCompileForm,
     testing::Values(FormCase{"all_fields", {"0 Windows\\tx64\\tRelease"}, true, 1, 0, 0},
-                    FormCase{"android", {"0 Android\\tevery installed ABI (arm64-v8a, armeabi-v7a)\\tDebug"}, true, 2, 0, 1},
+                    FormCase{
+                        "android", {"0 Android\\tevery installed ABI (arm64-v8a, armeabi-v7a)\\tDebug"}, true, 2, 0, 1},
                     FormCase{"empty_first_field", {"0 \\tx64\\tRelease"}, true, 0, 0, 0},
                     FormCase{"two_fields_take_the_first_offered_mode", {"0 Windows\\tx64"}, true, 1, 0, 1},
                     FormCase{"cancelled", {"1 "}, false, -1, -1, -1},
@@ -162,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZenityDialogs, CompileFormAsksAgainAfterAnArchitectureThePlatformLacks) {
     FakeZenity zenity;
-    zenity.answer({"0 Linux\\tevery installed ABI (arm64-v8a, armeabi-v7a)\\tRelease", "0 ", "0 Linux\\tx64\\tRelease"});
+    zenity.answer(
+        {"0 Linux\\tevery installed ABI (arm64-v8a, armeabi-v7a)\\tRelease", "0 ", "0 Linux\\tx64\\tRelease"});
     int platform = 5, architecture = 5, mode = 0;
     EXPECT_TRUE(ask_compile_options("ZOQ Compiler", "main.zoq", three_platforms, modes, platform, architecture, mode));
     EXPECT_EQ(platform, 0);
@@ -233,14 +249,16 @@ TEST_P(ZenityOpenFile, PassesFiltersAndFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, ZenityOpenFile,
-    testing::Values(FileCase{"images", "Images:png;jpg;jpeg;webp", "", {"--file-filter=Images | *.png *.jpg *.jpeg *.webp"}},
-                    FileCase{"colon_in_name", "A:b:c", "", {"--file-filter=A:b | *.c"}},
-                    FileCase{"no_extensions", "Name:", "", {"--file-filter=Name | "}},
-                    FileCase{"empty_pieces", "|ZOQ scripts:zoq;;||", "", {"--file-filter=ZOQ scripts | *.zoq"}},
-                    FileCase{"two_filters", "Sounds:ogg;wav|All:*", "",
-                             {"--file-filter=Sounds | *.ogg *.wav", "--file-filter=All | *.*"}},
-                    FileCase{"no_filter_and_a_folder", "no colon here", "/home/me/games",
-                             {"--filename=/home/me/games/"}}),
+    testing::Values(
+        FileCase{"images", "Images:png;jpg;jpeg;webp", "", {"--file-filter=Images | *.png *.jpg *.jpeg *.webp"}},
+        FileCase{"colon_in_name", "A:b:c", "", {"--file-filter=A:b | *.c"}},
+        FileCase{"no_extensions", "Name:", "", {"--file-filter=Name | "}},
+        FileCase{"empty_pieces", "|ZOQ scripts:zoq;;||", "", {"--file-filter=ZOQ scripts | *.zoq"}},
+        FileCase{"two_filters",
+                 "Sounds:ogg;wav|All:*",
+                 "",
+                 {"--file-filter=Sounds | *.ogg *.wav", "--file-filter=All | *.*"}},
+        FileCase{"no_filter_and_a_folder", "no colon here", "/home/me/games", {"--filename=/home/me/games/"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ReportMessage, PrintsOnTheConsoleWithoutTheGuiKey) {

@@ -44,8 +44,7 @@ public:
     DesktopWindow* create_window(const std::string& title, int width, int height, uint32_t flags) override {
         SDL_Window* window =
             SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
-        if (!window)
-            failed();
+        if (!window) failed();
         return reinterpret_cast<DesktopWindow*>(window);
     }
 

@@ -30,10 +30,9 @@ TEST(FallbackDialogs, QuestionIsAMessageBoxWithTheDefaultsAsButtonFlags) {
     EXPECT_EQ(box.message, "Please select");
     const uint32_t both = button_return_key_default | button_escape_key_default;
     // The Escape prefix counts only after the Return prefix.
-    EXPECT_THAT(box.buttons, ElementsAre(MessageBoxButton{button_return_key_default, 1, "Release"},
-                                         MessageBoxButton{0, 2, "Debug"},
-                                         MessageBoxButton{button_escape_key_default, 3, "`odd"},
-                                         MessageBoxButton{both, 4, "Exit"}));
+    EXPECT_THAT(box.buttons,
+                ElementsAre(MessageBoxButton{button_return_key_default, 1, "Release"}, MessageBoxButton{0, 2, "Debug"},
+                            MessageBoxButton{button_escape_key_default, 3, "`odd"}, MessageBoxButton{both, 4, "Exit"}));
 
     desktop.message_box_shown = false;
     EXPECT_EQ(ask_question("T", "t", {"`~OK"}, 0), -1);
@@ -56,8 +55,8 @@ TEST(FallbackDialogs, CompileFormAsksForTheModeOnly) {
     const std::vector<CompilePlatform> platforms{{"Linux", {"x64"}}, {"Windows", {"x64"}}};
     int platform = 1, architecture = 1, mode = 1;
     desktop.button_answer = 1;
-    EXPECT_TRUE(ask_compile_options("ZOQ Compiler", "main.zoq", platforms, {"Release", "Debug"}, platform,
-                                    architecture, mode));
+    EXPECT_TRUE(
+        ask_compile_options("ZOQ Compiler", "main.zoq", platforms, {"Release", "Debug"}, platform, architecture, mode));
     EXPECT_EQ(platform, 0);
     EXPECT_EQ(architecture, 0);
     EXPECT_EQ(mode, 0);
@@ -84,8 +83,8 @@ TEST(FallbackDialogs, ProgressWindowIsAPlainWindowThatParentsMessageBoxes) {
     ask_question("T", "t", {"`~OK"}, 0);
     close_progress_window();
     close_progress_window();
-    EXPECT_THAT(desktop.window_events,
-                ElementsAre("init", "create Downloading 640x640 flags 0", "raise", "title Unpacking", "destroy", "quit"));
+    EXPECT_THAT(desktop.window_events, ElementsAre("init", "create Downloading 640x640 flags 0", "raise",
+                                                   "title Unpacking", "destroy", "quit"));
     EXPECT_EQ(desktop.message_boxes.at(0).parent, desktop.window_handle());
 }
 

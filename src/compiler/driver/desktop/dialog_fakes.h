@@ -43,8 +43,7 @@ public:
     // Lines "<status> <output>", answered in order.
     void answer(const std::vector<std::string>& lines) const {
         std::ofstream queue(directory_ / "queue", std::ios::app);
-        for (const std::string& line : lines)
-            queue << line << "\n";
+        for (const std::string& line : lines) queue << line << "\n";
     }
 
     std::vector<ZenityCall> calls() const { return read_zenity_log(directory_ / "log"); }
@@ -137,8 +136,7 @@ public:
                                bool allow_many) override {
         FileDialogCall call;
         call.filter_count = filter_count;
-        for (int at = 0; at < filter_count; ++at)
-            call.filters.emplace_back(filters[at].name, filters[at].pattern);
+        for (int at = 0; at < filter_count; ++at) call.filters.emplace_back(filters[at].name, filters[at].pattern);
         call.terminated = filters[filter_count].name == nullptr && filters[filter_count].pattern == nullptr;
         call.has_default_location = default_location != nullptr;
         call.default_location = default_location ? default_location : "";
@@ -153,8 +151,7 @@ public:
                 return;
             }
             std::vector<const char*> list;
-            for (const std::string& file : chosen_files)
-                list.push_back(file.c_str());
+            for (const std::string& file : chosen_files) list.push_back(file.c_str());
             list.push_back(nullptr);
             callback(user_data, list.data(), 0);
         }).detach();

@@ -35,7 +35,8 @@ struct GtkCalls {
     decltype(&g_free) free;
 };
 
-template <typename Function> bool look_up(void* library, const char* name, Function& function) {
+template <typename Function>
+bool look_up(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(dlsym(library, name));
     return function != nullptr;
 }
@@ -53,22 +54,22 @@ const GtkCalls* gtk_calls(std::string& reason) {
             return;
         }
         GtkCalls found{};
-        const bool complete =
-            look_up(library, "gtk_init_check", found.init_check) &&
-            look_up(library, "gtk_file_chooser_dialog_new", found.dialog_new) &&
-            look_up(library, "gtk_file_chooser_set_select_multiple", found.set_select_multiple) &&
-            look_up(library, "gtk_file_chooser_set_current_folder", found.set_current_folder) &&
-            look_up(library, "gtk_file_chooser_add_filter", found.add_filter) &&
-            look_up(library, "gtk_file_chooser_get_filter", found.get_filter) &&
-            look_up(library, "gtk_file_chooser_get_filenames", found.get_filenames) &&
-            look_up(library, "gtk_file_filter_new", found.filter_new) &&
-            look_up(library, "gtk_file_filter_set_name", found.filter_set_name) &&
-            look_up(library, "gtk_file_filter_add_pattern", found.filter_add_pattern) &&
-            look_up(library, "gtk_dialog_run", found.dialog_run) &&
-            look_up(library, "gtk_widget_destroy", found.widget_destroy) &&
-            look_up(library, "gtk_events_pending", found.events_pending) &&
-            look_up(library, "gtk_main_iteration", found.main_iteration) &&
-            look_up(library, "g_slist_free", found.slist_free) && look_up(library, "g_free", found.free);
+        const bool complete = look_up(library, "gtk_init_check", found.init_check) &&
+                              look_up(library, "gtk_file_chooser_dialog_new", found.dialog_new) &&
+                              look_up(library, "gtk_file_chooser_set_select_multiple", found.set_select_multiple) &&
+                              look_up(library, "gtk_file_chooser_set_current_folder", found.set_current_folder) &&
+                              look_up(library, "gtk_file_chooser_add_filter", found.add_filter) &&
+                              look_up(library, "gtk_file_chooser_get_filter", found.get_filter) &&
+                              look_up(library, "gtk_file_chooser_get_filenames", found.get_filenames) &&
+                              look_up(library, "gtk_file_filter_new", found.filter_new) &&
+                              look_up(library, "gtk_file_filter_set_name", found.filter_set_name) &&
+                              look_up(library, "gtk_file_filter_add_pattern", found.filter_add_pattern) &&
+                              look_up(library, "gtk_dialog_run", found.dialog_run) &&
+                              look_up(library, "gtk_widget_destroy", found.widget_destroy) &&
+                              look_up(library, "gtk_events_pending", found.events_pending) &&
+                              look_up(library, "gtk_main_iteration", found.main_iteration) &&
+                              look_up(library, "g_slist_free", found.slist_free) &&
+                              look_up(library, "g_free", found.free);
         if (!complete)
             failure = "the file dialog needs GTK 3: a function is missing from libgtk-3.so.0";
         else if (!found.init_check(nullptr, nullptr))
@@ -117,8 +118,7 @@ void run_chooser(const ChooserRequest& request) {
         gtk->add_filter(chooser, filter);
         filters.push_back(filter);
     }
-    if (request.default_location)
-        gtk->set_current_folder(chooser, request.default_location->c_str());
+    if (request.default_location) gtk->set_current_folder(chooser, request.default_location->c_str());
 
     std::vector<std::string> paths;
     int filter_index = -1;
@@ -132,15 +132,12 @@ void run_chooser(const ChooserRequest& request) {
     }
     GtkFileFilter* chosen = gtk->get_filter(chooser);
     for (size_t at = 0; at < filters.size(); ++at)
-        if (filters[at] == chosen)
-            filter_index = static_cast<int>(at);
+        if (filters[at] == chosen) filter_index = static_cast<int>(at);
     gtk->widget_destroy(dialog);
-    while (gtk->events_pending())
-        gtk->main_iteration();
+    while (gtk->events_pending()) gtk->main_iteration();
 
     std::vector<const char*> list;
-    for (const std::string& path : paths)
-        list.push_back(path.c_str());
+    for (const std::string& path : paths) list.push_back(path.c_str());
     list.push_back(nullptr);
     request.callback(request.user_data, list.data(), filter_index);
 }
@@ -151,10 +148,8 @@ void show_gtk_file_chooser(DialogFileCallback callback, void* user_data, const D
                            int filter_count, const char* default_location, bool allow_many,
                            void (*record_failure)(const std::string& reason)) {
     ChooserRequest request{callback, user_data, {}, std::nullopt, allow_many, record_failure};
-    for (int at = 0; at < filter_count; ++at)
-        request.filters.emplace_back(filters[at].name, filters[at].pattern);
-    if (default_location)
-        request.default_location = default_location;
+    for (int at = 0; at < filter_count; ++at) request.filters.emplace_back(filters[at].name, filters[at].pattern);
+    if (default_location) request.default_location = default_location;
     // The caller waits for the callback; nothing of the thread outlives it.
     std::thread([request = std::move(request)] { run_chooser(request); }).detach();
 }

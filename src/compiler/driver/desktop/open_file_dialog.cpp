@@ -23,8 +23,7 @@ std::vector<FileFilter> parse_filters(const std::string& filter_text) {
     std::vector<FileFilter> filters;
     for (const std::string& piece : split_fields(filter_text, '|')) {
         const std::string::size_type colon = piece.rfind(':');
-        if (colon != std::string::npos)
-            filters.push_back({piece.substr(0, colon), piece.substr(colon + 1)});
+        if (colon != std::string::npos) filters.push_back({piece.substr(0, colon), piece.substr(colon + 1)});
     }
     return filters;
 }
@@ -34,20 +33,17 @@ std::string ask_zenity_open_file(const std::vector<FileFilter>& filters, const s
     for (const FileFilter& filter : filters) {
         std::string patterns;
         for (const std::string& extension : split_fields(filter.extensions, ';'))
-            if (!extension.empty())
-                patterns += (patterns.empty() ? "*." : " *.") + extension;
+            if (!extension.empty()) patterns += (patterns.empty() ? "*." : " *.") + extension;
         arguments.push_back("--file-filter=" + filter.name + " | " + patterns);
     }
-    if (!initial_folder.empty())
-        arguments.push_back("--filename=" + initial_folder + "/");
+    if (!initial_folder.empty()) arguments.push_back("--filename=" + initial_folder + "/");
     const zenity_result result = run_zenity(arguments, "");
     return result.status == 0 ? result.output : "";
 }
 
 std::string ask_fallback_open_file(const std::vector<FileFilter>& filters, const std::string& initial_folder) {
     std::vector<DialogFileFilter> records;
-    for (const FileFilter& filter : filters)
-        records.push_back({filter.name.c_str(), filter.extensions.c_str()});
+    for (const FileFilter& filter : filters) records.push_back({filter.name.c_str(), filter.extensions.c_str()});
     records.push_back({nullptr, nullptr});
 
     DesktopFallback& desktop = desktop_fallback();
@@ -55,8 +51,7 @@ std::string ask_fallback_open_file(const std::vector<FileFilter>& filters, const
     desktop.show_open_file_dialog(on_file_dialog_done, &result, nullptr, records.data(),
                                   static_cast<int>(filters.size()),
                                   initial_folder.empty() ? nullptr : initial_folder.c_str(), false);
-    while (!result.tryWait(5))
-        desktop.pump_events();
+    while (!result.tryWait(5)) desktop.pump_events();
     return result.path;
 }
 

@@ -45,19 +45,16 @@ void write_input(Poco::Pipe& pipe, const std::string& input) {
     }
     pipe.close(Poco::Pipe::CLOSE_WRITE);
     const timespec no_wait{0, 0};
-    while (sigtimedwait(&blocked, nullptr, &no_wait) == SIGPIPE) {
-    }
+    while (sigtimedwait(&blocked, nullptr, &no_wait) == SIGPIPE) {}
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // The first executable "zenity" of PATH; empty when there is none.
 std::string zenity_path() {
     const char* path = std::getenv("PATH");
-    if (!path)
-        return {};
+    if (!path) return {};
     for (const std::string& directory : split_fields(path, ':'))
-        if (!directory.empty() && access((directory + "/zenity").c_str(), X_OK) == 0)
-            return directory + "/zenity";
+        if (!directory.empty() && access((directory + "/zenity").c_str(), X_OK) == 0) return directory + "/zenity";
     return {};
 }
 
@@ -68,18 +65,14 @@ std::string zenity_path() {
 // or -1.
 pid_t launch_dialog(const std::string& program, const std::vector<std::string>& arguments, int input, int output) {
     std::vector<char*> argv{const_cast<char*>("zenity")};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
-    if (child != 0)
-        return child;
+    if (child != 0) return child;
     // Only async-signal-safe calls from here on.
-    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
-        ::_exit(127);
-    if ((input >= 0 && ::dup2(input, 0) < 0) || (output >= 0 && ::dup2(output, 1) < 0))
-        ::_exit(127);
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
+    if ((input >= 0 && ::dup2(input, 0) < 0) || (output >= 0 && ::dup2(output, 1) < 0)) ::_exit(127);
     ::close_range(3, ~0u, 0);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
@@ -88,8 +81,7 @@ pid_t launch_dialog(const std::string& program, const std::vector<std::string>& 
 int wait_for(pid_t process) {
     int status = 0;
     while (::waitpid(process, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
+        if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
 }
 
@@ -99,8 +91,7 @@ bool find_zenity() { return !zenity_path().empty(); }
 
 bool zenity_available() {
     const int pin = pinned.load();
-    if (pin >= 0)
-        return pin == 1;
+    if (pin >= 0) return pin == 1;
     static const bool found = find_zenity();
     return found;
 }
@@ -110,14 +101,12 @@ void pin_zenity_available(std::optional<bool> available) { pinned.store(availabl
 zenity_result run_zenity(const std::vector<std::string>& arguments, const std::string& input) {
     zenity_result result;
     const std::string program = zenity_path();
-    if (program.empty())
-        return result;
+    if (program.empty()) return result;
     try {
         Poco::Pipe to_zenity;
         Poco::Pipe from_zenity;
         const pid_t process = launch_dialog(program, arguments, to_zenity.readHandle(), from_zenity.writeHandle());
-        if (process < 0)
-            return result;
+        if (process < 0) return result;
         to_zenity.close(Poco::Pipe::CLOSE_READ);
         from_zenity.close(Poco::Pipe::CLOSE_WRITE);
         write_input(to_zenity, input);

@@ -10,8 +10,8 @@ namespace ZOQ::Compiler {
 
 // One run of the desktop's dialog program.
 struct zenity_result {
-    int32_t status = -1;  // exit status; -1 when it could not be run
-    std::string output;   // its standard output without trailing line ends
+    int32_t status = -1; // exit status; -1 when it could not be run
+    std::string output;  // its standard output without trailing line ends
 };
 
 // True when a directory of PATH holds an executable "zenity".

@@ -12,20 +12,17 @@ namespace fs = std::filesystem;
 static int64_t modification_time(const fs::directory_entry& entry) {
     std::error_code error;
     auto written = entry.last_write_time(error);
-    if (error)
-        return 0;
+    if (error) return 0;
     auto system = std::chrono::file_clock::to_sys(written);
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
 void collect_archive_entries(const fs::path& folder, const std::string& prefix, std::vector<ArchiveEntry>& entries) {
     std::vector<fs::directory_entry> children(fs::directory_iterator(folder), fs::directory_iterator{});
-    std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
-        return a.path().filename().native() < b.path().filename().native();
-    });
+    std::sort(children.begin(), children.end(),
+              [](const auto& a, const auto& b) { return a.path().filename().native() < b.path().filename().native(); });
     for (const auto& child : children) {
-        if (child.is_symlink())
-            continue;
+        if (child.is_symlink()) continue;
         ArchiveEntry entry;
         entry.source = child.path();
         entry.name = prefix + child.path().filename().string();
@@ -33,15 +30,13 @@ void collect_archive_entries(const fs::path& folder, const std::string& prefix, 
         entry.mtime = modification_time(child);
         entry.size = entry.is_directory ? 0 : child.file_size();
         entries.push_back(entry);
-        if (entry.is_directory)
-            collect_archive_entries(child.path(), entry.name + "/", entries);
+        if (entry.is_directory) collect_archive_entries(child.path(), entry.name + "/", entries);
     }
 }
 
 bool read_whole_file(const fs::path& path, std::string& content) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }

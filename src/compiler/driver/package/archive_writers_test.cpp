@@ -43,8 +43,7 @@ struct ArchiveFixture : ::testing::Test {
         std::string out;
         char buffer[4096];
         int n;
-        while ((n = gzread(f, buffer, sizeof buffer)) > 0)
-            out.append(buffer, size_t(n));
+        while ((n = gzread(f, buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
         gzclose(f);
         return out;
     }
@@ -57,8 +56,7 @@ struct ArchiveFixture : ::testing::Test {
 
 uint32_t u32_at(const std::string& s, size_t offset) {
     uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i)
-        v |= uint32_t(uint8_t(s[offset + i])) << (8 * i);
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(s[offset + i])) << (8 * i);
     return v;
 }
 
@@ -72,8 +70,7 @@ TEST_F(ArchiveFixture, EntriesAreOrderedByBytesFoldersFirstLinksSkipped) {
     std::vector<ArchiveEntry> entries;
     collect_archive_entries(tree, "", entries);
     std::vector<std::string> names;
-    for (auto& e : entries)
-        names.push_back(e.name + (e.is_directory ? "/" : ""));
+    for (auto& e : entries) names.push_back(e.name + (e.is_directory ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"B", "a/", "a/b", "c"}));
 }
 
@@ -158,8 +155,7 @@ TEST_F(ArchiveFixture, TarBlocksChecksumAndModes) {
     for (size_t b : {0, 1, 3}) {
         std::string header = tar.substr(b * 512, 512);
         unsigned sum = 0;
-        for (size_t i = 0; i < 512; ++i)
-            sum += (i >= 148 && i < 156) ? ' ' : unsigned(uint8_t(header[i]));
+        for (size_t i = 0; i < 512; ++i) sum += (i >= 148 && i < 156) ? ' ' : unsigned(uint8_t(header[i]));
         EXPECT_EQ(std::stoul(header.substr(148, 6), nullptr, 8), sum);
         EXPECT_EQ(header.substr(154, 2), std::string("\0 ", 2));
     }
@@ -174,10 +170,8 @@ TEST_F(ArchiveFixture, TarLongNames) {
     };
     std::string d60(60, 'd');
     std::vector<Case> cases = {
-        {std::string(100, 'n'), true, 0},
-        {d60 + "/" + std::string(89, 'f'), true, 60},
-        {"x/" + std::string(118, 'f'), false, 0},
-        {std::string(101, 'f'), false, 0},
+        {std::string(100, 'n'), true, 0},         {d60 + "/" + std::string(89, 'f'), true, 60},
+        {"x/" + std::string(118, 'f'), false, 0}, {std::string(101, 'f'), false, 0},
         {std::string(156, 'p') + "/f", false, 0},
     };
     for (const Case& c : cases) {

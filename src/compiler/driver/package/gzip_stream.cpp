@@ -7,8 +7,7 @@ GzipStream::GzipStream(std::ostream& out) : out_(out) {
 }
 
 GzipStream::~GzipStream() {
-    if (open_)
-        deflateEnd(&stream_);
+    if (open_) deflateEnd(&stream_);
 }
 
 bool GzipStream::pump(int flush) {
@@ -18,24 +17,21 @@ bool GzipStream::pump(int flush) {
         stream_.next_out = reinterpret_cast<Bytef*>(buffer);
         stream_.avail_out = sizeof buffer;
         status = deflate(&stream_, flush);
-        if (status == Z_STREAM_ERROR)
-            return false;
+        if (status == Z_STREAM_ERROR) return false;
         out_.write(buffer, std::streamsize(sizeof buffer - stream_.avail_out));
     } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
     return bool(out_);
 }
 
 bool GzipStream::write(std::string_view data) {
-    if (!open_)
-        return false;
+    if (!open_) return false;
     stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream_.avail_in = uInt(data.size());
     return pump(Z_NO_FLUSH);
 }
 
 bool GzipStream::finish() {
-    if (!open_)
-        return false;
+    if (!open_) return false;
     stream_.avail_in = 0;
     bool ok = pump(Z_FINISH);
     deflateEnd(&stream_);

@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void put32(std::string& image, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        image[offset + i] = char(value >> (8 * i));
+    for (int i = 0; i < 4; ++i) image[offset + i] = char(value >> (8 * i));
 }
 
 // A minimal PE image with one section (file 0x200, address 0x1000) that
@@ -25,10 +24,10 @@ std::string synthetic_pe(const std::vector<std::string>& imports, bool pe32_plus
     const uint32_t pe = 64;
     put32(image, 60, pe);
     put32(image, pe, 17744);
-    image[pe + 6] = 1;                                   // sections
-    image[pe + 20] = char(pe32_plus ? 240 : 224);        // optional header size
+    image[pe + 6] = 1;                            // sections
+    image[pe + 20] = char(pe32_plus ? 240 : 224); // optional header size
     image[pe + 24] = 0x0B;
-    image[pe + 25] = char(pe32_plus ? 0x02 : 0x01);      // magic
+    image[pe + 25] = char(pe32_plus ? 0x02 : 0x01);     // magic
     put32(image, pe + (pe32_plus ? 144 : 128), 0x1000); // import directory
     size_t section = pe + 24 + (pe32_plus ? 240 : 224);
     put32(image, section + 8, 0x200);
@@ -106,8 +105,7 @@ TEST_F(PeFixture, BundlesTheImportChainOnce) {
                               (root / (name + ".c")).string() + " " + flags + " -L" + root.string() + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     };
-    if (std::system("command -v x86_64-w64-mingw32-gcc >/dev/null") != 0)
-        GTEST_SKIP() << "mingw-w64 is not installed";
+    if (std::system("command -v x86_64-w64-mingw32-gcc >/dev/null") != 0) GTEST_SKIP() << "mingw-w64 is not installed";
     fs::create_directories(root / "runtime");
     compile("runtime/zoq_c.dll", "__declspec(dllexport) int c(void){return 1;}", "-shared");
     compile("runtime/zoq_b.dll", "int c(void); __declspec(dllexport) int b(void){return c();}",
@@ -120,8 +118,7 @@ TEST_F(PeFixture, BundlesTheImportChainOnce) {
     std::map<std::string, fs::path> libraries;
     for (auto& e : fs::directory_iterator(root / "runtime")) {
         std::string key = e.path().filename().string();
-        for (char& ch : key)
-            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        for (char& ch : key) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         libraries[key] = e.path();
     }
     std::set<std::string> done;
