@@ -114,6 +114,7 @@ IrStatement variable(std::string script_name, bool global) {
 TEST(VariableEmitter, GlobalsTakeNoCLibraryName) {
     EXPECT_EQ(emit_global_declaration(variable("remove", true)), "extern int32 zoq_global_remove;");
     EXPECT_EQ(emit_global_declaration(variable("byte", true)), "extern int32 zoq_global_byte;");
+    EXPECT_EQ(emit_global_declaration(variable("sin", true)), "extern int32 zoq_global_sin;");
     EXPECT_EQ(emit_global_declaration(variable("Remove", true)), "extern int32 Remove;");
     EXPECT_EQ(emit_global_declaration(variable("int", true)), "extern int32 zoq_identifier_int;");
     GenerationContext context;
