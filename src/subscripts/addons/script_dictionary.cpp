@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace zoq_subscripts {
 
@@ -44,47 +45,33 @@ T truncated(double number) {
 int32_t enum_value(const Value* value) { return static_cast<int32_t>(value->value.integer); }
 
 // The integer and double readings shared by get, the value and the iterator.
-bool read_int64(const Value* value, int64_t* destination) {
+template <class T>
+bool read_number(const Value* value, T* destination) {
     switch (value->type_id) {
     case asTYPEID_BOOL:
-        *destination = (value->value.integer & 0xFF) != 0;
+        *destination = (value->value.integer & 0xFF) != 0 ? T(1) : T(0);
         return true;
     case asTYPEID_DOUBLE:
-        *destination = truncated<int64_t>(value->value.number);
+        if constexpr (std::is_floating_point_v<T>)
+            *destination = value->value.number;
+        else
+            *destination = truncated<T>(value->value.number);
         return true;
     case asTYPEID_INT64:
-        *destination = value->value.integer;
+        *destination = static_cast<T>(value->value.integer);
         return true;
     default:
         if (is_enum(value->type_id)) {
-            *destination = enum_value(value);
+            *destination = static_cast<T>(enum_value(value));
             return true;
         }
-        *destination = 0;
+        *destination = T(0);
         return false;
     }
 }
 
-bool read_double(const Value* value, double* destination) {
-    switch (value->type_id) {
-    case asTYPEID_BOOL:
-        *destination = (value->value.integer & 0xFF) != 0 ? 1.0 : 0.0;
-        return true;
-    case asTYPEID_DOUBLE:
-        *destination = value->value.number;
-        return true;
-    case asTYPEID_INT64:
-        *destination = static_cast<double>(value->value.integer);
-        return true;
-    default:
-        if (is_enum(value->type_id)) {
-            *destination = enum_value(value);
-            return true;
-        }
-        *destination = 0.0;
-        return false;
-    }
-}
+bool read_int64(const Value* value, int64_t* destination) { return read_number(value, destination); }
+bool read_double(const Value* value, double* destination) { return read_number(value, destination); }
 
 void* stored_address(Value* value) {
     if (is_object_type_id(value->type_id) && !is_handle_type_id(value->type_id)) return value->value.object;
