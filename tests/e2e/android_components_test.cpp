@@ -118,15 +118,20 @@ TEST_F(AndroidComponentsCommand, GuiAsksThroughTheDesktopDialogs) {
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(file_bytes(fs::path(root) / "bin/android/components.txt").substr(0, 20), "platform=android-36\n");
 
+    // The progress window is a child of its own that logs when it starts, so its
+    // place among the questions depends on timing; the questions come in order.
     std::vector<std::string> dialogs;
+    bool progress_window = false;
     for (const ZenityCall& call : read_zenity_log(root + "/zenity/log")) {
         std::string words;
         for (const std::string& word : call.arguments) words += (words.empty() ? "" : " ") + word;
-        dialogs.push_back(words);
+        if (words.starts_with("--progress "))
+            progress_window = true;
+        else
+            dialogs.push_back(words);
     }
-    // The first progress step opens the progress window; the questions follow.
+    EXPECT_TRUE(progress_window);
     const std::vector<std::string> expected{
-        "--progress ",
         "--list --title ZOQ Android components --text Android SDK platform to install",
         "--text-info --title Android SDK license (android-sdk-license)",
         "--question --title Android SDK license (android-sdk-license) --text Do you accept the Android SDK license?",
