@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine_configuration.h"
+#include "engine_options.h"
 #include "library.h"
 #include "script_array.h"
 #include "zoq_engine_access.h"
@@ -13,44 +14,6 @@
 namespace zoq_subscripts {
 
 namespace {
-
-struct EngineProperty {
-    const char* name;
-    int property;
-};
-
-// Options that configuration lines may set, by the engine's property numbers.
-constexpr EngineProperty configurable_properties[] = {
-    {"ALLOW_MULTILINE_STRINGS", 6},
-    {"ALLOW_UNICODE_IDENTIFIERS", 25},
-    {"ALLOW_IMPLICIT_HANDLE_TYPES", 7},
-    {"DISALLOW_EMPTY_LIST_ELEMENTS", 23},
-    {"DISALLOW_GLOBAL_VARS", 17},
-    {"DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE", 20},
-    {"DISABLE_INTEGER_DIVISION", 22},
-    {"USE_CHARACTER_LITERALS", 5},
-    {"IGNORE_DUPLICATE_SHARED_INTF", 32},
-    {"PRIVATE_PROP_AS_PROTECTED", 24},
-    {"EXPAND_DEF_ARRAY_TO_TMPL", 15},
-    {"REQUIRE_ENUM_SCOPE", 10},
-    {"OPTIMIZE_BYTECODE", 2},
-    {"BOOL_CONVERSION_MODE", 39},
-    {"DISABLE_SCRIPT_CLASS_GC", 34},
-    {"FOREACH_SUPPORT", 40},
-    {"MAX_NESTED_CALLS", 27},
-    {"MAX_STACK_SIZE", 4},
-    {"MAX_CALL_STACK_SIZE", 31},
-    {"INIT_STACK_SIZE", 29},
-    {"INIT_CALL_STACK_SIZE", 30},
-    {"PROPERTY_ACCESSOR_MODE", 14},
-    {"COMPILER_WARNINGS", 19},
-    {"HEREDOC_TRIM_MODE", 26},
-    {"ALTER_SYNTAX_NAMED_ARGS", 21},
-    {"MEMBER_INIT_MODE", 38},
-    {"ALWAYS_IMPL_DEFAULT_CONSTRUCT", 18},
-    {"ALWAYS_IMPL_DEFAULT_COPY", 36},
-    {"ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT", 37},
-};
 
 struct PendingProperty {
     int property;
@@ -137,9 +100,9 @@ std::vector<PendingProperty> read_configuration(const std::string& text) {
         const size_t blank = line.find(' ', option.size());
         if (line.size() > option.size() && line.compare(0, option.size(), option) == 0 && blank != std::string::npos) {
             const std::string name = line.substr(option.size(), blank - option.size());
-            for (const EngineProperty& property : configurable_properties)
-                if (name == property.name)
-                    properties.push_back({property.property, std::strtoll(line.c_str() + blank + 1, nullptr, 10)});
+            for (const EngineOption& entry : engine_options)
+                if (name == entry.name)
+                    properties.push_back({entry.property, std::strtoll(line.c_str() + blank + 1, nullptr, 10)});
         }
         start = end + 1;
     }

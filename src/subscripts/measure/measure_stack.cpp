@@ -1,5 +1,6 @@
 #include "measure_stack.h"
 
+#include "engine_options.h"
 #include "measure_function.h"
 
 #include <cstdlib>
@@ -8,38 +9,6 @@
 namespace zoq_subscripts::measure {
 
 namespace {
-
-struct OptionRow {
-    const char* name;
-    int property;
-};
-
-constexpr OptionRow measure_option_table[] = {
-    {"ALLOW_MULTILINE_STRINGS", 6},
-    {"ALLOW_UNICODE_IDENTIFIERS", 25},
-    {"ALLOW_IMPLICIT_HANDLE_TYPES", 7},
-    {"DISALLOW_EMPTY_LIST_ELEMENTS", 23},
-    {"DISALLOW_GLOBAL_VARS", 17},
-    {"DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE", 20},
-    {"DISABLE_INTEGER_DIVISION", 22},
-    {"USE_CHARACTER_LITERALS", 5},
-    {"IGNORE_DUPLICATE_SHARED_INTF", 32},
-    {"PRIVATE_PROP_AS_PROTECTED", 24},
-    {"EXPAND_DEF_ARRAY_TO_TMPL", 15},
-    {"REQUIRE_ENUM_SCOPE", 10},
-    {"OPTIMIZE_BYTECODE", 2},
-    {"BOOL_CONVERSION_MODE", 39},
-    {"DISABLE_SCRIPT_CLASS_GC", 34},
-    {"FOREACH_SUPPORT", 40},
-    {"PROPERTY_ACCESSOR_MODE", 14},
-    {"COMPILER_WARNINGS", 19},
-    {"HEREDOC_TRIM_MODE", 26},
-    {"ALTER_SYNTAX_NAMED_ARGS", 21},
-    {"MEMBER_INIT_MODE", 38},
-    {"ALWAYS_IMPL_DEFAULT_CONSTRUCT", 18},
-    {"ALWAYS_IMPL_DEFAULT_COPY", 36},
-    {"ALWAYS_IMPL_DEFAULT_COPY_CONSTRUCT", 37},
-};
 
 const char capability_line[] = "P\tCALL_POSITIONS\t1\n";
 
@@ -105,9 +74,9 @@ std::vector<OptionSetting> option_settings(const char* option_lines) {
         size_t blank = line.find(' ', 14);
         if (blank == std::string::npos) continue;
         std::string name = line.substr(14, blank - 14);
-        for (const OptionRow& row : measure_option_table)
-            if (name == row.name)
-                settings.push_back({row.property, std::strtoll(line.c_str() + blank + 1, nullptr, 10)});
+        for (const EngineOption& option : engine_options)
+            if (!option.limit && name == option.name)
+                settings.push_back({option.property, std::strtoll(line.c_str() + blank + 1, nullptr, 10)});
     }
     return settings;
 }
