@@ -33,6 +33,11 @@ asSFuncPtr native(F function) {
 
 inline asSFuncPtr generic(asGENFUNC_t function) { return asFunctionPtr<asGENFUNC_t>(function); }
 
+// Whether elements of a container of a value or reference subtype can be made
+// without arguments; reports the engine error when not. Array messages name
+// the reference subtype, grid messages do not.
+bool subtype_default_constructible(asIScriptEngine* engine, int subtype_id, bool name_in_message);
+
 // Text of a double as %.15g prints it, independent of the locale.
 std::string number_text(double value);
 std::string number_text(int64_t value);

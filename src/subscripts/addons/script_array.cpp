@@ -923,37 +923,39 @@ void script_array_reverse(CScriptArray* array) {
     }
 }
 
+bool subtype_default_constructible(asIScriptEngine* engine, int subtype_id, bool name_in_message) {
+    asITypeInfo* subtype = engine->GetTypeInfoById(subtype_id);
+    const asDWORD flags = subtype->GetFlags();
+    bool found = false;
+    if ((flags & (asOBJ_VALUE | asOBJ_POD)) == asOBJ_VALUE) {
+        for (asUINT i = 0; i < subtype->GetBehaviourCount() && !found; ++i) {
+            asEBehaviours behaviour;
+            asIScriptFunction* function = subtype->GetBehaviourByIndex(i, &behaviour);
+            found = behaviour == asBEHAVE_CONSTRUCT && function->GetParamCount() == 0;
+        }
+        if (!found) engine->WriteMessage("array", 0, 0, asMSGTYPE_ERROR, "The subtype has no default constructor");
+        return found;
+    }
+    if (!(flags & asOBJ_REF)) return true;
+    if (!engine->GetEngineProperty(asEP_DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE))
+        for (asUINT i = 0; i < subtype->GetFactoryCount() && !found; ++i)
+            found = subtype->GetFactoryByIndex(i)->GetParamCount() == 0;
+    if (found) return true;
+    std::string text = "The subtype has no default factory";
+    if (name_in_message)
+        text =
+            std::string("The subtype '") + engine->GetTypeDeclaration(subtype_id, false) + "' has no default factory";
+    engine->WriteMessage("array", 0, 0, asMSGTYPE_ERROR, text.c_str());
+    return false;
+}
+
 bool script_array_template_callback(asITypeInfo* type, bool& no_gc) {
     int subtype_id = type->GetSubTypeId();
     if (subtype_id == asTYPEID_VOID) return false;
     asIScriptEngine* engine = type->GetEngine();
     if (is_object_type_id(subtype_id) && !is_handle_type_id(subtype_id)) {
-        asITypeInfo* subtype = engine->GetTypeInfoById(subtype_id);
-        asDWORD flags = subtype->GetFlags();
-        if ((flags & (asOBJ_VALUE | asOBJ_POD)) == asOBJ_VALUE) {
-            bool found = false;
-            for (asUINT i = 0; i < subtype->GetBehaviourCount() && !found; ++i) {
-                asEBehaviours behaviour;
-                asIScriptFunction* function = subtype->GetBehaviourByIndex(i, &behaviour);
-                found = behaviour == asBEHAVE_CONSTRUCT && function->GetParamCount() == 0;
-            }
-            if (!found) {
-                engine->WriteMessage("array", 0, 0, asMSGTYPE_ERROR, "The subtype has no default constructor");
-                return false;
-            }
-        } else if (flags & asOBJ_REF) {
-            bool found = false;
-            if (!engine->GetEngineProperty(asEP_DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE))
-                for (asUINT i = 0; i < subtype->GetFactoryCount() && !found; ++i)
-                    found = subtype->GetFactoryByIndex(i)->GetParamCount() == 0;
-            if (!found) {
-                char text[1024];
-                std::snprintf(text, sizeof text, "The subtype '%s' has no default factory",
-                              engine->GetTypeDeclaration(subtype_id, false));
-                engine->WriteMessage("array", 0, 0, asMSGTYPE_ERROR, text);
-                return false;
-            }
-        }
+        if (!subtype_default_constructible(engine, subtype_id, true)) return false;
+        const asDWORD flags = engine->GetTypeInfoById(subtype_id)->GetFlags();
         if (!(flags & asOBJ_GC)) no_gc = true;
         return true;
     }

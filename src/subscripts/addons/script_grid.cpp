@@ -220,28 +220,7 @@ bool template_callback(asITypeInfo* type, bool& no_gc) {
         if (!collected) no_gc = true;
         return true;
     }
-    asITypeInfo* subtype = type->GetSubType();
-    if ((flags & (asOBJ_VALUE | asOBJ_POD)) == asOBJ_VALUE) {
-        bool found = false;
-        for (asUINT i = 0; i < subtype->GetBehaviourCount() && !found; ++i) {
-            asEBehaviours behaviour;
-            found =
-                subtype->GetBehaviourByIndex(i, &behaviour)->GetParamCount() == 0 && behaviour == asBEHAVE_CONSTRUCT;
-        }
-        if (!found) {
-            engine->WriteMessage("array", 0, 0, asMSGTYPE_ERROR, "The subtype has no default constructor");
-            return false;
-        }
-    } else if (flags & asOBJ_REF) {
-        bool found = false;
-        if (!engine->GetEngineProperty(asEP_DISALLOW_VALUE_ASSIGN_FOR_REF_TYPE))
-            for (asUINT i = 0; i < subtype->GetFactoryCount() && !found; ++i)
-                found = subtype->GetFactoryByIndex(i)->GetParamCount() == 0;
-        if (!found) {
-            engine->WriteMessage("array", 0, 0, asMSGTYPE_ERROR, "The subtype has no default factory");
-            return false;
-        }
-    }
+    if (!subtype_default_constructible(engine, subtype_id, false)) return false;
     if (!(flags & asOBJ_GC)) no_gc = true;
     return true;
 }
