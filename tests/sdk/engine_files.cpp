@@ -2,32 +2,9 @@
 // through the runtime's entry points, outside input that the runtime refuses, and a function this
 // runtime lacks, which raises a catchable script exception.
 #include "api/zoq.hpp"
+#include "sdk_test_checks.h"
 
 #include <cstdio>
-
-namespace {
-
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what);
-        failures++;
-    }
-}
-
-// The message of the script exception that `call` raises, or "" when it returns.
-template <class Call>
-std::string raised(Call call) {
-    try {
-        call();
-    } catch (const zoq_script_error& error) {
-        return error.what();
-    }
-    return "";
-}
-
-} // namespace
 
 int main() {
     const string folder = "engine files";

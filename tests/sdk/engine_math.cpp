@@ -2,21 +2,9 @@
 // library's names, the script's own names otherwise), checked against known values; the bit
 // patterns it prints must be the same on every target.
 #include "api/zoq.hpp"
+#include "sdk_test_checks.h"
 
 #include <cstdio>
-
-namespace {
-
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what);
-        failures++;
-    }
-}
-
-} // namespace
 
 int main() {
     check(fp_to_IEEE(1.0f) == 0x3F800000u && fp_from_IEEE(0xC0000000u) == -2.0f, "fp_to_IEEE, fp_from_IEEE");

@@ -1,31 +1,9 @@
 // Text encodings of the engine API in the shape of generated calls, against known values, with the
 // script exceptions of malformed input.
 #include "api/zoq.hpp"
+#include "sdk_test_checks.h"
 
 #include <cstdio>
-
-namespace {
-
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what);
-        failures++;
-    }
-}
-
-template <class Call>
-std::string raised(Call call) {
-    try {
-        call();
-    } catch (const zoq_script_error& error) {
-        return error.what();
-    }
-    return "";
-}
-
-} // namespace
 
 int main() {
     check(url_encode("a b/c?d=\xC3\xA9&x~") == "a%20b/c?d=%C3%A9&x~", "url_encode keeps the URL's own delimiters");

@@ -1,20 +1,8 @@
 // The clock, sleeping and date checks of the engine API in the shape of generated calls.
 #include "api/zoq.hpp"
+#include "sdk_test_checks.h"
 
 #include <cstdio>
-
-namespace {
-
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what);
-        failures++;
-    }
-}
-
-} // namespace
 
 int main() {
     const uint64 start = nanoticks(), start_ms = ticks(), start_us = microticks();

@@ -5,19 +5,11 @@
 #include "../serialization/mixed_dictionary.h"
 #include "api/zoq.hpp"
 #include "api/zoq_scripting_execution.hpp"
+#include "sdk_test_checks.h"
 
 #include <cstdio>
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what);
-        failures++;
-    }
-}
 
 void put(std::string& bytes, uint64 value, int count) {
     for (int i = 0; i < count; i++) bytes += static_cast<char>(value >> (8 * i));
