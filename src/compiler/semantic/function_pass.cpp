@@ -121,4 +121,13 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
     }
 }
 
+bool scope_within_listed_namespace(const SemanticType& type, const std::vector<ClassInfo>& classes) {
+    for (const SemanticType* part = &type; part; part = part->element.get())
+        for (const ClassInfo& record : classes)
+            if (!record.is_api && (record.is_class || record.interface_kind || record.is_interface) &&
+                part->name.size() > record.name.size() + 2 && part->name.rfind(record.name + "::", 0) == 0)
+                return true;
+    return false;
+}
+
 } // namespace ZOQ::Compiler

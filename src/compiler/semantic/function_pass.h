@@ -6,10 +6,12 @@
 #include "base/diagnostic.h"
 
 #include "frontend/ast_node.h"
+#include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
 
 struct AnalysisContext;
+struct ClassInfo;
 struct CompilationModel;
 
 // The function compilation pass: every function body, field initializer and
@@ -23,5 +25,9 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
 // get the section of the function whose body holds them. Run after the
 // function pass, which writes the signatures.
 void label_body_parse_errors(const StatementList& statements, std::vector<Diagnostic>& diagnostics);
+
+// The type, or one of its element types, is declared inside one of the
+// script classes or interfaces of the list.
+bool scope_within_listed_namespace(const SemanticType& type, const std::vector<ClassInfo>& classes);
 
 } // namespace ZOQ::Compiler

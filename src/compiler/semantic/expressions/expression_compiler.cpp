@@ -7,6 +7,7 @@
 #include "semantic/analysis_state.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -76,9 +77,12 @@ bool is_position_name(const IdentifierExpr& identifier, const ScopeStack& scopes
 ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifier, const ScopeStack& scopes,
                               const std::string& scope, CompilationModel& model, bool assign_target) {
     ExprResult result = resolve_identifier(context, identifier, scopes, scope, model);
-    if (result.declaration && !assign_target && context.uninitialised_locals.count(result.declaration))
+    if (result.declaration && !assign_target && context.uninitialised_locals.count(result.declaration)) {
+        const size_t before = model.diagnostics.size();
         report_warning(model, context_file(context), identifier.line, identifier.column,
                        "'" + identifier.name + "' is not initialized.");
+        if (model.diagnostics.size() > before) context.warning_positions[&identifier] = before;
+    }
     if (!result.has_type && result.kind == symbol_none && context.callee_expression != &identifier &&
         find_functions_by_name(model, scope, identifier.name).empty() && !model.type_names.count(identifier.name))
         report_error(model, context_file(context), identifier.line, identifier.column,
@@ -106,13 +110,11 @@ bool has_leading_operand(Expr& expression) {
            dynamic_cast<PostfixExpr*>(&expression);
 }
 
-// Node kinds of the call compiler: their operands are compiled, their value
-// stays untyped.
+// Node kinds of the cast, conditional and list compiler: their operands are
+// compiled, their value stays untyped.
 ExprResult compile_operands_only(AnalysisContext& context, Expr& expression, ScopeStack& scopes,
                                  const std::string& scope, CompilationModel& model) {
-    if (auto* call = dynamic_cast<CallExpr*>(&expression)) {
-        for (auto& argument : call->arguments) compile_expression(context, argument.get(), scopes, scope, model);
-    } else if (auto* cast = dynamic_cast<CastExpr*>(&expression)) {
+    if (auto* cast = dynamic_cast<CastExpr*>(&expression)) {
         compile_expression(context, cast->operand.get(), scopes, scope, model);
     } else if (auto* choice = dynamic_cast<ConditionalExpr*>(&expression)) {
         compile_expression(context, choice->condition.get(), scopes, scope, model);
@@ -135,6 +137,8 @@ ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& 
         return compile_index(context, *index, first, scopes, scope, model);
     if (auto* postfix = dynamic_cast<PostfixExpr*>(&expression))
         return compile_postfix(context, *postfix, first, model);
+    if (auto* call = dynamic_cast<CallExpr*>(&expression))
+        return compile_call(context, *call, first, scopes, scope, model);
     return compile_operands_only(context, expression, scopes, scope, model);
 }
 
@@ -165,10 +169,10 @@ void enter(AnalysisContext& context, const Expr& expression) {
     context.current_column = expression.column;
 }
 
-// The node kinds whose values the call compiler decides; their results are
-// not recorded until it does.
+// The node kinds whose values the cast, conditional, list and lambda
+// compiler decides; their results are not recorded until it does.
 bool is_call_compiler_kind(const Expr& expression) {
-    return dynamic_cast<const CallExpr*>(&expression) || dynamic_cast<const CastExpr*>(&expression) ||
+    return dynamic_cast<const CastExpr*>(&expression) ||
            dynamic_cast<const ConditionalExpr*>(&expression) || dynamic_cast<const ArrayLiteralExpr*>(&expression) ||
            dynamic_cast<const LambdaExpr*>(&expression);
 }

@@ -1,6 +1,7 @@
 #include "semantic/statements/initializer_checks.h"
 
 #include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/implicit_conversion.h"
@@ -57,6 +58,40 @@ void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& dec
         initializer, *found, string_assign, scope, placed ? initializer->line : context.current_line,
         placed ? initializer->column : context.current_column,
         initializer->file.empty() ? context_file(context) : initializer->file.str(), model);
+}
+
+void settle_enum_value_to_type(Expr* expression, const SemanticType& type, CompilationModel& model) {
+    if (auto* list = dynamic_cast<ArrayLiteralExpr*>(expression)) {
+        if (!type.is_array) return;
+        const SemanticType element = element_type(type);
+        for (auto& item : list->elements) settle_enum_value_to_type(item.get(), element, model);
+        return;
+    }
+    auto* identifier = dynamic_cast<IdentifierExpr*>(expression);
+    const auto report = identifier ? model.ambiguity_reports.find(identifier) : model.ambiguity_reports.end();
+    if (report == model.ambiguity_reports.end() || type.is_handle || type.is_array) return;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, report->second.context);
+    if (!record || !record->is_enum) return;
+    for (const EnumValueInfo& value : record->enum_values) {
+        if (value.name != identifier->name) continue;
+        identifier->cpp_text =
+            record->is_api ? std::string() : to_cpp_identifier(record->name) + "::" + to_cpp_identifier(value.name);
+        identifier->enum_type_text = record->name;
+        ExprResult& result = model.expression_results[identifier];
+        result.type = value.type;
+        result.symbol = value.qualified_name;
+        result.ambiguous_enum = false;
+        model.ambiguity_reports.erase(report);
+        return;
+    }
+}
+
+ExprResult resolve_ambiguous_enum_result(const ExprResult& value, Expr* expression, const SemanticType& target,
+                                         CompilationModel& model) {
+    if (!value.ambiguous_enum) return value;
+    settle_enum_value_to_type(expression, target, model);
+    const ExprResult* settled = model.expression_results.find(expression);
+    return settled ? *settled : value;
 }
 
 } // namespace ZOQ::Compiler

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "semantic/semantic_type.h"
+#include "semantic/expr_result.h"
 
 namespace ZOQ::Compiler {
 
+class Expr;
 class VarDeclStmt;
 struct AnalysisContext;
 struct CompilationModel;
@@ -19,5 +20,15 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
 // select_string_operand_conversion).
 void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
                                 const std::string& scope, CompilationModel& model);
+
+// A bare enum value name that several enums define (or a brace list of
+// them for an array type) takes the value of the type's enum; no ambiguity
+// is reported for it then.
+void settle_enum_value_to_type(Expr* expression, const SemanticType& type, CompilationModel& model);
+
+// The value of an ambiguous enum name once settled against the target; a
+// copy of the value otherwise.
+ExprResult resolve_ambiguous_enum_result(const ExprResult& value, Expr* expression, const SemanticType& target,
+                                         CompilationModel& model);
 
 } // namespace ZOQ::Compiler
