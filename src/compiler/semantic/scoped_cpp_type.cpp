@@ -51,10 +51,10 @@ std::string owned_value_type_text(const SemanticType& type, const std::string& s
     if (writable_copy) held.reference = reference_none;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     if (writable_copy && record && record->is_value_type) return scoped_cpp_type_text(held, scope, model);
-    const bool holder =
-        (writable_copy && (type.is_handle || type.is_array || (is_primitive_type_name(type.name) && type.name != "void") ||
-                           type.name == "string" || (record && record->is_enum))) ||
-        is_object_value_type(held, scope, model);
+    const bool holder = (writable_copy && (type.is_handle || type.is_array ||
+                                           (is_primitive_type_name(type.name) && type.name != "void") ||
+                                           type.name == "string" || (record && record->is_enum))) ||
+                        is_object_value_type(held, scope, model);
     if (!holder) return std::string();
     held.is_const = false;
     return "::zoq_owned_value<" + scoped_cpp_type_text(held, scope, model) + (writable_copy ? ", true>" : ">");

@@ -9,8 +9,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-bool is_async_type_text(const std::string& text) { return text == "async" || text.rfind("async<", 0) == 0; }
-
 // Notes the defaults of the overload that the further arguments select.
 void note_defaults(const std::vector<const FunctionInfo*>& candidates, const ExpressionList& arguments,
                    const ASTNode& construction, CompilationModel& model) {
@@ -28,8 +26,10 @@ void note_defaults(const std::vector<const FunctionInfo*>& candidates, const Exp
 
 } // namespace
 
-void wrap_async_function_argument(const std::string& type_text, ExpressionList& arguments,
-                                  const ASTNode& construction, CompilationModel& model) {
+bool is_async_type_text(const std::string& text) { return text == "async" || text.rfind("async<", 0) == 0; }
+
+void wrap_async_function_argument(const std::string& type_text, ExpressionList& arguments, const ASTNode& construction,
+                                  CompilationModel& model) {
     if (arguments.empty() || !is_async_type_text(type_text)) return;
     auto* name = dynamic_cast<IdentifierExpr*>(arguments[0].get());
     if (!name) return;

@@ -50,8 +50,8 @@ const ClassInfo* infer_lambda_funcdef(const CallExpr& call, size_t position, siz
     return found;
 }
 
-void describe_print_arguments(CallExpr& call, const std::vector<SemanticType>& arguments,
-                              const CompilationModel& model, const std::string& scope) {
+void describe_print_arguments(CallExpr& call, const std::vector<SemanticType>& arguments, const CompilationModel& model,
+                              const std::string& scope) {
     call.print_enum_descriptions.resize(arguments.size());
     call.print_any_arguments.resize(arguments.size(), false);
     for (size_t i = 0; i < arguments.size(); ++i) {

@@ -20,7 +20,7 @@ const ClassInfo* infer_lambda_funcdef(const CallExpr& call, size_t position, siz
 
 // Per argument of a print call: the values of an enum argument (or array of
 // them) and whether the argument holds `any` values.
-void describe_print_arguments(CallExpr& call, const std::vector<SemanticType>& arguments,
-                              const CompilationModel& model, const std::string& scope);
+void describe_print_arguments(CallExpr& call, const std::vector<SemanticType>& arguments, const CompilationModel& model,
+                              const std::string& scope);
 
 } // namespace ZOQ::Compiler

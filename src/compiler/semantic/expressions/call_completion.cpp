@@ -2,6 +2,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
+#include "frontend/expression_effects.h"
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
@@ -19,7 +20,6 @@
 #include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
-#include "frontend/expression_effects.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -194,8 +194,7 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
             const Expr& callee = *call.callee;
             report_error(site.model, callee.file.str(), callee.line, callee.column,
                          "Failed while compiling default arg for parameter " + std::to_string(j) + " in function '" +
-                             function_signature_text(function.return_type, function.name, function.parameters) +
-                             "'");
+                             function_signature_text(function.return_type, function.name, function.parameters) + "'");
         }
     }
     if (site.context.in_function_body) order_parameters(site, binding);
@@ -258,7 +257,8 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     call.out_object_parameters.assign(function.parameters.size(), false);
     ArgumentBinding binding(site, function);
     for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j)
-        if (is_argument(choice.binding[j], call.arguments.size())) binding.bind(j, static_cast<size_t>(choice.binding[j]));
+        if (is_argument(choice.binding[j], call.arguments.size()))
+            binding.bind(j, static_cast<size_t>(choice.binding[j]));
     if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
         name->cpp_text = "::zoq_function_" + function.name;
     if (name && function.is_api && is_c_math_function_name(function)) {

@@ -89,7 +89,8 @@ void order_arguments(CallSite& site) {
     bool effects = false;
     for (size_t i = 0; i < call.arguments.size(); ++i) {
         const Expr* argument = call.arguments[i].get();
-        const bool name = dynamic_cast<const IdentifierExpr*>(argument) || dynamic_cast<const MemberAccessExpr*>(argument);
+        const bool name =
+            dynamic_cast<const IdentifierExpr*>(argument) || dynamic_cast<const MemberAccessExpr*>(argument);
         if (is_literal_expression(argument) || (name && names_callable(site.arguments[i]))) continue;
         set[i] = true;
         ++collected;
@@ -138,7 +139,8 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
     }
     if (!accepted)
         report_at_statement(site.context, site.model,
-                            "no matching array constructor for '" + name.type_text +
+                            "no matching array constructor for '" +
+                                (name.type_script.empty() ? name.type_text : name.type_script) +
                                 "'; use (), (length), (length, value), (array), or a list of compatible elements");
     if (accepted && list && element.is_handle)
         for (auto& item : list->elements) adopt_constructed_value(item.get());
@@ -156,14 +158,13 @@ ExprResult function_signature(CallSite& site) {
     std::string text;
     if (!describe(target, text)) {
         const auto* inner = dynamic_cast<const CallExpr*>(target);
-        const auto* name = inner && inner->arguments.size() == 1
-                               ? dynamic_cast<const IdentifierExpr*>(inner->callee.get())
-                               : nullptr;
+        const auto* name =
+            inner && inner->arguments.size() == 1 ? dynamic_cast<const IdentifierExpr*>(inner->callee.get()) : nullptr;
         const ClassInfo* funcdef = name ? lookup_scoped_name(site.model, name->name, site.scope) : nullptr;
         if (funcdef && funcdef->is_funcdef) {
             if (!describe(inner->arguments[0].get(), text))
-                text = function_signature_text(funcdef_return_type(*funcdef), "_unnamed_function_",
-                                               funcdef->parameters);
+                text =
+                    function_signature_text(funcdef_return_type(*funcdef), "_unnamed_function_", funcdef->parameters);
         } else if (site.arguments[0].has_type && funcdef_of(site.arguments[0].type, site.scope, site.model)) {
             report_at_statement(site.context, site.model,
                                 "ZOQ does not yet support get_function_signature on function handle values");
@@ -218,8 +219,8 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
     if (site.arguments.empty() && (type.is_api || type.is_funcdef)) {
         out = typed(resolve_type_text(type.name));
         out.kind = symbol_function;
-        out.symbol = "_CN" + std::to_string(type.name.size()) + type.name + std::to_string(name.name.size()) +
-                     name.name;
+        out.symbol =
+            "_CN" + std::to_string(type.name.size()) + type.name + std::to_string(name.name.size()) + name.name;
         if (type.is_api) {
             site.call.constructor_call = !type.is_funcdef;
             if (!type.is_funcdef) {
@@ -258,19 +259,20 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
         return ExprResult();
     }
     if (const auto* name = dynamic_cast<const IdentifierExpr*>(node)) {
-        const bool value = callee.kind == symbol_local || callee.kind == symbol_parameter || callee.kind == symbol_global;
+        const bool value =
+            callee.kind == symbol_local || callee.kind == symbol_parameter || callee.kind == symbol_global;
         if (value && callee.has_type && !callee.type.is_handle && !callee.type.is_array &&
             (is_primitive_type_name(callee.type.name) || callee.type.name == "string")) {
             report_error(site.model, context_file(site.context), name->line, name->column,
                          "Expression doesn't form a function call. '" + name->name +
                              "' evaluates to the non-function type '" + script_type_name(callee.type) + "'");
         } else if (!callee.has_type && callee.kind == symbol_none && name->name.find('<') == std::string::npos &&
-                   name->name != "throw" &&
+                   name->name != "throw" && !is_async_type_text(name->name) &&
                    (name->is_global_scope || !class_has_method(site.model, site.scope, name->name)) &&
                    !lookup_scoped_name(site.model, name->name, site.scope)) {
-            report_error(site.model, context_file(site.context), name->line > 0 ? name->line : site.context.current_line,
-                         name->line > 0 ? name->column : site.context.current_column,
-                         "No matching symbol '" + name->name + "'");
+            report_error(
+                site.model, context_file(site.context), name->line > 0 ? name->line : site.context.current_line,
+                name->line > 0 ? name->column : site.context.current_column, "No matching symbol '" + name->name + "'");
         }
     }
     if (callee.has_type)
@@ -488,6 +490,13 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
                         const std::string& scope, CompilationModel& model) {
     CallSite site{context, call, scopes, scope, model, {}, {}, nullptr, false};
     compile_arguments(site);
+    // The call's own messages stand at the called name, not at its last
+    // argument.
+    if (const Expr* at = call.callee ? call.callee.get() : &call; at->line > 0) {
+        context.current_file = at->file.str();
+        context.current_line = at->line;
+        context.current_column = at->column;
+    }
     move_void_argument(site);
     order_arguments(site);
     Expr* node = call.callee.get();
@@ -506,7 +515,8 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         return call_without_candidates(site, callee);
     }
     if (callee.has_type)
-        if (const ClassInfo* funcdef = funcdef_of(callee.type, scope, model)) return typed(funcdef_return_type(*funcdef));
+        if (const ClassInfo* funcdef = funcdef_of(callee.type, scope, model))
+            return typed(funcdef_return_type(*funcdef));
     return ExprResult();
 }
 

@@ -41,8 +41,8 @@ void note_default_argument_use(const FunctionInfo& function, size_t parameter, c
     note.line = callee.line;
     const auto* member = dynamic_cast<const MemberAccessExpr*>(&callee);
     note.column = callee.column + (member && !member->is_scope_access ? 1 : 0);
-    note.message = "Failed while compiling default arg for parameter " + std::to_string(parameter) +
-                   " in function '" + signature_of(function) + "'";
+    note.message = "Failed while compiling default arg for parameter " + std::to_string(parameter) + " in function '" +
+                   signature_of(function) + "'";
     if (const ASTNode* outer = model.current_default_argument) {
         move_into_default(note, *outer);
         model.nested_default_argument_notes[outer].emplace_back(value, note);

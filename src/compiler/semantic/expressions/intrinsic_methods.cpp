@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/async_construction.h"
 #include "semantic/overload_selection.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
@@ -99,9 +100,15 @@ const IntrinsicTable string_rows = {
     {{"general_category"}, 0, 0, "int", "general_category"},
     {{"is_numeric", "is_reserved", "is_valid_char", "is_valid_scalar", "is_supplementary", "is_noncharacter",
       "is_surrogate", "is_private_use", "is_control"},
-     0, 0, "bool", "is_char_prop"},
+     0,
+     0,
+     "bool",
+     "is_char_prop"},
     {{"is_digits", "is_upper", "is_lower", "is_whitespace", "is_punctuation", "is_alphabetic", "is_alphanumeric"},
-     0, 1, "bool", "is_digits"},
+     0,
+     1,
+     "bool",
+     "is_digits"},
     {{"split"}, 1, 3, "string[]@", "split"},
     {{"remove_range"}, 2, 2, "string", "remove_range"},
     {{"trim_whitespace"}, 0, 0, "string", "trim_whitespace"},
@@ -165,20 +172,24 @@ bool starts_with(const std::string& text, const std::string& prefix) { return te
 
 bool ends_with(const std::string& text, char last) { return !text.empty() && text.back() == last; }
 
-bool is_async_name(const std::string& name) { return name == "async" || starts_with(name, "async<"); }
-
 // Fills the result from a row; `inner` is the template argument of a grid
 // or weak reference.
 bool apply(const IntrinsicRow& row, const char* family, const SemanticType& object, const std::string& inner,
            ExprResult& result) {
     switch (row.form) {
-    case ResultForm::fixed: result.type = resolve_type_text(row.type); break;
-    case ResultForm::element: result.type = element_type(object); break;
+    case ResultForm::fixed:
+        result.type = resolve_type_text(row.type);
+        break;
+    case ResultForm::element:
+        result.type = element_type(object);
+        break;
     case ResultForm::const_element:
         result.type = element_type(object);
         result.type.is_const = true;
         break;
-    case ResultForm::grid_cell: result.type = resolve_type_text(inner); break;
+    case ResultForm::grid_cell:
+        result.type = resolve_type_text(inner);
+        break;
     case ResultForm::weak_target:
         result.type = resolve_type_text(inner);
         result.type.is_handle = true;
@@ -219,11 +230,11 @@ bool compile_intrinsic_method(const SemanticType& object_type, const std::string
     const std::string& name = object_type.name;
     if (object_type.is_array)
         return try_table(array_rows, "array", object_type, "", method, n, result) ||
-               (is_async_name(name) && try_table(async_rows, "async", object_type, "", method, n, result));
+               (is_async_type_text(name) && try_table(async_rows, "async", object_type, "", method, n, result));
     std::string inner;
     for (const char* prefix : {"weakref<", "const_weakref<"})
-        if (template_argument(name, prefix, inner) && try_table(weakref_rows, "weakref", object_type, inner, method,
-                                                                n, result))
+        if (template_argument(name, prefix, inner) &&
+            try_table(weakref_rows, "weakref", object_type, inner, method, n, result))
             return true;
     if (template_argument(name, "grid<", inner))
         return try_table(grid_rows, "grid", object_type, inner, method, n, result);
@@ -236,7 +247,7 @@ bool compile_intrinsic_method(const SemanticType& object_type, const std::string
     }
     if (name == "any") return try_table(any_rows, "any", object_type, "", method, n, result);
     if (name == "dictionary") return try_table(dictionary_rows, "dict", object_type, "", method, n, result);
-    if (is_async_name(name)) return try_table(async_rows, "async", object_type, "", method, n, result);
+    if (is_async_type_text(name)) return try_table(async_rows, "async", object_type, "", method, n, result);
     return false;
 }
 
