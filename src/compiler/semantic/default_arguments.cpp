@@ -10,6 +10,7 @@
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/function_pass.h"
+#include "semantic/model_index.h"
 #include "semantic/program_checks.h"
 #include "semantic/scoped_cpp_type.h"
 #include "semantic/scoped_lookup.h"
@@ -81,12 +82,12 @@ bool parameters_match(const FunctionInfo& record, const std::vector<SemanticType
 void update_records(FuncDeclStmt& function, const std::vector<SemanticType>& types, const std::string& scope,
                     CompilationModel& model) {
     const std::string name = join_scoped_name(scope, function.name);
-    for (FunctionInfo& record : model.functions) {
-        if (record.name != name || !parameters_match(record, types)) continue;
-        bool nested = scope_within_listed_namespace(qualify_type_names(record.return_type, model, scope), model.classes);
+    for (size_t position : functions_named(model, name)) {
+        FunctionInfo& record = model.functions[position];
+        if (!parameters_match(record, types)) continue;
+        bool nested = scope_within_listed_namespace(qualify_type_names(record.return_type, model, scope), model);
         for (const ParameterInfo& parameter : record.parameters)
-            nested = nested || scope_within_listed_namespace(qualify_type_names(parameter.type, model, scope),
-                                                             model.classes);
+            nested = nested || scope_within_listed_namespace(qualify_type_names(parameter.type, model, scope), model);
         function.uses_nested_type = nested;
         for (size_t i = 0; i < function.parameters.size(); ++i)
             if (function.parameters[i].default_value)

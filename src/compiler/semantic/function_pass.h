@@ -11,7 +11,6 @@
 namespace ZOQ::Compiler {
 
 struct AnalysisContext;
-struct ClassInfo;
 struct CompilationModel;
 
 // The function compilation pass: every function body, field initializer and
@@ -27,7 +26,7 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
 void label_body_parse_errors(const StatementList& statements, std::vector<Diagnostic>& diagnostics);
 
 // The type, or one of its element types, is declared inside one of the
-// script classes or interfaces of the list.
-bool scope_within_listed_namespace(const SemanticType& type, const std::vector<ClassInfo>& classes);
+// model's script classes or interfaces.
+bool scope_within_listed_namespace(const SemanticType& type, const CompilationModel& model);
 
 } // namespace ZOQ::Compiler

@@ -474,9 +474,33 @@ void settle_ambiguous_enum_arguments(CallSite& site, const std::vector<const Fun
     }
 }
 
+// The selection again with every type name qualified from where it was
+// written: the arguments from the call's scope, the parameters from their
+// function's. Array values carry qualified names, declarations do not.
+OverloadChoice select_with_qualified_names(const CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    std::vector<FunctionInfo> qualified;
+    qualified.reserve(candidates.size());
+    for (const FunctionInfo* candidate : candidates) {
+        FunctionInfo copy = *candidate;
+        for (ParameterInfo& parameter : copy.parameters)
+            parameter.type = qualify_type_names(parameter.type, site.model, name_scope(candidate->name));
+        qualified.push_back(std::move(copy));
+    }
+    std::vector<const FunctionInfo*> pointers;
+    for (const FunctionInfo& copy : qualified) pointers.push_back(&copy);
+    std::vector<ExprResult> arguments = site.arguments;
+    for (ExprResult& argument : arguments)
+        if (argument.has_type) argument.type = qualify_type_names(argument.type, site.model, site.scope);
+    OverloadChoice choice = select_overload(pointers, arguments, site.model, &site.call.argument_names);
+    for (size_t i = 0; i < pointers.size(); ++i)
+        if (choice.function == pointers[i]) choice.function = candidates[i];
+    return choice;
+}
+
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
     settle_ambiguous_enum_arguments(site, candidates);
-    const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    if (!choice.function) choice = select_with_qualified_names(site, candidates);
     if (!choice.function || choice.ambiguous) {
         report_no_choice(site, candidates, choice.ambiguous);
         return ExprResult();
