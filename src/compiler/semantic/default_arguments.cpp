@@ -15,6 +15,7 @@
 #include "semantic/scoped_cpp_type.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/type_predicates.h"
@@ -37,19 +38,22 @@ SemanticType declared_type(const Parameter& parameter) {
     return resolve_type_text(written_type(parameter.type_text, parameter.type_script));
 }
 
-// A diagnostic of a default expression, positioned relative to it.
+// A diagnostic of a default expression, positioned relative to where the
+// expression starts.
 Diagnostic relative_to(Diagnostic diagnostic, const Expr& value) {
     diagnostic.file = "default arg";
-    const int32_t line = diagnostic.line - value.line;
-    if (line == 0) diagnostic.column = diagnostic.column - value.column < 1 ? 1 : 1 + (diagnostic.column - value.column);
+    const SourcePosition start = expression_start_position(&value);
+    const int32_t line = diagnostic.line - start.line;
+    if (line == 0)
+        diagnostic.column = diagnostic.column - start.column < 1 ? 1 : 1 + (diagnostic.column - start.column);
     diagnostic.line = line < 1 ? 1 : 1 + line;
     return diagnostic;
 }
 
 // Compiles one default expression; its diagnostics are set aside when one
 // of them is an error. True when they were.
-bool compile_default(AnalysisContext& context, Parameter& parameter, const SemanticType& type,
-                     const std::string& scope, CompilationModel& model) {
+bool compile_default(AnalysisContext& context, Parameter& parameter, const SemanticType& type, const std::string& scope,
+                     CompilationModel& model) {
     Expr* value = parameter.default_value.get();
     const ASTNode* saved = model.current_default_argument;
     model.current_default_argument = value;
@@ -91,7 +95,8 @@ void update_records(FuncDeclStmt& function, const std::vector<SemanticType>& typ
         function.uses_nested_type = nested;
         for (size_t i = 0; i < function.parameters.size(); ++i)
             if (function.parameters[i].default_value)
-                record.parameters[i].default_cpp_text = emit_expression_text(function.parameters[i].default_value.get());
+                record.parameters[i].default_cpp_text =
+                    emit_expression_text(function.parameters[i].default_value.get());
     }
 }
 

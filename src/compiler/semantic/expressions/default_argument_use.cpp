@@ -7,6 +7,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/default_arguments.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/statement_flow.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -19,12 +20,16 @@ std::string signature_of(const FunctionInfo& function) {
                                    function.parameters);
 }
 
-// The note's position relative to the default expression being compiled.
+// The note's position relative to the start of the default expression
+// being compiled.
 void move_into_default(Diagnostic& note, const ASTNode& outer) {
     note.file = "default arg";
+    const auto* expression = dynamic_cast<const Expr*>(&outer);
+    const SourcePosition start =
+        expression ? expression_start_position(expression) : SourcePosition{outer.line, outer.column};
     const int32_t callee_line = note.line;
-    note.line = callee_line > outer.line ? 1 + (callee_line - outer.line) : 1;
-    if (callee_line == outer.line) note.column = note.column - outer.column > 0 ? 1 + (note.column - outer.column) : 1;
+    note.line = callee_line > start.line ? 1 + (callee_line - start.line) : 1;
+    if (callee_line == start.line) note.column = note.column - start.column > 0 ? 1 + (note.column - start.column) : 1;
 }
 
 } // namespace
