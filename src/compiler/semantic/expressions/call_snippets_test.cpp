@@ -110,6 +110,20 @@ TEST(CallSnippets, VoidArgumentAndEvaluationOrder) {
     }
 }
 
+// A variable only written through an &out argument was never read: the
+// warning the read recorded loses its text.
+TEST(CallSnippets, OutArgumentsAreNotReads) {
+    const int32_t saved = compiler_options().compiler_warnings;
+    compiler_options().compiler_warnings = 1;
+    AnalysedScript script = analyse_script("void g(int &out a) { a = 1; } void f() { int x; g(x); int y; g(y + 0); }");
+    compiler_options().compiler_warnings = saved;
+    std::vector<std::string> texts;
+    for (const Diagnostic& diagnostic : script.model.diagnostics)
+        if (!diagnostic.message.empty()) texts.push_back(diagnostic.message);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"'y' is not initialized.", "Output argument expression is not assignable"}));
+}
+
 TEST(CallSnippets, DefaultsAndNamedArguments) {
     AnalysedScript script = analyse_script("const string NAME = \"n\"; void g(int a, int b = 2, string s = NAME) {} "
                                            "void f() { g(1); g(s: \"x\", a: 3); }");
