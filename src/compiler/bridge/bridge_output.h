@@ -1,8 +1,9 @@
 #pragma once
 
+#include "registry/bridge_tables.h"
+
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace ZOQ::Compiler {
@@ -15,7 +16,7 @@ struct BridgeResult {
 };
 
 // Owner -> {kind tag, member descriptor} of the wrappers the host glue declares.
-using PublishedEntryMap = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+using PublishedEntryMap = std::unordered_map<std::string, BridgePublishedEntry>;
 
 struct BridgeOutput {
     BridgeResult& result;

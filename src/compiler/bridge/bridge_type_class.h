@@ -26,7 +26,7 @@ enum class BridgeTypeKind : int32_t {
 struct BridgeTypeClass {
     BridgeTypeKind kind = BridgeTypeKind::unsupported;
     std::string text;      // bare type, enum's full name, codec name or element
-    int32_t type_code = 0; // pool of pooled_object and held_value
+    int32_t type_code = 0; // pool of pooled_object; value-type index of held_value
     bool is_output = false;
 };
 
@@ -38,7 +38,7 @@ struct BridgeTypeContext {
     std::unordered_map<std::string, std::string> enum_qualified_names;                 // short -> full
     std::unordered_map<std::string, int32_t> pooled_types;                             // object type -> type code
     std::unordered_set<std::string> value_types;                                       // crossing by value
-    std::unordered_map<std::string, std::pair<int32_t, std::string>> held_value_types; // -> code, spelling
+    std::unordered_map<std::string, std::pair<int32_t, std::string>> held_value_types; // -> value-type index, spelling
     std::unordered_set<std::string> array_codecs; // "a<primitive>" and "h<type code>"
     std::unordered_set<std::string> callback_types;
 };

@@ -45,7 +45,8 @@ TEST(EmitBridgeFunction, AppendsLinesAndPublishesByOwner) {
     EXPECT_EQ(result.text, "int one() { return 1; }\nvoid two() {}\nint one2() { return 2; }\n");
     EXPECT_EQ(result.line_owners, (std::vector<std::string>{"one", "two", "one"}));
     EXPECT_EQ(entries.count("two"), 0u);
-    EXPECT_EQ(entries["one"].first, "value");
+    EXPECT_EQ(entries["one"].directive, "value");
+    EXPECT_EQ(entries["one"].payload, "second");
     EXPECT_FALSE(contains_name({}, "sound"));
     EXPECT_FALSE(contains_name({"sound@"}, "sound"));
     EXPECT_TRUE(contains_name({"vector", "sound"}, "sound"));

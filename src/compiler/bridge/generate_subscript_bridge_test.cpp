@@ -1,0 +1,117 @@
+#include "bridge/generate_subscript_bridge.h"
+
+#include "registry/bridge_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string line_of(const BridgeResult& result, const std::string& owner) {
+    std::vector<std::string> lines = lines_of(result.text);
+    for (size_t i = 0; i < result.line_owners.size(); ++i)
+        if (result.line_owners[i] == owner) return lines[i];
+    return "";
+}
+
+bool owns(const BridgeResult& result, const std::string& owner) { return !line_of(result, owner).empty(); }
+
+TEST(GenerateSubscriptBridge, OneOwnedLinePerFunctionAndStableText) {
+    BridgeResult first = generate_subscript_bridge({}, {});
+    std::vector<std::string> lines = lines_of(first.text);
+    ASSERT_EQ(lines.size(), first.line_owners.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_FALSE(lines[i].empty());
+        EXPECT_NE(lines[i].find(first.line_owners[i]), std::string::npos) << lines[i];
+    }
+    BridgeResult second = generate_subscript_bridge({}, {});
+    EXPECT_EQ(first.text, second.text);
+    EXPECT_EQ(first.line_owners, second.line_owners);
+}
+
+TEST(GenerateSubscriptBridge, PrimitiveArrayCodecs) {
+    BridgeResult result = generate_subscript_bridge({"__zoq_api_enc_int", "__zoq_api_dec_aint"}, {});
+    EXPECT_EQ(line_of(result, "__zoq_api_enc_int8"),
+              R"(string __zoq_api_enc_int8(const int8[]@ a) { if (a is null) return "N"; string r = "A" + a.length() + ":"; )"
+              R"(for (uint i = 0; i < a.length(); i++) { string v = ("" + int64(a[i])); r += v.length() + ":" + v; } return r; })");
+    EXPECT_EQ(result.line_owners[0], "__zoq_api_enc_string");
+    // Single-level codecs are never left out; a nested pair goes together.
+    EXPECT_TRUE(owns(result, "__zoq_api_enc_int"));
+    EXPECT_FALSE(owns(result, "__zoq_api_enc_aint"));
+    EXPECT_TRUE(owns(result, "__zoq_api_enc_aint8"));
+    EXPECT_EQ(bridge_type_info("int[][]"), "");
+    EXPECT_EQ(bridge_type_info("int8[][]"), "array");
+    EXPECT_EQ(bridge_published_name("__zoq_api_dec_aint8"), "int8[][]");
+}
+
+TEST(GenerateSubscriptBridge, PoolCodesSurviveExclusion) {
+    BridgeResult all = generate_subscript_bridge({}, {});
+    ASSERT_TRUE(owns(all, "__zoq_api_put_3"));
+    std::string third_type = bridge_published_name("__zoq_api_get_3");
+    ASSERT_FALSE(third_type.empty());
+
+    BridgeResult result = generate_subscript_bridge({"__zoq_api_put_2"}, {});
+    for (const char* family : {"pool_", "spare_", "put_", "get_", "drop_", "enc_h", "dec_h"})
+        EXPECT_FALSE(owns(result, std::string("__zoq_api_") + family + "2")) << family;
+    EXPECT_EQ(bridge_published_name("__zoq_api_get_3"), third_type);
+    EXPECT_EQ(line_of(result, "__zoq_api_release").find("(c == 2)"), std::string::npos);
+    EXPECT_NE(line_of(result, "__zoq_api_release").find("if (c == 1) __zoq_api_drop_1(id); else if (c == 3)"),
+              std::string::npos);
+}
+
+TEST(GenerateSubscriptBridge, ReleaseDispatcherEndsWithProgramReferences) {
+    BridgeResult result = generate_subscript_bridge({}, {});
+    std::string dispatcher = line_of(result, "__zoq_api_release");
+    EXPECT_TRUE(dispatcher.starts_with("void __zoq_api_release(uint64 id) { uint c = uint(id >> 32); if (c == 1) "));
+    EXPECT_TRUE(dispatcher.ends_with(" else if (c == 4294967295) __zoq_api_program_ref_release(id); }"));
+    EXPECT_EQ(bridge_published_entry("__zoq_api_release").directive, "release");
+    EXPECT_EQ(line_of(result, "__zoq_api_program_ref_release"),
+              "scriptcpp void __zoq_api_program_ref_release(uint64 id) { "
+              "ZOQ_Scripting_Internal::program_ref_release(id); }");
+}
+
+TEST(GenerateSubscriptBridge, ValueTypesCrossByValueOrBoxed) {
+    BridgeResult result = generate_subscript_bridge({}, {});
+    EXPECT_EQ(bridge_type_info("vector"), "value");
+    EXPECT_EQ(bridge_type_info("vector[]"), "array");
+    std::string directives = bridge_directive_text();
+    EXPECT_NE(directives.find("//@zoq-held 1 spec::uri\n"), std::string::npos);
+    EXPECT_NE(directives.find("//@zoq-type 2 file\n"), std::string::npos);
+    EXPECT_TRUE(directives.ends_with(
+        "//@zoq-funcdef 1024 uint timer_callback(string timer_id, string user_data)\n"
+        "//@zoq-funcdef 2048 void system_tray_callback(system_tray_menu_item@ item)\n"));
+
+    // A value type whose copy probe fails to compile is boxed under the same index.
+    std::string size_probe;
+    for (const std::string& owner : result.line_owners)
+        if (owner.starts_with("__zoq_api_vsize_") && bridge_published_name(owner) == "vector") size_probe = owner;
+    ASSERT_FALSE(size_probe.empty());
+    std::string index = size_probe.substr(16);
+    BridgeResult boxed = generate_subscript_bridge({"__zoq_api_vtriv_" + index}, {});
+    EXPECT_EQ(line_of(boxed, "__zoq_api_box_" + index), "class __zoq_api_box_" + index + " { vector[] items; }");
+    EXPECT_FALSE(owns(boxed, size_probe));
+    EXPECT_EQ(bridge_type_info("vector"), "");
+    EXPECT_EQ(bridge_published_name("__zoq_api_hvalue_" + index), "vector");
+}
+
+TEST(GenerateSubscriptBridge, AccessMaskNarrowsTheTypes) {
+    BridgeResult all = generate_subscript_bridge({}, {});
+    BridgeResult general = generate_subscript_bridge({}, {0x1, {}});
+    EXPECT_LT(general.line_owners.size(), all.line_owners.size());
+    EXPECT_EQ(bridge_type_info("library@"), "");
+    BridgeRequest with_type{0x1, {"library@ l"}};
+    generate_subscript_bridge({}, with_type);
+    EXPECT_EQ(bridge_type_info("library@"), "object");
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
