@@ -59,7 +59,8 @@ void publish_bridge_generation(const BridgeGeneration& g) {
     publication.value_types = g.context.value_types;
     std::unordered_set<std::string> owners(g.result.line_owners.begin(), g.result.line_owners.end());
     for (const auto& [owner, type] : publication.published_names)
-        if (owner.size() >= 14 && owner.starts_with("__zoq_api_dec_") && owners.count("__zoq_api_enc_" + owner.substr(14)))
+        if (owner.size() >= 14 && owner.starts_with("__zoq_api_dec_") &&
+            owners.count("__zoq_api_enc_" + owner.substr(14)))
             publication.array_types.insert(normalize_api_type(type));
     for (const std::string& value_type : publication.value_types)
         publication.array_types.insert(normalize_api_type(value_type + "[]"));

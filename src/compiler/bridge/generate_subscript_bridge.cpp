@@ -114,8 +114,7 @@ BridgeResult generate_subscript_bridge(const std::vector<std::string>& excluded_
     g.request = request;
     g.object_types = object_type_table();
     seed_needed_types(g);
-    while (close_needed_types_once(g)) {
-    }
+    while (close_needed_types_once(g)) {}
     prepare_type_context(g, excluded_names);
     collect_funcdef_directives(g);
     emit_primitive_array_codecs(g);

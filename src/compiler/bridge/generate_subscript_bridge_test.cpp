@@ -40,9 +40,10 @@ TEST(GenerateSubscriptBridge, OneOwnedLinePerFunctionAndStableText) {
 
 TEST(GenerateSubscriptBridge, PrimitiveArrayCodecs) {
     BridgeResult result = generate_subscript_bridge({"__zoq_api_enc_int", "__zoq_api_dec_aint"}, {});
-    EXPECT_EQ(line_of(result, "__zoq_api_enc_int8"),
-              R"(string __zoq_api_enc_int8(const int8[]@ a) { if (a is null) return "N"; string r = "A" + a.length() + ":"; )"
-              R"(for (uint i = 0; i < a.length(); i++) { string v = ("" + int64(a[i])); r += v.length() + ":" + v; } return r; })");
+    EXPECT_EQ(
+        line_of(result, "__zoq_api_enc_int8"),
+        R"(string __zoq_api_enc_int8(const int8[]@ a) { if (a is null) return "N"; string r = "A" + a.length() + ":"; )"
+        R"(for (uint i = 0; i < a.length(); i++) { string v = ("" + int64(a[i])); r += v.length() + ":" + v; } return r; })");
     EXPECT_EQ(result.line_owners[0], "__zoq_api_enc_string");
     // Single-level codecs are never left out; a nested pair goes together.
     EXPECT_TRUE(owns(result, "__zoq_api_enc_int"));
@@ -86,9 +87,8 @@ TEST(GenerateSubscriptBridge, ValueTypesCrossByValueOrBoxed) {
     std::string directives = bridge_directive_text();
     EXPECT_NE(directives.find("//@zoq-held 1 spec::uri\n"), std::string::npos);
     EXPECT_NE(directives.find("//@zoq-type 2 file\n"), std::string::npos);
-    EXPECT_TRUE(directives.ends_with(
-        "//@zoq-funcdef 1024 uint timer_callback(string timer_id, string user_data)\n"
-        "//@zoq-funcdef 2048 void system_tray_callback(system_tray_menu_item@ item)\n"));
+    EXPECT_TRUE(directives.ends_with("//@zoq-funcdef 1024 uint timer_callback(string timer_id, string user_data)\n"
+                                     "//@zoq-funcdef 2048 void system_tray_callback(system_tray_menu_item@ item)\n"));
 
     // A value type whose copy probe fails to compile is boxed under the same index.
     std::string size_probe;

@@ -26,7 +26,8 @@ void emit_single_level(BridgeGeneration& g, const std::string& t) {
     ItemCodec codec = item_codec(t);
     std::string enc = "__zoq_api_enc_" + t, dec = "__zoq_api_dec_" + t;
     g.emit(enc, array_encoder_text(enc, t, codec.encode));
-    g.emit(dec, array_decoder_text(dec, t, "string item = s.substr(colon + 1, length); r.insert_last(" + codec.decode + ");"));
+    g.emit(dec, array_decoder_text(dec, t,
+                                   "string item = s.substr(colon + 1, length); r.insert_last(" + codec.decode + ");"));
 }
 
 void emit_nested(BridgeGeneration& g, const std::string& t) {
@@ -34,8 +35,9 @@ void emit_nested(BridgeGeneration& g, const std::string& t) {
     if (g.any_excluded({enc, dec})) return;
     g.emit(enc, array_encoder_text(enc, t + "[]", "__zoq_api_enc_" + t + "(a[i])"));
     g.emit(dec, array_decoder_text(dec, t + "[]",
-                                   t + "[]@ item = __zoq_api_dec_" + t + "(s.substr(colon + 1, length)); if (item is null) { " +
-                                       t + "[] empty; r.insert_last(empty); } else r.insert_last(item);"));
+                                   t + "[]@ item = __zoq_api_dec_" + t +
+                                       "(s.substr(colon + 1, length)); if (item is null) { " + t +
+                                       "[] empty; r.insert_last(empty); } else r.insert_last(item);"));
     g.context.array_codecs.insert("a" + t);
 }
 

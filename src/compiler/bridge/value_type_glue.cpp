@@ -59,8 +59,8 @@ void emit_box(BridgeGeneration& g, const std::string& v, const std::string& tn, 
     g.release_list.emplace_back(c, drop);
     std::string hval = "__zoq_api_hval_" + n, hvalue = "__zoq_api_hvalue_" + n;
     if (!g.is_excluded(hval))
-        g.emit(hval, "uint64 " + hval + "(const " + tn + " &in v) { " + box + " b; b.items.insert_last(v); return " + put +
-                         "(b); }");
+        g.emit(hval, "uint64 " + hval + "(const " + tn + " &in v) { " + box + " b; b.items.insert_last(v); return " +
+                         put + "(b); }");
     if (!g.is_excluded(hvalue)) g.emit(hvalue, tn + " " + hvalue + "(uint64 id) { return " + get + "(id).items[0]; }");
     g.directive_text += "//@zoq-held " + std::to_string(access_mask) + " " + tn + "\n";
     // Wrappers name the box functions by the value-type index, not the type code.
