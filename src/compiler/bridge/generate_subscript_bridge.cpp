@@ -122,6 +122,7 @@ BridgeResult generate_subscript_bridge(const std::vector<std::string>& excluded_
     emit_value_type_glue(g);
     emit_object_type_pools(g);
     find_supported_callbacks(g);
+    emit_value_member_wrappers(g);
     publish_bridge_generation(g);
     return std::move(g.result);
 }

@@ -113,5 +113,49 @@ TEST(GenerateSubscriptBridge, AccessMaskNarrowsTheTypes) {
     EXPECT_EQ(bridge_type_info("library@"), "object");
 }
 
+// The owner of the first line that `fragment` occurs in.
+std::string owner_of(const BridgeResult& result, const std::string& fragment) {
+    std::vector<std::string> lines = lines_of(result.text);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(fragment) != std::string::npos) return result.line_owners[i];
+    return "";
+}
+
+TEST(ValueMemberWrappers, ByValuePropertiesGetFieldEntries) {
+    BridgeResult result = generate_subscript_bridge({}, {});
+    std::string getter = owner_of(result, "(vector self) { return self.x; }");
+    ASSERT_FALSE(getter.empty());
+    EXPECT_EQ(line_of(result, getter), "float " + getter + "(vector self) { return self.x; }");
+    BridgePublishedEntry entry = bridge_published_entry(getter);
+    EXPECT_EQ(entry.directive, "field");
+    EXPECT_EQ(entry.payload, "1 vector\tfloat get_x() const property|float x|@@FIELD:x@@");
+    EXPECT_EQ(line_of(result, getter + "s"), "void " + getter + "s(vector &inout self, float p0) { self.x = p0; }");
+    EXPECT_EQ(bridge_published_entry(getter + "s").directive, "update");
+    EXPECT_EQ(bridge_published_entry(getter + "s").payload, "1 vector\tvoid set_x(float value) property");
+
+    BridgeResult no_setter = generate_subscript_bridge({getter + "s"}, {});
+    EXPECT_TRUE(owns(no_setter, getter));
+    EXPECT_FALSE(owns(no_setter, getter + "s"));
+    BridgeResult no_getter = generate_subscript_bridge({getter}, {});
+    EXPECT_FALSE(owns(no_getter, getter + "s"));
+}
+
+TEST(ValueMemberWrappers, BoxedTypesGoThroughTheirPool) {
+    BridgeResult by_value = generate_subscript_bridge({}, {});
+    std::string quaternion_probe = owner_of(by_value, "(const quaternion &in v) { zoq_api_trivially_copyable(v); }");
+    ASSERT_FALSE(quaternion_probe.empty());
+    std::string index = quaternion_probe.substr(16);
+    BridgeResult boxed = generate_subscript_bridge({quaternion_probe}, {});
+    std::string receiver = "__zoq_api_hget_" + index + "(self).items[0]";
+    std::string method = owner_of(boxed, receiver + ".get_rotation_angle_axis(");
+    ASSERT_FALSE(method.empty());
+    EXPECT_EQ(line_of(boxed, method), "void " + method + "(uint64 self, float &inout p0, vector &inout p1) { " +
+                                          receiver + ".get_rotation_angle_axis(p0, p1); }");
+    EXPECT_EQ(bridge_published_entry(method).directive, "hmethod");
+    std::string constructor = owner_of(boxed, "__zoq_api_box_" + index + " held_object;");
+    ASSERT_FALSE(constructor.empty());
+    EXPECT_EQ(bridge_published_entry(constructor).directive, "hconstruct");
+}
+
 } // namespace
 } // namespace ZOQ::Compiler
