@@ -57,6 +57,8 @@ void emit_value_type_glue(BridgeGeneration& generation);
 void emit_object_type_pools(BridgeGeneration& generation);
 void find_supported_callbacks(BridgeGeneration& generation);
 void emit_value_member_wrappers(BridgeGeneration& generation);
+void emit_object_member_wrappers(BridgeGeneration& generation);
+void emit_global_wrappers(BridgeGeneration& generation);
 void publish_bridge_generation(const BridgeGeneration& generation);
 
 } // namespace ZOQ::Compiler

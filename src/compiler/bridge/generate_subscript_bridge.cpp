@@ -123,6 +123,8 @@ BridgeResult generate_subscript_bridge(const std::vector<std::string>& excluded_
     emit_object_type_pools(g);
     find_supported_callbacks(g);
     emit_value_member_wrappers(g);
+    emit_object_member_wrappers(g);
+    emit_global_wrappers(g);
     publish_bridge_generation(g);
     return std::move(g.result);
 }

@@ -157,5 +157,58 @@ TEST(ValueMemberWrappers, BoxedTypesGoThroughTheirPool) {
     EXPECT_EQ(bridge_published_entry(constructor).directive, "hconstruct");
 }
 
+TEST(ObjectMemberWrappers, FactoriesMethodsAndUpcasts) {
+    BridgeResult result = generate_subscript_bridge({}, {});
+    std::string factory = owner_of(result, " { library@ created = library(); return __zoq_api_put_");
+    ASSERT_FALSE(factory.empty());
+    std::string code = factory.substr(11, factory.find('m', 11) - 11);
+    EXPECT_EQ(factory, "__zoq_api_c" + code + "m0");
+    EXPECT_EQ(line_of(result, factory),
+              "uint64 " + factory + "() { library@ created = library(); return __zoq_api_put_" + code + "(created); }");
+    EXPECT_EQ(bridge_published_entry(factory).directive, "factory");
+    EXPECT_EQ(bridge_published_entry(factory).payload, "262144 library\tlibrary@ f()");
+
+    // pack_file derives from pack_interface: one upcast, named by both codes.
+    std::string file_code;
+    for (const std::string& owner : result.line_owners)
+        if (owner.starts_with("__zoq_api_get_") && bridge_published_name(owner) == "pack_file")
+            file_code = owner.substr(14);
+    std::string base_code;
+    for (const std::string& owner : result.line_owners)
+        if (owner.starts_with("__zoq_api_get_") && bridge_published_name(owner) == "pack_interface")
+            base_code = owner.substr(14);
+    std::string upcast = "__zoq_api_c" + file_code + "cast" + base_code;
+    EXPECT_EQ(line_of(result, upcast), "uint64 " + upcast + "(uint64 self) { return __zoq_api_put_" + base_code +
+                                           "(__zoq_api_get_" + file_code + "(self)); }");
+    EXPECT_EQ(bridge_published_entry(upcast).payload, "2 pack_file\tpack_interface@ opImplCast()");
+    // Methods named "op..." are left to the member rows.
+    std::string open = owner_of(result, "(self).open(");
+    EXPECT_TRUE(open.starts_with("__zoq_api_c" + file_code + "n")) << open;
+}
+
+TEST(GlobalWrappers, StringMethodsFunctionsAndConstants) {
+    BridgeResult result = generate_subscript_bridge({"__zoq_api_s5"}, {});
+    EXPECT_FALSE(owns(result, "__zoq_api_s0"));
+    EXPECT_FALSE(owns(result, "__zoq_api_s5"));
+    EXPECT_EQ(line_of(result, "__zoq_api_s12"), "void __zoq_api_s12(string &inout self) { self.upper_this(); }");
+    EXPECT_EQ(bridge_published_entry("__zoq_api_s12").directive, "update");
+    EXPECT_EQ(bridge_published_entry("__zoq_api_s12").payload, "1 string\tstring& upper_this()");
+    EXPECT_EQ(line_of(result, "__zoq_api_s6"),
+              "bool __zoq_api_s6(string self, string p0) { return self.is_whitespace(p0); }");
+    EXPECT_EQ(bridge_published_entry("__zoq_api_s4").directive, "method");
+
+    std::string max = owner_of(result, "() { return FLOAT_MAX; }");
+    ASSERT_TRUE(max.starts_with("__zoq_api_g")) << max;
+    EXPECT_EQ(bridge_published_entry(max).payload, "1 \tfloat get_FLOAT_MAX() property");
+    std::string mixer = "__zoq_api_ng43";
+    EXPECT_TRUE(line_of(result, mixer).ends_with("(sound_default_mixer); }"));
+    EXPECT_TRUE(bridge_published_entry(mixer).payload.starts_with("8 \tmixer@ get_sound_default_mixer() property"));
+    // Global accessors read the property itself.
+    std::string cin = owner_of(result, "(cin); }");
+    ASSERT_FALSE(cin.empty());
+    EXPECT_EQ(bridge_published_entry(cin).directive, "api");
+    EXPECT_TRUE(bridge_published_entry(cin).payload.ends_with(" get_cin() property"));
+}
+
 } // namespace
 } // namespace ZOQ::Compiler
