@@ -169,6 +169,7 @@ std::string member_call(const ObjectPass& pass, const ApiDeclaration& parsed, co
 }
 
 void wrap_member_row(ObjectPass& pass, const ApiMemberRow& row, const std::string& w) {
+    if (pass.g.is_excluded(w)) return;
     std::string d0 = qualify_identifiers(row.declaration);
     if (row.kind == "list_factory") {
         pass.g.emit(w, "void " + w + "() {}", "list_factory", pass.descriptor(d0));
