@@ -169,6 +169,25 @@ TEST(CallEmitter, ScopedMembersAndProfiledPositions) {
     EXPECT_EQ(emitted(less, true), "(a + b)");
 }
 
+// Text nested past the C++ compiler's bracket limit is refused before it is
+// written, so a million-term expression costs no quadratic emission.
+TEST(ExpressionDepth, NestingPastTheCompilerLimitIsRefused) {
+    const auto nested = [](int depth) {
+        IrExpression value = name("x");
+        for (int i = 0; i < depth; ++i) value = expression(ir_unary, "!", {std::move(value)});
+        return value;
+    };
+    EXPECT_EQ(emitted(nested(2000)), std::string(2000, '!') + "x");
+    GenerationContext context;
+    try {
+        emit_value_text(nested(2048), context);
+        ADD_FAILURE() << "no error";
+    } catch (const std::length_error& error) {
+        EXPECT_STREQ(error.what(), "expression nesting exceeds the C++ compiler's limit of 2048 levels");
+    }
+    EXPECT_EQ(context.expression_depth, 0u);
+}
+
 TEST(LambdaEmitter, HeadFrameTicksAndProfiles) {
     const EmptyStmt source;
     IrStatement body;
