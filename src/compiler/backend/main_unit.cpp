@@ -248,7 +248,8 @@ private:
                 break;
             case declaration_class: {
                 ClassDeclaration& record = *declaration.class_declaration;
-                classes += in_namespace(path, write(writers_.script_class, record, context_, "class emission") + "\n\n");
+                classes +=
+                    in_namespace(path, write(writers_.script_class, record, context_, "class emission") + "\n\n");
                 const std::string methods = write(writers_.methods, record, context_, "class emission");
                 if (in_order)
                     ordered += in_namespace(path, methods + "\n");

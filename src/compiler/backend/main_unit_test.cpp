@@ -110,7 +110,10 @@ namespace {
 // Positions of the parts in the text, -1 for an absent one.
 std::vector<long> positions(const std::string& text, const std::vector<std::string>& parts) {
     std::vector<long> out;
-    for (const std::string& part : parts) out.push_back(text.find(part) == std::string::npos ? -1 : long(text.find(part)));
+    for (const std::string& part : parts) {
+        const size_t at = text.find(part);
+        out.push_back(at == std::string::npos ? -1 : long(at));
+    }
     return out;
 }
 
