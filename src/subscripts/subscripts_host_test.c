@@ -424,7 +424,7 @@ static void test_interface_groups(void) {
     CHECK(api.module_add_section(module, "host", "void f() { __zoq_host_call(99, 1); }", 0) >= 0);
     CHECK(api.module_build(module) >= 0);
     CHECK(call(module, "void f()", NULL, 0, NULL, 0, 0) == 3);
-    CHECK_TEXT(api.last_error(), "host function index out of range");
+    CHECK_TEXT(api.last_error(), "the zoq_program module is unavailable");
     api.module_release(module);
 }
 

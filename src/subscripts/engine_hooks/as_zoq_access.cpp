@@ -46,6 +46,15 @@ StackHandOver hand_over_stack(asIScriptContext* context, asUINT block, long long
     return StackHandOver::done;
 }
 
+StackPlace current_stack_position(asIScriptContext* context, asUINT& block, long long& free_words) {
+    asCContext* ctx = static_cast<asCContext*>(context);
+    if (ctx->m_stackBlocks.GetLength() == 0) return StackPlace::no_blocks;
+    block = ctx->m_stackIndex;
+    if (block >= ctx->m_stackBlocks.GetLength()) return StackPlace::invalid_block;
+    free_words = ctx->m_regs.stackPointer - ctx->m_stackBlocks[block];
+    return StackPlace::placed;
+}
+
 void* exchange_thread_state(void* state) { return asCThreadManager::ExchangeLocalData(state); }
 
 void destroy_thread_state(void* state) { asCThreadManager::DestroyLocalData(state); }

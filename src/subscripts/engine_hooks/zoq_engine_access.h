@@ -26,6 +26,12 @@ enum class StackHandOver { done = 0, has_blocks = -1, invalid_position = -2, no_
 // free_words words from the start of the last one.
 StackHandOver hand_over_stack(asIScriptContext* context, asUINT block, long long free_words);
 
+// The context's current stack block and the 32-bit words between that block's
+// start and the stack pointer; no_blocks before the context has any,
+// invalid_block when the index is outside its blocks.
+enum class StackPlace { placed = 0, no_blocks = 1, invalid_block = 2 };
+StackPlace current_stack_position(asIScriptContext* context, asUINT& block, long long& free_words);
+
 // Swaps the calling thread's engine thread data (its active contexts) with the
 // given pointer and returns the old one; unchanged without a thread manager.
 void* exchange_thread_state(void* state);

@@ -1,0 +1,361 @@
+// A fake compiled program binds itself to the library with a declaration text
+// and a host callback; script modules then call its functions of every wrapper
+// mode through the library's C interface.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script_test_host.h"
+
+namespace {
+
+const char* const declarations =
+    "//@zoq-option max_nested_calls 100\n"
+    "//@zoq-enum ui::colors red=0,green=1,blue\n"
+    "//@zoq-type 4294967295 player\n"
+    "//@zoq-type 4294967295 bag\n"
+    "//@zoq-held 4294967295 media::sound\n"
+    "//@zoq-value 0 4294967295 vec2\t8\n"
+    "//@zoq-funcdef 4294967295 int ui::callback(int)\n"
+    "//@zoq-release 99\n"
+    "//@zoq-api 1 4294967295 \tint add(int a, int b)\n"
+    "//@zoq-api 2 4294967295 \tvoid split(const string &in text, string &out head, ui::colors &out color)\n"
+    "//@zoq-factory 3 4294967295 player\tplayer@ f(const string &in name)\n"
+    "//@zoq-method 4 4294967295 player\tstring get_name() const\n"
+    "//@zoq-update 5 4294967295 player\tplayer& rename(const string &in name)\n"
+    "//@zoq-construct 6 4294967295 vec2\tvoid f(float x, float y)\n"
+    "//@zoq-field 7 4294967295 vec2\tfloat get_x() const|float x|0 4 f\n"
+    "//@zoq-field 8 4294967295 vec2\tfloat get_y() const property|float y|4 4 i\n"
+    "//@zoq-hconstruct 9 4294967295 media::sound\tvoid f(const string &in file)\n"
+    "//@zoq-hmethod 10 4294967295 media::sound\tint length() const\n"
+    "//@zoq-api 11 4294967295 \tint[]@ doubled(const int[]@ input)\n"
+    "//@zoq-api 12 4294967295 \tint count_keys(dictionary@ d)\n"
+    "//@zoq-factory 13 4294967295 bag\tbag@ f()\n"
+    "//@zoq-method 14 4294967295 bag\tvoid add(const string &in key, const string &in value)\n"
+    "//@zoq-method 15 4294967295 bag\tstring text() const\n"
+    "//@zoq-list_factory 0 4294967295 bag\tbag@ f(int&in) {repeat {string, string}}\n"
+    "//@zoq-api 16 4294967295 \tint apply(ui::callback@ f, int x)\n"
+    "//@zoq-api 17 4294967295 \tvoid fail()\n"
+    "//@zoq-api 18 4294967295 \tvoid keep(player@ p)\n"
+    "//@zoq-api 19 4294967295 \tvec2 scaled(const vec2 &in v, float factor)\n"
+    "//@zoq-api 20 4294967295 ui\tstring describe(const media::sound &in s)\n"
+    "//@zoq-api 1 4294967295 \tvoid print(const string &in text)\n"
+    "//@zoq-section main\n"
+    "int program_value() { return 3; }\n"
+    "//@zoq-section broken\n"
+    "int program_broken( { }\n"
+    "//@zoq-section zoq.import.0\n"
+    "import int imported_one() from \"elsewhere\";\n";
+
+// The program's side: players by id, bags as texts, sounds by id.
+struct FakeProgram {
+    std::map<unsigned long long, std::string> players;
+    std::map<unsigned long long, std::string> bags;
+    std::vector<unsigned long long> released;
+    std::string last_text;
+    std::string exception_report;
+    unsigned exception_frames = 0;
+    unsigned long long next_id = 1;
+};
+FakeProgram program;
+
+void set_uint(script_value* record, unsigned long long value) {
+    record->kind = value_uint64;
+    record->unsigned_value = value;
+}
+
+void set_text(script_value* record, const std::string& text) {
+    program.last_text = text;
+    record->kind = value_string;
+    record->data = program.last_text.data();
+    record->size = unsigned(program.last_text.size());
+}
+
+std::string text_of(const script_value& record) { return std::string(record.data, record.size); }
+
+void count_entry(void* user, const script_value*, const script_value*) { ++*static_cast<int*>(user); }
+
+const char* host(unsigned function, const host_argument* a, unsigned count, script_value* result) {
+    static float vector[2];
+    static std::string out_text;
+    switch (function) {
+    case 0xFFFFFFFE:
+        program.exception_report = reinterpret_cast<const char*>(a);
+        program.exception_frames = count;
+        return nullptr;
+    case 1:
+        result->kind = value_int32;
+        result->signed_value = a[0].value.signed_value + a[1].value.signed_value;
+        return nullptr;
+    case 2: {
+        const std::string text = text_of(a[0].value);
+        out_text = text.substr(0, text.find(' '));
+        auto* head = const_cast<script_value*>(&a[1].value);
+        head->data = out_text.data();
+        head->size = unsigned(out_text.size());
+        head->kind = value_string;
+        const_cast<script_value*>(&a[2].value)->signed_value = 2;
+        return nullptr;
+    }
+    case 3:
+        program.players[program.next_id] = text_of(a[0].value);
+        set_uint(result, program.next_id++);
+        return nullptr;
+    case 4:
+        set_text(result, program.players[a[0].value.unsigned_value]);
+        return nullptr;
+    case 5:
+        program.players[a[0].value.unsigned_value] = text_of(a[1].value);
+        *result = a[0].value;
+        return nullptr;
+    case 6:
+        vector[0] = float(a[0].value.double_value);
+        vector[1] = float(a[1].value.double_value);
+        result->kind = value_bytes;
+        result->data = reinterpret_cast<const char*>(vector);
+        result->size = 8;
+        return nullptr;
+    case 8: {
+        float y = 0;
+        std::memcpy(&y, a[0].value.data + 4, 4);
+        result->kind = value_double;
+        result->double_value = y;
+        return nullptr;
+    }
+    case 9:
+        set_uint(result, 500 + a[0].value.size);
+        return nullptr;
+    case 10:
+        result->kind = value_int32;
+        result->signed_value = int(a[0].value.unsigned_value);
+        return nullptr;
+    case 11: {
+        std::string input = text_of(a[0].value), output = "A";
+        const size_t colon = input.find(':');
+        const int n = std::stoi(input.substr(1, colon - 1));
+        output += std::to_string(n) + ":";
+        size_t position = colon + 1;
+        for (int i = 0; i < n; i++) {
+            const size_t separator = input.find(':', position);
+            const int length = std::stoi(input.substr(position, separator - position));
+            const std::string value = std::to_string(2 * std::stoi(input.substr(separator + 1, size_t(length))));
+            output += std::to_string(value.size()) + ":" + value;
+            position = separator + 1 + size_t(length);
+        }
+        set_text(result, output);
+        return nullptr;
+    }
+    case 12: {
+        auto* record = reinterpret_cast<module_object_record*>(uintptr_t(a[0].value.unsigned_value));
+        int entries = 0;
+        zoq_scripting_module_object_query(record, 1, nullptr, 0, count_entry, &entries);
+        zoq_scripting_module_object_release(record);
+        result->kind = value_int32;
+        result->signed_value = entries;
+        return nullptr;
+    }
+    case 13:
+        program.bags[program.next_id] = "";
+        set_uint(result, program.next_id++);
+        return nullptr;
+    case 14:
+        program.bags[a[0].value.unsigned_value] += text_of(a[1].value) + "=" + text_of(a[2].value) + ";";
+        return nullptr;
+    case 15:
+        set_text(result, program.bags[a[0].value.unsigned_value]);
+        return nullptr;
+    case 16: {
+        auto* cell = reinterpret_cast<void**>(uintptr_t(a[0].value.unsigned_value));
+        const bool present = *cell != nullptr;
+        result->kind = value_int32;
+        result->signed_value = present ? a[1].value.signed_value + 100 : -1;
+        delete cell;
+        return nullptr;
+    }
+    case 17:
+        return "the program refused";
+    case 18:
+        return nullptr;
+    case 19: {
+        std::memcpy(vector, a[0].value.data, 8);
+        vector[0] *= float(a[1].value.double_value);
+        vector[1] *= float(a[1].value.double_value);
+        result->kind = value_bytes;
+        result->data = reinterpret_cast<const char*>(vector);
+        result->size = 8;
+        return nullptr;
+    }
+    case 20:
+        set_text(result, "sound " + std::to_string(a[0].value.unsigned_value));
+        return nullptr;
+    case 99:
+        program.released.push_back(a[0].value.unsigned_value);
+        return nullptr;
+    default:
+        return "unknown host function";
+    }
+    (void)count;
+}
+
+void bind() {
+    static const int bound = [] {
+        zoq_scripting_configure(declarations);
+        return zoq_scripting_set_host(declarations, host);
+    }();
+    ASSERT_EQ(bound, 0) << zoq_scripting_last_error();
+}
+
+TEST(HostBridge, CallsHostFunctionsOfEveryMode) {
+    bind();
+    EXPECT_EQ(run(R"(
+        string run() {
+            string head; ui::colors color = ui::red;
+            split('first rest', head, color);
+            player@ p = player('ann');
+            string r = add(2, 40) + ' ' + head + ' ' + int(color) + ' ' + p.get_name() + ' ';
+            p.rename('bo').rename('cy');
+            r += p.get_name() + ' ';
+            vec2 v(1.5, 2.5);
+            r += v.x + ' ' + v.y + ' ';
+            v.x = 4;
+            vec2 w = scaled(v, 2);
+            r += w.x + ' ' + w.y + ' ';
+            media::sound s('abc');
+            r += s.length() + ' ' + ui::describe(s) + ' ';
+            int[] doubled_values = doubled({1, -2, 30});
+            r += doubled_values.length() + ':' + doubled_values[0] + ',' + doubled_values[1] + ',' + doubled_values[2] + ' ';
+            dictionary d = {{'a', 1}, {'b', 'x'}};
+            r += count_keys(d) + ' ';
+            bag@ b = {{'k', 'v'}, {'l', 'w'}};
+            r += b.text() + ' ';
+            r += apply(function(int x) { return x; }, 5);
+            return r;
+        })"),
+              "42 first 2 ann cy 1.5 2.5 8 5 503 sound 503 3:2,-4,60 2 k=v;l=w; 105");
+}
+
+TEST(HostBridge, RaisesHostFailuresAndReleasesHandles) {
+    bind();
+    program.released.clear();
+    EXPECT_EQ(run(R"(
+        string run() {
+            string r;
+            try { fail(); } catch { r += get_exception_info() + ' '; }
+            player@ p = player('dee');
+            keep(p);
+            keep(p);
+            @p = null;
+            return r;
+        })"),
+              "the program refused ");
+    ASSERT_EQ(program.released.size(), 1u);
+    EXPECT_EQ(program.players[program.released[0]], "dee");
+}
+
+TEST(HostBridge, LeavesOutFailingSections) {
+    bind();
+    script_module_handle* module = zoq_scripting_module_get("needs_missing", 2);
+    zoq_scripting_module_add_section(module, "m", "int f() { return program_broken(); }", 0);
+    EXPECT_LT(zoq_scripting_module_build(module), 0);
+    EXPECT_NE(std::string(zoq_scripting_last_error()).find("left out of zoq_program: broken"), std::string::npos)
+        << zoq_scripting_last_error();
+    zoq_scripting_module_discard(module);
+    zoq_scripting_module_release(module);
+}
+
+TEST(HostBridge, SkipsApiFunctionsOfTheRuntimeInterfaceAndSendsExceptionReports) {
+    bind();
+    // "print" belongs to the runtime interface: the host's record is refused.
+    EXPECT_EQ(run(R"(
+        void inner() { throw('deep'); }
+        void middle() { inner(); }
+        string run() { print(''); try { middle(); } catch {} return 'ok'; })"),
+              "ok");
+    EXPECT_EQ(program.exception_frames, 3u);
+    EXPECT_EQ(program.exception_report.rfind("Function: void inner()\r\nFile: caller\r\nLine: 2 (", 0), 0u)
+        << program.exception_report;
+}
+
+TEST(HostBridge, UnboundProgramApiRaises) {
+    bind();
+    zoq_scripting_set_host(nullptr, nullptr);
+    EXPECT_EQ(run("string run() { try { add(1, 2); } catch { return get_exception_info(); } return 'no'; }"),
+              "the compiled program's API is unavailable");
+    EXPECT_EQ(zoq_scripting_set_host(declarations, host), 0);
+}
+
+// Module objects as the compiled program sees them.
+struct Seen {
+    std::vector<std::string> texts;
+};
+
+void remember(void* user, const script_value* first, const script_value* second) {
+    std::string text = first ? text_of(*first) : "-";
+    if (second) {
+        text += "/" + std::to_string(second->kind) + ":";
+        if (second->kind == value_string)
+            text += text_of(*second);
+        else if (second->kind == value_double)
+            text += std::to_string(second->double_value);
+        else
+            text += std::to_string(second->kind % 2 == 1 ? (long long)second->unsigned_value : second->signed_value);
+    }
+    static_cast<Seen*>(user)->texts.push_back(text);
+}
+
+script_value number(int kind, long long value, const char* type = nullptr) {
+    script_value record{};
+    record.kind = kind;
+    record.signed_value = value;
+    record.type = type;
+    return record;
+}
+
+script_value text(const char* bytes) {
+    script_value record{};
+    record.kind = value_string;
+    record.data = bytes;
+    record.size = unsigned(std::strlen(bytes));
+    return record;
+}
+
+TEST(ModuleObjects, CreateQueryMutateAndCompareDictionaries) {
+    bind();
+    const script_value keys[] = {text("a"), text("b")};
+    const script_value values[] = {number(value_int32, 5), text("x")};
+    module_object_record* d = zoq_scripting_module_object_create(1, keys, values, 2);
+    ASSERT_NE(d, nullptr);
+    Seen seen;
+    EXPECT_EQ(zoq_scripting_module_object_query(d, 0, "a", 1, remember, &seen), 1);
+    EXPECT_EQ(zoq_scripting_module_object_query(d, 0, "zz", 2, remember, &seen), 0);
+    zoq_scripting_module_object_query(d, 2, nullptr, 0, remember, &seen);
+    zoq_scripting_module_object_query(d, 2, nullptr, 0, remember, &seen);
+    const script_value narrowed = number(value_int32, 300, "uint8");
+    EXPECT_EQ(zoq_scripting_module_object_mutate(d, 0, "c", 1, &narrowed), 1);
+    zoq_scripting_module_object_query(d, 2, nullptr, 0, remember, &seen);
+    EXPECT_EQ(zoq_scripting_module_object_query(d, 0, "c", 1, remember, &seen), 1);
+    EXPECT_EQ(zoq_scripting_module_object_mutate(d, 1, "zz", 2, nullptr), 0);
+    EXPECT_EQ(zoq_scripting_module_object_mutate(d, 3, "e", 1, nullptr), 1);
+    EXPECT_EQ(zoq_scripting_module_object_query(d, 0, "e", 1, remember, &seen), 1);
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"a/8:5", "-/9:1", "-/9:1", "-/9:3", "c/3:44", "e/0:0"}));
+
+    module_object_record* retained = zoq_scripting_module_object_retain(d);
+    module_object_record* clone = zoq_scripting_module_object_clone(d);
+    EXPECT_EQ(zoq_scripting_module_object_identity(retained), zoq_scripting_module_object_identity(d));
+    EXPECT_NE(zoq_scripting_module_object_identity(clone), zoq_scripting_module_object_identity(d));
+    module_object_record* any = zoq_scripting_module_object_create(0, nullptr, nullptr, 0);
+    EXPECT_EQ(zoq_scripting_module_object_assign(any, d), -1);
+    Seen empty;
+    EXPECT_EQ(zoq_scripting_module_object_query(any, 0, nullptr, 0, remember, &empty), 1);
+    EXPECT_EQ(empty.texts, (std::vector<std::string>{"/0:0"}));
+    EXPECT_EQ(zoq_scripting_module_object_mutate(any, 1, "a", 1, nullptr), -1);
+    for (module_object_record* record : {d, retained, clone, any}) zoq_scripting_module_object_release(record);
+
+    script_value native{};
+    native.kind = value_native_object;
+    EXPECT_EQ(zoq_scripting_module_object_create(0, nullptr, &native, 1), nullptr);
+    EXPECT_STREQ(zoq_scripting_last_error(), "unsupported any value for a runtime module");
+}
+
+} // namespace
