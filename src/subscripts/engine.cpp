@@ -101,6 +101,7 @@ bool create_engine() {
     }
     engine->SetUserData(const_cast<zoq_scripting_execution_observer*>(&admission_record),
                         zoq_scripting_execution_user_data);
+    attach_native_reference_hooks(engine);
     if (engine->SetMessageCallback(asFUNCTION(message_callback), nullptr, asCALL_CDECL) < 0)
         return fail_creation(engine, "unable to install AngelScript message callback");
     if (engine->SetContextCallbacks(create_context, release_context, nullptr) < 0)

@@ -100,6 +100,7 @@ void fill_source_tables(asIScriptModule* module, const std::string& text) {
         if (asIScriptFunction* factory = type->GetFactoryByDecl(entry.declaration.c_str()))
             tables.factories[factory->GetId()] = entry.index;
     }
+    tables.any.store(!tables.methods.empty() || !tables.factories.empty());
 }
 
 void fill_import_table(asIScriptModule* module, const std::vector<TextSection>& sections) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,6 +78,7 @@ HostRegistries& host_registries();
 struct SourceTables {
     std::unordered_map<int, int> methods;
     std::unordered_map<int, int> factories;
+    std::atomic<bool> any{false}; // read without the mutex by the script-call hook
 };
 SourceTables& source_tables();
 std::recursive_mutex& native_object_mutex();
@@ -130,6 +132,17 @@ private:
     bool entered_ = false;
     bool succeeded_ = true;
 };
+
+// Proxies of the compiled program's objects (source objects).
+void attach_native_reference_hooks(asIScriptEngine* engine);
+// The proxy of a native object for a class of "zoq_program" (one reference
+// for the caller), or null.
+asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expected, const void* descriptor,
+                                      void* object);
+// The native object value of a proxy seen as the target type; false for other objects.
+bool native_object_record(void* object, int target_type_id, script_value& record);
+// Stores a returned native object value or lease into a handle slot of a script class.
+bool store_source_handle(asIScriptEngine* engine, int type_id, void* slot, const script_value& record);
 
 // Module object records: the program's handles on dictionaries and anys.
 module_object_record* make_module_object_record(void* object, asITypeInfo* type);

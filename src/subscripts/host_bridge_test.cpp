@@ -41,12 +41,39 @@ const char* const declarations =
     "//@zoq-api 19 4294967295 \tvec2 scaled(const vec2 &in v, float factor)\n"
     "//@zoq-api 20 4294967295 ui\tstring describe(const media::sound &in s)\n"
     "//@zoq-api 1 4294967295 \tvoid print(const string &in text)\n"
+    "//@zoq-api 24 4294967295 \tvoid destructor_ran()\n"
+    "//@zoq-source-method 21 npc\tint heal(int)\n"
+    "//@zoq-source-factory 22 npc\tnpc@ npc(int)\n"
     "//@zoq-section main\n"
     "int program_value() { return 3; }\n"
     "//@zoq-section broken\n"
     "int program_broken( { }\n"
+    "//@zoq-section npcs\n"
+    "shared class npc { int hp; float speed; npc(int hp) {} int heal(int amount) { return -1; }\n"
+    "                   int secret() { return -2; } ~npc() { destructor_ran(); } }\n"
+    "shared npc@ hero() { npc@ r; __zoq_host_call_result(23, @r); return r; }\n"
     "//@zoq-section zoq.import.0\n"
     "import int imported_one() from \"elsewhere\";\n";
+
+// Objects of the program that modules reach through proxies, and the leases
+// the source-access contract hands out for them.
+struct Npc {
+    int hp;
+    float speed;
+};
+Npc hero_npc{10, 1.5f};
+std::vector<Npc*> made_npcs;
+struct Lease {
+    Npc* npc;
+};
+int live_leases = 0;
+int destructor_runs = 0;
+const char npc_descriptor[] = "npc";
+
+Lease* new_lease(Npc* npc) {
+    live_leases++;
+    return new Lease{npc};
+}
 
 // The program's side: players by id, bags as texts, sounds by id.
 struct FakeProgram {
@@ -189,6 +216,27 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
     case 20:
         set_text(result, "sound " + std::to_string(a[0].value.unsigned_value));
         return nullptr;
+    case 21: {
+        auto* npc = reinterpret_cast<Npc*>(uintptr_t(a[0].value.unsigned_value));
+        npc->hp += int(a[1].value.signed_value);
+        result->kind = value_int32;
+        result->signed_value = npc->hp * 10;
+        return nullptr;
+    }
+    case 22:
+        made_npcs.push_back(new Npc{int(a[0].value.signed_value), 0.5f});
+        set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(made_npcs.back()))));
+        return nullptr;
+    case 23:
+        result->kind = value_native_object;
+        result->signed_value = 1;
+        result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&hero_npc));
+        result->data = npc_descriptor;
+        result->type = "npc";
+        return nullptr;
+    case 24:
+        destructor_runs++;
+        return nullptr;
     case 99:
         program.released.push_back(a[0].value.unsigned_value);
         return nullptr;
@@ -198,9 +246,59 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
     (void)count;
 }
 
+Npc* npc_of(const void* lease) { return static_cast<const Lease*>(lease)->npc; }
+
+const zoq_scripting_source_access source_access = {
+    168,
+    14,
+    [](const void*, void* object, void** lease) {
+        *lease = new_lease(static_cast<Npc*>(object));
+        return 0;
+    },
+    [](void* lease) {
+        live_leases--;
+        delete static_cast<Lease*>(lease);
+        return 0;
+    },
+    [](const void* lease, zoq_scripting_source_description* out) {
+        *out = {"npc", "npc", npc_of(lease), 0, npc_descriptor, npc_of(lease)};
+        return 0;
+    },
+    [](const void* lease, const char*, int, void** out) {
+        *out = new_lease(npc_of(lease));
+        return 0;
+    },
+    [](const void* lease, const char*, const char* name, int, zoq_scripting_source_field* out) {
+        Npc* npc = npc_of(lease);
+        if (std::strcmp(name, "hp") == 0)
+            *out = {"hp", "int hp", &npc->hp, value_int32, 4, 0};
+        else if (std::strcmp(name, "speed") == 0)
+            *out = {"speed", "float speed", &npc->speed, value_float, 4, 0};
+        else
+            return -5;
+        return 0;
+    },
+    [](const void*, const char*, const char*, int, void**) { return -1; },
+    [](void*) { return -1; },
+    []() -> const char* { return "unsupported"; },
+    [](int, void*, int, void**) { return -1; },
+    [](const void*, const char*, const void*, unsigned, void*) { return -1; },
+    [](const void*, void**) { return -1; },
+    [](const void*, const void*) { return -1; },
+    [](const void*, void (*)(void*, bool), void*, void (*)(void*), void (*)(void*)) -> unsigned long long { return 0; },
+    [](unsigned long long) { return -1; },
+    [](const void*, const char*, const void*, unsigned, void*) { return -1; },
+    [](const void*, const char*, const char*, void**) { return -1; },
+    [](const void*, void*) { return -1; },
+    [](const void*, const void*) { return -1; },
+    [](const char*, void**) { return -1; },
+    [](const char*, unsigned, void**) { return -1; },
+};
+
 void bind() {
     static const int bound = [] {
         zoq_scripting_configure(declarations);
+        zoq_scripting_set_source_access(&source_access);
         return zoq_scripting_set_host(declarations, host);
     }();
     ASSERT_EQ(bound, 0) << zoq_scripting_last_error();
@@ -283,6 +381,31 @@ TEST(HostBridge, UnboundProgramApiRaises) {
     EXPECT_EQ(run("string run() { try { add(1, 2); } catch { return get_exception_info(); } return 'no'; }"),
               "the compiled program's API is unavailable");
     EXPECT_EQ(zoq_scripting_set_host(declarations, host), 0);
+}
+
+TEST(HostBridge, ProxiesReachFieldsMethodsAndFactoriesOfProgramObjects) {
+    bind();
+    EXPECT_EQ(run(R"(
+        external shared class npc;
+        external shared npc@ hero();
+        string run() {
+            npc@ a = hero();
+            npc@ b = hero();
+            string r = (a is b) + ' ' + a.hp + ' ' + a.speed + ' ';
+            a.hp += 5;
+            r += a.heal(3) + ' ' + a.hp + ' ';
+            npc@ c = npc(40);
+            r += c.hp + ' ' + c.speed + ' ' + (c is a) + ' ';
+            try { a.secret(); } catch { r += get_exception_info(); }
+            return r;
+        })"),
+              "true 10 1.5 180 18 40 0.5 false native source-object method dispatch is unavailable");
+    EXPECT_EQ(hero_npc.hp, 18);
+    ASSERT_EQ(made_npcs.size(), 1u);
+    EXPECT_EQ(made_npcs[0]->hp, 40);
+    zoq_scripting_garbage_collect(1);
+    EXPECT_EQ(live_leases, 0);
+    EXPECT_EQ(destructor_runs, 0);
 }
 
 // Module objects as the compiled program sees them.

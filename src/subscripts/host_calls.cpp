@@ -142,6 +142,7 @@ bool write_output(asIScriptEngine* engine, int type_id, void* address, const scr
         script_array_release(decoded);
         return true;
     }
+    if (handle && (type_id & type_id_script_object)) return store_source_handle(engine, type_id, address, record);
     if (handle && type && host_registries().reference_types.count(type)) {
         auto*& slot = *static_cast<ProgramReference**>(address);
         ProgramReference* previous = slot;
@@ -399,6 +400,7 @@ void call_host_function(asIScriptGeneric* generic, bool with_result) {
                 ((type_id & type_id_handle_to_const) ? 2 : 0) + ((type->GetFlags() & asOBJ_SHARED) ? 1 : 0);
             continue;
         }
+        if (object && native_object_record(object, type_id, record.value)) continue;
         if (object == nullptr) {
             raise_script_exception(
                 ("unsupported argument " + std::to_string(i + 1) + " for the compiled program").c_str());

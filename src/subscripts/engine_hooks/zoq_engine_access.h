@@ -10,6 +10,19 @@ namespace zoq_engine {
 // reference observer is offered the call first. Returns the stack words to pop.
 int call_system_function(int function, asIScriptContext* context, bool bypass);
 
+// Carries out a call of a script function (its arguments on the context's
+// stack) through the generic function in its place, then releases the
+// arguments the function owned: handles and objects passed by value. Returns
+// and pops the stack words the call consumed.
+int call_script_function_generic(asIScriptContext* context, asIScriptFunction* function, asGENFUNC_t generic);
+
+// The object pointer at the top of the context's stack: the receiver of a
+// method call about to be made.
+void* stack_top_object(asIScriptContext* context);
+
+// Whether the context is running script code (it has a bytecode position).
+bool running_bytecode(asIScriptContext* context);
+
 // The embedding program's call frames below the context's calls, counted
 // against the engine's call-stack limit (capacity 0: no limit of its own).
 void set_call_frame_counters(asIScriptContext* context, asUINT used, asUINT capacity);
