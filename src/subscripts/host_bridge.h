@@ -144,6 +144,10 @@ bool native_object_record(void* object, int target_type_id, script_value& record
 // Stores a returned native object value or lease into a handle slot of a script class.
 bool store_source_handle(asIScriptEngine* engine, int type_id, void* slot, const script_value& record);
 
+// A script array bound to the elements of the program's array behind an
+// owning array token (taken over in every case), or null.
+CScriptArray* make_native_array(const zoq_scripting_source_access* contract, void* token, asITypeInfo* array_type);
+
 // Module object records: the program's handles on dictionaries and anys.
 module_object_record* make_module_object_record(void* object, asITypeInfo* type);
 void free_module_object_record(module_object_record* record);

@@ -51,6 +51,7 @@ const char* const declarations =
     "//@zoq-section npcs\n"
     "shared class npc { int hp; float speed; npc(int hp) {} int heal(int amount) { return -1; }\n"
     "                   int secret() { return -2; } ~npc() { destructor_ran(); } }\n"
+    "shared int[]@ scores() { int[]@ r; __zoq_host_call_result(25, @r); return r; }\n"
     "shared npc@ hero() { npc@ r; __zoq_host_call_result(23, @r); return r; }\n"
     "//@zoq-section zoq.import.0\n"
     "import int imported_one() from \"elsewhere\";\n";
@@ -69,6 +70,41 @@ struct Lease {
 int live_leases = 0;
 int destructor_runs = 0;
 const char npc_descriptor[] = "npc";
+
+// A program-owned int[] and the array tokens handed out for it.
+std::vector<int> scores{3, 1, 2};
+int tokens_given = 0;
+int tokens_released = 0;
+
+int scores_operation(const void*, const char* operation, const void* arguments, unsigned, void* output) {
+    const auto* a = static_cast<const script_value*>(arguments);
+    auto* reply = static_cast<script_value*>(output);
+    const std::string name = operation;
+    const size_t index = a ? size_t(a[0].unsigned_value) : 0;
+    if (name == "kind")
+        *reply = {value_int32, 0, 4, 0, nullptr, 0, nullptr};
+    else if (name == "identity")
+        reply->unsigned_value = 77;
+    else if (name == "size")
+        reply->unsigned_value = scores.size();
+    else if (name == "address")
+        reply->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&scores.at(index)));
+    else if (name == "get")
+        *reply = {value_int32, scores.at(index), 0, 0, nullptr, 0, nullptr};
+    else if (name == "set")
+        scores.at(index) = int(a[1].signed_value);
+    else if (name == "insert")
+        scores.insert(scores.begin() + long(index), int(a[1].signed_value));
+    else if (name == "resize")
+        scores.resize(index);
+    else if (name == "reserve")
+        scores.reserve(index);
+    else if (name == "remove")
+        scores.erase(scores.begin() + long(index), scores.begin() + long(index + a[1].unsigned_value));
+    else
+        return -1;
+    return 0;
+}
 
 Lease* new_lease(Npc* npc) {
     live_leases++;
@@ -234,6 +270,11 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         result->data = npc_descriptor;
         result->type = "npc";
         return nullptr;
+    case 25:
+        tokens_given++;
+        result->kind = value_native_array;
+        result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&scores));
+        return nullptr;
     case 24:
         destructor_runs++;
         return nullptr;
@@ -279,7 +320,10 @@ const zoq_scripting_source_access source_access = {
         return 0;
     },
     [](const void*, const char*, const char*, int, void**) { return -1; },
-    [](void*) { return -1; },
+    [](void*) {
+        tokens_released++;
+        return 0;
+    },
     []() -> const char* { return "unsupported"; },
     [](int, void*, int, void**) { return -1; },
     [](const void*, const char*, const void*, unsigned, void*) { return -1; },
@@ -287,7 +331,7 @@ const zoq_scripting_source_access source_access = {
     [](const void*, const void*) { return -1; },
     [](const void*, void (*)(void*, bool), void*, void (*)(void*), void (*)(void*)) -> unsigned long long { return 0; },
     [](unsigned long long) { return -1; },
-    [](const void*, const char*, const void*, unsigned, void*) { return -1; },
+    scores_operation,
     [](const void*, const char*, const char*, void**) { return -1; },
     [](const void*, void*) { return -1; },
     [](const void*, const void*) { return -1; },
@@ -406,6 +450,26 @@ TEST(HostBridge, ProxiesReachFieldsMethodsAndFactoriesOfProgramObjects) {
     zoq_scripting_garbage_collect(1);
     EXPECT_EQ(live_leases, 0);
     EXPECT_EQ(destructor_runs, 0);
+}
+
+TEST(HostBridge, ProgramArraysStayInProgramStorage) {
+    bind();
+    EXPECT_EQ(run(R"(
+        external shared int[]@ scores();
+        string run() {
+            int[]@ s = scores();
+            int[]@ t = scores();
+            int sum = 0;
+            for (uint i = 0; i < s.length(); i++) sum += s[i];
+            s[0] = 10;
+            s.insert_last(4);
+            s.sort_ascending();
+            return (s is t) + ' ' + sum + ' ' + t.length();
+        })"),
+              "true 6 4");
+    EXPECT_EQ(scores, (std::vector<int>{1, 2, 4, 10}));
+    EXPECT_EQ(tokens_given, 2);
+    EXPECT_EQ(tokens_released, 2);
 }
 
 // Module objects as the compiled program sees them.

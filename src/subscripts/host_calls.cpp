@@ -117,6 +117,42 @@ void copy_returned_bytes(script_value& record, CallStorage& storage) {
     record.data = storage.copies.back().data();
 }
 
+bool is_array_type(asITypeInfo* type) { return type && std::strcmp(type->GetName(), "array") == 0; }
+
+// The native array of a kind 20 record, or null (the token is released when
+// the type is no array).
+CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& record) {
+    const zoq_scripting_source_access* contract = source_access().load();
+    void* token = reinterpret_cast<void*>(uintptr_t(record.unsigned_value));
+    if (token == nullptr || contract == nullptr) return nullptr;
+    if (!is_array_type(type)) {
+        contract->release_field(token);
+        return nullptr;
+    }
+    return make_native_array(contract, token, type);
+}
+
+bool store_native_array(asITypeInfo* type, bool handle, void* slot, const script_value& record) {
+    CScriptArray* array = native_array_from_result(type, record);
+    if (record.unsigned_value && array == nullptr) {
+        raise_script_exception("the compiled program returned an incompatible array");
+        return false;
+    }
+    if (handle) {
+        auto*& held = *static_cast<CScriptArray**>(slot);
+        if (held) script_array_release(held);
+        held = array;
+        return true;
+    }
+    if (array == nullptr) {
+        raise_script_exception("the compiled program returned a null array");
+        return false;
+    }
+    script_array_assign(static_cast<CScriptArray*>(slot), array);
+    script_array_release(array);
+    return true;
+}
+
 // Writes an output record back into the argument at address.
 bool write_output(asIScriptEngine* engine, int type_id, void* address, const script_value& record) {
     asITypeInfo* type = plain_type(engine, type_id);
@@ -126,6 +162,7 @@ bool write_output(asIScriptEngine* engine, int type_id, void* address, const scr
         *static_cast<int32_t*>(address) = int32_t(record.signed_value);
         return true;
     }
+    if (record.kind == value_native_array) return store_native_array(type, handle, address, record);
     if (array_transportable_as_text(engine, type_id)) {
         CScriptArray* decoded = decode_array_text(type, record.data, record.size);
         if (handle) {
@@ -212,8 +249,13 @@ void produce_result(asIScriptGeneric* generic, Mode mode, const script_value& re
         copy_value_object(result, type, location);
         return;
     }
-    if (result.kind == value_native_array && type && std::strcmp(type->GetName(), "array") == 0) {
-        generic->SetReturnObject(nullptr);
+    if (result.kind == value_native_array && is_array_type(type)) {
+        CScriptArray* native = native_array_from_result(type, result);
+        CScriptArray* copy = native ? script_array_create(type) : nullptr;
+        if (copy) script_array_assign(copy, native);
+        if (native) script_array_release(native);
+        generic->SetReturnObject(copy);
+        if (copy) script_array_release(copy);
         return;
     }
     if (array_transportable_as_text(engine, type_id)) {
