@@ -139,6 +139,8 @@ void attach_native_reference_hooks(asIScriptEngine* engine);
 // for the caller), or null.
 asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expected, const void* descriptor,
                                       void* object);
+// Gives every proxy's lease back to its contract (the contract is going away).
+void detach_source_proxies();
 // The native object value of a proxy seen as the target type; false for other objects.
 bool native_object_record(void* object, int target_type_id, script_value& record);
 // Stores a returned native object value or lease into a handle slot of a script class.

@@ -452,6 +452,76 @@ TEST(HostBridge, ProxiesReachFieldsMethodsAndFactoriesOfProgramObjects) {
     EXPECT_EQ(destructor_runs, 0);
 }
 
+// The program's observer learns where the engine's stack stands around each host call.
+int enter_result = 1;
+int enters = 0;
+int leaves = 0;
+zoq_scripting_stack_position entered_at{};
+
+const zoq_scripting_execution_observer observer = {
+    [] { return 1; },
+    [] {},
+    [] { return 0; },
+    [](void*, void (*)(void*, const zoq_scripting_execution_frame*)) {},
+    [](zoq_scripting_stack_position*) { return 1; },
+    [](const zoq_scripting_stack_position* position) {
+        enters++;
+        entered_at = *position;
+        return enter_result;
+    },
+    [] { leaves++; },
+    nullptr,
+};
+
+TEST(HostBridge, HostCallsPlaceTheNativeWordStack) {
+    bind();
+    zoq_scripting_set_execution_observer(&observer);
+    EXPECT_EQ(run("string run() { return '' + add(1, 2); }"), "3");
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(leaves, 1);
+    EXPECT_GT(entered_at.free_words, 0);
+    EXPECT_EQ(entered_at.arguments_prepared, 0);
+    enter_result = -1;
+    EXPECT_EQ(run("string run() { try { add(1, 2); } catch { return get_exception_info(); } return ''; }"),
+              "unable to enter native word stack");
+    EXPECT_EQ(leaves, 1);
+    zoq_scripting_set_execution_observer(nullptr);
+}
+
+std::string call_text(script_module_handle* module, const char* declaration) {
+    script_function_handle* function = zoq_scripting_module_function_by_decl(module, declaration);
+    script_value result{};
+    const int code = zoq_scripting_function_call(function, nullptr, 0, &result, 0, nullptr, 0);
+    zoq_scripting_function_release(function);
+    return code == 0 ? std::string(result.data ? result.data : "", result.size) : zoq_scripting_last_error();
+}
+
+TEST(HostBridge, RemovingTheContractGivesTheLeasesBack) {
+    bind();
+    script_module_handle* module = zoq_scripting_module_get("keeper", 2);
+    zoq_scripting_module_set_access_mask(module, 0xFFFFFFFF);
+    zoq_scripting_module_add_section(module, "keeper", R"(
+        external shared class npc;
+        external shared npc@ hero();
+        npc@ kept;
+        string keep() { @kept = hero(); return '' + kept.hp; }
+        string touch() { try { return '' + kept.hp; } catch { return get_exception_info(); } return ''; })",
+                                     0);
+    ASSERT_EQ(zoq_scripting_module_build(module), 0) << zoq_scripting_last_error();
+    zoq_scripting_module_reset_globals(module);
+    EXPECT_EQ(call_text(module, "string keep()"), "10");
+    EXPECT_EQ(live_leases, 1);
+    zoq_scripting_set_source_access(nullptr);
+    EXPECT_EQ(live_leases, 0);
+    zoq_scripting_set_source_access(&source_access);
+    EXPECT_EQ(call_text(module, "string touch()"), "native source-object field access is unavailable");
+    EXPECT_EQ(call_text(module, "string keep()"), "10");
+    zoq_scripting_module_discard(module);
+    zoq_scripting_module_release(module);
+    zoq_scripting_garbage_collect(1);
+    EXPECT_EQ(live_leases, 0);
+}
+
 TEST(HostBridge, ProgramArraysStayInProgramStorage) {
     bind();
     EXPECT_EQ(run(R"(

@@ -69,7 +69,7 @@ int expected_field_kind(asITypeInfo* type, int type_id) {
 void* native_field_address(const SourceProxy& proxy, asITypeInfo* type, asUINT index) {
     const char* name = nullptr;
     int type_id = 0;
-    if (type->GetProperty(index, &name, &type_id) < 0 || name == nullptr) return nullptr;
+    if (proxy.lease == nullptr || type->GetProperty(index, &name, &type_id) < 0 || name == nullptr) return nullptr;
     const int kind = expected_field_kind(type, type_id);
     zoq_scripting_source_field field{};
     if (kind == 0 ||
@@ -354,7 +354,8 @@ asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expe
     }
     std::lock_guard lock(native_object_mutex());
     for (const auto& [script_object, existing] : proxy_registry()) {
-        if (existing->description.identity == proxy->description.identity && script_object->GetObjectType() == type) {
+        if (existing->lease && existing->description.identity == proxy->description.identity &&
+            script_object->GetObjectType() == type) {
             script_object->AddRef();
             destroy_source_proxy(proxy);
             return script_object;
@@ -370,6 +371,18 @@ asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expe
     proxy_registry()[script_object] = proxy;
     proxy_count()++;
     return script_object;
+}
+
+void detach_source_proxies() {
+    std::vector<std::pair<const zoq_scripting_source_access*, void*>> leases;
+    {
+        std::lock_guard lock(native_object_mutex());
+        for (auto& [object, proxy] : proxy_registry()) {
+            if (proxy->lease) leases.emplace_back(proxy->contract, proxy->lease);
+            proxy->lease = nullptr;
+        }
+    }
+    for (auto& [contract, lease] : leases) contract->release(lease);
 }
 
 bool native_object_record(void* object, int target_type_id, script_value& record) {
