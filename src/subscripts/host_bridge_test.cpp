@@ -1,6 +1,7 @@
 // A fake compiled program binds itself to the library with a declaration text
 // and a host callback; script modules then call its functions of every wrapper
 // mode through the library's C interface.
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
@@ -42,6 +43,9 @@ const char* const declarations =
     "//@zoq-api 20 4294967295 ui\tstring describe(const media::sound &in s)\n"
     "//@zoq-api 1 4294967295 \tvoid print(const string &in text)\n"
     "//@zoq-api 24 4294967295 \tvoid destructor_ran()\n"
+    "//@zoq-api 26 4294967295 \tvoid keep_texts(const int[]@ a, const int[]@ b, const uint64[]@ c, const string[]@ d)\n"
+    "//@zoq-api 27 4294967295 \tfloat[]@ bad_floats()\n"
+    "//@zoq-update 28 4294967295 string\tstring& shout()\n"
     "//@zoq-source-method 21 npc\tint heal(int)\n"
     "//@zoq-source-factory 22 npc\tnpc@ npc(int)\n"
     "//@zoq-section main\n"
@@ -116,6 +120,7 @@ struct FakeProgram {
     std::map<unsigned long long, std::string> players;
     std::map<unsigned long long, std::string> bags;
     std::vector<unsigned long long> released;
+    std::vector<std::string> array_texts;
     std::string last_text;
     std::string exception_report;
     unsigned exception_frames = 0;
@@ -275,6 +280,19 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         result->kind = value_native_array;
         result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&scores));
         return nullptr;
+    case 26:
+        program.array_texts.clear();
+        for (unsigned i = 0; i < count; i++) program.array_texts.push_back(text_of(a[i].value));
+        return nullptr;
+    case 27:
+        set_text(result, "A1:3:abc");
+        return nullptr;
+    case 28: {
+        std::string upper = text_of(a[0].value);
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        set_text(const_cast<script_value*>(&a[0].value), upper);
+        return nullptr;
+    }
     case 24:
         destructor_runs++;
         return nullptr;
@@ -375,6 +393,22 @@ TEST(HostBridge, CallsHostFunctionsOfEveryMode) {
             return r;
         })"),
               "42 first 2 ann cy 1.5 2.5 8 5 503 sound 503 3:2,-4,60 2 k=v;l=w; 105");
+}
+
+TEST(HostBridge, ArrayTextsAndUpdatedStringReceivers) {
+    bind();
+    EXPECT_EQ(run(R"(
+        string run() {
+            int[] empty;
+            uint64[] wide = {0xFFFFFFFFFFFFFFFF};
+            keep_texts(empty, {5, -1}, wide, null);
+            string word = 'abc';
+            string loud = word.shout();
+            try { bad_floats(); } catch { return word + loud + ' ' + get_exception_info(); }
+            return '';
+        })"),
+              "ABCABC invalid floating-point array element size");
+    EXPECT_EQ(program.array_texts, (std::vector<std::string>{"A0:", "A2:1:52:-1", "A1:2:-1", "N"}));
 }
 
 TEST(HostBridge, RaisesHostFailuresAndReleasesHandles) {
