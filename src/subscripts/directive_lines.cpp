@@ -112,6 +112,32 @@ std::vector<TextSection> split_sections(const std::string& text) {
     return sections;
 }
 
+// One bit per declared parameter: set for a plain handle.
+std::vector<bool> released_handle_parameters(const std::string& declaration) {
+    std::vector<bool> bits;
+    const size_t open = declaration.find('(');
+    const size_t close = declaration.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || open > close) return bits;
+    std::vector<std::string> parameters(1);
+    int depth = 0;
+    for (char c : declaration.substr(open + 1, close - open - 1)) {
+        if (c == '(' || c == '<' || c == '{') depth++;
+        if (c == ')' || c == '>' || c == '}') depth--;
+        if (c == ',' && depth == 0)
+            parameters.emplace_back();
+        else
+            parameters.back() += c;
+    }
+    if (parameters.back().find_first_not_of(" \t") == std::string::npos) parameters.pop_back();
+    for (std::string& parameter : parameters) {
+        parameter = parameter.substr(0, parameter.find('='));
+        const size_t at = parameter.find('@');
+        bits.push_back(at != std::string::npos && parameter.find('&') == std::string::npos &&
+                       (at + 1 >= parameter.size() || parameter[at + 1] != '+'));
+    }
+    return bits;
+}
+
 std::vector<SourceEntry> read_source_entries(const std::string& text, const std::string& marker) {
     std::vector<SourceEntry> entries;
     for (size_t start = 0; start < text.size();) {

@@ -76,6 +76,20 @@ TEST(DirectiveLines, SplitsSections) {
     }
 }
 
+TEST(DirectiveLines, MarksPlainHandleParameters) {
+    const struct {
+        const char* declaration;
+        std::vector<bool> bits;
+    } cases[] = {
+        {"void f(player@ a, player@+ b, player@ &in c, const player@ d = null)", {true, false, false, true}},
+        {"void f(dictionary<string, int>@ a, int b)", {true, false}},
+        {"void f()", {}},
+        {"void f(int a, )", {false}},
+        {"no parameters", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(released_handle_parameters(c.declaration), c.bits) << c.declaration;
+}
+
 TEST(DirectiveLines, ReadsSourceEntriesAnywhere) {
     const std::vector<SourceEntry> entries =
         read_source_entries("//@zoq-section a\n//@zoq-source-method 3 ui::panel\tvoid show(int a, int b)\n"

@@ -57,6 +57,9 @@ std::vector<TextSection> split_sections(const std::string& text);
 // Lines of one marker ("//@zoq-source-method " or "//@zoq-source-factory ") anywhere in the text.
 std::vector<SourceEntry> read_source_entries(const std::string& text, const std::string& marker);
 Capabilities read_capabilities(const char* text);
+// One bit per declared parameter of a declaration: set for a plain handle,
+// whose reference the called host function receives.
+std::vector<bool> released_handle_parameters(const std::string& declaration);
 void split_qualified_name(const std::string& text, std::string& name_space, std::string& name);
 // A decimal number after optional blanks; false without digits.
 bool read_number(const std::string& text, long long& value);
