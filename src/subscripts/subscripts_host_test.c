@@ -466,6 +466,26 @@ static void count_entries(void* user, const script_value* key, const script_valu
     if (key != NULL) ++*(int*)user;
 }
 
+/* Number formatting in scripts keeps "." under a host locale with a decimal comma. */
+static void test_decimal_comma_locale(void) {
+    static const char* const names[] = {"de_DE.UTF-8", "de_DE", "German_Germany.1252", "German", "fr_FR.UTF-8"};
+    const char* chosen = NULL;
+    for (size_t i = 0; i < sizeof names / sizeof names[0] && chosen == NULL; i++) chosen = setlocale(LC_NUMERIC, names[i]);
+    if (chosen == NULL || strcmp(localeconv()->decimal_point, ",") != 0) {
+        setlocale(LC_NUMERIC, "C");
+        printf("no locale with a decimal comma: formatting check skipped\n");
+        return;
+    }
+    script_module_handle* module = module_of("numbers", "string f() { return format_float(1.5, '', 0, 2) + ' ' + 0.25; }");
+    script_value result;
+    memset(&result, 0, sizeof result);
+    CHECK(call(module, "string f()", NULL, 0, &result, 0, 0) == 0);
+    CHECK(result.size == 9 && memcmp(result.data, "1.50 0.25", 9) == 0);
+    api.module_discard(module);
+    api.module_release(module);
+    setlocale(LC_NUMERIC, "C");
+}
+
 static void test_host_binding(void) {
     static const char declarations[] =
         "//@zoq-type 4294967295 door\n"
@@ -685,6 +705,7 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     test_coroutine_exchange(library);
 #endif
+    test_decimal_comma_locale();
     test_host_binding();
     printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
     return failures ? 1 : 0;
