@@ -72,6 +72,8 @@ struct HostRegistries {
     std::unordered_map<asITypeInfo*, uint64_t> value_type_sizes;
     std::unordered_map<int, std::vector<bool>> handle_parameters;
     std::unordered_set<std::string> builtin_function_names;
+    // Host methods of "string" (wrapper modes 1 and 3) handle native strings themselves.
+    std::unordered_set<int> string_method_ids;
     asITypeInfo* program_object_type = nullptr;
     bool declarations_registered = false;
 };

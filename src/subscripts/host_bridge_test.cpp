@@ -53,7 +53,7 @@ const char* const declarations =
     "//@zoq-section broken\n"
     "int program_broken( { }\n"
     "//@zoq-section npcs\n"
-    "shared class npc { int hp; float speed; npc(int hp) {} int heal(int amount) { return -1; }\n"
+    "shared class npc { int hp; float speed; string name; npc(int hp) {} int heal(int amount) { return -1; }\n"
     "                   int secret() { return -2; } ~npc() { destructor_ran(); } }\n"
     "shared int[]@ scores() { int[]@ r; __zoq_host_call_result(25, @r); return r; }\n"
     "shared npc@ hero() { npc@ r; __zoq_host_call_result(23, @r); return r; }\n"
@@ -62,11 +62,17 @@ const char* const declarations =
 
 // Objects of the program that modules reach through proxies, and the leases
 // the source-access contract hands out for them.
+// The program's own string type: never an engine string.
+struct ProgramString {
+    std::vector<char> bytes;
+};
+
 struct Npc {
     int hp;
     float speed;
+    ProgramString name;
 };
-Npc hero_npc{10, 1.5f};
+Npc hero_npc{10, 1.5f, {{'A', 'n', 'n'}}};
 std::vector<Npc*> made_npcs;
 struct Lease {
     Npc* npc;
@@ -79,6 +85,35 @@ const char npc_descriptor[] = "npc";
 std::vector<int> scores{3, 1, 2};
 int tokens_given = 0;
 int tokens_released = 0;
+
+// Operations on the program's strings: token is the ProgramString.
+int string_operation(const void* token, const char* operation, const void* arguments, unsigned, void* output) {
+    auto* text = static_cast<ProgramString*>(const_cast<void*>(token));
+    const auto* a = static_cast<const script_value*>(arguments);
+    auto* reply = static_cast<script_value*>(output);
+    static std::string reply_text;
+    const std::string name = operation;
+    auto argument = [&]() {
+        if (a[0].kind == value_reference) {
+            const auto& other = reinterpret_cast<const ProgramString*>(uintptr_t(a[0].unsigned_value))->bytes;
+            return std::string(other.begin(), other.end());
+        }
+        return std::string(a[0].data, a[0].size);
+    };
+    if (name == "read" || name == "opAdd") {
+        reply_text.assign(text->bytes.begin(), text->bytes.end());
+        if (name == "opAdd") reply_text += argument();
+        *reply = {value_string, 0, 0, 0, reply_text.data(), unsigned(reply_text.size()), nullptr};
+    } else if (name == "length") {
+        *reply = {value_uint32, 0, text->bytes.size(), 0, nullptr, 0, nullptr};
+    } else if (name == "opAssign") {
+        const std::string value = argument();
+        text->bytes.assign(value.begin(), value.end());
+    } else {
+        return -1;
+    }
+    return 0;
+}
 
 int scores_operation(const void*, const char* operation, const void* arguments, unsigned, void* output) {
     const auto* a = static_cast<const script_value*>(arguments);
@@ -265,7 +300,7 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         return nullptr;
     }
     case 22:
-        made_npcs.push_back(new Npc{int(a[0].value.signed_value), 0.5f});
+        made_npcs.push_back(new Npc{int(a[0].value.signed_value), 0.5f, {}});
         set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(made_npcs.back()))));
         return nullptr;
     case 23:
@@ -329,7 +364,9 @@ const zoq_scripting_source_access source_access = {
     },
     [](const void* lease, const char*, const char* name, int, zoq_scripting_source_field* out) {
         Npc* npc = npc_of(lease);
-        if (std::strcmp(name, "hp") == 0)
+        if (std::strcmp(name, "name") == 0)
+            *out = {"name", "string name", &npc->name, value_string, 0, 0};
+        else if (std::strcmp(name, "hp") == 0)
             *out = {"hp", "int hp", &npc->hp, value_int32, 4, 0};
         else if (std::strcmp(name, "speed") == 0)
             *out = {"speed", "float speed", &npc->speed, value_float, 4, 0};
@@ -337,14 +374,18 @@ const zoq_scripting_source_access source_access = {
             return -5;
         return 0;
     },
-    [](const void*, const char*, const char*, int, void**) { return -1; },
+    [](const void* lease, const char*, const char* name, int, void** token) {
+        if (std::strcmp(name, "name") != 0) return -1;
+        *token = &npc_of(lease)->name;
+        return 0;
+    },
     [](void*) {
         tokens_released++;
         return 0;
     },
     []() -> const char* { return "unsupported"; },
     [](int, void*, int, void**) { return -1; },
-    [](const void*, const char*, const void*, unsigned, void*) { return -1; },
+    string_operation,
     [](const void*, void**) { return -1; },
     [](const void*, const void*) { return -1; },
     [](const void*, void (*)(void*, bool), void*, void (*)(void*), void (*)(void*)) -> unsigned long long { return 0; },
@@ -554,6 +595,22 @@ TEST(HostBridge, RemovingTheContractGivesTheLeasesBack) {
     zoq_scripting_module_release(module);
     zoq_scripting_garbage_collect(1);
     EXPECT_EQ(live_leases, 0);
+}
+
+TEST(HostBridge, StringFieldsOfProxiesAreTheProgramsStrings) {
+    bind();
+    EXPECT_EQ(run(R"(
+        external shared class npc;
+        external shared npc@ hero();
+        string run() {
+            npc@ a = hero();
+            string r = a.name + ' ' + a.name.length() + ' ';
+            a.name = 'Zed';
+            string copy = a.name;
+            return r + copy + ' ' + ('hi ' + a.name) + ' ' + a.name.substr(-2, 5) + ' ' + a.name.find('d', 0);
+        })"),
+              "Ann 3 Zed hi Zed ed 2");
+    EXPECT_EQ(std::string(hero_npc.name.bytes.begin(), hero_npc.name.bytes.end()), "Zed");
 }
 
 TEST(HostBridge, ProgramArraysStayInProgramStorage) {

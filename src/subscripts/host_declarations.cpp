@@ -224,7 +224,10 @@ bool register_member_record(asIScriptEngine* engine, const MemberRecord& record,
             result = engine->RegisterObjectMethod(type.c_str(), text, asFUNCTION(wrapper), asCALL_GENERIC, auxiliary);
     }
     if (result < 0) return false;
-    if (is_live(engine)) host_registries().handle_parameters[result] = released_handle_parameters(record.detail);
+    if (is_live(engine)) {
+        host_registries().handle_parameters[result] = released_handle_parameters(record.detail);
+        if (record.owner == "string") host_registries().string_method_ids.insert(result);
+    }
     return true;
 }
 

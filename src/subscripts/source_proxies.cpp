@@ -2,7 +2,10 @@
 // of "zoq_program" whose primitive fields live in the native object, whose
 // source methods and factories run in the compiled program, and the engine
 // hooks that route them there.
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 
 #include "host_bridge.h"
 #include "zoq_engine_access.h"
@@ -18,6 +21,8 @@ struct SourceProxy {
     const zoq_scripting_source_access* contract = nullptr;
     void* lease = nullptr;
     zoq_scripting_source_description description{};
+    // Property byte offset to a cell holding the native address of a string field.
+    std::unordered_map<int, std::unique_ptr<void*>> string_fields;
 };
 
 std::unordered_map<asIScriptObject*, SourceProxy*>& proxy_registry() {
@@ -26,6 +31,13 @@ std::unordered_map<asIScriptObject*, SourceProxy*>& proxy_registry() {
 }
 
 std::atomic<int>& proxy_count() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// String fields of live proxies: while there are none, calls of registered
+// functions skip the native string routing.
+std::atomic<int>& string_field_count() {
     static std::atomic<int> count{0};
     return count;
 }
@@ -94,6 +106,7 @@ void cleanup_proxy(asIScriptObject* object) {
         if (proxy == nullptr) return;
         proxy_registry().erase(object);
         proxy_count()--;
+        string_field_count() -= int(proxy->string_fields.size());
     }
     destroy_source_proxy(proxy);
 }
@@ -268,6 +281,240 @@ void dispatch_source_factory(asIScriptGeneric* generic) {
     proxy->Release();
 }
 
+// A string field of the proxy: the native string's address in a cell.
+bool bind_string_field(SourceProxy& proxy, asITypeInfo* type, asUINT index) {
+    const char* name = nullptr;
+    int type_id = 0;
+    int offset = 0;
+    if (proxy.lease == nullptr || type->GetProperty(index, &name, &type_id, nullptr, nullptr, &offset) < 0 ||
+        type_id != type->GetEngine()->GetStringFactoryReturnTypeId())
+        return false;
+    zoq_scripting_source_field field{};
+    if (proxy.contract->field(proxy.lease, declaring_type_name(type, index).c_str(), name, 0, &field) != 0 ||
+        field.kind != value_string || field.address == nullptr)
+        return false;
+    proxy.string_fields[offset] = std::make_unique<void*>(const_cast<void*>(field.address));
+    return true;
+}
+
+// An owning reference of a native source string, given back when it ends.
+struct NativeStringLease {
+    const zoq_scripting_source_access* contract = nullptr;
+    void* token = nullptr;
+    bool found = false;
+    NativeStringLease() = default;
+    NativeStringLease(const NativeStringLease&) = delete;
+    NativeStringLease& operator=(const NativeStringLease&) = delete;
+    ~NativeStringLease() {
+        if (token) contract->release_field(token);
+    }
+};
+
+// Whether address is a string field of a proxy; the lease then refers to it.
+bool route_native_string(const void* address, bool writable, NativeStringLease& lease) {
+    if (address == nullptr || proxy_count().load() == 0) return false;
+    std::lock_guard lock(native_object_mutex());
+    for (const auto& [object, proxy] : proxy_registry()) {
+        for (const auto& [offset, cell] : proxy->string_fields) {
+            if (*cell != address || proxy->lease == nullptr) continue;
+            asITypeInfo* type = object->GetObjectType();
+            for (asUINT i = 0; i < type->GetPropertyCount(); i++) {
+                const char* name = nullptr;
+                int byte_offset = 0;
+                if (type->GetProperty(i, &name, nullptr, nullptr, nullptr, &byte_offset) < 0 || byte_offset != offset)
+                    continue;
+                lease.contract = proxy->contract;
+                lease.found = true;
+                if (proxy->contract->borrow_field(proxy->lease, declaring_type_name(type, i).c_str(), name,
+                                                  writable ? 1 : 0, &lease.token) != 0)
+                    lease.token = nullptr;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The current bytes of a native source string; false for other addresses.
+bool read_native_string(const void* address, std::string& text) {
+    NativeStringLease lease;
+    if (!route_native_string(address, false, lease)) return false;
+    script_value record{};
+    if (lease.token == nullptr || lease.contract->string_operation(lease.token, "read", nullptr, 0, &record) < 0 ||
+        record.kind != value_string)
+        throw std::runtime_error("native source string read failed");
+    text.assign(record.data ? record.data : "", record.data ? record.size : 0);
+    return true;
+}
+
+int64_t position_argument(const script_value& record) {
+    return record.kind == value_uint32 ? int64_t(record.unsigned_value) : record.signed_value;
+}
+
+// find, rfind, substr and the find_first/last family on a snapshot.
+bool local_string_method(asIScriptGeneric* generic, const std::string& name, const std::string& text,
+                         const std::vector<script_value>& records, const std::vector<std::string>& needles) {
+    static const char* const searches[] = {"find",          "rfind",        "find_first",        "find_last",
+                                           "find_first_of", "find_last_of", "find_first_not_of", "find_last_not_of"};
+    const bool search = std::find(std::begin(searches), std::end(searches), name) != std::end(searches);
+    if (!search && name != "substr") return false;
+    if (records.size() != 2) throw std::runtime_error("invalid native source string argument count");
+    const int64_t length = int64_t(text.size());
+    if (name == "substr") {
+        int64_t start = position_argument(records[0]);
+        if (records[0].kind == value_int32 && start < 0) start = std::max<int64_t>(0, start + length);
+        const int64_t count = position_argument(records[1]);
+        std::string part;
+        if (start >= 0 && start < length && count != 0)
+            part = text.substr(size_t(start), count < 0 ? std::string::npos : size_t(count));
+        new (generic->GetAddressOfReturnLocation()) std::string(std::move(part));
+        return true;
+    }
+    if (records[0].kind != value_string) throw std::runtime_error("invalid native source string search argument");
+    const std::string& needle = needles[0];
+    const int64_t start = position_argument(records[1]);
+    const bool backward =
+        name == "rfind" || name == "find_last" || name == "find_last_of" || name == "find_last_not_of";
+    const size_t from = backward && start < 0 ? std::string::npos : size_t(start);
+    size_t found = std::string::npos;
+    if (name == "find" || name == "find_first")
+        found = text.find(needle, from);
+    else if (name == "rfind" || name == "find_last")
+        found = text.rfind(needle, from);
+    else if (name == "find_first_of")
+        found = text.find_first_of(needle, from);
+    else if (name == "find_last_of")
+        found = text.find_last_of(needle, from);
+    else if (name == "find_first_not_of")
+        found = text.find_first_not_of(needle, from);
+    else
+        found = text.find_last_not_of(needle, from);
+    generic->SetReturnDWord(found == std::string::npos ? asDWORD(-1) : asDWORD(found));
+    return true;
+}
+
+// The body of a string method whose object is a native source string.
+void route_string_method(asIScriptGeneric* generic) {
+    asIScriptEngine* engine = generic->GetEngine();
+    asIScriptFunction* function = generic->GetFunction();
+    const int string_type = engine->GetStringFactoryReturnTypeId();
+    NativeStringLease self;
+    route_native_string(generic->GetObject(), !function->IsReadOnly(), self);
+    if (self.token == nullptr) throw std::runtime_error("native source string reference is unavailable");
+    const int count = generic->GetArgCount();
+    std::vector<script_value> records(static_cast<size_t>(count));
+    std::vector<std::string> needles(static_cast<size_t>(count));
+    std::deque<NativeStringLease> leases;
+    for (int i = 0; i < count; i++) {
+        asDWORD flags = 0;
+        const int type_id = generic->GetArgTypeId(asUINT(i), &flags);
+        const bool reference = flags & asTM_INOUTREF;
+        void* address = reference || type_id == string_type ? generic->GetArgAddress(asUINT(i))
+                                                            : generic->GetAddressOfArg(asUINT(i));
+        if (type_id == string_type) {
+            leases.emplace_back();
+            if (route_native_string(address, flags & asTM_OUTREF, leases.back())) {
+                if (leases.back().token == nullptr)
+                    throw std::runtime_error("native source string argument reference is unavailable");
+                if (!read_native_string(address, needles[size_t(i)]))
+                    throw std::runtime_error("native source string search argument is unavailable");
+                records[size_t(i)].kind = value_reference;
+                records[size_t(i)].unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(leases.back().token));
+                continue;
+            }
+            needles[size_t(i)] = *static_cast<const std::string*>(address);
+        }
+        if (!value_to_record(engine, type_id, address, records[size_t(i)]))
+            throw std::runtime_error("native source string argument transport is unavailable");
+    }
+    const std::string name = function->GetName();
+    std::string snapshot;
+    script_value read{};
+    const bool local = name == "substr" || name.compare(0, 4, "find") == 0 || name == "rfind";
+    if (local) {
+        if (self.contract->string_operation(self.token, "read", nullptr, 0, &read) < 0 || read.kind != value_string)
+            throw std::runtime_error("native source string read is unavailable");
+        snapshot.assign(read.data ? read.data : "", read.data ? read.size : 0);
+        for (script_value& record : records)
+            if (record.kind == value_reference) record.kind = value_string;
+        if (local_string_method(generic, name, snapshot, records, needles)) return;
+    }
+    script_value result{};
+    if (self.contract->string_operation(self.token, name.c_str(), records.data(), unsigned(count), &result) < 0) {
+        const char* text = self.contract->last_error ? self.contract->last_error() : nullptr;
+        throw std::runtime_error(text && *text ? text : "native source string operation is unavailable");
+    }
+    asDWORD flags = 0;
+    const int return_type = generic->GetReturnTypeId(&flags);
+    if (return_type == asTYPEID_VOID) return;
+    if (return_type == string_type && (flags & asTM_INOUTREF))
+        generic->SetReturnAddress(generic->GetObject());
+    else if (return_type == string_type)
+        new (generic->GetAddressOfReturnLocation())
+            std::string(result.data ? result.data : "", result.data ? result.size : 0);
+    else
+        record_to_value(engine, return_type, generic->GetAddressOfReturnLocation(), result);
+}
+
+void guarded_string_method(asIScriptGeneric* generic) {
+    try {
+        route_string_method(generic);
+    } catch (const std::exception& error) {
+        raise_on(asGetActiveContext(), error.what());
+    }
+}
+
+// Calls of registered functions: string methods of native source strings run
+// through the compiled program; native strings passed by reference to other
+// functions are passed as copies.
+int hook_system_call(void* context_pointer, int function_id, int* pop_words) {
+    if (string_field_count().load() == 0) return 0;
+    auto* context = static_cast<asIScriptContext*>(context_pointer);
+    asIScriptEngine* engine = context->GetEngine();
+    asIScriptFunction* function = engine->GetFunctionById(function_id);
+    if (function == nullptr || host_registries().string_method_ids.count(function_id)) return 0;
+    const int string_type = engine->GetStringFactoryReturnTypeId();
+    std::vector<std::pair<void**, void*>> replaced;
+    std::vector<std::unique_ptr<std::string>> copies;
+    try {
+        asITypeInfo* object_type = function->GetObjectType();
+        if (object_type && object_type->GetTypeId() == string_type) {
+            NativeStringLease probe;
+            if (route_native_string(zoq_engine::stack_top_object(context), false, probe)) {
+                *pop_words = zoq_engine::call_script_function_generic(context, function, guarded_string_method);
+                return 1;
+            }
+        }
+        for (asUINT i = 0; i < function->GetParamCount(); i++) {
+            int type_id = 0;
+            asDWORD flags = 0;
+            if (function->GetParam(i, &type_id, &flags) < 0 || type_id != string_type || !(flags & asTM_INOUTREF))
+                continue;
+            void** slot = zoq_engine::parameter_slot(context, function, i);
+            std::string text;
+            if (!read_native_string(*slot, text)) continue;
+            if (flags & asTM_OUTREF) {
+                raise_on(context, "mutable native source string argument transport is unavailable");
+                *pop_words = 0;
+                for (auto& [where, old] : replaced) *where = old;
+                return 1;
+            }
+            copies.push_back(std::make_unique<std::string>(std::move(text)));
+            replaced.emplace_back(slot, *slot);
+            *slot = copies.back().get();
+        }
+    } catch (const std::exception& error) {
+        for (auto& [where, old] : replaced) *where = old;
+        raise_on(context, error.what());
+        *pop_words = 0;
+        return 1;
+    }
+    if (replaced.empty()) return 0;
+    *pop_words = zoq_engine::call_system_function(function_id, context, true);
+    for (auto& [where, old] : replaced) *where = old;
+    return 1;
+}
+
 void refuse_method(asIScriptGeneric*) {
     raise_on(asGetActiveContext(), "native source-object method dispatch is unavailable");
 }
@@ -300,6 +547,11 @@ int hook_property_address(void*, void* object, int offset, void** address) {
         int byte_offset = 0;
         if (type->GetProperty(i, nullptr, nullptr, nullptr, nullptr, &byte_offset) < 0 || byte_offset != offset)
             continue;
+        const auto cell = proxy->string_fields.find(offset);
+        if (cell != proxy->string_fields.end()) {
+            *address = cell->second.get();
+            return 2;
+        }
         *address = native_field_address(*proxy, type, i);
         return *address ? 1 : -1;
     }
@@ -311,7 +563,7 @@ int hook_script_destructor(void*, void* object) {
 }
 
 const zoq_scripting_native_reference_observer reference_observer = {
-    nullptr, nullptr, hook_property_address, hook_script_call, hook_script_destructor, nullptr};
+    hook_system_call, nullptr, hook_property_address, hook_script_call, hook_script_destructor, nullptr};
 
 } // namespace
 
@@ -347,7 +599,7 @@ asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expe
         return nullptr;
     }
     for (asUINT i = 0; i < type->GetPropertyCount(); i++) {
-        if (native_field_address(*proxy, type, i) == nullptr) {
+        if (native_field_address(*proxy, type, i) == nullptr && !bind_string_field(*proxy, type, i)) {
             destroy_source_proxy(proxy);
             return nullptr;
         }
@@ -367,6 +619,7 @@ asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expe
         return nullptr;
     }
     proxy->object = script_object;
+    string_field_count() += int(proxy->string_fields.size());
     script_object->SetUserData(proxy, proxy_user_data);
     proxy_registry()[script_object] = proxy;
     proxy_count()++;

@@ -64,6 +64,16 @@ int call_script_function_generic(asIScriptContext* context, asIScriptFunction* f
     return popSize;
 }
 
+void** parameter_slot(asIScriptContext* context, asIScriptFunction* function, asUINT index) {
+    asCScriptFunction* descr = static_cast<asCScriptFunction*>(function);
+    asDWORD* args = static_cast<asCContext*>(context)->m_regs.stackPointer;
+    if (descr->objectType) args += AS_PTR_SIZE;
+    if (descr->DoesReturnOnStack()) args += AS_PTR_SIZE;
+    for (asUINT n = 0; n < index && n < descr->parameterTypes.GetLength(); n++)
+        args += descr->parameterTypes[n].GetSizeOnStackDWords();
+    return (void**)args;
+}
+
 void* stack_top_object(asIScriptContext* context) {
     return (void*)*(asPWORD*)static_cast<asCContext*>(context)->m_regs.stackPointer;
 }

@@ -16,6 +16,10 @@ int call_system_function(int function, asIScriptContext* context, bool bypass);
 // and pops the stack words the call consumed.
 int call_script_function_generic(asIScriptContext* context, asIScriptFunction* function, asGENFUNC_t generic);
 
+// The stack slot of a function's parameter in a call about to be made (the
+// slot of a reference parameter holds the referenced address).
+void** parameter_slot(asIScriptContext* context, asIScriptFunction* function, asUINT index);
+
 // The object pointer at the top of the context's stack: the receiver of a
 // method call about to be made.
 void* stack_top_object(asIScriptContext* context);
