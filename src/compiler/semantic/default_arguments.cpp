@@ -89,9 +89,12 @@ void update_records(FuncDeclStmt& function, const std::vector<SemanticType>& typ
     for (size_t position : functions_named(model, name)) {
         FunctionInfo& record = model.functions[position];
         if (!parameters_match(record, types)) continue;
-        bool nested = scope_within_listed_namespace(qualify_type_names(record.return_type, model, scope), model);
-        for (const ParameterInfo& parameter : record.parameters)
-            nested = nested || scope_within_listed_namespace(qualify_type_names(parameter.type, model, scope), model);
+        const auto declared_inside = [&](const SemanticType& type) {
+            return !is_primitive_type_name(type.name) &&
+                   scope_within_listed_namespace(qualify_type_names(type, model, scope), model);
+        };
+        bool nested = declared_inside(record.return_type);
+        for (const ParameterInfo& parameter : record.parameters) nested = nested || declared_inside(parameter.type);
         function.uses_nested_type = nested;
         for (size_t i = 0; i < function.parameters.size(); ++i)
             if (function.parameters[i].default_value)
