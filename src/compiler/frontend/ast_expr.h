@@ -33,6 +33,7 @@ public:
     std::string type_text;
     bool is_global_scope = false; // written with a leading "::"
     std::string cpp_text;         // C++ text that replaces the name, when set
+    std::string enum_type_text;   // the enum an ambiguous value name was settled to
 };
 
 class MemberAccessExpr : public Expr {
@@ -119,6 +120,7 @@ public:
     std::string target_type;
     std::string target_script;
     std::unique_ptr<Expr> operand;
+    std::string cpp_type_text; // the C++ target, "zoq_handle<...>" when the cast gives a handle
 };
 
 class LambdaExpr : public Expr {

@@ -114,6 +114,10 @@ public:
     ExpressionList constructor_arguments;
     bool is_reference_value = false; // locals: an object held by value; globals: a reference-type value
     bool is_object_value = false;    // fields and globals: an object held by value
+    bool assign_initialized = false; // an engine value type initialised by assignment
+    bool ref_handle_initialised = false; // a ref@ with an initializer
+    bool constructed_in_place = false;   // takes its initializer's constructed value over
+    std::vector<std::string> argument_texts; // per constructor argument, the wrapper of its parameter
 };
 
 // Several variables declared in one statement.

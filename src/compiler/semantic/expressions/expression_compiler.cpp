@@ -7,6 +7,7 @@
 #include "semantic/analysis_state.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -106,21 +107,11 @@ bool has_leading_operand(Expr& expression) {
            dynamic_cast<PostfixExpr*>(&expression);
 }
 
-// Node kinds of the call compiler: their operands are compiled, their value
-// stays untyped.
+// Calls: their operands are compiled, their value stays untyped.
 ExprResult compile_operands_only(AnalysisContext& context, Expr& expression, ScopeStack& scopes,
                                  const std::string& scope, CompilationModel& model) {
-    if (auto* call = dynamic_cast<CallExpr*>(&expression)) {
+    if (auto* call = dynamic_cast<CallExpr*>(&expression))
         for (auto& argument : call->arguments) compile_expression(context, argument.get(), scopes, scope, model);
-    } else if (auto* cast = dynamic_cast<CastExpr*>(&expression)) {
-        compile_expression(context, cast->operand.get(), scopes, scope, model);
-    } else if (auto* choice = dynamic_cast<ConditionalExpr*>(&expression)) {
-        compile_expression(context, choice->condition.get(), scopes, scope, model);
-        compile_expression(context, choice->when_true.get(), scopes, scope, model);
-        compile_expression(context, choice->when_false.get(), scopes, scope, model);
-    } else if (auto* list = dynamic_cast<ArrayLiteralExpr*>(&expression)) {
-        for (auto& element : list->elements) compile_expression(context, element.get(), scopes, scope, model);
-    }
     return ExprResult();
 }
 
@@ -155,6 +146,12 @@ ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scop
         return compile_unary(context, *unary, scopes, scope, model);
     if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression); member && member->is_scope_access)
         return compile_scoped_member(context, *member, scopes, scope, model);
+    if (auto* cast = dynamic_cast<CastExpr*>(&expression)) return compile_cast(context, *cast, scopes, scope, model);
+    if (auto* choice = dynamic_cast<ConditionalExpr*>(&expression))
+        return compile_conditional(context, *choice, scopes, scope, model);
+    if (auto* list = dynamic_cast<ArrayLiteralExpr*>(&expression))
+        return compile_list_literal(context, *list, scopes, scope, model);
+    if (auto* lambda = dynamic_cast<LambdaExpr*>(&expression)) return compile_lambda(context, *lambda, scope, model);
     return compile_operands_only(context, expression, scopes, scope, model);
 }
 
@@ -165,13 +162,9 @@ void enter(AnalysisContext& context, const Expr& expression) {
     context.current_column = expression.column;
 }
 
-// The node kinds whose values the call compiler decides; their results are
-// not recorded until it does.
-bool is_call_compiler_kind(const Expr& expression) {
-    return dynamic_cast<const CallExpr*>(&expression) || dynamic_cast<const CastExpr*>(&expression) ||
-           dynamic_cast<const ConditionalExpr*>(&expression) || dynamic_cast<const ArrayLiteralExpr*>(&expression) ||
-           dynamic_cast<const LambdaExpr*>(&expression);
-}
+// Calls, whose values the call compiler decides; their results are not
+// recorded until it does.
+bool is_call_compiler_kind(const Expr& expression) { return dynamic_cast<const CallExpr*>(&expression); }
 
 ExprResult record(const Expr& expression, ExprResult result, const std::string& scope, CompilationModel& model) {
     if (is_call_compiler_kind(expression)) return result;

@@ -15,6 +15,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statements/control_flow.h"
+#include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -357,6 +358,8 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
 
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
+    if (binary.op == TokenKind::assign && left.has_type)
+        context.lambda_target = lambda_target_funcdef(binary.right.get(), left.type, model);
     const ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, model);
