@@ -8,6 +8,7 @@
 #include "semantic/expression_names.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/signed_comparisons.h"
 #include "semantic/expressions/string_operands.h"
 #include "semantic/member_lookup.h"
 #include "semantic/name_resolution.h"
@@ -162,6 +163,11 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     return result;
 }
 
+bool is_comparison(TokenKind op) {
+    return op == TokenKind::equal_equal || op == TokenKind::not_equal || op == TokenKind::less ||
+           op == TokenKind::less_equal || op == TokenKind::greater || op == TokenKind::greater_equal;
+}
+
 ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, CompilationModel& model) {
     if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or) {
@@ -171,6 +177,8 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
         left.has_type && is_primitive_type_name(left.type.name))
         error_at(context, model, binary, "Divide by zero");
+    if (is_comparison(binary.op) && left.has_type && right.has_type)
+        check_signed_unsigned_comparison(context, binary, left, right, model);
     if (is_boolean_result(binary.op)) {
         ExprResult result = typed("bool");
         if (left.bool_known && right.bool_known) {
@@ -183,6 +191,11 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if (!left.has_type || !right.has_type) return ExprResult();
     if (binary.op == TokenKind::plus && (is_plain_type_named(left, "string") || is_plain_type_named(right, "string")))
         return typed("string");
+    if (binary.op == TokenKind::slash && compiler_options().disable_integer_division && is_integer_type(left.type) &&
+        is_integer_type(right.type)) {
+        binary.type_text = "double";
+        return typed("double");
+    }
     if (is_numeric_operand_type(left) || is_integer_type(left.type)) {
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
         return typed(arithmetic_type(binary.type_text, left, right));

@@ -5,6 +5,7 @@
 #include "frontend/ast.h"
 #include "semantic/script_type_name.h"
 #include "semantic/semantic_test_support.h"
+#include "semantic/snippet_tables.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -120,6 +121,42 @@ TEST(OperatorResults, MemberAccess) {
     const std::vector<std::string> lines = diagnostic_lines(script.model);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("The property has no set accessor"), std::string::npos);
+}
+
+TEST(OperatorResults, IntegerDivisionCanBeSwitchedOff) {
+    const bool saved = compiler_options().disable_integer_division;
+    const TypedCase cases[] = {{"", "7 / 2", "double"}, {"int a, int8 b", "a / b", "double"},
+                               {"int a", "a / 2.0f", "float"}, {"int a", "a % 2", "int"}};
+    compiler_options().disable_integer_division = true;
+    for (const TypedCase& c : cases) EXPECT_EQ(result_of("", c).first, c.type) << c.expression;
+    compiler_options().disable_integer_division = false;
+    EXPECT_EQ(result_of("", cases[0]).first, "int");
+    compiler_options().disable_integer_division = saved;
+}
+
+TEST(OperatorResults, SignedUnsignedComparisons) {
+    const struct {
+        const char* comparison;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"i < u", {"1:46: Signed/Unsigned mismatch"}},
+        {"u == i", {"1:46: Signed/Unsigned mismatch"}},
+        {"u > 0", {}},
+        {"5 <= u", {}},
+        {"u != -1", {"1:46: Signed/Unsigned mismatch", "1:46: Implicit conversion changed sign of value"}},
+        {"i < 2", {}},
+        {"u8 < u", {}},
+    };
+    const int32_t saved = compiler_options().compiler_warnings;
+    for (const int32_t level : {0, 1}) {
+        compiler_options().compiler_warnings = level;
+        for (const auto& c : cases) {
+            const std::string script = std::string("void f(int i, uint u, uint8 u8) { bool b ") + "= " + c.comparison + "; }";
+            const std::vector<std::string> expected = level ? c.warnings : std::vector<std::string>{};
+            EXPECT_EQ(messages(analyse_script(script).model), expected) << c.comparison << " " << level;
+        }
+    }
+    compiler_options().compiler_warnings = saved;
 }
 
 } // namespace
