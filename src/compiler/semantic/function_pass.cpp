@@ -115,8 +115,16 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
     if (!record) return;
     const std::string owner = record->name;
     prepare_class_bases(declared, *record, scope, model);
+    std::vector<VarDeclStmt*> member_variables;
     for (auto& member : declared.members) {
-        if (auto* function = dynamic_cast<FuncDeclStmt*>(member.get()))
+        if (auto* variable = dynamic_cast<VarDeclStmt*>(member.get())) member_variables.push_back(variable);
+        if (auto* group = dynamic_cast<VarDeclGroupStmt*>(member.get()))
+            for (auto& inner : group->declarations) member_variables.push_back(inner.get());
+    }
+    for (auto& member : declared.members) {
+        auto* function = dynamic_cast<FuncDeclStmt*>(member.get());
+        if (function && function->is_constructor) function->class_member_declarations = member_variables;
+        if (function)
             compile_function(context, *function, join_scoped_name(owner, function->name), owner, model);
         else
             compile_variables(context, *member, owner, true, model);

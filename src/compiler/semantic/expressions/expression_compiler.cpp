@@ -110,8 +110,12 @@ bool has_leading_operand(Expr& expression) {
 // Calls: their operands are compiled, their value stays untyped.
 ExprResult compile_operands_only(AnalysisContext& context, Expr& expression, ScopeStack& scopes,
                                  const std::string& scope, CompilationModel& model) {
-    if (auto* call = dynamic_cast<CallExpr*>(&expression))
+    if (auto* call = dynamic_cast<CallExpr*>(&expression)) {
         for (auto& argument : call->arguments) compile_expression(context, argument.get(), scopes, scope, model);
+        // The constructor rules need to know the base-constructor calls.
+        const auto* callee = dynamic_cast<const IdentifierExpr*>(call->callee.get());
+        call->base_constructor_call = context.in_constructor && callee && callee->name == "super";
+    }
     return ExprResult();
 }
 

@@ -28,7 +28,7 @@ TEST(ConstructorResolution, Messages) {
          {"1:51: No matching signatures to 'C(const int)'"}},
         {"class C { C(int a) {} } void f() { C c(missing); }", {"1:40: No matching symbol 'missing'"}},
         {"class C { C(int a) {} } C g;", {"1:27: No default constructor for object of type 'C'."}},
-        {"class C { C(int a) {} } class D { C c; D() { } }", {}},
+        {"class C { C(int a) {} } class D { C c(1); D() { } }", {}},
         {"class C { C(int a) {} } void f() { C c(2); C@ h; C d = C(1); }", {}},
         {"interface I {} enum E { a } funcdef void F(); void f() { I@ i; E e; F@ g; }", {}},
         {"class C {} void f() { C c; }", {}},
