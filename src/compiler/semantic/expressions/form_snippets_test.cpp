@@ -147,5 +147,22 @@ TEST(FormSnippets, LambdaSeesItsOwnName) {
     EXPECT_TRUE(found);
 }
 
+TEST(FormSnippets, MemberAccessChecks) {
+    const char* classes = "class C { private int secret; protected int guarded; private void hidden(int a) const {}"
+                          " protected int helper() { return 1; } void own(C@ other) { other.secret = 1; other.hidden(1); } }"
+                          " class D : C { void use() { helper(); this.helper(); } }\n";
+    const Snippet cases[] = {
+        {"void f(C c) { c.secret = 1; }", {"2:16: Illegal access to private property 'secret'"}},
+        {"void f(C c) { int g = c.guarded; }", {"2:24: Illegal access to protected property 'guarded'"}},
+        {"void f(C c) { c.hidden(2); }", {"2:16: Illegal call to private method 'void C::hidden(int) const'"}},
+        {"void f(C c) { c.helper(); }", {"2:16: Illegal call to protected method 'int C::helper()'"}},
+        {"void f(C c) { c.own(null); }", {}},
+    };
+    for (const Snippet& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(messages(analyse_script(std::string(classes) + c.script).model), c.expected);
+    }
+}
+
 } // namespace
 } // namespace ZOQ::Compiler

@@ -8,6 +8,7 @@
 #include "semantic/expression_names.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/member_access_checks.h"
 #include "semantic/expressions/signed_comparisons.h"
 #include "semantic/expressions/string_operands.h"
 #include "semantic/member_lookup.h"
@@ -412,6 +413,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     if (!object.has_type) return ExprResult();
     const SemanticType owner = value_type_of(object.type);
     if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
+        check_property_access(*field, owner, scope, model, context_file(context), member.line, member.column);
         ExprResult result = typed(field->type);
         result.kind = symbol_member_field;
         result.symbol = field->qualified_name;
@@ -432,6 +434,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     }
     const auto methods = collect_method_candidates(model, owner, scope, member.member, false);
     if (methods.size() == 1) {
+        check_method_access(*methods.front(), scope, model, context_file(context), member.line, member.column);
         ExprResult result = typed(methods.front()->return_type);
         result.kind = symbol_method;
         result.symbol = methods.front()->cpp_name;
