@@ -108,6 +108,13 @@ class IndexExpr : public Expr {
 public:
     ~IndexExpr() override { TreeTeardown()(object)(index)(more_indices); }
     bool indexed_property = false; // an indexed property accessor rather than an element
+    std::string getter_text;       // method pointers of the accessor methods
+    std::string setter_text;
+    std::string getter_function_text; // C++ names of free accessor functions
+    std::string setter_function_text;
+    std::string getter_call_text; // C++ types the index and the value are passed as
+    std::string setter_call_text;
+    std::string setter_value_text;
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;

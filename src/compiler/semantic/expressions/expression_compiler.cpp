@@ -121,13 +121,13 @@ ExprResult compile_operands_only(AnalysisContext& context, Expr& expression, Sco
 
 // A node with a leading operand, given that operand's value.
 ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& first, ScopeStack& scopes,
-                  const std::string& scope, CompilationModel& model) {
+                  const std::string& scope, CompilationModel& model, bool assign_target) {
     if (auto* binary = dynamic_cast<BinaryExpr*>(&expression))
         return compile_binary(context, *binary, first, scopes, scope, model);
     if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression))
         return compile_member_access(context, *member, first, scope, model);
     if (auto* index = dynamic_cast<IndexExpr*>(&expression))
-        return compile_index(context, *index, first, scopes, scope, model);
+        return compile_index(context, *index, first, scopes, scope, model, assign_target);
     if (auto* postfix = dynamic_cast<PostfixExpr*>(&expression))
         return compile_postfix(context, *postfix, first, model);
     return compile_operands_only(context, expression, scopes, scope, model);
@@ -204,7 +204,11 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
     }
     for (size_t i = chain.size(); i-- > 0;) {
         enter(context, *chain[i]);
-        value = record(*chain[i], finish(context, *chain[i], value, scopes, scope, model), scope, model);
+        // The chain runs outermost first: a node's parent stands before it.
+        const auto* parent = i > 0 ? dynamic_cast<const BinaryExpr*>(chain[i - 1]) : nullptr;
+        const bool target = i == 0 ? assign_target
+                                   : parent && parent->op == TokenKind::assign && parent->left.get() == chain[i];
+        value = record(*chain[i], finish(context, *chain[i], value, scopes, scope, model, target), scope, model);
     }
     return value;
 }

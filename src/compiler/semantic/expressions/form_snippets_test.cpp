@@ -148,9 +148,10 @@ TEST(FormSnippets, LambdaSeesItsOwnName) {
 }
 
 TEST(FormSnippets, MemberAccessChecks) {
-    const char* classes = "class C { private int secret; protected int guarded; private void hidden(int a) const {}"
-                          " protected int helper() { return 1; } void own(C@ other) { other.secret = 1; other.hidden(1); } }"
-                          " class D : C { void use() { helper(); this.helper(); } }\n";
+    const char* classes =
+        "class C { private int secret; protected int guarded; private void hidden(int a) const {}"
+        " protected int helper() { return 1; } void own(C@ other) { other.secret = 1; other.hidden(1); } }"
+        " class D : C { void use() { helper(); this.helper(); } }\n";
     const Snippet cases[] = {
         {"void f(C c) { c.secret = 1; }", {"2:16: Illegal access to private property 'secret'"}},
         {"void f(C c) { int g = c.guarded; }", {"2:24: Illegal access to protected property 'guarded'"}},
@@ -162,6 +163,31 @@ TEST(FormSnippets, MemberAccessChecks) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(messages(analyse_script(std::string(classes) + c.script).model), c.expected);
     }
+}
+
+TEST(FormSnippets, IndexedProperties) {
+    const char* classes =
+        "class C { int get_at(int i) property { return i; } void set_at(int i, int v) property {}"
+        " int get_ro(int i) const property { return i; } }"
+        " class M { int get_two(int i) property { return 1; } int get_two(uint i) property { return 2; } }\n";
+    const Snippet cases[] = {
+        {"void f(C c) { int x = c.at[1]; c.at[2] = x; }", {}},
+        {"void f(C c) { c.ro[1] = 2; }", {"2:23: The property has no set accessor"}},
+        {"void f(C c) { int x = c.at[\"k\"]; }", {"2:27: No matching signatures to 'get_at(const string)'"}},
+        {"void f(const C c) { int x = c.at[1]; }", {"2:29: The property has no get accessor"}},
+        {"void f(M m) { int x = m.two[1]; }", {"2:24: Found multiple get accessors for property 'two'"}},
+    };
+    for (const Snippet& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(messages(analyse_script(std::string(classes) + c.script).model), c.expected);
+    }
+    AnalysedScript analysed = analyse_script(std::string(classes) + "void f(C c) { c.at[2] = 3; }");
+    const IndexExpr* index = first_of<IndexExpr>(analysed.model).first;
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(index->indexed_property);
+    EXPECT_EQ(index->getter_text, "static_cast<int (::C::*)(int)>(&::C::get_at)");
+    EXPECT_EQ(index->setter_text, "static_cast<void (::C::*)(int, int)>(&::C::set_at)");
+    EXPECT_EQ(index->setter_call_text, "int");
 }
 
 } // namespace

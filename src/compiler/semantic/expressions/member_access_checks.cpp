@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "frontend/ast.h"
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/member_lookup.h"
+#include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/statements/type_symbols.h"
 
 namespace ZOQ::Compiler {
 
@@ -40,6 +43,18 @@ void keep_candidates_by_constness(const SemanticType& object, std::vector<const 
     const bool keep_const = object.is_const || std::all_of(candidates.begin(), candidates.end(),
                                                            [](const FunctionInfo* f) { return f->is_const; });
     std::erase_if(candidates, [&](const FunctionInfo* candidate) { return candidate->is_const != keep_const; });
+}
+
+std::string accessor_argument_text(const FunctionInfo& function, size_t parameter, const CompilationModel& model) {
+    const SemanticType& type = function.parameters[parameter].type;
+    if (type.reference != reference_none) return std::string();
+    if (!function.declaration_node) return scoped_cpp_type_text(type, function.owner, model);
+    const Parameter& written = function.declaration_node->parameters[parameter];
+    Parameter copy;
+    copy.type_text = written.type_text;
+    copy.type_script = written.type_script;
+    resolve_parameter_type(copy, function.owner, model);
+    return copy.type_text;
 }
 
 } // namespace ZOQ::Compiler

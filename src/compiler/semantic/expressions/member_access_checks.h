@@ -28,4 +28,8 @@ void keep_accessors_with_arity(std::vector<const FunctionInfo*>& candidates, siz
 // when it has any.
 void keep_candidates_by_constness(const SemanticType& object, std::vector<const FunctionInfo*>& candidates);
 
+// The C++ type an accessor's argument for `parameter` is passed as; empty
+// for a reference parameter.
+std::string accessor_argument_text(const FunctionInfo& function, size_t parameter, const CompilationModel& model);
+
 } // namespace ZOQ::Compiler

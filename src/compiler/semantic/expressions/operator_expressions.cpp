@@ -8,6 +8,7 @@
 #include "semantic/expression_names.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/indexed_properties.h"
 #include "semantic/expressions/member_access_checks.h"
 #include "semantic/expressions/signed_comparisons.h"
 #include "semantic/expressions/string_operands.h"
@@ -381,7 +382,10 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
 }
 
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
-                         const std::string& scope, CompilationModel& model) {
+                         const std::string& scope, CompilationModel& model, bool assign_target) {
+    if (std::optional<ExprResult> property =
+            compile_member_indexed_property(context, index, scopes, scope, model, assign_target))
+        return *property;
     compile_expression(context, index.index.get(), scopes, scope, model);
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
     if (!object.has_type) return ExprResult();
