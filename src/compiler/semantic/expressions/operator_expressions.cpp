@@ -6,6 +6,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expression_names.h"
+#include "semantic/expressions/binary_operator_checks.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/indexed_properties.h"
@@ -378,6 +379,7 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     const ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, model);
+    if (left.has_type && right.has_type) resolve_binary_operator(context, binary, left, right, scope, model);
     return operation_result(context, binary, left, right, model);
 }
 

@@ -125,8 +125,10 @@ TEST(OperatorResults, MemberAccess) {
 
 TEST(OperatorResults, IntegerDivisionCanBeSwitchedOff) {
     const bool saved = compiler_options().disable_integer_division;
-    const TypedCase cases[] = {{"", "7 / 2", "double"}, {"int a, int8 b", "a / b", "double"},
-                               {"int a", "a / 2.0f", "float"}, {"int a", "a % 2", "int"}};
+    const TypedCase cases[] = {{"", "7 / 2", "double"},
+                               {"int a, int8 b", "a / b", "double"},
+                               {"int a", "a / 2.0f", "float"},
+                               {"int a", "a % 2", "int"}};
     compiler_options().disable_integer_division = true;
     for (const TypedCase& c : cases) EXPECT_EQ(result_of("", c).first, c.type) << c.expression;
     compiler_options().disable_integer_division = false;
@@ -151,12 +153,39 @@ TEST(OperatorResults, SignedUnsignedComparisons) {
     for (const int32_t level : {0, 1}) {
         compiler_options().compiler_warnings = level;
         for (const auto& c : cases) {
-            const std::string script = std::string("void f(int i, uint u, uint8 u8) { bool b ") + "= " + c.comparison + "; }";
+            const std::string script =
+                std::string("void f(int i, uint u, uint8 u8) { bool b ") + "= " + c.comparison + "; }";
             const std::vector<std::string> expected = level ? c.warnings : std::vector<std::string>{};
             EXPECT_EQ(messages(analyse_script(script).model), expected) << c.comparison << " " << level;
         }
     }
     compiler_options().compiler_warnings = saved;
+}
+
+TEST(OperatorResults, MeaninglessOperationsAreRefused) {
+    const char* prelude = "class Foo {} class Op { Op@ opAdd(Op@ o) { return this; } } class Sub : Op {}\n";
+    const struct {
+        const char* parameters;
+        const char* statement;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"", "int x = true + 1;", {"No conversion from 'bool' to math type available."}},
+        {"bool c, string s", "string t = s + c;", {}},
+        {"Foo a, Foo b", "a + b;", {"No matching operator that takes the types 'Foo&' and 'Foo&' found"}},
+        {"Sub a, Sub b", "a + b;", {}},
+        {"",
+         "string t = \"a\" - \"b\";",
+         {"No matching operator that takes the types 'const string' and 'const string' found"}},
+        {"", "string t = \"a\" + \"b\";", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        AnalysedScript script =
+            analyse_script(std::string(prelude) + "void f(" + c.parameters + ") { " + c.statement + " }");
+        std::vector<std::string> found;
+        for (const Diagnostic& diagnostic : script.model.diagnostics) found.push_back(diagnostic.message);
+        EXPECT_EQ(found, c.messages);
+    }
 }
 
 } // namespace
