@@ -7,6 +7,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/expression_names.h"
 #include "semantic/expressions/binary_operator_checks.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/indexed_properties.h"
@@ -144,8 +145,41 @@ void check_condition_operand(const AnalysisContext& context, const BinaryExpr& b
                  "No conversion from '" + (shown.empty() ? operand.type.name : shown) + "' to 'bool' available.");
 }
 
+// "=" to a value: types whose values cannot be assigned, the copy assignment
+// of script classes; "=" to a handle adopts a constructed value.
+void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
+                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
+    if (left.type.is_handle) {
+        const ClassInfo* value = right.has_type ? lookup_scoped_name(model, right.type.name, scope) : nullptr;
+        const bool class_value = value && (value->is_class || value->is_interface);
+        if (!is_non_array_index_expression(binary.left.get(), model) || class_value)
+            adopt_constructed_value(binary.right.get());
+        return;
+    }
+    if (left.type.is_array || !record) return;
+    if (record->no_value_assignment) {
+        error_at(context, model, binary,
+                 "No appropriate opAssign method found in '" + record->name +
+                     "' for value assignment; use a handle assignment (@) instead");
+        return;
+    }
+    if (record->is_api || !record->is_class || !right.has_type) return;
+    const std::string name = unqualified_name(record->name);
+    if (right.type.name == "void" && !right.type.is_handle) {
+        error_at(context, model, binary, "can't implicitly convert from 'void' to '" + name + "&'");
+        return;
+    }
+    const ClassInfo* value = lookup_scoped_name(model, right.type.name, scope);
+    if (right.type.is_array || value != record) return;
+    bool declares_assignment = false;
+    if (!find_copy_assign_method(*record, model, declares_assignment) && declares_assignment &&
+        !has_implicit_conversion_method(*record, model))
+        error_at(context, model, binary, "No appropriate opAssign method found in '" + name + "' for value assignment");
+}
+
 ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
-                             const ExprResult& right, CompilationModel& model) {
+                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::assign && left.declaration) context.uninitialised_locals.erase(left.declaration);
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
@@ -160,6 +194,8 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     }
     if (binary.op == TokenKind::assign && left.has_type)
         record_implicit_cast(binary.right.get(), right, left.type, model);
+    if (binary.op == TokenKind::assign && left.has_type && left.kind != symbol_property)
+        check_value_assignment(context, binary, left, right, scope, model);
     if (!left.has_type) return ExprResult();
     ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
     result.type.reference = reference_none;
@@ -378,7 +414,7 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
         context.lambda_target = lambda_target_funcdef(binary.right.get(), left.type, model);
     const ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
-    if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, model);
+    if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) resolve_binary_operator(context, binary, left, right, scope, model);
     return operation_result(context, binary, left, right, model);
 }

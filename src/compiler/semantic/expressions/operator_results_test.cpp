@@ -188,5 +188,30 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
     }
 }
 
+TEST(OperatorResults, ValueAssignmentsOfClasses) {
+    const char* prelude = "class Plain {} class Guarded { Guarded& opAssign(const Guarded@ o) { return this; } }"
+                          " class Copy { Copy& opAssign(const Copy&in o) { return this; } }"
+                          " class Base { Base& opAssign(int v) { return this; } } class Derived : Base {}\n";
+    const struct {
+        const char* parameters;
+        const char* statement;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"Plain a, Plain b", "a = b;", {}},
+        {"Guarded a, Guarded b", "a = b;", {"No appropriate opAssign method found in 'Guarded' for value assignment"}},
+        {"Copy a, Copy b", "a = b;", {}},
+        {"Derived a, Derived b", "a = b;", {}},
+        {"Guarded@ a, Guarded@ b", "a = b;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        AnalysedScript script =
+            analyse_script(std::string(prelude) + "void f(" + c.parameters + ") { " + c.statement + " }");
+        std::vector<std::string> found;
+        for (const Diagnostic& diagnostic : script.model.diagnostics) found.push_back(diagnostic.message);
+        EXPECT_EQ(found, c.messages);
+    }
+}
+
 } // namespace
 } // namespace ZOQ::Compiler
