@@ -101,8 +101,8 @@ Result<AndroidComponents> locate_components(const PackageRequest& request) {
 }
 
 // Runs a build tool in the work folder; a failure carries what it printed.
-Result<void> run_step(const fs::path& program, const std::vector<std::string>& arguments,
-                      const PackageRequest& request, const std::string& failure) {
+Result<void> run_step(const fs::path& program, const std::vector<std::string>& arguments, const PackageRequest& request,
+                      const std::string& failure) {
     std::string work = request.work_dir.string();
     Result<ToolRun> run =
         run_tool(program.string(), arguments, work,
@@ -128,8 +128,9 @@ Result<void> compile_java(const PackageRequest& request, const std::vector<fs::p
                           std::vector<fs::path>& class_files) {
     if (sources.empty()) return {};
     fs::create_directories(output);
-    std::vector<std::string> arguments = {"-encoding", "UTF-8",    "-source", "11", "-target", "11",
-                                          "-nowarn",   "-Xlint:-options", "-classpath", class_path, "-d", output.string()};
+    std::vector<std::string> arguments = {"-encoding",  "UTF-8",    "-source", "11",
+                                          "-target",    "11",       "-nowarn", "-Xlint:-options",
+                                          "-classpath", class_path, "-d",      output.string()};
     for (const fs::path& source : sources) arguments.push_back(source.string());
     Result<void> compiled = run_step(request.jdk_dir / "bin" / "javac", arguments, request, failure);
     if (!compiled) return compiled;
@@ -206,12 +207,10 @@ Result<std::string> read_additions(const ProjectSettingsFile& settings, const fs
     return *text;
 }
 
-// The additions file's text and what the libraries brought, cleaned.
+// An additions text with what the libraries brought, cleaned.
 Result<std::string> clean_additions(const ProjectSettingsFile& settings, const fs::path& script_folder,
-                                    const std::string& key, const std::string& from_libraries) {
-    Result<std::string> text = read_additions(settings, script_folder, key);
-    if (!text) return text;
-    Result<std::string> merged = merge_manifest(*text + from_libraries);
+                                    const std::string& key, const std::string& text) {
+    Result<std::string> merged = merge_manifest(text);
     if (merged) return merged;
     std::string setting = setting_or_default(settings, key, "");
     if (setting.empty()) return fail("the manifests of build.android_libraries hold " + merged.error());
@@ -397,7 +396,6 @@ Result<void> add_assets(const PackageRequest& request, std::vector<ZipEntry>& en
     return {};
 }
 
-
 struct CodeRequest {
     const PackageRequest& request;
     const ProjectSettingsFile& settings;
@@ -412,6 +410,12 @@ struct CodeRequest {
 Result<void> add_code_entries(const CodeRequest& in, LibraryInputs& libraries, std::vector<ZipEntry>& entries) {
     const PackageRequest& request = in.request;
     fs::path script_folder = request.script_path.parent_path();
+    const std::string manifest_key = "build.android_manifest_additions",
+                      application_key = "build.android_application_additions";
+    Result<std::string> manifest_additions = read_additions(in.settings, script_folder, manifest_key);
+    if (!manifest_additions) return fail(manifest_additions.error());
+    Result<std::string> application_additions = read_additions(in.settings, script_folder, application_key);
+    if (!application_additions) return fail(application_additions.error());
     std::vector<fs::path> listed = library_list(in.settings, script_folder);
     if (!listed.empty()) {
         fs::create_directories(request.work_dir);
@@ -419,11 +423,11 @@ Result<void> add_code_entries(const CodeRequest& in, LibraryInputs& libraries, s
         if (!taken) return fail(taken.error());
         libraries = std::move(*taken);
     }
-    Result<std::string> manifest_additions = clean_additions(in.settings, script_folder,
-                                                             "build.android_manifest_additions", libraries.manifest_additions);
+    manifest_additions =
+        clean_additions(in.settings, script_folder, manifest_key, *manifest_additions + libraries.manifest_additions);
     if (!manifest_additions) return fail(manifest_additions.error());
-    Result<std::string> application_additions = clean_additions(
-        in.settings, script_folder, "build.android_application_additions", libraries.application_additions);
+    application_additions = clean_additions(in.settings, script_folder, application_key,
+                                            *application_additions + libraries.application_additions);
     if (!application_additions) return fail(application_additions.error());
     fs::path subclasses =
         resolve_path_setting(script_folder, setting_or_default(in.settings, "build.android_subclasses", ""));
@@ -433,8 +437,8 @@ Result<void> add_code_entries(const CodeRequest& in, LibraryInputs& libraries, s
                          !manifest_additions->empty() || !application_additions->empty() ||
                          !libraries.resource_folders.empty();
     AndroidComponents components;
-    ResourceInputs resources{request, components, in.settings, in.application, in.manifest, in.icon, libraries,
-                             *manifest_additions, *application_additions};
+    ResourceInputs resources{request, components, in.settings,         in.application,        in.manifest,
+                             in.icon, libraries,  *manifest_additions, *application_additions};
     if (!text_manifest && libraries.jars.empty() && libraries.packages.empty() && subclasses.empty()) {
         add_built_in_manifest(resources, entries);
         entries.push_back({"classes.dex", in.dex, false, 4});
@@ -468,7 +472,8 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
     Result<void> step = add_code_entries({request, settings, *application, manifest, *icon, *dex}, libraries, entries);
     if (!step) return step;
     for (const auto& [name, bytes] : libraries.assets) entries.push_back({"assets/" + name, bytes, false, 4});
-    if (!(step = add_native_libraries(request, libraries, entries)) || !(step = add_assets(request, entries))) return step;
+    if (!(step = add_native_libraries(request, libraries, entries)) || !(step = add_assets(request, entries)))
+        return step;
 
     Result<ZipSections> sections = write_zip(entries);
     if (!sections) return fail(sections.error());
