@@ -23,8 +23,8 @@ struct ObjectPass {
     const ApiObjectType& type;
     std::string c, m, receiver;
     std::vector<const ApiObjectType*> ancestry; // the type, then its bases breadth first
-    std::unordered_set<std::string> accessor_names, declaration_keys, emitted_methods;
-    std::unordered_set<std::string> method_names, plain_getters;
+    std::unordered_set<std::string> accessor_names{}, declaration_keys{}, emitted_methods{};
+    std::unordered_set<std::string> method_names{}, plain_getters{};
 
     std::string descriptor(const std::string& declaration) const { return m + " " + type.name + "\t" + declaration; }
     bool in_ancestry(const std::string& name) const {

@@ -104,7 +104,10 @@ TEST(ScanSubscriptUsage, CollectsTheProgramsTypeTexts) {
     ProgramModel program;
     ClassInfo script_class;
     script_class.name = "Player";
-    script_class.fields.push_back({"items", "Player::items", type_named("dictionary")});
+    FieldInfo field;
+    field.name = "items";
+    field.type = type_named("dictionary");
+    script_class.fields.push_back(field);
     ClassInfo plugin_class = script_class;
     plugin_class.is_api = true;
     plugin_class.fields[0].type = type_named("sound");
@@ -112,7 +115,10 @@ TEST(ScanSubscriptUsage, CollectsTheProgramsTypeTexts) {
     FunctionInfo function;
     function.name = "load";
     function.return_type = type_named("sound");
-    function.parameters.push_back({"path", type_named("string")});
+    ParameterInfo parameter;
+    parameter.name = "path";
+    parameter.type = type_named("string");
+    function.parameters.push_back(parameter);
     program.model.functions.insert(program.model.functions.begin(), function);
     EXPECT_EQ(scan_subscript_usage(program.model).type_texts,
               (std::vector<std::string>{"dictionary", "sound", "string"}));

@@ -17,6 +17,8 @@ namespace {
 
 // One row of the value-type member table and the family of its type.
 struct ValueMember {
+    ValueMember(const ApiMemberRow& row, std::string w) : row(row), w(std::move(w)) {}
+
     const ApiMemberRow& row;
     std::string w; // wrapper name, from the row position
     std::string m; // access mask of the type
@@ -156,7 +158,7 @@ void emit_value_member_wrappers(BridgeGeneration& g) {
     const std::vector<ApiMemberRow>& rows = api_value_members();
     for (size_t n = 0; n < rows.size(); ++n) {
         const ApiMemberRow& row = rows[n];
-        ValueMember v{row, "__zoq_api_v" + std::to_string(n)};
+        ValueMember v(row, "__zoq_api_v" + std::to_string(n));
         if (g.is_excluded(v.w)) continue;
         auto held = g.context.held_value_types.find(row.type);
         if (held != g.context.held_value_types.end()) {
