@@ -1,9 +1,12 @@
 #include "backend/main_unit.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "backend/class_order.h"
 #include "backend/generation_context.h"
 #include "backend/protected_literals.h"
+#include "backend/variable_emitter.h"
 #include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
@@ -222,7 +225,9 @@ public:
 
 private:
     std::string declarations() {
-        std::string types, prototypes, classes, globals, releases, definitions;
+        std::string types, prototypes, classes, definitions;
+        std::vector<ClassDeclaration*> top_classes;
+        std::vector<std::pair<std::string, IrStatement*>> globals;
         walk(emission_.declarations, "", [&](const ProgramDeclaration& declaration, const std::string& path) {
             switch (declaration.kind) {
             case declaration_type:
@@ -231,15 +236,13 @@ private:
                     write(writers_.type, *declaration.type_declaration, context_, "type declaration emission") + "\n");
                 break;
             case declaration_class:
-                classes += in_namespace(
-                    path,
-                    write(writers_.script_class, *declaration.class_declaration, context_, "class emission") + "\n\n");
+                if (path.empty())
+                    top_classes.push_back(declaration.class_declaration);
+                else
+                    classes += in_namespace(path, class_text(*declaration.class_declaration));
                 break;
             case declaration_variables:
-                for (IrStatement* variable : declaration.variables) {
-                    globals += in_namespace(
-                        path, write(writers_.global, *variable, context_, "global variable emission") + "\n");
-                }
+                for (IrStatement* variable : declaration.variables) globals.emplace_back(path, variable);
                 break;
             case declaration_function:
                 if (!declaration.function->has_definition) break;
@@ -256,11 +259,38 @@ private:
         text += "inline volatile unsigned zoq_global_initialization_sequence = 0;\n"
                 "inline void zoq_global_initialization_barrier() noexcept { zoq_global_initialization_sequence = "
                 "zoq_global_initialization_sequence + 1; }\n\n";
-        text += prototypes + "\n" + classes;
+        text += prototypes + "\n";
+        const std::vector<ClassDeclaration*> ordered = order_classes(top_classes);
+        for (ClassDeclaration* record : ordered) text += class_text(*record);
+        text += classes + emit_class_registrations(ordered);
         if (!context_.scripting_api) text += "static ::ZOQ_GC::shutdown_collection zoq_gc_shutdown_collection;\n";
-        text += globals;
-        if (!context_.scripting_api) text += "static void zoq_release_globals() noexcept {" + releases + " }\n";
+        text += global_definitions(globals);
+        if (!context_.scripting_api) {
+            text += "static void zoq_release_globals() noexcept {";
+            for (const auto& [path, variable] : globals) text += emit_global_release(path, *variable);
+            text += " }\n";
+        }
         return text + "\n" + definitions;
+    }
+
+    std::string class_text(ClassDeclaration& record) {
+        return write(writers_.script_class, record, context_, "class emission") + "\n\n";
+    }
+
+    // In initialisation order, each in its own namespace block; the globals
+    // of the scripting-API library are defined by its own unit.
+    std::string global_definitions(std::vector<std::pair<std::string, IrStatement*>> globals) {
+        std::stable_sort(globals.begin(), globals.end(), [](const auto& left, const auto& right) {
+            return left.second->initialization_order < right.second->initialization_order;
+        });
+        std::string text;
+        for (const auto& [path, variable] : globals) {
+            const std::string definition = variable->provided_by_library
+                                               ? ""
+                                               : write(writers_.global, *variable, context_, "global variable emission");
+            text += in_namespace(path, definition + "\n");
+        }
+        return text;
     }
 
     const DeclarationWriters& writers_;
