@@ -1,25 +1,14 @@
 #include "backend/class_member_emitter.h"
 
+#include "backend/function_emitter.h"
 #include "frontend/cpp_identifier.h"
 
 namespace ZOQ::Compiler {
-namespace {
-
-// Until the function emitters land: parameters without their defaults.
-std::string parameter_list(const IrFunction& method, GenerationContext&) {
-    std::string text;
-    for (const LoweredParameter& parameter : method.parameters)
-        text += (text.empty() ? "" : ", ") + parameter.cpp_type + " " + to_cpp_identifier(parameter.name);
-    return text;
-}
-
-} // namespace
-
 std::string emit_member_declaration(const IrFunction& method, const ClassDeclaration& owner,
                                     GenerationContext& context) {
     const std::string owner_name =
         method.class_cpp_name.empty() ? to_cpp_identifier(owner.name) : method.class_cpp_name;
-    const std::string parameters = parameter_list(method, context);
+    const std::string parameters = emit_parameter_list(method.parameters, true, context);
     if (method.name == owner.name) {
         std::string text = "void __zoq_construct(" + parameters + ");\n    ";
         if (!method.stack_profile.empty() && !method.factory_stack_profile.empty())

@@ -191,6 +191,19 @@ std::string in_namespace(const std::string& path, const std::string& text) {
     return "namespace " + mangle_namespace(to_cpp_identifier(path)) + " {\n" + text + "}\n";
 }
 
+// A function or method whose body is native C++ anywhere in the program:
+// the definitions are then written in declaration order.
+bool has_native_body(const std::vector<ProgramDeclaration>& declarations) {
+    bool found = false;
+    walk(declarations, "", [&](const ProgramDeclaration& declaration, const std::string&) {
+        if (declaration.kind == declaration_function && declaration.function->native_body) found = true;
+        if (declaration.kind != declaration_class) return;
+        for (const ClassMember& member : declaration.class_declaration->members)
+            if (member.method && member.method->native_body) found = true;
+    });
+    return found;
+}
+
 class MainUnitRun {
 public:
     MainUnitRun(const DeclarationWriters& writers, const ProgramEmission& emission)
@@ -225,31 +238,48 @@ public:
 
 private:
     std::string declarations() {
-        std::string types, prototypes, classes, definitions;
+        std::string types, prototypes, classes, forwards;
+        std::string ordered, top_methods, top_functions; // definitions
         std::vector<ClassDeclaration*> top_classes;
         std::vector<std::pair<std::string, IrStatement*>> globals;
+        const bool declaration_order = has_native_body(emission_.declarations);
         walk(emission_.declarations, "", [&](const ProgramDeclaration& declaration, const std::string& path) {
+            const bool in_order = declaration_order || !path.empty();
             switch (declaration.kind) {
             case declaration_type:
                 types += in_namespace(
                     path,
                     write(writers_.type, *declaration.type_declaration, context_, "type declaration emission") + "\n");
                 break;
-            case declaration_class:
+            case declaration_class: {
+                ClassDeclaration& record = *declaration.class_declaration;
                 if (path.empty())
-                    top_classes.push_back(declaration.class_declaration);
+                    top_classes.push_back(&record);
                 else
-                    classes += in_namespace(path, class_text(*declaration.class_declaration));
+                    classes += in_namespace(path, class_text(record));
+                const std::string methods = write(writers_.methods, record, context_, "class emission");
+                if (in_order)
+                    ordered += in_namespace(path, methods + "\n");
+                else if (!methods.empty())
+                    top_methods += methods + "\n";
                 break;
+            }
             case declaration_variables:
                 for (IrStatement* variable : declaration.variables) globals.emplace_back(path, variable);
                 break;
-            case declaration_function:
-                if (!declaration.function->has_definition) break;
-                prototypes +=
-                    in_namespace(path, write(writers_.prototype, *declaration.function, context_, "function emission"));
-                definitions += in_namespace(
-                    path, write(writers_.definition, *declaration.function, context_, "function emission"));
+            case declaration_function: {
+                IrFunction& function = *declaration.function;
+                prototypes += in_namespace(path, write(writers_.prototype, function, context_, "function emission"));
+                forwards +=
+                    in_namespace(path, write(writers_.forward_declaration, function, context_, "function emission"));
+                if (!function.has_definition) break;
+                const std::string definition =
+                    in_namespace(path, write(writers_.definition, function, context_, "function emission"));
+                (in_order ? ordered : top_functions) += definition;
+                break;
+            }
+            case declaration_empty:
+                (in_order ? ordered : top_functions) += in_namespace(path, ";\n\n");
                 break;
             default:
                 break;
@@ -260,9 +290,9 @@ private:
                 "inline void zoq_global_initialization_barrier() noexcept { zoq_global_initialization_sequence = "
                 "zoq_global_initialization_sequence + 1; }\n\n";
         text += prototypes + "\n";
-        const std::vector<ClassDeclaration*> ordered = order_classes(top_classes);
-        for (ClassDeclaration* record : ordered) text += class_text(*record);
-        text += classes + emit_class_registrations(ordered);
+        const std::vector<ClassDeclaration*> class_order = order_classes(top_classes);
+        for (ClassDeclaration* record : class_order) text += class_text(*record);
+        text += classes + emit_class_registrations(class_order) + forwards + "\n";
         if (!context_.scripting_api) text += "static ::ZOQ_GC::shutdown_collection zoq_gc_shutdown_collection;\n";
         text += global_definitions(globals);
         if (!context_.scripting_api) {
@@ -270,7 +300,9 @@ private:
             for (const auto& [path, variable] : globals) text += emit_global_release(path, *variable);
             text += " }\n";
         }
-        return text + "\n" + definitions;
+        text += "\n" + ordered;
+        if (!declaration_order) text += top_methods + "\n" + top_functions;
+        return text;
     }
 
     std::string class_text(ClassDeclaration& record) {

@@ -1,6 +1,7 @@
 #include "backend/member_assignment_emitter.h"
 
 #include "backend/binary_emitter.h"
+#include "backend/call_emitter.h"
 #include "backend/expression_emitter.h"
 #include "backend/missing_ir.h"
 #include "backend/operator_text.h"
@@ -20,9 +21,16 @@ std::string reversed_call(const std::string& arguments, const std::string& param
            "; })";
 }
 
-// Written once the qualified member text is available.
-std::string static_member_assignment(const IrExpression& member, int32_t, const IrExpression&, GenerationContext&) {
-    fail_unsupported_expression(member);
+// The operators whose script meaning C++ does not spell ("/=", "**=",
+// ">>>=", ...) go through the SDK's assignment helpers here too.
+std::string static_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
+                                     GenerationContext& context) {
+    const std::string target = emit_qualified_member_text(member, context);
+    if (!member.setter_call.empty()) return emit_accessor_assignment(target, member.setter_call, op, right, context);
+    const std::string value = emit_operand_text(right, context);
+    const std::string helper = operator_helper_name(op);
+    if (!helper.empty()) return helper + "_assign(" + target + ", " + value + ")";
+    return target + " " + ir_operator_spelling(op) + " " + value;
 }
 
 } // namespace
@@ -42,7 +50,7 @@ std::string emit_accessor_assignment(const std::string& name_text, const std::st
 std::string emit_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
                                    GenerationContext& context) {
     if (member.is_scope_access) return static_member_assignment(member, op, right, context);
-    const std::string field = "zoq_object." + member_identifier(member);
+    const std::string field = "zoq_object." + cpp_member_name(member);
     const std::string getter = "zoq_object.get_" + member_accessor_name(member) + "()";
     const std::string setter = "zoq_object.set_" + member_accessor_name(member);
     const std::string object = "(zoq_deref(" + emit_value_text(ir_operand(member, 0), context) + ")";
@@ -76,14 +84,14 @@ std::string emit_index_assignment(const IrExpression& index, const std::string& 
         const std::string owner = emit_value_text(ir_operand(object, 0), context);
         if (details.indexed_property) {
             const std::string setter = details.member_pointer.empty()
-                                           ? "zoq_deref(zoq_object).set_" + member_identifier(object)
+                                           ? "zoq_deref(zoq_object).set_" + cpp_member_name(object)
                                            : "(zoq_deref(zoq_object).*" + details.member_pointer + ")";
             return reversed_call(emit_decay_copy(value, details.index_text2) + ", " +
                                      emit_decay_copy(element, details.index_type) + ", " + owner,
                                  three, setter + "(zoq_index, zoq_value)");
         }
         const std::string setter =
-            std::string("zoq_object.set_") + (object.field_prefix ? "zoq_field_" : "") + member_identifier(object);
+            std::string("zoq_object.set_") + (object.field_prefix ? "zoq_field_" : "") + cpp_member_name(object);
         const std::string fallback =
             is_string_element_access(index)
                 ? "::zoq_string_set_element(" + emit_member_value(object) + ", zoq_index, zoq_value)"

@@ -1,10 +1,10 @@
 #include "backend/property_emitter.h"
 
 #include "backend/binary_emitter.h"
+#include "backend/call_emitter.h"
 #include "backend/expression_emitter.h"
 #include "backend/missing_ir.h"
 #include "backend/protected_literals.h"
-#include "frontend/cpp_identifier.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -17,16 +17,12 @@ bool is_plain_string(const IRTypeRef& type) { return type.name == "string" && !t
 
 } // namespace
 
-std::string member_identifier(const IrExpression& member) {
-    return member.text == "delete" ? "delete_key" : to_cpp_identifier(member.text);
-}
-
 std::string member_accessor_name(const IrExpression& member) {
     return member.field_prefix ? "zoq_field_" + member.text : member.text;
 }
 
 std::string emit_member_value(const IrExpression& member) {
-    const std::string field = member_identifier(member);
+    const std::string field = cpp_member_name(member);
     const std::string getter = "get_" + (member.field_prefix ? "zoq_field_" + field : field);
     return "[&]() -> decltype(auto) { if constexpr (requires { zoq_object." + getter + "(); }) return zoq_object." +
            getter + "(); else return zoq_field_value(zoq_object." + field + "); }()";
@@ -39,7 +35,7 @@ bool is_string_element_access(const IrExpression& index) {
 
 std::string emit_member_access(const IrExpression& member, GenerationContext& context) {
     const std::string getter = "get_" + member_accessor_name(member);
-    const std::string field = member_identifier(member);
+    const std::string field = cpp_member_name(member);
     const std::string name = emit_protected_literal("\"" + member.text + "\"", context);
     return "([](auto&& zoq_object) -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
            "(); }) return zoq_object." + getter + "(); else if constexpr (requires { zoq_object." + field +
@@ -50,11 +46,14 @@ std::string emit_member_access(const IrExpression& member, GenerationContext& co
 
 std::string emit_property_increment(const IrExpression& member, const std::string& op, bool prefix,
                                     GenerationContext& context) {
-    if (member.is_scope_access) fail_unsupported_expression(member);
+    if (member.is_scope_access) {
+        const std::string target = emit_qualified_member_text(member, context);
+        return prefix ? op + target : "(" + target + op + ")";
+    }
     const std::string accessor = member_accessor_name(member);
     const std::string getter = "zoq_object.get_" + accessor + "()";
     const std::string setter = "zoq_object.set_" + accessor;
-    const std::string field = "zoq_object." + member_identifier(member);
+    const std::string field = "zoq_object." + cpp_member_name(member);
     return "([](auto&& zoq_object) { if constexpr (requires { " + getter + "; " + setter + "(" + getter +
            "); }) { auto zoq_previous = " + getter + "; auto zoq_next = zoq_previous; " + op + "zoq_next; " + setter +
            "(zoq_next); return " + (prefix ? "zoq_next" : "zoq_previous") + "; } else return " +
@@ -64,7 +63,7 @@ std::string emit_property_increment(const IrExpression& member, const std::strin
 std::string emit_indexed_property(const IrExpression& index, GenerationContext& context) {
     const IrExpression& member = ir_operand(index, 0);
     const std::string& pointer = index.index->member_pointer;
-    const std::string callee = pointer.empty() ? "zoq_deref(zoq_object).get_" + member_identifier(member)
+    const std::string callee = pointer.empty() ? "zoq_deref(zoq_object).get_" + cpp_member_name(member)
                                                : "(zoq_deref(zoq_object).*" + pointer + ")";
     return "zoq_call_reversed(zoq_reversed_arguments{" +
            emit_decay_copy(emit_value_text(ir_operand(index, 1), context), index.index->index_type) + ", " +
@@ -75,7 +74,7 @@ std::string emit_indexed_property(const IrExpression& index, GenerationContext& 
 std::string emit_member_index(const IrExpression& index, GenerationContext& context) {
     const IrExpression& member = ir_operand(index, 0);
     const std::string getter =
-        "get_" + (member.field_prefix ? "zoq_field_" + member_identifier(member) : member_identifier(member));
+        "get_" + (member.field_prefix ? "zoq_field_" + cpp_member_name(member) : cpp_member_name(member));
     const std::string value = emit_member_value(member);
     const bool string_index = is_string_element_access(index) && index.operands[0].analysis_flag;
     const std::string element =

@@ -29,9 +29,6 @@ std::string emit_indexed_property(const IrExpression& index, GenerationContext& 
 // has one, else the member's own subscript.
 std::string emit_member_index(const IrExpression& index, GenerationContext& context);
 
-// The C++ field name of a member: "delete_key" for "delete".
-std::string member_identifier(const IrExpression& member);
-
 // The name after "get_"/"set_": "zoq_field_" + the script name when the
 // accessors carry the prefix, else the script name as written.
 std::string member_accessor_name(const IrExpression& member);
