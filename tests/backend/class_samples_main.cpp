@@ -28,6 +28,10 @@ static void set_level(int32 value) {
 }
 static void set_level_at(uint index, int32 value) { level = static_cast<int32>(index) * 100 + value; }
 
+namespace zoq_sample_space {
+inline int32 total = 1;
+}
+
 #include "class_samples.cpp"
 
 double Pair::area() const { return 2.5; }

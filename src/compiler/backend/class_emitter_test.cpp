@@ -207,6 +207,14 @@ TEST_F(ClassShapes, MemberDeclarations) {
         emit_member_declaration(constructor, class_, context),
         "void __zoq_construct(int32 x);\n    static ::ZOQ_NativeExecution::stack_construction<&::factory_profile, "
         "&::constructor_profile> __zoq_stack_construct(int32 x);\n    N(int32 x);");
+    LoweredParameter& count = method_record.parameters.emplace_back();
+    count.name = "count";
+    count.cpp_type = "int32";
+    count.has_default = true;
+    count.default_value.kind = ir_number;
+    count.default_value.text = "3";
+    EXPECT_EQ(emit_member_declaration(method_record, class_, context), "double area(int32 count = 3);");
+    method_record.parameters.clear();
     method_record.is_const = method_record.is_abstract = method_record.is_virtual = true;
     EXPECT_EQ(emit_member_declaration(method_record, class_, context), "virtual double area() const = 0;");
     method_record.name = "~N";

@@ -315,6 +315,35 @@ std::vector<Sample> accessor_samples() {
     };
 }
 
+// Every assignment operator on a member behind accessors, a field and a
+// statically qualified member: each form compiles.
+std::vector<std::pair<std::string, IrExpression>> operator_samples() {
+    const TokenKind operators[] = {TokenKind::assign,
+                                   TokenKind::plus_assign,
+                                   TokenKind::minus_assign,
+                                   TokenKind::star_assign,
+                                   TokenKind::slash_assign,
+                                   TokenKind::percent_assign,
+                                   TokenKind::star_star_assign,
+                                   TokenKind::amp_assign,
+                                   TokenKind::pipe_assign,
+                                   TokenKind::caret_assign,
+                                   TokenKind::shift_left_assign,
+                                   TokenKind::shift_right_assign,
+                                   TokenKind::shift_right_unsigned_assign};
+    IrExpression qualified = member("zoq_sample_space", "total");
+    qualified.is_scope_access = true;
+    qualified.spelling = "zoq_sample_space";
+    const std::pair<const char*, IrExpression> targets[] = {
+        {"accessor", member("h", "value")}, {"field", member("h", "plain")}, {"qualified", qualified}};
+    std::vector<std::pair<std::string, IrExpression>> out;
+    for (const auto& [target_name, target] : targets)
+        for (TokenKind op : operators)
+            out.emplace_back(std::string(target_name) + "_" + std::to_string(int(op)),
+                             binary(int32_t(op), target, number("2")));
+    return out;
+}
+
 void print_sample(const Sample& sample, GenerationContext& context) {
     std::string signature = sample.signature;
     signature.replace(signature.find('%'), 1, std::string("zoq_sample_") + sample.name);
@@ -336,5 +365,7 @@ int main() {
     for (const ClassDeclaration& shape : shape_classes()) std::cout << emit_script_class(shape, context) << "\n\n";
     for (const ClassDeclaration& sample : run_classes()) std::cout << emit_script_class(sample, context) << "\n\n";
     for (const Sample& sample : accessor_samples()) print_sample(sample, context);
+    for (const auto& [name, body] : operator_samples())
+        print_sample({name.c_str(), "void %(Holder& h)", body}, context);
     return 0;
 }

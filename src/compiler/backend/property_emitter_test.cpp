@@ -130,6 +130,31 @@ TEST(PropertyForms, CompoundAssignmentsThroughHelpers) {
               "([&](auto&& zoq_value) { set_level(zoq_value); })(v)");
 }
 
+// A statically qualified member: C++ operators where they mean what the
+// script means, the SDK's helpers for the others, its accessors when it has
+// them.
+TEST(PropertyForms, StaticMemberAssignment) {
+    IrExpression counter = member("count");
+    counter.is_scope_access = true;
+    counter.spelling = "Stats";
+    const std::pair<TokenKind, const char*> cases[] = {
+        {TokenKind::assign, "Stats::count = v"},
+        {TokenKind::plus_assign, "Stats::count += v"},
+        {TokenKind::slash_assign, "::zoq_divide_assign(Stats::count, v)"},
+        {TokenKind::star_star_assign, "::zoq_power_assign(Stats::count, v)"},
+        {TokenKind::shift_right_assign, "::zoq_shift_right_logical_assign(Stats::count, v)"},
+        {TokenKind::shift_right_unsigned_assign, "::zoq_shift_right_arithmetic_assign(Stats::count, v)"},
+    };
+    for (const auto& [op, text] : cases) EXPECT_EQ(emitted(binary(op, counter, name("v"))), text);
+    EXPECT_EQ(emitted(expression(ir_postfix, "++", {counter})), "(Stats::count++)");
+    EXPECT_EQ(emitted(expression(ir_unary, "--", {counter})), "--Stats::count");
+    counter.accessor_call = "Stats::get_count";
+    counter.setter_call = "Stats::set_count";
+    EXPECT_EQ(emitted(binary(TokenKind::star_star_assign, counter, name("v"))),
+              "([&](auto&& zoq_value) { auto zoq_result = ::zoq_power(Stats::get_count(), zoq_value); "
+              "Stats::set_count(zoq_result); })(v)");
+}
+
 TEST(PropertyForms, HandleAssignmentToAMember) {
     IrExpression target = member("next");
     IrExpression handle = expression(ir_unary, "@", {target});
