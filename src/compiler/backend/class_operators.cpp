@@ -24,7 +24,7 @@ constexpr OperatorPair reversed[] = {{"opAdd_r", "+"},  {"opSub_r", "-"}, {"opMu
                                      {"opMod_r", "%"},  {"opAnd_r", "&"}, {"opOr_r", "|"},  {"opXor_r", "^"},
                                      {"opShl_r", "<<"}, {"opShr_r", ">>"}};
 constexpr OperatorPair arithmetic[] = {{"opAdd", "+"}, {"opSub", "-"}, {"opMul", "*"}, {"opDiv", "/"}};
-constexpr OperatorPair ordering[] = {{"<", "<"}, {">", ">"}, {"<=", "<="}, {">=", ">="}};
+constexpr const char* ordering[] = {"<", ">", "<=", ">="};
 
 std::vector<const IrFunction*> methods(const ClassDeclaration& declaration) {
     std::vector<const IrFunction*> out;
@@ -53,10 +53,10 @@ public:
         indexing();
         equality();
         if (has("opCmp"))
-            for (const OperatorPair& pair : ordering)
-                text_ += both(std::string("template <typename ZoqOther> bool operator") + pair.symbol +
-                                  "(const ZoqOther& other)",
-                              std::string("{ return opCmp(other) ") + pair.symbol + " 0; }");
+            for (const char* symbol : ordering)
+                text_ +=
+                    both(std::string("template <typename ZoqOther> bool operator") + symbol + "(const ZoqOther& other)",
+                         std::string("{ return opCmp(other) ") + symbol + " 0; }");
         for (const OperatorPair& pair : arithmetic)
             if (has(pair.method))
                 text_ += both(std::string("template <typename ZoqOther> auto operator") + pair.symbol +
