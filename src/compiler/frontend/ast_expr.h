@@ -34,11 +34,11 @@ public:
 class IdentifierExpr : public Expr {
 public:
     std::string name;
-    std::string type_script;
-    std::string type_text;
+    SlotText type_script;
+    SlotText type_text;
     bool is_global_scope = false; // written with a leading "::"
-    std::string cpp_text;         // C++ text that replaces the name, when set
-    std::string enum_type_text;   // the enum an ambiguous value name was settled to
+    SlotText cpp_text;            // C++ text that replaces the name, when set
+    SlotText enum_type_text;      // the enum an ambiguous value name was settled to
 };
 
 class MemberAccessExpr : public Expr {
@@ -48,7 +48,7 @@ public:
     std::string member;
     SourcePosition member_position;
     bool is_scope_access = false; // "::" rather than "."
-    std::string qualifier_text;   // C++ qualifier of a scope access, when it differs
+    SlotText qualifier_text;      // C++ qualifier of a scope access, when it differs
     bool api_enum_scope = false;  // an engine enum named by its own scope
 };
 
@@ -96,7 +96,7 @@ public:
     int32_t operator_column = 0;
     TokenKind op = TokenKind::bang;
     std::unique_ptr<Expr> operand;
-    std::string type_text; // C++ type of a negation, when set
+    SlotText type_text; // C++ type of a negation, when set
 };
 
 class PostfixExpr : public Expr {
@@ -119,7 +119,7 @@ public:
     TokenKind op = TokenKind::plus;
     std::unique_ptr<Expr> left;
     std::unique_ptr<Expr> right;
-    std::string type_text; // C++ type of a mixed-sign operation, when set
+    SlotText type_text; // C++ type of a mixed-sign operation, when set
 };
 
 class ConditionalExpr : public Expr {
@@ -135,6 +135,13 @@ class IndexExpr : public Expr {
 public:
     ~IndexExpr() override { TreeTeardown()(object)(index)(more_indices); }
     bool indexed_property = false; // an indexed property accessor rather than an element
+    std::string getter_text;       // method pointers of the accessor methods
+    std::string setter_text;
+    std::string getter_function_text; // C++ names of free accessor functions
+    std::string setter_function_text;
+    std::string getter_call_text; // C++ types the index and the value are passed as
+    std::string setter_call_text;
+    std::string setter_value_text;
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;
@@ -147,6 +154,7 @@ public:
     std::string target_type;
     std::string target_script;
     std::unique_ptr<Expr> operand;
+    std::string cpp_type_text; // the C++ target, "zoq_handle<...>" when the cast gives a handle
 };
 
 class LambdaExpr : public Expr {

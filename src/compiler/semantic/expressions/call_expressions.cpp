@@ -140,7 +140,7 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
     if (!accepted)
         report_at_statement(site.context, site.model,
                             "no matching array constructor for '" +
-                                (name.type_script.empty() ? name.type_text : name.type_script) +
+                                (name.type_script.empty() ? name.type_text : name.type_script).str() +
                                 "'; use (), (length), (length, value), (array), or a list of compatible elements");
     if (accepted && list && element.is_handle)
         for (auto& item : list->elements) adopt_constructed_value(item.get());
@@ -301,6 +301,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     if (is_builtin_type_name(name.name)) return builtin_conversion(site, name);
     if (name.name == "super" && site.context.in_constructor && !site.context.current_class.empty()) {
         site.super_call = true;
+        call.base_constructor_call = true;
         const ClassInfo* own = lookup_scoped_name(site.model, site.context.current_class, std::string());
         const ClassInfo* base = own ? find_script_base_class(site.model, *own, name_scope(own->name)) : nullptr;
         return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);

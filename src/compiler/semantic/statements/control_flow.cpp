@@ -178,8 +178,7 @@ void adopt_constructed_value(Expr* expression) {
             return;
         }
         if (auto* unary = dynamic_cast<UnaryExpr*>(expression)) {
-            if (unary->op != TokenKind::at) return;
-            expression = unary->operand.get();
+            expression = unary->op == TokenKind::at ? unary->operand.get() : nullptr;
         } else if (auto* choice = dynamic_cast<ConditionalExpr*>(expression)) {
             adopt_constructed_value(choice->when_true.get());
             expression = choice->when_false.get();

@@ -30,12 +30,12 @@ bool statement_always_returns(const Stmt* statement);
 // A scope other than the innermost holds a local or parameter of the name.
 bool outer_scope_declares(const ScopeStack& scopes, const std::string& name);
 
-// Sets `adopted` on the constructor call whose value the expression hands
-// on: directly, through "@", or through either branch of a conditional.
-void adopt_constructed_value(Expr* expression);
-
 // Literals and arithmetic of literals; not nullptr, not comparisons.
 bool is_numeric_constant_expression(const Expr* expression);
+
+// Sets `adopted` on the constructor call whose value the expression hands on:
+// directly, through "@" and through both branches of a conditional.
+void adopt_constructed_value(Expr* expression);
 
 // Every returned value of the body converts to the return type; errors at
 // the return statements.

@@ -9,6 +9,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
+#include "semantic/statements/control_flow.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -68,8 +69,9 @@ void settle_enum_value_to_type(Expr* expression, const SemanticType& type, Compi
         return;
     }
     auto* identifier = dynamic_cast<IdentifierExpr*>(expression);
-    const auto report = identifier ? model.ambiguity_reports.find(identifier) : model.ambiguity_reports.end();
-    if (report == model.ambiguity_reports.end() || type.is_handle || type.is_array) return;
+    if (!identifier || type.is_handle || type.is_array) return;
+    const auto report = model.ambiguity_reports.find(identifier);
+    if (report == model.ambiguity_reports.end()) return;
     const ClassInfo* record = lookup_scoped_name(model, type.name, report->second.context);
     if (!record || !record->is_enum) return;
     for (const EnumValueInfo& value : record->enum_values) {
@@ -92,6 +94,18 @@ ExprResult resolve_ambiguous_enum_result(const ExprResult& value, Expr* expressi
     settle_enum_value_to_type(expression, target, model);
     const ExprResult* settled = model.expression_results.find(expression);
     return settled ? *settled : value;
+}
+
+void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model) {
+    const SemanticType type =
+        resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
+    if (type.is_handle || type.name == "ref") adopt_constructed_value(declaration.initializer.get());
+    declaration.ref_handle_initialised = type.is_handle && type.name == "ref" && declaration.initializer;
+    if (type.name != "ref" || type.is_handle || type.is_array || !declaration.initializer) return;
+    const bool at_name = declaration.name_position.line != 0;
+    report_error(model, declaration.file.str(), at_name ? declaration.name_position.line : declaration.line,
+                 at_name ? declaration.name_position.column : declaration.column,
+                 "No appropriate opAssign method found in 'ref' for value assignment");
 }
 
 } // namespace ZOQ::Compiler

@@ -21,10 +21,13 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
 void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
                                 const std::string& scope, CompilationModel& model);
 
-// A bare enum value name that several enums define (or a brace list of
-// them for an array type) takes the value of the type's enum; no ambiguity
-// is reported for it then.
+// A bare enum value name that several enums declare takes the declared
+// enum type; brace lists settle element by element.
 void settle_enum_value_to_type(Expr* expression, const SemanticType& type, CompilationModel& model);
+
+// The built-in ref type: constructor calls handed to a handle are adopted; a
+// ref value cannot be assigned.
+void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model);
 
 // The value of an ambiguous enum name once settled against the target; a
 // copy of the value otherwise.
