@@ -39,7 +39,9 @@
 #include <atomic>
 #include <bit>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #ifndef _WIN32
 #include <signal.h>
@@ -64,6 +66,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -220,6 +223,9 @@ public:
         return start < end ? string(value_.substr(start, end - start)) : string();
     }
     int find(const string& text, uint start = 0) const { return position(value_.find(text.value_, start)); }
+    // Every position of the text; with `overlapping` a match may start inside the previous one.
+    template <class Flag>
+    requires std::is_same_v<Flag, bool> zoq_handle<zoq_array<uint64>> find(const string& text, Flag overlapping) const;
     int find_first(const string& text, uint start = 0) const { return find(text, start); }
     int rfind(const string& text, int start = -1) const {
         return position(value_.rfind(text.value_, start < 0 ? npos : static_cast<size_type>(start)));
@@ -591,6 +597,7 @@ inline bool configure_stack(int maximum_bytes, int) {
 struct thread_state {
     int depth = 0;
     int entries = 0;
+    int64 stack_words = 0;
     const struct frame_record* innermost = nullptr;
 };
 
@@ -673,27 +680,35 @@ concept copyable_source_base = requires(Base& target, const Base& source) {
 
 class zoq_function_scope : public ZOQ_NativeExecution::frame {
 public:
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source) : source_(source) {
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source)
+        : zoq_function_scope(declaration, brief, file, source, nullptr, 0, 0, nullptr) {}
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*)
+        : zoq_function_scope(declaration, brief, file, source, nullptr, 0, 0, nullptr) {}
+    // With a profile the function's measured stack words count against the configured stack.
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
+                       int, int, const ZOQ_NativeExecution::stack_profile* profile)
+        : source_(source), words_(profile ? profile->needed : 0) {
         record.declaration = declaration;
         record.brief = brief;
         record.file = file;
-        if (source_ && ++ZOQ_NativeExecution::state().depth > limit()) {
-            ZOQ_NativeExecution::state().depth--;
+        ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
+        const int stack_limit = ZOQ_NativeExecution::configured.stack_words;
+        if ((source_ && state.depth + 1 > limit()) || (stack_limit > 0 && state.stack_words + words_ > stack_limit)) {
             source_ = false;
+            words_ = 0;
             zoq_raise("Stack overflow");
         }
+        if (source_) state.depth++;
+        state.stack_words += words_;
     }
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*)
-        : zoq_function_scope(declaration, brief, file, source) {}
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
-                       int, int, const ZOQ_NativeExecution::stack_profile*)
-        : zoq_function_scope(declaration, brief, file, source) {}
     ~zoq_function_scope() {
+        ZOQ_NativeExecution::state().stack_words -= words_;
         if (source_) ZOQ_NativeExecution::state().depth--;
     }
 
 private:
     bool source_;
+    uint32 words_;
     // Without a configured limit, recursion stops well before the reserved stack is used up.
     static int limit() {
         const int configured = ZOQ_NativeExecution::configured.call_frames;
@@ -834,6 +849,11 @@ struct shutdown_collection {
 } // namespace ZOQ_GC
 
 template <class T>
+struct zoq_is_handle : std::false_type {};
+template <class T>
+struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
+
+template <class T>
 class zoq_handle {
 public:
     using element_type = T;
@@ -846,6 +866,21 @@ public:
     zoq_handle& operator=(std::nullptr_t) {
         object_.reset();
         return *this;
+    }
+    // A class with an opAssign of other types takes such values into the referenced object.
+    template <class V>
+    requires(requires { typename T::zoq_script_assignment; } && !zoq_is_handle<std::remove_cvref_t<V>>::value &&
+             !std::is_same_v<std::remove_cvref_t<V>, std::shared_ptr<T>>)
+    zoq_handle& operator=(const V& value) {
+        *checked() = value;
+        return *this;
+    }
+    // A class with an implicit conversion converts through the object, to exactly that type.
+    template <class U>
+    requires(requires { typename T::zoq_script_conversion_type; } &&
+             std::is_same_v<U, typename T::zoq_script_conversion_type>)
+    operator U() const {
+        return static_cast<U>(*checked());
     }
 
     T* get() const { return object_.get(); }
@@ -878,11 +913,6 @@ private:
         return object_.get();
     }
 };
-
-template <class T>
-struct zoq_is_handle : std::false_type {};
-template <class T>
-struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
 
 // Allocates a script object in two phases: the storage under a shared owner, then the script
 // constructor. A failed constructor releases the object without running its destructor body.
@@ -1551,6 +1581,16 @@ T zoq_list_convert(E&& element) {
         return T(std::forward<E>(element));
 }
 
+// A random index in 0..upper from the program's default generator (defined with the engine API).
+int zoq_default_random_index(int upper);
+template <class Generator>
+int zoq_generator_index(const Generator& generator, int upper) {
+    if constexpr (zoq_is_handle<Generator>::value)
+        return static_cast<int>(generator->range(0, upper));
+    else
+        return static_cast<int>(generator.range(0, upper));
+}
+
 template <class T>
 class zoq_array {
     using slot = std::conditional_t<std::is_same_v<T, bool>, struct zoq_bool_slot, T>;
@@ -1642,6 +1682,17 @@ public:
     }
     void sort() { sort_ascending(); }
     void reverse() { std::reverse(items_.begin(), items_.end()); }
+    // Random element and shuffle, with the default generator or an object with range(int, int).
+    const T& random() const { return random_with(&zoq_default_random_index); }
+    template <class Generator>
+    const T& random(const Generator& generator) const {
+        return random_with([&](int upper) { return zoq_generator_index(generator, upper); });
+    }
+    void shuffle() { shuffle_with(&zoq_default_random_index); }
+    template <class Generator>
+    void shuffle(const Generator& generator) {
+        shuffle_with([&](int upper) { return zoq_generator_index(generator, upper); });
+    }
     T& front() { return (*this)[0]; }
     T& back() {
         if (items_.empty()) zoq_raise("Index out of bounds");
@@ -1664,6 +1715,21 @@ public:
 
 private:
     std::vector<slot> items_;
+
+    template <class Pick>
+    const T& random_with(Pick pick) const {
+        if (items_.empty()) zoq_raise("Cannot get random element from empty array");
+        return (*this)[pick(static_cast<int>(items_.size() - 1))];
+    }
+    // Fisher-Yates from the end; an index outside 0..i stops it with the swaps made so far.
+    template <class Pick>
+    void shuffle_with(Pick pick) {
+        for (std::size_t i = items_.size(); i-- > 1;) {
+            const int j = pick(static_cast<int>(i));
+            if (j < 0 || static_cast<std::size_t>(j) > i) zoq_raise("random generator returned an index out of range");
+            std::swap(items_[i], items_[static_cast<std::size_t>(j)]);
+        }
+    }
 
     static slot make_slot(const T& value) {
         if constexpr (std::is_same_v<T, bool>)
@@ -1731,6 +1797,17 @@ auto zoq_native_template_factory(const char* declaration) {
             return V(std::forward<decltype(arguments)>(arguments)...);
         }
     };
+}
+
+template <class Flag>
+requires std::is_same_v<Flag, bool> zoq_handle<zoq_array<uint64>> string::find(const string& text,
+                                                                                Flag overlapping) const {
+    auto positions = zoq_make_handle<zoq_array<uint64>>();
+    if (text.value_.empty()) return positions;
+    const size_type step = overlapping ? 1 : text.value_.size();
+    for (size_type at = value_.find(text.value_); at != npos; at = value_.find(text.value_, at + step))
+        positions->insert_last(at);
+    return positions;
 }
 
 inline zoq_handle<zoq_array<string>> string::split(const string& delimiter, bool full, bool allow_blanks) const {
@@ -1993,6 +2070,94 @@ private:
 
 inline zoq_array<string> ARGS;
 inline string COMMAND_LINE;
+
+// "async" and "async<T>": a function run with its arguments on a worker thread. The value it
+// returns is kept as an "any"; a script exception it raises makes the work fail with its text.
+// Releasing the object waits for the work. The plain "async" is async<void>.
+template <class T>
+class async : public zoq_managed_object {
+public:
+    template <class Function, class... Args>
+    explicit async(Function&& function, Args&&... args) {
+        worker_ = std::thread([this, function = std::decay_t<Function>(std::forward<Function>(function)),
+                               arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
+            run([&] { return std::apply(function, arguments); });
+        });
+    }
+    async(const async&) = delete;
+    ~async() override {
+        if (worker_.get_id() == std::this_thread::get_id())
+            worker_.detach();
+        else if (worker_.joinable())
+            worker_.join();
+    }
+    void wait() const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return complete_; });
+    }
+    void wait(uint milliseconds) const { try_wait(milliseconds); }
+    bool try_wait(uint milliseconds = 0) const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return finished_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return complete_; });
+    }
+    bool complete() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return complete_;
+    }
+    bool get_complete() const { return complete(); }
+    bool failed() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failed_;
+    }
+    bool get_failed() const { return failed(); }
+    string get_exception() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return exception_;
+    }
+    // Waits for the work; empty when it failed or returned nothing.
+    any get_value() const {
+        wait();
+        return value_;
+    }
+
+private:
+    template <class Body>
+    void run(Body&& body) {
+        any value;
+        string exception;
+        bool failed = false;
+        try {
+            ZOQ_NativeExecution::entry guard;
+            guard.require_admitted();
+            if constexpr (std::is_void_v<decltype(body())>)
+                body();
+            else
+                value.store(body());
+        } catch (const zoq_script_error& error) {
+            failed = true;
+            exception = error.text();
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            exception = "Out of memory";
+        } catch (...) {
+            failed = true;
+            exception = "Unknown exception";
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        value_ = std::move(value);
+        exception_ = std::move(exception);
+        failed_ = failed;
+        complete_ = true;
+        finished_.notify_all();
+    }
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable finished_;
+    bool complete_ = false, failed_ = false;
+    string exception_;
+    any value_;
+    std::thread worker_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Helpers of generated classes
