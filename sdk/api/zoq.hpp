@@ -311,6 +311,35 @@ public:
         value_[index] = value.value_.empty() ? '\0' : value.value_[0];
     }
     string casefold() const { return lower(); }
+    string to_nfc() const { return normalized(0, "to_nfc"); }
+    string to_nfd() const { return normalized(1, "to_nfd"); }
+    string to_nfkc() const { return normalized(2, "to_nfkc"); }
+    string to_nfkd() const { return normalized(3, "to_nfkd"); }
+    string to_unaccented() const { return normalized(4, "to_unaccented"); }
+    bool is_nfc() const { return to_nfc() == *this; }
+    bool is_nfd() const { return to_nfd() == *this; }
+    bool is_nfkc() const { return to_nfkc() == *this; }
+    bool is_nfkd() const { return to_nfkd() == *this; }
+    // The general category of the first character (0, unassigned, for empty text).
+    int general_category() const {
+        const std::vector<uint32> points = code_points();
+        return points.empty() ? 0 : zoq_runtime_unicode_category(points[0]);
+    }
+    // Character properties hold when the text has characters and every one has the property.
+    bool is_numeric() const { return all_points([](uint32 c) { return category_in(c, 9, 11); }); }
+    bool is_reserved() const {
+        return all_points([](uint32 c) { return category_in(c, 0, 0) && !noncharacter(c) && c < 0x110000; });
+    }
+    bool is_valid_char() const { return all_points([](uint32 c) { return scalar(c) && !noncharacter(c); }); }
+    bool is_valid_scalar() const { return all_points(&scalar); }
+    bool is_supplementary() const { return all_points([](uint32 c) { return c >= 0x10000 && c < 0x110000; }); }
+    bool is_noncharacter() const { return all_points(&noncharacter); }
+    bool is_surrogate() const { return all_points([](uint32 c) { return c >= 0xD800 && c < 0xE000; }); }
+    bool is_private_use() const { return all_points([](uint32 c) { return category_in(c, 29, 29); }); }
+    bool is_control() const { return all_points([](uint32 c) { return category_in(c, 26, 26); }); }
+    // The script property needs data this runtime does not have.
+    string get_script() const { zoq_raise("get_script is not available in this runtime"); }
+    bool has_script(const string&) const { zoq_raise("has_script is not available in this runtime"); }
     string titlecase() const {
         std::string result = value_;
         bool start = true;
@@ -500,6 +529,45 @@ private:
     static string zoq_string_element_of(const string& text, uint index) {
         if (index >= text.value_.size()) zoq_raise("Index out of bounds");
         return text.value_.substr(index, 1);
+    }
+    // Code points, surrogates included; a byte that starts no sequence reads as 0x110000.
+    std::vector<uint32> code_points() const {
+        std::vector<uint32> points;
+        for (size_type at = 0; at < value_.size();) {
+            const unsigned char lead = static_cast<unsigned char>(value_[at]);
+            const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+            uint32 code = length == 1 ? lead : lead & (0x7Fu >> length);
+            bool valid = length > 0 && at + length <= value_.size();
+            for (int i = 1; valid && i < length; i++) {
+                valid = (static_cast<unsigned char>(value_[at + i]) & 0xC0) == 0x80;
+                code = code << 6 | (static_cast<unsigned char>(value_[at + i]) & 0x3F);
+            }
+            points.push_back(valid && code < 0x110000 ? code : 0x110000);
+            at += valid ? length : 1;
+        }
+        return points;
+    }
+    template <class Test>
+    bool all_points(Test test) const {
+        const std::vector<uint32> points = code_points();
+        return !points.empty() && std::all_of(points.begin(), points.end(), test);
+    }
+    static bool category_in(uint32 code, int first, int last) {
+        const int category = code < 0x110000 ? zoq_runtime_unicode_category(code) : -1;
+        return category >= first && category <= last;
+    }
+    static bool scalar(uint32 code) { return code < 0x110000 && (code < 0xD800 || code >= 0xE000); }
+    static bool noncharacter(uint32 code) {
+        return code < 0x110000 && ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE);
+    }
+    string normalized(int form, const char* name) const {
+        zoq_bind_text_result out{};
+        const int status = zoq_runtime_unicode_normalize(value_.data(), value_.size(), form, &out);
+        if (status == 1) zoq_raise(std::string(name) + " is not available in this runtime");
+        if (status != 0) zoq_raise("Out of memory");
+        string result(out.data, out.size);
+        zoq_runtime_free(out.data);
+        return result;
     }
     static unsigned char lower_byte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
     static unsigned char upper_byte(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }

@@ -71,6 +71,47 @@ void check_positions() {
     check(text.find(string("b"), 2) == 3, "find from a start still gives one index");
 }
 
+void check_unicode() {
+    struct form {
+        string (string::*convert)() const;
+        const char *input, *expected, *what;
+    };
+    const form forms[] = {
+        {&string::to_nfd, "\xC3\xA9", "e\xCC\x81", "canonical decomposition"},
+        {&string::to_nfc, "e\xCC\x81", "\xC3\xA9", "canonical composition"},
+        {&string::to_nfc, "a\xCC\xA3\xCC\x87", "\xE1\xBA\xA1\xCC\x87", "marks reordered, then composed"},
+        {&string::to_nfc, "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", "\xEA\xB0\x81", "Hangul jamo compose"},
+        {&string::to_nfd, "\xEA\xB0\x81", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", "Hangul syllables decompose"},
+        {&string::to_nfkc, "\xEF\xAC\x81 \xE2\x91\xA0", "fi 1", "compatibility forms"},
+        {&string::to_nfc, "\xE2\x84\xAB", "\xC3\x85", "a singleton is not recomposed"},
+        {&string::to_unaccented,
+         "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e",
+         "Creme brulee", "accents dropped"},
+        {&string::to_nfc,
+         "a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b",
+         "a stray byte becomes U+FFFD"},
+    };
+    for (const form& f : forms) check((string(f.input).*f.convert)() == string(f.expected), f.what);
+    check(string("\xC3\xA9").is_nfc() && !string("e\xCC\x81").is_nfc() && string("e\xCC\x81").is_nfd(),
+          "normal-form tests");
+    check(string("A").general_category() == 1 && string("\xC3\xA9").general_category() == 2 &&
+              string("\xE2\x82\xAC").general_category() == 20 && string().general_category() == 0,
+          "general categories");
+    check(string("12\xD9\xA3\xE2\x85\xA0").is_numeric() && !string("1a").is_numeric() && !string().is_numeric(),
+          "numeric characters");
+    check(string("\xED\xA0\x80").is_surrogate() && !string("\xED\xA0\x80").is_valid_scalar() &&
+              string("\xEF\xB7\x90").is_noncharacter() && !string("\xEF\xB7\x90").is_valid_char() &&
+              string("\xF0\x9F\x98\x80").is_supplementary() && string("\xEE\x80\x80").is_private_use() &&
+              string("\x01\x1F").is_control() && string("\xF1\x90\x80\x80").is_reserved(),
+          "character properties");
+    check(raised([] { string("a").get_script(); }) == "get_script is not available in this runtime",
+          "script property unavailable");
+}
+
 struct FirstPick {
     int range(int, int) const { return 0; }
 };
@@ -137,6 +178,7 @@ int main() {
     check_limits();
     check_handle_conversions();
     check_positions();
+    check_unicode();
     check_randomness();
     check_async();
     std::printf(failures ? "%d failures\n" : "language runtime checks passed\n", failures);

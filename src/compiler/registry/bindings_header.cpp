@@ -116,16 +116,7 @@ const char* const header_prologue =
 #pragma once
 
 extern "C" {
-struct zoq_bind_text {
-    const char* data;
-    size_t size;
-};
-struct zoq_bind_text_result {
-    char* data;
-    size_t size;
-};
 const char* zoq_runtime_last_error(void);
-void zoq_runtime_free(void* data);
 )";
 
 const char* const header_helpers = R"(}
