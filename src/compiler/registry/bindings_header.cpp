@@ -102,10 +102,15 @@ std::string bindings_header_text(const std::vector<RuntimeEntry>& entries, const
     const KnownTypes known = known_types(tables);
     text += bindings_types_text(tables, known, sdk_names, runtime_names) + "\n// Engine global functions.\n";
     std::set<std::string> signatures;
-    for (const ApiFunction& row : functions)
-        if (runtime_names.contains(row.native_name) && !sdk_names.contains(row.name) && !is_c_library_name(row.name))
-            if (std::optional<ForwardedFunction> function = forward_function(row, nullptr, known, signatures))
+    // Rows the SDK implements itself and does not (yet) declare raise "not available".
+    for (const ApiFunction& row : functions) {
+        const bool runtime = runtime_names.contains(row.native_name);
+        const bool sdk_bodied =
+            row.native_name.starts_with("zoq_bind_sdk_") || row.native_name.starts_with("zoq_vusk_");
+        if ((runtime || sdk_bodied) && !sdk_names.contains(row.name) && !is_c_library_name(row.name))
+            if (std::optional<ForwardedFunction> function = forward_function(row, nullptr, known, signatures, runtime))
                 text += function->declaration;
+    }
     return text;
 }
 

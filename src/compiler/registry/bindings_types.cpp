@@ -220,8 +220,10 @@ std::optional<ForwardedFunction> forward_function(const ApiFunction& row, const 
     std::string head, defaults_head, setup, arguments = owner ? "zoq_bind_self(this)" : "";
     for (size_t i = 0; i < parameters.size(); ++i) {
         const std::string argument = "a" + std::to_string(i);
-        const std::string declared = (i ? ", " : "") + parameters[i].cpp.cpp_type + " " + argument;
-        head += runtime_entry ? declared : (i ? ", " : "") + parameters[i].cpp.cpp_type;
+        // A body that only raises names no parameter.
+        const std::string declared =
+            (i ? ", " : "") + parameters[i].cpp.cpp_type + (runtime_entry ? " " + argument : std::string());
+        head += declared;
         defaults_head += declared;
         if (i >= first_default)
             defaults_head += " = " + default_text(parameters[i], row.parameters[i].default_value, known);
