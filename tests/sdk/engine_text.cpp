@@ -54,6 +54,13 @@ int main() {
     check(string_base32_normalize("mzxq-6y") == "MZXQ6Y==" &&
               raised([] { string_base32_decode("MZ1Q"); }) == "invalid Base32 text",
           "base32 normal form and malformed text");
+    check(regexp_match("abc123", "[a-z]+\\d+") && !regexp_match("abc123x", "[a-z]+\\d+") &&
+              regexp_search("xx abc yy", "ABC", RE_CASELESS) && !regexp_search("xx abc yy", "ABC") &&
+              regexp_search("a\nb", "^b$", RE_MULTILINE),
+          "regexp match and search");
+    check(regexp_replace("2024-01-31", "(\\d+)-(\\d+)-(\\d+)", "$3.$2.$1") == "31.01.2024", "regexp replace");
+    check(raised([] { regexp_match("x", "(unclosed"); }) == "invalid regular expression: (unclosed",
+          "a malformed pattern");
     std::printf(failures ? "%d failures\n" : "engine text passed\n", failures);
     return failures ? 1 : 0;
 }
