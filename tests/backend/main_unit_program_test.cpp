@@ -67,6 +67,7 @@ std::string program_text(const ProgramCase& test, std::deque<IrFunction>& functi
         return record.name == "main" ? "static " + record.return_type_text + " zoq_main();\n"
                                      : std::string("static void on_exit();\n");
     };
+    writers.forward_declaration = [](IrFunction&, GenerationContext&) { return std::string(); };
     writers.definition = [&](IrFunction& record, GenerationContext&) {
         if (record.name == "on_exit")
             return std::string("static void on_exit() { ::println(string(\"on_exit\", 7)); }\n");

@@ -188,6 +188,19 @@ std::string in_namespace(const std::string& path, const std::string& text) {
     return "namespace " + mangle_namespace(to_cpp_identifier(path)) + " {\n" + text + "}\n";
 }
 
+// A function or method whose body is native C++ anywhere in the program:
+// the definitions are then written in declaration order.
+bool has_native_body(const std::vector<ProgramDeclaration>& declarations) {
+    bool found = false;
+    walk(declarations, "", [&](const ProgramDeclaration& declaration, const std::string&) {
+        if (declaration.kind == declaration_function && declaration.function->native_body) found = true;
+        if (declaration.kind != declaration_class) return;
+        for (const ClassMember& member : declaration.class_declaration->members)
+            if (member.method && member.method->native_body) found = true;
+    });
+    return found;
+}
+
 class MainUnitRun {
 public:
     MainUnitRun(const DeclarationWriters& writers, const ProgramEmission& emission)
@@ -222,31 +235,47 @@ public:
 
 private:
     std::string declarations() {
-        std::string types, prototypes, classes, globals, releases, definitions;
+        std::string types, prototypes, classes, forwards, globals, releases;
+        std::string ordered, top_methods, top_functions; // definitions
+        const bool declaration_order = has_native_body(emission_.declarations);
         walk(emission_.declarations, "", [&](const ProgramDeclaration& declaration, const std::string& path) {
+            const bool in_order = declaration_order || !path.empty();
             switch (declaration.kind) {
             case declaration_type:
                 types += in_namespace(
                     path,
                     write(writers_.type, *declaration.type_declaration, context_, "type declaration emission") + "\n");
                 break;
-            case declaration_class:
-                classes += in_namespace(
-                    path,
-                    write(writers_.script_class, *declaration.class_declaration, context_, "class emission") + "\n\n");
+            case declaration_class: {
+                ClassDeclaration& record = *declaration.class_declaration;
+                classes +=
+                    in_namespace(path, write(writers_.script_class, record, context_, "class emission") + "\n\n");
+                const std::string methods = write(writers_.methods, record, context_, "class emission");
+                if (in_order)
+                    ordered += in_namespace(path, methods + "\n");
+                else if (!methods.empty())
+                    top_methods += methods + "\n";
                 break;
+            }
             case declaration_variables:
                 for (IrStatement* variable : declaration.variables) {
                     globals += in_namespace(
                         path, write(writers_.global, *variable, context_, "global variable emission") + "\n");
                 }
                 break;
-            case declaration_function:
-                if (!declaration.function->has_definition) break;
-                prototypes +=
-                    in_namespace(path, write(writers_.prototype, *declaration.function, context_, "function emission"));
-                definitions += in_namespace(
-                    path, write(writers_.definition, *declaration.function, context_, "function emission"));
+            case declaration_function: {
+                IrFunction& function = *declaration.function;
+                prototypes += in_namespace(path, write(writers_.prototype, function, context_, "function emission"));
+                forwards +=
+                    in_namespace(path, write(writers_.forward_declaration, function, context_, "function emission"));
+                if (!function.has_definition) break;
+                const std::string definition =
+                    in_namespace(path, write(writers_.definition, function, context_, "function emission"));
+                (in_order ? ordered : top_functions) += definition;
+                break;
+            }
+            case declaration_empty:
+                (in_order ? ordered : top_functions) += in_namespace(path, ";\n\n");
                 break;
             default:
                 break;
@@ -256,11 +285,13 @@ private:
         text += "inline volatile unsigned zoq_global_initialization_sequence = 0;\n"
                 "inline void zoq_global_initialization_barrier() noexcept { zoq_global_initialization_sequence = "
                 "zoq_global_initialization_sequence + 1; }\n\n";
-        text += prototypes + "\n" + classes;
+        text += prototypes + "\n" + classes + forwards + "\n";
         if (!context_.scripting_api) text += "static ::ZOQ_GC::shutdown_collection zoq_gc_shutdown_collection;\n";
         text += globals;
         if (!context_.scripting_api) text += "static void zoq_release_globals() noexcept {" + releases + " }\n";
-        return text + "\n" + definitions;
+        text += "\n" + ordered;
+        if (!declaration_order) text += top_methods + "\n" + top_functions;
+        return text;
     }
 
     const DeclarationWriters& writers_;

@@ -17,10 +17,12 @@ namespace ZOQ::Compiler {
 struct CompilerOptions;
 
 struct DeclarationWriters {
-    std::function<std::string(IrFunction&, GenerationContext&)> prototype;  // a free function's declaration
-    std::function<std::string(IrFunction&, GenerationContext&)> definition; // a free function's definition
+    std::function<std::string(IrFunction&, GenerationContext&)> prototype;           // without default arguments
+    std::function<std::string(IrFunction&, GenerationContext&)> forward_declaration; // with default arguments
+    std::function<std::string(IrFunction&, GenerationContext&)> definition;          // a free function's definition
     std::function<std::string(IrStatement&, GenerationContext&)> global;    // one global variable's definition
     std::function<std::string(ClassDeclaration&, GenerationContext&)> script_class;
+    std::function<std::string(ClassDeclaration&, GenerationContext&)> methods; // out-of-class method definitions
     std::function<std::string(TypeDeclaration&, GenerationContext&)> type;
 };
 

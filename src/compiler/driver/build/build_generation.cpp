@@ -1,4 +1,5 @@
 #include "backend/cpp_backend.h"
+#include "backend/function_emitter.h"
 #include "backend/main_unit.h"
 #include "backend/variable_emitter.h"
 #include "driver/build/build_phases.h"
@@ -24,6 +25,21 @@ bool generate_program_phase(BuildRecords& build) {
     DeclarationWriters writers;
     writers.global = [](IrStatement& variable, GenerationContext& context) {
         return emit_global_definition(variable, context);
+    };
+    const auto declaration_line = [](bool with_defaults) {
+        return [with_defaults](IrFunction& function, GenerationContext& context) {
+            const std::string text = emit_function_forward_declaration(function, with_defaults, context);
+            return text.empty() ? text : text + "\n";
+        };
+    };
+    writers.prototype = declaration_line(false);
+    writers.forward_declaration = declaration_line(true);
+    writers.definition = [](IrFunction& function, GenerationContext& context) {
+        const std::string text = emit_function_declaration(function, context);
+        return text.empty() ? text : text + "\n\n";
+    };
+    writers.methods = [](ClassDeclaration& record, GenerationContext& context) {
+        return emit_class_method_definitions(record, context);
     };
     CppMainUnit emitter(std::move(writers));
     BackendRequest request;
