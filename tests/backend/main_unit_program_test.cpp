@@ -23,7 +23,8 @@ struct ProgramCase {
     const char* arguments = "";
     int status = 0;
     const char* output = "";
-    const char* error = ""; // a text standard error must hold
+    const char* error = "";       // a text standard error must hold
+    const char* global_name = ""; // of the global, released at the end
 };
 
 const ProgramCase cases[] = {
@@ -32,10 +33,10 @@ const ProgramCase cases[] = {
     {"int64_main", "int64", "{ return int64(3); }", "", false, "", 3, "", ""},
     {"throwing_global", "void", "{ ::println(string(\"unreached\", 9)); }",
      "static int thrower = [] () -> int { throw std::runtime_error(\"boom\"); }();", false, "", 70, "",
-     "Fatal ZOQ initialization error: boom\n"},
+     "Fatal ZOQ initialization error: boom\n", "thrower"},
     {"shutdown_order", "void", "{ ::println(string(\"main\", 4)); }",
      "struct Released { ~Released() { ::println(string(\"released\", 8)); } } released;", true, "", 0,
-     "main\non_exit\nreleased\n", ""},
+     "main\non_exit\nreleased\n", "", "released"},
     {"arguments", "void", "{ ::println(ARGS.length()); ::println(COMMAND_LINE); }", "", false,
      " one 'two words' \xc3\xa9t\xc3\xa9", 0, "4\none two words \xc3\xa9t\xc3\xa9\n", ""},
 };
@@ -89,6 +90,8 @@ void check_target(const std::string& target, const std::string& runner) {
         SCOPED_TRACE(std::string(test.name) + " " + target);
         std::deque<IrFunction> functions;
         IrStatement global;
+        global.text = test.global_name;
+        global.is_global = true;
         write_file(scratch / (std::string(test.name) + ".cpp"), program_text(test, functions, global));
         const std::string executable = dir + "/" + test.name + (windows ? ".exe" : "");
         const std::string compile = "TMPDIR=" + dir + " " + ZOQ_PATH +

@@ -1,9 +1,12 @@
 #include "backend/main_unit.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "backend/class_order.h"
 #include "backend/generation_context.h"
 #include "backend/protected_literals.h"
+#include "backend/variable_emitter.h"
 #include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
@@ -235,8 +238,10 @@ public:
 
 private:
     std::string declarations() {
-        std::string types, prototypes, classes, forwards, globals, releases;
+        std::string types, prototypes, classes, forwards;
         std::string ordered, top_methods, top_functions; // definitions
+        std::vector<ClassDeclaration*> top_classes;
+        std::vector<std::pair<std::string, IrStatement*>> globals;
         const bool declaration_order = has_native_body(emission_.declarations);
         walk(emission_.declarations, "", [&](const ProgramDeclaration& declaration, const std::string& path) {
             const bool in_order = declaration_order || !path.empty();
@@ -248,8 +253,10 @@ private:
                 break;
             case declaration_class: {
                 ClassDeclaration& record = *declaration.class_declaration;
-                classes +=
-                    in_namespace(path, write(writers_.script_class, record, context_, "class emission") + "\n\n");
+                if (path.empty())
+                    top_classes.push_back(&record);
+                else
+                    classes += in_namespace(path, class_text(record));
                 const std::string methods = write(writers_.methods, record, context_, "class emission");
                 if (in_order)
                     ordered += in_namespace(path, methods + "\n");
@@ -258,10 +265,7 @@ private:
                 break;
             }
             case declaration_variables:
-                for (IrStatement* variable : declaration.variables) {
-                    globals += in_namespace(
-                        path, write(writers_.global, *variable, context_, "global variable emission") + "\n");
-                }
+                for (IrStatement* variable : declaration.variables) globals.emplace_back(path, variable);
                 break;
             case declaration_function: {
                 IrFunction& function = *declaration.function;
@@ -285,12 +289,39 @@ private:
         text += "inline volatile unsigned zoq_global_initialization_sequence = 0;\n"
                 "inline void zoq_global_initialization_barrier() noexcept { zoq_global_initialization_sequence = "
                 "zoq_global_initialization_sequence + 1; }\n\n";
-        text += prototypes + "\n" + classes + forwards + "\n";
+        text += prototypes + "\n";
+        const std::vector<ClassDeclaration*> class_order = order_classes(top_classes);
+        for (ClassDeclaration* record : class_order) text += class_text(*record);
+        text += classes + emit_class_registrations(class_order) + forwards + "\n";
         if (!context_.scripting_api) text += "static ::ZOQ_GC::shutdown_collection zoq_gc_shutdown_collection;\n";
-        text += globals;
-        if (!context_.scripting_api) text += "static void zoq_release_globals() noexcept {" + releases + " }\n";
+        text += global_definitions(globals);
+        if (!context_.scripting_api) {
+            text += "static void zoq_release_globals() noexcept {";
+            for (const auto& [path, variable] : globals) text += emit_global_release(path, *variable);
+            text += " }\n";
+        }
         text += "\n" + ordered;
         if (!declaration_order) text += top_methods + "\n" + top_functions;
+        return text;
+    }
+
+    std::string class_text(ClassDeclaration& record) {
+        return write(writers_.script_class, record, context_, "class emission") + "\n\n";
+    }
+
+    // In initialisation order, each in its own namespace block; the globals
+    // of the scripting-API library are defined by its own unit.
+    std::string global_definitions(std::vector<std::pair<std::string, IrStatement*>> globals) {
+        std::stable_sort(globals.begin(), globals.end(), [](const auto& left, const auto& right) {
+            return left.second->initialization_order < right.second->initialization_order;
+        });
+        std::string text;
+        for (const auto& [path, variable] : globals) {
+            const std::string definition = variable->provided_by_library
+                                               ? ""
+                                               : write(writers_.global, *variable, context_, "global variable emission");
+            text += in_namespace(path, definition + "\n");
+        }
         return text;
     }
 

@@ -1,6 +1,8 @@
+#include "backend/class_emitter.h"
 #include "backend/cpp_backend.h"
 #include "backend/function_emitter.h"
 #include "backend/main_unit.h"
+#include "backend/type_emitter.h"
 #include "backend/variable_emitter.h"
 #include "driver/build/build_phases.h"
 #include "driver/build/diagnostics_report.h"
@@ -25,6 +27,12 @@ bool generate_program_phase(BuildRecords& build) {
     DeclarationWriters writers;
     writers.global = [](IrStatement& variable, GenerationContext& context) {
         return emit_global_definition(variable, context);
+    };
+    writers.script_class = [](ClassDeclaration& record, GenerationContext& context) {
+        return emit_script_class(record, context);
+    };
+    writers.type = [](TypeDeclaration& record, GenerationContext& context) {
+        return emit_type_declaration(record, context);
     };
     const auto declaration_line = [](bool with_defaults) {
         return [with_defaults](IrFunction& function, GenerationContext& context) {
