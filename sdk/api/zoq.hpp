@@ -39,7 +39,9 @@
 #include <atomic>
 #include <bit>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #ifndef _WIN32
 #include <signal.h>
@@ -64,6 +66,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -220,6 +223,9 @@ public:
         return start < end ? string(value_.substr(start, end - start)) : string();
     }
     int find(const string& text, uint start = 0) const { return position(value_.find(text.value_, start)); }
+    // Every position of the text; with `overlapping` a match may start inside the previous one.
+    template <class Flag>
+    requires std::is_same_v<Flag, bool> zoq_handle<zoq_array<uint64>> find(const string& text, Flag overlapping) const;
     int find_first(const string& text, uint start = 0) const { return find(text, start); }
     int rfind(const string& text, int start = -1) const {
         return position(value_.rfind(text.value_, start < 0 ? npos : static_cast<size_type>(start)));
@@ -305,6 +311,35 @@ public:
         value_[index] = value.value_.empty() ? '\0' : value.value_[0];
     }
     string casefold() const { return lower(); }
+    string to_nfc() const { return normalized(0, "to_nfc"); }
+    string to_nfd() const { return normalized(1, "to_nfd"); }
+    string to_nfkc() const { return normalized(2, "to_nfkc"); }
+    string to_nfkd() const { return normalized(3, "to_nfkd"); }
+    string to_unaccented() const { return normalized(4, "to_unaccented"); }
+    bool is_nfc() const { return to_nfc() == *this; }
+    bool is_nfd() const { return to_nfd() == *this; }
+    bool is_nfkc() const { return to_nfkc() == *this; }
+    bool is_nfkd() const { return to_nfkd() == *this; }
+    // The general category of the first character (0, unassigned, for empty text).
+    int general_category() const {
+        const std::vector<uint32> points = code_points();
+        return points.empty() ? 0 : zoq_runtime_unicode_category(points[0]);
+    }
+    // Character properties hold when the text has characters and every one has the property.
+    bool is_numeric() const { return all_points([](uint32 c) { return category_in(c, 9, 11); }); }
+    bool is_reserved() const {
+        return all_points([](uint32 c) { return category_in(c, 0, 0) && !noncharacter(c) && c < 0x110000; });
+    }
+    bool is_valid_char() const { return all_points([](uint32 c) { return scalar(c) && !noncharacter(c); }); }
+    bool is_valid_scalar() const { return all_points(&scalar); }
+    bool is_supplementary() const { return all_points([](uint32 c) { return c >= 0x10000 && c < 0x110000; }); }
+    bool is_noncharacter() const { return all_points(&noncharacter); }
+    bool is_surrogate() const { return all_points([](uint32 c) { return c >= 0xD800 && c < 0xE000; }); }
+    bool is_private_use() const { return all_points([](uint32 c) { return category_in(c, 29, 29); }); }
+    bool is_control() const { return all_points([](uint32 c) { return category_in(c, 26, 26); }); }
+    // The script property needs data this runtime does not have.
+    string get_script() const { zoq_raise("get_script is not available in this runtime"); }
+    bool has_script(const string&) const { zoq_raise("has_script is not available in this runtime"); }
     string titlecase() const {
         std::string result = value_;
         bool start = true;
@@ -495,6 +530,45 @@ private:
         if (index >= text.value_.size()) zoq_raise("Index out of bounds");
         return text.value_.substr(index, 1);
     }
+    // Code points, surrogates included; a byte that starts no sequence reads as 0x110000.
+    std::vector<uint32> code_points() const {
+        std::vector<uint32> points;
+        for (size_type at = 0; at < value_.size();) {
+            const unsigned char lead = static_cast<unsigned char>(value_[at]);
+            const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+            uint32 code = length == 1 ? lead : lead & (0x7Fu >> length);
+            bool valid = length > 0 && at + length <= value_.size();
+            for (int i = 1; valid && i < length; i++) {
+                valid = (static_cast<unsigned char>(value_[at + i]) & 0xC0) == 0x80;
+                code = code << 6 | (static_cast<unsigned char>(value_[at + i]) & 0x3F);
+            }
+            points.push_back(valid && code < 0x110000 ? code : 0x110000);
+            at += valid ? length : 1;
+        }
+        return points;
+    }
+    template <class Test>
+    bool all_points(Test test) const {
+        const std::vector<uint32> points = code_points();
+        return !points.empty() && std::all_of(points.begin(), points.end(), test);
+    }
+    static bool category_in(uint32 code, int first, int last) {
+        const int category = code < 0x110000 ? zoq_runtime_unicode_category(code) : -1;
+        return category >= first && category <= last;
+    }
+    static bool scalar(uint32 code) { return code < 0x110000 && (code < 0xD800 || code >= 0xE000); }
+    static bool noncharacter(uint32 code) {
+        return code < 0x110000 && ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE);
+    }
+    string normalized(int form, const char* name) const {
+        zoq_bind_text_result out{};
+        const int status = zoq_runtime_unicode_normalize(value_.data(), value_.size(), form, &out);
+        if (status == 1) zoq_raise(std::string(name) + " is not available in this runtime");
+        if (status != 0) zoq_raise("Out of memory");
+        string result(out.data, out.size);
+        zoq_runtime_free(out.data);
+        return result;
+    }
     static unsigned char lower_byte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
     static unsigned char upper_byte(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
     static bool is_space_byte(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -591,6 +665,7 @@ inline bool configure_stack(int maximum_bytes, int) {
 struct thread_state {
     int depth = 0;
     int entries = 0;
+    int64 stack_words = 0;
     const struct frame_record* innermost = nullptr;
 };
 
@@ -673,27 +748,35 @@ concept copyable_source_base = requires(Base& target, const Base& source) {
 
 class zoq_function_scope : public ZOQ_NativeExecution::frame {
 public:
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source) : source_(source) {
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source)
+        : zoq_function_scope(declaration, brief, file, source, nullptr, 0, 0, nullptr) {}
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*)
+        : zoq_function_scope(declaration, brief, file, source, nullptr, 0, 0, nullptr) {}
+    // With a profile the function's measured stack words count against the configured stack.
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
+                       int, int, const ZOQ_NativeExecution::stack_profile* profile)
+        : source_(source), words_(profile ? profile->needed : 0) {
         record.declaration = declaration;
         record.brief = brief;
         record.file = file;
-        if (source_ && ++ZOQ_NativeExecution::state().depth > limit()) {
-            ZOQ_NativeExecution::state().depth--;
+        ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
+        const int stack_limit = ZOQ_NativeExecution::configured.stack_words;
+        if ((source_ && state.depth + 1 > limit()) || (stack_limit > 0 && state.stack_words + words_ > stack_limit)) {
             source_ = false;
+            words_ = 0;
             zoq_raise("Stack overflow");
         }
+        if (source_) state.depth++;
+        state.stack_words += words_;
     }
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*)
-        : zoq_function_scope(declaration, brief, file, source) {}
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
-                       int, int, const ZOQ_NativeExecution::stack_profile*)
-        : zoq_function_scope(declaration, brief, file, source) {}
     ~zoq_function_scope() {
+        ZOQ_NativeExecution::state().stack_words -= words_;
         if (source_) ZOQ_NativeExecution::state().depth--;
     }
 
 private:
     bool source_;
+    uint32 words_;
     // Without a configured limit, recursion stops well before the reserved stack is used up.
     static int limit() {
         const int configured = ZOQ_NativeExecution::configured.call_frames;
@@ -834,6 +917,11 @@ struct shutdown_collection {
 } // namespace ZOQ_GC
 
 template <class T>
+struct zoq_is_handle : std::false_type {};
+template <class T>
+struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
+
+template <class T>
 class zoq_handle {
 public:
     using element_type = T;
@@ -846,6 +934,21 @@ public:
     zoq_handle& operator=(std::nullptr_t) {
         object_.reset();
         return *this;
+    }
+    // A class with an opAssign of other types takes such values into the referenced object.
+    template <class V>
+    requires(requires { typename T::zoq_script_assignment; } && !zoq_is_handle<std::remove_cvref_t<V>>::value &&
+             !std::is_same_v<std::remove_cvref_t<V>, std::shared_ptr<T>>)
+    zoq_handle& operator=(const V& value) {
+        *checked() = value;
+        return *this;
+    }
+    // A class with an implicit conversion converts through the object, to exactly that type.
+    template <class U>
+    requires(requires { typename T::zoq_script_conversion_type; } &&
+             std::is_same_v<U, typename T::zoq_script_conversion_type>)
+    operator U() const {
+        return static_cast<U>(*checked());
     }
 
     T* get() const { return object_.get(); }
@@ -878,11 +981,6 @@ private:
         return object_.get();
     }
 };
-
-template <class T>
-struct zoq_is_handle : std::false_type {};
-template <class T>
-struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
 
 // Allocates a script object in two phases: the storage under a shared owner, then the script
 // constructor. A failed constructor releases the object without running its destructor body.
@@ -1551,6 +1649,16 @@ T zoq_list_convert(E&& element) {
         return T(std::forward<E>(element));
 }
 
+// A random index in 0..upper from the program's default generator (defined with the engine API).
+int zoq_default_random_index(int upper);
+template <class Generator>
+int zoq_generator_index(const Generator& generator, int upper) {
+    if constexpr (zoq_is_handle<Generator>::value)
+        return static_cast<int>(generator->range(0, upper));
+    else
+        return static_cast<int>(generator.range(0, upper));
+}
+
 template <class T>
 class zoq_array {
     using slot = std::conditional_t<std::is_same_v<T, bool>, struct zoq_bool_slot, T>;
@@ -1642,6 +1750,17 @@ public:
     }
     void sort() { sort_ascending(); }
     void reverse() { std::reverse(items_.begin(), items_.end()); }
+    // Random element and shuffle, with the default generator or an object with range(int, int).
+    const T& random() const { return random_with(&zoq_default_random_index); }
+    template <class Generator>
+    const T& random(const Generator& generator) const {
+        return random_with([&](int upper) { return zoq_generator_index(generator, upper); });
+    }
+    void shuffle() { shuffle_with(&zoq_default_random_index); }
+    template <class Generator>
+    void shuffle(const Generator& generator) {
+        shuffle_with([&](int upper) { return zoq_generator_index(generator, upper); });
+    }
     T& front() { return (*this)[0]; }
     T& back() {
         if (items_.empty()) zoq_raise("Index out of bounds");
@@ -1664,6 +1783,21 @@ public:
 
 private:
     std::vector<slot> items_;
+
+    template <class Pick>
+    const T& random_with(Pick pick) const {
+        if (items_.empty()) zoq_raise("Cannot get random element from empty array");
+        return (*this)[pick(static_cast<int>(items_.size() - 1))];
+    }
+    // Fisher-Yates from the end; an index outside 0..i stops it with the swaps made so far.
+    template <class Pick>
+    void shuffle_with(Pick pick) {
+        for (std::size_t i = items_.size(); i-- > 1;) {
+            const int j = pick(static_cast<int>(i));
+            if (j < 0 || static_cast<std::size_t>(j) > i) zoq_raise("random generator returned an index out of range");
+            std::swap(items_[i], items_[static_cast<std::size_t>(j)]);
+        }
+    }
 
     static slot make_slot(const T& value) {
         if constexpr (std::is_same_v<T, bool>)
@@ -1731,6 +1865,17 @@ auto zoq_native_template_factory(const char* declaration) {
             return V(std::forward<decltype(arguments)>(arguments)...);
         }
     };
+}
+
+template <class Flag>
+requires std::is_same_v<Flag, bool> zoq_handle<zoq_array<uint64>> string::find(const string& text,
+                                                                                Flag overlapping) const {
+    auto positions = zoq_make_handle<zoq_array<uint64>>();
+    if (text.value_.empty()) return positions;
+    const size_type step = overlapping ? 1 : text.value_.size();
+    for (size_type at = value_.find(text.value_); at != npos; at = value_.find(text.value_, at + step))
+        positions->insert_last(at);
+    return positions;
 }
 
 inline zoq_handle<zoq_array<string>> string::split(const string& delimiter, bool full, bool allow_blanks) const {
@@ -1993,6 +2138,94 @@ private:
 
 inline zoq_array<string> ARGS;
 inline string COMMAND_LINE;
+
+// "async" and "async<T>": a function run with its arguments on a worker thread. The value it
+// returns is kept as an "any"; a script exception it raises makes the work fail with its text.
+// Releasing the object waits for the work. The plain "async" is async<void>.
+template <class T>
+class async : public zoq_managed_object {
+public:
+    template <class Function, class... Args>
+    explicit async(Function&& function, Args&&... args) {
+        worker_ = std::thread([this, function = std::decay_t<Function>(std::forward<Function>(function)),
+                               arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
+            run([&] { return std::apply(function, arguments); });
+        });
+    }
+    async(const async&) = delete;
+    ~async() override {
+        if (worker_.get_id() == std::this_thread::get_id())
+            worker_.detach();
+        else if (worker_.joinable())
+            worker_.join();
+    }
+    void wait() const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return complete_; });
+    }
+    void wait(uint milliseconds) const { try_wait(milliseconds); }
+    bool try_wait(uint milliseconds = 0) const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return finished_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return complete_; });
+    }
+    bool complete() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return complete_;
+    }
+    bool get_complete() const { return complete(); }
+    bool failed() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failed_;
+    }
+    bool get_failed() const { return failed(); }
+    string get_exception() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return exception_;
+    }
+    // Waits for the work; empty when it failed or returned nothing.
+    any get_value() const {
+        wait();
+        return value_;
+    }
+
+private:
+    template <class Body>
+    void run(Body&& body) {
+        any value;
+        string exception;
+        bool failed = false;
+        try {
+            ZOQ_NativeExecution::entry guard;
+            guard.require_admitted();
+            if constexpr (std::is_void_v<decltype(body())>)
+                body();
+            else
+                value.store(body());
+        } catch (const zoq_script_error& error) {
+            failed = true;
+            exception = error.text();
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            exception = "Out of memory";
+        } catch (...) {
+            failed = true;
+            exception = "Unknown exception";
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        value_ = std::move(value);
+        exception_ = std::move(exception);
+        failed_ = failed;
+        complete_ = true;
+        finished_.notify_all();
+    }
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable finished_;
+    bool complete_ = false, failed_ = false;
+    string exception_;
+    any value_;
+    std::thread worker_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Helpers of generated classes

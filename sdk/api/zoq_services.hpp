@@ -8,6 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Text crossing the C interface: arguments point into the caller's bytes, results are bytes
+// from malloc that the receiver releases with zoq_runtime_free().
+extern "C" {
+struct zoq_bind_text {
+    const char* data;
+    size_t size;
+};
+struct zoq_bind_text_result {
+    char* data;
+    size_t size;
+};
+}
+
 #ifdef ZOQ_STATIC_RUNTIME
 extern "C" {
 void zoq_runtime_write(const char* text, size_t size);
@@ -15,6 +28,9 @@ void zoq_runtime_write_error(const char* text, size_t size);
 void zoq_runtime_flush(void);
 int zoq_runtime_run(int argc, char** argv, int (*entry)(int argc, char** argv));
 void zoq_runtime_exit(int code);
+void zoq_runtime_free(void* data);
+int zoq_runtime_unicode_category(unsigned int code);
+int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, zoq_bind_text_result* out);
 }
 #else
 inline void zoq_runtime_write(const char* text, size_t size) { std::fwrite(text, 1, size, stdout); }
@@ -32,4 +48,9 @@ inline void zoq_runtime_exit(int code) {
     zoq_runtime_flush();
     std::exit(code);
 }
+// Without the runtime the Unicode data is missing: every code point is unassigned, and
+// normalisation reports that it is not available.
+inline void zoq_runtime_free(void* data) { std::free(data); }
+inline int zoq_runtime_unicode_category(unsigned int) { return 0; }
+inline int zoq_runtime_unicode_normalize(const char*, size_t, int, zoq_bind_text_result*) { return 1; }
 #endif

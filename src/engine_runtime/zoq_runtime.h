@@ -22,6 +22,15 @@ int zoq_runtime_run(int argc, char** argv, int (*entry)(int argc, char** argv));
 /* Flushes the streams and ends the process with the code. */
 void zoq_runtime_exit(int code);
 
+/* Unicode data for the SDK's string methods: the general category of a code point (0 Cn, 1 Lu,
+   2 Ll, 3 Lt, 4 Lm, 5 Lo, 6 Mn, 7 Mc, 8 Me, 9 Nd, 10 Nl, 11 No, 12 Pc ... 26 Cc, 27 Cf, 28 Cs,
+   29 Co), and UTF-8 text in a normal form or without its accents (the marks of its canonical
+   decomposition dropped, then composed); bytes that are not UTF-8 become U+FFFD. */
+enum { ZOQ_UNICODE_NFC, ZOQ_UNICODE_NFD, ZOQ_UNICODE_NFKC, ZOQ_UNICODE_NFKD, ZOQ_UNICODE_UNACCENTED };
+struct zoq_bind_text_result;
+int zoq_runtime_unicode_category(unsigned int code);
+int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
+
 /* Engine API entry points. Each takes the argument count, the arguments' addresses and the
    result's address and returns 0, 1 when this runtime lacks the service, or -1 after storing
    the message that zoq_runtime_last_error() returns (per thread). Text arguments are zoq_bind_text records,

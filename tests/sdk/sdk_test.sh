@@ -31,7 +31,7 @@ else
     suffix=
 fi
 
-for program in language_core sdk_checks engine_math engine_text engine_files engine_time; do
+for program in language_core language_runtime engine_api sdk_checks engine_math engine_text engine_files engine_time; do
     if [ "$target" = sanitized ]; then
         "$compiler" "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program" || fail "$program: compile"
     else
@@ -53,6 +53,8 @@ grep -q "Sanitizer" language_core.err && fail "language_core: $(cat language_cor
 grep -q "^Unhandled exception: the end$" language_core.err || fail "language_core: no report of the unhandled exception"
 grep -q "in function 'void main()', file core.zoq" language_core.err || fail "language_core: no site in the report"
 
+run language_runtime > language_runtime.out || fail "language runtime: $(cat language_runtime.out) $(cat language_runtime.err)"
+run engine_api > engine_api.out || fail "engine api: $(cat engine_api.out) $(cat engine_api.err)"
 run sdk_checks || fail "sdk checks: $(cat sdk_checks.err)"
 grep -a -q "protected text" sdk_checks$suffix && fail "a protected literal is in plain text"
 run engine_math > engine_math.out || fail "engine math: $(cat engine_math.out) $(cat engine_math.err)"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <regex>
 #include <set>
 
 namespace ZOQ::Compiler {
@@ -15,95 +14,9 @@ bool is_runtime_native(const std::string& name, const std::unordered_set<std::st
            !sdk_names.contains(name);
 }
 
-std::string without_blanks(std::string text) {
-    std::erase_if(text, [](char c) { return c == ' ' || c == '\t'; });
-    return text;
-}
-
-bool is_primitive(const std::string& type) {
-    static const std::array<std::string_view, 14> names = {"bool",   "int8",  "uint8",  "int16",  "uint16",
-                                                           "int",    "int32", "uint",   "uint32", "int64",
-                                                           "uint64", "float", "double", "size_t"};
-    return std::find(names.begin(), names.end(), type) != names.end();
-}
-
 // C library functions that the SDK's standard headers declare with a script
 // function's own signature: their script rows need SDK code of their own.
 bool is_c_library_name(const std::string& name) { return name == "exit"; }
-
-// How one parameter crosses the C boundary.
-enum class Passing { value, reference, text };
-
-struct ForwardedParameter {
-    std::string cpp_type;
-    Passing passing;
-};
-
-std::optional<ForwardedParameter> forwarded_parameter(const std::string& script_type) {
-    const std::string type = without_blanks(script_type);
-    if (is_primitive(type)) return ForwardedParameter{type, Passing::value};
-    for (std::string_view suffix : {"&out", "&inout", "&"})
-        if (type.ends_with(suffix) && is_primitive(type.substr(0, type.size() - suffix.size())))
-            return ForwardedParameter{type.substr(0, type.size() - suffix.size()) + "&", Passing::reference};
-    if (type == "string" || type == "conststring&in" || type == "conststring&" || type == "conststring")
-        return ForwardedParameter{"const string&", Passing::text};
-    return std::nullopt;
-}
-
-bool is_simple_default(const ForwardedParameter& parameter, const std::string& text) {
-    static const std::regex number("-?[0-9]+(\\.[0-9]*)?([eE][-+]?[0-9]+)?[fFuU]?|true|false");
-    static const std::regex literal("\"[^\"\\\\]*\"");
-    if (parameter.passing == Passing::value) return std::regex_match(text, number);
-    return parameter.passing == Passing::text && std::regex_match(text, literal);
-}
-
-// The inline forwarder of one global function row, or nothing when one of its
-// types does not cross the C boundary yet.
-std::optional<std::string> forwarder(const ApiFunction& row, std::set<std::string>& signatures) {
-    const std::string result = without_blanks(row.return_type);
-    if (row.variadic || (result != "void" && result != "string" && !is_primitive(result))) return std::nullopt;
-    std::vector<ForwardedParameter> parameters;
-    for (const ApiParameter& parameter : row.parameters) {
-        std::optional<ForwardedParameter> forwarded = forwarded_parameter(parameter.type);
-        if (!forwarded) return std::nullopt;
-        parameters.push_back(*forwarded);
-    }
-    std::string signature = row.name;
-    for (const ForwardedParameter& parameter : parameters) signature += "," + parameter.cpp_type;
-    if (!signatures.insert(signature).second) return std::nullopt;
-
-    // Defaults only on the longest suffix of parameters whose defaults are plain literals.
-    size_t first_default = parameters.size();
-    while (first_default > 0 && row.parameters[first_default - 1].has_default &&
-           is_simple_default(parameters[first_default - 1], row.parameters[first_default - 1].default_value))
-        --first_default;
-
-    std::string head, setup, arguments;
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        const std::string name = "a" + std::to_string(i);
-        head += (i ? ", " : "") + parameters[i].cpp_type + " " + name;
-        if (i >= first_default) head += " = " + row.parameters[i].default_value;
-        if (parameters[i].passing == Passing::text) {
-            setup += "    zoq_bind_text t" + std::to_string(i) + " = zoq_bind_in(" + name + ");\n";
-            arguments += (i ? ", &t" : "&t") + std::to_string(i);
-        } else {
-            arguments += (i ? ", &" : "&") + name;
-        }
-    }
-    const std::string count = std::to_string(parameters.size());
-    std::string text = "inline " + (result == "string" ? std::string("string") : result) + " " + row.name + "(" + head +
-                       ") {\n" + setup;
-    text +=
-        parameters.empty() ? "    void* const* zoq_args = nullptr;\n" : "    void* zoq_args[] = {" + arguments + "};\n";
-    if (result == "void")
-        return text + "    zoq_bind_call(" + row.native_name + "(" + count + ", zoq_args, nullptr), \"" + row.name +
-               "\");\n}\n";
-    const std::string type = result == "string" ? "zoq_bind_text_result" : result;
-    text += "    " + type + " zoq_result{};\n    zoq_bind_call(" + row.native_name + "(" + count +
-            ", zoq_args, &zoq_result), \"" + row.name + "\");\n";
-    return text +
-           (result == "string" ? "    return zoq_bind_take_text(zoq_result);\n}\n" : "    return zoq_result;\n}\n");
-}
 
 const char* const header_prologue =
     R"(// ZOQ SDK: the engine API over the runtime's C interface. Generated from the script API
@@ -116,16 +29,7 @@ const char* const header_prologue =
 #pragma once
 
 extern "C" {
-struct zoq_bind_text {
-    const char* data;
-    size_t size;
-};
-struct zoq_bind_text_result {
-    char* data;
-    size_t size;
-};
 const char* zoq_runtime_last_error(void);
-void zoq_runtime_free(void* data);
 )";
 
 const char* const header_helpers = R"(}
@@ -135,6 +39,32 @@ inline void zoq_bind_call(int status, const char* script_name) {
     if (status != 0) zoq_raise(zoq_runtime_last_error());
 }
 inline zoq_bind_text zoq_bind_in(const string& text) { return {text.str().data(), text.str().size()}; }
+template <class T>
+void* zoq_bind_arg(const T& value) {
+    return const_cast<void*>(static_cast<const void*>(&value));
+}
+
+// The base of engine object classes: the runtime keeps an object's state in `state` and
+// releases it through `release`. Copies start without state.
+struct zoq_engine_tag {};
+struct zoq_engine_object {
+    void* state = nullptr;
+    void (*release)(void*) = nullptr;
+    zoq_engine_object() = default;
+    zoq_engine_object(const zoq_engine_object&) {}
+    zoq_engine_object& operator=(const zoq_engine_object&) { return *this; }
+    ~zoq_engine_object() {
+        if (release) release(state);
+    }
+};
+inline void* zoq_bind_self(const zoq_engine_object* self) { return zoq_bind_arg(*self); }
+template <class T>
+T zoq_bind_result() {
+    if constexpr (std::is_constructible_v<T, zoq_engine_tag>)
+        return T(zoq_engine_tag{});
+    else
+        return T{};
+}
 inline string zoq_bind_take_text(zoq_bind_text_result& text) {
     string result(text.data ? text.data : "", text.size);
     zoq_runtime_free(text.data);
@@ -161,7 +91,7 @@ std::vector<RuntimeEntry> runtime_entries(const std::vector<ApiFunction>& functi
 }
 
 std::string bindings_header_text(const std::vector<RuntimeEntry>& entries, const std::vector<ApiFunction>& functions,
-                                 const std::unordered_set<std::string>& sdk_names) {
+                                 const std::unordered_set<std::string>& sdk_names, const BindingTables& tables) {
     std::string text = header_prologue;
     std::unordered_set<std::string> runtime_names;
     for (const RuntimeEntry& entry : entries) {
@@ -169,10 +99,18 @@ std::string bindings_header_text(const std::vector<RuntimeEntry>& entries, const
         runtime_names.insert(entry.native_name);
     }
     text += header_helpers;
+    const KnownTypes known = known_types(tables);
+    text += bindings_types_text(tables, known, sdk_names, runtime_names) + "\n// Engine global functions.\n";
     std::set<std::string> signatures;
-    for (const ApiFunction& row : functions)
-        if (runtime_names.contains(row.native_name) && !sdk_names.contains(row.name) && !is_c_library_name(row.name))
-            if (std::optional<std::string> function = forwarder(row, signatures)) text += *function;
+    // Rows the SDK implements itself and does not (yet) declare raise "not available".
+    for (const ApiFunction& row : functions) {
+        const bool runtime = runtime_names.contains(row.native_name);
+        const bool sdk_bodied =
+            row.native_name.starts_with("zoq_bind_sdk_") || row.native_name.starts_with("zoq_vusk_");
+        if ((runtime || sdk_bodied) && !sdk_names.contains(row.name) && !is_c_library_name(row.name))
+            if (std::optional<ForwardedFunction> function = forward_function(row, nullptr, known, signatures, runtime))
+                text += function->declaration;
+    }
     return text;
 }
 

@@ -7,6 +7,7 @@
 // "<name> is not available in this runtime".
 
 #include "registry/api_rows.h"
+#include "registry/bindings_types.h"
 
 #include <string>
 #include <unordered_set>
@@ -28,9 +29,10 @@ std::vector<RuntimeEntry> runtime_entries(const std::vector<ApiFunction>& functi
                                           const std::vector<ApiObjectType>& types,
                                           const std::unordered_set<std::string>& sdk_names);
 
-// The text of api/zoq_bindings.generated.hpp.
+// The text of api/zoq_bindings.generated.hpp: the entry points, the engine types of `tables`
+// and the global function forwarders.
 std::string bindings_header_text(const std::vector<RuntimeEntry>& entries, const std::vector<ApiFunction>& functions,
-                                 const std::unordered_set<std::string>& sdk_names);
+                                 const std::unordered_set<std::string>& sdk_names, const BindingTables& tables = {});
 
 // The runtime's C unit of stubs for the entries not in `implemented`.
 std::string runtime_stubs_text(const std::vector<RuntimeEntry>& entries,

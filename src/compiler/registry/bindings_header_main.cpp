@@ -8,6 +8,7 @@
 #include "registry/bindings_header.h"
 #include "registry/sdk_identifiers.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,21 @@ bool write_if_changed(const std::string& path, const std::string& text) {
     std::ofstream output(path, std::ios::binary);
     output << text;
     return static_cast<bool>(output.flush());
+}
+
+// The names a hand-written SDK header declares: its identifier-set words and the classes
+// and structs it defines at column 0.
+void collect_sdk_declarations(const std::string& text, std::unordered_set<std::string>& names) {
+    ZOQ::Compiler::collect_api_header_identifiers(text, names);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        for (std::string_view keyword : {"class ", "struct "})
+            if (line.starts_with(keyword)) {
+                size_t end = keyword.size();
+                while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+                    ++end;
+                names.insert(line.substr(keyword.size(), end - keyword.size()));
+            }
 }
 
 } // namespace
@@ -54,10 +70,11 @@ int main(int argc, char** argv) {
         if (runtime)
             collect_runtime_entry_definitions("\n" + text, implemented);
         else
-            collect_api_header_identifiers(text, sdk_names);
+            collect_sdk_declarations(text, sdk_names);
     }
     const std::vector<RuntimeEntry> entries = runtime_entries(global_function_table(), *object_type_table(), sdk_names);
-    if (!write_if_changed(argv[1], bindings_header_text(entries, global_function_table(), sdk_names)) ||
+    const BindingTables tables{*object_type_table(), *api_enums(), *api_funcdefs(), *api_global_properties()};
+    if (!write_if_changed(argv[1], bindings_header_text(entries, global_function_table(), sdk_names, tables)) ||
         !write_if_changed(argv[2], runtime_stubs_text(entries, implemented))) {
         std::fprintf(stderr, "error: cannot write the generated bindings\n");
         return 1;

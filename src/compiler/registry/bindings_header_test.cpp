@@ -59,6 +59,78 @@ TEST(BindingsHeader, ForwardsRowsWhoseTypesCrossTheCBoundary) {
         EXPECT_NE(text.find(declared), std::string::npos) << declared;
 }
 
+TEST(BindingsTypes, SpellsScriptTypesForTheCBoundary) {
+    BindingTables tables;
+    tables.types.resize(2);
+    tables.types[0].name = "uuid";
+    tables.types[1].name = "spec::uri";
+    tables.enums = {{"regexp_options", {{"RE_UTF8", 1}}}};
+    tables.funcdefs = {row("void thread_callback(dictionary@ args)", ""),
+                       row("void lost(memory_buffer<float>& b)", "")};
+    const KnownTypes known = known_types(tables);
+    const struct {
+        const char *script, *cpp;
+        Passing passing;
+    } cases[] = {
+        {"const string &in", "const string&", Passing::text},
+        {"string&out", "string&", Passing::object},
+        {"int64&inout", "int64&", Passing::reference},
+        {"regexp_options", "::regexp_options", Passing::value},
+        {"const uuid&in", "const ::uuid&", Passing::object},
+        {"string[]@", "zoq_handle<zoq_array<string>>", Passing::object},
+        {"array<spec::uri@>@+", "zoq_handle<zoq_array<zoq_handle<::spec::uri>>>", Passing::object},
+        {"thread_callback@", "zoq_handle<::thread_callback>", Passing::object},
+        {"const dictionary@", "zoq_handle<::dictionary>", Passing::object},
+    };
+    for (const auto& c : cases) {
+        const std::optional<CppParameter> spelled = cpp_parameter(c.script, known);
+        ASSERT_TRUE(spelled) << c.script;
+        EXPECT_EQ(spelled->cpp_type, c.cpp) << c.script;
+        EXPECT_EQ(spelled->passing, c.passing) << c.script;
+    }
+    for (const char* unknown : {"?&in", "vector", "lost@", "memory_buffer<float>&"})
+        EXPECT_FALSE(cpp_parameter(unknown, known)) << unknown;
+    EXPECT_EQ(cpp_result("const string&", known), "string");
+    EXPECT_FALSE(cpp_result("string&", known)) << "a reference into the object";
+}
+
+TEST(BindingsTypes, ClassesForwardMembersToTheRuntime) {
+    BindingTables tables;
+    tables.types.resize(2);
+    tables.types[0].name = "file";
+    tables.types[0].bases = {"datastream"};
+    tables.types[0].methods = {row("void file(const string&in name = \"\")", "zoq_file_construct"),
+                               row("bool open(const string&in name, regexp_options o = 1)", "zoq_file_open"),
+                               row("bool open(const string&in name, regexp_options o)", "zoq_file_open"),
+                               row("string read(uint count)", "zoq_bind_sdk_read"),
+                               row("bool delete()", "zoq_file_delete")};
+    tables.types[1].name = "datastream";
+    tables.types[1].fields = {{"position", "uint64"}};
+    tables.enums = {{"regexp_options", {{"RE_UTF8", 1}}}};
+    const std::unordered_set<std::string> runtime = {"zoq_file_construct", "zoq_file_open", "zoq_file_delete"};
+    const std::string text = bindings_types_text(tables, known_types(tables), {}, runtime);
+    const size_t base = text.find("class datastream : public virtual ::zoq_managed_object");
+    const size_t derived = text.find("class file : public virtual ::zoq_managed_object, public virtual "
+                                     "::zoq_engine_object, public ::datastream {");
+    ASSERT_NE(base, std::string::npos);
+    ASSERT_NE(derived, std::string::npos);
+    EXPECT_LT(base, derived) << "a base class is defined first";
+    for (const char* expected : {
+             "    uint64 position{};\n",
+             "    file(const string& a0 = \"\");\n",
+             "    bool open(const string& a0, ::regexp_options a1 = static_cast<::regexp_options>(1)) const;\n",
+             "    inline file::file(const string& a0) : ::datastream(::zoq_engine_tag{}) {\n",
+             "        void* zoq_args[] = {zoq_bind_self(this), &t0, &a1};\n",
+             "        zoq_bind_call(zoq_file_open(3, zoq_args, &zoq_result), \"file::open\");\n",
+             "    inline auto file::read(uint) const -> string {\n"
+             "        zoq_raise(\"file::read is not available in this runtime\");\n",
+             "    bool delete_key() const;\n",
+         })
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(text.find("bool open(", text.find("bool open(") + 1), std::string::npos)
+        << "one member per C++ signature";
+}
+
 TEST(BindingsHeader, StubsCoverWhatTheRuntimeSourcesDoNotDefine) {
     std::unordered_set<std::string> implemented;
     collect_runtime_entry_definitions("\nZOQ_RUNTIME_ENTRY(zoq_a) {\n}\n  ZOQ_RUNTIME_ENTRY(zoq_indented)\n",

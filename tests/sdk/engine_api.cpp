@@ -1,0 +1,21 @@
+// The generated engine API: enums, object classes whose members reach the runtime's entry
+// points, and the "not available" exception of the services this runtime lacks.
+#include "sdk_test_checks.h"
+
+int main() {
+    check(raised([] { timer t; }) == "timer::timer is not available in this runtime",
+          "a constructor of a missing service");
+    check(raised([] { zoq_make_handle<timer>(int64(5), true); }) == "timer::timer is not available in this runtime",
+          "a handle construction of a missing service");
+    check(raised([] {
+              timer t(zoq_engine_tag{});
+              t.restart();
+          }) == "timer::restart is not available in this runtime",
+          "a method of a missing service");
+    zoq_handle<spec::uri> none;
+    check(raised([&] { none->get_host(); }) == "Null pointer access", "a null engine handle");
+    const regexp_options options = RE_UTF8;
+    check(options == RE_UTF8 && static_cast<int>(spec::PATH_STYLE_WINDOWS) == 1, "engine enum members");
+    std::printf(failures ? "%d failures\n" : "engine api checks passed\n", failures);
+    return failures ? 1 : 0;
+}
