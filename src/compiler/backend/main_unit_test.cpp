@@ -86,6 +86,7 @@ TEST(MainUnit, MissingWritersStopTheEmissionAndTheLibraryHasNoEntry) {
 
     DeclarationWriters writers;
     writers.prototype = [](IrFunction&, GenerationContext&) { return std::string("void zoq_main();\n"); };
+    writers.forward_declaration = [](IrFunction&, GenerationContext&) { return std::string(); };
     writers.definition = [](IrFunction&, GenerationContext&) { return std::string("void zoq_main() {}\n"); };
     const std::string program = CppMainUnit(writers).emit_program_text({declarations, true, false, context});
     EXPECT_TRUE(holds(program, "int main(int argc, char** argv)"));
@@ -96,6 +97,46 @@ TEST(MainUnit, MissingWritersStopTheEmissionAndTheLibraryHasNoEntry) {
     EXPECT_FALSE(holds(library, "zoq_program_entry"));
     EXPECT_FALSE(holds(library, "zoq_release_globals"));
     EXPECT_FALSE(holds(library, "zoq_gc_shutdown_collection"));
+}
+
+// A main returning `type` and a function whose definition pads the main unit
+// to `length` bytes, divided on request into two units.
+ProgramUnits padded_program(size_t length, const char* type, std::string* single_text = nullptr) {
+    IrFunction main_function = function("main", type);
+    main_function.return_type = type;
+    IrFunction padding = function("padding", "void");
+    const std::vector<ProgramDeclaration> declarations{function_declaration(padding),
+                                                       function_declaration(main_function)};
+    size_t pad = 0;
+    DeclarationWriters writers;
+    writers.prototype = writers.forward_declaration = [](IrFunction&, GenerationContext&) { return std::string(); };
+    writers.definition = [&](IrFunction& record, GenerationContext&) {
+        return record.name == "main" ? std::string("void zoq_main() {}") : std::string(pad, ' ');
+    };
+    GenerationContext context;
+    CppMainUnit emitter(writers);
+    pad = length - emitter.emit_program_text({declarations, true, false, context}).size();
+    if (single_text) *single_text = emitter.emit_program_text({declarations, true, false, context});
+    return emitter.emit_program_units({declarations, true, false, context}, "zoq_program.hpp", 2);
+}
+
+TEST(MainUnit, ProgramsFromOneMebibyteOnAreDivided) {
+    std::string single_text;
+    const ProgramUnits below = padded_program(1048575, "int", &single_text);
+    EXPECT_EQ(below.main_text.size(), 1048575u);
+    EXPECT_EQ(below.main_text, single_text);
+    EXPECT_TRUE(below.header_text.empty() && below.first_unit.empty() && below.units.empty());
+
+    const ProgramUnits divided = padded_program(1048576, "int64_t", &single_text);
+    EXPECT_EQ(divided.main_text, single_text);
+    EXPECT_TRUE(divided.header_text.starts_with("#pragma once\n"));
+    ASSERT_EQ(divided.units.size(), 2u);
+    const std::string prefix = divided.main_text.substr(0, divided.main_text.find("namespace ZOQ_Generated_Runtime"));
+    for (const std::string* unit : {&divided.first_unit, &divided.units[0], &divided.units[1]})
+        EXPECT_TRUE(unit->starts_with(prefix + "#include \"zoq_program.hpp\"\n\n"));
+    EXPECT_TRUE(holds(divided.first_unit, "\nint64_t zoq_main();\n\nstatic int zoq_program_entry("));
+    EXPECT_EQ(divided.units[1], prefix + "#include \"zoq_program.hpp\"\n\nvoid zoq_main() {}\n\n");
+    EXPECT_FALSE(holds(divided.units[0], "zoq_program_entry"));
 }
 
 } // namespace
