@@ -18,16 +18,10 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-bool not_built(const char* phase) {
-    report_compilation_error(std::string("error: internal compiler error: ") + phase + " is not part of this build");
-    return false;
-}
-
 bool run_phases(BuildRecords& build) {
     check_compiler_settings(build.config);
     build.console_line("compiling...");
-    if (!resolve_build_target(build) || !run_preprocessing(build)) return false;
-    if (!build.preprocessed.plugins.empty()) return not_built("plugin support");
+    if (!resolve_build_target(build) || !run_preprocessing(build) || !read_plugin_interfaces(build)) return false;
     CompilerPhases& phases = compiler_phases();
     if (!parse_program_text(build) || !phases.analyse(build) || !read_compiler_settings(build) ||
         !prepare_staging(build) || !run_build_hook(build.application, "precommand") || !phases.generate(build) ||
