@@ -24,4 +24,7 @@ struct DeclarationWriters {
     std::function<std::string(TypeDeclaration&, GenerationContext&)> type;
 };
 
+// The writers of the back end's declaration emitters.
+DeclarationWriters program_declaration_writers();
+
 } // namespace ZOQ::Compiler

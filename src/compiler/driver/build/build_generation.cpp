@@ -1,6 +1,5 @@
 #include "backend/cpp_backend.h"
 #include "backend/main_unit.h"
-#include "backend/variable_emitter.h"
 #include "driver/build/build_phases.h"
 #include "driver/build/diagnostics_report.h"
 #include "driver/cli/application_options.h"
@@ -21,11 +20,7 @@ bool index_program(BuildRecords& build) {
 }
 
 bool generate_program_phase(BuildRecords& build) {
-    DeclarationWriters writers;
-    writers.global = [](IrStatement& variable, GenerationContext& context) {
-        return emit_global_definition(variable, context);
-    };
-    CppMainUnit emitter(std::move(writers));
+    CppMainUnit emitter(program_declaration_writers());
     BackendRequest request;
     request.program = &build.program;
     request.model = &build.model;
