@@ -40,6 +40,8 @@ const ProgramCase cases[] = {
      "main\non_exit\nreleased\n", "", "released", "std::shared_ptr<void>"},
     {"arguments", "void", "{ ::println(ARGS.length()); ::println(COMMAND_LINE); }", "", false,
      " one 'two words' \xc3\xa9t\xc3\xa9", 0, "4\none two words \xc3\xa9t\xc3\xa9\n", ""},
+    {"program_import_without_modules", "void", "{ ::ZOQ_Scripting_Internal::program_import<int(int)>::call(0u, 5); }",
+     "", false, "", 70, "", "script modules are unavailable"},
 };
 
 IrFunction function(const char* name, const char* type) {
