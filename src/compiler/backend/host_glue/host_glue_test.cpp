@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "backend/generation_context.h"
 #include "backend/host_glue/host_kinds.h"
 #include "backend/host_glue/host_names.h"
 #include "backend/host_glue/host_script_declarations.h"
+#include "backend/host_glue/source_entries.h"
 #include "frontend/ast_stmt.h"
 
 namespace ZOQ::Compiler {
@@ -74,6 +76,47 @@ TEST(HostGlue, ForwardingDeclarations) {
     for (const auto& [record, declaration] : cases)
         EXPECT_EQ(host_script_declaration(context, record, "", 0),
                   "//@zoq-section " + record.name + "\n//@zoq-native-adapter\n" + declaration);
+}
+
+TEST(HostGlue, PointFactoriesAndLengthAdapter) {
+    IrFunction constructor = function("Point", "", {parameter("float", "x"), parameter("float", "y")});
+    constructor.is_constructor = true;
+    for (LoweredParameter& each : constructor.parameters) each.cpp_type = "float";
+    IrFunction length = function("length", "float", {});
+    length.return_type = "float";
+    length.is_const = length.has_definition = true;
+    ClassDeclaration point;
+    point.name = point.cpp_name = "Point";
+    point.implicit_default_construct = point.implicit_copy_construct = true;
+    point.members.emplace_back().method = &constructor;
+    point.members.emplace_back().method = &length;
+    SourceEntries out;
+    GenerationContext context;
+    int32_t number = 3;
+    write_source_class(point, "geo", number, out, context);
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(out.entries,
+              "        ZOQ_Scripting_Internal::make_source_factory<::geo::Point, float, float>(\"Point\", "
+              "\"geo::Point@ Point(float, float)\"),\n"
+              "        ZOQ_Scripting_Internal::make_source_factory<::geo::Point>(\"Point\", \"geo::Point@ Point()\"),\n"
+              "        ZOQ_Scripting_Internal::make_source_copy_factory<::geo::Point>(\"Point\", "
+              "\"geo::Point@ Point(const geo::Point &in)\"),\n"
+              "        ZOQ_Scripting_Internal::make_source_method<static_cast<float (::geo::Point::*)() "
+              "const>(&::geo::Point::length)>(\"length\", \"float length() const\"),\n");
+    EXPECT_EQ(out.directives, "//@zoq-source-factory 3 geo::Point\tgeo::Point@ Point(float, float)\n"
+                              "//@zoq-source-factory 4 geo::Point\tgeo::Point@ Point()\n"
+                              "//@zoq-source-factory 5 geo::Point\tgeo::Point@ Point(const geo::Point &in)\n"
+                              "//@zoq-source-method 6 geo::Point\tfloat length() const\n");
+
+    // A copy constructor written with the bare name replaces the implicit copy factory.
+    constructor.parameters = {parameter("const Point&in", "other")};
+    constructor.parameters[0].cpp_type = "const ::geo::Point&";
+    point.implicit_default_construct = false;
+    SourceEntries copy;
+    write_source_class(point, "geo", number, copy, context);
+    EXPECT_EQ(copy.directives, "//@zoq-source-factory 7 geo::Point\tgeo::Point@ Point(const Point&in)\n"
+                               "//@zoq-source-method 8 geo::Point\tfloat length() const\n");
+    EXPECT_TRUE(copy.entries.starts_with("        ZOQ_Scripting_Internal::make_source_copy_factory<::geo::Point>("));
 }
 
 } // namespace
