@@ -164,7 +164,7 @@ body = 'namespace {\nconstexpr ApiAccessMaskEntry entries[] = {\n' + ''.join('  
 body += 'std::span<const ApiAccessMaskEntry> api_access_mask_entries()\n{\n    return entries;\n}\n'
 write('api_access_mask_data.cpp', 'api_access_masks.h', body)
 
-body = 'namespace {\nconstexpr ApiTypeKindEntry entries[] = {\n' + ''.join('    {%s, %s, %d},\n' % (c(n), m, k) for n, m, k in t['kinds']) + '};\n}\n\n'
+body = 'namespace {\nconstexpr ApiTypeKindEntry entries[] = {\n' + ''.join('    {%s, %s, %d%s},\n' % (c(n), m, k, ', "spec"' if n in ('ip_address', 'path', 'uri') else '') for n, m, k in t['kinds']) + '};\n}\n\n'
 body += 'std::span<const ApiTypeKindEntry> api_type_kinds()\n{\n    return entries;\n}\n'
 write('api_type_kind_data.cpp', 'api_type_kinds.h', body)
 

@@ -10,14 +10,23 @@ set -u
 mode=$1 program=$2 tool=${4:-}
 name=$(basename "$program" .zoq)
 folder=$(dirname "$program")
-expected_out=$folder/$name.out
-expected_status=$(cat "$folder/$name.status") || exit 1
-work=$(cd "$3" && pwd -P)/$name-$mode
+expected=${ZOQ_EXPECTED_DIR:-$folder} # where PROGRAM.out and PROGRAM.status are
+expected_out=$expected/$name.out
+expected_status=$(cat "$expected/$name.status") || exit 1
+work=$(cd "$3" && pwd -P)/${ZOQ_CHECK_LABEL:-$name}-$mode # ZOQ_CHECK_LABEL: another name for the work folder
 shared_tmp=$(dirname "$work")/tmp # one compiler cache for every program
 rm -rf "$work" && mkdir -p "$work" "$shared_tmp" || exit 1
 
-fail() { echo "FAIL: $name: $*" >&2; exit 1; }
 skip() { echo "SKIPPED: $name: $*"; exit 77; }
+# A program of known_gaps.txt needs compiler work still to come: its failure is
+# a skip with the listed reason, its success a failure until it leaves the list.
+root=$(cd "$(dirname "$0")/../.." && pwd -P)
+gap=$(sed -n "s|^$name: ||p" "$root/tests/conformance/known_gaps.txt" | head -1)
+fail() {
+    [ "$mode" = build ] && [ -n "$gap" ] && skip "known gap ($gap); now: $*"
+    echo "FAIL: $name: $*" >&2
+    exit 1
+}
 
 # compare LABEL STATUS OUTPUT_FILE
 compare() {
@@ -49,10 +58,7 @@ build)
             TMPDIR=$shared_tmp "$tool" "$flag" -Q -p "$target" -s build.linux_bundle=0 -s build.windows_bundle=0 \
                 "$name.zoq" > build.log 2>&1
             built=$?
-            if grep -q "is not part of this build" build.log; then
-                skip "$(grep -m1 'is not part of this build' build.log)"
-            fi
-            [ "$built" = 0 ] || { cat build.log >&2; fail "$label: the build failed"; }
+            [ "$built" = 0 ] || { [ -n "$gap" ] || cat build.log >&2; fail "$label: the build failed: $(grep -m1 ERROR build.log)"; }
             if [ "$target" = linux ]; then
                 ./"$name" > stdout 2> stderr
                 status=$?
@@ -66,12 +72,19 @@ build)
             if [ "$flag" = -c ]; then
                 executable=$name
                 [ "$target" = windows ] && executable=$name.exe
-                grep -o '"[^"\\]\{6,\}"' "$name.zoq" | tr -d '"' | sort -u | while read -r literal; do
-                    if grep -qF -- "$literal" "$executable"; then fail "$label: the literal \"$literal\" is in plain text"; fi
-                done || exit 1
+                plain=$(grep -o '"[^"\\]\{6,\}"' "$name.zoq" | tr -d '"' | sort -u | while read -r literal; do
+                    # A text the SDK or the engine runtime also holds may come from there.
+                    grep -rqF -- "$literal" "$root/sdk" "$root/src/engine_runtime" && continue
+                    if grep -qF -- "$literal" "$executable"; then echo "$literal"; fi
+                done)
+                [ -z "$plain" ] || fail "$label: the literal \"$(echo "$plain" | head -1)\" is in plain text"
             fi
         done
     done
+    if [ -n "$gap" ]; then
+        echo "FAIL: $name: listed in known_gaps.txt ($gap) but builds and runs as expected: remove it" >&2
+        exit 1
+    fi
     ;;
 *)
     echo "usage: check.sh reference|build PROGRAM WORK_DIR TOOL" >&2

@@ -9,15 +9,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-bool is_supported_expression(const IrExpression& expression) {
-    if (expression.kind == ir_no_expression) return false;
-    for (const IrExpression& operand : expression.operands)
-        if (!is_supported_expression(operand)) return false;
-    for (const IrExpression& argument : expression.call->default_arguments)
-        if (!is_supported_expression(argument)) return false;
-    return true;
-}
-
 void add_error(GeneratedProgram& result, std::string message) {
     Diagnostic& error = result.diagnostics.emplace_back();
     error.severity = Diagnostic::error;
@@ -65,6 +56,15 @@ void emit(const BackendRequest& request, const std::vector<ProgramDeclaration>& 
 }
 
 } // namespace
+
+bool is_supported_expression(const IrExpression& expression) {
+    if (expression.kind == ir_no_expression) return false;
+    for (const IrExpression& operand : expression.operands)
+        if (!is_supported_expression(operand)) return false;
+    for (const IrExpression& argument : expression.call->default_arguments)
+        if (!is_supported_expression(argument)) return false;
+    return true;
+}
 
 bool is_supported_body(const IrStatement& body) {
     if (body.kind == ir_no_statement) return false;

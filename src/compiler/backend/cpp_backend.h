@@ -54,5 +54,6 @@ public:
 
 // False when the body holds an unsupported statement or expression.
 bool is_supported_body(const IrStatement& body);
+bool is_supported_expression(const IrExpression& expression);
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,6 @@
 #include "backend/declaration_writers.h"
 
+#include "backend/function_emitter.h"
 #include "backend/variable_emitter.h"
 
 namespace ZOQ::Compiler {
@@ -8,6 +9,21 @@ DeclarationWriters program_declaration_writers() {
     DeclarationWriters writers;
     writers.global = [](IrStatement& variable, GenerationContext& context) {
         return emit_global_definition(variable, context);
+    };
+    writers.prototype = [](IrFunction& function, GenerationContext& context) {
+        return emit_function_forward_declaration(function, false, context);
+    };
+    writers.forward_declaration = [](IrFunction& function, GenerationContext& context) {
+        return emit_function_forward_declaration(function, true, context);
+    };
+    writers.definition = [](IrFunction& function, GenerationContext& context) {
+        return emit_function_declaration(function, context);
+    };
+    writers.methods = [](ClassDeclaration& record, GenerationContext& context) {
+        return emit_class_method_definitions(record, context);
+    };
+    writers.method = [](IrFunction& method, ClassDeclaration& record, GenerationContext& context) {
+        return emit_method_definition(method, record, context);
     };
     return writers;
 }

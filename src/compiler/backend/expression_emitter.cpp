@@ -2,18 +2,24 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "backend/binary_emitter.h"
+#include "backend/call_emitter.h"
 #include "backend/expression_text.h"
 #include "backend/generation_context.h"
 #include "backend/hex_float_literal.h"
+#include "backend/lambda_emitter.h"
 #include "backend/missing_ir.h"
 #include "backend/string_literal_text.h"
 #include "frontend/cpp_identifier.h"
+#include "frontend/token.h"
 #include "semantic/real_literal.h"
 
 namespace ZOQ::Compiler {
 namespace {
+
+constexpr uint32_t max_expression_depth = 2048;
 
 std::string emit_number(const IrExpression& number) {
     if (number.unsigned_suffix) return number.text + "u";
@@ -90,6 +96,40 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
            branch(2) + ")";
 }
 
+// The call with the source position the run time records under stack
+// profiling, after the detached operand it evaluates first.
+std::string emit_call(const IrExpression& call, GenerationContext& context) {
+    std::string text = emit_call_expression(call, context);
+    const CallDetails& details = *call.call;
+    if (context.stack_profile && details.call_line > 0)
+        text = "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.call_line) + ", " +
+               std::to_string(details.call_column) + ", [&]() -> decltype(auto) { return " + text + "; })";
+    if (details.discarded_operands.empty()) return text;
+    return "(" + emit_value_text(details.discarded_operands.front(), context) + ", " + text + ")";
+}
+
+bool is_comparison(int32_t op) {
+    switch (TokenKind(op)) {
+    case TokenKind::equal_equal:
+    case TokenKind::not_equal:
+    case TokenKind::less:
+    case TokenKind::less_equal:
+    case TokenKind::greater:
+    case TokenKind::greater_equal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string emit_binary(const IrExpression& expression, GenerationContext& context) {
+    const std::string text = emit_binary_expression(expression, context);
+    const BinaryDetails& details = *expression.binary;
+    if (!context.stack_profile || details.operator_line <= 0 || !is_comparison(details.operator_token)) return text;
+    return "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.operator_line) + ", " +
+           std::to_string(details.operator_column) + ", [&]() -> bool { return " + text + "; })";
+}
+
 } // namespace
 
 [[noreturn]] void fail_unsupported_expression(const IrExpression& expression) {
@@ -118,10 +158,15 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
         return emit_string_literal(expression, context);
     case ir_identifier:
         return emit_identifier(expression);
+    case ir_member_access:
+        if (!expression.is_scope_access) fail_unsupported_expression(expression);
+        return emit_qualified_member_text(expression, context);
+    case ir_call:
+        return emit_call(expression, context);
     case ir_unary:
         return emit_unary(expression, context);
     case ir_binary:
-        return emit_binary_expression(expression, context);
+        return emit_binary(expression, context);
     case ir_index:
         return emit_index(expression, context);
     case ir_array_literal:
@@ -133,6 +178,8 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
     case ir_postfix:
         if (ir_operand(expression, 0).kind == ir_member_access) fail_unsupported_expression(expression);
         return "(" + emit_value_text(expression.operands[0], context) + expression.text + ")";
+    case ir_lambda:
+        return emit_lambda(expression, context);
     case ir_list_default:
         return "::zoq_list_default{}";
     case ir_void:
@@ -143,6 +190,16 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
 }
 
 std::string emit_value_text(const IrExpression& expression, GenerationContext& context) {
+    // Deeper text is refused by the C++ compiler's bracket limit; stopping here
+    // also keeps a million-term expression from being written at all.
+    if (context.expression_depth >= max_expression_depth)
+        throw std::length_error("expression nesting exceeds the C++ compiler's limit of " +
+                                std::to_string(max_expression_depth) + " levels");
+    ++context.expression_depth;
+    struct Leave {
+        uint32_t& depth;
+        ~Leave() { --depth; }
+    } leave{context.expression_depth};
     return value_text(expression, emit_expression(expression, context));
 }
 

@@ -90,6 +90,12 @@ void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& 
     record.declared = true;
     record.name = declaration.name;
     record.return_type = declaration.return_type_text;
+    record.cpp_name = declaration.cpp_name;
+    record.scope_declaration = declaration.script_signature;
+    record.scope_brief = declaration.definition_signature;
+    record.scope_file = declaration.source_file;
+    record.constructor_type = declaration.constructed_class_cpp_name;
+    record.base_class_cpp_name = declaration.base_class_cpp_name;
     record.cpp_method_name = cpp_method_name;
     record.is_method = declaration.is_method;
     record.is_const = declaration.is_const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/generation_context.h"
 #include "registry/compiler_options.h"
 
@@ -137,6 +139,66 @@ TEST(MainUnit, ProgramsFromOneMebibyteOnAreDivided) {
     EXPECT_TRUE(holds(divided.first_unit, "\nint64_t zoq_main();\n\nstatic int zoq_program_entry("));
     EXPECT_EQ(divided.units[1], prefix + "#include \"zoq_program.hpp\"\n\nvoid zoq_main() {}\n\n");
     EXPECT_FALSE(holds(divided.units[0], "zoq_program_entry"));
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
+
+namespace ZOQ::Compiler {
+namespace {
+
+// Positions of the parts in the text, -1 for an absent one.
+std::vector<long> positions(const std::string& text, const std::vector<std::string>& parts) {
+    std::vector<long> out;
+    for (const std::string& part : parts) {
+        const size_t at = text.find(part);
+        out.push_back(at == std::string::npos ? -1 : long(at));
+    }
+    return out;
+}
+
+TEST(MainUnit, DefinitionsFollowTheNativeBodyMode) {
+    IrFunction first = function("first", "void"), inner = function("inner", "void"), last = function("last", "void");
+    IrFunction declared = function("declared", "void", false);
+    ClassDeclaration shape;
+    shape.name = "Shape";
+    ProgramDeclaration space;
+    space.kind = declaration_namespace;
+    space.name = "N";
+    space.children.push_back(function_declaration(inner));
+    ProgramDeclaration class_node, stray;
+    class_node.kind = declaration_class;
+    class_node.class_declaration = &shape;
+    stray.kind = declaration_empty;
+    const std::vector<ProgramDeclaration> declarations{function_declaration(first), space, class_node, stray,
+                                                       function_declaration(declared), function_declaration(last)};
+    DeclarationWriters writers;
+    const auto line = [](const char* tag) {
+        return [tag](IrFunction& record, GenerationContext&) { return tag + record.name; };
+    };
+    writers.prototype = line("prototype ");
+    writers.forward_declaration = line("forward ");
+    writers.definition = line("definition ");
+    writers.script_class = [](ClassDeclaration& record, GenerationContext&) { return "class " + record.name; };
+    writers.methods = [](ClassDeclaration& record, GenerationContext&) { return "methods " + record.name; };
+    GenerationContext context;
+    const auto emitted = [&] { return CppMainUnit(writers).emit_program_text({declarations, true, false, context}); };
+
+    const std::string grouped = emitted();
+    EXPECT_EQ(positions(grouped, {"prototype declared", "class Shape", "forward declared", "definition declared"})[3],
+              -1);
+    const auto order = positions(grouped, {"prototype first", "class Shape", "forward first",
+                                           "namespace N {\ndefinition inner\n}\n", "methods Shape\n\n",
+                                           "definition first\n\n;\n\ndefinition last", "zoq_program_entry"});
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()) && order.front() >= 0) << grouped;
+
+    first.native_body = true;
+    const std::string in_order = emitted();
+    const auto native_order =
+        positions(in_order, {"definition first\n\nnamespace N {\ndefinition inner\n}\n\n\nmethods Shape\n;\n\n"
+                             "definition last",
+                             "zoq_program_entry"});
+    EXPECT_TRUE(std::is_sorted(native_order.begin(), native_order.end()) && native_order.front() >= 0) << in_order;
 }
 
 } // namespace

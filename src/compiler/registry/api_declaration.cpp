@@ -87,13 +87,29 @@ void parse_api_declaration(ApiDeclaration& declaration, std::string_view text) {
     std::string tail = " " + std::string(text.substr(close + 1)) + " ";
     declaration.is_const = tail.find(" const ") != std::string::npos;
     declaration.is_property = tail.find(" property ") != std::string::npos;
-    for (std::string_view piece : split_top_level(text.substr(open + 1, close - open - 1))) {
-        piece = trim_blanks(piece);
-        if (piece.empty()) continue;
+    std::vector<std::string_view> pieces = split_top_level(text.substr(open + 1, close - open - 1));
+    // A blank piece before a comma is a parameter of empty type; a blank last piece is none.
+    if (trim_blanks(pieces.back()).empty()) pieces.pop_back();
+    for (std::string_view piece : pieces) {
         ApiParameter parameter = parse_parameter(piece);
         if (trim_blanks(parameter.type) != "void") declaration.parameters.push_back(std::move(parameter));
     }
     declaration.valid = true;
+}
+
+std::string canonical_api_declaration(std::string_view text, bool anonymous) {
+    ApiDeclaration declaration;
+    parse_api_declaration(declaration, text);
+    if (!declaration.valid) return std::string(text);
+    std::string key = std::string(trim_blanks(declaration.return_type)) + " " + (anonymous ? "f" : declaration.name) + "(";
+    for (size_t i = 0; i < declaration.parameters.size(); ++i) {
+        if (i) key += ",";
+        key += trim_blanks(declaration.parameters[i].type);
+    }
+    key += ")";
+    if (declaration.is_const) key += " const";
+    if (declaration.is_property) key += " property";
+    return key;
 }
 
 bool strip_suffix(std::string& text, std::string_view suffix) {

@@ -29,6 +29,11 @@ void split_parameter(std::string_view text, std::string& type, std::string& name
 
 void parse_api_declaration(ApiDeclaration& declaration, std::string_view text);
 
+// The declaration as a key: return type, name ("f" when anonymous) and the
+// parameter types, without names, defaults or spacing; a text that does not
+// parse comes back unchanged.
+std::string canonical_api_declaration(std::string_view text, bool anonymous);
+
 // Removes `suffix` and trims the rest when the text ends with it.
 bool strip_suffix(std::string& text, std::string_view suffix);
 

@@ -85,5 +85,24 @@ TEST(NormalizeApiType, FoldsArraysAndInt32) {
     for (const Case& c : cases) EXPECT_EQ(normalize_api_type(c.text), c.normalized) << c.text;
 }
 
+TEST(ParseApiDeclaration, KeepsABlankPieceBeforeAComma) {
+    ApiDeclaration d;
+    parse_api_declaration(d, "int f(,int x)");
+    ASSERT_EQ(d.parameters.size(), 2u);
+    EXPECT_EQ(d.parameters[0].type, "");
+    EXPECT_EQ(d.parameters[1].name, "x");
+    parse_api_declaration(d, "void f(void)");
+    EXPECT_TRUE(d.valid);
+    EXPECT_TRUE(d.parameters.empty());
+}
+
+TEST(CanonicalApiDeclaration, DropsNamesDefaultsAndSpacing) {
+    const char* text = "uint8  get_value ( int x = 3 ,  string s ) const";
+    EXPECT_EQ(canonical_api_declaration(text, false), "uint8 get_value(int,string) const");
+    EXPECT_EQ(canonical_api_declaration(text, true), "uint8 f(int,string) const");
+    EXPECT_EQ(canonical_api_declaration("int length() const property", false), "int length() const property");
+    EXPECT_EQ(canonical_api_declaration(") f(", false), ") f(");
+}
+
 } // namespace
 } // namespace ZOQ::Compiler

@@ -13,6 +13,7 @@ struct ApiTypeKindEntry {
     std::string_view name;
     int32_t access_mask;
     int32_t kind;
+    std::string_view namespace_name = {}; // "spec" for three types, else empty
 };
 
 // Sorted by name, every name once.
