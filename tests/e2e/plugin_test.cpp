@@ -57,11 +57,10 @@ TEST(Plugins, RequestsAndInterfacesAreCheckedBeforeTheAnalysis) {
 }
 
 TEST(Plugins, ProgramCallingThePluginRuns) {
-    const CliCase c = plugin_case("plugin_program", "#pragma plugin Tones\nvoid main() { println(tone_level(20)); }\n",
-                                  true, 0, exactly(""));
+    CliCase c = plugin_case("plugin_program", "#pragma plugin Tones\nvoid main() { println(tone_level(20)); }\n", true,
+                            0, exactly(""));
+    c.arguments.insert(c.arguments.begin(), {"-s", "build.linux_bundle=0"}); // the program alone, no lib folder
     const CliResult result = run_cli_case(c);
-    if (result.err.find("is not part of this build") != std::string::npos)
-        GTEST_SKIP() << "function emission is not part of this build";
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const std::string run = result.root + "/work/game > " + result.root + "/out.txt";
     ASSERT_EQ(std::system(run.c_str()), 0);

@@ -1,4 +1,4 @@
 #pragma once
 
 // The tone plugin's native interface.
-int zoq_tone_level(int base);
+int tone_level(int base);
