@@ -7,7 +7,7 @@
 
 #include "engine_configuration.h"
 #include "engine_options.h"
-#include "library.h"
+#include "host_bridge.h"
 #include "script_array.h"
 #include "zoq_engine_access.h"
 
@@ -45,7 +45,33 @@ void message_callback(const asSMessageInfo* message, void*) {
     if (state.current_error_list) script_array_insert_last(state.current_error_list, &state.message_texts.back());
 }
 
-asIScriptContext* create_context(asIScriptEngine* engine, void*) { return engine->CreateContext(); }
+// Sends the call stack of a script exception to the compiled program.
+void exception_report(asIScriptContext* context, void*) {
+    const zoq_scripting_host_callback callback = host_callback().load();
+    if (callback == nullptr) return;
+    try {
+        std::string text;
+        const asUINT levels = context->GetCallstackSize();
+        for (asUINT level = 0; level < levels; level++) {
+            asIScriptFunction* function = context->GetFunction(level);
+            int column = 0;
+            const char* section = nullptr;
+            const int line = context->GetLineNumber(level, &column, &section);
+            text += std::string("Function: ") + (function ? function->GetDeclaration(true, false, false) : "(unknown)") +
+                    "\r\nFile: " + (section ? section : "(unknown)") + "\r\n";
+            if (line != 0) text += "Line: " + std::to_string(line) + " (" + std::to_string(column) + ")\r\n";
+            text += "\r\n";
+        }
+        callback(exception_report_function, reinterpret_cast<const host_argument*>(text.c_str()), levels, nullptr);
+    } catch (...) {
+    }
+}
+
+asIScriptContext* create_context(asIScriptEngine* engine, void*) {
+    asIScriptContext* context = engine->CreateContext();
+    if (context) context->SetExceptionCallback(asFUNCTION(exception_report), nullptr, asCALL_CDECL);
+    return context;
+}
 
 void release_context(asIScriptEngine*, asIScriptContext* context, void*) { context->Release(); }
 
@@ -75,6 +101,7 @@ bool create_engine() {
     }
     engine->SetUserData(const_cast<zoq_scripting_execution_observer*>(&admission_record),
                         zoq_scripting_execution_user_data);
+    attach_native_reference_hooks(engine);
     if (engine->SetMessageCallback(asFUNCTION(message_callback), nullptr, asCALL_CDECL) < 0)
         return fail_creation(engine, "unable to install AngelScript message callback");
     if (engine->SetContextCallbacks(create_context, release_context, nullptr) < 0)

@@ -1,6 +1,6 @@
 // The execution observer and source access table of the compiled program, and
 // the admission pair that the engine calls around every context execution.
-#include "library.h"
+#include "host_bridge.h"
 
 namespace zoq_subscripts {
 
@@ -114,7 +114,7 @@ int zoq_scripting_set_source_access(const zoq_scripting_source_access* access) {
             set_last_error("invalid native source storage access contract");
             return int(asERROR);
         }
-        source_access().store(access);
+        if (source_access().exchange(access) != access) detach_source_proxies();
         return int(asSUCCESS);
     });
 }

@@ -95,12 +95,11 @@ std::vector<StackFrame> collect_call_stack(asIScriptContext* context, bool with_
 std::string format_call_stack(const std::vector<StackFrame>& frames);
 std::string call_stack_text(asIScriptContext* context);
 
-// Host binding state that later parts fill: the note on left-out program
-// declarations, the program import table and the number of host functions.
+// Host binding state: the note on left-out program declarations and the
+// program import table.
 struct HostBinding {
     std::string program_declarations_note;
     std::vector<int> program_import_indices;
-    unsigned host_function_count = 0;
 };
 HostBinding& host_binding();
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "addons.h"
-#include "library.h"
+#include "host_bridge.h"
 #include "serialization.h"
 
 namespace zoq_subscripts {
@@ -13,8 +13,6 @@ namespace {
 constexpr asDWORD general_mask = 0x1;
 constexpr asDWORD raw_memory_mask = 0x80000;
 constexpr asDWORD signature_mask = 0x80000000;
-constexpr asDWORD host_call_mask = 0xFFFFFFFF;
-constexpr int host_call_arguments = 16;
 
 void raise(const char* text) {
     if (asIScriptContext* context = asGetActiveContext()) context->SetException(text);
@@ -45,41 +43,6 @@ void function_signature(asIScriptGeneric* generic) {
 void string_address(asIScriptGeneric* generic) {
     const auto* text = static_cast<const std::string*>(generic->GetObject());
     generic->SetReturnQWord(text->empty() ? 0 : asQWORD(reinterpret_cast<uintptr_t>(text->data())));
-}
-
-// The host-call family: the first argument names the host function. Host
-// functions come from the host binding; an index outside them is refused.
-void host_call(asIScriptGeneric* generic) {
-    const int index = generic->GetArgDWord(0);
-    if (index < 0 || unsigned(index) >= host_binding().host_function_count) {
-        raise("host function index out of range");
-        return;
-    }
-    raise("the host callback is unavailable");
-}
-
-std::string host_call_declaration(const char* head, const char* argument, int count) {
-    std::string declaration = head;
-    for (int i = 0; i < count; i++) declaration += argument;
-    return declaration + ")";
-}
-
-bool register_host_calls(asIScriptEngine* engine) {
-    engine->SetDefaultAccessMask(host_call_mask);
-    for (int count = 0; count <= host_call_arguments; count++) {
-        std::string declarations[] = {
-            host_call_declaration("void __zoq_host_call(int", ", const ?&in", count),
-            host_call_declaration("void __zoq_host_call_result(int, ?&out", ", const ?&in", count),
-            host_call_declaration("void __zoq_host_call_ref(int", ", ?&inout", count),
-            host_call_declaration("void __zoq_host_call_ref_result(int, ?&out", ", ?&inout", count),
-        };
-        for (int form = 0; form < 4; form++) {
-            if (count == 0 && form >= 2) continue;
-            if (engine->RegisterGlobalFunction(declarations[form].c_str(), asFUNCTION(host_call), asCALL_GENERIC) < 0)
-                return false;
-        }
-    }
-    return true;
 }
 
 } // namespace

@@ -59,6 +59,41 @@ typedef struct script_value {
     const char* type;
 } script_value;
 
+/* One argument of a host call (72 bytes on 64-bit targets). Calls of
+ * declared host functions use lease and transport (zero when the library
+ * sends the record); calls through the host-call functions describe a script
+ * object passed by its fields in fields, field_count and has_fields. */
+typedef struct host_field host_field;
+typedef struct host_argument {
+    script_value value;
+    union {
+        unsigned long long lease;
+        const host_field* fields;
+    };
+    unsigned int field_count;
+    union {
+        int transport;
+        unsigned int has_fields;
+    };
+} host_argument;
+
+struct host_field {
+    const char* name;
+    script_value value;
+};
+
+/* The compiled program's entry for host functions: the function index, the
+ * argument records, their number and a zeroed result. Null or an empty text
+ * means success, any other text is the failure. Index 0xFFFFFFFE carries the
+ * call stack text of a script exception in place of the records and the
+ * number of its frames as the count, without a result. */
+typedef const char* (*zoq_scripting_host_callback)(unsigned int function, const host_argument* arguments,
+                                                   unsigned int count, script_value* result);
+
+/* A compiled program's handle on a script dictionary or any. */
+typedef struct module_object_record module_object_record;
+typedef void (*zoq_scripting_module_object_visitor)(void* user, const script_value* first, const script_value* second);
+
 typedef struct script_module_handle script_module_handle;
 typedef struct script_function_handle script_function_handle;
 
@@ -87,6 +122,25 @@ ZOQ_SUBSCRIPTS_API void zoq_scripting_coroutine_release(void** record);
 /* Execution and source-access contracts */
 ZOQ_SUBSCRIPTS_API void zoq_scripting_set_execution_observer(const zoq_scripting_execution_observer* observer);
 ZOQ_SUBSCRIPTS_API int zoq_scripting_set_source_access(const zoq_scripting_source_access* access);
+
+/* Host binding: the program's declaration text and its host callback. */
+ZOQ_SUBSCRIPTS_API int zoq_scripting_set_host(const char* declarations, zoq_scripting_host_callback callback);
+
+/* Module objects */
+ZOQ_SUBSCRIPTS_API module_object_record* zoq_scripting_module_object_create(int dictionary, const script_value* keys,
+                                                                            const script_value* values,
+                                                                            unsigned count);
+ZOQ_SUBSCRIPTS_API module_object_record* zoq_scripting_module_object_retain(const module_object_record* record);
+ZOQ_SUBSCRIPTS_API void zoq_scripting_module_object_release(module_object_record* record);
+ZOQ_SUBSCRIPTS_API const void* zoq_scripting_module_object_identity(const module_object_record* record);
+ZOQ_SUBSCRIPTS_API module_object_record* zoq_scripting_module_object_clone(const module_object_record* record);
+ZOQ_SUBSCRIPTS_API int zoq_scripting_module_object_assign(module_object_record* destination,
+                                                          const module_object_record* source);
+ZOQ_SUBSCRIPTS_API int zoq_scripting_module_object_query(module_object_record* record, int kind, const char* key,
+                                                         unsigned key_length,
+                                                         zoq_scripting_module_object_visitor callback, void* user);
+ZOQ_SUBSCRIPTS_API int zoq_scripting_module_object_mutate(module_object_record* record, int kind, const char* key,
+                                                          unsigned key_length, const script_value* value);
 
 /* Modules */
 ZOQ_SUBSCRIPTS_API script_module_handle* zoq_scripting_module_get(const char* name, unsigned mode);

@@ -52,6 +52,10 @@ static struct {
     __typeof__(zoq_scripting_function_call)* function_call;
     __typeof__(zoq_scripting_function_call_outputs)* function_call_outputs;
     __typeof__(zoq_scripting_function_execute)* function_execute;
+    __typeof__(zoq_scripting_set_host)* set_host;
+    __typeof__(zoq_scripting_module_object_create)* module_object_create;
+    __typeof__(zoq_scripting_module_object_query)* module_object_query;
+    __typeof__(zoq_scripting_module_object_release)* module_object_release;
 } api;
 
 static int failures = 0;
@@ -424,8 +428,110 @@ static void test_interface_groups(void) {
     CHECK(api.module_add_section(module, "host", "void f() { __zoq_host_call(99, 1); }", 0) >= 0);
     CHECK(api.module_build(module) >= 0);
     CHECK(call(module, "void f()", NULL, 0, NULL, 0, 0) == 3);
-    CHECK_TEXT(api.last_error(), "host function index out of range");
+    CHECK_TEXT(api.last_error(), "the zoq_program module is unavailable");
     api.module_release(module);
+}
+
+/* The program side of the host bridge: a door has a width, host function 5
+ * doubles its argument and 6 counts the fields of the object it receives. */
+static int doors[8];
+static int door_count = 0;
+static int released_door = 0;
+static char greeting[32];
+
+static const char* program_host(unsigned function, const host_argument* a, unsigned count, script_value* result) {
+    switch (function) {
+    case 1: *result = number(value_int32, a[0].value.signed_value + a[1].value.signed_value + a[2].value.signed_value, 0, 0); return NULL;
+    case 2:
+        snprintf(greeting, sizeof greeting, "hi %.*s", (int)a[0].value.size, a[0].value.data);
+        ((host_argument*)a)[1].value.signed_value = (long long)a[0].value.size;
+        result->kind = value_string;
+        result->data = greeting;
+        result->size = (unsigned)strlen(greeting);
+        return NULL;
+    case 3: doors[door_count] = (int)a[0].value.signed_value; *result = number(value_uint64, 0, (unsigned long long)++door_count, 0); return NULL;
+    case 4: *result = number(value_int32, doors[a[0].value.unsigned_value - 1], 0, 0); return NULL;
+    case 5: *result = number(value_int32, 2 * a[0].value.signed_value, 0, 0); return NULL;
+    case 6:
+        *result = number(value_int32, a[0].has_fields ? (long long)a[0].field_count * 10 + (strcmp(a[0].fields[1].name, "b") == 0) : -1, 0, 0);
+        return NULL;
+    case 9: released_door = (int)a[0].value.unsigned_value; return NULL;
+    case 7: return "the door is locked";
+    default: return count == 0 ? "no such function" : "unexpected arguments";
+    }
+}
+
+static void count_entries(void* user, const script_value* key, const script_value* value) {
+    (void)value;
+    if (key != NULL) ++*(int*)user;
+}
+
+/* Number formatting in scripts keeps "." under a host locale with a decimal comma. */
+static void test_decimal_comma_locale(void) {
+    static const char* const names[] = {"de_DE.UTF-8", "de_DE", "German_Germany.1252", "German", "fr_FR.UTF-8"};
+    const char* chosen = NULL;
+    for (size_t i = 0; i < sizeof names / sizeof names[0] && chosen == NULL; i++) chosen = setlocale(LC_NUMERIC, names[i]);
+    if (chosen == NULL || strcmp(localeconv()->decimal_point, ",") != 0) {
+        setlocale(LC_NUMERIC, "C");
+        printf("no locale with a decimal comma: formatting check skipped\n");
+        return;
+    }
+    script_module_handle* module = module_of("numbers", "string f() { return format_float(1.5, '', 0, 2) + ' ' + 0.25; }");
+    script_value result;
+    memset(&result, 0, sizeof result);
+    CHECK(call(module, "string f()", NULL, 0, &result, 0, 0) == 0);
+    CHECK(result.size == 9 && memcmp(result.data, "1.50 0.25", 9) == 0);
+    api.module_discard(module);
+    api.module_release(module);
+    setlocale(LC_NUMERIC, "C");
+}
+
+static void test_host_binding(void) {
+    static const char declarations[] =
+        "//@zoq-type 4294967295 door\n"
+        "//@zoq-release 9\n"
+        "//@zoq-api 1 4294967295 \tint sum3(int a, int b, int c)\n"
+        "//@zoq-api 2 4294967295 \tstring greet(const string &in name, int &out length)\n"
+        "//@zoq-factory 3 4294967295 door\tdoor@ f(int width)\n"
+        "//@zoq-method 4 4294967295 door\tint width() const\n"
+        "//@zoq-api 7 4294967295 \tvoid open()\n"
+        "//@zoq-section main\n"
+        "int program_function() { return 0; }\n";
+    CHECK(api.set_host(declarations, program_host) == 0);
+    script_module_handle* module = module_of("bridge",
+        "class P { int a = 1; string b = 'x'; }\n"
+        "int f() {\n"
+        "  int n; string g = greet('ann', n);\n"
+        "  door@ d = door(7);\n"
+        "  int twice; __zoq_host_call_result(5, twice, 21);\n"
+        "  int fields; __zoq_host_call_result(6, fields, P());\n"
+        "  return sum3(1, 2, 3) * 100000 + n * 10000 + d.width() * 1000 + twice * 10 + (g == 'hi ann' ? 1 : 0) + fields * 0;\n"
+        "}\n"
+        "int g() { int fields; __zoq_host_call_result(6, fields, P()); return fields; }\n"
+        "void h() { open(); }\n");
+    script_value result;
+    memset(&result, 0, sizeof result);
+    CHECK(call(module, "int f()", NULL, 0, &result, 0, 0) == 0);
+    CHECK(result.signed_value == 637421);
+    CHECK(released_door == 1);
+    CHECK(call(module, "int g()", NULL, 0, &result, 0, 0) == 0);
+    CHECK(result.signed_value == 21);
+    CHECK(call(module, "void h()", NULL, 0, NULL, 0, 0) == 3);
+    CHECK_TEXT(api.last_error(), "the door is locked");
+    api.module_discard(module);
+    api.module_release(module);
+
+    const script_value keys[2] = {number(value_string, 0, 0, 0), number(value_string, 0, 0, 0)};
+    script_value values[2] = {number(value_int32, 5, 0, 0), number(value_double, 0, 0, 2.5)};
+    ((script_value*)keys)[0].data = "a";
+    ((script_value*)keys)[0].size = 1;
+    ((script_value*)keys)[1].data = "b";
+    ((script_value*)keys)[1].size = 1;
+    module_object_record* dictionary = api.module_object_create(1, keys, values, 2);
+    int entries = 0;
+    CHECK(api.module_object_query(dictionary, 1, NULL, 0, count_entries, &entries) == 1);
+    CHECK(entries == 2);
+    api.module_object_release(dictionary);
 }
 
 #ifdef _WIN32
@@ -579,6 +685,10 @@ int main(int argc, char** argv) {
     LOAD(function_call);
     LOAD(function_call_outputs);
     LOAD(function_execute);
+    LOAD(set_host);
+    LOAD(module_object_create);
+    LOAD(module_object_query);
+    LOAD(module_object_release);
 
     api.garbage_collect(1); /* before the engine exists: nothing happens */
     test_configuration_and_engine();
@@ -595,6 +705,8 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     test_coroutine_exchange(library);
 #endif
+    test_decimal_comma_locale();
+    test_host_binding();
     printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
     return failures ? 1 : 0;
 }

@@ -13,7 +13,7 @@ folder=$(dirname "$program")
 expected=${ZOQ_EXPECTED_DIR:-$folder} # where PROGRAM.out and PROGRAM.status are
 expected_out=$expected/$name.out
 expected_status=$(cat "$expected/$name.status") || exit 1
-work=$(cd "$3" && pwd -P)/${ZOQ_CHECK_LABEL:-$name}-$mode # ZOQ_CHECK_LABEL: another name for the work folder
+mkdir -p "$3" && work=$(cd "$3" && pwd -P)/${ZOQ_CHECK_LABEL:-$name}-$mode # ZOQ_CHECK_LABEL: another name for the work folder
 shared_tmp=$(dirname "$work")/tmp # one compiler cache for every program
 rm -rf "$work" && mkdir -p "$work" "$shared_tmp" || exit 1
 

@@ -33,6 +33,7 @@ public:
     std::string type_text;
     bool is_global_scope = false; // written with a leading "::"
     std::string cpp_text;         // C++ text that replaces the name, when set
+    std::string enum_type_text;   // the enum an ambiguous value name was settled to
 };
 
 class MemberAccessExpr : public Expr {
@@ -107,6 +108,13 @@ class IndexExpr : public Expr {
 public:
     ~IndexExpr() override { TreeTeardown()(object)(index)(more_indices); }
     bool indexed_property = false; // an indexed property accessor rather than an element
+    std::string getter_text;       // method pointers of the accessor methods
+    std::string setter_text;
+    std::string getter_function_text; // C++ names of free accessor functions
+    std::string setter_function_text;
+    std::string getter_call_text; // C++ types the index and the value are passed as
+    std::string setter_call_text;
+    std::string setter_value_text;
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;
@@ -119,6 +127,7 @@ public:
     std::string target_type;
     std::string target_script;
     std::unique_ptr<Expr> operand;
+    std::string cpp_type_text; // the C++ target, "zoq_handle<...>" when the cast gives a handle
 };
 
 class LambdaExpr : public Expr {

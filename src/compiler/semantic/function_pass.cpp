@@ -7,8 +7,10 @@
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/statements/class_bases.h"
+#include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/function_body.h"
 #include "semantic/statements/initializer_checks.h"
+#include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -58,9 +60,24 @@ void compile_function(AnalysisContext& context, FuncDeclStmt& function, const st
     label_new_diagnostics(model, first, function);
 }
 
+// A field constructed by its initializer's constructor call takes that
+// value over in place.
+void adopt_field_initializer(VarDeclStmt& declaration, const SemanticType& type, const CompilationModel& model) {
+    auto* call = dynamic_cast<CallExpr*>(declaration.initializer.get());
+    if (!declaration.is_object_value || !call || !call->constructor_call || call->adopted || call->is_list_construct)
+        return;
+    const ExprResult* value = model.expression_results.find(call);
+    if (!value || !value->has_type || type.is_array || type.is_handle || value->type.is_array ||
+        value->type.is_handle || value->type.name != type.name)
+        return;
+    call->adopted = true;
+    declaration.constructed_in_place = true;
+}
+
 // A field (`is_field`) or global variable with its initializer.
 void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const std::string& scope, bool is_field,
                       CompilationModel& model) {
+    resolve_type_symbol(declaration.type_text, declaration.type_script, scope, model);
     const SemanticType type =
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
     if (is_field)
@@ -69,11 +86,18 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
         declaration.is_reference_value = is_reference_type_value(type, scope, model);
     ScopeStack scopes(1);
     if (is_field) collect_function_locals(scopes.front(), scope, model);
-    compile_expression(context, declaration.initializer.get(), scopes, scope, model);
+    if (declaration.initializer) {
+        context.lambda_target = lambda_target_funcdef(declaration.initializer.get(), type, model);
+        compile_expression(context, declaration.initializer.get(), scopes, scope, model);
+        settle_enum_value_to_type(declaration.initializer.get(), type, model);
+    }
     check_initializer_conversion(context, declaration, type, model);
     compile_string_initializer(context, declaration, type, scope, model);
+    check_ref_variable(declaration, model);
+    if (is_field) adopt_field_initializer(declaration, type, model);
     for (auto& argument : declaration.constructor_arguments)
         compile_expression(context, argument.get(), scopes, scope, model);
+    resolve_call(declaration, scope, model, context.file_name);
 }
 
 void compile_variables(AnalysisContext& context, Stmt& statement, const std::string& scope, bool is_field,
@@ -91,8 +115,16 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
     if (!record) return;
     const std::string owner = record->name;
     prepare_class_bases(declared, *record, scope, model);
+    std::vector<VarDeclStmt*> member_variables;
     for (auto& member : declared.members) {
-        if (auto* function = dynamic_cast<FuncDeclStmt*>(member.get()))
+        if (auto* variable = dynamic_cast<VarDeclStmt*>(member.get())) member_variables.push_back(variable);
+        if (auto* group = dynamic_cast<VarDeclGroupStmt*>(member.get()))
+            for (auto& inner : group->declarations) member_variables.push_back(inner.get());
+    }
+    for (auto& member : declared.members) {
+        auto* function = dynamic_cast<FuncDeclStmt*>(member.get());
+        if (function && function->is_constructor) function->class_member_declarations = member_variables;
+        if (function)
             compile_function(context, *function, join_scoped_name(owner, function->name), owner, model);
         else
             compile_variables(context, *member, owner, true, model);

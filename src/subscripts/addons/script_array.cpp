@@ -302,14 +302,24 @@ void raise_type_message(const CScriptArray* array, const char* format) {
 
 // Keeps two elements' objects alive across a script call that may change
 // the array (a reference type only; value objects belong to the array).
+// Keeps the two objects of one comparison alive while a script runs:
+// reference types gain a reference; with copy_values, value types are
+// compared as copies, so a callback that shrinks the array frees neither.
 class HeldObjects {
 public:
-    HeldObjects(const CScriptArray* array, void* x, void* y) : x(x), y(y) {
+    HeldObjects(const CScriptArray* array, void* x, void* y, bool copy_values = false) : x(x), y(y) {
         engine = array->type->GetEngine();
         type = engine->GetTypeInfoById(array->element_type_id);
-        if (!type || !(type->GetFlags() & asOBJ_REF)) type = nullptr;
-        for (void* object : {x, y})
-            if (type && object) engine->AddRefScriptObject(object, type);
+        const bool reference = type && (type->GetFlags() & asOBJ_REF);
+        copies = copy_values && type && !reference && !is_handle_type_id(array->element_type_id);
+        if (!reference && !copies) type = nullptr;
+        for (void** object : {&this->x, &this->y}) {
+            if (!type || !*object) continue;
+            if (copies)
+                *object = engine->CreateScriptObjectCopy(*object, type);
+            else
+                engine->AddRefScriptObject(*object, type);
+        }
     }
     ~HeldObjects() {
         for (void* object : {x, y})
@@ -317,10 +327,13 @@ public:
     }
     HeldObjects(const HeldObjects&) = delete;
     HeldObjects& operator=(const HeldObjects&) = delete;
+    void* first() const { return x; }
+    void* second() const { return y; }
 
 private:
     asIScriptEngine* engine;
     asITypeInfo* type;
+    bool copies = false;
     void* x;
     void* y;
 };
@@ -488,9 +501,9 @@ bool call_less(CScriptArray* array, asIScriptContext* context, asIScriptFunction
     std::memcpy(second, slot(array->buffer, array, best), array->element_size);
     void* first_object = is_object_type_id(array->element_type_id) ? *reinterpret_cast<void**>(first) : nullptr;
     void* second_object = is_object_type_id(array->element_type_id) ? *reinterpret_cast<void**>(second) : nullptr;
-    HeldObjects held(array, first_object, second_object);
-    context->SetArgAddress(0, holds_objects(array) ? first_object : first);
-    context->SetArgAddress(1, holds_objects(array) ? second_object : second);
+    HeldObjects held(array, first_object, second_object, true);
+    context->SetArgAddress(0, holds_objects(array) ? held.first() : first);
+    context->SetArgAddress(1, holds_objects(array) ? held.second() : second);
     return context->Execute() == asEXECUTION_FINISHED;
 }
 

@@ -106,6 +106,13 @@ String c_format(const char* format, Args... args) {
     }
 #ifndef _WIN32
     uselocale(previous);
+#else
+    // Windows has no per-call C locale: the host's decimal point becomes ".".
+    const char* point = std::localeconv()->decimal_point;
+    if (point && *point && std::strcmp(point, ".") != 0) {
+        const size_t at = text.find(point);
+        if (at != String::npos) text.replace(at, std::strlen(point), ".");
+    }
 #endif
     return text;
 }

@@ -7,9 +7,14 @@ class Item {
 }
 Item@[] items;
 int[] values;
+string[] words;
 void shrink() {
   if (items.length() > 1) items.resize(1);
   if (values.length() > 1) values.resize(1);
+}
+bool clearing_less(const string &in a, const string &in b) {
+  words.resize(0);
+  return a.length() > 0 && a < b;
 }
 bool less(const int &in a, const int &in b) { shrink(); return a < b; }
 bool growing_less(const Item@ &in a, const Item@ &in b) {
@@ -38,4 +43,7 @@ void main() {
   Item@[] copy = items;
   bool same = copy == items;
   println(same, items.length());
+  words = {'a long word that lives on the heap', 'another long word on the heap', 'c'};
+  words.sort(clearing_less);
+  println(words.length());
 }

@@ -7,6 +7,7 @@
 #include "semantic/analysis_state.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -106,33 +107,27 @@ bool has_leading_operand(Expr& expression) {
            dynamic_cast<PostfixExpr*>(&expression);
 }
 
-// Node kinds of the call compiler: their operands are compiled, their value
-// stays untyped.
+// Calls: their operands are compiled, their value stays untyped.
 ExprResult compile_operands_only(AnalysisContext& context, Expr& expression, ScopeStack& scopes,
                                  const std::string& scope, CompilationModel& model) {
     if (auto* call = dynamic_cast<CallExpr*>(&expression)) {
         for (auto& argument : call->arguments) compile_expression(context, argument.get(), scopes, scope, model);
-    } else if (auto* cast = dynamic_cast<CastExpr*>(&expression)) {
-        compile_expression(context, cast->operand.get(), scopes, scope, model);
-    } else if (auto* choice = dynamic_cast<ConditionalExpr*>(&expression)) {
-        compile_expression(context, choice->condition.get(), scopes, scope, model);
-        compile_expression(context, choice->when_true.get(), scopes, scope, model);
-        compile_expression(context, choice->when_false.get(), scopes, scope, model);
-    } else if (auto* list = dynamic_cast<ArrayLiteralExpr*>(&expression)) {
-        for (auto& element : list->elements) compile_expression(context, element.get(), scopes, scope, model);
+        // The constructor rules need to know the base-constructor calls.
+        const auto* callee = dynamic_cast<const IdentifierExpr*>(call->callee.get());
+        call->base_constructor_call = context.in_constructor && callee && callee->name == "super";
     }
     return ExprResult();
 }
 
 // A node with a leading operand, given that operand's value.
 ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& first, ScopeStack& scopes,
-                  const std::string& scope, CompilationModel& model) {
+                  const std::string& scope, CompilationModel& model, bool assign_target) {
     if (auto* binary = dynamic_cast<BinaryExpr*>(&expression))
         return compile_binary(context, *binary, first, scopes, scope, model);
     if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression))
         return compile_member_access(context, *member, first, scope, model);
     if (auto* index = dynamic_cast<IndexExpr*>(&expression))
-        return compile_index(context, *index, first, scopes, scope, model);
+        return compile_index(context, *index, first, scopes, scope, model, assign_target);
     if (auto* postfix = dynamic_cast<PostfixExpr*>(&expression))
         return compile_postfix(context, *postfix, first, model);
     return compile_operands_only(context, expression, scopes, scope, model);
@@ -155,6 +150,12 @@ ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scop
         return compile_unary(context, *unary, scopes, scope, model);
     if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression); member && member->is_scope_access)
         return compile_scoped_member(context, *member, scopes, scope, model);
+    if (auto* cast = dynamic_cast<CastExpr*>(&expression)) return compile_cast(context, *cast, scopes, scope, model);
+    if (auto* choice = dynamic_cast<ConditionalExpr*>(&expression))
+        return compile_conditional(context, *choice, scopes, scope, model);
+    if (auto* list = dynamic_cast<ArrayLiteralExpr*>(&expression))
+        return compile_list_literal(context, *list, scopes, scope, model);
+    if (auto* lambda = dynamic_cast<LambdaExpr*>(&expression)) return compile_lambda(context, *lambda, scope, model);
     return compile_operands_only(context, expression, scopes, scope, model);
 }
 
@@ -165,13 +166,9 @@ void enter(AnalysisContext& context, const Expr& expression) {
     context.current_column = expression.column;
 }
 
-// The node kinds whose values the call compiler decides; their results are
-// not recorded until it does.
-bool is_call_compiler_kind(const Expr& expression) {
-    return dynamic_cast<const CallExpr*>(&expression) || dynamic_cast<const CastExpr*>(&expression) ||
-           dynamic_cast<const ConditionalExpr*>(&expression) || dynamic_cast<const ArrayLiteralExpr*>(&expression) ||
-           dynamic_cast<const LambdaExpr*>(&expression);
-}
+// Calls, whose values the call compiler decides; their results are not
+// recorded until it does.
+bool is_call_compiler_kind(const Expr& expression) { return dynamic_cast<const CallExpr*>(&expression); }
 
 ExprResult record(const Expr& expression, ExprResult result, const std::string& scope, CompilationModel& model) {
     if (is_call_compiler_kind(expression)) return result;
@@ -207,7 +204,11 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
     }
     for (size_t i = chain.size(); i-- > 0;) {
         enter(context, *chain[i]);
-        value = record(*chain[i], finish(context, *chain[i], value, scopes, scope, model), scope, model);
+        // The chain runs outermost first: a node's parent stands before it.
+        const auto* parent = i > 0 ? dynamic_cast<const BinaryExpr*>(chain[i - 1]) : nullptr;
+        const bool target = i == 0 ? assign_target
+                                   : parent && parent->op == TokenKind::assign && parent->left.get() == chain[i];
+        value = record(*chain[i], finish(context, *chain[i], value, scopes, scope, model, target), scope, model);
     }
     return value;
 }

@@ -6,8 +6,13 @@
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expression_names.h"
+#include "semantic/expressions/binary_operator_checks.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/indexed_properties.h"
+#include "semantic/expressions/member_access_checks.h"
+#include "semantic/expressions/signed_comparisons.h"
 #include "semantic/expressions/string_operands.h"
 #include "semantic/member_lookup.h"
 #include "semantic/name_resolution.h"
@@ -15,6 +20,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statements/control_flow.h"
+#include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -139,8 +145,41 @@ void check_condition_operand(const AnalysisContext& context, const BinaryExpr& b
                  "No conversion from '" + (shown.empty() ? operand.type.name : shown) + "' to 'bool' available.");
 }
 
+// "=" to a value: types whose values cannot be assigned, the copy assignment
+// of script classes; "=" to a handle adopts a constructed value.
+void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
+                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
+    if (left.type.is_handle) {
+        const ClassInfo* value = right.has_type ? lookup_scoped_name(model, right.type.name, scope) : nullptr;
+        const bool class_value = value && (value->is_class || value->is_interface);
+        if (!is_non_array_index_expression(binary.left.get(), model) || class_value)
+            adopt_constructed_value(binary.right.get());
+        return;
+    }
+    if (left.type.is_array || !record) return;
+    if (record->no_value_assignment) {
+        error_at(context, model, binary,
+                 "No appropriate opAssign method found in '" + record->name +
+                     "' for value assignment; use a handle assignment (@) instead");
+        return;
+    }
+    if (record->is_api || !record->is_class || !right.has_type) return;
+    const std::string name = unqualified_name(record->name);
+    if (right.type.name == "void" && !right.type.is_handle) {
+        error_at(context, model, binary, "can't implicitly convert from 'void' to '" + name + "&'");
+        return;
+    }
+    const ClassInfo* value = lookup_scoped_name(model, right.type.name, scope);
+    if (right.type.is_array || value != record) return;
+    bool declares_assignment = false;
+    if (!find_copy_assign_method(*record, model, declares_assignment) && declares_assignment &&
+        !has_implicit_conversion_method(*record, model))
+        error_at(context, model, binary, "No appropriate opAssign method found in '" + name + "' for value assignment");
+}
+
 ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
-                             const ExprResult& right, CompilationModel& model) {
+                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::assign && left.declaration) context.uninitialised_locals.erase(left.declaration);
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
@@ -155,10 +194,17 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     }
     if (binary.op == TokenKind::assign && left.has_type)
         record_implicit_cast(binary.right.get(), right, left.type, model);
+    if (binary.op == TokenKind::assign && left.has_type && left.kind != symbol_property)
+        check_value_assignment(context, binary, left, right, scope, model);
     if (!left.has_type) return ExprResult();
     ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
     result.type.reference = reference_none;
     return result;
+}
+
+bool is_comparison(TokenKind op) {
+    return op == TokenKind::equal_equal || op == TokenKind::not_equal || op == TokenKind::less ||
+           op == TokenKind::less_equal || op == TokenKind::greater || op == TokenKind::greater_equal;
 }
 
 ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
@@ -170,6 +216,8 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
         left.has_type && is_primitive_type_name(left.type.name))
         error_at(context, model, binary, "Divide by zero");
+    if (is_comparison(binary.op) && left.has_type && right.has_type)
+        check_signed_unsigned_comparison(context, binary, left, right, model);
     if (is_boolean_result(binary.op)) {
         ExprResult result = typed("bool");
         if (left.bool_known && right.bool_known) {
@@ -182,6 +230,11 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if (!left.has_type || !right.has_type) return ExprResult();
     if (binary.op == TokenKind::plus && (is_plain_type_named(left, "string") || is_plain_type_named(right, "string")))
         return typed("string");
+    if (binary.op == TokenKind::slash && compiler_options().disable_integer_division && is_integer_type(left.type) &&
+        is_integer_type(right.type)) {
+        binary.type_text = "double";
+        return typed("double");
+    }
     if (is_numeric_operand_type(left) || is_integer_type(left.type)) {
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
         return typed(arithmetic_type(binary.type_text, left, right));
@@ -357,14 +410,20 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
 
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
+    if (binary.op == TokenKind::assign && left.has_type)
+        context.lambda_target = lambda_target_funcdef(binary.right.get(), left.type, model);
     const ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
-    if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, model);
+    if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
+    if (left.has_type && right.has_type) resolve_binary_operator(context, binary, left, right, scope, model);
     return operation_result(context, binary, left, right, model);
 }
 
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
-                         const std::string& scope, CompilationModel& model) {
+                         const std::string& scope, CompilationModel& model, bool assign_target) {
+    if (std::optional<ExprResult> property =
+            compile_member_indexed_property(context, index, scopes, scope, model, assign_target))
+        return *property;
     compile_expression(context, index.index.get(), scopes, scope, model);
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
     if (!object.has_type) return ExprResult();
@@ -396,6 +455,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     if (!object.has_type) return ExprResult();
     const SemanticType owner = value_type_of(object.type);
     if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
+        check_property_access(*field, owner, scope, model, context_file(context), member.line, member.column);
         ExprResult result = typed(field->type);
         result.kind = symbol_member_field;
         result.symbol = field->qualified_name;
@@ -416,6 +476,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     }
     const auto methods = collect_method_candidates(model, owner, scope, member.member, false);
     if (methods.size() == 1) {
+        check_method_access(*methods.front(), scope, model, context_file(context), member.line, member.column);
         ExprResult result = typed(methods.front()->return_type);
         result.kind = symbol_method;
         result.symbol = methods.front()->cpp_name;

@@ -26,7 +26,7 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model);
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
-                         const std::string& scope, CompilationModel& model);
+                         const std::string& scope, CompilationModel& model, bool assign_target);
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model);
 // A scope access "a::b", which names what the resolver finds.

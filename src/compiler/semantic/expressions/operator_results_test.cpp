@@ -5,6 +5,7 @@
 #include "frontend/ast.h"
 #include "semantic/script_type_name.h"
 #include "semantic/semantic_test_support.h"
+#include "semantic/snippet_tables.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -120,6 +121,96 @@ TEST(OperatorResults, MemberAccess) {
     const std::vector<std::string> lines = diagnostic_lines(script.model);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("The property has no set accessor"), std::string::npos);
+}
+
+TEST(OperatorResults, IntegerDivisionCanBeSwitchedOff) {
+    const bool saved = compiler_options().disable_integer_division;
+    const TypedCase cases[] = {{"", "7 / 2", "double"},
+                               {"int a, int8 b", "a / b", "double"},
+                               {"int a", "a / 2.0f", "float"},
+                               {"int a", "a % 2", "int"}};
+    compiler_options().disable_integer_division = true;
+    for (const TypedCase& c : cases) EXPECT_EQ(result_of("", c).first, c.type) << c.expression;
+    compiler_options().disable_integer_division = false;
+    EXPECT_EQ(result_of("", cases[0]).first, "int");
+    compiler_options().disable_integer_division = saved;
+}
+
+TEST(OperatorResults, SignedUnsignedComparisons) {
+    const struct {
+        const char* comparison;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"i < u", {"1:46: Signed/Unsigned mismatch"}},
+        {"u == i", {"1:46: Signed/Unsigned mismatch"}},
+        {"u > 0", {}},
+        {"5 <= u", {}},
+        {"u != -1", {"1:46: Signed/Unsigned mismatch", "1:46: Implicit conversion changed sign of value"}},
+        {"i < 2", {}},
+        {"u8 < u", {}},
+    };
+    const int32_t saved = compiler_options().compiler_warnings;
+    for (const int32_t level : {0, 1}) {
+        compiler_options().compiler_warnings = level;
+        for (const auto& c : cases) {
+            const std::string script =
+                std::string("void f(int i, uint u, uint8 u8) { bool b ") + "= " + c.comparison + "; }";
+            const std::vector<std::string> expected = level ? c.warnings : std::vector<std::string>{};
+            EXPECT_EQ(messages(analyse_script(script).model), expected) << c.comparison << " " << level;
+        }
+    }
+    compiler_options().compiler_warnings = saved;
+}
+
+TEST(OperatorResults, MeaninglessOperationsAreRefused) {
+    const char* prelude = "class Foo {} class Op { Op@ opAdd(Op@ o) { return this; } } class Sub : Op {}\n";
+    const struct {
+        const char* parameters;
+        const char* statement;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"", "int x = true + 1;", {"No conversion from 'bool' to math type available."}},
+        {"bool c, string s", "string t = s + c;", {}},
+        {"Foo a, Foo b", "a + b;", {"No matching operator that takes the types 'Foo&' and 'Foo&' found"}},
+        {"Sub a, Sub b", "a + b;", {}},
+        {"",
+         "string t = \"a\" - \"b\";",
+         {"No matching operator that takes the types 'const string' and 'const string' found"}},
+        {"", "string t = \"a\" + \"b\";", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        AnalysedScript script =
+            analyse_script(std::string(prelude) + "void f(" + c.parameters + ") { " + c.statement + " }");
+        std::vector<std::string> found;
+        for (const Diagnostic& diagnostic : script.model.diagnostics) found.push_back(diagnostic.message);
+        EXPECT_EQ(found, c.messages);
+    }
+}
+
+TEST(OperatorResults, ValueAssignmentsOfClasses) {
+    const char* prelude = "class Plain {} class Guarded { Guarded& opAssign(const Guarded@ o) { return this; } }"
+                          " class Copy { Copy& opAssign(const Copy&in o) { return this; } }"
+                          " class Base { Base& opAssign(int v) { return this; } } class Derived : Base {}\n";
+    const struct {
+        const char* parameters;
+        const char* statement;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"Plain a, Plain b", "a = b;", {}},
+        {"Guarded a, Guarded b", "a = b;", {"No appropriate opAssign method found in 'Guarded' for value assignment"}},
+        {"Copy a, Copy b", "a = b;", {}},
+        {"Derived a, Derived b", "a = b;", {}},
+        {"Guarded@ a, Guarded@ b", "a = b;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        AnalysedScript script =
+            analyse_script(std::string(prelude) + "void f(" + c.parameters + ") { " + c.statement + " }");
+        std::vector<std::string> found;
+        for (const Diagnostic& diagnostic : script.model.diagnostics) found.push_back(diagnostic.message);
+        EXPECT_EQ(found, c.messages);
+    }
 }
 
 } // namespace

@@ -171,4 +171,21 @@ void check_return_values(const Stmt* statement, const SemanticType& return_type,
             for (const auto& inner : entry.statements) check_return_values(inner.get(), return_type, model);
 }
 
+void adopt_constructed_value(Expr* expression) {
+    while (expression) {
+        if (auto* call = dynamic_cast<CallExpr*>(expression)) {
+            if (call->constructor_call) call->adopted = true;
+            return;
+        }
+        if (auto* unary = dynamic_cast<UnaryExpr*>(expression)) {
+            expression = unary->op == TokenKind::at ? unary->operand.get() : nullptr;
+        } else if (auto* choice = dynamic_cast<ConditionalExpr*>(expression)) {
+            adopt_constructed_value(choice->when_true.get());
+            expression = choice->when_false.get();
+        } else {
+            return;
+        }
+    }
+}
+
 } // namespace ZOQ::Compiler

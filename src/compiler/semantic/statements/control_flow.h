@@ -33,6 +33,10 @@ bool outer_scope_declares(const ScopeStack& scopes, const std::string& name);
 // Literals and arithmetic of literals; not nullptr, not comparisons.
 bool is_numeric_constant_expression(const Expr* expression);
 
+// Sets `adopted` on the constructor call whose value the expression hands on:
+// directly, through "@" and through both branches of a conditional.
+void adopt_constructed_value(Expr* expression);
+
 // Every returned value of the body converts to the return type; errors at
 // the return statements.
 void check_return_values(const Stmt* statement, const SemanticType& return_type, CompilationModel& model);

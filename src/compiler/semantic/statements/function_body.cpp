@@ -11,8 +11,10 @@
 #include "semantic/cpp_names.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statements/constructor_rules.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/statement_compiler.h"
+#include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
@@ -127,6 +129,30 @@ void check_missing_return(const FuncDeclStmt& function, const SemanticType& retu
                  at_body ? function.body_column : function.column, "Not all paths return a value");
 }
 
+// Constructor calls whose values return statements hand on.
+void adopt_returned_objects(Stmt* statement) {
+    if (auto* value = dynamic_cast<ReturnStmt*>(statement)) {
+        adopt_constructed_value(value->value.get());
+    } else if (auto* block = dynamic_cast<BlockStmt*>(statement)) {
+        for (auto& inner : block->statements) adopt_returned_objects(inner.get());
+    } else if (auto* branch = dynamic_cast<IfStmt*>(statement)) {
+        adopt_returned_objects(branch->then_branch.get());
+        adopt_returned_objects(branch->else_branch.get());
+    } else if (auto* loop = dynamic_cast<WhileStmt*>(statement)) {
+        adopt_returned_objects(loop->body.get());
+    } else if (auto* loop = dynamic_cast<DoWhileStmt*>(statement)) {
+        adopt_returned_objects(loop->body.get());
+    } else if (auto* loop = dynamic_cast<ForStmt*>(statement)) {
+        adopt_returned_objects(loop->body.get());
+    } else if (auto* attempt = dynamic_cast<TryCatchStmt*>(statement)) {
+        adopt_returned_objects(attempt->try_body.get());
+        adopt_returned_objects(attempt->catch_body.get());
+    } else if (auto* choice = dynamic_cast<SwitchStmt*>(statement)) {
+        for (SwitchCase& entry : choice->cases)
+            for (auto& inner : entry.statements) adopt_returned_objects(inner.get());
+    }
+}
+
 } // namespace
 
 std::string parameter_cpp_type_text(const std::string& alternative, const std::string& text) {
@@ -180,6 +206,8 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
                            const std::string& owner, CompilationModel& model) {
     const std::string scope = name_scope(qualified_name);
     AnalysisStateScope state(&model, &scope);
+    resolve_type_symbol(function.return_type_text, function.return_type_script, scope, model);
+    for (Parameter& parameter : function.parameters) resolve_parameter_type(parameter, scope, model);
     mark_copy_operation(function, owner, scope, model);
     if (!function.body) return;
     write_signatures(function, qualified_name, owner);
@@ -211,7 +239,9 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
     FunctionContextScope function_context(context, function, owner, return_type);
     if (function.body_has_errors || dynamic_cast<const NativeCppBlockStmt*>(function.body.get())) return;
     compile_statement(context, function.body.get(), scopes, scope, model);
+    if (function.is_constructor && !owner.empty()) apply_constructor_rules(function, owner, scope, model);
     check_missing_return(function, return_type, model);
+    if (return_type.is_handle) adopt_returned_objects(function.body.get());
 }
 
 } // namespace ZOQ::Compiler

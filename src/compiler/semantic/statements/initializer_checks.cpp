@@ -1,6 +1,7 @@
 #include "semantic/statements/initializer_checks.h"
 
 #include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/implicit_conversion.h"
@@ -8,6 +9,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
+#include "semantic/statements/control_flow.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -57,6 +59,45 @@ void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& dec
         initializer, *found, string_assign, scope, placed ? initializer->line : context.current_line,
         placed ? initializer->column : context.current_column,
         initializer->file.empty() ? context_file(context) : initializer->file.str(), model);
+}
+
+void settle_enum_value_to_type(Expr* expression, const SemanticType& type, CompilationModel& model) {
+    if (auto* list = dynamic_cast<ArrayLiteralExpr*>(expression)) {
+        if (!type.is_array) return;
+        const SemanticType element = element_type(type);
+        for (auto& item : list->elements) settle_enum_value_to_type(item.get(), element, model);
+        return;
+    }
+    auto* identifier = dynamic_cast<IdentifierExpr*>(expression);
+    if (!identifier || type.is_handle || type.is_array) return;
+    const auto report = model.ambiguity_reports.find(identifier);
+    if (report == model.ambiguity_reports.end()) return;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, report->second.context);
+    if (!record || !record->is_enum) return;
+    for (const EnumValueInfo& value : record->enum_values) {
+        if (value.name != identifier->name) continue;
+        identifier->cpp_text =
+            record->is_api ? std::string() : to_cpp_identifier(record->name) + "::" + to_cpp_identifier(value.name);
+        identifier->enum_type_text = record->name;
+        ExprResult& result = model.expression_results[identifier];
+        result.type = value.type;
+        result.symbol = value.qualified_name;
+        result.ambiguous_enum = false;
+        model.ambiguity_reports.erase(report);
+        return;
+    }
+}
+
+void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model) {
+    const SemanticType type =
+        resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
+    if (type.is_handle || type.name == "ref") adopt_constructed_value(declaration.initializer.get());
+    declaration.ref_handle_initialised = type.is_handle && type.name == "ref" && declaration.initializer;
+    if (type.name != "ref" || type.is_handle || type.is_array || !declaration.initializer) return;
+    const bool at_name = declaration.name_position.line != 0;
+    report_error(model, declaration.file.str(), at_name ? declaration.name_position.line : declaration.line,
+                 at_name ? declaration.name_position.column : declaration.column,
+                 "No appropriate opAssign method found in 'ref' for value assignment");
 }
 
 } // namespace ZOQ::Compiler

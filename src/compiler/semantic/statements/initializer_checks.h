@@ -6,6 +6,7 @@
 
 namespace ZOQ::Compiler {
 
+class Expr;
 class VarDeclStmt;
 struct AnalysisContext;
 struct CompilationModel;
@@ -19,5 +20,13 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
 // select_string_operand_conversion).
 void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
                                 const std::string& scope, CompilationModel& model);
+
+// A bare enum value name that several enums declare takes the declared
+// enum type; brace lists settle element by element.
+void settle_enum_value_to_type(Expr* expression, const SemanticType& type, CompilationModel& model);
+
+// The built-in ref type: constructor calls handed to a handle are adopted; a
+// ref value cannot be assigned.
+void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model);
 
 } // namespace ZOQ::Compiler

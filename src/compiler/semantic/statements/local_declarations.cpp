@@ -11,6 +11,12 @@
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/type_predicates.h"
+#include "semantic/expression_text.h"
+#include "semantic/overload_selection.h"
+#include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
+#include "semantic/statements/constructor_resolution.h"
+#include "semantic/statements/type_symbols.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -49,12 +55,121 @@ struct Declaration {
     void compile_initializer() {
         Expr* value = node.initializer.get();
         if (!value) return;
+        const SemanticType declared = resolve_type_text(effective_text());
+        context.lambda_target = lambda_target_funcdef(value, declared, model);
         if (dynamic_cast<LambdaExpr*>(value) && effective_text() == "auto")
             error_at_name("Unable to resolve auto type");
-        const ExprResult result = compile_expression(context, value, scopes, scope, model);
-        const bool function_name = result.kind == symbol_function && !dynamic_cast<CallExpr*>(value);
-        if (result.has_type && result.type.name == "void" && !result.type.is_handle && !function_name)
-            report_error(model, context_file(context), value->line, value->column, "Data type can't be 'void'");
+        const ExprResult compiled = compile_expression(context, value, scopes, scope, model);
+        settle_enum_value_to_type(value, declared, model);
+        const ExprResult* stored = compiled.ambiguous_enum ? model.expression_results.find(value) : nullptr;
+        const ExprResult result = stored ? *stored : compiled;
+        auto* identifier = dynamic_cast<IdentifierExpr*>(value);
+        const bool function_name = (result.kind == symbol_function && !dynamic_cast<CallExpr*>(value)) ||
+                                   (result.kind == symbol_none && identifier && names_free_function(identifier->name));
+        if (result.has_type && result.type.name == "void" && !result.type.is_handle && !function_name) {
+            const SourcePosition start = expression_start_position(value);
+            report_error(model, context_file(context), start.line, start.column, "Data type can't be 'void'");
+        }
+        if (function_name) check_function_value(*value, identifier, result, declared);
+    }
+
+    bool names_free_function(const std::string& name) const {
+        for (const FunctionInfo& function : model.functions)
+            if (function.owner.empty() && function.name == name) return true;
+        return false;
+    }
+
+    // A function name initialising a funcdef handle: one overload must match
+    // the funcdef; an engine function is passed as a forwarding lambda.
+    void check_function_value(Expr& value, IdentifierExpr* identifier, const ExprResult& result,
+                              const SemanticType& declared) {
+        if (!declared.is_handle || declared.is_array) return;
+        const ClassInfo* funcdef = lookup_scoped_name(model, declared.name, "");
+        if (!funcdef || !funcdef->is_funcdef) return;
+        const auto named = [&](const FunctionInfo& function) {
+            return function.name == result.symbol || (identifier && function.name == identifier->name);
+        };
+        bool candidate = false, matched = false;
+        for (const FunctionInfo& function : model.functions)
+            if (named(function) && function.has_body) {
+                candidate = true;
+                matched = matched || matches_funcdef(function, *funcdef);
+            }
+        if (candidate && !matched)
+            report_error(model, context_file(context), value.line, value.column,
+                         "Can't implicitly convert from '<function>@const' to '" + unqualified_name(funcdef->name) +
+                             "@&'.");
+        if (!identifier || !identifier->cpp_text.empty()) return;
+        bool engine = false, scripted = false;
+        for (const FunctionInfo& function : model.functions)
+            if (function.owner.empty() && named(function)) (function.has_body ? scripted : engine) = true;
+        if (engine && !scripted)
+            identifier->cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " +
+                                   emit_expression_text(identifier) +
+                                   "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
+    }
+
+    static bool matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef) {
+        const SemanticType returns =
+            resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
+        if (function.parameters.size() != funcdef.parameters.size() || !types_equal(function.return_type, returns))
+            return false;
+        for (size_t i = 0; i < function.parameters.size(); ++i) {
+            const SemanticType& a = function.parameters[i].type;
+            const SemanticType& b = funcdef.parameters[i].type;
+            if (!types_equal(a, b) || a.reference != b.reference || (a.reference && a.is_const != b.is_const))
+                return false;
+        }
+        return true;
+    }
+
+    // Engine types without copy constructor or opAssign: no copies, and
+    // constructor arguments must fit a constructor.
+    void check_uncopyable(const SemanticType& type) {
+        if (type.is_handle || type.is_array) return;
+        const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+        if (!record || !record->no_value_assignment) return;
+        if (node.initializer && !is_in_place_construction(*record))
+            report_at_statement(context, model,
+                                "variable '" + node.name + "' of type '" + record->name +
+                                    "' cannot be copy-initialized; the type has no copy constructor or opAssign");
+        if (node.constructor_arguments.empty()) return;
+        std::vector<const FunctionInfo*> candidates;
+        for (const FunctionInfo& function : model.functions)
+            if (function.is_constructor && function.owner == record->name) candidates.push_back(&function);
+        std::vector<ExprResult> arguments;
+        std::string listed;
+        for (const auto& argument : node.constructor_arguments) {
+            const ExprResult* value = model.expression_results.find(argument.get());
+            if (value) arguments.push_back(*value);
+            listed += (listed.empty() ? "" : ", ") + argument_text(argument.get(), value);
+        }
+        if (arguments.size() != node.constructor_arguments.size()) return;
+        const OverloadChoice choice = select_overload(candidates, arguments, model);
+        if (choice.function && !choice.ambiguous) return;
+        const std::string message = std::string(choice.ambiguous ? "Multiple" : "No") + " matching signatures to '" +
+                                    record->name + "(" + listed + ")'";
+        if (node.arguments_position.line)
+            report_error(model, context_file(context), node.arguments_position.line, node.arguments_position.column,
+                         message);
+        else
+            report_at_statement(context, model, message);
+    }
+
+    bool is_in_place_construction(const ClassInfo& record) const {
+        const auto* call = dynamic_cast<const CallExpr*>(node.initializer.get());
+        if (!call || !call->constructor_call || !dynamic_cast<const IdentifierExpr*>(call->callee.get())) return false;
+        const ExprResult* value = model.expression_results.find(call);
+        return value && !value->type.is_handle && value->type.name == record.name;
+    }
+
+    static std::string argument_text(const Expr* argument, const ExprResult* value) {
+        const auto* identifier = dynamic_cast<const IdentifierExpr*>(argument);
+        if (identifier && value && value->kind == symbol_function) return "::" + identifier->name;
+        if (!value || !value->has_type) return "?";
+        SemanticType type = value->type;
+        if (is_numeric_constant_expression(argument) || dynamic_cast<const StringExpr*>(argument)) type.is_const = true;
+        return script_type_name(type);
     }
 
     void check_in_body(const SemanticType& type) {
@@ -86,9 +201,12 @@ struct Declaration {
     void run() {
         if (!node.internal && is_builtin_template_name(model, scope, node.name))
             error_at_name("Illegal variable name '" + node.name + "'.");
+        resolve_type_symbol(node.type_text, node.type_script, scope, model);
         compile_initializer();
+        check_ref_variable(node, model);
         for (auto& argument : node.constructor_arguments)
             compile_expression(context, argument.get(), scopes, scope, model);
+        resolve_call(node, scope, model, context_file(context));
         if (scopes.empty()) scopes.emplace_back();
         const SemanticType type = resolve_type_text(effective_text());
         resolve_data_type_identifier(context, type, model);
@@ -103,6 +221,7 @@ struct Declaration {
                 symbol.bool_known = value->bool_known;
             }
         compile_string_initializer(context, node, type, scope, model);
+        check_uncopyable(type);
         check_initializer_conversion(context, node, type, model);
         if (context.in_function_body) {
             if (!node.internal) check_in_body(type);

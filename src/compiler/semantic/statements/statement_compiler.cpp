@@ -15,6 +15,7 @@
 #include "semantic/statements/bool_condition.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/local_declarations.h"
+#include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -151,6 +152,7 @@ struct Compiler {
             const bool is_void = type.name == "void" && !type.is_handle && !type.is_array;
             if (!node.value && !is_void) error(node, "Must return a value");
             if (node.value && is_void) error(node, "Can't return value when return type is 'void'");
+            context.lambda_target = lambda_target_funcdef(node.value.get(), type, model);
         }
         ExprResult value = expression(node.value.get());
         if (node.value && context.current_return_type && value.has_type)

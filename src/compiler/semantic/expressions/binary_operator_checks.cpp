@@ -1,0 +1,86 @@
+#include "semantic/expressions/binary_operator_checks.h"
+
+#include "frontend/ast.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/numeric_types.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_arithmetic(TokenKind op) {
+    return op == TokenKind::plus || op == TokenKind::minus || op == TokenKind::star || op == TokenKind::slash ||
+           op == TokenKind::percent || op == TokenKind::star_star;
+}
+
+bool is_relational(TokenKind op) {
+    return op == TokenKind::less || op == TokenKind::less_equal || op == TokenKind::greater ||
+           op == TokenKind::greater_equal;
+}
+
+struct Reporter {
+    const AnalysisContext& context;
+    const BinaryExpr& binary;
+    CompilationModel& model;
+
+    void operator()(std::string message) const {
+        const bool at_comparison = binary.comparison_line > 0;
+        const bool at_operator = !at_comparison && binary.operator_line > 0;
+        const int32_t line = at_comparison ? binary.comparison_line : at_operator ? binary.operator_line : binary.line;
+        const int32_t column = at_comparison ? binary.comparison_column
+                               : at_operator ? binary.operator_column
+                                             : binary.column;
+        report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), line, column,
+                     std::move(message));
+    }
+};
+
+// Arithmetic or a comparison with a void operand.
+void check_void_operand(const Reporter& report, bool arithmetic, const BinaryExpr& binary, const ExprResult& left,
+                        const ExprResult& right) {
+    if (!is_basic_operand_type(left) || !is_basic_operand_type(right)) return;
+    const bool left_numeric = is_numeric_operand_type(left), right_numeric = is_numeric_operand_type(right);
+    if (arithmetic) {
+        const std::string shown = left_numeric ? operand_display_name(right, binary.right.get())
+                                               : operand_display_name(left, binary.left.get());
+        report("No conversion from '" + shown + "' to math type available.");
+        return;
+    }
+    if (is_plain_type_named(left, "bool") || is_plain_type_named(right, "bool")) return;
+    const std::string target = left_numeric ? left.type.name : right_numeric ? right.type.name : "int";
+    if (!left_numeric)
+        report("No conversion from '" + operand_display_name(left, binary.left.get()) + "' to '" + target +
+               "' available.");
+    if (!right_numeric)
+        report("No conversion from '" + operand_display_name(right, binary.right.get()) + "' to '" + target +
+               "' available.");
+}
+
+} // namespace
+
+void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool arithmetic = is_arithmetic(binary.op);
+    if (!arithmetic && !is_relational(binary.op)) return;
+    const Reporter report{context, binary, model};
+    if (is_plain_type_named(left, "void") || is_plain_type_named(right, "void")) {
+        check_void_operand(report, arithmetic, binary, left, right);
+        return;
+    }
+    if (arithmetic && !is_plain_type_named(left, "string") && !is_plain_type_named(right, "string") &&
+        (is_plain_type_named(left, "bool") || is_plain_type_named(right, "bool"))) {
+        report("No conversion from 'bool' to math type available.");
+        return;
+    }
+    const std::optional<std::string> left_class = operator_less_class_description(model, scope, left);
+    const std::optional<std::string> right_class = operator_less_class_description(model, scope, right);
+    if (left_class && right_class) {
+        report("No matching operator that takes the types '" + *left_class + "' and '" + *right_class + "' found");
+        return;
+    }
+    if (arithmetic && binary.op != TokenKind::plus && dynamic_cast<const StringExpr*>(binary.left.get()) &&
+        dynamic_cast<const StringExpr*>(binary.right.get()))
+        report("No matching operator that takes the types 'const string' and 'const string' found");
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace ZOQ::Compiler {
+
+class BinaryExpr;
+struct AnalysisContext;
+struct CompilationModel;
+struct ExprResult;
+
+// Refuses arithmetic and comparisons that have no meaning: with void, on
+// bool, between operator-less script classes, between string literals.
+void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, const std::string& scope, CompilationModel& model);
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,48 @@
+#include "frontend/ast.h"
+#include "registry/api_member_metadata.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/expression_forms.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/statements/type_symbols.h"
+#include "semantic/type_predicates.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_api_value_object(const ClassInfo* record) { return record && record->is_api && record->is_value_object; }
+
+} // namespace
+
+ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& scopes, const std::string& scope,
+                        CompilationModel& model) {
+    const ExprResult operand = compile_expression(context, cast.operand.get(), scopes, scope, model);
+    ExprResult result;
+    result.type = resolve_type_text(cast.target_script.empty() ? cast.target_type : cast.target_script);
+    result.has_type = true;
+    cast.cpp_type_text = cast.target_type;
+    resolve_type_symbol(cast.cpp_type_text, cast.target_script, scope, model);
+
+    const ClassInfo* target = lookup_scoped_name(model, result.type.name, scope);
+    const bool from_handle =
+        operand.has_type && operand.type.is_handle && target && (target->is_class || target->is_interface);
+    if (!result.type.is_handle &&
+        (is_object_value_type(result.type, scope, model) || from_handle || (target && target->is_interface))) {
+        result.type.is_handle = true;
+        cast.cpp_type_text = "zoq_handle<" + cast.cpp_type_text + ">";
+    }
+    if (from_handle && is_api_value_object(target) &&
+        is_api_value_object(lookup_scoped_name(model, operand.type.name, scope)) &&
+        !api_type_has_conversion(operand.type.name, target->name, operand.type.is_const, result.type.is_const)) {
+        std::string source = condition_type_text(operand);
+        if (source.empty()) source = script_type_name(operand.type) + "&";
+        report_error(model, context_file(context), cast.line, cast.column,
+                     "No conversion from '" + source + "' to '" + script_type_name(result.type) + "' available.");
+    }
+    resolve_data_type_identifier(context, result.type, model);
+    return result;
+}
+
+} // namespace ZOQ::Compiler

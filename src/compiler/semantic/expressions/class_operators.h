@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace ZOQ::Compiler {
+
+class Expr;
+struct ClassInfo;
+struct CompilationModel;
+struct ExprResult;
+struct FunctionInfo;
+struct SemanticType;
+
+// The class's own opAssign taking the class; `declares_assignment` tells
+// whether it declares any opAssign (always with always_impl_default_copy 2).
+const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,
+                                            bool& declares_assignment);
+
+// The class itself (not its bases) declares opImplConv or opImplCast.
+bool has_implicit_conversion_method(const ClassInfo& record, const CompilationModel& model);
+
+// A plain value of a script class whose hierarchy declares neither opImplConv
+// nor opConv.
+bool lacks_conversion_operators(const SemanticType& type, const std::string& scope, const CompilationModel& model);
+
+// An index expression whose object has a recorded type that is not an array.
+bool is_non_array_index_expression(const Expr* expression, const CompilationModel& model);
+
+// The type of an expression as messages show it: "const int", "Foo&".
+std::string expression_type_text(const Expr* expression, const ExprResult& result);
+
+} // namespace ZOQ::Compiler

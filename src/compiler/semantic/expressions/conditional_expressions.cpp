@@ -1,0 +1,55 @@
+#include "frontend/ast.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
+#include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/expression_forms.h"
+#include "semantic/numeric_types.h"
+#include "semantic/statement_flow.h"
+#include "semantic/statements/bool_condition.h"
+#include "semantic/type_predicates.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_null(const SemanticType& type) { return type.name == "null" && !type.is_handle && !type.is_array; }
+
+// The wider of two numeric branch types.
+SemanticType numeric_common_type(const SemanticType& a, const SemanticType& b) {
+    const bool floating = is_floating_type(a) || is_floating_type(b);
+    const auto either = [&](const char* name) { return a.name == name || b.name == name; };
+    if (floating) return resolve_type_text(either("double") ? "double" : "float");
+    return resolve_type_text(either("int64") ? "int64" : either("uint64") ? "uint64" : "int");
+}
+
+std::optional<SemanticType> common_type(const CompilationModel& model, const ExprResult& a, const ExprResult& b) {
+    if (!a.has_type) return b.has_type ? std::optional(b.type) : std::nullopt;
+    if (!b.has_type) return a.type;
+    if (types_equal(a.type, b.type) || derives_from(model, a.type.name, b.type.name)) return a.type;
+    if (derives_from(model, b.type.name, a.type.name) || (is_null(a.type) && b.type.is_handle)) return b.type;
+    if (is_null(b.type) && a.type.is_handle) return a.type;
+    if (is_numeric_type(a.type) && is_numeric_type(b.type)) return numeric_common_type(a.type, b.type);
+    return std::nullopt;
+}
+
+} // namespace
+
+ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice, ScopeStack& scopes,
+                               const std::string& scope, CompilationModel& model) {
+    const ExprResult condition = compile_expression(context, choice.condition.get(), scopes, scope, model);
+    check_bool_condition(condition, choice.condition.get(), context_file(context), context.current_line,
+                         context.current_column, model, nullptr, nullptr);
+    const ExprResult when_true = compile_expression(context, choice.when_true.get(), scopes, scope, model);
+    const ExprResult when_false = compile_expression(context, choice.when_false.get(), scopes, scope, model);
+    const SourcePosition start = expression_start_position(choice.condition.get());
+    for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
+        if (branch) model.conditional_positions[branch] = {start.line, start.column};
+    ExprResult result;
+    if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
+        result.type = *type;
+        result.has_type = true;
+    }
+    return result;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,194 @@
+// Casts, conditionals, brace lists and lambdas through the whole analysis.
+#include <gtest/gtest.h>
+
+#include "frontend/ast.h"
+#include "semantic/script_type_name.h"
+#include "semantic/snippet_tables.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+// The result and node of the first compiled expression of class T.
+template <class T>
+std::pair<const T*, const ExprResult*> first_of(const CompilationModel& model) {
+    for (const auto& [node, result] : model.expression_results)
+        if (const auto* found = dynamic_cast<const T*>(node)) return {found, &result};
+    return {nullptr, nullptr};
+}
+
+// The script spelling of the first T's type; "-" when it has none.
+template <class T>
+std::string type_of_first(const char* script) {
+    const AnalysedScript analysed = analyse_script(script);
+    EXPECT_EQ(messages(analysed.model), std::vector<std::string>{}) << script;
+    const ExprResult* result = first_of<T>(analysed.model).second;
+    if (!result) return "(not recorded)";
+    return result->has_type ? script_type_name(result->type) : "-";
+}
+
+TEST(FormSnippets, ConditionalTypes) {
+    const struct {
+        const char* branches;
+        const char* type;
+    } cases[] = {
+        {"1 : 2.0", "double"}, {"1.5f : 2", "float"}, {"1 : 2", "int"},   {"l : 2", "int64"},
+        {"u : 2", "uint64"},   {"u : 2.5f", "float"}, {"d : null", "D@"}, {"null : d", "D@"},
+        {"b : d", "B@"},       {"d : b", "B@"},       {"1 : \"s\"", "-"},
+    };
+    for (const auto& c : cases) {
+        const std::string script =
+            std::string("class B {} class D : B {} void f(bool c, B@ b, D@ d, int64 l, uint64 u) { c ? ") + c.branches +
+            "; }";
+        EXPECT_EQ(type_of_first<ConditionalExpr>(script.c_str()), c.type) << c.branches;
+    }
+}
+
+TEST(FormSnippets, ConditionalConditionAndBranchPositions) {
+    const Snippet cases[] = {
+        {"void f(int i) { int x = i ? 1 : 2; }", {"1:25: Expression must be of boolean type, instead found 'int'"}},
+    };
+    expect_messages(cases);
+    const AnalysedScript analysed = analyse_script("void f(bool c) {\n  int x = (c) ? 1 : 2;\n}");
+    const ConditionalExpr* choice = first_of<ConditionalExpr>(analysed.model).first;
+    ASSERT_NE(choice, nullptr);
+    for (const Expr* branch : {choice->when_true.get(), choice->when_false.get()}) {
+        const SourceLineColumn* at = analysed.model.conditional_positions.count(branch)
+                                         ? &analysed.model.conditional_positions.at(branch)
+                                         : nullptr;
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at->line, 2);
+        EXPECT_EQ(at->column, 11);
+    }
+}
+
+TEST(FormSnippets, ListTypes) {
+    const struct {
+        const char* declaration;
+        const char* type;
+    } cases[] = {
+        {"int[] a = {1, 2};", "int[]"},
+        {"var[] a = {};", "var[]"},
+        {"var[] a = {1, 2.5f};", "var[]"},
+        {"C@[] a = {c, c};", "C@[]"},
+        {"string[] a = {\"x\", \"y\"};", "string[]"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string("class C {} void f(C@ c) { ") + c.declaration + " }";
+        const AnalysedScript analysed = analyse_script(script);
+        const ExprResult* list = first_of<ArrayLiteralExpr>(analysed.model).second;
+        ASSERT_NE(list, nullptr) << c.declaration;
+        EXPECT_TRUE(list->is_list);
+        EXPECT_EQ(script_type_name(list->type), c.type) << c.declaration;
+    }
+}
+
+TEST(FormSnippets, CastTargets) {
+    const struct {
+        const char* cast;
+        const char* type;
+        const char* cpp_text;
+    } cases[] = {
+        {"cast<I>(c)", "I@", "zoq_handle<::I>"},
+        {"cast<C>(i)", "C@", "zoq_handle<::C>"},
+        {"cast<C@>(i)", "C@", "zoq_handle<::C>"},
+        {"cast<int>(1.5)", "int", "int"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string("interface I {} class C : I {} void f(C@ c, I@ i) { ") + c.cast + "; }";
+        const AnalysedScript analysed = analyse_script(script);
+        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{}) << c.cast;
+        const auto [node, result] = first_of<CastExpr>(analysed.model);
+        ASSERT_NE(node, nullptr) << c.cast;
+        EXPECT_EQ(script_type_name(result->type), c.type) << c.cast;
+        EXPECT_EQ(node->cpp_type_text, c.cpp_text) << c.cast;
+    }
+    const Snippet errors[] = {
+        {"void f() { cast<int@>(1); }", {"1:23: Object handle is not supported for this type"}},
+    };
+    expect_messages(errors);
+}
+
+TEST(FormSnippets, LambdaTargetsAndNames) {
+    const Snippet cases[] = {
+        {"funcdef void CB(int, int); void f() { CB@ c = function(a) {}; }",
+         {"1:59: Can't implicitly convert from '<auto> lambda(<auto>)' to 'CB@&'. [Compiling void f()]"}},
+        {"funcdef void CB(int); void f() { CB@ c = function(string a) { q; }; }",
+         {"1:61: Can't implicitly convert from '<auto> lambda(string)' to 'CB@&'. [Compiling void f()]"}},
+        {"funcdef int G(int); void f() { G@ g = function(a) { if (a > 0) return 1; }; }",
+         {"1:51: Not all paths return a value [Compiling int $void f()$0(int)]"}},
+        {"funcdef void V(int); void f() { V@ v = function(a) { int x = a; }; }", {}},
+        {"funcdef int G(int); void f() { G@ g; g = function(int a) { return a; }; }", {}},
+        {"funcdef int G(int); G@ make() { return function(a) { return \"s\"; }; }",
+         {"1:54: No conversion from 'const string' to 'int' available. [Compiling int $G@ make()$0(int)]"}},
+        {"void f() { function(a) { q; }; function(a, b) { q; }; }",
+         {"1:26: No matching symbol 'q' [Compiling <auto> $void f()$0(<auto>)]",
+          "1:49: No matching symbol 'q' [Compiling <auto> $void f()$1(<auto>, <auto>)]"}},
+        {"void f() { auto a = function() {}; }", {"1:17: Unable to resolve auto type [Compiling void f()]"}},
+    };
+    for (const Snippet& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(diagnostic_lines(analyse_script(c.script).model), c.expected);
+    }
+}
+
+TEST(FormSnippets, LambdaSeesItsOwnName) {
+    const AnalysedScript analysed =
+        analyse_script("funcdef void V(); void f() { V@ v = function() { string s = SCRIPT_CURRENT_FUNCTION; }; }");
+    EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
+    const ExprResult* lambda = first_of<LambdaExpr>(analysed.model).second;
+    ASSERT_NE(lambda, nullptr);
+    EXPECT_EQ(script_type_name(lambda->type), "V@");
+    bool found = false;
+    for (const auto& [node, result] : analysed.model.expression_results)
+        if (const auto* name = dynamic_cast<const IdentifierExpr*>(node); name && !name->cpp_text.empty()) {
+            EXPECT_EQ(name->cpp_text, "::string(::string(\"void $void f()$0()\", 18))");
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST(FormSnippets, MemberAccessChecks) {
+    const char* classes =
+        "class C { private int secret; protected int guarded; private void hidden(int a) const {}"
+        " protected int helper() { return 1; } void own(C@ other) { other.secret = 1; other.hidden(1); } }"
+        " class D : C { void use() { helper(); this.helper(); } }\n";
+    const Snippet cases[] = {
+        {"void f(C c) { c.secret = 1; }", {"2:16: Illegal access to private property 'secret'"}},
+        {"void f(C c) { int g = c.guarded; }", {"2:24: Illegal access to protected property 'guarded'"}},
+        {"void f(C c) { c.hidden(2); }", {"2:16: Illegal call to private method 'void C::hidden(int) const'"}},
+        {"void f(C c) { c.helper(); }", {"2:16: Illegal call to protected method 'int C::helper()'"}},
+        {"void f(C c) { c.own(null); }", {}},
+    };
+    for (const Snippet& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(messages(analyse_script(std::string(classes) + c.script).model), c.expected);
+    }
+}
+
+TEST(FormSnippets, IndexedProperties) {
+    const char* classes =
+        "class C { int get_at(int i) property { return i; } void set_at(int i, int v) property {}"
+        " int get_ro(int i) const property { return i; } }"
+        " class M { int get_two(int i) property { return 1; } int get_two(uint i) property { return 2; } }\n";
+    const Snippet cases[] = {
+        {"void f(C c) { int x = c.at[1]; c.at[2] = x; }", {}},
+        {"void f(C c) { c.ro[1] = 2; }", {"2:23: The property has no set accessor"}},
+        {"void f(C c) { int x = c.at[\"k\"]; }", {"2:27: No matching signatures to 'get_at(const string)'"}},
+        {"void f(const C c) { int x = c.at[1]; }", {"2:29: The property has no get accessor"}},
+        {"void f(M m) { int x = m.two[1]; }", {"2:24: Found multiple get accessors for property 'two'"}},
+    };
+    for (const Snippet& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(messages(analyse_script(std::string(classes) + c.script).model), c.expected);
+    }
+    AnalysedScript analysed = analyse_script(std::string(classes) + "void f(C c) { c.at[2] = 3; }");
+    const IndexExpr* index = first_of<IndexExpr>(analysed.model).first;
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(index->indexed_property);
+    EXPECT_EQ(index->getter_text, "static_cast<int (::C::*)(int)>(&::C::get_at)");
+    EXPECT_EQ(index->setter_text, "static_cast<void (::C::*)(int, int)>(&::C::set_at)");
+    EXPECT_EQ(index->setter_call_text, "int");
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

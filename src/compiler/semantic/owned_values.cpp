@@ -1,0 +1,51 @@
+#include "semantic/owned_values.h"
+
+#include "frontend/cpp_identifier.h"
+#include "semantic/compilation_model.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
+
+namespace ZOQ::Compiler {
+
+std::string scoped_cpp_type_text(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    std::string text;
+    const ClassInfo* record = nullptr;
+    if (type.is_array) {
+        text = "::zoq_array<" + scoped_cpp_type_text(type.element ? *type.element : element_type(type), scope, model) +
+               ">";
+    } else {
+        record = lookup_scoped_name(model, type.name, scope);
+        if (record)
+            text = global_cpp_name(*record);
+        else if (is_primitive_type_name(type.name))
+            text = type.name;
+        else
+            text = "::" + to_cpp_identifier(type.name);
+    }
+    // A const handle of a script class or interface points at a const object.
+    const bool const_inside = type.is_handle && type.is_const && !type.is_array && record && !record->is_api &&
+                              (record->is_class || record->interface_kind);
+    if (const_inside) text = "const " + text;
+    if (type.is_handle) text = "::zoq_handle<" + text + ">";
+    if (type.is_const && !const_inside) text = "const " + text;
+    return text;
+}
+
+std::string owned_value_type_text(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    SemanticType value = type;
+    const bool writable_copy = type.reference == reference_in && !type.is_const;
+    if (writable_copy) value.reference = reference_none;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    if (writable_copy && record && record->is_value_type) return scoped_cpp_type_text(value, scope, model);
+    const bool holds = (writable_copy && (type.is_handle || type.is_array ||
+                                          (is_primitive_type_name(type.name) && type.name != "void") ||
+                                          type.name == "string" || (record && record->is_enum))) ||
+                       is_object_value_type(value, scope, model);
+    if (!holds) return std::string();
+    value.is_const = false;
+    return "::zoq_owned_value<" + scoped_cpp_type_text(value, scope, model) + (writable_copy ? ", true>" : ">");
+}
+
+} // namespace ZOQ::Compiler

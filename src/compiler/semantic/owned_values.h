@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "semantic/semantic_type.h"
+
+namespace ZOQ::Compiler {
+
+struct CompilationModel;
+
+// The C++ type of a value as seen from `scope`, with the SDK wrappers:
+// "::zoq_array<::zoq_handle<const ::ns::C>>", "const int".
+std::string scoped_cpp_type_text(const SemanticType& type, const std::string& scope, const CompilationModel& model);
+
+// The holder under which a value of the type is passed as an owned copy:
+// "::zoq_owned_value<T>" (", true>" for a writable &in copy), the plain C++
+// type for a writable copy of an engine value type, else empty.
+std::string owned_value_type_text(const SemanticType& type, const std::string& scope, const CompilationModel& model);
+
+} // namespace ZOQ::Compiler

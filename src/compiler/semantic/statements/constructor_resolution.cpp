@@ -1,0 +1,122 @@
+#include "semantic/statements/constructor_resolution.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "frontend/ast.h"
+#include "registry/api_type_kinds.h"
+#include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
+#include "semantic/compilation_model.h"
+#include "semantic/overload_selection.h"
+#include "semantic/owned_values.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/statements/control_flow.h"
+#include "semantic/type_predicates.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+bool is_reference_kind(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    if (type.is_handle || type.is_array || api_type_kind(type.name) == 2) return true;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return record && record->is_class && !record->is_api;
+}
+
+// "Foo(const int, Bar&)": the call as messages show it.
+std::string call_text(const std::string& type_name, const VarDeclStmt& declaration,
+                      const std::vector<ExprResult>& arguments, const std::string& scope,
+                      const CompilationModel& model) {
+    std::string text = type_name + "(";
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const Expr* expression = declaration.constructor_arguments[i].get();
+        SemanticType type = arguments[i].type;
+        if (is_numeric_constant_expression(expression) || dynamic_cast<const StringExpr*>(expression))
+            type.is_const = true;
+        text += (i ? ", " : "") + script_type_name(type);
+        if (arguments[i].assignable && is_reference_kind(arguments[i].type, scope, model)) text += "&";
+    }
+    return text + ")";
+}
+
+void report(const VarDeclStmt& declaration, const std::string& fallback_file, CompilationModel& model,
+            std::string message) {
+    const bool bare = declaration.constructor_arguments.empty();
+    const SourcePosition& arguments = declaration.arguments_position;
+    const SourcePosition& name = declaration.name_position;
+    const int32_t line = arguments.line ? arguments.line : bare && name.line ? name.line : declaration.line;
+    const int32_t column = arguments.line ? arguments.column : bare && name.line ? name.column : declaration.column;
+    report_error(model, declaration.file.empty() ? fallback_file : declaration.file.str(), line, column,
+                 std::move(message));
+}
+
+std::vector<const FunctionInfo*> constructors_of(const ClassInfo& record, const CompilationModel& model) {
+    std::vector<const FunctionInfo*> candidates;
+    for (const FunctionInfo& function : model.functions)
+        if (function.is_constructor && function.owner == record.name) candidates.push_back(&function);
+    return candidates;
+}
+
+void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, const CompilationModel& model) {
+    const size_t count = declaration.constructor_arguments.size();
+    declaration.argument_texts.assign(count, std::string());
+    if (is_copy_constructor_or_assignment(chosen, model) && count > 0) {
+        declaration.argument_texts[0] = chosen.parameters[0].type.is_const ? "::zoq_const_copy_constructor_argument"
+                                                                           : "::zoq_copy_constructor_argument";
+        adopt_constructed_value(declaration.constructor_arguments[0].get());
+        return;
+    }
+    const std::string constructor_scope = name_scope(chosen.name);
+    for (size_t j = 0; j < count && j < chosen.parameters.size(); ++j)
+        declaration.argument_texts[j] = owned_value_type_text(chosen.parameters[j].type, constructor_scope, model);
+}
+
+bool needs_no_report(const VarDeclStmt& declaration, const ClassInfo& record,
+                     const std::vector<const FunctionInfo*>& constructors) {
+    if (!declaration.constructor_arguments.empty()) return false;
+    if (declaration.is_object_value && !record.is_api && compiler_options().always_impl_default_construct != 2)
+        return true;
+    return record.is_value_type && constructors.empty();
+}
+
+} // namespace
+
+void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
+                  const std::string& fallback_file) {
+    const SemanticType type =
+        resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    declaration.assign_initialized =
+        record && record->is_value_type && !type.is_handle && !type.is_array && declaration.initializer;
+    if (!record || type.is_handle || type.is_array || record->is_interface || record->is_enum || record->is_funcdef ||
+        declaration.initializer || (record->is_api && !record->is_value_type))
+        return;
+
+    std::vector<ExprResult> arguments;
+    for (const auto& argument : declaration.constructor_arguments) {
+        const ExprResult* result = model.expression_results.find(argument.get());
+        if (!result) return; // the argument reported its own error
+        arguments.push_back(*result);
+    }
+    const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
+    const OverloadChoice choice = select_overload(constructors, arguments, model);
+    if (choice.function && !choice.ambiguous) {
+        write_argument_texts(declaration, *choice.function, model);
+        return;
+    }
+    if (needs_no_report(declaration, *record, constructors)) return;
+    const std::string& name = type.name;
+    if (!arguments.empty() || record->is_api)
+        report(declaration, fallback_file, model,
+               "No matching signatures to '" + call_text(name, declaration, arguments, scope, model) + "'");
+    else if (compiler_options().always_impl_default_construct == 2 &&
+             std::any_of(constructors.begin(), constructors.end(),
+                         [](const FunctionInfo* constructor) { return constructor->has_body; }))
+        report(declaration, fallback_file, model, "Data type can't be '" + name + "'");
+    else
+        report(declaration, fallback_file, model, "No default constructor for object of type '" + name + "'.");
+}
+
+} // namespace ZOQ::Compiler

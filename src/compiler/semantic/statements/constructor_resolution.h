@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace ZOQ::Compiler {
+
+class VarDeclStmt;
+struct CompilationModel;
+
+// Picks the constructor that builds a declared class value from its
+// constructor arguments (none: the default constructor) and leaves one
+// wrapper text per argument in `argument_texts`; reports when none fits.
+// `fallback_file` names the file when the declaration has none.
+void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
+                  const std::string& fallback_file);
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,72 @@
+// Constructor resolution of declarations: the messages, their positions and
+// the argument texts left for the back end.
+#include <gtest/gtest.h>
+
+#include "frontend/ast.h"
+#include "semantic/snippet_tables.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+class DefaultConstructMode {
+public:
+    explicit DefaultConstructMode(int32_t mode) : saved(compiler_options().always_impl_default_construct) {
+        compiler_options().always_impl_default_construct = mode;
+    }
+    ~DefaultConstructMode() { compiler_options().always_impl_default_construct = saved; }
+
+private:
+    int32_t saved;
+};
+
+TEST(ConstructorResolution, Messages) {
+    const Snippet cases[] = {
+        {"class C { C(int a) {} } void f() { C c; }", {"1:38: No default constructor for object of type 'C'."}},
+        {"class C { C(int a) {} } class D {} void f(D d, int i) { C c(1, d, i); }",
+         {"1:60: No matching signatures to 'C(const int, D&, int&)'"}},
+        {"class C { C(int a) {} C(int b) {} } void f() { C c(1); }",
+         {"1:51: No matching signatures to 'C(const int)'"}},
+        {"class C { C(int a) {} } void f() { C c(missing); }", {"1:40: No matching symbol 'missing'"}},
+        {"class C { C(int a) {} } C g;", {"1:27: No default constructor for object of type 'C'."}},
+        {"class C { C(int a) {} } class D { C c(1); D() { } }", {}},
+        {"class C { C(int a) {} } void f() { C c(2); C@ h; C d = C(1); }", {}},
+        {"interface I {} enum E { a } funcdef void F(); void f() { I@ i; E e; F@ g; }", {}},
+        {"class C {} void f() { C c; }", {}},
+    };
+    expect_messages(cases);
+}
+
+TEST(ConstructorResolution, AlwaysImplementedDefaultConstructors) {
+    DefaultConstructMode mode(2);
+    const Snippet cases[] = {
+        {"class C { C(int a) {} } void f() { C c; }", {"1:38: Data type can't be 'C'"}},
+        {"class C { C(int a) {} } class D { C c; }", {"1:37: Data type can't be 'C'"}},
+    };
+    expect_messages(cases);
+}
+
+TEST(ConstructorResolution, ArgumentTexts) {
+    const struct {
+        const char* script;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"class C { C() {} C(const C&in o) {} } void f(C o) { C c(o); }", {"::zoq_const_copy_constructor_argument"}},
+        {"class C { C() {} C(C&in o) {} } void f(C o) { C c(o); }", {"::zoq_copy_constructor_argument"}},
+        {"class C { C(int a, int&in b) {} } void f(int x) { C c(1, x); }", {"", "::zoq_owned_value<int, true>"}},
+        {"class D {} class C { C(D d) {} } void f(D d) { C c(d); }", {"::zoq_owned_value<::D>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        AnalysedScript analysed = analyse_script(c.script);
+        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
+        const auto* function = dynamic_cast<const FuncDeclStmt*>(analysed.program.back().get());
+        ASSERT_NE(function, nullptr);
+        const auto* declaration =
+            dynamic_cast<const VarDeclStmt*>(dynamic_cast<const BlockStmt&>(*function->body).statements.back().get());
+        ASSERT_NE(declaration, nullptr);
+        EXPECT_EQ(declaration->argument_texts, c.texts);
+    }
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

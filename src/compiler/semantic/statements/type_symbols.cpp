@@ -1,0 +1,41 @@
+#include "semantic/statements/type_symbols.h"
+
+#include "frontend/ast.h"
+#include "registry/module_namespaces.h"
+#include "semantic/compilation_model.h"
+#include "semantic/owned_values.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
+
+namespace ZOQ::Compiler {
+
+void resolve_type_symbol(std::string& text, const std::string& alternative, const std::string& scope,
+                         const CompilationModel& model) {
+    const SemanticType type = resolve_type_text(alternative.empty() ? text : alternative);
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    if (!record) return;
+    const std::string space = name_scope(record->name);
+    const bool rewrite = (type.is_const && type.is_handle && !type.is_array && !record->is_api &&
+                          (record->is_class || record->interface_kind)) ||
+                         !record->plugin_name.empty() || record->implicit_handle || space != mangle_namespace(space) ||
+                         (record->name != type.name && record->name.find("::") != std::string::npos);
+    if (rewrite) text = cpp_type_spelling(type, model, scope);
+}
+
+void resolve_parameter_type(Parameter& parameter, const std::string& scope, const CompilationModel& model) {
+    resolve_type_symbol(parameter.type_text, parameter.type_script, scope, model);
+    const SemanticType type =
+        resolve_type_text(parameter.type_script.empty() ? parameter.type_text : parameter.type_script);
+    const std::string holder = owned_value_type_text(type, scope, model);
+    if (!holder.empty()) parameter.type_text = type.is_const ? "const " + holder : holder;
+}
+
+const ClassInfo* lambda_target_funcdef(const Expr* expression, const SemanticType& type,
+                                       const CompilationModel& model) {
+    if (!dynamic_cast<const LambdaExpr*>(expression) || !type.is_handle || type.is_array) return nullptr;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, "");
+    return record && record->is_funcdef ? record : nullptr;
+}
+
+} // namespace ZOQ::Compiler
