@@ -110,11 +110,15 @@ int main(int argc, char** argv) {
         const fs::path temporary = work / "tmp" / script.stem(), output = work / "out" / script.stem();
         fs::create_directories(temporary);
         fs::create_directories(output);
-        const double first = time_build(zoq, fs::absolute(script), temporary, output);
+        // The product lands beside the script: build a copy in the work folder.
+        const fs::path copy = output / script.filename();
+        fs::copy_file(script, copy);
+        const double first = time_build(zoq, copy, temporary, output);
         fs::remove_all(output);
         fs::create_directories(output);
-        const double second = time_build(zoq, fs::absolute(script), temporary, output);
-        const double third = time_build(zoq, fs::absolute(script), temporary, output);
+        fs::copy_file(script, copy);
+        const double second = time_build(zoq, copy, temporary, output);
+        const double third = time_build(zoq, copy, temporary, output);
         fs::remove_all(temporary);
         const PhaseTimes phases = time_phases(script);
         std::string shares;
