@@ -641,10 +641,10 @@ private:
     bool admitted_;
 };
 
+// Runs the destructor chain from the most derived class; the caller has set the object's
+// finalized flag, so the chain runs once.
 template <class Object>
 void finalize_source_chain(Object& object) noexcept {
-    if (object.zoq_source_finalized) return;
-    object.zoq_source_finalized = true;
     try {
         object.__zoq_finalize();
     } catch (...) {}
@@ -2005,12 +2005,14 @@ int zoq_engine_event_dispatch(Object& object, int kind, const void* args, const 
     return object.zoq_engine_event(kind, args, type);
 }
 
+// Script methods ignore C++ constness: opEquals need not be const.
 template <class Self, class Other>
 bool zoq_compare_equal_value(const Self& self, const Other& other) {
+    Self& target = const_cast<Self&>(self);
     if constexpr (zoq_is_handle<Other>::value)
-        return self.opEquals(zoq_deref(other));
+        return target.opEquals(zoq_deref(other));
     else
-        return self.opEquals(other);
+        return target.opEquals(other);
 }
 
 // obj[index] of a class with get_opIndex and set_opIndex accessors.
@@ -2452,7 +2454,7 @@ auto zoq_foreach_value(C& container, const I& iterator) -> decltype(auto) {
 
 template <class Object, class Forward>
 auto zoq_bind_script_method(const Object& object, const char*, Forward forward) {
-    auto target = zoq_handle_of(object);
+    auto target = zoq_handle_of(const_cast<Object&>(object)); // script methods ignore C++ constness
     return [target, forward](auto&&... arguments) -> decltype(auto) {
         return forward(*target, std::forward<decltype(arguments)>(arguments)...);
     };

@@ -596,3 +596,82 @@ TEST(PipelineCache, FallsBackToThePerUserCache) {
         std::string::npos)
         << result.err;
 }
+
+// The install offer through a fake adb of our own beside the tool: it logs
+// its arguments and lists the devices it is given.
+TEST(AndroidPipeline, InstallsThroughAdbOnTheChosenDevice) {
+    const std::string pixel = "emulator-5554 device product:sdk_phone model:Pixel transport_id:3\n";
+    struct Case {
+        std::string name;
+        std::vector<std::string> settings; // -s values
+        std::string devices;
+        int install_status;
+        std::string log;
+        int exit_code;
+    };
+    const std::string apk = "/work/game.apk";
+    for (const Case& t : std::vector<Case>{
+             {"android_adb_only_device",
+              {"build.android_install=2"},
+              pixel,
+              0,
+              "devices -l\n-t 3 install -r -f {root}" + apk + "\n",
+              0},
+             {"android_adb_quiet",
+              {"application.quiet=1"},
+              pixel,
+              0,
+              "devices -l\n-t 3 install -r -f {root}" + apk + "\n",
+              0},
+             {"android_adb_off", {"build.android_install=0"}, pixel, 0, "", 0},
+             {"android_adb_no_terminal", {}, pixel, 0, "devices -l\n", 0},
+             {"android_adb_two_devices",
+              {"build.android_install=2"},
+              pixel + "R58M device product:beyond model:SM_G973F transport_id:4\nX offline transport_id:5\n",
+              0,
+              "devices -l\n",
+              0},
+             {"android_adb_unauthorized",
+              {"build.android_install=2"},
+              "R58M unauthorized transport_id:4\n",
+              0,
+              "devices -l\n",
+              0},
+             {"android_adb_fails",
+              {"build.android_install=2"},
+              pixel,
+              1,
+              "devices -l\n-t 3 install -r -f {root}" + apk + "\n",
+              70},
+         }) {
+        SCOPED_TRACE(t.name);
+        std::vector<std::string> arguments = {"-p", "android", "-C", "game.vsk"};
+        for (const std::string& setting : t.settings) arguments.insert(arguments.end(), {"-s", setting});
+        CliCase c = android_case(t.name, arguments,
+                                 "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n");
+        c.files.push_back({"bin/android/sdk/platform-tools/adb",
+                           "#!/bin/sh\necho \"$@\" >> \"$0.log\"\nif [ \"$1\" = devices ]; then\n"
+                           "  printf 'List of devices attached\\n%s' '" +
+                               t.devices + "'\n  exit 0\nfi\necho 'adb: install output'\nexit " +
+                               std::to_string(t.install_status) + "\n",
+                           0755});
+        CliResult result = run_cli_case(c);
+        EXPECT_EQ(result.exit_code, t.exit_code) << result.out << result.err;
+        std::string log = t.log;
+        for (size_t at; (at = log.find("{root}")) != std::string::npos;) log.replace(at, 6, result.root);
+        EXPECT_EQ(file_text(result.root + "/bin/android/sdk/platform-tools/adb.log"), log);
+        bool installed = t.log.find("install") != std::string::npos;
+        bool quiet = !t.settings.empty() && t.settings[0] == "application.quiet=1";
+        EXPECT_EQ(result.out.find("installing APK...") != std::string::npos, installed && !quiet) << result.out;
+        if (installed && t.exit_code == 0 && !quiet) {
+            EXPECT_NE(result.out.find("The application Game (com.example.game) was installed on Pixel (sdk_phone) in "),
+                      std::string::npos)
+                << result.out;
+        }
+        if (t.exit_code != 0) {
+            EXPECT_NE(result.err.find("error: unable to install the APK onto Pixel (sdk_phone), adb: install output"),
+                      std::string::npos)
+                << result.err;
+        }
+    }
+}

@@ -1,6 +1,8 @@
 #include "android_package/build_package.h"
 
 #include "android/jar_archive.h"
+#include "android/java_subclasses.h"
+#include "android_package/android_libraries.h"
 #include "android_package/android_manifest.h"
 #include "android_package/android_tools.h"
 #include "android_package/apk_signer.h"
@@ -72,38 +74,6 @@ Result<IconFile> read_icon(const fs::path& script_folder, const std::string& set
     return IconFile{"res/drawable/icon" + extension, std::move(*bytes)};
 }
 
-// The settings whose packaging (Android archives, subclasses) this build
-// does not do yet.
-Result<void> refuse_unbuilt_settings(const ProjectSettingsFile& settings) {
-    if (!setting_or_default(settings, "build.android_subclasses", "").empty())
-        return fail("internal compiler error: build.android_subclasses is not part of this build");
-    return {};
-}
-
-// The .jar files of build.android_libraries, in order.
-Result<std::vector<fs::path>> library_jars(const ProjectSettingsFile& settings, const fs::path& script_folder) {
-    std::string list = setting_or_default(settings, "build.android_libraries", "");
-    std::replace(list.begin(), list.end(), ';', ',');
-    std::vector<fs::path> jars;
-    std::istringstream items(list);
-    for (std::string item; std::getline(items, item, ',');) {
-        size_t begin = item.find_first_not_of(" \t");
-        if (begin == std::string::npos) continue;
-        fs::path path =
-            resolve_path_setting(script_folder, item.substr(begin, item.find_last_not_of(" \t") - begin + 1));
-        std::string extension = path.extension().string();
-        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".aar")
-            return fail("internal compiler error: Android archives (.aar) in build.android_libraries are not part of "
-                        "this build");
-        if (extension != ".jar") return fail("build.android_libraries accepts .jar and .aar files: " + path.string());
-        std::error_code error;
-        if (!fs::is_regular_file(path, error)) return fail("the Android library " + path.string() + " was not found");
-        jars.push_back(path);
-    }
-    return jars;
-}
-
 // The android.jar of the platform folder whose name sorts last.
 fs::path find_platform_jar(const fs::path& sdk) {
     fs::path chosen;
@@ -130,33 +100,82 @@ Result<AndroidComponents> locate_components(const PackageRequest& request) {
     return found;
 }
 
-// d8 turns the engine's classes.dex and the jars into classes.dex,
-// classes2.dex and so on.
-Result<void> add_d8_dex(const PackageRequest& request, const std::vector<fs::path>& jars, const std::string& dex,
-                        std::vector<ZipEntry>& entries) {
-    Result<AndroidComponents> components = locate_components(request);
-    if (!components) return fail(components.error());
+// Runs a build tool in the work folder; a failure carries what it printed.
+Result<void> run_step(const fs::path& program, const std::vector<std::string>& arguments, const PackageRequest& request,
+                      const std::string& failure) {
+    std::string work = request.work_dir.string();
+    Result<ToolRun> run =
+        run_tool(program.string(), arguments, work,
+                 {{"JAVA_HOME", request.jdk_dir.string()}, {"TEMP", work}, {"TMP", work}, {"TMPDIR", work}});
+    if (!run) return fail(failure + run.error());
+    if (!run->succeeded) return fail(failure + run->output);
+    return {};
+}
+
+// Every file with this extension anywhere under `folder`.
+std::vector<fs::path> files_below(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error) && it->path().extension() == extension) found.push_back(it->path());
+    return found;
+}
+
+// javac over `sources` into `output` (skipped without sources); the class
+// files join `class_files`.
+Result<void> compile_java(const PackageRequest& request, const std::vector<fs::path>& sources,
+                          const std::string& class_path, const fs::path& output, const std::string& failure,
+                          std::vector<fs::path>& class_files) {
+    if (sources.empty()) return {};
+    fs::create_directories(output);
+    std::vector<std::string> arguments = {"-encoding",  "UTF-8",    "-source", "11",
+                                          "-target",    "11",       "-nowarn", "-Xlint:-options",
+                                          "-classpath", class_path, "-d",      output.string()};
+    for (const fs::path& source : sources) arguments.push_back(source.string());
+    Result<void> compiled = run_step(request.jdk_dir / "bin" / "javac", arguments, request, failure);
+    if (!compiled) return compiled;
+    for (fs::path& file : files_below(output, ".class")) class_files.push_back(std::move(file));
+    return {};
+}
+
+// The generated subclasses of build.android_subclasses, compiled.
+Result<void> compile_subclasses(const PackageRequest& request, const AndroidComponents& components,
+                                const fs::path& list_file, const LibraryInputs& libraries,
+                                std::vector<fs::path>& class_files) {
+    std::vector<fs::path> class_path = {components.android_jar};
+    class_path.insert(class_path.end(), libraries.jars.begin(), libraries.jars.end());
+    std::vector<fs::path> sources;
+    Result<void> generated = generate_subclasses(list_file, class_path, request.work_dir / "subclass-java", sources);
+    if (!generated) return generated;
+    std::string text;
+    for (const fs::path& path : class_path) text += (text.empty() ? "" : ":") + path.string();
+    text += ":" + (request.target_dir / "java" / "zoq-api.jar").string();
+    return compile_java(request, sources, text, request.work_dir / "subclass-classes",
+                        "javac could not compile the generated subclasses: ", class_files);
+}
+
+// d8 turns the engine's classes.dex, the jars and the class files into
+// classes.dex, classes2.dex and so on.
+Result<void> add_d8_dex(const PackageRequest& request, const AndroidComponents& components,
+                        const std::vector<fs::path>& inputs, const std::string& dex, std::vector<ZipEntry>& entries) {
     const fs::path& work = request.work_dir;
     fs::create_directories(work / "dex");
     std::ofstream(work / "zoq-classes.dex", std::ios::binary | std::ios::trunc) << dex;
     std::vector<std::string> arguments = {"-cp",
-                                          (components->build_tools / "lib" / "d8.jar").string(),
+                                          (components.build_tools / "lib" / "d8.jar").string(),
                                           "com.android.tools.r8.D8",
                                           request.debug ? "--debug" : "--release",
                                           "--min-api",
                                           "28",
                                           "--lib",
-                                          components->android_jar.string(),
+                                          components.android_jar.string(),
                                           "--output",
                                           (work / "dex").string(),
                                           (work / "zoq-classes.dex").string()};
-    for (const fs::path& jar : jars) arguments.push_back(jar.string());
-    std::string folder = work.string();
-    Result<ToolRun> run =
-        run_tool((request.jdk_dir / "bin" / "java").string(), arguments, folder,
-                 {{"JAVA_HOME", request.jdk_dir.string()}, {"TEMP", folder}, {"TMP", folder}, {"TMPDIR", folder}});
-    if (!run) return fail("d8 could not convert the Android libraries: " + run.error());
-    if (!run->succeeded) return fail("d8 could not convert the Android libraries: " + run->output);
+    for (const fs::path& input : inputs) arguments.push_back(input.string());
+    Result<void> converted =
+        run_step(request.jdk_dir / "bin" / "java", arguments, request, "d8 could not convert the Android libraries: ");
+    if (!converted) return converted;
     for (int n = 1;; ++n) {
         std::string name = n == 1 ? "classes.dex" : "classes" + std::to_string(n) + ".dex";
         std::optional<std::string> bytes = read_whole(work / "dex" / name);
@@ -168,35 +187,34 @@ Result<void> add_d8_dex(const PackageRequest& request, const std::vector<fs::pat
 
 struct ResourceInputs {
     const PackageRequest& request;
+    const AndroidComponents& components;
     const ProjectSettingsFile& settings;
     const ApplicationIdentity& application;
     const XmlElement& manifest;
     const IconFile& icon;
+    const LibraryInputs& libraries;
     const std::string& manifest_additions;
     const std::string& application_additions;
 };
 
-// The cleaned text of an additions file, empty when the setting is.
+// The raw text of an additions file, empty when the setting is.
 Result<std::string> read_additions(const ProjectSettingsFile& settings, const fs::path& script_folder,
                                    const std::string& key) {
     fs::path path = resolve_path_setting(script_folder, setting_or_default(settings, key, ""));
     if (path.empty()) return std::string();
     std::optional<std::string> text = read_whole(path);
     if (!text) return fail("unable to read " + key + ": " + path.string());
-    Result<std::string> merged = merge_manifest(*text);
-    if (!merged) return fail(key + " " + path.string() + " holds " + merged.error());
-    return merged;
+    return *text;
 }
 
-Result<void> run_aapt2(const fs::path& aapt2, const std::vector<std::string>& arguments, const PackageRequest& request,
-                       const std::string& failure) {
-    std::string work = request.work_dir.string();
-    Result<ToolRun> run =
-        run_tool(aapt2.string(), arguments, work,
-                 {{"JAVA_HOME", request.jdk_dir.string()}, {"TEMP", work}, {"TMP", work}, {"TMPDIR", work}});
-    if (!run) return fail(failure + run.error());
-    if (!run->succeeded) return fail(failure + run->output);
-    return {};
+// An additions text with what the libraries brought, cleaned.
+Result<std::string> clean_additions(const ProjectSettingsFile& settings, const fs::path& script_folder,
+                                    const std::string& key, const std::string& text) {
+    Result<std::string> merged = merge_manifest(text);
+    if (merged) return merged;
+    std::string setting = setting_or_default(settings, key, "");
+    if (setting.empty()) return fail("the manifests of build.android_libraries hold " + merged.error());
+    return fail(key + " " + resolve_path_setting(script_folder, setting).string() + " holds " + merged.error());
 }
 
 std::string manifest_text(const ResourceInputs& in, const fs::path& custom) {
@@ -223,24 +241,29 @@ Result<void> read_linked_package(const fs::path& path, std::vector<ZipEntry>& en
     return {};
 }
 
-// A text manifest compiled and linked by aapt2 with the project's resource
-// folder (and the icon): the manifest, "res/" files and "resources.arsc".
-Result<void> add_linked_resources(const ResourceInputs& in, std::vector<ZipEntry>& entries) {
+// The library packages' R classes that aapt2 wrote, compiled.
+Result<void> compile_r_classes(const ResourceInputs& in, std::vector<fs::path>& class_files) {
+    if (in.libraries.packages.empty()) return {};
+    const fs::path& work = in.request.work_dir;
+    return compile_java(in.request, files_below(work / "r-java", ".java"), in.components.android_jar.string(),
+                        work / "r-classes", "javac could not compile the libraries' R classes: ", class_files);
+}
+
+// A text manifest compiled and linked by aapt2 with the libraries' and the
+// project's resource folders (and the icon): the manifest, "res/" files and
+// "resources.arsc"; then the libraries' R classes.
+Result<void> add_linked_resources(const ResourceInputs& in, std::vector<ZipEntry>& entries,
+                                  std::vector<fs::path>& class_files) {
     const PackageRequest& request = in.request;
-    Result<AndroidComponents> components = locate_components(request);
-    if (!components) return fail(components.error());
-    const fs::path& build_tools = components->build_tools;
-    const fs::path& android_jar = components->android_jar;
     std::error_code error;
     const fs::path& work = request.work_dir;
-    fs::create_directories(work);
     fs::path folder = request.script_path.parent_path();
     fs::path custom = resolve_path_setting(folder, setting_or_default(in.settings, "build.android_manifest", ""));
     if (!custom.empty() && !read_whole(custom))
         return fail("unable to read build.android_manifest: " + custom.string());
     std::ofstream(work / "AndroidManifest.xml", std::ios::binary | std::ios::trunc) << manifest_text(in, custom);
 
-    std::vector<fs::path> folders;
+    std::vector<fs::path> folders = in.libraries.resource_folders;
     fs::path resources = resolve_path_setting(folder, setting_or_default(in.settings, "build.android_resources", ""));
     if (!resources.empty()) {
         if (!fs::is_directory(resources, error))
@@ -255,10 +278,10 @@ Result<void> add_linked_resources(const ResourceInputs& in, std::vector<ZipEntry
             << in.icon.bytes;
         folders.push_back(work / "icon-res");
     }
-    fs::path aapt2 = build_tools / "aapt2";
+    fs::path aapt2 = in.components.build_tools / "aapt2";
     std::vector<std::string> link = {"link",
                                      "-I",
-                                     android_jar.string(),
+                                     in.components.android_jar.string(),
                                      "--manifest",
                                      (work / "AndroidManifest.xml").string(),
                                      "-o",
@@ -272,19 +295,60 @@ Result<void> add_linked_resources(const ResourceInputs& in, std::vector<ZipEntry
         link.insert(link.end(), {"--rename-manifest-package", in.application.package_name, "--version-code",
                                  std::to_string(in.application.version_code), "--version-name",
                                  in.application.version_name, "--replace-version"});
+    if (!in.libraries.packages.empty()) {
+        std::string packages;
+        for (const std::string& name : in.libraries.packages) packages += (packages.empty() ? "" : ":") + name;
+        link.insert(link.end(), {"--java", (work / "r-java").string(), "--extra-packages", packages});
+    }
     for (size_t k = 0; k < folders.size(); ++k) {
         std::string compiled = (work / ("resources" + std::to_string(k) + ".zip")).string();
-        Result<void> step = run_aapt2(aapt2, {"compile", "--dir", folders[k].string(), "-o", compiled}, request,
-                                      "aapt2 could not compile the resources of " + folders[k].string() + ": ");
+        Result<void> step = run_step(aapt2, {"compile", "--dir", folders[k].string(), "-o", compiled}, request,
+                                     "aapt2 could not compile the resources of " + folders[k].string() + ": ");
         if (!step) return step;
+        if (k < in.libraries.resource_folders.size()) link.push_back("-R");
         link.push_back(compiled);
     }
-    Result<void> linked = run_aapt2(aapt2, link, request, "aapt2 could not link the manifest and resources: ");
+    Result<void> linked = run_step(aapt2, link, request, "aapt2 could not link the manifest and resources: ");
     if (!linked) return linked;
-    return read_linked_package(work / "linked.apk", entries);
+    Result<void> read = read_linked_package(work / "linked.apk", entries);
+    if (!read) return read;
+    return compile_r_classes(in, class_files);
 }
 
-Result<void> add_native_libraries(const PackageRequest& request, std::vector<ZipEntry>& entries) {
+void add_built_in_manifest(const ResourceInputs& in, std::vector<ZipEntry>& entries) {
+    entries.push_back({"AndroidManifest.xml", binary_xml(in.manifest), false, 4});
+    if (in.icon.entry_name.empty()) return;
+    entries.push_back(
+        {"resources.arsc", encode_resource_table(in.application.package_name, in.icon.entry_name), true, 4});
+    entries.push_back({in.icon.entry_name, in.icon.bytes, true, 4});
+}
+
+// Manifest, resources and code through the Android tools.
+Result<void> add_tool_built_entries(const ResourceInputs& in, bool text_manifest, const fs::path& subclasses,
+                                    const std::string& dex, std::vector<ZipEntry>& entries) {
+    std::vector<fs::path> class_files;
+    if (text_manifest) {
+        Result<void> step = add_linked_resources(in, entries, class_files);
+        if (!step) return step;
+    } else {
+        add_built_in_manifest(in, entries);
+    }
+    if (!subclasses.empty()) {
+        Result<void> step = compile_subclasses(in.request, in.components, subclasses, in.libraries, class_files);
+        if (!step) return step;
+    }
+    bool d8 = !in.libraries.jars.empty() || !in.libraries.packages.empty() || !subclasses.empty();
+    if (!d8) {
+        entries.push_back({"classes.dex", dex, false, 4});
+        return {};
+    }
+    std::vector<fs::path> inputs = in.libraries.jars;
+    inputs.insert(inputs.end(), class_files.begin(), class_files.end());
+    return add_d8_dex(in.request, in.components, inputs, dex, entries);
+}
+
+Result<void> add_native_libraries(const PackageRequest& request, const LibraryInputs& libraries,
+                                  std::vector<ZipEntry>& entries) {
     auto library_entry = [](const std::string& abi, const std::string& name, std::string bytes) {
         return ZipEntry{"lib/" + abi + "/" + name, std::move(bytes), true, 16384};
     };
@@ -313,6 +377,8 @@ Result<void> add_native_libraries(const PackageRequest& request, std::vector<Zip
             entries.push_back(library_entry(abi, name, std::move(*bytes)));
         }
         entries.push_back(library_entry(abi, "libmain.so", std::move(*program)));
+        if (auto brought = libraries.native.find(abi); brought != libraries.native.end())
+            for (const auto& [name, bytes] : brought->second) entries.push_back(library_entry(abi, name, bytes));
     }
     return {};
 }
@@ -330,6 +396,61 @@ Result<void> add_assets(const PackageRequest& request, std::vector<ZipEntry>& en
     return {};
 }
 
+struct CodeRequest {
+    const PackageRequest& request;
+    const ProjectSettingsFile& settings;
+    const ApplicationIdentity& application;
+    const XmlElement& manifest;
+    const IconFile& icon;
+    const std::string& dex;
+};
+
+// The libraries, then the manifest, resource and code entries: built in when
+// nothing needs the Android tools, else through them.
+Result<void> add_code_entries(const CodeRequest& in, LibraryInputs& libraries, std::vector<ZipEntry>& entries) {
+    const PackageRequest& request = in.request;
+    fs::path script_folder = request.script_path.parent_path();
+    const std::string manifest_key = "build.android_manifest_additions",
+                      application_key = "build.android_application_additions";
+    Result<std::string> manifest_additions = read_additions(in.settings, script_folder, manifest_key);
+    if (!manifest_additions) return fail(manifest_additions.error());
+    Result<std::string> application_additions = read_additions(in.settings, script_folder, application_key);
+    if (!application_additions) return fail(application_additions.error());
+    std::vector<fs::path> listed = library_list(in.settings, script_folder);
+    if (!listed.empty()) {
+        fs::create_directories(request.work_dir);
+        Result<LibraryInputs> taken = take_in_libraries(listed, request.work_dir, in.application.package_name);
+        if (!taken) return fail(taken.error());
+        libraries = std::move(*taken);
+    }
+    manifest_additions =
+        clean_additions(in.settings, script_folder, manifest_key, *manifest_additions + libraries.manifest_additions);
+    if (!manifest_additions) return fail(manifest_additions.error());
+    application_additions = clean_additions(in.settings, script_folder, application_key,
+                                            *application_additions + libraries.application_additions);
+    if (!application_additions) return fail(application_additions.error());
+    fs::path subclasses =
+        resolve_path_setting(script_folder, setting_or_default(in.settings, "build.android_subclasses", ""));
+
+    bool text_manifest = !setting_or_default(in.settings, "build.android_manifest", "").empty() ||
+                         !setting_or_default(in.settings, "build.android_resources", "").empty() ||
+                         !manifest_additions->empty() || !application_additions->empty() ||
+                         !libraries.resource_folders.empty();
+    AndroidComponents components;
+    ResourceInputs resources{request, components, in.settings,         in.application,        in.manifest,
+                             in.icon, libraries,  *manifest_additions, *application_additions};
+    if (!text_manifest && libraries.jars.empty() && libraries.packages.empty() && subclasses.empty()) {
+        add_built_in_manifest(resources, entries);
+        entries.push_back({"classes.dex", in.dex, false, 4});
+        return {};
+    }
+    Result<AndroidComponents> located = locate_components(request);
+    if (!located) return fail(located.error());
+    components = *located;
+    fs::create_directories(request.work_dir);
+    return add_tool_built_entries(resources, text_manifest, subclasses, in.dex, entries);
+}
+
 } // namespace
 
 Result<void> build_package(const PackageRequest& request, std::vector<fs::path>& outputs) {
@@ -345,40 +466,14 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
          request.debug, !icon->entry_name.empty(), setting_or_default(settings, "build.android_permissions", "")});
     std::optional<std::string> dex = read_whole(request.target_dir / "java" / "classes.dex");
     if (!dex) return fail("the Android component lacks java/classes.dex in " + request.target_dir.string());
-    Result<void> step = refuse_unbuilt_settings(settings);
-    if (!step) return step;
-    Result<std::vector<fs::path>> jars = library_jars(settings, script_folder);
-    if (!jars) return fail(jars.error());
-
-    Result<std::string> manifest_additions =
-        read_additions(settings, script_folder, "build.android_manifest_additions");
-    if (!manifest_additions) return fail(manifest_additions.error());
-    Result<std::string> application_additions =
-        read_additions(settings, script_folder, "build.android_application_additions");
-    if (!application_additions) return fail(application_additions.error());
 
     std::vector<ZipEntry> entries;
-    bool text_manifest = !setting_or_default(settings, "build.android_manifest", "").empty() ||
-                         !setting_or_default(settings, "build.android_resources", "").empty() ||
-                         !manifest_additions->empty() || !application_additions->empty();
-    if (text_manifest) {
-        step = add_linked_resources(
-            {request, settings, *application, manifest, *icon, *manifest_additions, *application_additions}, entries);
-        if (!step) return step;
-    } else {
-        entries.push_back({"AndroidManifest.xml", binary_xml(manifest), false, 4});
-    }
-    if (!text_manifest && !icon->entry_name.empty()) {
-        entries.push_back(
-            {"resources.arsc", encode_resource_table(application->package_name, icon->entry_name), true, 4});
-        entries.push_back({icon->entry_name, icon->bytes, true, 4});
-    }
-    if (jars->empty()) {
-        entries.push_back({"classes.dex", std::move(*dex), false, 4});
-    } else if (!(step = add_d8_dex(request, *jars, *dex, entries))) {
+    LibraryInputs libraries;
+    Result<void> step = add_code_entries({request, settings, *application, manifest, *icon, *dex}, libraries, entries);
+    if (!step) return step;
+    for (const auto& [name, bytes] : libraries.assets) entries.push_back({"assets/" + name, bytes, false, 4});
+    if (!(step = add_native_libraries(request, libraries, entries)) || !(step = add_assets(request, entries)))
         return step;
-    }
-    if (!(step = add_native_libraries(request, entries)) || !(step = add_assets(request, entries))) return step;
 
     Result<ZipSections> sections = write_zip(entries);
     if (!sections) return fail(sections.error());

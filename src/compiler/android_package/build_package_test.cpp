@@ -1,3 +1,4 @@
+#include "android/java_test_support.h"
 #include "android_package/android_package_test_support.h"
 #include "android_package/build_package.h"
 #include "android_package/elf_needed.h"
@@ -53,6 +54,24 @@ void expect_verified(const fs::path& apk) {
     if (!tool_available("apksigner")) return;
     CommandOutput verified = run_command("apksigner verify --min-sdk-version 28 " + apk.string());
     EXPECT_EQ(verified.status, 0) << verified.text;
+}
+
+// Stands in for d8: records its arguments beside its output folder and
+// writes two dex files.
+Result<void> make_stub_d8(const fs::path& build_tools, const fs::path& scratch_folder) {
+    write_file(scratch_folder / "com/android/tools/r8/D8.java",
+               "package com.android.tools.r8;\nimport java.nio.file.*;\npublic class D8 {\n"
+               "  public static void main(String[] a) throws Exception {\n"
+               "    Path out = Paths.get(a[java.util.Arrays.asList(a).indexOf(\"--output\") + 1]);\n"
+               "    Files.write(out.resolveSibling(\"d8-arguments.txt\"), String.join(\"\\n\", a).getBytes());\n"
+               "    Files.write(out.resolve(\"classes.dex\"), \"dex one\".getBytes());\n"
+               "    Files.write(out.resolve(\"classes2.dex\"), \"dex two\".getBytes()); } }\n");
+    fs::create_directories(build_tools / "lib");
+    CommandOutput built =
+        run_command("cd " + scratch_folder.string() + " && javac com/android/tools/r8/D8.java && jar cf " +
+                    (build_tools / "lib/d8.jar").string() + " com");
+    if (built.status != 0) return fail(built.text);
+    return {};
 }
 
 } // namespace
@@ -120,7 +139,7 @@ TEST(BuildPackage, ReleaseWritesApkAndBundleWithTheProjectKey) {
     std::vector<fs::path> outputs;
     Result<void> refused = build_package(project.request, outputs);
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().find("build.android_libraries"), std::string::npos) << refused.error();
+    EXPECT_EQ(refused.error(), "unable to read the Android library " + (project.scratch / "game/extra.aar").string());
 }
 
 // A custom manifest and a resource folder go through Debian's aapt2, linked
@@ -230,18 +249,8 @@ TEST(BuildPackage, JarLibrariesAreDexedByD8) {
                                                   "android_icon=\nandroid_libraries=libs/extra.jar\n");
     write_file(project.scratch / "sdk/build-tools/35.0.0/aapt2", "");
     write_file(project.scratch / "sdk/platforms/android-35/android.jar", "platform");
-    write_file(project.scratch / "d8/com/android/tools/r8/D8.java",
-               "package com.android.tools.r8;\nimport java.nio.file.*;\npublic class D8 {\n"
-               "  public static void main(String[] a) throws Exception {\n"
-               "    Path out = Paths.get(a[java.util.Arrays.asList(a).indexOf(\"--output\") + 1]);\n"
-               "    Files.write(out.resolveSibling(\"d8-arguments.txt\"), String.join(\"\\n\", a).getBytes());\n"
-               "    Files.write(out.resolve(\"classes.dex\"), \"dex one\".getBytes());\n"
-               "    Files.write(out.resolve(\"classes2.dex\"), \"dex two\".getBytes()); } }\n");
-    fs::create_directories(project.scratch / "sdk/build-tools/35.0.0/lib");
-    CommandOutput built =
-        run_command("cd " + (project.scratch / "d8").string() + " && javac com/android/tools/r8/D8.java && jar cf " +
-                    (project.scratch / "sdk/build-tools/35.0.0/lib/d8.jar").string() + " com");
-    ASSERT_EQ(built.status, 0) << built.text;
+    Result<void> d8 = make_stub_d8(project.scratch / "sdk/build-tools/35.0.0", project.scratch / "d8");
+    ASSERT_TRUE(d8) << d8.error();
 
     Result<void> packaged = build_package(project.request, outputs);
     ASSERT_TRUE(packaged) << packaged.error();
@@ -255,6 +264,85 @@ TEST(BuildPackage, JarLibrariesAreDexedByD8) {
     EXPECT_NE(listed.text.find("AndroidManifest.xml\nclasses.dex\nclasses2.dex\nlib/"), std::string::npos)
         << listed.text;
     expect_verified(project.request.apk_path);
+}
+
+// An Android archive with classes, resources, native files and assets, the
+// project's resource folder, a custom manifest and generated subclasses: real
+// aapt2 and javac, the stub d8. The platform is Debian's framework resources
+// with the stub classes added; the stub classes also serve as zoq-api.jar.
+TEST(BuildPackage, AndroidArchivesAndSubclassesGoThroughTheTools) {
+    const fs::path framework = "/usr/share/android-framework-res/framework-res.apk";
+    AndroidProject project;
+    project.request.debug = true;
+    project.request.sdk_dir = project.scratch / "sdk";
+    project.request.jdk_dir = jdk_folder();
+    if (!fs::exists(framework) || !fs::exists(debian_aapt2) || project.request.jdk_dir.empty())
+        GTEST_SKIP() << "aapt2, the framework resources or the JDK is not installed";
+    ASSERT_FALSE(stub_android_jar().empty()) << "the stub android.jar does not build";
+    const fs::path sdk = project.scratch / "sdk";
+    fs::create_directories(sdk / "build-tools/35.0.0");
+    fs::copy_file(debian_aapt2, sdk / "build-tools/35.0.0/aapt2");
+    const fs::path platform = sdk / "platforms/android-35/android.jar";
+    fs::create_directories(platform.parent_path());
+    fs::copy_file(framework, platform);
+    CommandOutput merged = run_command(
+        "mkdir -p " + (project.scratch / "stub").string() + " && cd " + (project.scratch / "stub").string() +
+        " && jar xf " + stub_android_jar().string() + " && jar uf " + platform.string() + " android com");
+    ASSERT_EQ(merged.status, 0) << merged.text;
+    fs::copy_file(stub_android_jar(), project.scratch / "target/java/zoq-api.jar");
+    Result<void> d8 = make_stub_d8(sdk / "build-tools/35.0.0", project.scratch / "d8");
+    ASSERT_TRUE(d8) << d8.error();
+
+    write_file(project.scratch / "game/game.ini",
+               "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=\n"
+               "android_manifest=custom.xml\nandroid_resources=res\nandroid_libraries=libs/extra.jar;libs/lib.aar\n"
+               "android_subclasses=subclasses.txt\n");
+    write_file(project.scratch / "game/custom.xml",
+               "<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" package=\"com.example.game\">\n"
+               "  <application android:label=\"@string/title\"/>\n</manifest>\n");
+    write_file(project.scratch / "game/res/values/strings.xml",
+               "<resources><string name=\"title\">@string/library_title</string></resources>\n");
+    Result<ZipSections> jar = write_zip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n"}});
+    ASSERT_TRUE(jar);
+    write_file(project.scratch / "game/libs/extra.jar", joined_archive(*jar));
+    write_file(project.scratch / "game/subclasses.txt", "com.example.Tap extends android.view.View\n");
+    Result<ZipSections> aar = write_zip(
+        {{"AndroidManifest.xml", "<manifest package=\"com.lib.x\"><uses-permission android:name=\"X\"/></manifest>"},
+         {"assets/lib.txt", "from the library"},
+         {"classes.jar", joined_archive(*jar)},
+         {"jni/arm64-v8a/libfoo.so", "foo"},
+         {"jni/x86/libbar.so", "bar"},
+         {"res/values/strings.xml", "<resources><string name=\"library_title\">Library Title</string></resources>\n"}});
+    ASSERT_TRUE(aar);
+    write_file(project.scratch / "game/libs/lib.aar", joined_archive(*aar));
+
+    std::vector<fs::path> outputs;
+    Result<void> built = build_package(project.request, outputs);
+    ASSERT_TRUE(built) << built.error();
+    expect_verified(project.request.apk_path);
+    const fs::path& work = project.request.work_dir;
+    std::string arguments = read_file(work / "d8-arguments.txt");
+    std::string inputs = (work / "zoq-classes.dex").string() + "\n" +
+                         (project.scratch / "game/libs/extra.jar").string() + "\n" +
+                         (work / "aar1/jars/classes.jar").string() + "\n" + (work / "r-classes").string();
+    EXPECT_NE(arguments.find(inputs), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find((work / "r-classes/com/lib/x/R$string.class").string()), std::string::npos) << arguments;
+    EXPECT_TRUE(arguments.ends_with((work / "subclass-classes/com/example/Tap.class").string())) << arguments;
+    CommandOutput listed = run_command("unzip -Z1 " + project.request.apk_path.string());
+    EXPECT_NE(listed.text.find("classes2.dex\nassets/lib.txt\nlib/arm64-v8a/libhelper.so\nlib/arm64-v8a/libmain.so\n"
+                               "lib/arm64-v8a/libfoo.so\nassets/zoq_embedded/sounds\n"),
+              std::string::npos)
+        << listed.text;
+    EXPECT_EQ(listed.text.find("libbar.so"), std::string::npos) << listed.text;
+    CommandOutput badging = run_command("aapt dump badging " + project.request.apk_path.string());
+    EXPECT_NE(badging.text.find("application-label:'Library Title'"), std::string::npos) << badging.text;
+
+    // The interface method is not overridden: the generated class does not compile.
+    write_file(project.scratch / "game/subclasses.txt",
+               "com.example.Tap extends android.view.View implements android.view.View$OnClickListener\n");
+    Result<void> refused = build_package(project.request, outputs);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().rfind("javac could not compile the generated subclasses: ", 0), 0u) << refused.error();
 }
 
 } // namespace ZOQ::Compiler::Android

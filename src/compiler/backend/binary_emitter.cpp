@@ -1,6 +1,7 @@
 #include "backend/binary_emitter.h"
 
 #include "backend/expression_emitter.h"
+#include "backend/member_assignment_emitter.h"
 #include "backend/missing_ir.h"
 #include "backend/operator_text.h"
 #include "frontend/cpp_identifier.h"
@@ -16,9 +17,9 @@ bool is_assignment(int32_t op) {
            op == int32_t(TokenKind::shift_right_unsigned_assign);
 }
 
-// The SDK function of an operator that C++ does not spell as the script means
-// it; empty for the others.
-std::string helper_name(int32_t op) {
+} // namespace
+
+std::string operator_helper_name(int32_t op) {
     switch (TokenKind(op)) {
     case TokenKind::slash:
     case TokenKind::slash_assign:
@@ -42,6 +43,8 @@ std::string helper_name(int32_t op) {
         return {};
     }
 }
+
+namespace {
 
 std::string operand(const IrExpression& value, GenerationContext& context) { return emit_value_text(value, context); }
 std::string converted(const IrExpression& value, GenerationContext& context) {
@@ -76,11 +79,22 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
     const BinaryDetails& details = *expression.binary;
     const int32_t op = details.operator_token;
     const std::string& cast_type = details.operator_text;
-    const std::string helper = helper_name(op);
+    const std::string helper = operator_helper_name(op);
     const bool assignment = is_assignment(op);
-    if (!helper.empty() && assignment)
+    if (!helper.empty() && assignment) {
+        if (ir_operand(expression, 0).kind == ir_member_access)
+            return emit_member_assignment(ir_operand(expression, 0), op, ir_operand(expression, 1), context);
         return helper + "_assign(" + operand(ir_operand(expression, 0), context) + ", " +
                converted(ir_operand(expression, 1), context) + ")";
+    }
+    if (helper.empty() && assignment) {
+        const IrExpression& left = ir_operand(expression, 0);
+        if (left.kind == ir_member_access) return emit_member_assignment(left, op, ir_operand(expression, 1), context);
+        if (left.kind == ir_index && op == int32_t(TokenKind::assign)) {
+            std::string text = emit_index_assignment(left, converted(ir_operand(expression, 1), context), context);
+            if (!text.empty()) return text;
+        }
+    }
     const bool ordered =
         details.ordered_operands && !assignment && op != int32_t(TokenKind::and_and) && op != int32_t(TokenKind::or_or);
     const std::string left = ordered ? "zoq_left" : side_value(expression, 0, context);
@@ -120,13 +134,15 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
     if (!expression.setter_call.empty()) return expression.setter_call + "(" + operand(right, context) + ")";
     if (details.assign_through_handle)
         return "::zoq_assign_through_handle(" + operand(left, context) + ", " + converted(right, context) + ")";
-    // Targets behind accessor functions and members are written by the member
-    // assignment forms.
-    const bool handle_target = left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign);
-    if ((handle_target && (ir_operand(left, 0).kind == ir_member_access || !ir_operand(left, 0).setter_call.empty())) ||
-        (is_assignment(op) &&
-         ((left.kind == ir_identifier && !left.setter_call.empty()) || left.kind == ir_member_access)))
-        fail_unsupported_expression(expression);
+    if (left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign)) {
+        const IrExpression& target = ir_operand(left, 0);
+        if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access)
+            return emit_member_assignment(target, op, right, context);
+        if (target.kind == ir_identifier && !target.setter_call.empty())
+            return emit_accessor_assignment(emit_identifier(target), target.setter_call, op, right, context);
+    } else if (left.kind == ir_identifier && !left.setter_call.empty() && is_assignment(op)) {
+        return emit_accessor_assignment(emit_identifier(left), left.setter_call, op, right, context);
+    }
     if (op == int32_t(TokenKind::kw_is))
         return "zoq_identity_equal(" + operand(left, context) + ", " + operand(right, context) + ")";
     return operator_form(expression, context);

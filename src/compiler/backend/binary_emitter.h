@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "backend/ir_records.h"
@@ -16,6 +17,10 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
 // `body` (written with "zoq_left" and "zoq_right") applied to the operands,
 // the left one evaluated first.
 std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context);
+
+// The SDK function of an operator that C++ does not spell as the script
+// means it ("::zoq_divide" for "/" and "/="); empty for the others.
+std::string operator_helper_name(int32_t token_kind);
 
 // "std::decay_t<type>(text)", or `text` without a type.
 std::string emit_decay_copy(const std::string& text, const std::string& type);

@@ -1,6 +1,8 @@
 #include "backend/declaration_writers.h"
 
+#include "backend/class_emitter.h"
 #include "backend/function_emitter.h"
+#include "backend/type_emitter.h"
 #include "backend/variable_emitter.h"
 
 namespace ZOQ::Compiler {
@@ -24,6 +26,12 @@ DeclarationWriters program_declaration_writers() {
     };
     writers.method = [](IrFunction& method, ClassDeclaration& record, GenerationContext& context) {
         return emit_method_definition(method, record, context);
+    };
+    writers.script_class = [](ClassDeclaration& record, GenerationContext& context) {
+        return emit_script_class(record, context);
+    };
+    writers.type = [](TypeDeclaration& record, GenerationContext& context) {
+        return emit_type_declaration(record, context);
     };
     return writers;
 }

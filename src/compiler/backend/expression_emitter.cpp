@@ -11,6 +11,7 @@
 #include "backend/hex_float_literal.h"
 #include "backend/lambda_emitter.h"
 #include "backend/missing_ir.h"
+#include "backend/property_emitter.h"
 #include "backend/string_literal_text.h"
 #include "frontend/cpp_identifier.h"
 #include "frontend/token.h"
@@ -43,7 +44,8 @@ std::string emit_unary(const IrExpression& expression, GenerationContext& contex
             value = value.substr(field_value.size(), value.size() - field_value.size() - 1);
         return "zoq_handle_of(" + value + ")";
     }
-    if ((op == "++" || op == "--") && operand.kind == ir_member_access) fail_unsupported_expression(expression);
+    if ((op == "++" || op == "--") && operand.kind == ir_member_access)
+        return emit_property_increment(operand, op, true, context);
     if (op == "~") return "::zoq_bit_not(" + emit_value_text(operand, context) + ")";
     if (op == "-" && !expression.type_text.empty())
         return "(-static_cast<" + expression.type_text + ">(" + emit_value_text(operand, context) + "))";
@@ -57,14 +59,14 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
         std::string value = emit_value_text(index, context);
         return expression.accessor_call + "(" + emit_decay_copy(value, expression.index->index_type) + ")";
     }
-    if (expression.index->indexed_property) fail_unsupported_expression(expression);
+    if (expression.index->indexed_property) return emit_indexed_property(expression, context);
     if (expression.operands.size() > 2) {
         std::string text = "zoq_deref(" + emit_value_text(object, context) + ").opIndex(";
         for (size_t i = 1; i < expression.operands.size(); ++i)
             text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
         return text + ")";
     }
-    if (object.kind == ir_member_access && !object.is_scope_access) fail_unsupported_expression(expression);
+    if (object.kind == ir_member_access && !object.is_scope_access) return emit_member_index(expression, context);
     const bool string_index = object.type.name == "string" && !object.type.is_handle && !object.type.is_array;
     if (string_index)
         return "::zoq_string_element(zoq_deref(" + emit_value_text(object, context) + "), " +
@@ -159,8 +161,8 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
     case ir_identifier:
         return emit_identifier(expression);
     case ir_member_access:
-        if (!expression.is_scope_access) fail_unsupported_expression(expression);
-        return emit_qualified_member_text(expression, context);
+        if (expression.is_scope_access) return emit_qualified_member_text(expression, context);
+        return emit_member_access(expression, context);
     case ir_call:
         return emit_call(expression, context);
     case ir_unary:
@@ -176,7 +178,8 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
     case ir_cast:
         return "zoq_cast<" + expression.type_text + ">(" + emit_value_text(ir_operand(expression, 0), context) + ")";
     case ir_postfix:
-        if (ir_operand(expression, 0).kind == ir_member_access) fail_unsupported_expression(expression);
+        if (ir_operand(expression, 0).kind == ir_member_access)
+            return emit_property_increment(expression.operands[0], expression.text, false, context);
         return "(" + emit_value_text(expression.operands[0], context) + expression.text + ")";
     case ir_lambda:
         return emit_lambda(expression, context);

@@ -103,6 +103,10 @@ void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& 
     record.is_abstract = declaration.is_abstract;
     record.is_constructor = declaration.is_constructor;
     record.is_destructor = declaration.is_destructor;
+    record.copies_from_mutable = declaration.is_copy_constructor;
+    record.copies_from_const = declaration.is_const_copy_constructor;
+    record.assigns_from_mutable = declaration.is_copy_assignment;
+    record.assigns_from_const = declaration.is_const_copy_assignment;
     record.provided_by_library = declaration.provided_by_library;
     record.has_definition = declaration.body != nullptr || declaration.is_import;
     record.is_import = declaration.is_import;

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <thread>
 
+#include "backend/class_order.h"
 #include "backend/declaration_ordering.h"
 #include "backend/generation_context.h"
 #include "backend/namespace_emitters.h"
 #include "backend/protected_literals.h"
 #include "backend/unit_split.h"
+#include "backend/variable_emitter.h"
 #include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
-#include "semantic/cpp_names.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -256,15 +257,11 @@ private:
                 "zoq_global_initialization_sequence + 1; }\n\n";
         emit_.namespace_prototypes(text, list_);
         text += "\n";
-        const std::vector<ClassDeclaration*> classes = top_level_classes();
+        const std::vector<ClassDeclaration*> classes = order_classes(top_level_classes());
         for (ClassDeclaration* record : classes) text += emit_.script_class(*record) + "\n\n";
         namespace_forward_declarations(text);
         offsets_.registration = text.size();
-        for (const ClassDeclaration* record : classes)
-            text += "static const bool zoq_serializable_" + record->cpp_name +
-                    " = ::zoq_serialization::register_script_class<::" + record->cpp_name + ">(\"" + record->name +
-                    "\");\n";
-        text += "\n";
+        text += emit_class_registrations(classes);
         offsets_.forward = text.size();
         for (const ProgramDeclaration& declaration : list_) {
             if (declaration.kind != declaration_function) continue;
@@ -286,7 +283,7 @@ private:
             grouped_definitions(text);
     }
 
-    // The top-level classes in the order they are defined.
+    // The top-level classes in the order of the script.
     std::vector<ClassDeclaration*> top_level_classes() const {
         std::vector<ClassDeclaration*> classes;
         for (const ProgramDeclaration& declaration : list_)
@@ -319,11 +316,7 @@ private:
             std::vector<GlobalDefinition> collected;
             collect_namespace_globals(list_, "", collected);
             text += "static void zoq_release_globals() noexcept {";
-            for (const GlobalDefinition& global : collected) {
-                const std::string space =
-                    global.path.empty() ? "" : mangle_namespace(to_cpp_identifier(global.path)) + "::";
-                text += " ::zoq_release_global(::" + space + global_variable_cpp_name(global.variable->text) + ");";
-            }
+            for (const GlobalDefinition& global : collected) text += emit_global_release(global.path, *global.variable);
             text += " }\n";
         }
         text += "\n";

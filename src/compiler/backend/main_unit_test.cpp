@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "backend/generation_context.h"
 #include "registry/compiler_options.h"
@@ -139,6 +140,103 @@ TEST(MainUnit, ProgramsFromOneMebibyteOnAreDivided) {
     EXPECT_TRUE(holds(divided.first_unit, "\nint64_t zoq_main();\n\nstatic int zoq_program_entry("));
     EXPECT_EQ(divided.units[1], prefix + "#include \"zoq_program.hpp\"\n\nvoid zoq_main() {}\n\n");
     EXPECT_FALSE(holds(divided.units[0], "zoq_program_entry"));
+}
+
+// Classes are written by name, so the order is visible in the text.
+struct ClassProgram {
+    std::deque<ClassDeclaration> classes;
+    std::deque<IrStatement> fields;
+    std::vector<ProgramDeclaration> declarations;
+
+    ClassDeclaration& add(const char* name, std::vector<std::string> bases = {},
+                          std::vector<std::string> field_types = {}) {
+        ClassDeclaration& record = classes.emplace_back();
+        record.name = record.cpp_name = name;
+        record.bases = std::move(bases);
+        for (const std::string& type : field_types) {
+            IrStatement& field = fields.emplace_back();
+            field.type_text = type;
+            record.members.emplace_back().fields.push_back(&field);
+        }
+        ProgramDeclaration& declaration = declarations.emplace_back();
+        declaration.kind = declaration_class;
+        declaration.class_declaration = &record;
+        return record;
+    }
+
+    std::string order() {
+        DeclarationWriters writers;
+        writers.script_class = [](ClassDeclaration& record, GenerationContext&) { return "class " + record.name; };
+        writers.methods = [](ClassDeclaration&, GenerationContext&) { return std::string(); };
+        GenerationContext context;
+        std::string text = CppMainUnit(writers).emit_program_text({declarations, false, false, context});
+        std::string out;
+        for (size_t at = text.find("class "); at != std::string::npos; at = text.find("class ", at + 1)) {
+            const std::string name = text.substr(at + 6, text.find('\n', at) - at - 6);
+            if (!name.ends_with(";")) out += name + " "; // forward declarations left out
+        }
+        return out;
+    }
+};
+
+TEST(MainUnit, ClassesFollowTheClassesTheyNeedComplete) {
+    struct Case {
+        std::vector<std::vector<std::string>> classes; // name, base, field types...
+        const char* order;
+    };
+    const Case cases[] = {
+        {{{"B", "A"}, {"A", ""}}, "A B "},
+        {{{"X", "", "Y"}, {"Y", "", "X"}}, "X Y "},
+        {{{"H", "", "zoq_handle<K>", "zoq_array<K>"}, {"K", ""}}, "H K "},
+        {{{"C", "", " const ::D &"}, {"D", "", "const const E"}, {"E", ""}}, "D E C "},
+        {{{"Z", "::W"}, {"Y", "Z"}, {"W", ""}}, "W Z Y "},
+    };
+    for (const Case& c : cases) {
+        ClassProgram program;
+        for (const std::vector<std::string>& shape : c.classes) {
+            std::vector<std::string> bases;
+            if (!shape[1].empty()) bases.push_back(shape[1]);
+            program.add(shape[0].c_str(), bases, {shape.begin() + 2, shape.end()});
+        }
+        EXPECT_EQ(program.order(), c.order) << c.order;
+    }
+}
+
+TEST(MainUnit, RegistrationsCollectorAndGlobals) {
+    ClassProgram program;
+    program.add("Player");
+    std::deque<IrStatement> globals(4);
+    const char* names[] = {"late", "printf", "errno", "library"};
+    const uint64_t orders[] = {3, 1, 2, 0};
+    for (size_t i = 0; i < globals.size(); ++i) {
+        globals[i].text = names[i];
+        globals[i].is_global = true;
+        globals[i].initialization_order = orders[i];
+    }
+    globals[3].provided_by_library = true;
+    ProgramDeclaration space;
+    space.kind = declaration_namespace;
+    space.name = "n";
+    space.children.emplace_back().kind = declaration_variables;
+    space.children.back().variables = {&globals[1]};
+    ProgramDeclaration top;
+    top.kind = declaration_variables;
+    top.variables = {&globals[0], &globals[2], &globals[3]};
+    program.declarations.insert(program.declarations.begin(), top);
+    program.declarations.push_back(space);
+    DeclarationWriters writers;
+    writers.script_class = [](ClassDeclaration&, GenerationContext&) { return std::string("class Player {};"); };
+    writers.methods = [](ClassDeclaration&, GenerationContext&) { return std::string(); };
+    writers.global = [](IrStatement& global, GenerationContext&) { return "int " + global.text + ";"; };
+    GenerationContext context;
+    const std::string text = CppMainUnit(writers).emit_program_text({program.declarations, false, false, context});
+    EXPECT_TRUE(holds(text, "class Player {};\n\nnamespace n {\n}\nstatic const bool zoq_serializable_Player = "
+                            "::zoq_serialization::register_script_class<::Player>(\"Player\");\n\n"));
+    EXPECT_TRUE(holds(text, "static ::ZOQ_GC::shutdown_collection zoq_gc_shutdown_collection;\n\n"
+                            "namespace n {\nint printf;\n}\nint errno;\nint late;\n"
+                            "static void zoq_release_globals() noexcept { ::zoq_release_global(::late); "
+                            "::zoq_release_global(::zoq_global_errno); ::zoq_release_global(::library); "
+                            "::zoq_release_global(::n::zoq_global_printf); }\n\n"));
 }
 
 } // namespace

@@ -288,20 +288,6 @@ void collect_unit_files(const ProgramDeclaration& space, std::vector<std::string
     }
 }
 
-std::string class_dependency_name(const std::unordered_set<std::string>& class_names,
-                                  const std::vector<const ClassDeclaration*>& classes, std::string type_text) {
-    type_text.erase(0, std::min(type_text.find_first_not_of(" \t"), type_text.size()));
-    if (type_text.starts_with("const ")) type_text.erase(0, 6);
-    while (!type_text.empty() && (type_text.back() == ' ' || type_text.back() == '&' || type_text.back() == '*'))
-        type_text.pop_back();
-    if (type_text.starts_with("::")) type_text.erase(0, 2);
-    if (type_text.empty() || type_text.find('<') != std::string::npos) return {};
-    if (class_names.contains(type_text)) return type_text;
-    for (const ClassDeclaration* record : classes)
-        if (record->has_native_name && record->cpp_name == type_text) return record->name;
-    return {};
-}
-
 bool has_native_cpp_body(const Declarations& list) {
     for (const ProgramDeclaration& declaration : list) {
         if (declaration.kind == declaration_function && declaration.function->native_body) return true;

@@ -73,10 +73,6 @@ std::string global_declarations(const ProgramDeclaration& variables);
 // The script files of a namespace's classes and defined functions, each once.
 void collect_unit_files(const ProgramDeclaration& space, std::vector<std::string>& files);
 
-// The script class that a member or base type text holds by value, or "".
-std::string class_dependency_name(const std::unordered_set<std::string>& class_names,
-                                  const std::vector<const ClassDeclaration*>& classes, std::string type_text);
-
 // A function or method anywhere in the tree has a native C++ body.
 bool has_native_cpp_body(const Declarations& list);
 

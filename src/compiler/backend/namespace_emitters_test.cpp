@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/class_order.h"
 #include "backend/generation_context.h"
 #include "registry/compiler_options.h"
 
@@ -126,7 +127,7 @@ TEST(NamespaceEmitters, DependencyNameOfATypeText) {
     native.cpp_name = "zoq_vec";
     native.has_native_name = true;
     const std::unordered_set<std::string> names{"Foo", "ns::Foo", "Vector"};
-    const std::vector<const ClassDeclaration*> classes{&native};
+    const std::vector<ClassDeclaration*> classes{&native};
     const std::pair<const char*, const char*> cases[] = {
         {" const Foo&", "Foo"},
         {"const const Foo", ""},

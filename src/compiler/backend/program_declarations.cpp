@@ -122,9 +122,14 @@ ClassDeclaration class_record(const ClassDeclStmt& node) {
     record.shared_source = node.shared_source;
     record.is_interface = node.is_interface;
     record.is_struct = node.is_value_or_interface;
+    record.declarations_only = node.is_interface;
     record.is_final = node.is_final;
     record.is_internal = node.internal;
-    record.bases = node.base_types;
+    record.garbage_collected = node.needs_collection;
+    record.has_base_class = node.has_script_base;
+    record.base_name = node.base_class_cpp_name;
+    record.inherited_names = node.redeclared_base_methods;
+    record.bases = node.base_cpp_names.empty() ? node.base_types : node.base_cpp_names;
     record.implicit_default_alongside = node.implicit_default_constructor && node.has_explicit_constructor;
     record.implicit_copy_assignment = node.implicit_assignment;
     record.implicit_default_construct = node.implicit_default_constructor;

@@ -9,23 +9,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-struct Passes {
-    IndexedScript script;
-    std::deque<IrStatement> variables;
-    std::deque<TypeDeclaration> types;
-    std::deque<ClassDeclaration> classes;
-
-    explicit Passes(const std::string& text) : script(index_script(text)) {
-        variables = collect_variable_declarations(script.analysed.program, script.analysed.model);
-        types = collect_type_declarations(script.analysed.program, script.analysed.model);
-        classes = collect_class_declarations(script.analysed.program, script.index, variables, types);
-    }
-
-    std::vector<ProgramDeclaration> tree() {
-        return build_declaration_tree(script.analysed.program, script.index, variables, classes, types);
-    }
-};
-
 TEST(DeclarationPasses, VariablesOwnListFirstThenNamespacesAndFields) {
     Passes passes("namespace N { int inner; namespace M { int deepest; } }\nclass C { int f1, f2; }\nint a, b;");
     std::vector<std::string> order;

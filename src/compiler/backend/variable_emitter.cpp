@@ -8,6 +8,7 @@
 #include "backend/missing_ir.h"
 #include "backend/protected_literals.h"
 #include "frontend/cpp_identifier.h"
+#include "registry/module_namespaces.h"
 #include "semantic/cpp_names.h"
 
 namespace ZOQ::Compiler {
@@ -77,6 +78,11 @@ std::string emit_template_factory(const IrStatement& variable, const std::string
 std::string emit_global_declaration(const IrStatement& variable) {
     const std::string type = variable.variable_owned ? owned_type(variable) : variable.type_text;
     return "extern " + type + " " + global_cpp_name(variable) + ";";
+}
+
+std::string emit_global_release(const std::string& path, const IrStatement& variable) {
+    const std::string qualifier = path.empty() ? "" : mangle_namespace(to_cpp_identifier(path)) + "::";
+    return " ::zoq_release_global(::" + qualifier + global_cpp_name(variable) + ");";
 }
 
 std::string emit_global_definition(const IrStatement& variable, GenerationContext& context) {

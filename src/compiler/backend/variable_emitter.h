@@ -15,6 +15,10 @@ struct GenerationContext;
 std::string global_cpp_name(const IrStatement& variable);
 
 std::string emit_global_declaration(const IrStatement& variable);
+
+// " ::zoq_release_global(::path::name);" for a global of namespace `path`
+// (script names joined by "::", empty at the top).
+std::string emit_global_release(const std::string& path, const IrStatement& variable);
 std::string emit_global_definition(const IrStatement& variable, GenerationContext& context);
 std::string emit_field_declaration(const IrStatement& field);
 std::string emit_field_copy(const IrStatement& field);

@@ -29,11 +29,11 @@ public:
 class IdentifierExpr : public Expr {
 public:
     std::string name;
-    std::string type_script;
-    std::string type_text;
+    SlotText type_script;
+    SlotText type_text;
     bool is_global_scope = false; // written with a leading "::"
-    std::string cpp_text;         // C++ text that replaces the name, when set
-    std::string enum_type_text;   // the enum an ambiguous value name was settled to
+    SlotText cpp_text;            // C++ text that replaces the name, when set
+    SlotText enum_type_text;      // the enum an ambiguous value name was settled to
 };
 
 class MemberAccessExpr : public Expr {
@@ -43,7 +43,7 @@ public:
     std::string member;
     SourcePosition member_position;
     bool is_scope_access = false; // "::" rather than "."
-    std::string qualifier_text;   // C++ qualifier of a scope access, when it differs
+    SlotText qualifier_text;      // C++ qualifier of a scope access, when it differs
     bool api_enum_scope = false;  // an engine enum named by its own scope
 };
 
@@ -69,7 +69,7 @@ public:
     int32_t operator_column = 0;
     TokenKind op = TokenKind::bang;
     std::unique_ptr<Expr> operand;
-    std::string type_text; // C++ type of a negation, when set
+    SlotText type_text; // C++ type of a negation, when set
 };
 
 class PostfixExpr : public Expr {
@@ -92,7 +92,7 @@ public:
     TokenKind op = TokenKind::plus;
     std::unique_ptr<Expr> left;
     std::unique_ptr<Expr> right;
-    std::string type_text; // C++ type of a mixed-sign operation, when set
+    SlotText type_text; // C++ type of a mixed-sign operation, when set
 };
 
 class ConditionalExpr : public Expr {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/shared_name.h"
+#include "frontend/slot_text.h"
 
 namespace ZOQ::Compiler {
 
@@ -29,7 +30,7 @@ public:
     bool internal = false;            // text the compiler wrote itself
     bool provided_by_library = false; // set by the build: the runtime scripting API library defines it
     std::shared_ptr<NativeStatementCues> statement_cues; // of functions, lambdas and statements
-    std::string array_factory_declaration;               // of a call or declaration that constructs an array
+    SlotText array_factory_declaration;                  // of a call or declaration that constructs an array
 };
 
 // Frees syntax trees of any depth without deep recursion. The destructor of a
@@ -66,10 +67,10 @@ using StatementList = std::vector<std::unique_ptr<Stmt>>;
 class Expr : public ASTNode {
 public:
     SourcePosition paren_position;    // the "(" when the expression was parenthesised
-    std::string implicit_cast_method; // the conversion method the value passes through
+    SlotText implicit_cast_method; // the conversion method the value passes through
+    SlotText string_operand_type;  // a class operand of a string operator: its conversion
+    SlotText string_operand_cast;
     bool implicit_cast_to_value = false;
-    std::string string_operand_type; // a class operand of a string operator: its conversion
-    std::string string_operand_cast;
     bool string_operand_is_handle = false;
 };
 

@@ -85,14 +85,14 @@ private:
                                  enumerator.name, entry.file_name, {},      0};
         if (enumerator.value) {
             const ConstantValue result = fold_constant(fold, enumerator.value.get());
-            if (result.status == fold_value) return commit(entry, to_enum_width(result.value));
+            if (result.status == fold_value) return commit(entry, result.value, enumerator.value->line, enumerator.value->column);
             if (result.status == fold_ambiguous)
                 constant_error(fold, enumerator.value->line, enumerator.value->column,
                                "Found multiple matching enum values");
         } else if (entry.index == 0) {
-            return commit(entry, 0);
+            return commit(entry, 0, 0, 0);
         } else if (entries[i - 1].evaluated) {
-            return commit(entry, to_enum_width(entries[i - 1].value + 1));
+            return commit(entry, entries[i - 1].value + 1, enumerator.position.line, enumerator.position.column);
         } else {
             constant_error(fold, enumerator.position.line, enumerator.position.column,
                            "Use of uninitialized global variable '" + entries[i - 1].enumerator().name + "'.");
@@ -101,7 +101,10 @@ private:
         return false;
     }
 
-    bool commit(EnumValueEntry& entry, int64_t value) {
+    // Enumerators are 32-bit: a value outside that range wraps, with a warning.
+    bool commit(EnumValueEntry& entry, int64_t exact, int32_t line, int32_t column) {
+        const int64_t value = to_enum_width(exact);
+        if (value != exact) warn_truncated(entry, exact, value, line, column);
         entry.evaluated = true;
         entry.value = value;
         entry.pending_diagnostics.clear();
@@ -114,6 +117,21 @@ private:
                 record.enum_values[entry.index].value = value;
         });
         return true;
+    }
+
+    void warn_truncated(const EnumValueEntry& entry, int64_t exact, int64_t value, int32_t line, int32_t column) {
+        const Enumerator& enumerator = entry.enumerator();
+        Diagnostic& warning = model.diagnostics.emplace_back();
+        warning.severity = Diagnostic::warning;
+        warning.file = entry.file_name;
+        warning.line = line;
+        warning.column = column;
+        warning.message = "enum value '" + enumerator.name + "' is " + std::to_string(exact) +
+                          ", outside the 32-bit range; it becomes " + std::to_string(value);
+        warning.section = "Compiling " + entry.declaration->name + " " + enumerator.name;
+        warning.section_file = entry.file_name;
+        warning.section_line = enumerator.position.line;
+        warning.section_column = enumerator.position.column;
     }
 
     void report_unresolved() {

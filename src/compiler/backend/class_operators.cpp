@@ -1,0 +1,269 @@
+#include "backend/class_operators.h"
+
+#include <set>
+#include <vector>
+
+#include "backend/class_emitter.h"
+#include "frontend/cpp_identifier.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+struct OperatorPair {
+    const char* method;
+    const char* symbol;
+};
+
+constexpr OperatorPair two_operand[] = {{"opMod", "%"}, {"opAnd", "&"},  {"opOr", "|"},
+                                        {"opXor", "^"}, {"opShl", "<<"}, {"opShr", ">>"}};
+constexpr OperatorPair compound[] = {{"opAddAssign", "+="}, {"opSubAssign", "-="}, {"opMulAssign", "*="},
+                                     {"opDivAssign", "/="}, {"opModAssign", "%="}, {"opAndAssign", "&="},
+                                     {"opOrAssign", "|="},  {"opXorAssign", "^="}, {"opShlAssign", "<<="},
+                                     {"opShrAssign", ">>="}};
+constexpr OperatorPair reversed[] = {{"opAdd_r", "+"},  {"opSub_r", "-"}, {"opMul_r", "*"}, {"opDiv_r", "/"},
+                                     {"opMod_r", "%"},  {"opAnd_r", "&"}, {"opOr_r", "|"},  {"opXor_r", "^"},
+                                     {"opShl_r", "<<"}, {"opShr_r", ">>"}};
+constexpr OperatorPair arithmetic[] = {{"opAdd", "+"}, {"opSub", "-"}, {"opMul", "*"}, {"opDiv", "/"}};
+constexpr const char* ordering[] = {"<", ">", "<=", ">="};
+
+std::vector<const IrFunction*> methods(const ClassDeclaration& declaration) {
+    std::vector<const IrFunction*> out;
+    for (const ClassMember& member : declaration.members)
+        if (member.method) out.push_back(member.method);
+    return out;
+}
+
+// Both forms of a member: on a mutable object and on a const one.
+std::string both(const std::string& head, const std::string& body) {
+    return "    " + head + " " + body + "\n    " + head + " const " + body + "\n";
+}
+
+class OperatorWriter {
+public:
+    explicit OperatorWriter(const ClassDeclaration& declaration) : name_(declaration.cpp_name) {
+        for (const IrFunction* method : methods(declaration)) {
+            names_.insert(method->name);
+            assigns_from_mutable_ = assigns_from_mutable_ || method->assigns_from_mutable;
+            assigns_from_const_ = assigns_from_const_ || method->assigns_from_const;
+        }
+        implicit_copy_assignment_ = declaration.implicit_copy_assignment;
+    }
+
+    std::string run() {
+        indexing();
+        equality();
+        if (has("opCmp"))
+            for (const char* symbol : ordering)
+                text_ +=
+                    both(std::string("template <typename ZoqOther> bool operator") + symbol + "(const ZoqOther& other)",
+                         std::string("{ return opCmp(other) ") + symbol + " 0; }");
+        for (const OperatorPair& pair : arithmetic)
+            if (has(pair.method))
+                text_ += both(std::string("template <typename ZoqOther> auto operator") + pair.symbol +
+                                  "(const ZoqOther& other)",
+                              std::string("{ return ") + pair.method + "(other); }");
+        assignment();
+        if (has("opCall"))
+            text_ += "    template <typename... ZoqArgs> decltype(auto) operator()(ZoqArgs&&... args) { return "
+                     "opCall(std::forward<ZoqArgs>(args)...); }\n";
+        unary();
+        for (const OperatorPair& pair : two_operand)
+            if (has(pair.method))
+                text_ += std::string("    template <typename ZoqOther> auto operator") + pair.symbol +
+                         "(const ZoqOther& other) const { return " + self() + pair.method + "(other); }\n";
+        for (const OperatorPair& pair : compound)
+            if (has(pair.method)) {
+                const std::string method = pair.method;
+                text_ += std::string("    template <typename ZoqOther> decltype(auto) operator") + pair.symbol +
+                         "(const ZoqOther& other) { if constexpr (requires { " + method + "(other); }) return " +
+                         method + "(other); else return " + method + "(::zoq_primitive_argument(other)); }\n";
+            }
+        for (const OperatorPair& pair : reversed)
+            if (has(pair.method))
+                text_ += "    template <typename ZoqOther> requires (!std::is_base_of_v<" + name_ +
+                         ", std::remove_cvref_t<ZoqOther>>) friend auto operator" + pair.symbol +
+                         "(const ZoqOther& other, const " + name_ + "& self) { return const_cast<" + name_ +
+                         "&>(self)." + pair.method + "(other); }\n";
+        return text_;
+    }
+
+private:
+    bool has(const std::string& method) const { return names_.count(method) > 0; }
+    std::string self() const { return "const_cast<" + name_ + "*>(this)->"; }
+
+    void indexing() {
+        if (has("opIndex")) {
+            text_ += both("template <typename... ZoqArgs> decltype(auto) operator[](ZoqArgs&&... args)",
+                          "{ return opIndex(std::forward<ZoqArgs>(args)...); }");
+        } else if (has("get_opIndex") || has("set_opIndex")) {
+            text_ += "    template <typename ZoqIndex> auto operator[](ZoqIndex&& index) { return "
+                     "::zoq_indexed_property<std::remove_reference_t<decltype(*this)>, std::decay_t<ZoqIndex>>(*this, "
+                     "std::forward<ZoqIndex>(index)); }\n"
+                     "    template <typename ZoqIndex> decltype(auto) operator[](ZoqIndex&& index) const { return "
+                     "get_opIndex(std::forward<ZoqIndex>(index)); }\n";
+        }
+    }
+
+    void equality() {
+        if (!has("opEquals")) return;
+        const std::string compare = "::zoq_compare_equal_value(*this, std::forward<ZoqOther>(other)); }";
+        text_ += both("template <typename ZoqOther> bool operator==(ZoqOther&& other)", "{ return " + compare);
+        text_ += both("template <typename ZoqOther> bool operator!=(ZoqOther&& other)", "{ return !" + compare);
+        const std::string friend_head = "    template <typename ZoqOther> requires "
+                                        "(std::is_arithmetic_v<std::remove_cvref_t<ZoqOther>> || "
+                                        "std::is_enum_v<std::remove_cvref_t<ZoqOther>>) friend bool operator";
+        const std::string friend_body = "(const ZoqOther& other, const " + name_ + "& self) { return ";
+        const std::string friend_compare = "::zoq_compare_equal_value(const_cast<" + name_ + "&>(self), other); }\n";
+        text_ += friend_head + "==" + friend_body + friend_compare;
+        text_ += friend_head + "!=" + friend_body + "!" + friend_compare;
+    }
+
+    void assignment() {
+        if (!has("opAssign")) return;
+        const std::string deleted = "    " + name_ + "& operator=(const " + name_ + "& other) = delete;\n";
+        if (!implicit_copy_assignment_) {
+            if (assigns_from_mutable_ || assigns_from_const_) {
+                text_ += "    decltype(auto) operator=(" + name_ + "& other) { return opAssign(other); }\n";
+                text_ += assigns_from_const_
+                             ? "    decltype(auto) operator=(const " + name_ + "& other) { return opAssign(other); }\n"
+                             : deleted;
+            } else {
+                text_ += deleted;
+            }
+        }
+        text_ += "    template <typename ZoqOther> decltype(auto) operator=(const ZoqOther& other) { return "
+                 "opAssign(other); }\n    using zoq_script_assignment = void;\n";
+    }
+
+    void unary() {
+        for (const OperatorPair& pair : {OperatorPair{"opNeg", "-"}, OperatorPair{"opCom", "~"}})
+            if (has(pair.method))
+                text_ += std::string("    decltype(auto) operator") + pair.symbol + "() const { return " + self() +
+                         pair.method + "(); }\n";
+        const OperatorPair steps[] = {
+            {"opPreInc", "++()"}, {"opPreDec", "--()"}, {"opPostInc", "++(int)"}, {"opPostDec", "--(int)"}};
+        for (const OperatorPair& pair : steps)
+            if (has(pair.method))
+                text_ +=
+                    std::string("    decltype(auto) operator") + pair.symbol + " { return " + pair.method + "(); }\n";
+    }
+
+    const std::string& name_;
+    std::set<std::string> names_;
+    bool assigns_from_mutable_ = false;
+    bool assigns_from_const_ = false;
+    bool implicit_copy_assignment_ = false;
+    std::string text_;
+};
+
+bool is_conversion(const IrFunction& method) {
+    return method.parameters.empty() && (method.name == "opImplConv" || method.name == "opConv");
+}
+
+bool is_integer_type(const std::string& type) {
+    static const std::set<std::string> names = {"int8",     "int16",   "int",     "int32",    "int64",  "uint8",
+                                                "uint16",   "uint",    "uint32",  "uint64",   "::int8", "::int16",
+                                                "::int32",  "::int64", "::uint8", "::uint16", "::uint", "::uint32",
+                                                "::uint64", "short",   "long",    "char"};
+    return names.count(type) > 0;
+}
+
+bool is_floating_type(const std::string& type) { return type == "float" || type == "double"; }
+
+// Any other arithmetic target, through the first conversion of the fitting kind.
+std::string generic_conversion(const ClassDeclaration& declaration, const std::string& method_name) {
+    std::vector<const IrFunction*> collected;
+    for (const IrFunction* method : methods(declaration))
+        if (is_conversion(*method) && method->name == method_name &&
+            (is_integer_type(method->return_type) || is_floating_type(method->return_type)))
+            collected.push_back(method);
+    if (collected.size() < 2) return {};
+    const IrFunction* floating = collected.front();
+    const IrFunction* integer = collected.front();
+    for (auto it = collected.rbegin(); it != collected.rend(); ++it) {
+        if (is_floating_type((*it)->return_type)) floating = *it;
+        if (is_integer_type((*it)->return_type)) integer = *it;
+    }
+    const std::string& name = declaration.cpp_name;
+    std::string text = "    template <typename ZoqTarget> requires (std::is_arithmetic_v<ZoqTarget> && "
+                       "!std::is_same_v<ZoqTarget, bool>";
+    for (const IrFunction* method : collected) text += " && !std::is_same_v<ZoqTarget, " + method->return_type + ">";
+    text += ") ";
+    if (method_name == "opConv") text += "explicit ";
+    return text +
+           "operator ZoqTarget() const { if constexpr (std::is_floating_point_v<ZoqTarget>) return "
+           "static_cast<ZoqTarget>(const_cast<" +
+           name + "*>(this)->" + method_calling_name(*floating) +
+           "()); else return static_cast<ZoqTarget>(const_cast<" + name + "*>(this)->" + method_calling_name(*integer) +
+           "()); }\n";
+}
+
+bool is_int64(const std::string& type) { return type == "int64" || type == "::int64"; }
+
+bool same_shape(const IrFunction& left, const IrFunction& right) {
+    return left.name == right.name && left.parameters.size() == right.parameters.size();
+}
+
+std::string integer_literal_overload(const IrFunction& method, const std::vector<const IrFunction*>& all) {
+    if (method.is_constructor || method.is_destructor) return {};
+    auto has_type = [](const IrFunction& function, auto test) {
+        for (const LoweredParameter& parameter : function.parameters)
+            if (test(parameter.cpp_type)) return true;
+        return false;
+    };
+    if (!has_type(method, is_int64)) return {};
+    bool qualifies = false;
+    for (const IrFunction* other : all)
+        if (other != &method && same_shape(method, *other) && has_type(*other, is_floating_type)) qualifies = true;
+    if (!qualifies) return {};
+    std::vector<std::string> signature;
+    for (const LoweredParameter& parameter : method.parameters)
+        signature.push_back(is_int64(parameter.cpp_type) ? "int" : parameter.cpp_type);
+    for (const IrFunction* other : all) {
+        if (!same_shape(method, *other)) continue;
+        bool matches = true;
+        for (size_t i = 0; i < signature.size() && matches; ++i) {
+            const std::string& type = other->parameters[i].cpp_type;
+            matches = type == signature[i] || type == "::" + signature[i];
+        }
+        if (matches) return {};
+    }
+    const std::string function = to_cpp_identifier(method.name);
+    std::string parameters, arguments;
+    for (size_t i = 0; i < signature.size(); ++i) {
+        const std::string parameter = to_cpp_identifier(method.parameters[i].name);
+        parameters += (i ? ", " : "") + signature[i] + " " + parameter;
+        arguments += (i ? ", " : "") + ("static_cast<" + method.parameters[i].cpp_type + ">(" + parameter + ")");
+    }
+    return "    auto " + function + "(" + parameters + ") { return " + function + "(" + arguments + "); }\n";
+}
+
+} // namespace
+
+std::string emit_operator_members(const ClassDeclaration& declaration) { return OperatorWriter(declaration).run(); }
+
+std::string emit_conversion_members(const ClassDeclaration& declaration) {
+    std::string text, conversion_type;
+    std::set<std::string> written;
+    for (const IrFunction* method : methods(declaration)) {
+        const std::string& type = method->return_type;
+        if (!is_conversion(*method) || type.empty() || type == "void" || !written.insert(type).second) continue;
+        const bool implicit = method->name == "opImplConv";
+        if (implicit && conversion_type.empty()) conversion_type = type;
+        text += std::string("    ") + (implicit ? "" : "explicit ") + "operator " + type +
+                "() const { return const_cast<" + declaration.cpp_name + "*>(this)->" + method_calling_name(*method) +
+                "(); }\n";
+    }
+    text += generic_conversion(declaration, "opImplConv") + generic_conversion(declaration, "opConv");
+    if (!conversion_type.empty()) text += "    using zoq_script_conversion_type = " + conversion_type + ";\n";
+    return text;
+}
+
+std::string emit_integer_literal_overloads(const ClassDeclaration& declaration) {
+    const std::vector<const IrFunction*> all = methods(declaration);
+    std::string text;
+    for (const IrFunction* method : all) text += integer_literal_overload(*method, all);
+    return text;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,108 @@
+#include "backend/member_assignment_emitter.h"
+
+#include "backend/binary_emitter.h"
+#include "backend/call_emitter.h"
+#include "backend/expression_emitter.h"
+#include "backend/missing_ir.h"
+#include "backend/operator_text.h"
+#include "backend/property_emitter.h"
+#include "frontend/token.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string compound_value(const std::string& helper, int32_t op, const std::string& current) {
+    if (!helper.empty()) return helper + "(" + current + ", zoq_right)";
+    return "(" + current + " " + compound_operator_text(op) + " zoq_right)";
+}
+
+std::string reversed_call(const std::string& arguments, const std::string& parameters, const std::string& statement) {
+    return "zoq_call_reversed(zoq_reversed_arguments{" + arguments + "}, [&](" + parameters + ") { " + statement +
+           "; })";
+}
+
+// The operators whose script meaning C++ does not spell ("/=", "**=",
+// ">>>=", ...) go through the SDK's assignment helpers here too.
+std::string static_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
+                                     GenerationContext& context) {
+    const std::string target = emit_qualified_member_text(member, context);
+    if (!member.setter_call.empty()) return emit_accessor_assignment(target, member.setter_call, op, right, context);
+    const std::string value = emit_operand_text(right, context);
+    const std::string helper = operator_helper_name(op);
+    if (!helper.empty()) return helper + "_assign(" + target + ", " + value + ")";
+    return target + " " + ir_operator_spelling(op) + " " + value;
+}
+
+} // namespace
+
+std::string emit_accessor_assignment(const std::string& name_text, const std::string& setter_name, int32_t op,
+                                     const IrExpression& right, GenerationContext& context) {
+    const std::string value = emit_operand_text(right, context);
+    if (op == int32_t(TokenKind::assign))
+        return "([&](auto&& zoq_value) { " + setter_name + "(zoq_value); })(" + value + ")";
+    const std::string helper = operator_helper_name(op);
+    const std::string next = helper.empty() ? "(" + name_text + " " + compound_operator_text(op) + " zoq_value)"
+                                            : helper + "(" + name_text + ", zoq_value)";
+    return "([&](auto&& zoq_value) { auto zoq_result = " + next + "; " + setter_name + "(zoq_result); })(" + value +
+           ")";
+}
+
+std::string emit_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
+                                   GenerationContext& context) {
+    if (member.is_scope_access) return static_member_assignment(member, op, right, context);
+    const std::string field = "zoq_object." + cpp_member_name(member);
+    const std::string getter = "zoq_object.get_" + member_accessor_name(member) + "()";
+    const std::string setter = "zoq_object.set_" + member_accessor_name(member);
+    const std::string object = "(zoq_deref(" + emit_value_text(ir_operand(member, 0), context) + ")";
+    if (op == int32_t(TokenKind::assign))
+        return "([](auto&& zoq_object, auto&& zoq_right) -> decltype(auto) { if constexpr (requires { " + setter +
+               "(zoq_right); }) { auto zoq_value = zoq_right; " + setter +
+               "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
+               ", [&]() -> decltype(auto) { return (zoq_right); }); })" + object + ", " +
+               emit_operand_text(right, context) + ")";
+    const std::string helper = operator_helper_name(op);
+    return "([&](auto&& zoq_object) -> decltype(auto) { if constexpr (requires { " + getter + "; " + setter + "(" +
+           getter + "); }) { auto zoq_current = " + getter +
+           "; auto&& zoq_right = " + emit_operand_text(right, context) +
+           "; auto zoq_value = " + compound_value(helper, op, "zoq_current") + "; " + setter +
+           "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
+           ", [&]() -> decltype(auto) { auto&& zoq_right = " + emit_operand_text(right, context) + "; return " +
+           compound_value(helper, op, "zoq_field_value(" + field + ")") + "; }); })" + object + ")";
+}
+
+std::string emit_index_assignment(const IrExpression& index, const std::string& value, GenerationContext& context) {
+    const IrExpression& object = ir_operand(index, 0);
+    const std::string element = emit_value_text(ir_operand(index, 1), context);
+    const IndexDetails& details = *index.index;
+    if (!index.setter_call.empty())
+        return reversed_call(emit_decay_copy(value, details.index_text2) + ", " +
+                                 emit_decay_copy(element, details.index_type),
+                             "auto&& zoq_index, auto&& zoq_value", index.setter_call + "(zoq_index, zoq_value)");
+    const std::string three = "auto&& zoq_object, auto&& zoq_index, auto&& zoq_value";
+    if (object.kind == ir_member_access && !object.is_scope_access) {
+        if (index.operands.size() > 2) return {};
+        const std::string owner = emit_value_text(ir_operand(object, 0), context);
+        if (details.indexed_property) {
+            const std::string setter = details.member_pointer.empty()
+                                           ? "zoq_deref(zoq_object).set_" + cpp_member_name(object)
+                                           : "(zoq_deref(zoq_object).*" + details.member_pointer + ")";
+            return reversed_call(emit_decay_copy(value, details.index_text2) + ", " +
+                                     emit_decay_copy(element, details.index_type) + ", " + owner,
+                                 three, setter + "(zoq_index, zoq_value)");
+        }
+        const std::string setter =
+            std::string("zoq_object.set_") + (object.field_prefix ? "zoq_field_" : "") + cpp_member_name(object);
+        const std::string fallback =
+            is_string_element_access(index)
+                ? "::zoq_string_set_element(" + emit_member_value(object) + ", zoq_index, zoq_value)"
+                : "(zoq_deref(" + emit_member_value(object) + ")[zoq_index] = zoq_value)";
+        return "([&](" + three + ") -> decltype(auto) { if constexpr (requires { " + setter +
+               "(zoq_index, zoq_value); }) { " + setter + "(zoq_index, zoq_value); return zoq_value; } else return " +
+               fallback + "; })(zoq_deref(" + owner + "), " + element + ", " + value + ")";
+    }
+    if (!is_string_element_access(index)) return {};
+    return reversed_call(value + ", " + element + ", " + emit_value_text(object, context), three,
+                         "::zoq_string_set_element(zoq_deref(zoq_object), zoq_index, zoq_value)");
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,28 @@
+#pragma once
+
+// Assignments to targets that are not plain variables: names behind accessor
+// functions, members of objects (accessors or field, decided by the C++
+// compiler), statically qualified members, and elements set through setters
+// or of a script string.
+
+#include <cstdint>
+#include <string>
+
+#include "backend/ir_records.h"
+
+namespace ZOQ::Compiler {
+
+struct GenerationContext;
+
+// `op` (a token kind) on a target read through `name_text` and written by
+// calling `setter_name`; the value of the expression is void.
+std::string emit_accessor_assignment(const std::string& name_text, const std::string& setter_name, int32_t op,
+                                     const IrExpression& right, GenerationContext& context);
+
+std::string emit_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
+                                   GenerationContext& context);
+
+// "=" to an element; empty when the plain subscript assignment serves.
+std::string emit_index_assignment(const IrExpression& index, const std::string& value, GenerationContext& context);
+
+} // namespace ZOQ::Compiler

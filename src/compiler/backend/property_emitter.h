@@ -1,0 +1,43 @@
+#pragma once
+
+// Member reads that C++ decides at compile time: a property read through
+// get_/set_ accessors, a field, or a method bound as a delegate; indexed
+// properties and indices into a member's value. The object is evaluated once
+// and reached inside as `zoq_object`.
+
+#include <string>
+
+#include "backend/ir_records.h"
+
+namespace ZOQ::Compiler {
+
+struct GenerationContext;
+
+// A member access written with "." (kind 3).
+std::string emit_member_access(const IrExpression& member, GenerationContext& context);
+
+// "++" or "--" on a member: through the accessors when the object has both,
+// else on the member itself.
+std::string emit_property_increment(const IrExpression& member, const std::string& op, bool prefix,
+                                    GenerationContext& context);
+
+// An index (kind 7) that goes to the member's indexed getter; the index is
+// evaluated before the object.
+std::string emit_indexed_property(const IrExpression& index, GenerationContext& context);
+
+// An index into the value of a member: the object's indexed getter when it
+// has one, else the member's own subscript.
+std::string emit_member_index(const IrExpression& index, GenerationContext& context);
+
+// The name after "get_"/"set_": "zoq_field_" + the script name when the
+// accessors carry the prefix, else the script name as written.
+std::string member_accessor_name(const IrExpression& member);
+
+// The value of a member read inside a lambda that has bound the object as
+// `zoq_object`: through its getter when there is one, else the field.
+std::string emit_member_value(const IrExpression& member);
+
+// One character of a plain string through a plain two-operand index.
+bool is_string_element_access(const IrExpression& index);
+
+} // namespace ZOQ::Compiler
