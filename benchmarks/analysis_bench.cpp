@@ -25,7 +25,8 @@ double elapsed_ms(clock_type::time_point start) {
 
 // Blocks of 20 lines, one namespace each: an enum, an interface, a class that
 // implements it with fields and methods, free functions and globals that name
-// the namespace's and the previous namespace's types.
+// the namespace's and the previous namespace's types, with calls of methods,
+// functions with defaults and intrinsic methods in the bodies.
 std::string generate_program(int lines) {
     std::string text;
     for (int n = 0; n * 20 < lines; ++n) {
@@ -50,8 +51,8 @@ std::string generate_program(int lines) {
                 "int count(const Unit@ unit, Kind kind) { return 0; }\n"
                 "void link(" +
                 previous +
-                "@ other) {}\n"
-                "double total(array<Unit@>@ units) { return 0; }\n"
+                "@ other) { other.hit(); other.hit(2); }\n"
+                "double total(array<Unit@>@ units) { return units.length() + count(units[0], second); }\n"
                 "Unit@ spare;\n"
                 "const int limit = " +
                 i +

@@ -86,7 +86,12 @@ TEST(JavaDeclarations, MembersStaticFormsAndArrays) {
     EXPECT_THAT(text, Not(HasSubstr("get_counter("))); // volatile
     // View(Context) has one parameter of an unselected class: never written.
     EXPECT_THAT(text, Not(HasSubstr("\tView(java_object@ a0) {")));
-    const AnalysedScript analysed = analyse_script(program + text);
+    // The analysed program calls the members as declared: yield under its
+    // C++-safe name, onClick on the listener.
+    std::string called = program;
+    called.replace(called.find("v.yield()"), 9, "v.yield_()");
+    called.replace(called.find("v.onClick"), 9, "l.onClick");
+    const AnalysedScript analysed = analyse_script(called + text);
     EXPECT_THAT(diagnostic_lines(analysed.model), IsEmpty()) << text;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/ir_type.h"
+#include "frontend/ast_expr.h"
 
 namespace ZOQ::Compiler {
 
@@ -35,13 +36,6 @@ enum IrExpressionKind : int32_t {
     ir_lambda = 13,
     ir_list_default = 14,
     ir_void = 15,
-};
-
-// How a print call shows one enum argument.
-struct EnumPrintDescription {
-    std::string name;
-    bool is_array = false;
-    std::vector<std::pair<std::string, std::string>> entries; // value name, value text
 };
 
 // A kind-specific part of a record, allocated only for the kinds that have

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/ir_records.h"
+#include "frontend/expression_effects.h"
 
 namespace ZOQ::Compiler {
 
@@ -15,13 +16,7 @@ IrExpression lower_expression(const Expr* expression, const CompilationModel& mo
 // kind 16 for a null statement or a node of another class.
 IrStatement lower_statement(const Stmt* statement, const CompilationModel& model);
 
-// Whether evaluating the expression may change state.
-bool expression_has_side_effects(const Expr* expression);
-
 // Whether the order of evaluation of the operands matters.
 bool binary_needs_ordered_operands(const BinaryExpr& expression);
-
-// A number or string literal.
-bool is_literal_expression(const Expr* expression);
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "frontend/ast_node.h"
 #include "frontend/token.h"
 
@@ -8,7 +10,10 @@ namespace ZOQ::Compiler {
 class VarDeclStmt;
 
 // The keyword void used as a value.
-class VoidExpr : public Expr {};
+class VoidExpr : public Expr {
+public:
+    std::string type_text; // C++ type of the temporary an omitted &out argument writes to
+};
 
 // A number or character literal as written, or "true", "false", "nullptr".
 class NumberExpr : public Expr {
@@ -47,9 +52,17 @@ public:
     bool api_enum_scope = false;  // an engine enum named by its own scope
 };
 
+// What the print functions show for one enum argument: the enum's name and
+// its values with the C++ texts of their constants.
+struct EnumPrintDescription {
+    std::string name; // empty: the argument is no enum
+    bool is_array = false;
+    std::vector<std::pair<std::string, std::string>> entries; // value name, C++ text of its constant
+};
+
 class CallExpr : public Expr {
 public:
-    ~CallExpr() override { TreeTeardown()(callee)(arguments); }
+    ~CallExpr() override { TreeTeardown()(callee)(arguments)(void_argument); }
     std::unique_ptr<Expr> callee;
     ExpressionList arguments;
     bool base_constructor_call = false;      // super(...) inside a constructor
@@ -60,6 +73,20 @@ public:
     int32_t call_column = 0;
     bool is_list_construct = false;    // an array type followed by an initialisation list
     std::vector<int64_t> argument_map; // per parameter, the bound argument or -1; empty until bound
+    std::unique_ptr<Expr> void_argument;          // a single void argument moved out of the list
+    std::string call_cpp_name;                    // the chosen free function, or the type converted to
+    std::vector<std::string> argument_wrappers;   // per argument, a C++ text wrapped around it
+    std::vector<std::string> default_texts;       // per parameter, the C++ text of a default used
+    std::vector<const Expr*> default_expressions; // per parameter, the declaration's default used
+    std::vector<std::string> default_wrappers;    // per parameter, the owned-value wrapper of a default
+    bool ordered_arguments = false;               // the arguments are evaluated in their own steps
+    std::vector<bool> ordered_argument_set;       // per argument
+    std::vector<bool> ordered_parameter_set;      // per parameter, when defaults are filled in
+    std::vector<bool> out_object_parameters;      // per parameter: an engine &out of object type
+    bool track_member_init = false;               // super(...) with member_init_mode 0
+    std::string signature_text;                   // the value of get_function_signature
+    std::vector<EnumPrintDescription> print_enum_descriptions; // per argument
+    std::vector<bool> print_any_arguments;                     // per argument
 };
 
 class UnaryExpr : public Expr {

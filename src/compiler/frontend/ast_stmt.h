@@ -169,6 +169,7 @@ struct Parameter {
     std::string type_script;
     std::string default_text; // the default value as written
     bool independent_default = true;
+    bool default_failed = false; // its default has errors; only calls that use it report them
 };
 
 class FuncdefDeclStmt : public Stmt {
@@ -220,6 +221,7 @@ public:
     int32_t body_end_column = 0;
     // Written by the analysis of the body.
     std::string cpp_name;             // when the script name is reserved in C++
+    bool uses_nested_type = false;    // its signature names a type declared inside a class
     std::string script_signature;     // return text, qualified name, parameters
     std::string definition_signature; // return text, class prefix, short name, parameters
     std::string source_file;

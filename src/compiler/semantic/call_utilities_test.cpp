@@ -130,6 +130,8 @@ TEST(CallUtilities, CppTypeSpellingsAndOperatorlessClasses) {
     EXPECT_EQ(spell("const int&inout"), "const int&");
     EXPECT_EQ(spell("int[]@"), "zoq_handle<zoq_array<int>>");
     EXPECT_EQ(spell("ns::Inner"), "::" + to_cpp_identifier("ns::Inner"));
+    EXPECT_EQ(spell("async@"), "zoq_handle<async<void>>");
+    EXPECT_EQ(spell("async<int>@"), "zoq_handle<async<int>>");
     const std::string engine = spell("const regexp@");
     EXPECT_EQ(engine.rfind("const zoq_handle<", 0), 0u) << engine;
 

@@ -69,6 +69,7 @@ struct ClassInfo {
     std::vector<EnumValueInfo> enum_values;
     std::string return_type_text;          // funcdef, as written
     std::vector<ParameterInfo> parameters; // funcdef
+    std::string typedef_type_text;         // typedef: the type it names, as written
     std::string source_type_name;          // global class that shadows a moved engine type
     std::string cpp_name;                  // empty: derived from name
 };

@@ -175,7 +175,21 @@ bool same_class(const CompilationModel& model, const std::string& a, const std::
 
 } // namespace
 
-int32_t conversion_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
+// A plain type named by a typedef becomes the type the typedef names.
+SemanticType through_typedef(const SemanticType& type, const CompilationModel& model) {
+    if (type.is_array || type.is_handle) return type;
+    const ClassInfo* record = global_class(model, type.name);
+    if (!record || !record->is_typedef || record->typedef_type_text.empty()) return type;
+    SemanticType named = resolve_type_text(record->typedef_type_text);
+    named.is_const = named.is_const || type.is_const;
+    named.reference = type.reference;
+    return named;
+}
+
+int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model) {
+    ExprResult v = value;
+    v.type = through_typedef(value.type, model);
+    const SemanticType p = through_typedef(parameter, model);
     const SemanticType& t = v.type;
     if (v.is_placeholder) return p.reference == reference_out ? 0 : -1;
     if (!v.has_type && v.kind == symbol_function && p.name != "?" && !is_any_or_var(p.name) && p.name != "function") {

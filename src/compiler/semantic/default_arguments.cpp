@@ -1,8 +1,25 @@
 #include "semantic/default_arguments.h"
 
+#include <algorithm>
+
 #include "frontend/ast.h"
+#include "semantic/analysis_state.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/declaration_branches.h"
+#include "semantic/expression_text.h"
+#include "semantic/expressions/expression_compiler.h"
+#include "semantic/function_pass.h"
+#include "semantic/model_index.h"
+#include "semantic/program_checks.h"
+#include "semantic/discarded_out_argument.h"
+#include "semantic/owned_values.h"
+#include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
+#include "semantic/statements/control_flow.h"
+#include "semantic/statements/initializer_checks.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -18,7 +35,101 @@ void flag_function(FuncDeclStmt& function, const CompilationModel& model) {
     }
 }
 
+SemanticType declared_type(const Parameter& parameter) {
+    return resolve_type_text(written_type(parameter.type_text, parameter.type_script));
+}
+
+// A diagnostic of a default expression, positioned relative to where the
+// expression starts.
+Diagnostic relative_to(Diagnostic diagnostic, const Expr& value) {
+    diagnostic.file = "default arg";
+    const SourcePosition start = expression_start_position(&value);
+    const int32_t line = diagnostic.line - start.line;
+    if (line == 0)
+        diagnostic.column = diagnostic.column - start.column < 1 ? 1 : 1 + (diagnostic.column - start.column);
+    diagnostic.line = line < 1 ? 1 : 1 + line;
+    return diagnostic;
+}
+
+// Compiles one default expression; its diagnostics are set aside when one
+// of them is an error. True when they were.
+bool compile_default(AnalysisContext& context, Parameter& parameter, const SemanticType& type, const std::string& scope,
+                     CompilationModel& model) {
+    Expr* value = parameter.default_value.get();
+    const ASTNode* saved = model.current_default_argument;
+    model.current_default_argument = value;
+    const size_t first = model.diagnostics.size();
+    ScopeStack scopes(1);
+    compile_expression(context, value, scopes, scope, model);
+    settle_enum_value_to_type(value, type, model);
+    record_discarded_out_argument(value, type, scope, model);
+    model.current_default_argument = saved;
+    const auto begin = model.diagnostics.begin() + static_cast<std::ptrdiff_t>(first);
+    const bool failed = std::any_of(begin, model.diagnostics.end(),
+                                    [](const Diagnostic& d) { return d.severity == Diagnostic::error; });
+    if (failed) {
+        std::vector<Diagnostic>& kept = model.default_argument_diagnostics[value];
+        kept.clear();
+        for (auto it = begin; it != model.diagnostics.end(); ++it) kept.push_back(relative_to(*it, *value));
+        model.diagnostics.erase(begin, model.diagnostics.end());
+    }
+    if (type.is_handle) adopt_constructed_value(value);
+    return failed;
+}
+
+bool parameters_match(const FunctionInfo& record, const std::vector<SemanticType>& types) {
+    if (record.is_api || record.parameters.size() != types.size()) return false;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (!types_equal(record.parameters[i].type, types[i])) return false;
+    return true;
+}
+
+void update_records(FuncDeclStmt& function, const std::vector<SemanticType>& types, const std::string& scope,
+                    CompilationModel& model) {
+    const std::string name = join_scoped_name(scope, function.name);
+    for (size_t position : functions_named(model, name)) {
+        FunctionInfo& record = model.functions[position];
+        if (!parameters_match(record, types)) continue;
+        const auto declared_inside = [&](const SemanticType& type) {
+            return !is_primitive_type_name(type.name) &&
+                   scope_within_listed_namespace(qualify_type_names(type, model, scope), model);
+        };
+        bool nested = declared_inside(record.return_type);
+        for (const ParameterInfo& parameter : record.parameters) nested = nested || declared_inside(parameter.type);
+        function.uses_nested_type = nested;
+        for (size_t i = 0; i < function.parameters.size(); ++i)
+            if (function.parameters[i].default_value)
+                record.parameters[i].default_cpp_text =
+                    emit_expression_text(function.parameters[i].default_value.get());
+    }
+}
+
+void compile_function_defaults(AnalysisContext& context, FuncDeclStmt& function, const std::string& scope,
+                               CompilationModel& model) {
+    std::vector<SemanticType> types;
+    for (Parameter& parameter : function.parameters) {
+        types.push_back(declared_type(parameter));
+        if (parameter.default_value)
+            parameter.default_failed = compile_default(context, parameter, types.back(), scope, model);
+    }
+    update_records(function, types, scope, model);
+}
+
 } // namespace
+
+void compile_default_arguments(AnalysisContext& context, StatementList& statements, const std::string& scope,
+                               CompilationModel& model) {
+    AnalysisStateScope state(&model, &scope);
+    for (auto& statement : statements) {
+        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get()))
+            compile_default_arguments(context, space->members, join_scoped_name(scope, space->name), model);
+        else if (auto* declared_class = dynamic_cast<ClassDeclStmt*>(statement.get()))
+            compile_default_arguments(context, declared_class->members, join_scoped_name(scope, declared_class->name),
+                                      model);
+        else if (auto* function = dynamic_cast<FuncDeclStmt*>(statement.get()))
+            compile_function_defaults(context, *function, scope, model);
+    }
+}
 
 void gather_default_argument_diagnostics(const ASTNode* node, const CompilationModel& model,
                                          std::unordered_set<const ASTNode*>& path, std::vector<Diagnostic>& out) {

@@ -4,6 +4,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
+#include "semantic/model_index.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/statements/class_bases.h"
@@ -151,6 +152,16 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
         else
             compile_variables(context, *statement, scope, false, model);
     }
+}
+
+bool scope_within_listed_namespace(const SemanticType& type, const CompilationModel& model) {
+    for (const SemanticType* part = &type; part; part = part->element.get())
+        for (size_t end = part->name.find("::"); end != std::string::npos; end = part->name.find("::", end + 2))
+            for (size_t position : classes_named(model, part->name.substr(0, end))) {
+                const ClassInfo& record = model.classes[position];
+                if (!record.is_api && (record.is_class || record.interface_kind || record.is_interface)) return true;
+            }
+    return false;
 }
 
 } // namespace ZOQ::Compiler

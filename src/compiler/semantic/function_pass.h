@@ -6,6 +6,7 @@
 #include "base/diagnostic.h"
 
 #include "frontend/ast_node.h"
+#include "semantic/semantic_type.h"
 
 namespace ZOQ::Compiler {
 
@@ -23,5 +24,9 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
 // get the section of the function whose body holds them. Run after the
 // function pass, which writes the signatures.
 void label_body_parse_errors(const StatementList& statements, std::vector<Diagnostic>& diagnostics);
+
+// The type, or one of its element types, is declared inside one of the
+// model's script classes or interfaces.
+bool scope_within_listed_namespace(const SemanticType& type, const CompilationModel& model);
 
 } // namespace ZOQ::Compiler

@@ -7,9 +7,6 @@
 
 namespace ZOQ::Compiler {
 
-// Not built yet: reports nothing and changes nothing.
-void compile_default_arguments(AnalysisContext&, StatementList&, const std::string&, CompilationModel&) {}
-
 void declare_factories(AnalysisContext&, CompilationModel& model) {
     FlowHooks hooks;
     hooks.declaration = [](VarDeclStmt& declaration) {

@@ -50,6 +50,7 @@ void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, cons
     if (node.alias_name.empty()) return;
     ClassInfo record;
     record.is_typedef = true;
+    record.typedef_type_text = written_type(node.type_text, node.type_script);
     register_type_record(context, join_scoped_name(scope, node.alias_name), std::move(record), model);
 }
 

@@ -19,6 +19,10 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
         SemanticType element = type.element ? *type.element : element_type(type);
         if (!type.element) element.is_const = false;
         text = "zoq_array<" + cpp_type_spelling(element, model, scope) + ">";
+    } else if (type.name == "async") {
+        // One C++ template serves both spellings: a plain async is the one
+        // whose value type is left open.
+        text = "async<void>";
     } else {
         text = record ? global_cpp_name(*record) : type.name;
     }

@@ -7,6 +7,7 @@
 #include "semantic/analysis_state.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/name_resolution.h"
@@ -77,9 +78,12 @@ bool is_position_name(const IdentifierExpr& identifier, const ScopeStack& scopes
 ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifier, const ScopeStack& scopes,
                               const std::string& scope, CompilationModel& model, bool assign_target) {
     ExprResult result = resolve_identifier(context, identifier, scopes, scope, model);
-    if (result.declaration && !assign_target && context.uninitialised_locals.count(result.declaration))
+    if (result.declaration && !assign_target && context.uninitialised_locals.count(result.declaration)) {
+        const size_t before = model.diagnostics.size();
         report_warning(model, context_file(context), identifier.line, identifier.column,
                        "'" + identifier.name + "' is not initialized.");
+        if (model.diagnostics.size() > before) context.warning_positions[&identifier] = before;
+    }
     if (!result.has_type && result.kind == symbol_none && context.callee_expression != &identifier &&
         find_functions_by_name(model, scope, identifier.name).empty() && !model.type_names.count(identifier.name))
         report_error(model, context_file(context), identifier.line, identifier.column,
@@ -107,18 +111,6 @@ bool has_leading_operand(Expr& expression) {
            dynamic_cast<PostfixExpr*>(&expression);
 }
 
-// Calls: their operands are compiled, their value stays untyped.
-ExprResult compile_operands_only(AnalysisContext& context, Expr& expression, ScopeStack& scopes,
-                                 const std::string& scope, CompilationModel& model) {
-    if (auto* call = dynamic_cast<CallExpr*>(&expression)) {
-        for (auto& argument : call->arguments) compile_expression(context, argument.get(), scopes, scope, model);
-        // The constructor rules need to know the base-constructor calls.
-        const auto* callee = dynamic_cast<const IdentifierExpr*>(call->callee.get());
-        call->base_constructor_call = context.in_constructor && callee && callee->name == "super";
-    }
-    return ExprResult();
-}
-
 // A node with a leading operand, given that operand's value.
 ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& first, ScopeStack& scopes,
                   const std::string& scope, CompilationModel& model, bool assign_target) {
@@ -130,7 +122,9 @@ ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& 
         return compile_index(context, *index, first, scopes, scope, model, assign_target);
     if (auto* postfix = dynamic_cast<PostfixExpr*>(&expression))
         return compile_postfix(context, *postfix, first, model);
-    return compile_operands_only(context, expression, scopes, scope, model);
+    if (auto* call = dynamic_cast<CallExpr*>(&expression))
+        return compile_call(context, *call, first, scopes, scope, model);
+    return ExprResult();
 }
 
 ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scopes, const std::string& scope,
@@ -156,7 +150,7 @@ ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scop
     if (auto* list = dynamic_cast<ArrayLiteralExpr*>(&expression))
         return compile_list_literal(context, *list, scopes, scope, model);
     if (auto* lambda = dynamic_cast<LambdaExpr*>(&expression)) return compile_lambda(context, *lambda, scope, model);
-    return compile_operands_only(context, expression, scopes, scope, model);
+    return ExprResult();
 }
 
 void enter(AnalysisContext& context, const Expr& expression) {
@@ -166,12 +160,7 @@ void enter(AnalysisContext& context, const Expr& expression) {
     context.current_column = expression.column;
 }
 
-// Calls, whose values the call compiler decides; their results are not
-// recorded until it does.
-bool is_call_compiler_kind(const Expr& expression) { return dynamic_cast<const CallExpr*>(&expression); }
-
 ExprResult record(const Expr& expression, ExprResult result, const std::string& scope, CompilationModel& model) {
-    if (is_call_compiler_kind(expression)) return result;
     if (result.has_type && result.type.is_array) result.type = qualify_type_names(result.type, model, scope);
     model.expression_results[&expression] = result;
     return result;

@@ -14,7 +14,6 @@ struct CompilationModel;
 // Type-checks one expression and its operands: returns its value, records
 // it in the model's expression_results and writes the node slots the back
 // end prints. `assign_target` marks the left operand of a plain "=".
-// Calls compile their operands and get no type here.
 ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeStack& scopes, const std::string& scope,
                               CompilationModel& model, bool assign_target = false);
 

@@ -63,8 +63,8 @@ TEST(BodySnippets, UnreachableCodeOnlyWithWarnings) {
     EXPECT_EQ(messages(analyse_script(script).model), std::vector<std::string>{});
     const Snippet warned[] = {
         {"void f() { return; ; f(); f(); }", {"1:22: Unreachable code"}},
-        {"void f(bool b) { if (b) return; else return; f(); }", {"1:46: Unreachable code"}},
-        {"void f(bool b) { while (b) return; f(); }", {}},
+        {"void f(bool b) { if (b) return; else return; f(b); }", {"1:46: Unreachable code"}},
+        {"void f(bool b) { while (b) return; f(b); }", {}},
     };
     expect_messages(warned, 1);
 }
@@ -77,7 +77,7 @@ TEST(BodySnippets, LocalDeclarations) {
         {"void f(int a) { { int a = 1; } }", {}},
         {"void f() { Missing m; }", {"1:12: Identifier 'Missing' is not a data type"}},
         {"interface I {} void f() { I i; }", {"1:29: Interface 'I' cannot be instantiated"}},
-        {"void g() {} void f() { int x = g(); }", {}},
+        {"int g() { return 1; } void f() { int x = g(); }", {}},
     };
     expect_messages(cases);
     const Snippet warned[] = {

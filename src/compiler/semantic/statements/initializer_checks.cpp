@@ -88,6 +88,14 @@ void settle_enum_value_to_type(Expr* expression, const SemanticType& type, Compi
     }
 }
 
+ExprResult resolve_ambiguous_enum_result(const ExprResult& value, Expr* expression, const SemanticType& target,
+                                         CompilationModel& model) {
+    if (!value.ambiguous_enum) return value;
+    settle_enum_value_to_type(expression, target, model);
+    const ExprResult* settled = model.expression_results.find(expression);
+    return settled ? *settled : value;
+}
+
 void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model) {
     const SemanticType type =
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);

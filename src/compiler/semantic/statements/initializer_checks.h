@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "semantic/semantic_type.h"
+#include "semantic/expr_result.h"
 
 namespace ZOQ::Compiler {
 
@@ -28,5 +28,10 @@ void settle_enum_value_to_type(Expr* expression, const SemanticType& type, Compi
 // The built-in ref type: constructor calls handed to a handle are adopted; a
 // ref value cannot be assigned.
 void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model);
+
+// The value of an ambiguous enum name once settled against the target; a
+// copy of the value otherwise.
+ExprResult resolve_ambiguous_enum_result(const ExprResult& value, Expr* expression, const SemanticType& target,
+                                         CompilationModel& model);
 
 } // namespace ZOQ::Compiler

@@ -1,0 +1,283 @@
+#include <algorithm>
+
+#include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
+#include "frontend/expression_effects.h"
+#include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
+#include "semantic/compilation_model.h"
+#include "semantic/cpp_names.h"
+#include "semantic/expression_text.h"
+#include "semantic/expressions/call_argument_targets.h"
+#include "semantic/expressions/call_expressions.h"
+#include "semantic/expressions/default_argument_use.h"
+#include "semantic/expressions/implicit_conversion.h"
+#include "semantic/overload_selection.h"
+#include "semantic/discarded_out_argument.h"
+#include "semantic/owned_values.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/statements/class_bases.h"
+#include "semantic/statements/control_flow.h"
+#include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+std::string class_cpp_name(const std::string& name, const CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, name, std::string());
+    return record ? global_cpp_name(*record) : "::" + to_cpp_identifier(name);
+}
+
+bool is_free_script_function(const FunctionInfo& function) { return !function.is_api && function.owner.empty(); }
+
+bool is_print_function(const FunctionInfo& function) {
+    const std::string& name = function.native_name.empty() ? function.name : function.native_name;
+    return function.is_api && function.variadic && (name == "print" || name == "println" || name == "printf");
+}
+
+// A primitive or enum value; handles and arrays are objects.
+bool is_plain_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    if (type.is_handle || type.is_array) return false;
+    if (is_primitive_type_name(type.name)) return true;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return record && record->is_enum;
+}
+
+bool is_unadopted_construction(const Expr* argument) {
+    const auto* call = dynamic_cast<const CallExpr*>(argument);
+    return call && call->constructor_call && !call->adopted && !call->is_list_construct;
+}
+
+// The rules that tie one argument to its parameter.
+class ArgumentBinding {
+public:
+    ArgumentBinding(CallSite& site, const FunctionInfo& function)
+        : site(site), function(function), scope(name_scope(function.name)),
+          copy_member(is_copy_constructor_or_assignment(function, site.model)) {}
+
+    void bind(size_t j, size_t a) {
+        const ParameterInfo& parameter = function.parameters[j];
+        const SemanticType& type = parameter.type;
+        Expr* argument = site.call.arguments[a].get();
+        const ExprResult& value = site.arguments[a];
+        std::string& wrapper = site.call.argument_wrappers[a];
+        record_discarded_out_argument(argument, type, scope, site.model);
+        if (function.is_api && type.reference == reference_out && !is_plain_value(type, scope, site.model))
+            site.call.out_object_parameters[j] = true;
+        if (!copy_member) wrapper = owned_value_type_text(type, scope, site.model);
+        adopt_same_type_construction(argument, value, type, wrapper);
+        record_implicit_cast(argument, value, type, site.model);
+        if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
+            const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
+            if (record && record->is_funcdef && !type.is_array) wrapper = scoped_cpp_type_text(type, scope, site.model);
+        }
+        if (copy_member) {
+            wrapper = type.is_const ? "::zoq_const_copy_constructor_argument" : "::zoq_copy_constructor_argument";
+            adopt_constructed_value(argument);
+        }
+        if (type.name == "ref" && !type.is_array && wrapper.empty() && value.has_type && !value.type.is_handle &&
+            value.type.name != "null" && value.type.name != "ref" && value.type.name != "any")
+            wrapper = "::zoq_handle_of";
+        if (wrapper.empty() && value.has_type && value.type.name == "var" && !value.type.is_array && !type.is_handle &&
+            !type.is_array && type.reference != reference_out && type.reference != reference_inout &&
+            is_primitive_type_name(type.name))
+            wrapper = type.name;
+        if (type.is_handle) adopt_constructed_value(argument);
+        if (type.reference == reference_out) forget_uninitialised_use(argument);
+        if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
+            check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);
+        check_copyable(parameter);
+    }
+
+private:
+    void adopt_same_type_construction(Expr* argument, const ExprResult& value, const SemanticType& type,
+                                      std::string& wrapper) {
+        if (!is_unadopted_construction(argument) || type.reference != reference_none || type.is_handle ||
+            type.is_array || !value.has_type || !types_equal(value.type, type))
+            return;
+        if (wrapper.rfind("::zoq_owned_value<", 0) != 0 || wrapper.ends_with(", true>")) return;
+        static_cast<CallExpr*>(argument)->adopted = true;
+        wrapper += "::zoq_adopt";
+    }
+
+    // A variable only written through an &out argument was not read.
+    void forget_uninitialised_use(const Expr* argument) {
+        AnalysisContext& context = site.context;
+        if (const auto found = context.warning_positions.find(argument); found != context.warning_positions.end()) {
+            if (found->second < site.model.diagnostics.size()) site.model.diagnostics[found->second].message.clear();
+            context.warning_positions.erase(found);
+        }
+        if (const ExprResult* value = site.model.expression_results.find(argument); value && value->declaration)
+            context.uninitialised_locals.erase(value->declaration);
+    }
+
+    void check_copyable(const ParameterInfo& parameter) {
+        const SemanticType& type = parameter.type;
+        const bool copied = type.reference == reference_none || (type.reference == reference_in && !type.is_const);
+        if (!copied || type.is_handle || type.is_array) return;
+        const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
+        if (!record || !record->no_value_assignment) return;
+        report_at_statement(site.context, site.model,
+                            "argument of type '" + type.name + "' cannot be copied for parameter '" + parameter.name +
+                                "'; pass a handle or a const &in reference");
+    }
+
+    CallSite& site;
+    const FunctionInfo& function;
+    const std::string scope;
+    const bool copy_member;
+};
+
+bool is_argument(int64_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+
+std::string default_value_text(const ParameterInfo& parameter) {
+    if (!parameter.default_cpp_text.empty()) return parameter.default_cpp_text;
+    const std::string text = parameter.default_text == "null" ? "nullptr" : parameter.default_text;
+    const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+    if (parameter.type.name == "string" && !parameter.type.is_array && !quoted) {
+        IdentifierExpr name;
+        name.name = text;
+        return emit_expression_text(&name);
+    }
+    return text;
+}
+
+// The evaluation-order rule over the parameters, defaults included.
+void order_parameters(CallSite& site, const std::vector<int64_t>& binding) {
+    CallExpr& call = site.call;
+    call.ordered_parameter_set.assign(binding.size(), false);
+    size_t collected = 0;
+    bool effects = false;
+    for (size_t j = 0; j < binding.size(); ++j) {
+        const bool given = is_argument(binding[j], call.arguments.size());
+        const Expr* expression = given ? call.arguments[binding[j]].get() : call.default_expressions[j];
+        if (!expression) continue;
+        const ExprResult* value = site.model.expression_results.find(expression);
+        const int32_t kind = value ? value->kind : symbol_none;
+        const bool name =
+            dynamic_cast<const IdentifierExpr*>(expression) || dynamic_cast<const MemberAccessExpr*>(expression);
+        if (is_literal_expression(expression) ||
+            (name && (kind == symbol_function || kind == symbol_method || kind == symbol_type_name)))
+            continue;
+        call.ordered_parameter_set[j] = true;
+        ++collected;
+        effects = effects || expression_has_side_effects(expression);
+    }
+    call.ordered_arguments = collected >= 2 && effects;
+}
+
+void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
+    CallExpr& call = site.call;
+    const size_t count = function.parameters.size();
+    call.argument_map = binding;
+    call.default_texts.assign(count, std::string());
+    call.default_expressions.assign(count, nullptr);
+    call.default_wrappers.assign(count, std::string());
+    const std::string scope = name_scope(function.name);
+    for (size_t j = 0; j < count && j < binding.size(); ++j) {
+        if (is_argument(binding[j], call.arguments.size())) continue;
+        const ParameterInfo& parameter = function.parameters[j];
+        note_default_argument_use(function, j, *call.callee, site.model);
+        std::string text = default_value_text(parameter);
+        const std::string wrapper = owned_value_type_text(parameter.type, scope, site.model);
+        call.default_wrappers[j] = wrapper;
+        if (!wrapper.empty()) text = wrapper + "(" + text + ")";
+        call.default_texts[j] = text;
+        const FuncDeclStmt* declaration = function.declaration_node;
+        if (!declaration || j >= declaration->parameters.size()) continue;
+        const Expr* value = declaration->parameters[j].default_value.get();
+        call.default_expressions[j] = value;
+        if (dynamic_cast<const VoidExpr*>(value) && parameter.type.reference != reference_out) {
+            report_error(site.model, "default arg", 1, 1,
+                         "The type of the default argument expression doesn't match the function parameter type");
+            const Expr& callee = *call.callee;
+            report_error(site.model, callee.file.str(), callee.line, callee.column,
+                         "Failed while compiling default arg for parameter " + std::to_string(j) + " in function '" +
+                             function_signature_text(function.return_type, function.name, function.parameters) + "'");
+        }
+    }
+    if (site.context.in_function_body) order_parameters(site, binding);
+}
+
+ExprResult call_result(CallSite& site, const FunctionInfo& function, IdentifierExpr* name) {
+    CallExpr& call = site.call;
+    ExprResult result;
+    if (function.is_constructor) {
+        call.constructor_call = true;
+        const ClassInfo* owner = lookup_scoped_name(site.model, function.owner, std::string());
+        if (name) name->cpp_text = class_cpp_name(function.owner, site.model);
+        result.type = resolve_type_text(function.owner);
+        call.adopted = owner && (owner->implicit_handle ||
+                                 (owner->is_api && owner->is_value_object && owner->no_value_assignment));
+        result.kind = symbol_function;
+    } else {
+        result.type = function.return_type;
+        result.kind = site.object ? symbol_method : symbol_function;
+    }
+    result.has_type = true;
+    result.symbol = function.cpp_name.empty() ? parameter_list_text(function) : function.cpp_name;
+    return result;
+}
+
+ExprResult super_result(CallSite& site, IdentifierExpr* name) {
+    CallExpr& call = site.call;
+    call.call_cpp_name.clear();
+    call.base_constructor_call = true;
+    call.track_member_init = compiler_options().member_init_mode == 0;
+    const ClassInfo* own = lookup_scoped_name(site.model, site.context.current_class, std::string());
+    const ClassInfo* base = own ? find_script_base_class(site.model, *own, name_scope(own->name)) : nullptr;
+    if (name && base) name->cpp_text = "this->" + global_cpp_name(*base) + "::__zoq_construct";
+    ExprResult result;
+    result.type = resolve_type_text("void");
+    result.has_type = true;
+    return result;
+}
+
+} // namespace
+
+ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
+    const FunctionInfo& function = *choice.function;
+    CallExpr& call = site.call;
+    auto* name = dynamic_cast<IdentifierExpr*>(call.callee.get());
+    if (is_free_script_function(function)) {
+        call.call_cpp_name = function_cpp_name(function);
+        if (name) name->cpp_text = call.call_cpp_name;
+    }
+    if (name && !site.context.const_method_class.empty() && !function.owner.empty() && !function.is_const &&
+        !function.is_constructor)
+        name->cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) + "*>(this)->" +
+                         to_cpp_identifier(unqualified_name(function.name));
+    if (is_print_function(function)) {
+        std::vector<SemanticType> types;
+        for (const ExprResult& value : site.arguments) types.push_back(value.type);
+        describe_print_arguments(call, types, site.model, site.scope);
+    }
+    call.argument_wrappers.assign(call.arguments.size(), std::string());
+    call.out_object_parameters.assign(function.parameters.size(), false);
+    ArgumentBinding binding(site, function);
+    for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j)
+        if (is_argument(choice.binding[j], call.arguments.size()))
+            binding.bind(j, static_cast<size_t>(choice.binding[j]));
+    if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
+        name->cpp_text = "::zoq_function_" + function.name;
+    if (name && function.is_api && is_c_math_function_name(function)) {
+        name->cpp_text = "::zoq_math::" + function.name;
+        for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j) {
+            const SemanticType& type = function.parameters[j].type;
+            if (!is_argument(choice.binding[j], call.arguments.size()) || type.is_handle || type.is_array ||
+                type.reference != reference_none || !is_primitive_type_name(type.name))
+                continue;
+            std::string& wrapper = call.argument_wrappers[choice.binding[j]];
+            if (wrapper.empty()) wrapper = type.name;
+        }
+    }
+    if (has_named_arguments(call.argument_names) ||
+        (function.declaration_node && call.arguments.size() < function.parameters.size()))
+        fill_defaults(site, function, choice.binding);
+    if (site.super_call) return super_result(site, name);
+    return call_result(site, function, name);
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,548 @@
+#include "semantic/expressions/call_expressions.h"
+
+#include "frontend/ast.h"
+#include "frontend/expression_effects.h"
+#include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
+#include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
+#include "semantic/expression_names.h"
+#include "semantic/expression_text.h"
+#include "semantic/expressions/async_construction.h"
+#include "semantic/expressions/call_argument_targets.h"
+#include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/intrinsic_methods.h"
+#include "semantic/model_index.h"
+#include "semantic/name_resolution.h"
+#include "semantic/numeric_types.h"
+#include "semantic/overload_selection.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/statements/class_bases.h"
+#include "semantic/statements/control_flow.h"
+#include "semantic/statements/initializer_checks.h"
+#include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+ExprResult typed(const SemanticType& type) {
+    ExprResult result;
+    result.type = type;
+    result.has_type = true;
+    return result;
+}
+
+// The return type of the funcdef a type names ("void" when it has none).
+const ClassInfo* funcdef_of(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    if (type.is_array) return nullptr;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return record && record->is_funcdef ? record : nullptr;
+}
+
+SemanticType funcdef_return_type(const ClassInfo& funcdef) {
+    return resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
+}
+
+bool is_plain_void(const ExprResult& value) {
+    return value.has_type && value.type.name == "void" && !value.type.is_handle && !value.type.is_array;
+}
+
+bool names_callable(const ExprResult& value) {
+    return value.kind == symbol_function || value.kind == symbol_method || value.kind == symbol_type_name;
+}
+
+void compile_arguments(CallSite& site) {
+    CallExpr& call = site.call;
+    for (size_t i = 0; i < call.arguments.size(); ++i) {
+        Expr* argument = call.arguments[i].get();
+        if (auto* lambda = dynamic_cast<LambdaExpr*>(argument))
+            site.context.lambda_target =
+                infer_lambda_funcdef(call, i, lambda->parameters.size(), site.scope, site.model);
+        site.arguments.push_back(compile_expression(site.context, argument, site.scopes, site.scope, site.model));
+    }
+}
+
+// f(g()) with a void g: the argument moves out and f is called without one.
+void move_void_argument(CallSite& site) {
+    CallExpr& call = site.call;
+    if (call.arguments.size() != 1 || has_named_arguments(call.argument_names)) return;
+    const ExprResult& value = site.arguments[0];
+    const Expr* argument = call.arguments[0].get();
+    if (!is_plain_void(value) || dynamic_cast<const VoidExpr*>(argument)) return;
+    if (!dynamic_cast<const CallExpr*>(argument) && names_callable(value)) return;
+    if (const auto* name = dynamic_cast<const IdentifierExpr*>(call.callee.get()); name && !name->type_text.empty())
+        return;
+    call.void_argument = std::move(call.arguments[0]);
+    call.arguments.clear();
+    call.argument_names.clear();
+    site.arguments.clear();
+}
+
+// Arguments that need their own evaluation step when one of them has effects.
+void order_arguments(CallSite& site) {
+    CallExpr& call = site.call;
+    if (!site.context.in_function_body || call.arguments.size() < 2) return;
+    std::vector<bool> set(call.arguments.size(), false);
+    size_t collected = 0;
+    bool effects = false;
+    for (size_t i = 0; i < call.arguments.size(); ++i) {
+        const Expr* argument = call.arguments[i].get();
+        const bool name =
+            dynamic_cast<const IdentifierExpr*>(argument) || dynamic_cast<const MemberAccessExpr*>(argument);
+        if (is_literal_expression(argument) || (name && names_callable(site.arguments[i]))) continue;
+        set[i] = true;
+        ++collected;
+        effects = effects || expression_has_side_effects(argument);
+    }
+    if (collected < 2 || !effects) return;
+    call.ordered_arguments = true;
+    call.ordered_argument_set = std::move(set);
+}
+
+ExprResult enum_conversion(CallSite& site, const ClassInfo& record) {
+    site.call.call_cpp_name = global_cpp_name(record);
+    return typed(resolve_type_text(record.name));
+}
+
+bool converts(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
+    return conversion_cost(value, target, model) >= 0;
+}
+
+// An array type with its arguments: (), (length), (length, value),
+// (array) or a brace list of elements.
+ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
+    CallExpr& call = site.call;
+    call.constructor_call = true;
+    const SemanticType type = resolve_type_text(name.type_text);
+    const SemanticType element = element_type(type);
+    const auto& a = site.arguments;
+    const auto* list = call.is_list_construct && !call.arguments.empty()
+                           ? dynamic_cast<ArrayLiteralExpr*>(call.arguments[0].get())
+                           : nullptr;
+    bool accepted = false;
+    if (list) {
+        accepted = true;
+        for (const auto& item : list->elements) {
+            const ExprResult* value = site.model.expression_results.find(item.get());
+            accepted = accepted && (!value || converts(*value, element, site.model));
+        }
+    } else if (a.size() == 1 && a[0].has_type && a[0].type.is_array) {
+        accepted = converts(a[0], type, site.model);
+    } else if (a.size() == 1) {
+        accepted = converts(a[0], resolve_type_text("uint"), site.model);
+    } else if (a.size() == 2) {
+        accepted = converts(a[0], resolve_type_text("uint"), site.model) && converts(a[1], element, site.model);
+    } else {
+        accepted = a.empty();
+    }
+    if (!accepted)
+        report_at_statement(site.context, site.model,
+                            "no matching array constructor for '" +
+                                (name.type_script.empty() ? name.type_text : name.type_script).str() +
+                                "'; use (), (length), (length, value), (array), or a list of compatible elements");
+    if (accepted && list && element.is_handle)
+        for (auto& item : list->elements) adopt_constructed_value(item.get());
+    return typed(type);
+}
+
+// The free function a get_function_signature argument names, else the
+// funcdef a handle construction names.
+ExprResult function_signature(CallSite& site) {
+    Expr* target = site.call.arguments[0].get();
+    const auto describe = [&site](const Expr* expression, std::string& out) {
+        const auto source = [expression] { return expression_scoped_name(expression); };
+        return describe_named_function(source, site.model, site.scope, out);
+    };
+    std::string text;
+    if (!describe(target, text)) {
+        const auto* inner = dynamic_cast<const CallExpr*>(target);
+        const auto* name =
+            inner && inner->arguments.size() == 1 ? dynamic_cast<const IdentifierExpr*>(inner->callee.get()) : nullptr;
+        const ClassInfo* funcdef = name ? lookup_scoped_name(site.model, name->name, site.scope) : nullptr;
+        if (funcdef && funcdef->is_funcdef) {
+            if (!describe(inner->arguments[0].get(), text))
+                text =
+                    function_signature_text(funcdef_return_type(*funcdef), "_unnamed_function_", funcdef->parameters);
+        } else if (site.arguments[0].has_type && funcdef_of(site.arguments[0].type, site.scope, site.model)) {
+            report_at_statement(site.context, site.model,
+                                "ZOQ does not yet support get_function_signature on function handle values");
+        }
+    }
+    site.call.signature_text = text.empty()
+                                   ? "::zoq_function_signature_not_a_function(" + emit_expression_text(target) + ")"
+                                   : cpp_string_expression(text);
+    return typed(resolve_type_text("string"));
+}
+
+std::vector<SemanticType> argument_types(const CallSite& site) {
+    std::vector<SemanticType> types;
+    for (const ExprResult& value : site.arguments) types.push_back(value.type);
+    return types;
+}
+
+ExprResult string_formatting(CallSite& site, IdentifierExpr& name) {
+    describe_print_arguments(site.call, argument_types(site), site.model, site.scope);
+    if (site.arguments.size() > 16)
+        report_at_statement(site.context, site.model, "string construction from values takes at most 16 arguments");
+    name.cpp_text = "::zoq_pretty_string";
+    return typed(resolve_type_text("string"));
+}
+
+ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
+    if (site.arguments.size() > 1)
+        report_at_statement(site.context, site.model,
+                            "type conversion to '" + name.name + "' takes at most 1 argument");
+    const SemanticType result = resolve_type_text(name.name);
+    if (site.arguments.size() == 1 && site.arguments[0].has_type &&
+        is_bool_number_pair(site.arguments[0].type, result)) {
+        SemanticType from = site.arguments[0].type;
+        from.is_const = from.is_const || is_numeric_constant_expression(site.call.arguments[0].get());
+        report_error(site.model, name.file.str(), name.line, name.column,
+                     "No conversion from '" + script_type_name(from) + "' to '" + script_type_name(result) +
+                         "' available.");
+    }
+    return typed(result);
+}
+
+std::vector<const FunctionInfo*> constructors_of(const ClassInfo& record, const CompilationModel& model) {
+    std::vector<const FunctionInfo*> found;
+    for (size_t position : functions_owned_by(model, record.name))
+        if (model.functions[position].is_constructor) found.push_back(&model.functions[position]);
+    return found;
+}
+
+// A type without constructors called like one: its default value, or a
+// function handle made from one callable.
+bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const ClassInfo& type, ExprResult& out) {
+    if (site.arguments.empty() && (type.is_api || type.is_funcdef)) {
+        out = typed(resolve_type_text(type.name));
+        out.kind = symbol_function;
+        out.symbol =
+            "_CN" + std::to_string(type.name.size()) + type.name + std::to_string(name.name.size()) + name.name;
+        if (type.is_api) {
+            site.call.constructor_call = !type.is_funcdef;
+            if (!type.is_funcdef) {
+                name.cpp_text = global_cpp_name(type);
+                site.call.adopted = type.is_value_object && type.no_value_assignment;
+            }
+        }
+        return true;
+    }
+    if (site.arguments.size() == 1 && type.is_funcdef) {
+        site.call.adopted = true;
+        out = typed(resolve_type_text(type.name + "@"));
+        return true;
+    }
+    return false;
+}
+
+ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
+
+// The callee value when nothing could be called: a funcdef handle is
+// called, anything else is reported.
+ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
+    const Expr* node = site.call.callee.get();
+    if (site.object && site.object->has_type) {
+        const SemanticType& type = site.object->type;
+        const auto* member = dynamic_cast<const MemberAccessExpr*>(node);
+        if (!type.is_handle && !type.is_array && is_primitive_type_name(type.name)) {
+            report_error(site.model, context_file(site.context), node->line, node->column,
+                         "Illegal operation on '" + script_type_name(type) + "'");
+        } else if (member && member->member_position.line > 0) {
+            report_error(site.model, context_file(site.context), member->member_position.line,
+                         member->member_position.column, "No matching symbol '" + site.name + "'");
+        } else {
+            report_at_statement(site.context, site.model, "No matching symbol '" + site.name + "'");
+        }
+        return ExprResult();
+    }
+    if (const auto* name = dynamic_cast<const IdentifierExpr*>(node)) {
+        const bool value =
+            callee.kind == symbol_local || callee.kind == symbol_parameter || callee.kind == symbol_global;
+        if (value && callee.has_type && !callee.type.is_handle && !callee.type.is_array &&
+            (is_primitive_type_name(callee.type.name) || callee.type.name == "string")) {
+            report_error(site.model, context_file(site.context), name->line, name->column,
+                         "Expression doesn't form a function call. '" + name->name +
+                             "' evaluates to the non-function type '" + script_type_name(callee.type) + "'");
+        } else if (!callee.has_type && callee.kind == symbol_none && name->name.find('<') == std::string::npos &&
+                   name->name != "throw" && !is_async_type_text(name->name) &&
+                   (name->is_global_scope || !class_has_method(site.model, site.scope, name->name)) &&
+                   !lookup_scoped_name(site.model, name->name, site.scope)) {
+            report_error(
+                site.model, context_file(site.context), name->line > 0 ? name->line : site.context.current_line,
+                name->line > 0 ? name->column : site.context.current_column, "No matching symbol '" + name->name + "'");
+        }
+    }
+    if (callee.has_type)
+        if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model))
+            return typed(funcdef_return_type(*funcdef));
+    return ExprResult();
+}
+
+ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
+    CallExpr& call = site.call;
+    if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
+    if (!name.type_text.empty()) return array_construction(site, name);
+    auto candidates = find_functions_by_name(site.model, name.is_global_scope ? std::string() : site.scope, name.name);
+    if (!candidates.empty()) return select_and_complete(site, candidates);
+    if (callee.has_type && callee.kind != symbol_type_name)
+        if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model)) {
+            ExprResult result = typed(funcdef_return_type(*funcdef));
+            result.kind = callee.kind;
+            return result;
+        }
+    if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
+    if (name.name == "string" &&
+        (site.arguments.size() >= 2 ||
+         (site.arguments.size() == 1 && (site.arguments[0].type.is_array || site.arguments[0].type.name == "any"))))
+        return string_formatting(site, name);
+    if (is_builtin_type_name(name.name)) return builtin_conversion(site, name);
+    if (name.name == "super" && site.context.in_constructor && !site.context.current_class.empty()) {
+        site.super_call = true;
+        call.base_constructor_call = true;
+        const ClassInfo* own = lookup_scoped_name(site.model, site.context.current_class, std::string());
+        const ClassInfo* base = own ? find_script_base_class(site.model, *own, name_scope(own->name)) : nullptr;
+        return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);
+    }
+    if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, site.scope)) {
+        name.cpp_text = global_cpp_name(*type);
+        const auto constructors = constructors_of(*type, site.model);
+        if (!constructors.empty()) return select_and_complete(site, constructors);
+        ExprResult result;
+        if (construct_without_constructors(site, name, *type, result)) return result;
+    }
+    return call_without_candidates(site, callee);
+}
+
+std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
+    const std::string qualifier = expression_scoped_name(member.object.get());
+    const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
+    auto found = find_functions_by_name(site.model, site.scope, full);
+    if (!found.empty()) return found;
+    if (const ClassInfo* type = lookup_scoped_name(site.model, full, site.scope)) {
+        found = constructors_of(*type, site.model);
+        if (!found.empty()) return found;
+    }
+    const auto named = [&](const std::string& text) {
+        std::vector<const FunctionInfo*> out;
+        for (const FunctionInfo& function : site.model.functions)
+            if (function.name == text || function.cpp_name == text) out.push_back(&function);
+        return out;
+    };
+    found = named(full);
+    if (found.empty() && !site.scope.empty()) found = named(site.scope + "::" + full);
+    return found;
+}
+
+// Adjustments the back end needs for a few intrinsic methods.
+void complete_intrinsic(CallSite& site, const ExprResult& result) {
+    CallExpr& call = site.call;
+    const auto& a = site.arguments;
+    if (result.symbol == "zoq_intrinsic_dict_set" && a.size() == 2 && a[1].has_type && !a[1].type.is_array &&
+        (a[1].type.name == "any" || a[1].type.name == "dictionary")) {
+        const auto* unary = dynamic_cast<const UnaryExpr*>(call.arguments[1].get());
+        if (!unary || unary->op != TokenKind::at) {
+            call.argument_wrappers.resize(2);
+            call.argument_wrappers[1] = "::zoq_copy_reference_value";
+        }
+    }
+    if (!site.object->type.is_array || !element_type(site.object->type).is_handle) return;
+    if (result.symbol == "zoq_intrinsic_array_insert_last" && a.size() == 1)
+        adopt_constructed_value(call.arguments[0].get());
+    if (result.symbol == "zoq_intrinsic_array_insert_at" && a.size() == 2)
+        adopt_constructed_value(call.arguments[1].get());
+}
+
+ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResult& callee) {
+    const ExprResult* object = site.model.expression_results.find(member.object.get());
+    static const ExprResult untyped;
+    site.object = object ? object : &untyped;
+    if (!site.object->has_type) return call_without_candidates(site, callee);
+    const SemanticType& type = site.object->type;
+    if (!type.is_array) {
+        const auto candidates = collect_method_candidates(site.model, type, site.scope, member.member, false);
+        if (!candidates.empty()) return select_and_complete(site, candidates);
+    }
+    ExprResult result;
+    if (compile_intrinsic_method(type, member.member, site.arguments, result)) {
+        if (!type.is_array && !type.is_handle && type.name == "string")
+            if (const int32_t fit = check_string_method_signatures(member.member, site.arguments, site.model))
+                report_at_statement(site.context, site.model,
+                                    std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" +
+                                        member.member + "(" + argument_list_text(site, true, false) + ")'");
+        complete_intrinsic(site, result);
+        return result;
+    }
+    if (const FieldInfo* field = find_type_member(site.model, type, site.scope, member.member)) {
+        const ClassInfo* funcdef = funcdef_of(field->type, site.scope, site.model);
+        return typed(funcdef ? funcdef_return_type(*funcdef) : resolve_type_text("void"));
+    }
+    return call_without_candidates(site, callee);
+}
+
+} // namespace
+
+std::string argument_list_text(const CallSite& site, bool literal_const, bool call_forms) {
+    std::string text;
+    for (size_t i = 0; i < site.arguments.size(); ++i) {
+        const Expr* argument = site.call.arguments[i].get();
+        const ExprResult& value = site.arguments[i];
+        std::string entry = "?";
+        if (const auto* lambda = dynamic_cast<const LambdaExpr*>(argument); call_forms && lambda) {
+            entry = lambda_type_text(*lambda);
+        } else if (const auto* name = dynamic_cast<const IdentifierExpr*>(argument);
+                   call_forms && name && value.kind == symbol_function) {
+            entry = "::" + name->name;
+        } else if (value.has_type) {
+            SemanticType type = value.type;
+            const bool literal = dynamic_cast<const StringExpr*>(argument) != nullptr;
+            type.is_const = type.is_const || is_numeric_constant_expression(argument) || (literal_const && literal);
+            entry = script_type_name(type);
+        }
+        text += (i ? ", " : "") + entry;
+    }
+    return text;
+}
+
+namespace {
+
+// The messages of a call that no single candidate takes.
+void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& candidates, bool ambiguous) {
+    CallExpr& call = site.call;
+    const Expr* callee = call.callee.get();
+    const std::string count = ambiguous ? "Multiple" : "No";
+    const auto at = [&site](const ASTNode& node, const std::string& message) {
+        report_error(site.model, node.file.empty() ? context_file(site.context) : node.file.str(), node.line,
+                     node.column, message);
+    };
+    if (site.super_call) {
+        at(*callee, count + " matching signatures to '" + unqualified_name(site.context.current_class) + "::super(" +
+                        argument_list_text(site, true, false) + ")'");
+        return;
+    }
+    if (!ambiguous && has_placeholder_argument(call.arguments)) {
+        at(*callee, "No matching signatures to '" + site.name + "(" + argument_list_text(site, false, false) + ")'");
+        return;
+    }
+    if (!ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == site.arguments.size()) {
+        for (size_t i = 0; i < site.arguments.size(); ++i) {
+            const int32_t mode = candidates[0]->parameters[i].type.reference;
+            if ((mode != reference_out && mode != reference_inout) || site.arguments[i].assignable) continue;
+            at(*call.arguments[i],
+               mode == reference_out ? "Output argument expression is not assignable" : "Not a valid reference");
+            return;
+        }
+    }
+    std::string owner;
+    if (site.object && site.object->has_type)
+        owner = (site.object->type.is_array ? std::string("array") : unqualified_name(site.object->type.name)) + "::";
+    const std::string message =
+        count + " matching signatures to '" + owner + site.name + "(" + argument_list_text(site, true, true) + ")'";
+    const auto* member = dynamic_cast<const MemberAccessExpr*>(callee);
+    if (member && member->member_position.line > 0) {
+        report_error(site.model, context_file(site.context), member->member_position.line,
+                     member->member_position.column, message);
+    } else if (all_constructors(candidates) || call.constructor_call || dynamic_cast<const IdentifierExpr*>(callee)) {
+        at(*callee, message);
+    } else {
+        at(call, message);
+    }
+}
+
+// Bare enum value names that several enums define take the enum of the
+// parameter at their position.
+void settle_ambiguous_enum_arguments(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    for (size_t i = 0; i < site.arguments.size(); ++i) {
+        if (!site.arguments[i].ambiguous_enum) continue;
+        if (i < site.call.argument_names.size() && !site.call.argument_names[i].empty()) continue;
+        const auto* name = dynamic_cast<const IdentifierExpr*>(site.call.arguments[i].get());
+        for (const FunctionInfo* candidate : candidates) {
+            if (!name || i >= candidate->parameters.size()) continue;
+            const SemanticType& type = candidate->parameters[i].type;
+            const ClassInfo* record = type.is_handle || type.is_array
+                                          ? nullptr
+                                          : lookup_scoped_name(site.model, type.name, name_scope(candidate->name));
+            if (!record || !record->is_enum) continue;
+            bool declares = false;
+            for (const EnumValueInfo& value : record->enum_values) declares = declares || value.name == name->name;
+            if (!declares) continue;
+            site.arguments[i] =
+                resolve_ambiguous_enum_result(site.arguments[i], site.call.arguments[i].get(), type, site.model);
+            break;
+        }
+    }
+}
+
+// The selection again with every type name qualified from where it was
+// written: the arguments from the call's scope, the parameters from their
+// function's. Array values carry qualified names, declarations do not.
+OverloadChoice select_with_qualified_names(const CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    std::vector<FunctionInfo> qualified;
+    qualified.reserve(candidates.size());
+    for (const FunctionInfo* candidate : candidates) {
+        FunctionInfo copy = *candidate;
+        for (ParameterInfo& parameter : copy.parameters)
+            parameter.type = qualify_type_names(parameter.type, site.model, name_scope(candidate->name));
+        qualified.push_back(std::move(copy));
+    }
+    std::vector<const FunctionInfo*> pointers;
+    for (const FunctionInfo& copy : qualified) pointers.push_back(&copy);
+    std::vector<ExprResult> arguments = site.arguments;
+    for (ExprResult& argument : arguments)
+        if (argument.has_type) argument.type = qualify_type_names(argument.type, site.model, site.scope);
+    OverloadChoice choice = select_overload(pointers, arguments, site.model, &site.call.argument_names);
+    for (size_t i = 0; i < pointers.size(); ++i)
+        if (choice.function == pointers[i]) choice.function = candidates[i];
+    return choice;
+}
+
+ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    settle_ambiguous_enum_arguments(site, candidates);
+    OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    if (!choice.function) choice = select_with_qualified_names(site, candidates);
+    if (!choice.function || choice.ambiguous) {
+        report_no_choice(site, candidates, choice.ambiguous);
+        return ExprResult();
+    }
+    return complete_call(site, choice);
+}
+
+} // namespace
+
+ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResult& callee, ScopeStack& scopes,
+                        const std::string& scope, CompilationModel& model) {
+    CallSite site{context, call, scopes, scope, model, {}, {}, nullptr, false};
+    compile_arguments(site);
+    // The call's own messages stand at the called name, not at its last
+    // argument.
+    if (const Expr* at = call.callee ? call.callee.get() : &call; at->line > 0) {
+        context.current_file = at->file.str();
+        context.current_line = at->line;
+        context.current_column = at->column;
+    }
+    move_void_argument(site);
+    order_arguments(site);
+    Expr* node = call.callee.get();
+    if (auto* name = dynamic_cast<IdentifierExpr*>(node)) site.name = name->name;
+    if (auto* member = dynamic_cast<MemberAccessExpr*>(node)) site.name = member->member;
+    const ClassInfo* named = lookup_scoped_name(model, expression_scoped_name(node), scope);
+    if (named && named->is_enum &&
+        (site.arguments.empty() ||
+         (site.arguments.size() == 1 && site.arguments[0].has_type && is_numeric_type(site.arguments[0].type))))
+        return enum_conversion(site, *named);
+    if (auto* name = dynamic_cast<IdentifierExpr*>(node)) return identifier_call(site, *name, callee);
+    if (auto* member = dynamic_cast<MemberAccessExpr*>(node)) {
+        if (!member->is_scope_access) return object_call(site, *member, callee);
+        const auto candidates = scope_candidates(site, *member);
+        if (!candidates.empty()) return select_and_complete(site, candidates);
+        return call_without_candidates(site, callee);
+    }
+    if (callee.has_type)
+        if (const ClassInfo* funcdef = funcdef_of(callee.type, scope, model))
+            return typed(funcdef_return_type(*funcdef));
+    return ExprResult();
+}
+
+} // namespace ZOQ::Compiler

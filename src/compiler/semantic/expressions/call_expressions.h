@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "semantic/expr_result.h"
+#include "semantic/local_scopes.h"
+
+namespace ZOQ::Compiler {
+
+class CallExpr;
+class Expr;
+struct AnalysisContext;
+struct CompilationModel;
+struct FunctionInfo;
+struct OverloadChoice;
+
+// One call being compiled: its node, its compiled arguments and what the
+// callee turned out to be.
+struct CallSite {
+    AnalysisContext& context;
+    CallExpr& call;
+    ScopeStack& scopes;
+    const std::string& scope;
+    CompilationModel& model;
+    std::vector<ExprResult> arguments;
+    std::string name;                   // the callee's own name, without scope
+    const ExprResult* object = nullptr; // of a member call through "."
+    bool super_call = false;
+};
+
+// A call, given its callee's compiled value: its arguments, the function
+// or type it reaches, and the texts the back end writes it from.
+ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResult& callee, ScopeStack& scopes,
+                        const std::string& scope, CompilationModel& model);
+
+// Completes a call whose function the overload selection chose: callee and
+// argument texts, defaults, result.
+ExprResult complete_call(CallSite& site, const OverloadChoice& choice);
+
+// The argument list of the matching-signatures messages: "int, const string".
+// `literal_const` spells string literals const; `call_forms` writes lambdas
+// and function names as written.
+std::string argument_list_text(const CallSite& site, bool literal_const, bool call_forms);
+
+} // namespace ZOQ::Compiler
