@@ -2703,14 +2703,6 @@ namespace ZOQ_Scripting_Internal {
 template <class Signature>
 struct program_import;
 
-template <class R, class... P>
-struct program_import<R(P...)> {
-    template <class N, class... A>
-    static R call(N, A&&...) {
-        zoq_raise("Script modules are unavailable in this program");
-    }
-};
-
 } // namespace ZOQ_Scripting_Internal
 
 // ---------------------------------------------------------------------------------------------
@@ -2981,6 +2973,18 @@ inline std::wstring zoq_utf8_to_utf16(const char* text) {
 #include "zoq_sound.hpp"
 #if __has_include("zoq_plugins.hpp")
 #include "zoq_plugins.hpp"
+#endif
+// Without the script-module layer, program imports raise at run time.
+#ifndef ZOQ_DYNAMIC_SCRIPTING
+namespace ZOQ_Scripting_Internal {
+template <class R, class... P>
+struct program_import<R(P...)> {
+    template <class N, class... A>
+    static R call(N, A&&...) {
+        zoq_raise("script modules are unavailable");
+    }
+};
+} // namespace ZOQ_Scripting_Internal
 #endif
 #include "zoq_algorithms.hpp"
 #include "zoq_bindings.generated.hpp"

@@ -37,6 +37,13 @@ TEST(CliSemantic, DeclarationErrorsFailTheBuildWithTheirDiagnostics) {
          exactly(""),
          exactly("Compilation error: file: game.vsk\r\nline: 2 (7)\r\n"
                  "ERROR: Missing implementation of 'double Shape::area() const'\r\n\r\n\n")},
+        {"main_only_in_a_namespace",
+         {"-q", "-c", "game.vsk"},
+         {{"work/game.vsk", "namespace game { void main() {} }\n"}},
+         70,
+         exactly(""),
+         exactly("Compilation error: file: game.vsk\r\nline: 0 (0)\r\n"
+                 "ERROR: no executable 'main' function was found\r\n\r\n\n")},
     };
     for (const CliCase& c : cases) {
         SCOPED_TRACE(c.name);

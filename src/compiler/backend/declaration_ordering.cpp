@@ -9,17 +9,17 @@ bool is_api_function(const PathRecord<IrFunction>& entry) {
     return entry.path.empty() && entry.record->name.compare(0, 10, "__zoq_api_") == 0;
 }
 
-void collect_globals(const std::vector<ProgramDeclaration>& nodes, const std::string& path,
-                     std::vector<GlobalDefinition>& out) {
+} // namespace
+
+void collect_namespace_globals(const std::vector<ProgramDeclaration>& nodes, const std::string& path,
+                               std::vector<GlobalDefinition>& out) {
     for (const ProgramDeclaration& node : nodes) {
         if (node.kind == declaration_variables)
             for (IrStatement* variable : node.variables) out.push_back({path, variable});
         else if (node.kind == declaration_namespace)
-            collect_globals(node.children, path.empty() ? node.name : path + "::" + node.name, out);
+            collect_namespace_globals(node.children, path.empty() ? node.name : path + "::" + node.name, out);
     }
 }
-
-} // namespace
 
 size_t place_api_functions_last(std::vector<PathRecord<IrFunction>>& functions) {
     const auto api = std::stable_partition(functions.begin(), functions.end(),
@@ -29,7 +29,7 @@ size_t place_api_functions_last(std::vector<PathRecord<IrFunction>>& functions) 
 
 std::vector<GlobalDefinition> globals_in_initialization_order(const std::vector<ProgramDeclaration>& tree) {
     std::vector<GlobalDefinition> out;
-    collect_globals(tree, "", out);
+    collect_namespace_globals(tree, "", out);
     std::stable_sort(out.begin(), out.end(), [](const GlobalDefinition& left, const GlobalDefinition& right) {
         return left.variable->initialization_order < right.variable->initialization_order;
     });

@@ -18,6 +18,11 @@ struct GlobalDefinition {
     IrStatement* variable = nullptr;
 };
 
+// Appends the globals of `nodes`, namespaces depth-first; the path joins the
+// script names by "::".
+void collect_namespace_globals(const std::vector<ProgramDeclaration>& nodes, const std::string& path,
+                               std::vector<GlobalDefinition>& out);
+
 // The globals of the tree (namespaces depth-first) in initialisation order;
 // globals of equal order keep their tree order.
 std::vector<GlobalDefinition> globals_in_initialization_order(const std::vector<ProgramDeclaration>& tree);

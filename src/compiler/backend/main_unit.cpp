@@ -1,11 +1,14 @@
 #include "backend/main_unit.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <thread>
 
 #include "backend/class_order.h"
+#include "backend/declaration_ordering.h"
 #include "backend/generation_context.h"
+#include "backend/namespace_emitters.h"
 #include "backend/protected_literals.h"
+#include "backend/unit_split.h"
 #include "backend/variable_emitter.h"
 #include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
@@ -158,176 +161,273 @@ bool defined_function(const ProgramDeclaration& declaration, const char* name) {
            declaration.function->has_definition;
 }
 
+const IrFunction* find_main(const Declarations& declarations) {
+    for (const ProgramDeclaration& declaration : declarations)
+        if (defined_function(declaration, "main")) return declaration.function;
+    return nullptr;
+}
+
 // The return types whose value is the exit status (converted as C does).
 bool returns_status(const std::string& type) {
     return type == "int" || type == "int32" || type == "int64" || type == "uint" || type == "uint32" ||
            type == "uint64";
 }
 
-[[noreturn]] void not_built(const char* what) {
-    throw std::logic_error(std::string("internal compiler error: ") + what + " is not part of this build");
-}
+// Text lengths where the sections meet; the unit split cuts by them.
+struct SectionOffsets {
+    size_t runtime = 0;      // the runtime namespace opens
+    size_t declarations = 0; // after the runtime namespace
+    size_t registration = 0; // the serialization registrations
+    size_t forward = 0;      // after them
+    size_t globals = 0;      // the collector shutdown line
+    size_t definitions = 0;  // after the global release function
+    size_t entry = 0;        // the program entry
+};
 
-template <typename Writer, typename Record>
-std::string write(const Writer& writer, Record& record, GenerationContext& context, const char* what) {
-    if (!writer) not_built(what);
-    return writer(record, context);
-}
-
-// Walks namespaces depth first, calling `visit` with each declaration and
-// its namespace path.
-template <typename Visit>
-void walk(const std::vector<ProgramDeclaration>& declarations, const std::string& path, const Visit& visit) {
-    for (const ProgramDeclaration& declaration : declarations) {
-        if (declaration.kind == declaration_namespace)
-            walk(declaration.children, path.empty() ? declaration.name : path + "::" + declaration.name, visit);
-        else
-            visit(declaration, path);
-    }
-}
-
-std::string in_namespace(const std::string& path, const std::string& text) {
-    if (path.empty() || text.empty()) return text;
-    return "namespace " + mangle_namespace(to_cpp_identifier(path)) + " {\n" + text + "}\n";
-}
-
-// A function or method whose body is native C++ anywhere in the program:
-// the definitions are then written in declaration order.
-bool has_native_body(const std::vector<ProgramDeclaration>& declarations) {
-    bool found = false;
-    walk(declarations, "", [&](const ProgramDeclaration& declaration, const std::string&) {
-        if (declaration.kind == declaration_function && declaration.function->native_body) found = true;
-        if (declaration.kind != declaration_class) return;
-        for (const ClassMember& member : declaration.class_declaration->members)
-            if (member.method && member.method->native_body) found = true;
-    });
-    return found;
+uint64_t total_size(const std::vector<std::string>& chunks) {
+    uint64_t total = 0;
+    for (const std::string& chunk : chunks) total += chunk.size();
+    return total;
 }
 
 class MainUnitRun {
 public:
     MainUnitRun(const DeclarationWriters& writers, const ProgramEmission& emission)
-        : writers_(writers), emission_(emission), context_(emission.context) {}
+        : emission_(emission), list_(emission.declarations), context_(emission.context),
+          emit_(writers, context_, written_) {}
 
-    std::string run() {
+    std::string run(ProgramUnits* units, const std::string& header_name) {
         ProtectedLiteralTable table;
-        ProtectedLiteralTable* previous = context_.literal_table;
-        context_.literal_table = &table;
         static uint64_t emission_keys = 0;
-        const uint64_t previous_key = context_.emission_key;
-        context_.emission_key = ++emission_keys;
         struct Restore {
             GenerationContext& context;
             ProtectedLiteralTable* table;
             uint64_t key;
+            bool unit_definitions;
             ~Restore() {
                 context.literal_table = table;
                 context.emission_key = key;
+                context.unit_definitions = unit_definitions;
             }
-        } restore{context_, previous, previous_key};
+        } restore{context_, context_.literal_table, context_.emission_key, context_.unit_definitions};
+        context_.literal_table = &table;
+        context_.emission_key = ++emission_keys;
 
         std::string text = emit_runtime_preamble(emission_.console, emission_.auto_chdir, compiler_options());
-        const size_t literals_at = text.find("namespace ZOQ_Generated_Runtime {");
-        text.insert(literals_at, emit_literal_table_declarations(context_));
-        text += declarations();
-        if (!context_.scripting_api) text += emit_program_entry(emission_.declarations);
-        text += emit_literal_tables(table, context_);
+        offsets_.runtime = text.find("namespace ZOQ_Generated_Runtime {");
+        const std::string literal_declarations = emit_literal_table_declarations(context_);
+        text.insert(offsets_.runtime, literal_declarations);
+        offsets_.runtime += literal_declarations.size();
+        offsets_.declarations = text.size();
+        declaration_sections(text);
+        offsets_.entry = text.size();
+        if (!context_.scripting_api) text += emit_program_entry(list_);
+
+        const std::string tables = emit_literal_tables(table, context_);
+        if (units && text.size() >= unit_split_threshold) {
+            divide(text, *units, header_name);
+            units->first_unit += tables;
+            insert_literal_declarations(table, units->first_unit, units->header_text, context_);
+            for (std::string& unit : units->units)
+                insert_literal_declarations(table, unit, units->header_text, context_);
+        }
+        text += tables;
         insert_literal_declarations(table, text, "", context_);
         return text;
     }
 
 private:
-    std::string declarations() {
-        std::string types, prototypes, classes, forwards;
-        std::string ordered, top_methods, top_functions; // definitions
-        std::vector<ClassDeclaration*> top_classes;
-        std::vector<std::pair<std::string, IrStatement*>> globals;
-        const bool declaration_order = has_native_body(emission_.declarations);
-        walk(emission_.declarations, "", [&](const ProgramDeclaration& declaration, const std::string& path) {
-            const bool in_order = declaration_order || !path.empty();
-            switch (declaration.kind) {
-            case declaration_type:
-                types += in_namespace(
-                    path,
-                    write(writers_.type, *declaration.type_declaration, context_, "type declaration emission") + "\n");
-                break;
-            case declaration_class: {
-                ClassDeclaration& record = *declaration.class_declaration;
-                if (path.empty())
-                    top_classes.push_back(&record);
-                else
-                    classes += in_namespace(path, class_text(record));
-                const std::string methods = write(writers_.methods, record, context_, "class emission");
-                if (in_order)
-                    ordered += in_namespace(path, methods + "\n");
-                else if (!methods.empty())
-                    top_methods += methods + "\n";
-                break;
-            }
-            case declaration_variables:
-                for (IrStatement* variable : declaration.variables) globals.emplace_back(path, variable);
-                break;
-            case declaration_function: {
-                IrFunction& function = *declaration.function;
-                prototypes += in_namespace(path, write(writers_.prototype, function, context_, "function emission"));
-                forwards +=
-                    in_namespace(path, write(writers_.forward_declaration, function, context_, "function emission"));
-                if (!function.has_definition) break;
-                const std::string definition =
-                    in_namespace(path, write(writers_.definition, function, context_, "function emission"));
-                (in_order ? ordered : top_functions) += definition;
-                break;
-            }
-            case declaration_empty:
-                (in_order ? ordered : top_functions) += in_namespace(path, ";\n\n");
-                break;
-            default:
-                break;
-            }
-        });
-        std::string text = types + "\n";
+    void declaration_sections(std::string& text) {
+        emit_.class_forward_declarations(text, list_, "");
+        text += "\n";
+        for (const ProgramDeclaration& declaration : list_) {
+            if (declaration.kind == declaration_class)
+                for (const ClassMember& member : declaration.class_declaration->members)
+                    if (member.type_declaration) text += emit_.type_declaration(*member.type_declaration) + "\n";
+            if (declaration.kind == declaration_type)
+                text += emit_.type_declaration(*declaration.type_declaration) + "\n";
+            if (declaration.kind == declaration_namespace)
+                emit_.namespace_type_declarations(text, declaration, declaration.name, true);
+        }
+        text += "\n";
+        emit_.namespace_enum_names(text, list_, "");
+        emit_.namespace_global_declarations(text, list_);
         text += "inline volatile unsigned zoq_global_initialization_sequence = 0;\n"
                 "inline void zoq_global_initialization_barrier() noexcept { zoq_global_initialization_sequence = "
                 "zoq_global_initialization_sequence + 1; }\n\n";
-        text += prototypes + "\n";
-        const std::vector<ClassDeclaration*> class_order = order_classes(top_classes);
-        for (ClassDeclaration* record : class_order) text += class_text(*record);
-        text += classes + emit_class_registrations(class_order) + forwards + "\n";
+        emit_.namespace_prototypes(text, list_);
+        text += "\n";
+        const std::vector<ClassDeclaration*> classes = order_classes(top_level_classes());
+        for (ClassDeclaration* record : classes) text += emit_.script_class(*record) + "\n\n";
+        namespace_forward_declarations(text);
+        offsets_.registration = text.size();
+        text += emit_class_registrations(classes);
+        offsets_.forward = text.size();
+        for (const ProgramDeclaration& declaration : list_) {
+            if (declaration.kind != declaration_function) continue;
+            const std::string line = emit_.forward_declaration(*declaration.function, true);
+            if (!line.empty()) text += line + "\n";
+        }
+        text += "\n";
+        const bool declaration_order = has_native_cpp_body(list_);
+        if (declaration_order)
+            for (const ProgramDeclaration& declaration : list_)
+                if (declaration.kind == declaration_namespace)
+                    text += emit_.namespace_globals_and_classes(declaration) + "\n";
+        offsets_.globals = text.size();
+        globals(text);
+        offsets_.definitions = text.size();
+        if (declaration_order)
+            ordered_definitions(text);
+        else
+            grouped_definitions(text);
+    }
+
+    // The top-level classes in the order of the script.
+    std::vector<ClassDeclaration*> top_level_classes() const {
+        std::vector<ClassDeclaration*> classes;
+        for (const ProgramDeclaration& declaration : list_)
+            if (declaration.kind == declaration_class) classes.push_back(declaration.class_declaration);
+        return classes;
+    }
+
+    void namespace_forward_declarations(std::string& text) {
+        for (const ProgramDeclaration& declaration : list_) {
+            if (declaration.kind != declaration_namespace) continue;
+            text += "namespace " + namespace_cpp_name(declaration) + " {\n";
+            for (const ProgramDeclaration& child : declaration.children)
+                if (child.kind == declaration_function) text += emit_.forward_declaration(*child.function, true) + "\n";
+            emit_.namespace_classes(text, declaration.children);
+            text += "}\n";
+        }
+    }
+
+    void globals(std::string& text) {
         if (!context_.scripting_api) text += "static ::ZOQ_GC::shutdown_collection zoq_gc_shutdown_collection;\n";
-        text += global_definitions(globals);
+        for (const GlobalDefinition& global : globals_in_initialization_order(list_)) {
+            if (!global.path.empty()) text += "namespace " + mangle_namespace(to_cpp_identifier(global.path)) + " {\n";
+            if (!written_.globals.contains(global.variable) && !global.variable->provided_by_library)
+                text += emit_.global_definition(*global.variable);
+            text += "\n";
+            written_.globals.insert(global.variable);
+            if (!global.path.empty()) text += "}\n";
+        }
         if (!context_.scripting_api) {
+            std::vector<GlobalDefinition> collected;
+            collect_namespace_globals(list_, "", collected);
             text += "static void zoq_release_globals() noexcept {";
-            for (const auto& [path, variable] : globals) text += emit_global_release(path, *variable);
+            for (const GlobalDefinition& global : collected) text += emit_global_release(global.path, *global.variable);
             text += " }\n";
         }
-        text += "\n" + ordered;
-        if (!declaration_order) text += top_methods + "\n" + top_functions;
-        return text;
+        text += "\n";
     }
 
-    std::string class_text(ClassDeclaration& record) {
-        return write(writers_.script_class, record, context_, "class emission") + "\n\n";
-    }
-
-    // In initialisation order, each in its own namespace block; the globals
-    // of the scripting-API library are defined by its own unit.
-    std::string global_definitions(std::vector<std::pair<std::string, IrStatement*>> globals) {
-        std::stable_sort(globals.begin(), globals.end(), [](const auto& left, const auto& right) {
-            return left.second->initialization_order < right.second->initialization_order;
-        });
-        std::string text;
-        for (const auto& [path, variable] : globals) {
-            const std::string definition = variable->provided_by_library
-                                               ? ""
-                                               : write(writers_.global, *variable, context_, "global variable emission");
-            text += in_namespace(path, definition + "\n");
+    // Namespace blocks first, then the top-level methods and functions.
+    void grouped_definitions(std::string& text) {
+        for (const ProgramDeclaration& declaration : list_)
+            if (declaration.kind == declaration_namespace) text += emit_.namespace_block(declaration) + "\n\n";
+        for (const ProgramDeclaration& declaration : list_) {
+            if (declaration.kind != declaration_class) continue;
+            const std::string methods = emit_.class_method_definitions(*declaration.class_declaration);
+            if (!methods.empty()) text += methods + "\n";
         }
-        return text;
+        text += "\n";
+        for (const ProgramDeclaration& declaration : list_) {
+            if (declaration.kind == declaration_empty) text += ";\n\n";
+            if (declaration.kind == declaration_function && declaration.function->has_definition)
+                text += emit_.function_declaration(*declaration.function) + "\n\n";
+        }
     }
 
-    const DeclarationWriters& writers_;
+    // Every definition at its place in the script.
+    void ordered_definitions(std::string& text) {
+        for (const ProgramDeclaration& declaration : list_) {
+            switch (declaration.kind) {
+            case declaration_function:
+                if (declaration.function->has_definition)
+                    text += emit_.function_declaration(*declaration.function) + "\n\n";
+                break;
+            case declaration_class:
+                text += emit_.class_method_definitions(*declaration.class_declaration) + "\n";
+                break;
+            case declaration_namespace: text += emit_.namespace_definitions(declaration) + "\n\n"; break;
+            case declaration_empty: text += ";\n\n"; break;
+            default: break;
+            }
+        }
+    }
+
+    // The program header, the first unit and the definition units.
+    void divide(const std::string& text, ProgramUnits& units, const std::string& header_name) {
+        const auto part = [&](size_t from, size_t to) { return text.substr(from, to - from); };
+        units.header_text = "#pragma once\n" + part(offsets_.declarations, offsets_.registration) +
+                            part(offsets_.forward, offsets_.globals);
+        for (const ProgramDeclaration& declaration : list_)
+            if (declaration.kind == declaration_namespace)
+                units.header_text += emit_.namespace_header_block(declaration) + "\n";
+
+        const std::string prefix = text.substr(0, offsets_.runtime) + "#include \"" + header_name + "\"\n\n";
+        std::string& first = units.first_unit;
+        first = prefix + part(offsets_.runtime, offsets_.declarations) +
+                part(offsets_.registration, offsets_.forward) + part(offsets_.globals, offsets_.definitions);
+        for (const ProgramDeclaration& declaration : list_)
+            if (declaration.kind == declaration_namespace)
+                first += emit_.namespace_global_definitions(declaration) + "\n";
+        for (const ProgramDeclaration& declaration : list_)
+            if (declaration.kind == declaration_empty) first += ";\n\n";
+        // Declared as it is defined, so the units agree and the status is kept.
+        if (const IrFunction* main_function = find_main(list_))
+            first += (main_function->return_type.empty() ? "void" : main_function->return_type) + " zoq_main();\n";
+        first += text.substr(offsets_.entry);
+
+        context_.unit_definitions = true;
+        const std::vector<std::string> chunks = definition_chunks();
+        units.units = distribute_chunks(
+            chunks, unit_count(total_size(chunks), units.unit_count, std::thread::hardware_concurrency()), prefix);
+    }
+
+    // The definitions again, grouped by the script file that declares them.
+    std::vector<std::string> definition_chunks() {
+        std::vector<std::string> files;
+        const auto add = [&](const std::string& file) {
+            if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+        };
+        for (const ProgramDeclaration& declaration : list_) {
+            if (declaration.kind == declaration_namespace) collect_unit_files(declaration, files);
+            if (declaration.kind == declaration_class) add(declaration.class_declaration->file);
+            if (declaration.kind == declaration_function && declaration.function->has_definition)
+                add(declaration.function->file);
+        }
+        std::vector<std::string> chunks;
+        for (const std::string& file : files)
+            for (const ProgramDeclaration& declaration : list_) file_chunks(declaration, file, chunks);
+        return chunks;
+    }
+
+    void file_chunks(const ProgramDeclaration& declaration, const std::string& file, std::vector<std::string>& chunks) {
+        if (declaration.kind == declaration_namespace) {
+            const std::string text = emit_.namespace_file_definitions(declaration, file);
+            if (!text.empty()) chunks.push_back(text + "\n");
+        }
+        if (declaration.kind == declaration_function && declaration.function->has_definition &&
+            declaration.function->file == file)
+            chunks.push_back(emit_.function_declaration(*declaration.function) + "\n\n");
+        if (declaration.kind != declaration_class) return;
+        ClassDeclaration& record = *declaration.class_declaration;
+        if (record.file != file || record.declarations_only) return;
+        for (const ClassMember& member : record.members) {
+            if (!member.method || !member.method->has_definition || member.method->is_abstract) continue;
+            const std::string text = emit_.method_definition(*member.method, record);
+            if (!text.empty()) chunks.push_back(text + "\n\n");
+        }
+    }
+
     const ProgramEmission& emission_;
+    const Declarations& list_;
     GenerationContext& context_;
+    WrittenDeclarations written_;
+    DeclarationEmitters emit_;
+    SectionOffsets offsets_;
 };
 
 } // namespace
@@ -360,10 +460,9 @@ std::string emit_runtime_preamble(bool console, bool auto_chdir, const CompilerO
 }
 
 std::string emit_program_entry(const std::vector<ProgramDeclaration>& declarations) {
-    const ProgramDeclaration* main_function = nullptr;
+    const IrFunction* main_function = find_main(declarations);
     const ProgramDeclaration* on_exit = nullptr;
     for (const ProgramDeclaration& declaration : declarations) {
-        if (!main_function && defined_function(declaration, "main")) main_function = &declaration;
         if (!on_exit && defined_function(declaration, "on_exit") && declaration.function->parameters.empty() &&
             declaration.function->return_type_text == "void")
             on_exit = &declaration;
@@ -374,7 +473,7 @@ std::string emit_program_entry(const std::vector<ProgramDeclaration>& declaratio
             "    ZOQ_Runtime_Exit::on_exit_hook = static_cast<void (*)()>(&" + to_cpp_identifier("on_exit") + ");\n";
     text += "    int zoq_exit_code = 0;\n    bool zoq_failed = false;\n    try {\n"
             "        ::ZOQ_NativeExecution::entry zoq_main_entry;\n        zoq_main_entry.require_admitted();\n";
-    if (main_function && returns_status(main_function->function->return_type_text))
+    if (main_function && returns_status(main_function->return_type_text))
         text += "        zoq_exit_code = static_cast<int>(zoq_main());\n";
     else
         text += "        zoq_main();\n";
@@ -382,13 +481,14 @@ std::string emit_program_entry(const std::vector<ProgramDeclaration>& declaratio
 }
 
 std::string CppMainUnit::emit_program_text(const ProgramEmission& emission) {
-    return MainUnitRun(writers_, emission).run();
+    return MainUnitRun(writers_, emission).run(nullptr, "");
 }
 
-ProgramUnits CppMainUnit::emit_program_units(const ProgramEmission& emission, const std::string&, uint64_t units) {
+ProgramUnits CppMainUnit::emit_program_units(const ProgramEmission& emission, const std::string& header_name,
+                                             uint64_t units) {
     ProgramUnits result;
     result.unit_count = units;
-    result.main_text = MainUnitRun(writers_, emission).run();
+    result.main_text = MainUnitRun(writers_, emission).run(&result, header_name);
     return result;
 }
 

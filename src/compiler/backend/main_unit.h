@@ -3,28 +3,17 @@
 // The program's main translation unit: preamble and argument capture, the
 // fatal start-up report and early runtime guard, the declaration sections and
 // the program entry. The texts of single declarations come from the
-// declaration writers; a writer that is not set stops the emission with
-// "... is not part of this build".
+// declaration writers.
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "backend/declaration_writers.h"
 #include "backend/main_unit_emitter.h"
 
 namespace ZOQ::Compiler {
 
 struct CompilerOptions;
-
-struct DeclarationWriters {
-    std::function<std::string(IrFunction&, GenerationContext&)> prototype;           // without default arguments
-    std::function<std::string(IrFunction&, GenerationContext&)> forward_declaration; // with default arguments
-    std::function<std::string(IrFunction&, GenerationContext&)> definition;          // a free function's definition
-    std::function<std::string(IrStatement&, GenerationContext&)> global;    // one global variable's definition
-    std::function<std::string(ClassDeclaration&, GenerationContext&)> script_class;
-    std::function<std::string(ClassDeclaration&, GenerationContext&)> methods; // out-of-class method definitions
-    std::function<std::string(TypeDeclaration&, GenerationContext&)> type;
-};
 
 class CppMainUnit : public MainUnitEmitter {
 public:

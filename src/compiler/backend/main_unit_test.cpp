@@ -89,7 +89,7 @@ TEST(MainUnit, MissingWritersStopTheEmissionAndTheLibraryHasNoEntry) {
 
     DeclarationWriters writers;
     writers.prototype = [](IrFunction&, GenerationContext&) { return std::string("void zoq_main();\n"); };
-    writers.forward_declaration = writers.prototype;
+    writers.forward_declaration = [](IrFunction&, GenerationContext&) { return std::string(); };
     writers.definition = [](IrFunction&, GenerationContext&) { return std::string("void zoq_main() {}\n"); };
     const std::string program = CppMainUnit(writers).emit_program_text({declarations, true, false, context});
     EXPECT_TRUE(holds(program, "int main(int argc, char** argv)"));
@@ -100,6 +100,46 @@ TEST(MainUnit, MissingWritersStopTheEmissionAndTheLibraryHasNoEntry) {
     EXPECT_FALSE(holds(library, "zoq_program_entry"));
     EXPECT_FALSE(holds(library, "zoq_release_globals"));
     EXPECT_FALSE(holds(library, "zoq_gc_shutdown_collection"));
+}
+
+// A main returning `type` and a function whose definition pads the main unit
+// to `length` bytes, divided on request into two units.
+ProgramUnits padded_program(size_t length, const char* type, std::string* single_text = nullptr) {
+    IrFunction main_function = function("main", type);
+    main_function.return_type = type;
+    IrFunction padding = function("padding", "void");
+    const std::vector<ProgramDeclaration> declarations{function_declaration(padding),
+                                                       function_declaration(main_function)};
+    size_t pad = 0;
+    DeclarationWriters writers;
+    writers.prototype = writers.forward_declaration = [](IrFunction&, GenerationContext&) { return std::string(); };
+    writers.definition = [&](IrFunction& record, GenerationContext&) {
+        return record.name == "main" ? std::string("void zoq_main() {}") : std::string(pad, ' ');
+    };
+    GenerationContext context;
+    CppMainUnit emitter(writers);
+    pad = length - emitter.emit_program_text({declarations, true, false, context}).size();
+    if (single_text) *single_text = emitter.emit_program_text({declarations, true, false, context});
+    return emitter.emit_program_units({declarations, true, false, context}, "zoq_program.hpp", 2);
+}
+
+TEST(MainUnit, ProgramsFromOneMebibyteOnAreDivided) {
+    std::string single_text;
+    const ProgramUnits below = padded_program(1048575, "int", &single_text);
+    EXPECT_EQ(below.main_text.size(), 1048575u);
+    EXPECT_EQ(below.main_text, single_text);
+    EXPECT_TRUE(below.header_text.empty() && below.first_unit.empty() && below.units.empty());
+
+    const ProgramUnits divided = padded_program(1048576, "int64_t", &single_text);
+    EXPECT_EQ(divided.main_text, single_text);
+    EXPECT_TRUE(divided.header_text.starts_with("#pragma once\n"));
+    ASSERT_EQ(divided.units.size(), 2u);
+    const std::string prefix = divided.main_text.substr(0, divided.main_text.find("namespace ZOQ_Generated_Runtime"));
+    for (const std::string* unit : {&divided.first_unit, &divided.units[0], &divided.units[1]})
+        EXPECT_TRUE(unit->starts_with(prefix + "#include \"zoq_program.hpp\"\n\n"));
+    EXPECT_TRUE(holds(divided.first_unit, "\nint64_t zoq_main();\n\nstatic int zoq_program_entry("));
+    EXPECT_EQ(divided.units[1], prefix + "#include \"zoq_program.hpp\"\n\nvoid zoq_main() {}\n\n");
+    EXPECT_FALSE(holds(divided.units[0], "zoq_program_entry"));
 }
 
 // Classes are written by name, so the order is visible in the text.
@@ -131,8 +171,10 @@ struct ClassProgram {
         GenerationContext context;
         std::string text = CppMainUnit(writers).emit_program_text({declarations, false, false, context});
         std::string out;
-        for (size_t at = text.find("class "); at != std::string::npos; at = text.find("class ", at + 1))
-            out += text.substr(at + 6, text.find('\n', at) - at - 6) + " ";
+        for (size_t at = text.find("class "); at != std::string::npos; at = text.find("class ", at + 1)) {
+            const std::string name = text.substr(at + 6, text.find('\n', at) - at - 6);
+            if (!name.ends_with(";")) out += name + " "; // forward declarations left out
+        }
         return out;
     }
 };
@@ -188,7 +230,7 @@ TEST(MainUnit, RegistrationsCollectorAndGlobals) {
     writers.global = [](IrStatement& global, GenerationContext&) { return "int " + global.text + ";"; };
     GenerationContext context;
     const std::string text = CppMainUnit(writers).emit_program_text({program.declarations, false, false, context});
-    EXPECT_TRUE(holds(text, "class Player {};\n\nstatic const bool zoq_serializable_Player = "
+    EXPECT_TRUE(holds(text, "class Player {};\n\nnamespace n {\n}\nstatic const bool zoq_serializable_Player = "
                             "::zoq_serialization::register_script_class<::Player>(\"Player\");\n\n"));
     EXPECT_TRUE(holds(text, "static ::ZOQ_GC::shutdown_collection zoq_gc_shutdown_collection;\n\n"
                             "namespace n {\nint printf;\n}\nint errno;\nint late;\n"
@@ -230,13 +272,13 @@ TEST(MainUnit, DefinitionsFollowTheNativeBodyMode) {
                                                        function_declaration(declared), function_declaration(last)};
     DeclarationWriters writers;
     const auto line = [](const char* tag) {
-        return [tag](IrFunction& record, GenerationContext&) { return tag + record.name + "\n"; };
+        return [tag](IrFunction& record, GenerationContext&) { return tag + record.name; };
     };
     writers.prototype = line("prototype ");
     writers.forward_declaration = line("forward ");
     writers.definition = line("definition ");
     writers.script_class = [](ClassDeclaration& record, GenerationContext&) { return "class " + record.name; };
-    writers.methods = [](ClassDeclaration& record, GenerationContext&) { return "methods " + record.name + "\n"; };
+    writers.methods = [](ClassDeclaration& record, GenerationContext&) { return "methods " + record.name; };
     GenerationContext context;
     const auto emitted = [&] { return CppMainUnit(writers).emit_program_text({declarations, true, false, context}); };
 
@@ -245,13 +287,13 @@ TEST(MainUnit, DefinitionsFollowTheNativeBodyMode) {
               -1);
     const auto order = positions(grouped, {"prototype first", "class Shape", "forward first",
                                            "namespace N {\ndefinition inner\n}\n", "methods Shape\n\n",
-                                           "definition first\n;\n\ndefinition last", "zoq_program_entry"});
+                                           "definition first\n\n;\n\ndefinition last", "zoq_program_entry"});
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()) && order.front() >= 0) << grouped;
 
     first.native_body = true;
     const std::string in_order = emitted();
     const auto native_order =
-        positions(in_order, {"definition first\nnamespace N {\ndefinition inner\n}\nmethods Shape\n\n;\n\n"
+        positions(in_order, {"definition first\n\nnamespace N {\ndefinition inner\n}\n\n\nmethods Shape\n;\n\n"
                              "definition last",
                              "zoq_program_entry"});
     EXPECT_TRUE(std::is_sorted(native_order.begin(), native_order.end()) && native_order.front() >= 0) << in_order;

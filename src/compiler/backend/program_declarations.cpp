@@ -121,6 +121,7 @@ ClassDeclaration class_record(const ClassDeclStmt& node) {
     record.is_shared = node.is_shared;
     record.shared_source = node.shared_source;
     record.is_interface = node.is_interface;
+    record.is_struct = node.is_value_or_interface;
     record.declarations_only = node.is_interface;
     record.is_final = node.is_final;
     record.is_internal = node.internal;

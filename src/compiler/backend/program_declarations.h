@@ -58,6 +58,7 @@ struct ClassDeclaration {
     bool is_shared = false;
     std::string shared_source;
     bool is_interface = false;
+    bool is_struct = false; // "struct" or an interface: a C++ struct
     bool declarations_only = false;
     bool is_final = false;
     bool is_internal = false;

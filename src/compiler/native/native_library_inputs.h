@@ -30,7 +30,8 @@ Result<NativeLibraryInputs> classify_lib_cpp_inputs(const std::vector<std::strin
                                                     const TargetInfo& target);
 
 // Finds the requested plugins' manifests and gathers their API headers and
-// include folders into inputs; failures read "error: ...".
+// include folders into inputs and their import libraries into the link
+// inputs; failures read "error: ...".
 Result<void> check_requested_plugins(const std::vector<std::string>& plugins,
                                      const std::vector<PluginManifest>& manifests, NativeLibraryInputs& inputs);
 

@@ -37,7 +37,7 @@ bool measure_stack_phase(BuildRecords& build) {
 bool analyse_program_phase(BuildRecords& build) {
     AnalysisContext context(build.script_path);
     context.array_type_uses = build.array_type_uses;
-    build.model = merge_plugin_interface(context, build.program, {});
+    build.model = merge_plugin_interface(context, build.program, build.plugin_interfaces);
     if (!has_errors(build.model) && build.kept_parser_diagnostics.empty()) return measure_stack_phase(build);
     std::vector<Diagnostic> diagnostics = build.kept_parser_diagnostics;
     label_body_parse_errors(build.program, diagnostics);

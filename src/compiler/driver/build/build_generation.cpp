@@ -1,9 +1,5 @@
-#include "backend/class_emitter.h"
 #include "backend/cpp_backend.h"
-#include "backend/function_emitter.h"
 #include "backend/main_unit.h"
-#include "backend/type_emitter.h"
-#include "backend/variable_emitter.h"
 #include "driver/build/build_phases.h"
 #include "driver/build/diagnostics_report.h"
 #include "driver/cli/application_options.h"
@@ -24,32 +20,7 @@ bool index_program(BuildRecords& build) {
 }
 
 bool generate_program_phase(BuildRecords& build) {
-    DeclarationWriters writers;
-    writers.global = [](IrStatement& variable, GenerationContext& context) {
-        return emit_global_definition(variable, context);
-    };
-    writers.script_class = [](ClassDeclaration& record, GenerationContext& context) {
-        return emit_script_class(record, context);
-    };
-    writers.type = [](TypeDeclaration& record, GenerationContext& context) {
-        return emit_type_declaration(record, context);
-    };
-    const auto declaration_line = [](bool with_defaults) {
-        return [with_defaults](IrFunction& function, GenerationContext& context) {
-            const std::string text = emit_function_forward_declaration(function, with_defaults, context);
-            return text.empty() ? text : text + "\n";
-        };
-    };
-    writers.prototype = declaration_line(false);
-    writers.forward_declaration = declaration_line(true);
-    writers.definition = [](IrFunction& function, GenerationContext& context) {
-        const std::string text = emit_function_declaration(function, context);
-        return text.empty() ? text : text + "\n\n";
-    };
-    writers.methods = [](ClassDeclaration& record, GenerationContext& context) {
-        return emit_class_method_definitions(record, context);
-    };
-    CppMainUnit emitter(std::move(writers));
+    CppMainUnit emitter(program_declaration_writers());
     BackendRequest request;
     request.program = &build.program;
     request.model = &build.model;

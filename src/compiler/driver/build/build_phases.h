@@ -11,6 +11,11 @@ namespace ZOQ::Compiler {
 // has reported why the build cannot go on.
 bool resolve_build_target(BuildRecords& build);
 bool run_preprocessing(BuildRecords& build);
+// The requested plugins by their manifests; problems join the preprocessing
+// diagnostics.
+void resolve_plugin_requests(BuildRecords& build);
+// The interface files of the requested plugins, analysed for the program.
+bool read_plugin_interfaces(BuildRecords& build);
 bool parse_program_text(BuildRecords& build);
 bool analyse_program_phase(BuildRecords& build);
 // Builds the declaration index and requires a main function.

@@ -60,6 +60,7 @@ bool run_preprocessing(BuildRecords& build) {
                                  build.keep_cpp);
     }
 
+    resolve_plugin_requests(build);
     if (has_preprocess_errors(build.preprocessed)) {
         report_diagnostics(build.config, build.preprocessed.diagnostics);
         return false;

@@ -13,28 +13,27 @@
 #include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
+#include "driver/desktop/desktop_dialogs.h"
 
 namespace ZOQ::Compiler {
 
 namespace {
 
-bool not_built(const char* phase) {
-    report_compilation_error(std::string("error: internal compiler error: ") + phase + " is not part of this build");
-    return false;
-}
-
 bool run_phases(BuildRecords& build) {
     check_compiler_settings(build.config);
     build.console_line("compiling...");
-    if (!resolve_build_target(build) || !run_preprocessing(build)) return false;
-    if (!build.preprocessed.plugins.empty()) return not_built("plugin support");
+    if (!resolve_build_target(build)) return false;
+    report_progress(U"Loading source and preparing compiler libraries...");
+    if (!run_preprocessing(build) || !read_plugin_interfaces(build)) return false;
     CompilerPhases& phases = compiler_phases();
+    report_progress(U"Analyzing source...");
     if (!parse_program_text(build) || !phases.analyse(build) || !read_compiler_settings(build) ||
         !prepare_staging(build) || !run_build_hook(build.application, "precommand") || !phases.generate(build) ||
         !check_build_assets(build))
         return false;
     build.output_location = build.executable.generic_string();
     if (!phases.compile_native(build)) return false;
+    report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
     if (build.android())
         return install_executable(build) && run_build_hook(build.application, "prepack_command") &&

@@ -9,8 +9,10 @@
 #include "frontend/token.h"
 #include "frontend/type_text.h"
 #include "native/native_build_input.h"
+#include "native/plugin_manifests.h"
 #include "native/target_info.h"
 #include "semantic/compilation_model.h"
+#include "semantic/plugin_interface.h"
 
 #include <Poco/Util/AbstractConfiguration.h>
 
@@ -41,7 +43,9 @@ struct BuildRecords {
     PreprocessResult preprocessed;
     std::string stack_profile_text; // the program as it was before appended glue
     std::vector<LineOrigin> stack_profile_origins;
-    std::vector<std::string> requested_plugins;
+    std::vector<PluginManifest> plugin_manifests;
+    std::vector<std::string> requested_plugins;   // as the manifests name them, sorted, each once
+    std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
 
     std::string program_text; // moved out of the preprocessor's result
     StatementList program;

@@ -1,0 +1,39 @@
+#include "backend/declaration_writers.h"
+
+#include "backend/class_emitter.h"
+#include "backend/function_emitter.h"
+#include "backend/type_emitter.h"
+#include "backend/variable_emitter.h"
+
+namespace ZOQ::Compiler {
+
+DeclarationWriters program_declaration_writers() {
+    DeclarationWriters writers;
+    writers.global = [](IrStatement& variable, GenerationContext& context) {
+        return emit_global_definition(variable, context);
+    };
+    writers.prototype = [](IrFunction& function, GenerationContext& context) {
+        return emit_function_forward_declaration(function, false, context);
+    };
+    writers.forward_declaration = [](IrFunction& function, GenerationContext& context) {
+        return emit_function_forward_declaration(function, true, context);
+    };
+    writers.definition = [](IrFunction& function, GenerationContext& context) {
+        return emit_function_declaration(function, context);
+    };
+    writers.methods = [](ClassDeclaration& record, GenerationContext& context) {
+        return emit_class_method_definitions(record, context);
+    };
+    writers.method = [](IrFunction& method, ClassDeclaration& record, GenerationContext& context) {
+        return emit_method_definition(method, record, context);
+    };
+    writers.script_class = [](ClassDeclaration& record, GenerationContext& context) {
+        return emit_script_class(record, context);
+    };
+    writers.type = [](TypeDeclaration& record, GenerationContext& context) {
+        return emit_type_declaration(record, context);
+    };
+    return writers;
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,302 @@
+#include "backend/namespace_emitters.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "backend/enum_names.h"
+#include "backend/variable_emitter.h"
+#include "frontend/cpp_identifier.h"
+#include "registry/module_namespaces.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+[[noreturn]] void not_built(const char* what) {
+    throw std::logic_error(std::string("internal compiler error: ") + what + " is not part of this build");
+}
+
+template <typename Writer, typename... Records>
+std::string write(const Writer& writer, const char* what, Records&... records) {
+    if (!writer) not_built(what);
+    return writer(records...);
+}
+
+std::string opening(const ProgramDeclaration& space) { return "namespace " + namespace_cpp_name(space) + " {\n"; }
+
+} // namespace
+
+std::string namespace_cpp_name(const ProgramDeclaration& space) {
+    return mangle_namespace(to_cpp_identifier(space.name));
+}
+
+std::string DeclarationEmitters::type_declaration(TypeDeclaration& type) {
+    return write(writers_.type, "type declaration emission", type, context_);
+}
+
+std::string DeclarationEmitters::script_class(ClassDeclaration& record) {
+    return write(writers_.script_class, "class emission", record, context_);
+}
+
+std::string DeclarationEmitters::class_definition(ClassDeclaration& record) {
+    return written_.classes.contains(&record) ? std::string() : script_class(record);
+}
+
+std::string DeclarationEmitters::function_declaration(IrFunction& function) {
+    return write(writers_.definition, "function emission", function, context_);
+}
+
+std::string DeclarationEmitters::forward_declaration(IrFunction& function, bool default_arguments) {
+    return default_arguments ? write(writers_.forward_declaration, "function emission", function, context_)
+                             : write(writers_.prototype, "function emission", function, context_);
+}
+
+std::string DeclarationEmitters::class_method_definitions(ClassDeclaration& record) {
+    return write(writers_.methods, "class emission", record, context_);
+}
+
+std::string DeclarationEmitters::method_definition(IrFunction& method, ClassDeclaration& record) {
+    return write(writers_.method, "class emission", method, record, context_);
+}
+
+std::string DeclarationEmitters::class_definitions(ClassDeclaration& record) {
+    std::string text;
+    for (ClassMember& member : record.members)
+        if (member.method) text += method_definition(*member.method, record) + "\n";
+    return text;
+}
+
+std::string DeclarationEmitters::global_definition(IrStatement& variable) {
+    return write(writers_.global, "global variable emission", variable, context_);
+}
+
+std::string DeclarationEmitters::global_definitions(const ProgramDeclaration& variables) {
+    std::string text;
+    for (size_t index = 0; index < variables.variables.size(); ++index) {
+        IrStatement& variable = *variables.variables[index];
+        if (index > 0) text += "\n";
+        if (!written_.globals.contains(&variable) && !variable.provided_by_library) text += global_definition(variable);
+    }
+    return text;
+}
+
+std::string global_declarations(const ProgramDeclaration& variables) {
+    std::string text;
+    for (size_t index = 0; index < variables.variables.size(); ++index)
+        text += (index > 0 ? "\n" : "") + emit_global_declaration(*variables.variables[index]);
+    return text;
+}
+
+void DeclarationEmitters::class_forward_declarations(std::string& out, const Declarations& list,
+                                                     const std::string& path) {
+    for (const ProgramDeclaration& declaration : list) {
+        if (declaration.kind == declaration_namespace) {
+            const std::string name = namespace_cpp_name(declaration);
+            class_forward_declarations(out, declaration.children, path.empty() ? name : path + "::" + name);
+        }
+        if (declaration.kind != declaration_class) continue;
+        const ClassDeclaration& record = *declaration.class_declaration;
+        const std::string qualified = path.empty() ? record.cpp_name : path + "::" + record.cpp_name;
+        if (!path.empty()) out += "namespace " + path + " { ";
+        out += (record.is_struct ? "struct " : "class ") + record.cpp_name + ";";
+        if (!path.empty()) out += " }";
+        out += "\ntemplate <> struct zoq_script_class_storage<::" + qualified + "> : std::true_type {};\n";
+        out += "template <> struct zoq_class_name<::" + qualified + "> { static constexpr const char* value = \"" +
+               record.name + "\"; };\n";
+    }
+}
+
+void DeclarationEmitters::namespace_type_declarations(std::string& out, const ProgramDeclaration& space,
+                                                      const std::string& path, bool top_level) {
+    out += opening(space);
+    for (const ProgramDeclaration& child : space.children) {
+        if (child.kind == declaration_type) out += type_declaration(*child.type_declaration) + "\n";
+        if (child.kind == declaration_namespace)
+            namespace_type_declarations(out, child, path + "::" + child.name, false);
+    }
+    out += "}\n";
+    if (!top_level) return;
+    // The using lines name the namespace as its blocks are opened, so a
+    // renamed namespace still resolves.
+    for (const ProgramDeclaration& child : space.children) {
+        if (child.kind != declaration_type) continue;
+        const std::string name = to_cpp_identifier(child.type_declaration->name);
+        out += "using " + name + " = " + namespace_cpp_name(space) + "::" + name + ";\n";
+    }
+}
+
+void DeclarationEmitters::namespace_enum_names(std::string& out, const Declarations& list, const std::string& prefix) {
+    for (const ProgramDeclaration& declaration : list) {
+        if (declaration.kind == declaration_type) emit_enum_names(out, *declaration.type_declaration, prefix, context_);
+        if (declaration.kind == declaration_class)
+            for (const ClassMember& member : declaration.class_declaration->members)
+                if (member.type_declaration) emit_enum_names(out, *member.type_declaration, prefix, context_);
+        if (declaration.kind == declaration_namespace)
+            namespace_enum_names(out, declaration.children, prefix + namespace_cpp_name(declaration) + "::");
+    }
+}
+
+void DeclarationEmitters::namespace_global_declarations(std::string& out, const Declarations& list) {
+    for (const ProgramDeclaration& declaration : list) {
+        if (declaration.kind == declaration_variables) out += global_declarations(declaration) + "\n";
+        if (declaration.kind != declaration_namespace) continue;
+        out += opening(declaration);
+        namespace_global_declarations(out, declaration.children);
+        out += "}\n";
+    }
+}
+
+void DeclarationEmitters::namespace_prototypes(std::string& out, const Declarations& list) {
+    for (const ProgramDeclaration& declaration : list) {
+        if (declaration.kind == declaration_function && !declaration.function->extra_flag)
+            out += forward_declaration(*declaration.function, false) + "\n";
+        if (declaration.kind != declaration_namespace) continue;
+        out += opening(declaration);
+        namespace_prototypes(out, declaration.children);
+        out += "}\n";
+    }
+}
+
+void DeclarationEmitters::namespace_classes(std::string& out, const Declarations& list) {
+    for (const ProgramDeclaration& declaration : list) {
+        if (declaration.kind == declaration_class) {
+            out += class_definition(*declaration.class_declaration) + "\n";
+            written_.classes.insert(declaration.class_declaration);
+        }
+        if (declaration.kind != declaration_namespace) continue;
+        out += opening(declaration);
+        for (const ProgramDeclaration& child : declaration.children)
+            if (child.kind == declaration_function) out += forward_declaration(*child.function, true) + "\n";
+        namespace_classes(out, declaration.children);
+        out += "}\n";
+    }
+}
+
+std::string DeclarationEmitters::namespace_globals_and_classes(const ProgramDeclaration& space) {
+    std::string text = opening(space);
+    for (const ProgramDeclaration& child : space.children) {
+        if (child.kind == declaration_namespace) text += namespace_globals_and_classes(child) + "\n";
+        if (child.kind == declaration_variables) text += global_declarations(child) + "\n";
+    }
+    for (const ProgramDeclaration& child : space.children)
+        if (child.kind == declaration_class) text += class_definition(*child.class_declaration) + "\n";
+    return text + "}\n";
+}
+
+std::string DeclarationEmitters::namespace_definitions(const ProgramDeclaration& space) {
+    std::string text = opening(space);
+    for (const ProgramDeclaration& child : space.children) {
+        switch (child.kind) {
+        case declaration_function:
+            if (child.function->has_definition) text += function_declaration(*child.function) + "\n";
+            break;
+        case declaration_variables:
+            text += global_definitions(child) + "\n";
+            break;
+        case declaration_class:
+            text += class_method_definitions(*child.class_declaration) + "\n";
+            break;
+        case declaration_namespace:
+            text += namespace_definitions(child) + "\n";
+            break;
+        default:
+            break;
+        }
+    }
+    return text + "}\n";
+}
+
+// The first run of the block forms: extern globals and class names.
+void DeclarationEmitters::block_declarations(std::string& out, const Declarations& list) {
+    for (const ProgramDeclaration& child : list) {
+        if (child.kind == declaration_variables) out += global_declarations(child) + "\n";
+        if (child.kind == declaration_class) out += "class " + child.class_declaration->cpp_name + ";\n";
+    }
+}
+
+std::string DeclarationEmitters::namespace_block(const ProgramDeclaration& space) {
+    std::string text = opening(space);
+    block_declarations(text, space.children);
+    for (const ProgramDeclaration& child : space.children) {
+        switch (child.kind) {
+        case declaration_function:
+            text += function_declaration(*child.function) + "\n";
+            break;
+        case declaration_variables:
+            text += global_definitions(child) + "\n";
+            break;
+        case declaration_class:
+            text += class_definition(*child.class_declaration) + "\n";
+            break;
+        case declaration_namespace:
+            text += namespace_block(child) + "\n";
+            break;
+        case declaration_empty:
+            text += ";\n\n";
+            break;
+        default:
+            break;
+        }
+    }
+    for (const ProgramDeclaration& child : space.children)
+        if (child.kind == declaration_class) text += class_definitions(*child.class_declaration);
+    return text + "}";
+}
+
+std::string DeclarationEmitters::namespace_header_block(const ProgramDeclaration& space) {
+    std::string text = opening(space);
+    block_declarations(text, space.children);
+    for (const ProgramDeclaration& child : space.children) {
+        if (child.kind == declaration_class) text += class_definition(*child.class_declaration) + "\n";
+        if (child.kind == declaration_empty) text += ";\n\n";
+        if (child.kind == declaration_namespace) text += namespace_header_block(child) + "\n";
+    }
+    return text + "}";
+}
+
+std::string DeclarationEmitters::namespace_global_definitions(const ProgramDeclaration& space) {
+    std::string text = opening(space);
+    for (const ProgramDeclaration& child : space.children) {
+        if (child.kind == declaration_namespace) text += namespace_global_definitions(child) + "\n";
+        if (child.kind == declaration_variables) text += global_definitions(child) + "\n";
+    }
+    return text + "}";
+}
+
+std::string DeclarationEmitters::namespace_file_definitions(const ProgramDeclaration& space, const std::string& file) {
+    std::string gathered;
+    for (const ProgramDeclaration& child : space.children) {
+        if (child.kind == declaration_namespace) {
+            const std::string text = namespace_file_definitions(child, file);
+            if (!text.empty()) gathered += text + "\n";
+        }
+        if (child.kind == declaration_function && child.function->has_definition && child.function->file == file)
+            gathered += function_declaration(*child.function) + "\n";
+        if (child.kind == declaration_class && child.class_declaration->file == file)
+            gathered += class_definitions(*child.class_declaration);
+    }
+    return gathered.empty() ? gathered : opening(space) + gathered + "}";
+}
+
+void collect_unit_files(const ProgramDeclaration& space, std::vector<std::string>& files) {
+    const auto add = [&](const std::string& file) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    };
+    for (const ProgramDeclaration& child : space.children) {
+        if (child.kind == declaration_class) add(child.class_declaration->file);
+        if (child.kind == declaration_function && child.function->has_definition) add(child.function->file);
+        if (child.kind == declaration_namespace) collect_unit_files(child, files);
+    }
+}
+
+bool has_native_cpp_body(const Declarations& list) {
+    for (const ProgramDeclaration& declaration : list) {
+        if (declaration.kind == declaration_function && declaration.function->native_body) return true;
+        if (declaration.kind == declaration_class)
+            for (const ClassMember& member : declaration.class_declaration->members)
+                if (member.method && member.method->native_body) return true;
+        if (declaration.kind == declaration_namespace && has_native_cpp_body(declaration.children)) return true;
+    }
+    return false;
+}
+
+} // namespace ZOQ::Compiler

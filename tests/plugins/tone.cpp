@@ -1,0 +1,3 @@
+#include "tone.hpp"
+
+int tone_level(int base) { return base * 2 + 1; }
