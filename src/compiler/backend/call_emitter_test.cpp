@@ -1,4 +1,5 @@
 #include "backend/call_emitter.h"
+#include "backend/ir_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,8 @@
 namespace ZOQ::Compiler {
 namespace {
 
-IrExpression expression(int32_t kind, std::string text = {}, std::vector<IrExpression> operands = {}) {
-    IrExpression result;
-    result.kind = kind;
-    result.text = std::move(text);
-    result.operands = std::move(operands);
-    return result;
-}
-
-IrExpression name(std::string text) { return expression(ir_identifier, std::move(text)); }
+using ir_build::expression;
+using ir_build::name;
 
 IrExpression call(IrExpression callee, std::vector<IrExpression> arguments) {
     arguments.insert(arguments.begin(), std::move(callee));

@@ -9,6 +9,7 @@
 #include "backend/class_emitter.h"
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
+#include "backend/ir_builders.h"
 #include "backend/statement_emitter.h"
 #include "backend/type_emitter.h"
 #include "frontend/ast_stmt.h"
@@ -66,16 +67,9 @@ ClassMember destructor(const std::string& owner) {
     return member;
 }
 
-IrExpression expression(int32_t kind, std::string text, std::vector<IrExpression> operands = {}) {
-    IrExpression result;
-    result.kind = kind;
-    result.text = std::move(text);
-    result.operands = std::move(operands);
-    return result;
-}
-
-IrExpression name(std::string text) { return expression(ir_identifier, std::move(text)); }
-IrExpression number(std::string text) { return expression(ir_number, std::move(text)); }
+using ir_build::expression;
+using ir_build::name;
+using ir_build::number;
 
 // An identifier written as the given C++ text.
 IrExpression spelled(std::string text) {

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "backend/generation_context.h"
+#include "backend/ir_builders.h"
 #include "backend/statement_emitter.h"
 #include "backend/variable_emitter.h"
 #include "frontend/ast_stmt.h"
@@ -13,16 +14,9 @@ namespace {
 
 const EmptyStmt source_statement;
 
-IrExpression expression(int32_t kind, std::string text, std::vector<IrExpression> operands = {}) {
-    IrExpression result;
-    result.kind = kind;
-    result.text = std::move(text);
-    result.operands = std::move(operands);
-    return result;
-}
-
-IrExpression name(std::string text) { return expression(ir_identifier, std::move(text)); }
-IrExpression number(std::string text) { return expression(ir_number, std::move(text)); }
+using ir_build::expression;
+using ir_build::name;
+using ir_build::number;
 IrExpression increment(std::string variable) { return expression(ir_postfix, "++", {name(std::move(variable))}); }
 
 IrExpression cast(std::string type, IrExpression operand) {

@@ -4,6 +4,7 @@
 
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
+#include "backend/ir_builders.h"
 #include "backend/statement_emitter.h"
 #include "backend/variable_emitter.h"
 #include "frontend/ast_stmt.h"
@@ -11,15 +12,8 @@
 namespace ZOQ::Compiler {
 namespace {
 
-IrExpression expression(int32_t kind, std::string text = {}, std::vector<IrExpression> operands = {}) {
-    IrExpression result;
-    result.kind = kind;
-    result.text = std::move(text);
-    result.operands = std::move(operands);
-    return result;
-}
-
-IrExpression name(std::string text) { return expression(ir_identifier, std::move(text)); }
+using ir_build::expression;
+using ir_build::name;
 
 std::string emitted(const IrExpression& value) {
     GenerationContext context;

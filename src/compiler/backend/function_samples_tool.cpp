@@ -5,6 +5,7 @@
 #include "backend/expression_emitter.h"
 #include "backend/function_emitter.h"
 #include "backend/generation_context.h"
+#include "backend/ir_builders.h"
 #include "frontend/ast_stmt.h"
 
 using namespace ZOQ::Compiler;
@@ -13,16 +14,9 @@ namespace {
 
 const EmptyStmt source_statement;
 
-IrExpression expression(int32_t kind, std::string text, std::vector<IrExpression> operands = {}) {
-    IrExpression result;
-    result.kind = kind;
-    result.text = std::move(text);
-    result.operands = std::move(operands);
-    return result;
-}
-
-IrExpression name(std::string text) { return expression(ir_identifier, std::move(text)); }
-IrExpression number(std::string text) { return expression(ir_number, std::move(text)); }
+using ir_build::expression;
+using ir_build::name;
+using ir_build::number;
 
 IrExpression call(std::string callee, std::vector<IrExpression> arguments) {
     arguments.insert(arguments.begin(), name(std::move(callee)));

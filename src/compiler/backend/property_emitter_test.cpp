@@ -2,21 +2,15 @@
 
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
+#include "backend/ir_builders.h"
 #include "backend/member_assignment_emitter.h"
 #include "frontend/token.h"
 
 namespace ZOQ::Compiler {
 namespace {
 
-IrExpression expression(int32_t kind, std::string text = {}, std::vector<IrExpression> operands = {}) {
-    IrExpression result;
-    result.kind = kind;
-    result.text = std::move(text);
-    result.operands = std::move(operands);
-    return result;
-}
-
-IrExpression name(std::string text) { return expression(ir_identifier, std::move(text)); }
+using ir_build::expression;
+using ir_build::name;
 
 IrExpression member(std::string text, bool prefixed = false) {
     IrExpression result = expression(ir_member_access, std::move(text), {name("o")});
