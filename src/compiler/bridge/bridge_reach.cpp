@@ -1,28 +1,21 @@
 #include "bridge/bridge_reach.h"
 
+#include "bridge/bridge_names.h"
+#include "frontend/preprocess_text.h"
 #include "registry/api_access_masks.h"
 #include "registry/api_member_metadata.h"
 #include "registry/module_namespaces.h"
-
-#include <cctype>
 
 namespace ZOQ::Compiler {
 
 namespace {
 
-bool is_word_byte(char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); }
-
 bool mentions_word(std::string_view text, std::string_view word) {
     for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) {
         size_t end = at + word.size();
-        if ((at == 0 || !is_word_byte(text[at - 1])) && (end == text.size() || !is_word_byte(text[end]))) return true;
+        if ((at == 0 || !is_word_char(text[at - 1])) && (end == text.size() || !is_word_char(text[end]))) return true;
     }
     return false;
-}
-
-std::string short_name(const std::string& name) {
-    size_t colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 bool is_accessor_name(const std::string& name) {
@@ -47,7 +40,7 @@ bool collect_named_api_types(std::unordered_set<std::string>& names, std::string
 }
 
 uint32_t api_function_access_bits(const ApiFunction& row) {
-    std::string name = short_name(row.name);
+    std::string name = last_name_component(row.name);
     bool accessor = row.kind == ApiFunction::property_accessor || is_accessor_name(row.name);
     return api_global_access_bits(name, accessor && name.size() > 4 ? name.substr(4) : "");
 }

@@ -1,9 +1,9 @@
 #include "bridge/bridge_type_class.h"
 
+#include "bridge/bridge_names.h"
+#include "frontend/preprocess_text.h"
 #include "registry/api_declaration.h"
 #include "registry/api_type_kinds.h"
-
-#include <cctype>
 
 namespace ZOQ::Compiler {
 
@@ -25,11 +25,9 @@ bool strip_any(std::string& text, std::initializer_list<std::string_view> suffix
     return false;
 }
 
-bool is_word_byte(char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); }
-
 // A trailing "const" qualifier, as a word only: "myconst" keeps its name.
 void strip_trailing_const(std::string& text) {
-    if (text.ends_with("const") && (text.size() == 5 || !is_word_byte(text[text.size() - 6])))
+    if (text.ends_with("const") && (text.size() == 5 || !is_word_char(text[text.size() - 6])))
         strip_suffix(text, "const");
 }
 
@@ -65,7 +63,7 @@ BridgeTypeClass classify_element(const std::string& element, const BridgeTypeCon
 
 BridgeTypeClass classify_bridge_type(std::string spelling, const BridgeTypeContext& context, bool as_result) {
     std::string s(trim_blanks(spelling));
-    if (s.size() >= 6 && s.starts_with("const ")) s = trim_blanks(std::string_view(s).substr(6));
+    strip_const_prefix(s);
     strip_trailing_const(s);
     bool is_output = strip_any(s, {"&inout", "& inout", "&out", "& out"});
     if (is_output && as_result) return {};

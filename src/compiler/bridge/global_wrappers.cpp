@@ -1,5 +1,6 @@
 #include "bridge/bridge_generation.h"
 
+#include "bridge/bridge_names.h"
 #include "bridge/bridge_reach.h"
 #include "bridge/operator_expression.h"
 #include "bridge/wrapper_arguments.h"
@@ -9,7 +10,6 @@
 #include "registry/module_namespaces.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ZOQ::Compiler {
 
@@ -52,10 +52,6 @@ constexpr StringMethodRow string_method_rows[] = {
     {"string& replace_characters_this(const string&in characters, const string&in replace_with)", 1},
     {"void remove_UTF8_BOM()", 1},
 };
-
-bool is_operator_name(const std::string& name) {
-    return name.size() > 2 && name.starts_with("op") && std::isupper(static_cast<unsigned char>(name[2]));
-}
 
 void wrap_string_method(BridgeGeneration& g, const StringMethodRow& row, const std::string& w) {
     std::string declaration = qualify_identifiers(row.declaration);
@@ -156,8 +152,7 @@ void wrap_global_variable(BridgeGeneration& g, const ApiGlobalPropertyRow& row,
                           const std::unordered_set<std::string>& constants, const std::string& w) {
     if (row.is_accessor || g.is_excluded(w) || !g.reaches(row.access_mask)) return;
     std::string declaration(trim_blanks(row.text));
-    if (declaration.size() > 5 && declaration.starts_with("const "))
-        declaration = trim_blanks(std::string_view(declaration).substr(6));
+    strip_const_prefix(declaration);
     std::string type, name;
     split_parameter(declaration, type, name);
     if (name.empty()) return;

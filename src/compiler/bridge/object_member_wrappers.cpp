@@ -1,5 +1,6 @@
 #include "bridge/bridge_generation.h"
 
+#include "bridge/bridge_names.h"
 #include "bridge/operator_expression.h"
 #include "bridge/wrapper_arguments.h"
 #include "registry/api_declaration.h"
@@ -9,7 +10,6 @@
 #include "registry/module_namespaces.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <stdexcept>
 
@@ -40,15 +40,6 @@ struct ObjectPass {
     }
 };
 
-std::string last_component(const std::string& name) {
-    size_t colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
-}
-
-bool is_operator_name(const std::string& name) {
-    return name.size() > 2 && name.starts_with("op") && std::isupper(static_cast<unsigned char>(name[2]));
-}
-
 bool property_mode() { return compiler_options().property_accessor_mode > 0; }
 
 std::vector<const ApiObjectType*> ancestry_of(const ApiObjectType& type,
@@ -76,7 +67,7 @@ bool wrappable_method_name(const std::string& name) {
 
 void wrap_method(ObjectPass& pass, const ApiObjectType& owner, const ApiFunction& method, const std::string& w) {
     if (pass.g.is_excluded(w) || !wrappable_method_name(method.name)) return;
-    bool constructor = method.name == last_component(owner.name);
+    bool constructor = method.name == last_name_component(owner.name);
     if (constructor && &owner != &pass.type) return;
     if (!constructor && method.kind == ApiFunction::plain && method.parameters.empty() &&
         pass.accessor_names.count("get_" + method.name))

@@ -1,5 +1,6 @@
 #include "bridge/subscript_usage.h"
 
+#include "bridge/bridge_names.h"
 #include "bridge/constant_evaluation.h"
 #include "frontend/ast_expr.h"
 #include "frontend/ast_stmt.h"
@@ -25,11 +26,6 @@ void collect_class_types(const CompilationModel& model, BridgeRequest& usage) {
     }
 }
 
-std::string method_name(const std::string& name) {
-    size_t colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
-}
-
 // False when a function makes the scan unable to judge.
 bool collect_functions(const CompilationModel& model, BridgeRequest& usage, Setters& setters) {
     for (const FunctionInfo& function : model.functions) {
@@ -41,7 +37,7 @@ bool collect_functions(const CompilationModel& model, BridgeRequest& usage, Sett
             for (const ParameterInfo& parameter : function.parameters) usage.type_texts.push_back(parameter.type.text);
         }
         if (function.plugin_name != "subscripts" || function.owner != "script_module") continue;
-        std::string method = method_name(function.name);
+        std::string method = last_name_component(function.name);
         auto* set = method == "set_access_mask" ? &setters.access_mask
                     : method == "set_bytecode"  ? &setters.bytecode
                                                 : nullptr;

@@ -1,5 +1,6 @@
 #include "bridge/bridge_generation.h"
 
+#include "bridge/bridge_names.h"
 #include "bridge/operator_expression.h"
 #include "bridge/wrapper_arguments.h"
 #include "registry/api_declaration.h"
@@ -8,7 +9,6 @@
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace ZOQ::Compiler {
@@ -35,8 +35,7 @@ void emit_property(BridgeGeneration& g, const ValueMember& v) {
     std::string mt, mn;
     split_parameter(declaration, mt, mn);
     if (mn.empty()) return;
-    bool read_only = mt.size() >= 6 && mt.starts_with("const ");
-    if (read_only) mt = trim_blanks(std::string_view(mt).substr(6));
+    bool read_only = strip_const_prefix(mt);
     std::string rt, body;
     if (!encode_wrapper_result(mt, g.context, rt, body, v.receiver + "." + mn, nullptr)) return;
     const std::string& t = v.row.type;
@@ -80,10 +79,6 @@ void emit_constructor(BridgeGeneration& g, const ValueMember& v) {
                " held_object; held_object.items.insert_last(" + x + "); return __zoq_api_hput_" + v.index +
                "(held_object); }",
            "hconstruct", v.entry(d0));
-}
-
-bool is_operator_name(const std::string& name) {
-    return name.size() > 2 && name.starts_with("op") && std::isupper(static_cast<unsigned char>(name[2]));
 }
 
 // The member call, operator or property access; empty when there is none.

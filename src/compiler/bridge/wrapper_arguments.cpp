@@ -1,5 +1,6 @@
 #include "bridge/wrapper_arguments.h"
 
+#include "bridge/bridge_names.h"
 #include "registry/api_declaration.h"
 
 namespace ZOQ::Compiler {
@@ -10,7 +11,7 @@ namespace {
 // const, output reference or handle.
 std::string output_array_type(const std::string& type) {
     std::string d(trim_blanks(type));
-    if (d.size() >= 6 && d.starts_with("const ")) d = trim_blanks(std::string_view(d).substr(6));
+    strip_const_prefix(d);
     for (std::string_view suffix : {"&inout", "& inout", "&out", "& out"})
         if (strip_suffix(d, suffix)) break;
     strip_suffix(d, "@+");
@@ -148,7 +149,7 @@ bool encode_wrapper_result(std::string result_spelling, const BridgeTypeContext&
         return true;
     }
     std::string local = r;
-    if (local.size() >= 6 && local.starts_with("const ")) local = trim_blanks(std::string_view(local).substr(6));
+    strip_const_prefix(local);
     strip_suffix(local, "&");
     if (strip_suffix(local, "@+")) local += "@";
     std::string converted;
