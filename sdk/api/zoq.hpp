@@ -829,6 +829,7 @@ public:
             (measured &&
              !ZOQ_NativeExecution::reserve_frame(caller_, *profile, state.call_line, state.call_column, frame))) {
             source_ = false;
+            state.innermost = record.caller; // the call that does not fit is the caller's
             zoq_raise("Stack overflow");
         }
         if (source_) state.depth++;

@@ -1,0 +1,52 @@
+#!/bin/bash
+# One stack fixture: check.sh PROGRAM WORK_DIR ZOQ
+# The program's "// zoq: OPTIONS" line gives the build options. With
+# PROGRAM.error beside it the build must fail with exactly those ERROR lines;
+# otherwise it is built with "zoq -c" for Linux and Windows, run (Windows under
+# wine64) and compared with PROGRAM.out and PROGRAM.status.
+set -u
+program=$1 tool=$3
+name=$(basename "$program" .zoq)
+folder=$(cd "$(dirname "$program")" && pwd -P)
+mkdir -p "$2" && work=$(cd "$2" && pwd -P)/$name
+shared_tmp=$(dirname "$work")/tmp # one compiler cache for every fixture
+rm -rf "$work" && mkdir -p "$work" "$shared_tmp" || exit 1
+read -r -a options <<< "$(sed -n 's|^// zoq: ||p' "$program" | head -1)"
+cp "$program" "$work/$name.zoq" && cd "$work" || exit 1
+
+fail() {
+    echo "FAIL: $name: $*" >&2
+    exit 1
+}
+
+# build TARGET: the build's log in build.log, its status returned
+build() {
+    TMPDIR=$shared_tmp "$tool" -c -Q -p "$1" -s build.linux_bundle=0 -s build.windows_bundle=0 "${options[@]}" \
+        "$name.zoq" > build.log 2>&1
+}
+
+if [ -f "$folder/$name.error" ]; then
+    build linux && fail "the build succeeded"
+    tr -d '\r' < build.log | grep '^ERROR: ' > errors
+    diff -u "$folder/$name.error" errors >&2 || fail "the build's errors differ"
+    exit 0
+fi
+expected_status=$(cat "$folder/$name.status") || exit 1
+wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null)
+for target in linux windows; do
+    build "$target" || { cat build.log >&2; fail "$target: the build failed"; }
+    if [ "$target" = linux ]; then
+        ./"$name" > stdout 2> stderr
+        status=$?
+    else
+        [ -n "$wine" ] || { echo "SKIPPED: $name: wine64 is missing"; exit 77; }
+        WINEPREFIX=$(dirname "$work")/wineprefix WINEDEBUG=-all "$wine" ./"$name.exe" > stdout.crlf 2> stderr
+        status=$?
+        tr -d '\r' < stdout.crlf > stdout
+    fi
+    diff -u "$folder/$name.out" stdout >&2 || fail "$target: standard output differs"
+    [ "$status" = "$expected_status" ] || fail "$target: exit status $status, expected $expected_status"
+    if [ -f "$folder/$name.stderr" ]; then
+        tr -d '\r' < stderr | diff -u "$folder/$name.stderr" - >&2 || fail "$target: standard error differs"
+    fi
+done
