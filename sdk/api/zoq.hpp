@@ -615,10 +615,55 @@ std::wstring zoq_utf8_to_utf16(const char* text);
 // ---------------------------------------------------------------------------------------------
 // Execution: function scopes (call frames), nested entries, statement ticks
 
+// Statement ticks count against the statement budget where the script-module
+// layer (ZOQ_DYNAMIC_SCRIPTING) or ZOQ_STATEMENT_BUDGET enables them.
+#if defined(ZOQ_DYNAMIC_SCRIPTING) || defined(ZOQ_STATEMENT_BUDGET)
+#define ZOQ_NATIVE_STATEMENT_TICK(frame, line, column) (::ZOQ_StatementBudget::tick())
+#else
 #define ZOQ_NATIVE_STATEMENT_TICK(frame, line, column) ((void)0)
+#endif
 
 namespace ZOQ_StatementBudget {
+
+// Thrown when the budget trips; script try blocks let it pass.
 struct suspended {};
+
+struct budget {
+    int64 limit = 0; // statements allowed; 0: no limit
+    int64 count = 0;
+};
+
+inline constinit thread_local budget current{};
+
+// Limits the statements that script code runs on this thread while it lives;
+// the budget around it is restored afterwards.
+class limit {
+public:
+    explicit limit(int64 statements) : saved_(current) { current = {statements < 0 ? 0 : statements, 0}; }
+    limit(const limit&) = delete;
+    ~limit() { current = saved_; }
+
+private:
+    budget saved_;
+};
+
+// Counts one statement: `limit` statements run and the next one suspends.
+inline void tick() {
+    if (current.limit > 0 && current.count++ >= current.limit) throw suspended{};
+}
+
+// Runs the body under a budget of `statements`; false when it was suspended.
+template <class Body>
+bool run(int64 statements, Body&& body) {
+    limit scope(statements);
+    try {
+        body();
+    } catch (const suspended&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace ZOQ_StatementBudget
 
 namespace ZOQ_NativeExecution {
