@@ -134,6 +134,7 @@ std::string api_configuration_text() {
     member_rows(out, api_value_members(), spaces, true);
     member_rows(out, api_object_members(), spaces, false);
     for (const ApiFunction& function : *qualified_global_function_table()) {
+        if (function.variadic) continue; // the print family: the add-ons' own forms
         const auto [space, name] = split_name(function.name);
         out.entry(space, "func " + quoted(declaration(function, name)));
     }
