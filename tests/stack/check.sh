@@ -2,8 +2,9 @@
 # One stack fixture: check.sh PROGRAM WORK_DIR ZOQ
 # The program's "// zoq: OPTIONS" line gives the build options. With
 # PROGRAM.error beside it the build must fail with exactly those ERROR lines;
-# otherwise it is built with "zoq -c" for Linux and Windows, run (Windows under
-# wine64) and compared with PROGRAM.out and PROGRAM.status.
+# otherwise it is built with "zoq -c" for Linux and Windows and with "zoq -C"
+# for Linux, run (Windows under wine64) and compared with PROGRAM.out,
+# PROGRAM.status and, where it exists, PROGRAM.stderr.
 set -u
 program=$1 tool=$3
 name=$(basename "$program" .zoq)
@@ -19,10 +20,10 @@ fail() {
     exit 1
 }
 
-# build TARGET: the build's log in build.log, its status returned
+# build TARGET [FLAG]: the build's log in build.log, its status returned
 build() {
-    TMPDIR=$shared_tmp "$tool" -c -Q -p "$1" -s build.linux_bundle=0 -s build.windows_bundle=0 "${options[@]}" \
-        "$name.zoq" > build.log 2>&1
+    TMPDIR=$shared_tmp "$tool" "${2:--c}" -Q -p "$1" -s build.linux_bundle=0 -s build.windows_bundle=0 \
+        "${options[@]}" "$name.zoq" > build.log 2>&1
 }
 
 if [ -f "$folder/$name.error" ]; then
@@ -33,8 +34,9 @@ if [ -f "$folder/$name.error" ]; then
 fi
 expected_status=$(cat "$folder/$name.status") || exit 1
 wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null)
-for target in linux windows; do
-    build "$target" || { cat build.log >&2; fail "$target: the build failed"; }
+for run in linux:-c linux:-C windows:-c; do
+    target=${run%%:*}
+    build "$target" "${run#*:}" || { cat build.log >&2; fail "$run: the build failed"; }
     if [ "$target" = linux ]; then
         ./"$name" > stdout 2> stderr
         status=$?
@@ -44,9 +46,9 @@ for target in linux windows; do
         status=$?
         tr -d '\r' < stdout.crlf > stdout
     fi
-    diff -u "$folder/$name.out" stdout >&2 || fail "$target: standard output differs"
-    [ "$status" = "$expected_status" ] || fail "$target: exit status $status, expected $expected_status"
+    diff -u "$folder/$name.out" stdout >&2 || fail "$run: standard output differs"
+    [ "$status" = "$expected_status" ] || fail "$run: exit status $status, expected $expected_status"
     if [ -f "$folder/$name.stderr" ]; then
-        tr -d '\r' < stderr | diff -u "$folder/$name.stderr" - >&2 || fail "$target: standard error differs"
+        tr -d '\r' < stderr | diff -u "$folder/$name.stderr" - >&2 || fail "$run: standard error differs"
     fi
 done
