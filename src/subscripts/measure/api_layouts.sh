@@ -4,10 +4,16 @@
 #   api_layouts.sh ZOQ SOURCE_DIR BINDINGS_DIR RUNTIME_DIR PROGRAM OUT_DIR
 # OUT_DIR/api_layouts_linux.txt and api_layouts_windows.txt hold their lines;
 # api_layouts.txt, the measurement's profile, is the Windows one, or the Linux
-# one when wine64 is missing.
+# one when wine64 is missing. The work folder (toolchain, wine prefix) goes.
 set -eu
 zoq=$1 source=$2 bindings=$3 runtime=$4 program=$5 out=$6
-mkdir -p "$out/layouts"
+rm -rf "$out/layouts" && mkdir -p "$out/layouts"
+clean() {
+    server=$(command -v wineserver || ls /usr/lib/wine/wineserver64 2>/dev/null || true)
+    [ -z "$server" ] || WINEPREFIX=$out/layouts/wineprefix "$server" -k 2> /dev/null || true
+    rm -rf "$out/layouts"
+}
+trap clean EXIT
 export TMPDIR=$out/layouts
 flags=(-std=c++20 -fwrapv -DZOQ_STATIC_RUNTIME -I"$source/sdk" -I"$source/sdk/api" -I"$bindings/api"
        -I"$source/sdk/native/crypto")
