@@ -2,6 +2,7 @@
 
 #include "registry/api_member_metadata.h"
 #include "registry/api_rows.h"
+#include "registry/api_string_methods.h"
 #include "registry/api_type_kinds.h"
 
 #include <map>
@@ -131,6 +132,8 @@ std::string api_configuration_text() {
         const auto [space, name] = split_name(funcdef.name);
         out.entry(space, "funcdef " + quoted(declaration(funcdef, name)));
     }
+    for (const ApiStringMethod& method : api_string_methods())
+        out.entry("", "objmthd \"string\" " + quoted(method.declaration));
     member_rows(out, api_value_members(), spaces, true);
     member_rows(out, api_object_members(), spaces, false);
     for (const ApiFunction& function : *qualified_global_function_table()) {
