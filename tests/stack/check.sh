@@ -1,6 +1,7 @@
 #!/bin/bash
 # One stack fixture: check.sh PROGRAM WORK_DIR ZOQ
-# The program's "// zoq: OPTIONS" line gives the build options. With
+# The program's "// zoq: OPTIONS" line gives the build options (without one,
+# the environment's ZOQ_STACK_OPTIONS: programs of the conformance corpus). With
 # PROGRAM.error beside it the build must fail with exactly those ERROR lines;
 # otherwise it is built with "zoq -c" for Linux and Windows and with "zoq -C"
 # for Linux, run (Windows under wine64) and compared with PROGRAM.out,
@@ -12,7 +13,8 @@ folder=$(cd "$(dirname "$program")" && pwd -P)
 mkdir -p "$2" && work=$(cd "$2" && pwd -P)/$name
 shared_tmp=$(dirname "$work")/tmp # one compiler cache for every fixture
 rm -rf "$work" && mkdir -p "$work" "$shared_tmp" || exit 1
-read -r -a options <<< "$(sed -n 's|^// zoq: ||p' "$program" | head -1)"
+line=$(sed -n 's|^// zoq: ||p' "$program" | head -1)
+read -r -a options <<< "${line:-${ZOQ_STACK_OPTIONS:-}}"
 cp "$program" "$work/$name.zoq" && cd "$work" || exit 1
 
 fail() {
