@@ -1899,13 +1899,21 @@ inline zoq_handle<zoq_array<string>> string::split(const string& delimiter, bool
     return parts;
 }
 
-inline string join(const zoq_array<string>& parts, const string& delimiter) {
+// The elements from start, count of them (-1: all the rest), between delimiters.
+inline string join(const zoq_array<string>& parts, const string& delimiter, int start = 0, int count = -1) {
+    const int64_t size = parts.length();
+    if (start < 0 || start >= size || count == 0 || count < -1) return string();
+    const int64_t end = count == -1 ? size : std::min<int64_t>(int64_t(start) + count, size);
     std::string result;
-    for (uint i = 0; i < parts.length(); i++) {
-        if (i) result += delimiter.str();
-        result += parts[i].str();
+    for (int64_t i = start; i < end; i++) {
+        if (i > start) result += delimiter.str();
+        result += parts[uint(i)].str();
     }
     return result;
+}
+inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0,
+                   int count = -1) {
+    return join(zoq_deref(parts), delimiter, start, count);
 }
 
 template <class T>
