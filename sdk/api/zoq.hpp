@@ -931,6 +931,9 @@ public:
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
+    // An object held by value hands out a handle to itself.
+    template <class U, bool W>
+    requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
     zoq_handle& operator=(std::nullptr_t) {
         object_.reset();
         return *this;
@@ -1164,6 +1167,11 @@ auto zoq_field_value(T&& x) -> decltype(auto) {
 
 template <class T>
 zoq_handle<T> zoq_handle_of(const zoq_handle<T>& handle) {
+    return handle;
+}
+// "@h = x" rebinds the handle variable itself.
+template <class T>
+zoq_handle<T>& zoq_handle_of(zoq_handle<T>& handle) {
     return handle;
 }
 template <class T, bool W>

@@ -142,7 +142,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* cast = dynamic_cast<const CastExpr*>(&node)) {
         record.kind = ir_cast;
         record.text = cast->target_script.empty() ? cast->target_type : cast->target_script;
-        record.type_text = cast->target_type;
+        record.type_text = cast->cpp_type_text.empty() ? cast->target_type : cast->cpp_type_text;
         lower_into(record.operands, cast->operand.get(), model);
     } else if (const auto* postfix = dynamic_cast<const PostfixExpr*>(&node)) {
         record.kind = ir_postfix;
