@@ -1107,6 +1107,17 @@ public:
         return *object_;
     }
     operator T&() const { return value(); }
+    // Like a handle: the object's implicit conversion and its call operator.
+    template <class U>
+    requires(requires { typename T::zoq_script_conversion_type; } &&
+             std::is_same_v<U, typename T::zoq_script_conversion_type>)
+    operator U() const {
+        return static_cast<U>(value());
+    }
+    template <class... Args>
+    decltype(auto) operator()(Args&&... args) const {
+        return value()(std::forward<Args>(args)...);
+    }
     T* operator->() const { return &value(); }
     T& operator*() const { return value(); }
     const std::shared_ptr<T>& shared() const { return object_; }
