@@ -1930,8 +1930,7 @@ inline string join(const zoq_array<string>& parts, const string& delimiter, int 
     }
     return result;
 }
-inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0,
-                   int count = -1) {
+inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0, int count = -1) {
     return join(zoq_deref(parts), delimiter, start, count);
 }
 
