@@ -1180,7 +1180,7 @@ template <class T>
 zoq_handle<T> zoq_handle_of(const zoq_handle<T>& handle) {
     return handle;
 }
-// "@h = x" rebinds the handle variable itself.
+// "@h = ..." rebinds the handle variable itself.
 template <class T>
 zoq_handle<T>& zoq_handle_of(zoq_handle<T>& handle) {
     return handle;

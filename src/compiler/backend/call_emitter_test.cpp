@@ -174,9 +174,11 @@ TEST(CallEmitter, TextsFromTheAnalysis) {
     const std::pair<const char*, std::string> cases[] = {
         {"g(b: 2, a: 1)", "::g(1, 2)"},
         {"h(1)", "::h(1, 7)"},
-        // Evaluated last to first; a value read is copied when it is evaluated, an &out keeps its variable.
+        // Evaluated last to first; a value read is copied when it is evaluated, a local passed to an
+        // input reference and an &out keep their variable.
         {"g(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), int(x)}" + bound + "::g" + forwarded},
         {"o(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), x}" + bound + "::o" + forwarded},
+        {"n(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), x}" + bound + "::n" + forwarded},
         {"throw(\"no\")", "::zoq_throw(string(\"no\", sizeof(\"no\") - 1))"},
         {"abs(d)", "::zoq_math::abs(double(d))"},
         {"@k = K(4)", "(zoq_handle_of(k) = zoq_make_handle<::K>(4))"},
@@ -184,6 +186,7 @@ TEST(CallEmitter, TextsFromTheAnalysis) {
     };
     std::string script = "class K { K() {} K(int v) {} }\nclass D : K { D() { super(3); } }\nint r() { return 1; }\n"
                          "void g(int a, int b) {}\nvoid h(int a, int b = 7) {}\nvoid o(int &out a, int b) {}\n"
+                         "void n(const int &in a, int b) {}\n"
                          "void f() {\n int x = 0; double d = 1; K@ k;\n";
     for (const auto& [statement, text] : cases) script += std::string(" ") + statement + ";\n";
     const IndexedScript indexed = index_script(script + "}");

@@ -208,24 +208,31 @@ bool is_ordered_argument(const CallExpr& call, const std::vector<int64_t>& bindi
     return false;
 }
 
+// A local variable or parameter, which an input reference receives as it is.
+bool is_local_name(const Expr* argument, const ExprResult& value) {
+    return dynamic_cast<const IdentifierExpr*>(argument) &&
+           (value.kind == symbol_local || value.kind == symbol_parameter);
+}
+
 // An ordered argument is evaluated in a step of its own, before the call: a
-// primitive value read there is copied at once, so that a later step cannot
-// change it before the call sees it. Output references keep the variable.
+// primitive value read there is copied at once (by value, or for an input
+// reference unless it names a local), so that a later step cannot change it
+// before the call sees it. Output references keep the variable.
 void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
     CallExpr& call = site.call;
     if (!call.ordered_arguments) return;
     for (size_t a = 0; a < call.arguments.size() && a < site.arguments.size(); ++a) {
-        const SemanticType& type = site.arguments[a].type;
-        if (!site.arguments[a].has_type || type.is_handle || type.is_array || !is_primitive_type_name(type.name) ||
-            !call.argument_wrappers[a].empty() || !is_ordered_argument(call, binding, a))
+        const ExprResult& value = site.arguments[a];
+        if (!value.has_type || value.type.is_handle || value.type.is_array ||
+            !is_primitive_type_name(value.type.name) || !call.argument_wrappers[a].empty() ||
+            !is_ordered_argument(call, binding, a))
             continue;
         const auto bound = std::find(binding.begin(), binding.end(), static_cast<int64_t>(a));
         const size_t j = size_t(bound - binding.begin());
-        if (j < function.parameters.size()) {
-            const int32_t reference = function.parameters[j].type.reference;
-            if (reference == reference_out || reference == reference_inout) continue;
-        }
-        call.argument_wrappers[a] = type.name;
+        const int32_t reference = j < function.parameters.size() ? function.parameters[j].type.reference : reference_in;
+        if (reference == reference_out || reference == reference_inout) continue;
+        if (reference == reference_in && is_local_name(call.arguments[a].get(), value)) continue;
+        call.argument_wrappers[a] = value.type.name;
     }
 }
 
