@@ -224,8 +224,8 @@ void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std
     for (size_t a = 0; a < call.arguments.size() && a < site.arguments.size(); ++a) {
         const ExprResult& value = site.arguments[a];
         if (!value.has_type || value.type.is_handle || value.type.is_array ||
-            !is_primitive_type_name(value.type.name) || !call.argument_wrappers[a].empty() ||
-            !is_ordered_argument(call, binding, a))
+            !is_primitive_type_name(value.type.name) || value.type.name == "void" ||
+            !call.argument_wrappers[a].empty() || !is_ordered_argument(call, binding, a))
             continue;
         const auto bound = std::find(binding.begin(), binding.end(), static_cast<int64_t>(a));
         const size_t j = size_t(bound - binding.begin());
