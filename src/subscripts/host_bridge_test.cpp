@@ -611,6 +611,23 @@ TEST(HostBridge, StringFieldsOfProxiesAreTheProgramsStrings) {
         })"),
               "Ann 3 Zed hi Zed ed 2");
     EXPECT_EQ(std::string(hero_npc.name.bytes.begin(), hero_npc.name.bytes.end()), "Zed");
+    // Copies that the engine makes for containers read and write the program's string.
+    EXPECT_EQ(run(R"(
+        external shared class npc;
+        external shared npc@ hero();
+        string run() {
+            npc@ a = hero();
+            dictionary d;
+            d.set('n', a.name);
+            any x(a.name);
+            string kept;
+            x.retrieve(kept);
+            d.set('m', 'Moe');
+            d.get('m', a.name);
+            return string(d['n']) + ' ' + kept + ' ' + a.name;
+        })"),
+              "Zed Zed Moe");
+    EXPECT_EQ(std::string(hero_npc.name.bytes.begin(), hero_npc.name.bytes.end()), "Moe");
 }
 
 TEST(HostBridge, ProgramArraysStayInProgramStorage) {

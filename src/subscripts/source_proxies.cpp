@@ -515,6 +515,61 @@ int hook_system_call(void* context_pointer, int function_id, int* pop_words) {
     return 1;
 }
 
+// Whether the function is the string type's copy constructor or its assignment.
+bool string_copy_behaviour(asIScriptEngine* engine, int function_id, bool& construct) {
+    asITypeInfo* string_type = engine->GetTypeInfoById(engine->GetStringFactoryReturnTypeId());
+    asIScriptFunction* assignment = string_type->GetMethodByDecl("string& opAssign(const string&in)");
+    construct = false;
+    if (assignment && assignment->GetId() == function_id) return true;
+    for (asUINT i = 0; i < string_type->GetBehaviourCount(); i++) {
+        asEBehaviours behaviour{};
+        asIScriptFunction* function = string_type->GetBehaviourByIndex(i, &behaviour);
+        int type_id = 0;
+        if (behaviour == asBEHAVE_CONSTRUCT && function && function->GetId() == function_id &&
+            function->GetParamCount() == 1 && function->GetParam(0, &type_id) >= 0 &&
+            type_id == engine->GetStringFactoryReturnTypeId())
+            return construct = true;
+    }
+    return false;
+}
+
+// Copies into or out of native source strings that the engine makes itself
+// (values kept by dictionaries, anys and the like).
+int copy_native_string(asIScriptEngine* engine, void* destination, void* source, int function_id) {
+    NativeStringLease target;
+    const bool native_target = route_native_string(destination, true, target);
+    std::string text;
+    const bool native_source = read_native_string(source, text);
+    if (!native_target && !native_source) return 0;
+    bool construct = false;
+    if (!string_copy_behaviour(engine, function_id, construct))
+        throw std::runtime_error("native source string copy transport is unavailable");
+    if (!native_source) text = *static_cast<const std::string*>(source);
+    if (native_target) {
+        const script_value value{value_string, 0, 0, 0, text.data(), unsigned(text.size()), nullptr};
+        script_value reply{};
+        if (target.token == nullptr || target.contract->string_operation(target.token, "opAssign", &value, 1, &reply) < 0)
+            throw std::runtime_error("native source string assignment failed");
+    } else if (construct) {
+        new (destination) std::string(std::move(text));
+    } else {
+        *static_cast<std::string*>(destination) = std::move(text);
+    }
+    return 1;
+}
+
+int hook_object_copy(void* engine, void* destination, void* source, int function_id) {
+    if (string_field_count().load() == 0) return 0;
+    try {
+        return copy_native_string(static_cast<asIScriptEngine*>(engine), destination, source, function_id);
+    } catch (const std::exception& error) {
+        raise_on(asGetActiveContext(), error.what());
+    } catch (...) {
+        raise_on(asGetActiveContext(), "native source string copy failed");
+    }
+    return 1;
+}
+
 void refuse_method(asIScriptGeneric*) {
     raise_on(asGetActiveContext(), "native source-object method dispatch is unavailable");
 }
@@ -563,7 +618,7 @@ int hook_script_destructor(void*, void* object) {
 }
 
 const zoq_scripting_native_reference_observer reference_observer = {
-    hook_system_call, nullptr, hook_property_address, hook_script_call, hook_script_destructor, nullptr};
+    hook_system_call, hook_object_copy, hook_property_address, hook_script_call, hook_script_destructor, nullptr};
 
 } // namespace
 
