@@ -573,6 +573,7 @@ std::string call_text(script_module_handle* module, const char* declaration) {
 
 TEST(HostBridge, RemovingTheContractGivesTheLeasesBack) {
     bind();
+    hero_npc.hp = 10;
     script_module_handle* module = zoq_scripting_module_get("keeper", 2);
     zoq_scripting_module_set_access_mask(module, 0xFFFFFFFF);
     zoq_scripting_module_add_section(module, "keeper", R"(
@@ -632,6 +633,7 @@ TEST(HostBridge, StringFieldsOfProxiesAreTheProgramsStrings) {
 
 TEST(HostBridge, ProgramArraysStayInProgramStorage) {
     bind();
+    tokens_given = tokens_released = 0;
     EXPECT_EQ(run(R"(
         external shared int[]@ scores();
         string run() {
