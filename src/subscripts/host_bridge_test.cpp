@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ struct Npc {
     ProgramString name;
 };
 Npc hero_npc{10, 1.5f, {{'A', 'n', 'n'}}};
-std::vector<Npc*> made_npcs;
+std::vector<std::unique_ptr<Npc>> made_npcs;
 struct Lease {
     Npc* npc;
 };
@@ -300,8 +301,8 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         return nullptr;
     }
     case 22:
-        made_npcs.push_back(new Npc{int(a[0].value.signed_value), 0.5f, {}});
-        set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(made_npcs.back()))));
+        made_npcs.push_back(std::make_unique<Npc>(Npc{int(a[0].value.signed_value), 0.5f, {}}));
+        set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(made_npcs.back().get()))));
         return nullptr;
     case 23:
         result->kind = value_native_object;
