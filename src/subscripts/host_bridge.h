@@ -121,6 +121,18 @@ std::string encode_array_text(asIScriptEngine* engine, const CScriptArray* array
 // A new array of the type, or null; throws on a malformed text.
 CScriptArray* decode_array_text(asITypeInfo* type, const char* text, size_t length);
 bool array_transportable_as_text(asIScriptEngine* engine, int type_id);
+// "dictionary" and "any": the types the program holds as module objects.
+bool is_module_object_type(asITypeInfo* type);
+bool is_array_type(asITypeInfo* type);
+// Writes a record that the compiled program gave back into a script slot of
+// the type (an output argument, a returned value, an observed handle field);
+// failures raise on the active context.
+bool store_returned_value(asIScriptEngine* engine, int type_id, void* address, const script_value& record);
+// A module object of the record (kind 15 or 16, the latter freed in every
+// case) into a slot of its type; without an object the slot is cleared only
+// when null is allowed.
+bool store_module_object(asIScriptEngine* engine, int type_id, void* slot, const script_value& record,
+                         bool null_allowed);
 
 // The position of the engine's stack handed to the execution observer while
 // the compiled program runs for a script call.

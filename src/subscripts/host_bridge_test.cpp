@@ -47,6 +47,7 @@ const char* const declarations =
     "//@zoq-api 26 4294967295 \tvoid keep_texts(const int[]@ a, const int[]@ b, const uint64[]@ c, const string[]@ d)\n"
     "//@zoq-api 27 4294967295 \tfloat[]@ bad_floats()\n"
     "//@zoq-update 28 4294967295 string\tstring& shout()\n"
+    "//@zoq-api 31 4294967295 \tvoid poke()\n"
     "//@zoq-source-method 21 npc\tint heal(int)\n"
     "//@zoq-source-factory 22 npc\tnpc@ npc(int)\n"
     "//@zoq-section main\n"
@@ -58,6 +59,12 @@ const char* const declarations =
     "                   int secret() { return -2; } ~npc() { destructor_ran(); } }\n"
     "shared int[]@ scores() { int[]@ r; __zoq_host_call_result(25, @r); return r; }\n"
     "shared npc@ hero() { npc@ r; __zoq_host_call_result(23, @r); return r; }\n"
+    "//@zoq-section crews\n"
+    "shared class badge { int level; }\n"
+    "shared class crew { npc@ lead; badge rank; vec2 spot; dictionary tags; int[]@ marks; dictionary@ notes; }\n"
+    "shared class odd { int hp; grid<int> cells; }\n"
+    "shared crew@ the_crew() { crew@ r; __zoq_host_call_result(29, @r); return r; }\n"
+    "shared odd@ an_odd() { odd@ r; __zoq_host_call_result(30, @r); return r; }\n"
     "//@zoq-section zoq.import.0\n"
     "import int imported_one() from \"elsewhere\";\n";
 
@@ -75,12 +82,42 @@ struct Npc {
 };
 Npc hero_npc{10, 1.5f, {{'A', 'n', 'n'}}};
 std::vector<std::unique_ptr<Npc>> made_npcs;
+struct Badge {
+    int level;
+};
+// Fields of every kind a proxy property can stand for.
+struct Crew {
+    Npc* lead;
+    Badge rank;
+    float spot[2];
+    module_object_record* tags;
+    std::vector<int> marks;
+    module_object_record* notes;
+};
+Crew the_crew{&hero_npc, {4}, {1.5f, 2.5f}, nullptr, {5, 6}, nullptr};
+// The declared type is the descriptor.
 struct Lease {
-    Npc* npc;
+    const char* descriptor;
+    void* object;
 };
 int live_leases = 0;
 int destructor_runs = 0;
 const char npc_descriptor[] = "npc";
+const char badge_descriptor[] = "badge";
+const char crew_descriptor[] = "crew";
+const char odd_descriptor[] = "odd";
+
+// Handle observations the program keeps.
+struct Observer {
+    const void* field;
+    void (*changed)(void*, bool);
+    void* context;
+    void (*retain)(void*);
+    void (*release)(void*);
+};
+std::vector<Observer> observers;
+int unobserved = 0;
+int poked_lead_hp = 0;
 
 // A program-owned int[] and the array tokens handed out for it.
 std::vector<int> scores{3, 1, 2};
@@ -116,7 +153,9 @@ int string_operation(const void* token, const char* operation, const void* argum
     return 0;
 }
 
-int scores_operation(const void*, const char* operation, const void* arguments, unsigned, void* output) {
+// Array tokens are the program's std::vector<int>.
+int scores_operation(const void* token, const char* operation, const void* arguments, unsigned, void* output) {
+    auto& scores = *static_cast<std::vector<int>*>(const_cast<void*>(token));
     const auto* a = static_cast<const script_value*>(arguments);
     auto* reply = static_cast<script_value*>(output);
     const std::string name = operation;
@@ -124,7 +163,7 @@ int scores_operation(const void*, const char* operation, const void* arguments, 
     if (name == "kind")
         *reply = {value_int32, 0, 4, 0, nullptr, 0, nullptr};
     else if (name == "identity")
-        reply->unsigned_value = 77;
+        reply->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&scores));
     else if (name == "size")
         reply->unsigned_value = scores.size();
     else if (name == "address")
@@ -146,9 +185,9 @@ int scores_operation(const void*, const char* operation, const void* arguments, 
     return 0;
 }
 
-Lease* new_lease(Npc* npc) {
+Lease* new_lease(const char* descriptor, void* object) {
     live_leases++;
-    return new Lease{npc};
+    return new Lease{descriptor, object};
 }
 
 // The program's side: players by id, bags as texts, sounds by id.
@@ -302,7 +341,7 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
     }
     case 22:
         made_npcs.push_back(std::make_unique<Npc>(Npc{int(a[0].value.signed_value), 0.5f, {}}));
-        set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(made_npcs.back().get()))));
+        set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, made_npcs.back().get()))));
         return nullptr;
     case 23:
         result->kind = value_native_object;
@@ -332,6 +371,27 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
     case 24:
         destructor_runs++;
         return nullptr;
+    case 29:
+    case 30:
+        result->kind = value_native_object;
+        result->signed_value = 1;
+        result->unsigned_value =
+            uint64_t(reinterpret_cast<uintptr_t>(function == 29 ? static_cast<void*>(&the_crew) : &hero_npc));
+        result->data = function == 29 ? crew_descriptor : odd_descriptor;
+        result->type = result->data;
+        return nullptr;
+    case 31:
+        // The program drops the crew's lead and tells its observers.
+        poked_lead_hp = the_crew.lead ? the_crew.lead->hp : -1;
+        the_crew.lead = nullptr;
+        for (const Observer& observer : std::vector<Observer>(observers)) {
+            if (observer.field != &the_crew.lead) continue;
+            observer.retain(observer.context);
+            observer.changed(observer.context, true);
+            observer.changed(observer.context, false);
+            observer.release(observer.context);
+        }
+        return nullptr;
     case 99:
         program.released.push_back(a[0].value.unsigned_value);
         return nullptr;
@@ -341,13 +401,16 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
     (void)count;
 }
 
-Npc* npc_of(const void* lease) { return static_cast<const Lease*>(lease)->npc; }
+const Lease& lease_of(const void* lease) { return *static_cast<const Lease*>(lease); }
+Npc* npc_of(const void* lease) { return static_cast<Npc*>(lease_of(lease).object); }
+Crew* crew_of(const void* lease) { return static_cast<Crew*>(lease_of(lease).object); }
+bool is(const void* lease, const char* descriptor) { return lease_of(lease).descriptor == descriptor; }
 
 const zoq_scripting_source_access source_access = {
     168,
     14,
-    [](const void*, void* object, void** lease) {
-        *lease = new_lease(static_cast<Npc*>(object));
+    [](const void* descriptor, void* object, void** lease) {
+        *lease = new_lease(static_cast<const char*>(descriptor), object);
         return 0;
     },
     [](void* lease) {
@@ -356,16 +419,23 @@ const zoq_scripting_source_access source_access = {
         return 0;
     },
     [](const void* lease, zoq_scripting_source_description* out) {
-        *out = {"npc", "npc", npc_of(lease), 0, npc_descriptor, npc_of(lease)};
+        const Lease& l = lease_of(lease);
+        *out = {l.descriptor, l.descriptor, l.object, 0, l.descriptor, l.object};
         return 0;
     },
     [](const void* lease, const char*, int, void** out) {
-        *out = new_lease(npc_of(lease));
+        *out = new_lease(lease_of(lease).descriptor, lease_of(lease).object);
         return 0;
     },
     [](const void* lease, const char*, const char* name, int, zoq_scripting_source_field* out) {
         Npc* npc = npc_of(lease);
-        if (std::strcmp(name, "name") == 0)
+        if (is(lease, badge_descriptor) && std::strcmp(name, "level") == 0)
+            *out = {"level", "int level", &static_cast<Badge*>(lease_of(lease).object)->level, value_int32, 4, 0};
+        else if (is(lease, crew_descriptor) && std::strcmp(name, "spot") == 0)
+            *out = {"spot", "vec2 spot", crew_of(lease)->spot, value_bytes, 8, 8};
+        else if (is(lease, crew_descriptor) || is(lease, badge_descriptor))
+            return -5;
+        else if (std::strcmp(name, "name") == 0)
             *out = {"name", "string name", &npc->name, value_string, 0, 0};
         else if (std::strcmp(name, "hp") == 0)
             *out = {"hp", "int hp", &npc->hp, value_int32, 4, 0};
@@ -376,7 +446,17 @@ const zoq_scripting_source_access source_access = {
         return 0;
     },
     [](const void* lease, const char*, const char* name, int, void** token) {
-        if (std::strcmp(name, "name") != 0) return -1;
+        const std::string field = name;
+        if (is(lease, crew_descriptor)) {
+            Crew* crew = crew_of(lease);
+            *token = field == "lead"    ? static_cast<void*>(&crew->lead)
+                     : field == "tags"  ? static_cast<void*>(&crew->tags)
+                     : field == "marks" ? static_cast<void*>(&crew->marks)
+                     : field == "notes" ? static_cast<void*>(&crew->notes)
+                                        : nullptr;
+            return *token ? 0 : -1;
+        }
+        if (field != "name") return -1;
         *token = &npc_of(lease)->name;
         return 0;
     },
@@ -387,14 +467,51 @@ const zoq_scripting_source_access source_access = {
     []() -> const char* { return "unsupported"; },
     [](int, void*, int, void**) { return -1; },
     string_operation,
-    [](const void*, void**) { return -1; },
-    [](const void*, const void*) { return -1; },
-    [](const void*, void (*)(void*, bool), void*, void (*)(void*), void (*)(void*)) -> unsigned long long { return 0; },
-    [](unsigned long long) { return -1; },
+    // Handle fields: the token is the Npc* field.
+    [](const void* token, void** lease) {
+        Npc* npc = *static_cast<Npc* const*>(token);
+        *lease = npc ? new_lease(npc_descriptor, npc) : nullptr;
+        return 0;
+    },
+    [](const void* token, const void* value) {
+        const auto* record = static_cast<const script_value*>(value);
+        if (record->kind != value_native_object) return -1;
+        *static_cast<Npc**>(const_cast<void*>(token)) = reinterpret_cast<Npc*>(uintptr_t(record->unsigned_value));
+        return 0;
+    },
+    [](const void* token, void (*changed)(void*, bool), void* context, void (*retain)(void*),
+       void (*release)(void*)) -> unsigned long long {
+        observers.push_back({token, changed, context, retain, release});
+        return observers.size();
+    },
+    [](unsigned long long observation) {
+        observers.at(observation - 1).field = nullptr;
+        unobserved++;
+        return 0;
+    },
     scores_operation,
-    [](const void*, const char*, const char*, void**) { return -1; },
-    [](const void*, void*) { return -1; },
-    [](const void*, const void*) { return -1; },
+    [](const void* lease, const char*, const char* name, void** out) {
+        if (!is(lease, crew_descriptor) || std::strcmp(name, "rank") != 0) return -1;
+        *out = new_lease(badge_descriptor, &crew_of(lease)->rank);
+        return 0;
+    },
+    // Module-object fields: the token is the module_object_record* field.
+    [](const void* token, void* output) {
+        auto* record = static_cast<script_value*>(output);
+        record->kind = value_module_object;
+        record->unsigned_value =
+            uint64_t(reinterpret_cast<uintptr_t>(*static_cast<module_object_record* const*>(token)));
+        return 0;
+    },
+    [](const void* token, const void* value) {
+        const auto* record = static_cast<const script_value*>(value);
+        auto*& field = *static_cast<module_object_record**>(const_cast<void*>(token));
+        if (record->kind != value_module_object) return -1;
+        if (field) zoq_scripting_module_object_release(field);
+        field = zoq_scripting_module_object_retain(
+            reinterpret_cast<const module_object_record*>(uintptr_t(record->unsigned_value)));
+        return 0;
+    },
     [](const char*, void**) { return -1; },
     [](const char*, unsigned, void**) { return -1; },
 };
@@ -686,6 +803,60 @@ script_value text(const char* bytes) {
     record.data = bytes;
     record.size = unsigned(std::strlen(bytes));
     return record;
+}
+
+int entry_count(module_object_record* record) {
+    int entries = 0;
+    zoq_scripting_module_object_query(record, 1, nullptr, 0, count_entry, &entries);
+    return entries;
+}
+
+TEST(HostBridge, ProxyPropertiesOfEveryKindReachTheProgramsFields) {
+    bind();
+    const script_value key = text("k"), value = number(value_int32, 1);
+    the_crew.tags = zoq_scripting_module_object_create(1, &key, &value, 1);
+    hero_npc.hp = 10;
+    EXPECT_EQ(run(R"(
+        external shared class npc;
+        external shared class crew;
+        external shared class odd;
+        external shared npc@ hero();
+        external shared crew@ the_crew();
+        external shared odd@ an_odd();
+        string run() {
+            crew@ c = the_crew();
+            string r = c.lead.hp + ' ' + (c.lead is hero()) + ' ' + c.rank.level + ' ' + c.spot.x + ',' + c.spot.y + ' ';
+            c.rank.level = 7;
+            c.spot.x = 9;
+            r += int(c.tags['k']) + ' ' + c.marks.length() + ' ' + (c.notes is null) + ' ';
+            c.tags['n'] = 2;
+            c.marks.insert_last(8);
+            dictionary extra = {{'a', 1}};
+            @c.notes = extra;
+            @c.lead = npc(3);
+            r += c.lead.hp + ' ';
+            poke();
+            r += (c.lead is null) + ' ';
+            try { @c.marks = array<int>(); } catch { r += get_exception_info() + ' '; }
+            r += c.marks.length() + ' ';
+            try { an_odd(); } catch { r += get_exception_info(); }
+            return r;
+        })"),
+              "10 true 4 1.5,2.5 1 2 true 3 true rebinding an array handle of a native source-object field is not "
+              "supported 3 native source-object field references are not yet available in runtime modules");
+    EXPECT_EQ(the_crew.rank.level, 7);
+    EXPECT_EQ(the_crew.spot[0], 9.0f);
+    EXPECT_EQ(the_crew.marks, (std::vector<int>{5, 6, 8}));
+    EXPECT_EQ(entry_count(the_crew.tags), 2);
+    ASSERT_NE(the_crew.notes, nullptr);
+    EXPECT_EQ(entry_count(the_crew.notes), 1);
+    EXPECT_EQ(poked_lead_hp, 3);
+    EXPECT_EQ(the_crew.lead, nullptr);
+    zoq_scripting_garbage_collect(1);
+    EXPECT_EQ(live_leases, 0);
+    EXPECT_EQ(unobserved, 2);
+    for (module_object_record* record : {the_crew.tags, the_crew.notes}) zoq_scripting_module_object_release(record);
+    the_crew.tags = the_crew.notes = nullptr;
 }
 
 TEST(ModuleObjects, CreateQueryMutateAndCompareDictionaries) {

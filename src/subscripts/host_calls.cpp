@@ -11,6 +11,12 @@
 
 namespace zoq_subscripts {
 
+bool is_module_object_type(asITypeInfo* type) {
+    return type && (std::strcmp(type->GetName(), "dictionary") == 0 || std::strcmp(type->GetName(), "any") == 0);
+}
+
+bool is_array_type(asITypeInfo* type) { return type && std::strcmp(type->GetName(), "array") == 0; }
+
 namespace {
 
 enum Mode {
@@ -26,10 +32,6 @@ constexpr asDWORD out_reference = asTM_OUTREF;
 
 asITypeInfo* plain_type(asIScriptEngine* engine, int type_id) {
     return engine->GetTypeInfoById(type_id & type_id_strip_handle);
-}
-
-bool is_module_object_type(asITypeInfo* type) {
-    return type && (std::strcmp(type->GetName(), "dictionary") == 0 || std::strcmp(type->GetName(), "any") == 0);
 }
 
 uint64_t record_id(const script_value& record) {
@@ -117,8 +119,6 @@ void copy_returned_bytes(script_value& record, CallStorage& storage) {
     record.data = storage.copies.back().data();
 }
 
-bool is_array_type(asITypeInfo* type) { return type && std::strcmp(type->GetName(), "array") == 0; }
-
 // The native array of a kind 20 record, or null (the token is released when
 // the type is no array).
 CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& record) {
@@ -153,8 +153,28 @@ bool store_native_array(asITypeInfo* type, bool handle, void* slot, const script
     return true;
 }
 
-// Writes an output record back into the argument at address.
-bool write_output(asIScriptEngine* engine, int type_id, void* address, const script_value& record) {
+} // namespace
+
+bool store_module_object(asIScriptEngine* engine, int type_id, void* slot, const script_value& record,
+                         bool null_allowed) {
+    asITypeInfo* type = plain_type(engine, type_id);
+    const bool container = record.kind == value_module_object || record.kind == value_module_object_transfer;
+    auto* source = container ? reinterpret_cast<module_object_record*>(uintptr_t(record.unsigned_value)) : nullptr;
+    void* object = module_object_of(source);
+    bool stored = false;
+    if (object ? source->type == type : null_allowed && (container || record.unsigned_value == 0)) {
+        if (object) engine->AddRefScriptObject(object, type);
+        void*& held = *static_cast<void**>(slot);
+        void* previous = held;
+        held = object;
+        if (previous) engine->ReleaseScriptObject(previous, type);
+        stored = true;
+    }
+    if (record.kind == value_module_object_transfer) free_module_object_record(source);
+    return stored;
+}
+
+bool store_returned_value(asIScriptEngine* engine, int type_id, void* address, const script_value& record) {
     asITypeInfo* type = plain_type(engine, type_id);
     const bool handle = type_id & type_id_handle;
     if (record.kind == value_reference) return true;
@@ -190,6 +210,8 @@ bool write_output(asIScriptEngine* engine, int type_id, void* address, const scr
     record_to_value(engine, type_id, address, record);
     return true;
 }
+
+namespace {
 
 bool copy_value_object(const script_value& result, asITypeInfo* type, void* destination) {
     const uint64_t* size = value_type_size(type);
@@ -380,7 +402,7 @@ void call_declared_host_function(asIScriptGeneric* generic, Mode mode) {
         if (!(flags & out_reference) || addresses[size_t(i)] == nullptr ||
             (type && value_type_size(type) && !(type_id & type_id_handle)))
             continue;
-        written = write_output(engine, type_id, addresses[size_t(i)], storage.records[first + size_t(i)].value);
+        written = store_returned_value(engine, type_id, addresses[size_t(i)], storage.records[first + size_t(i)].value);
     }
     if (written) produce_result(generic, mode, result, storage.records[0].value);
     release_handle_arguments(generic);
@@ -471,11 +493,11 @@ void call_host_function(asIScriptGeneric* generic, bool with_result) {
         asITypeInfo* type = plain_type(engine, type_id);
         const bool skipped = !(flags & out_reference) || address == nullptr || storage.records[size_t(i)].has_fields ||
                              (type && value_type_size(type) && !(type_id & type_id_handle));
-        if (!skipped && !write_output(engine, type_id, address, storage.records[size_t(i)].value)) return;
+        if (!skipped && !store_returned_value(engine, type_id, address, storage.records[size_t(i)].value)) return;
     }
     if (with_result) {
         const int type_id = generic->GetArgTypeId(1);
-        if (void* address = generic->GetArgAddress(1)) write_output(engine, type_id, address, result);
+        if (void* address = generic->GetArgAddress(1)) store_returned_value(engine, type_id, address, result);
     }
 }
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "host_bridge.h"
+#include "script_array.h"
 #include "zoq_engine_access.h"
 
 namespace zoq_subscripts {
@@ -16,6 +18,22 @@ namespace {
 
 constexpr asPWORD proxy_user_data = 0x5A4F5150; // "ZOQP"
 
+// A handle field of a native object that a proxy property mirrors: the
+// program tells of changes, and stores of the script go to the program.
+struct HandleObservation {
+    std::atomic<int> references{1};
+    // Handles of reference and module-object types travel as values.
+    bool typed = false;
+    std::mutex lock;
+    bool alive = true;
+    asIScriptEngine* engine = nullptr;
+    void** slot = nullptr;
+    int type_id = 0;
+    const zoq_scripting_source_access* contract = nullptr;
+    void* reference = nullptr;
+    unsigned long long observation = 0;
+};
+
 struct SourceProxy {
     asIScriptObject* object = nullptr;
     const zoq_scripting_source_access* contract = nullptr;
@@ -23,7 +41,58 @@ struct SourceProxy {
     zoq_scripting_source_description description{};
     // Property byte offset to a cell holding the native address of a string field.
     std::unordered_map<int, std::unique_ptr<void*>> string_fields;
+    // By property byte offset; a null observation: the field cannot be observed.
+    std::unordered_map<int, HandleObservation*> observed_handles;
+    std::unordered_map<int, CScriptArray*> array_properties;
+    // Containers and sub-objects already put into their slots.
+    std::unordered_set<int> loaded_slots;
 };
+
+// Script-object slots of observed handles and bound arrays, which the handle
+// store hook looks up.
+struct SlotRegistry {
+    std::mutex mutex;
+    std::unordered_map<void*, HandleObservation*> observed;
+    std::unordered_map<void*, CScriptArray*> arrays;
+    std::atomic<int> count{0};
+};
+
+SlotRegistry& slot_registry() {
+    static auto* registry = new SlotRegistry;
+    return *registry;
+}
+
+// What a property of a proxy class stands for in the native object, beyond
+// primitive and enum fields.
+enum class PropertyKind {
+    unsupported,
+    shared_handle,
+    typed_handle,
+    array,
+    shared_value,
+    host_value,
+    container,
+    string
+};
+
+PropertyKind property_kind(asIScriptEngine* engine, int type_id) {
+    asITypeInfo* type = engine->GetTypeInfoById(type_id & type_id_strip_handle);
+    if (type == nullptr) return PropertyKind::unsupported;
+    const bool handle = type_id & type_id_handle;
+    const bool shared_class = (type_id & type_id_script_object) && (type->GetFlags() & asOBJ_SHARED);
+    const HostRegistries& registries = host_registries();
+    if (handle && shared_class) return PropertyKind::shared_handle;
+    if (handle && (registries.reference_types.count(type) || is_module_object_type(type)))
+        return PropertyKind::typed_handle;
+    if (is_array_type(type)) return PropertyKind::array;
+    if (handle) return PropertyKind::unsupported;
+    if (shared_class) return PropertyKind::shared_value;
+    if (registries.value_type_sizes.count(type) && (type->GetFlags() & asOBJ_VALUE) && (type->GetFlags() & asOBJ_POD))
+        return PropertyKind::host_value;
+    if (is_module_object_type(type)) return PropertyKind::container;
+    if (type_id == engine->GetStringFactoryReturnTypeId()) return PropertyKind::string;
+    return PropertyKind::unsupported;
+}
 
 std::unordered_map<asIScriptObject*, SourceProxy*>& proxy_registry() {
     static auto* registry = new std::unordered_map<asIScriptObject*, SourceProxy*>;
@@ -98,8 +167,59 @@ asITypeInfo* program_type(asIScriptEngine* engine, const char* name) {
     return module && name ? module->GetTypeInfoByName(name) : nullptr;
 }
 
+void retain_observation(void* observation) { static_cast<HandleObservation*>(observation)->references++; }
+
+void release_observation(void* pointer) {
+    auto* observation = static_cast<HandleObservation*>(pointer);
+    if (--observation->references > 0) return;
+    if (observation->reference) observation->contract->release_field(observation->reference);
+    delete observation;
+}
+
+// What a proxy's slots hold of the program: taken out under the registry
+// mutex, given back to the program after it.
+struct Attachments {
+    const zoq_scripting_source_access* contract = nullptr;
+    std::vector<HandleObservation*> observations;
+    std::vector<CScriptArray*> arrays;
+};
+
+Attachments take_attachments(SourceProxy& proxy) {
+    Attachments taken{proxy.contract, {}, {}};
+    SlotRegistry& slots = slot_registry();
+    std::lock_guard lock(slots.mutex);
+    for (const auto& [offset, observation] : proxy.observed_handles) {
+        if (observation == nullptr) continue;
+        slots.observed.erase(observation->slot);
+        slots.count--;
+        taken.observations.push_back(observation);
+    }
+    for (const auto& [offset, array] : proxy.array_properties) {
+        slots.arrays.erase(reinterpret_cast<char*>(proxy.object) + offset);
+        slots.count--;
+        taken.arrays.push_back(array);
+    }
+    proxy.observed_handles.clear();
+    proxy.array_properties.clear();
+    return taken;
+}
+
+void release_attachments(Attachments& taken) {
+    for (HandleObservation* observation : taken.observations) {
+        {
+            std::lock_guard lock(observation->lock);
+            observation->alive = false;
+        }
+        if (observation->observation) taken.contract->unobserve_handle(observation->observation);
+        observation->observation = 0;
+        release_observation(observation);
+    }
+    for (CScriptArray* array : taken.arrays) script_array_release(array);
+}
+
 void cleanup_proxy(asIScriptObject* object) {
     SourceProxy* proxy = nullptr;
+    Attachments taken;
     {
         std::lock_guard lock(native_object_mutex());
         proxy = registered_proxy(object);
@@ -107,7 +227,9 @@ void cleanup_proxy(asIScriptObject* object) {
         proxy_registry().erase(object);
         proxy_count()--;
         string_field_count() -= int(proxy->string_fields.size());
+        taken = take_attachments(*proxy);
     }
+    release_attachments(taken);
     destroy_source_proxy(proxy);
 }
 
@@ -548,7 +670,8 @@ int copy_native_string(asIScriptEngine* engine, void* destination, void* source,
     if (native_target) {
         const script_value value{value_string, 0, 0, 0, text.data(), unsigned(text.size()), nullptr};
         script_value reply{};
-        if (target.token == nullptr || target.contract->string_operation(target.token, "opAssign", &value, 1, &reply) < 0)
+        if (target.token == nullptr ||
+            target.contract->string_operation(target.token, "opAssign", &value, 1, &reply) < 0)
             throw std::runtime_error("native source string assignment failed");
     } else if (construct) {
         new (destination) std::string(std::move(text));
@@ -592,6 +715,209 @@ int hook_script_call(void* context_pointer, int function_id) {
     return 1;
 }
 
+// An owning reference of a field: writable when the program grants it.
+void* borrow_token(const SourceProxy& proxy, asITypeInfo* type, asUINT index, const char* name) {
+    const std::string owner = declaring_type_name(type, index);
+    void* token = nullptr;
+    if (proxy.contract->borrow_field(proxy.lease, owner.c_str(), name, 1, &token) == 0 && token) return token;
+    token = nullptr;
+    return proxy.contract->borrow_field(proxy.lease, owner.c_str(), name, 0, &token) == 0 ? token : nullptr;
+}
+
+// The script object held by a slot, replaced with one whose reference the slot takes over.
+void replace_slot_object(asIScriptEngine* engine, void* slot, void* object, asITypeInfo* type) {
+    void*& held = *static_cast<void**>(slot);
+    void* previous = held;
+    held = object;
+    if (previous) engine->ReleaseScriptObject(previous, type);
+}
+
+// A module-object handle value of the program in a typed slot.
+bool store_typed_handle(asIScriptEngine* engine, int type_id, void* slot, const script_value& record) {
+    if (!is_module_object_type(engine->GetTypeInfoById(type_id & type_id_strip_handle)))
+        return store_returned_value(engine, type_id, slot, record);
+    if (store_module_object(engine, type_id, slot, record, true)) return true;
+    raise_script_exception("the compiled program returned an invalid container");
+    return false;
+}
+
+// Reads the observed native handle into the script slot.
+bool update_observed_handle(HandleObservation& observation) {
+    if (observation.typed) {
+        script_value record{};
+        if (observation.contract->read_value(observation.reference, &record) != 0) return false;
+        std::lock_guard lock(observation.lock);
+        return !observation.alive ||
+               store_typed_handle(observation.engine, observation.type_id, observation.slot, record);
+    }
+    void* lease = nullptr;
+    if (observation.contract->read_handle(observation.reference, &lease) != 0) return false;
+    asIScriptObject* proxy = nullptr;
+    if (lease) {
+        zoq_scripting_source_description description{};
+        const bool described = observation.contract->describe(lease, &description) == 0;
+        const bool named = described && description.descriptor && description.object;
+        if (named)
+            proxy = acquire_source_proxy(
+                observation.engine, observation.engine->GetTypeInfoById(observation.type_id & type_id_strip_handle),
+                description.descriptor, description.object);
+        observation.contract->release(lease);
+        if (!described || (named && proxy == nullptr)) return false;
+    }
+    asIScriptObject* previous = nullptr;
+    {
+        std::lock_guard lock(observation.lock);
+        if (observation.alive) {
+            previous = static_cast<asIScriptObject*>(*observation.slot);
+            *observation.slot = proxy;
+            proxy = nullptr;
+        }
+    }
+    if (previous) previous->Release();
+    if (proxy) proxy->Release();
+    return true;
+}
+
+// The program tells of a change of the native handle; a set flag is its own business.
+void observation_changed(void* observation, bool flag) {
+    if (flag) return;
+    if (!update_observed_handle(*static_cast<HandleObservation*>(observation)))
+        raise_on(asGetActiveContext(), "native source-object handle field update failed");
+}
+
+// Mirrors a handle field of the native object in the property's slot.
+int observe_handle_property(SourceProxy& proxy, asITypeInfo* type, asUINT index, int offset, bool typed) {
+    const auto found = proxy.observed_handles.find(offset);
+    if (found != proxy.observed_handles.end()) return found->second ? 0 : -1;
+    const char* name = nullptr;
+    int type_id = 0;
+    type->GetProperty(index, &name, &type_id);
+    void* reference = borrow_token(proxy, type, index, name);
+    if (reference == nullptr) {
+        proxy.observed_handles[offset] = nullptr;
+        return -1;
+    }
+    auto* observation = new HandleObservation;
+    observation->typed = typed;
+    observation->engine = type->GetEngine();
+    observation->slot = reinterpret_cast<void**>(reinterpret_cast<char*>(proxy.object) + offset);
+    observation->type_id = type_id;
+    observation->contract = proxy.contract;
+    observation->reference = reference;
+    observation->observation = proxy.contract->observe_handle(reference, observation_changed, observation,
+                                                              retain_observation, release_observation);
+    if (!update_observed_handle(*observation)) {
+        if (observation->observation) proxy.contract->unobserve_handle(observation->observation);
+        release_observation(observation);
+        proxy.observed_handles[offset] = nullptr;
+        return -1;
+    }
+    proxy.observed_handles[offset] = observation;
+    SlotRegistry& slots = slot_registry();
+    std::lock_guard lock(slots.mutex);
+    slots.observed[observation->slot] = observation;
+    slots.count++;
+    return 0;
+}
+
+// Binds the property's slot to the program's array of the field.
+int bind_array_property(SourceProxy& proxy, asITypeInfo* type, asUINT index, int offset) {
+    if (proxy.array_properties.count(offset)) return 0;
+    const char* name = nullptr;
+    int type_id = 0;
+    type->GetProperty(index, &name, &type_id);
+    void* token = borrow_token(proxy, type, index, name);
+    CScriptArray* array = token ? make_native_array(proxy.contract, token,
+                                                    type->GetEngine()->GetTypeInfoById(type_id & type_id_strip_handle))
+                                : nullptr;
+    if (array == nullptr) return -1;
+    void* slot = reinterpret_cast<char*>(proxy.object) + offset;
+    auto*& held = *static_cast<CScriptArray**>(slot);
+    if (held) script_array_release(held);
+    held = array;
+    script_array_add_ref(array);
+    proxy.array_properties[offset] = array;
+    SlotRegistry& slots = slot_registry();
+    std::lock_guard lock(slots.mutex);
+    slots.arrays[slot] = array;
+    slots.count++;
+    return 0;
+}
+
+// A shared class held by value: the slot holds the proxy of the sub-object.
+int bind_sub_object(SourceProxy& proxy, asITypeInfo* type, asUINT index, int offset) {
+    if (proxy.loaded_slots.count(offset)) return 0;
+    const char* name = nullptr;
+    int type_id = 0;
+    type->GetProperty(index, &name, &type_id);
+    void* lease = nullptr;
+    asIScriptObject* sub_object = nullptr;
+    if (proxy.contract->object_field(proxy.lease, declaring_type_name(type, index).c_str(), name, &lease) != 0 ||
+        lease == nullptr || !proxy_from_lease(type->GetEngine(), type_id, lease, sub_object) || sub_object == nullptr)
+        return -1;
+    replace_slot_object(type->GetEngine(), reinterpret_cast<char*>(proxy.object) + offset, sub_object,
+                        sub_object->GetObjectType());
+    proxy.loaded_slots.insert(offset);
+    return 0;
+}
+
+// A dictionary or any held by value: the program's module object, loaded once.
+int load_container_property(SourceProxy& proxy, asITypeInfo* type, asUINT index, int offset) {
+    if (proxy.loaded_slots.count(offset)) return 0;
+    const char* name = nullptr;
+    int type_id = 0;
+    type->GetProperty(index, &name, &type_id);
+    void* token = borrow_token(proxy, type, index, name);
+    if (token == nullptr) return -1;
+    script_value record{};
+    const bool read = proxy.contract->read_value(token, &record) == 0;
+    proxy.contract->release_field(token);
+    if (!read ||
+        !store_module_object(type->GetEngine(), type_id, reinterpret_cast<char*>(proxy.object) + offset, record, false))
+        return -1;
+    proxy.loaded_slots.insert(offset);
+    return 0;
+}
+
+// A host value type stored in place in the native object.
+void* host_value_address(const SourceProxy& proxy, asITypeInfo* type, asUINT index) {
+    constexpr unsigned value_layout = 8;
+    const char* name = nullptr;
+    int type_id = 0;
+    type->GetProperty(index, &name, &type_id);
+    asITypeInfo* value_type = type->GetEngine()->GetTypeInfoById(type_id);
+    zoq_scripting_source_field field{};
+    if (proxy.contract->field(proxy.lease, declaring_type_name(type, index).c_str(), name, 0, &field) != 0 ||
+        field.address == nullptr || !(field.flags & value_layout) ||
+        field.size != host_registries().value_type_sizes.at(value_type))
+        return nullptr;
+    return const_cast<void*>(field.address);
+}
+
+// The address of a property that is no primitive field: 1 with the address,
+// 0 for the ordinary slot (filled from the program here), -1 for none.
+int bind_property(SourceProxy& proxy, asITypeInfo* type, asUINT index, int offset, void** address) {
+    int type_id = 0;
+    type->GetProperty(index, nullptr, &type_id);
+    switch (property_kind(type->GetEngine(), type_id)) {
+    case PropertyKind::shared_handle:
+        return observe_handle_property(proxy, type, index, offset, false);
+    case PropertyKind::typed_handle:
+        return observe_handle_property(proxy, type, index, offset, true);
+    case PropertyKind::array:
+        return bind_array_property(proxy, type, index, offset);
+    case PropertyKind::shared_value:
+        return bind_sub_object(proxy, type, index, offset);
+    case PropertyKind::container:
+        return load_container_property(proxy, type, index, offset);
+    case PropertyKind::host_value:
+        *address = host_value_address(proxy, type, index);
+        return *address ? 1 : -1;
+    default:
+        return -1;
+    }
+}
+
 int hook_property_address(void*, void* object, int offset, void** address) {
     if (proxy_count().load() == 0) return 0;
     std::lock_guard lock(native_object_mutex());
@@ -607,18 +933,82 @@ int hook_property_address(void*, void* object, int offset, void** address) {
             *address = cell->second.get();
             return 2;
         }
-        *address = native_field_address(*proxy, type, i);
-        return *address ? 1 : -1;
+        if (proxy->lease == nullptr) return -1;
+        if ((*address = native_field_address(*proxy, type, i))) return 1;
+        return bind_property(*proxy, type, i, offset, address);
     }
     return -1;
+}
+
+// The record of a handle that the script stored into an observed slot.
+bool observed_handle_record(const HandleObservation& observation, void* handle, std::deque<std::string>& texts,
+                            script_value& record) {
+    if (!observation.typed)
+        return handle_argument_record(observation.engine, observation.type_id, handle, texts, record);
+    asITypeInfo* type = observation.engine->GetTypeInfoById(observation.type_id & type_id_strip_handle);
+    record = script_value{};
+    if (is_module_object_type(type)) {
+        record.kind = value_module_object;
+        record.unsigned_value =
+            uint64_t(reinterpret_cast<uintptr_t>(handle ? make_module_object_record(handle, type) : nullptr));
+    } else {
+        record.kind = value_uint64;
+        record.unsigned_value = handle ? static_cast<ProgramReference*>(handle)->id : 0;
+    }
+    return true;
+}
+
+bool write_observed_handle(HandleObservation& observation) {
+    void* handle = nullptr;
+    {
+        std::lock_guard lock(observation.lock);
+        if (!observation.alive) return true;
+        handle = *observation.slot;
+    }
+    script_value record{};
+    std::deque<std::string> texts;
+    if (!observed_handle_record(observation, handle, texts, record)) return false;
+    const int written = observation.typed ? observation.contract->write_value(observation.reference, &record)
+                                          : observation.contract->write_handle(observation.reference, &record);
+    if (record.kind == value_module_object)
+        free_module_object_record(reinterpret_cast<module_object_record*>(uintptr_t(record.unsigned_value)));
+    return written == 0;
+}
+
+// Handle stores of the script into slots that mirror the program.
+int hook_handle_store(void*, void* address) {
+    SlotRegistry& slots = slot_registry();
+    if (slots.count.load() == 0) return 0;
+    std::unique_lock lock(slots.mutex);
+    const auto bound = slots.arrays.find(address);
+    if (bound != slots.arrays.end()) {
+        auto*& held = *static_cast<CScriptArray**>(address);
+        if (held == bound->second) return 0;
+        CScriptArray* replacement = held;
+        script_array_add_ref(bound->second);
+        held = bound->second;
+        lock.unlock();
+        if (replacement) script_array_release(replacement);
+        raise_on(asGetActiveContext(), "rebinding an array handle of a native source-object field is not supported");
+        return -1;
+    }
+    const auto observed = slots.observed.find(address);
+    if (observed == slots.observed.end()) return 0;
+    HandleObservation* observation = observed->second;
+    retain_observation(observation);
+    lock.unlock();
+    const bool written = write_observed_handle(*observation);
+    release_observation(observation);
+    return written ? 0 : -1;
 }
 
 int hook_script_destructor(void*, void* object) {
     return static_cast<asIScriptObject*>(object)->GetUserData(proxy_user_data) != nullptr;
 }
 
-const zoq_scripting_native_reference_observer reference_observer = {
-    hook_system_call, hook_object_copy, hook_property_address, hook_script_call, hook_script_destructor, nullptr};
+const zoq_scripting_native_reference_observer reference_observer = {hook_system_call,       hook_object_copy,
+                                                                    hook_property_address,  hook_script_call,
+                                                                    hook_script_destructor, hook_handle_store};
 
 } // namespace
 
@@ -654,7 +1044,12 @@ asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expe
         return nullptr;
     }
     for (asUINT i = 0; i < type->GetPropertyCount(); i++) {
-        if (native_field_address(*proxy, type, i) == nullptr && !bind_string_field(*proxy, type, i)) {
+        int type_id = 0;
+        if (native_field_address(*proxy, type, i)) continue;
+        const PropertyKind kind =
+            type->GetProperty(i, nullptr, &type_id) < 0 ? PropertyKind::unsupported : property_kind(engine, type_id);
+        if (kind == PropertyKind::unsupported ||
+            (kind == PropertyKind::string && !bind_string_field(*proxy, type, i))) {
             destroy_source_proxy(proxy);
             return nullptr;
         }
@@ -683,13 +1078,16 @@ asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expe
 
 void detach_source_proxies() {
     std::vector<std::pair<const zoq_scripting_source_access*, void*>> leases;
+    std::vector<Attachments> taken;
     {
         std::lock_guard lock(native_object_mutex());
         for (auto& [object, proxy] : proxy_registry()) {
             if (proxy->lease) leases.emplace_back(proxy->contract, proxy->lease);
             proxy->lease = nullptr;
+            taken.push_back(take_attachments(*proxy));
         }
     }
+    for (Attachments& attachments : taken) release_attachments(attachments);
     for (auto& [contract, lease] : leases) contract->release(lease);
 }
 
