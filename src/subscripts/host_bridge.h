@@ -166,6 +166,11 @@ bool store_source_handle(asIScriptEngine* engine, int type_id, void* slot, const
 // A script array bound to the elements of the program's array behind an
 // owning array token (taken over in every case), or null.
 CScriptArray* make_native_array(const zoq_scripting_source_access* contract, void* token, asITypeInfo* array_type);
+// Cells of native arrays' handle elements, which the handle store hook sends
+// through to the program.
+void enter_element_slot(void* slot, void* backing);
+void remove_element_slot(void* slot);
+bool store_element_slot(void* backing, void* slot);
 
 // Module object records: the program's handles on dictionaries and anys.
 module_object_record* make_module_object_record(void* object, asITypeInfo* type);

@@ -65,6 +65,7 @@ const char* const declarations =
     "shared class odd { int hp; grid<int> cells; }\n"
     "shared crew@ the_crew() { crew@ r; __zoq_host_call_result(29, @r); return r; }\n"
     "shared odd@ an_odd() { odd@ r; __zoq_host_call_result(30, @r); return r; }\n"
+    "shared npc@[]@ party() { npc@[]@ r; __zoq_host_call_result(32, @r); return r; }\n"
     "//@zoq-section zoq.import.0\n"
     "import int imported_one() from \"elsewhere\";\n";
 
@@ -82,6 +83,8 @@ struct Npc {
 };
 Npc hero_npc{10, 1.5f, {{'A', 'n', 'n'}}};
 std::vector<std::unique_ptr<Npc>> made_npcs;
+// A program array of npc handles.
+std::vector<Npc*> party;
 struct Badge {
     int level;
 };
@@ -154,9 +157,12 @@ int string_operation(const void* token, const char* operation, const void* argum
 }
 
 // Array tokens are the program's std::vector<int>.
+int party_operation(const char* operation, const script_value* a, script_value* reply);
+
 int scores_operation(const void* token, const char* operation, const void* arguments, unsigned, void* output) {
     auto& scores = *static_cast<std::vector<int>*>(const_cast<void*>(token));
     const auto* a = static_cast<const script_value*>(arguments);
+    if (token == &party) return party_operation(operation, a, static_cast<script_value*>(output));
     auto* reply = static_cast<script_value*>(output);
     const std::string name = operation;
     const size_t index = a ? size_t(a[0].unsigned_value) : 0;
@@ -181,6 +187,35 @@ int scores_operation(const void* token, const char* operation, const void* argum
     else if (name == "remove")
         scores.erase(scores.begin() + long(index), scores.begin() + long(index + a[1].unsigned_value));
     else
+        return -1;
+    return 0;
+}
+
+int party_operation(const char* operation, const script_value* a, script_value* reply) {
+    const std::string name = operation;
+    const size_t index = a ? size_t(a[0].unsigned_value) : 0;
+    auto npc_of_record = [](const script_value& record) {
+        return reinterpret_cast<Npc*>(uintptr_t(record.unsigned_value));
+    };
+    if (name == "kind")
+        *reply = {value_native_object, 0, 1, 0, nullptr, 0, nullptr};
+    else if (name == "size")
+        reply->unsigned_value = party.size();
+    else if (name == "get")
+        *reply = {value_native_object,
+                  1,
+                  uint64_t(reinterpret_cast<uintptr_t>(party.at(index))),
+                  0,
+                  npc_descriptor,
+                  0,
+                  "npc"};
+    else if (name == "set" && a[1].kind == value_native_object)
+        party.at(index) = npc_of_record(a[1]);
+    else if (name == "insert" && a[1].kind == value_native_object)
+        party.insert(party.begin() + long(index), npc_of_record(a[1]));
+    else if (name == "resize")
+        party.resize(index);
+    else if (name != "identity")
         return -1;
     return 0;
 }
@@ -379,6 +414,10 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
             uint64_t(reinterpret_cast<uintptr_t>(function == 29 ? static_cast<void*>(&the_crew) : &hero_npc));
         result->data = function == 29 ? crew_descriptor : odd_descriptor;
         result->type = result->data;
+        return nullptr;
+    case 32:
+        result->kind = value_native_array;
+        result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&party));
         return nullptr;
     case 31:
         // The program drops the crew's lead and tells its observers.
@@ -803,6 +842,28 @@ script_value text(const char* bytes) {
     record.data = bytes;
     record.size = unsigned(std::strlen(bytes));
     return record;
+}
+
+TEST(HostBridge, NativeArraysOfProxyHandles) {
+    bind();
+    party = {&hero_npc, nullptr};
+    hero_npc.hp = 10;
+    EXPECT_EQ(run(R"(
+        external shared class npc;
+        external shared npc@ hero();
+        external shared npc@[]@ party();
+        string run() {
+            npc@[]@ p = party();
+            string r = p.length() + ' ' + p[0].hp + ' ' + (p[0] is hero()) + ' ' + (p[1] is null) + ' ';
+            @p[1] = hero();
+            p.insert_last(null);
+            npc@[] copy = p;
+            return r + p.length() + ' ' + (copy[1] is hero()) + ' ' + (copy[2] is null);
+        })"),
+              "2 10 true true 3 true true");
+    EXPECT_EQ(party, (std::vector<Npc*>{&hero_npc, &hero_npc, nullptr}));
+    zoq_scripting_garbage_collect(1);
+    EXPECT_EQ(live_leases, 0);
 }
 
 int entry_count(module_object_record* record) {

@@ -1,9 +1,12 @@
 // Arrays of the compiled program seen by modules as script arrays whose
 // elements stay in the program's storage, reached through the array token
 // operations of the source-access contract. Elements of primitive, enum and
-// plain-data value types are bound; the element address is the native
-// storage itself.
+// plain-data value types are bound with the native storage itself as element
+// address; handle elements (proxies, module objects, program objects) live
+// in cells of the backing, refreshed from the program when reached.
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 
 #include "host_bridge.h"
@@ -13,6 +16,8 @@ namespace zoq_subscripts {
 
 namespace {
 
+enum class ElementClass { unsupported, primitive, value, proxy_handle, module_object, program_object };
+
 struct NativeArrayBacking {
     const zoq_scripting_source_access* contract = nullptr;
     void* token = nullptr;
@@ -21,6 +26,11 @@ struct NativeArrayBacking {
     uint64_t value_size = 0; // plain-data value elements; 0 otherwise
     uint64_t identity = 0;
     CScriptArray* array = nullptr;
+    ElementClass element_class = ElementClass::unsupported;
+    asITypeInfo* element_type = nullptr; // without the handle
+    std::string element_declaration;     // for null proxy handles
+    // The script-side objects of handle elements, one cell per index reached.
+    std::vector<std::unique_ptr<void*>> cells;
 };
 
 std::mutex& identity_mutex() {
@@ -58,13 +68,115 @@ bool primitive_or_enum(asIScriptEngine* engine, int type_id) {
     return type && (type->GetFlags() & asOBJ_ENUM);
 }
 
+ElementClass element_class(const NativeArrayBacking& backing) {
+    asITypeInfo* type = backing.element_type;
+    const int type_id = backing.element_type_id;
+    if (!(type_id & type_id_handle)) {
+        if (backing.value_size) return ElementClass::value;
+        return primitive_or_enum(backing.engine, type_id) ? ElementClass::primitive : ElementClass::unsupported;
+    }
+    if (is_module_object_type(type)) return ElementClass::module_object;
+    if (type && host_registries().reference_types.count(type)) return ElementClass::program_object;
+    if ((type_id & type_id_script_object) && type && (type->GetFlags() & asOBJ_SHARED))
+        return ElementClass::proxy_handle;
+    return ElementClass::unsupported;
+}
+
+bool handle_elements(const NativeArrayBacking& backing) {
+    return backing.element_class == ElementClass::proxy_handle ||
+           backing.element_class == ElementClass::module_object ||
+           backing.element_class == ElementClass::program_object;
+}
+
+void release_element(const NativeArrayBacking& backing, void* object) {
+    if (object == nullptr) return;
+    if (backing.element_class == ElementClass::program_object)
+        release_program_reference(static_cast<ProgramReference*>(object));
+    else
+        backing.engine->ReleaseScriptObject(object, backing.element_type);
+}
+
+// The script-side object of a "get" reply (one reference for the caller);
+// false when the reply does not fit the element class.
+bool element_from_reply(const NativeArrayBacking& backing, const script_value& reply, void*& object) {
+    object = nullptr;
+    switch (backing.element_class) {
+    case ElementClass::module_object: {
+        void* slot = nullptr;
+        if (!store_module_object(backing.engine, backing.element_type_id, &slot, reply, true)) return false;
+        object = slot;
+        return true;
+    }
+    case ElementClass::program_object:
+        if (reply.kind != value_uint64) return false;
+        object = acquire_program_reference(reply.unsigned_value);
+        return true;
+    default:
+        if (reply.kind != value_native_object) return false;
+        if (reply.unsigned_value == 0) return true;
+        object = acquire_source_proxy(backing.engine, backing.element_type, reply.data,
+                                      reinterpret_cast<void*>(uintptr_t(reply.unsigned_value)));
+        return object != nullptr;
+    }
+}
+
+// A handle slot takes the object, whose reference it takes over.
+void replace_handle(const NativeArrayBacking& backing, void* slot, void* object) {
+    void*& held = *static_cast<void**>(slot);
+    void* previous = held;
+    held = object;
+    release_element(backing, previous);
+}
+
+void** element_cell(NativeArrayBacking& backing, asUINT index) {
+    while (backing.cells.size() <= index) {
+        backing.cells.push_back(std::make_unique<void*>(nullptr));
+        enter_element_slot(backing.cells.back().get(), &backing);
+    }
+    return backing.cells[index].get();
+}
+
 int element_size(const NativeArrayBacking& backing) {
     if (backing.value_size) return int(backing.value_size);
     return backing.element_type_id <= asTYPEID_DOUBLE ? backing.engine->GetSizeOfPrimitiveType(backing.element_type_id)
                                                       : 4;
 }
 
-script_value element_record(const NativeArrayBacking& backing, const void* source) {
+// The record of a handle element; byte storage keeps texts it points at.
+script_value handle_element_record(const NativeArrayBacking& backing, void* object, std::deque<std::string>& texts) {
+    script_value record{};
+    switch (backing.element_class) {
+    case ElementClass::module_object:
+        record.kind = value_module_object;
+        record.unsigned_value = uint64_t(
+            reinterpret_cast<uintptr_t>(object ? make_module_object_record(object, backing.element_type) : nullptr));
+        return record;
+    case ElementClass::program_object:
+        record.kind = value_uint64;
+        record.unsigned_value = object ? static_cast<ProgramReference*>(object)->id : 0;
+        return record;
+    default:
+        if (object && native_object_record(object, backing.element_type_id, record)) return record;
+        record = script_value{};
+        record.kind = value_native_object;
+        record.signed_value = 1;
+        if (object == nullptr) {
+            texts.push_back(backing.element_declaration);
+            record.type = texts.back().c_str();
+        } else {
+            record.kind = value_none; // an object without native object: refused by the program
+        }
+        return record;
+    }
+}
+
+void free_element_record(const script_value& record) {
+    if (record.kind == value_module_object)
+        free_module_object_record(reinterpret_cast<module_object_record*>(uintptr_t(record.unsigned_value)));
+}
+
+script_value element_record(const NativeArrayBacking& backing, const void* source, std::deque<std::string>& texts) {
+    if (handle_elements(backing)) return handle_element_record(backing, *static_cast<void* const*>(source), texts);
     script_value record{};
     if (backing.value_size) {
         record.kind = value_bytes;
@@ -83,11 +195,18 @@ asUINT storage_size(void* user) {
 }
 
 void* storage_address(void* user, asUINT index) {
+    NativeArrayBacking& backing = of(user);
     const script_value argument = count_record(index);
     script_value reply;
-    return operation(of(user), "address", &argument, 1, reply)
-               ? reinterpret_cast<void*>(uintptr_t(reply.unsigned_value))
-               : nullptr;
+    if (!handle_elements(backing))
+        return operation(backing, "address", &argument, 1, reply)
+                   ? reinterpret_cast<void*>(uintptr_t(reply.unsigned_value))
+                   : nullptr;
+    void* object = nullptr;
+    if (!operation(backing, "get", &argument, 1, reply) || !element_from_reply(backing, reply, object)) return nullptr;
+    void** cell = element_cell(backing, index);
+    replace_handle(backing, cell, object);
+    return cell;
 }
 
 bool storage_read(void* user, asUINT index, void* destination) {
@@ -95,6 +214,12 @@ bool storage_read(void* user, asUINT index, void* destination) {
     const script_value argument = count_record(index);
     script_value reply;
     if (!operation(backing, "get", &argument, 1, reply)) return false;
+    if (handle_elements(backing)) {
+        void* object = nullptr;
+        if (!element_from_reply(backing, reply, object)) return false;
+        replace_handle(backing, destination, object);
+        return true;
+    }
     if (backing.value_size) {
         if (reply.kind != value_bytes || reply.size != backing.value_size || reply.data == nullptr) return false;
         std::memcpy(destination, reply.data, backing.value_size);
@@ -108,9 +233,12 @@ bool storage_read(void* user, asUINT index, void* destination) {
 }
 
 bool send_element(void* user, const char* name, asUINT index, const void* source) {
-    const script_value arguments[] = {count_record(index), element_record(of(user), source)};
+    std::deque<std::string> texts;
+    const script_value arguments[] = {count_record(index), element_record(of(user), source, texts)};
     script_value reply;
-    return operation(of(user), name, arguments, 2, reply);
+    const bool sent = arguments[1].kind != value_none && operation(of(user), name, arguments, 2, reply);
+    free_element_record(arguments[1]);
+    return sent;
 }
 
 bool storage_write(void* user, asUINT index, const void* source) { return send_element(user, "set", index, source); }
@@ -135,6 +263,10 @@ bool storage_remove(void* user, asUINT start, asUINT count) {
 
 void storage_release(void* user) {
     NativeArrayBacking* backing = &of(user);
+    for (auto& cell : backing->cells) {
+        remove_element_slot(cell.get());
+        release_element(*backing, *cell);
+    }
     if (backing->identity) {
         std::lock_guard lock(identity_mutex());
         const auto found = identity_registry().find(backing->identity);
@@ -151,6 +283,18 @@ const script_array_storage_ops native_array_storage_operations = {
 
 // Whether the "kind" reply fits the element type.
 bool kind_fits(const NativeArrayBacking& backing, const script_value& reply) {
+    switch (backing.element_class) {
+    case ElementClass::module_object:
+        return reply.kind == value_module_object;
+    case ElementClass::program_object:
+        return reply.kind == value_uint64;
+    case ElementClass::proxy_handle:
+        return reply.kind == value_native_object && reply.unsigned_value != 0;
+    case ElementClass::unsupported:
+        return false;
+    default:
+        break;
+    }
     if (backing.value_size) return reply.kind == value_bytes && reply.unsigned_value == backing.value_size;
     return reply.kind >= value_bool && reply.kind <= value_double &&
            reply.unsigned_value == uint64_t(element_size(backing));
@@ -158,20 +302,35 @@ bool kind_fits(const NativeArrayBacking& backing, const script_value& reply) {
 
 } // namespace
 
+bool store_element_slot(void* backing_pointer, void* slot) {
+    NativeArrayBacking& backing = of(backing_pointer);
+    for (size_t index = 0; index < backing.cells.size(); index++)
+        if (backing.cells[index].get() == slot) return send_element(&backing, "set", asUINT(index), slot);
+    return false;
+}
+
 CScriptArray* make_native_array(const zoq_scripting_source_access* contract, void* token, asITypeInfo* array_type) {
     if (contract == nullptr || token == nullptr || array_type == nullptr) return nullptr;
-    auto* backing = new NativeArrayBacking{contract, token, array_type->GetEngine(), array_type->GetSubTypeId()};
+    auto* backing = new NativeArrayBacking;
+    backing->contract = contract;
+    backing->token = token;
+    backing->engine = array_type->GetEngine();
+    backing->element_type_id = array_type->GetSubTypeId();
     asITypeInfo* element = backing->engine->GetTypeInfoById(backing->element_type_id);
     const auto& sizes = host_registries().value_type_sizes;
     const bool handle = backing->element_type_id & type_id_handle;
     if (!handle && element && sizes.count(element)) backing->value_size = sizes.at(element);
+    backing->element_type = backing->engine->GetTypeInfoById(backing->element_type_id & type_id_strip_handle);
+    backing->element_class = element_class(*backing);
+    if (handle && backing->element_type)
+        backing->element_declaration =
+            backing->engine->GetTypeDeclaration(backing->element_type->GetTypeId() & type_id_strip_handle, true);
     script_value reply;
     if (!operation(*backing, "kind", nullptr, 0, reply)) {
         storage_release(backing);
         return nullptr;
     }
-    if ((!backing->value_size && !primitive_or_enum(backing->engine, backing->element_type_id)) ||
-        !kind_fits(*backing, reply)) {
+    if (!kind_fits(*backing, reply)) {
         storage_release(backing);
         raise_script_exception("native source-object array element type differs");
         return nullptr;

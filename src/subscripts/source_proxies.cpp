@@ -54,6 +54,8 @@ struct SlotRegistry {
     std::mutex mutex;
     std::unordered_map<void*, HandleObservation*> observed;
     std::unordered_map<void*, CScriptArray*> arrays;
+    // Element cell to its native array backing.
+    std::unordered_map<void*, void*> elements;
     std::atomic<int> count{0};
 };
 
@@ -980,6 +982,12 @@ int hook_handle_store(void*, void* address) {
     SlotRegistry& slots = slot_registry();
     if (slots.count.load() == 0) return 0;
     std::unique_lock lock(slots.mutex);
+    const auto element = slots.elements.find(address);
+    if (element != slots.elements.end()) {
+        void* backing = element->second;
+        lock.unlock();
+        return store_element_slot(backing, address) ? 0 : -1;
+    }
     const auto bound = slots.arrays.find(address);
     if (bound != slots.arrays.end()) {
         auto*& held = *static_cast<CScriptArray**>(address);
@@ -1011,6 +1019,18 @@ const zoq_scripting_native_reference_observer reference_observer = {hook_system_
                                                                     hook_script_destructor, hook_handle_store};
 
 } // namespace
+
+void enter_element_slot(void* slot, void* backing) {
+    SlotRegistry& slots = slot_registry();
+    std::lock_guard lock(slots.mutex);
+    if (slots.elements.emplace(slot, backing).second) slots.count++;
+}
+
+void remove_element_slot(void* slot) {
+    SlotRegistry& slots = slot_registry();
+    std::lock_guard lock(slots.mutex);
+    if (slots.elements.erase(slot)) slots.count--;
+}
 
 void attach_native_reference_hooks(asIScriptEngine* engine) {
     engine->SetUserData(const_cast<zoq_scripting_native_reference_observer*>(&reference_observer),
