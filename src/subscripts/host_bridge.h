@@ -166,6 +166,9 @@ bool store_source_handle(asIScriptEngine* engine, int type_id, void* slot, const
 // A script array bound to the elements of the program's array behind an
 // owning array token (taken over in every case), or null.
 CScriptArray* make_native_array(const zoq_scripting_source_access* contract, void* token, asITypeInfo* array_type);
+// The native array of a kind 20 result, or null (the token is released when
+// the type is no array).
+CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& record);
 // Cells of native arrays' handle elements, which the handle store hook sends
 // through to the program.
 void enter_element_slot(void* slot, void* backing);

@@ -3,6 +3,7 @@
 // mode through the library's C interface.
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,13 +51,18 @@ const char* const declarations =
     "//@zoq-api 31 4294967295 \tvoid poke()\n"
     "//@zoq-source-method 21 npc\tint heal(int)\n"
     "//@zoq-source-factory 22 npc\tnpc@ npc(int)\n"
+    "//@zoq-source-method 34 npc\tvoid swap_name(const string &in name, string &out old, int &out hp, npc@ &out next)\n"
+    "//@zoq-source-method 35 npc\tvec2 where()\n"
+    "//@zoq-source-method 36 npc\tstring& title()\n"
     "//@zoq-section main\n"
     "int program_value() { return 3; }\n"
     "//@zoq-section broken\n"
     "int program_broken( { }\n"
     "//@zoq-section npcs\n"
     "shared class npc { int hp; float speed; string name; npc(int hp) {} int heal(int amount) { return -1; }\n"
-    "                   int secret() { return -2; } ~npc() { destructor_ran(); } }\n"
+    "                   int secret() { return -2; } ~npc() { destructor_ran(); }\n"
+    "                   void swap_name(const string &in name, string &out old, int &out hp, npc@ &out next) {}\n"
+    "                   vec2 where() { return vec2(0, 0); } string& title() { return name; } }\n"
     "shared int[]@ scores() { int[]@ r; __zoq_host_call_result(25, @r); return r; }\n"
     "shared npc@ hero() { npc@ r; __zoq_host_call_result(23, @r); return r; }\n"
     "//@zoq-section crews\n"
@@ -83,6 +89,8 @@ struct Npc {
 };
 Npc hero_npc{10, 1.5f, {{'A', 'n', 'n'}}};
 std::vector<std::unique_ptr<Npc>> made_npcs;
+// Strings the program made for the library's string tokens.
+std::deque<ProgramString> made_strings;
 // A program array of npc handles.
 std::vector<Npc*> party;
 struct Badge {
@@ -415,6 +423,27 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         result->data = function == 29 ? crew_descriptor : odd_descriptor;
         result->type = result->data;
         return nullptr;
+    case 34: {
+        Npc* npc = reinterpret_cast<Npc*>(uintptr_t(a[0].value.unsigned_value));
+        reinterpret_cast<ProgramString*>(uintptr_t(a[2].value.unsigned_value))->bytes = npc->name.bytes;
+        const std::string name = text_of(a[1].value);
+        npc->name.bytes.assign(name.begin(), name.end());
+        *reinterpret_cast<int*>(uintptr_t(a[3].value.unsigned_value)) = npc->hp;
+        auto& next = const_cast<host_argument&>(a[4]);
+        set_uint(&next.value, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, &hero_npc))));
+        next.transport = -10;
+        return nullptr;
+    }
+    case 35:
+        vector[0] = 7;
+        vector[1] = 8;
+        result->kind = value_bytes;
+        result->data = reinterpret_cast<const char*>(vector);
+        result->size = 8;
+        return nullptr;
+    case 36:
+        set_uint(result, uint64_t(uintptr_t(&reinterpret_cast<Npc*>(uintptr_t(a[0].value.unsigned_value))->name)));
+        return nullptr;
     case 32:
         result->kind = value_native_array;
         result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&party));
@@ -504,7 +533,11 @@ const zoq_scripting_source_access source_access = {
         return 0;
     },
     []() -> const char* { return "unsupported"; },
-    [](int, void*, int, void**) { return -1; },
+    // Primitive tokens are the addresses themselves.
+    [](int, void* address, int, void** token) {
+        *token = address;
+        return 0;
+    },
     string_operation,
     // Handle fields: the token is the Npc* field.
     [](const void* token, void** lease) {
@@ -552,7 +585,11 @@ const zoq_scripting_source_access source_access = {
         return 0;
     },
     [](const char*, void**) { return -1; },
-    [](const char*, unsigned, void**) { return -1; },
+    [](const char* data, unsigned size, void** token) {
+        made_strings.push_back({std::vector<char>(data, data + size)});
+        *token = &made_strings.back();
+        return 0;
+    },
 };
 
 void bind() {
@@ -842,6 +879,27 @@ script_value text(const char* bytes) {
     record.data = bytes;
     record.size = unsigned(std::strlen(bytes));
     return record;
+}
+
+TEST(HostBridge, SourceMethodsPassReferencesAndReturnEveryKind) {
+    bind();
+    hero_npc.hp = 10;
+    hero_npc.name.bytes = {'A', 'n', 'n'};
+    EXPECT_EQ(run(R"(
+        external shared class npc;
+        external shared npc@ hero();
+        string run() {
+            npc@ a = hero();
+            string old = 'x';
+            int hp = 0;
+            npc@ next;
+            a.swap_name('Sam', old, hp, next);
+            return old + ' ' + a.name + ' ' + hp + ' ' + (next is a) + ' ' + a.where().x + ',' + a.where().y + ' ' +
+                   a.title() + ' ' + a.title().length();
+        })"),
+              "Ann Sam 10 true 7,8 Sam 3");
+    zoq_scripting_garbage_collect(1);
+    EXPECT_EQ(live_leases, 0);
 }
 
 TEST(HostBridge, NativeArraysOfProxyHandles) {

@@ -119,8 +119,8 @@ void copy_returned_bytes(script_value& record, CallStorage& storage) {
     record.data = storage.copies.back().data();
 }
 
-// The native array of a kind 20 record, or null (the token is released when
-// the type is no array).
+} // namespace
+
 CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& record) {
     const zoq_scripting_source_access* contract = source_access().load();
     void* token = reinterpret_cast<void*>(uintptr_t(record.unsigned_value));
@@ -131,6 +131,8 @@ CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& re
     }
     return make_native_array(contract, token, type);
 }
+
+namespace {
 
 bool store_native_array(asITypeInfo* type, bool handle, void* slot, const script_value& record) {
     CScriptArray* array = native_array_from_result(type, record);

@@ -254,36 +254,6 @@ bool handle_argument_record(asIScriptEngine* engine, int type_id, void* object, 
     return true;
 }
 
-// Records of the arguments of a source method or factory, after first.
-bool source_argument_records(asIScriptGeneric* generic, std::vector<host_argument>& records, size_t first,
-                             std::deque<std::string>& texts, const char* failure) {
-    asIScriptEngine* engine = generic->GetEngine();
-    for (int i = 0; i < generic->GetArgCount(); i++) {
-        asDWORD flags = 0;
-        const int type_id = generic->GetArgTypeId(asUINT(i), &flags);
-        script_value& record = records[first + size_t(i)].value;
-        const bool object = (type_id & type_id_object_mask) || (type_id & type_id_handle);
-        void* address =
-            (flags & asTM_INOUTREF) || object ? generic->GetArgAddress(asUINT(i)) : generic->GetAddressOfArg(asUINT(i));
-        if (flags & asTM_OUTREF) {
-            raise_on(asGetActiveContext(), "native source-object method argument reference transport is unavailable");
-            return false;
-        }
-        asITypeInfo* type = engine->GetTypeInfoById(type_id);
-        if (value_to_record(engine, type_id, address, record)) continue;
-        if (type && (type->GetFlags() & asOBJ_ENUM) && address) {
-            record.kind = value_int32;
-            record.signed_value = *static_cast<const int32_t*>(address);
-            continue;
-        }
-        if (!handle_argument_record(engine, type_id, address, texts, record)) {
-            raise_on(asGetActiveContext(), failure);
-            return false;
-        }
-    }
-    return true;
-}
-
 // Describes a lease of the compiled program and returns its proxy for the
 // class of type_id (one reference for the caller); releases the lease.
 bool proxy_from_lease(asIScriptEngine* engine, int type_id, void* lease, asIScriptObject*& proxy) {
@@ -298,111 +268,6 @@ bool proxy_from_lease(asIScriptEngine* engine, int type_id, void* lease, asIScri
                                      description.descriptor, description.object);
     contract->release(lease);
     return proxy != nullptr;
-}
-
-void dispatch_source_method(asIScriptGeneric* generic) {
-    asIScriptContext* context = asGetActiveContext();
-    asIScriptEngine* engine = generic->GetEngine();
-    const zoq_scripting_host_callback callback = host_callback().load();
-    int index = -1;
-    {
-        std::lock_guard lock(native_object_mutex());
-        const auto found = source_tables().methods.find(generic->GetFunction()->GetId());
-        if (found != source_tables().methods.end()) index = found->second;
-    }
-    if (callback == nullptr || source_access().load() == nullptr || index < 0) {
-        raise_on(context, "native source-object method dispatch is unavailable");
-        return;
-    }
-    const int return_type = generic->GetReturnTypeId();
-    asITypeInfo* returned = engine->GetTypeInfoById(return_type);
-    const bool script_handle = (return_type & type_id_script_object) && (return_type & type_id_handle);
-    const bool enumeration = returned && (returned->GetFlags() & asOBJ_ENUM);
-    if (return_type != asTYPEID_VOID && !script_handle && !enumeration && return_type > asTYPEID_DOUBLE &&
-        return_type != engine->GetStringFactoryReturnTypeId()) {
-        raise_on(context, "native source-object method return transport is unavailable");
-        return;
-    }
-    std::vector<host_argument> records(size_t(generic->GetArgCount()) + 1);
-    std::deque<std::string> texts;
-    if (!native_object_record(generic->GetObject(), generic->GetObjectTypeId(), records[0].value)) {
-        raise_on(context, "native source-object receiver is unavailable");
-        return;
-    }
-    if (!source_argument_records(generic, records, 1, texts,
-                                 "native source-object method argument transport is unavailable"))
-        return;
-    NativeWordStackGuard guard(context, true);
-    if (!guard.succeeded()) return;
-    script_value result{};
-    const char* failure = callback(unsigned(index), records.data(), unsigned(records.size()), &result);
-    if (failure && *failure) {
-        raise_on(context, failure);
-        return;
-    }
-    if (return_type == asTYPEID_VOID) return;
-    if (script_handle) {
-        asIScriptObject* proxy = nullptr;
-        if (result.kind != value_uint64 ||
-            !proxy_from_lease(engine, return_type, reinterpret_cast<void*>(uintptr_t(result.unsigned_value)), proxy)) {
-            raise_on(context, "native source-object method handle return transport is unavailable");
-            return;
-        }
-        generic->SetReturnObject(proxy);
-        if (proxy) proxy->Release();
-        return;
-    }
-    void* location = generic->GetAddressOfReturnLocation();
-    if (return_type == engine->GetStringFactoryReturnTypeId())
-        new (location) std::string(result.data ? result.data : "", result.data ? result.size : 0);
-    else if (enumeration)
-        *static_cast<int32_t*>(location) = int32_t(result.signed_value);
-    else
-        record_to_value(engine, return_type, location, result);
-}
-
-void dispatch_source_factory(asIScriptGeneric* generic) {
-    asIScriptContext* context = asGetActiveContext();
-    asIScriptEngine* engine = generic->GetEngine();
-    const zoq_scripting_host_callback callback = host_callback().load();
-    const zoq_scripting_source_access* contract = source_access().load();
-    int index = -1;
-    {
-        std::lock_guard lock(native_object_mutex());
-        const auto found = source_tables().factories.find(generic->GetFunction()->GetId());
-        if (found != source_tables().factories.end()) index = found->second;
-    }
-    if (callback == nullptr || contract == nullptr || index < 0) {
-        raise_on(context, "native source-object factory dispatch is unavailable");
-        return;
-    }
-    std::vector<host_argument> records(size_t(generic->GetArgCount()));
-    std::deque<std::string> texts;
-    if (!source_argument_records(generic, records, 0, texts,
-                                 "native source-object constructor argument transport is unavailable"))
-        return;
-    NativeWordStackGuard guard(context, true);
-    if (!guard.succeeded()) return;
-    script_value result{};
-    const char* failure =
-        callback(unsigned(index), records.empty() ? nullptr : records.data(), unsigned(records.size()), &result);
-    void* lease = result.kind == value_uint64 ? reinterpret_cast<void*>(uintptr_t(result.unsigned_value)) : nullptr;
-    if (failure && *failure) {
-        if (lease) contract->release(lease);
-        raise_on(context, failure);
-        return;
-    }
-    if (lease == nullptr) {
-        raise_on(context, "native source-object factory returned an invalid lease");
-        return;
-    }
-    asIScriptObject* proxy = nullptr;
-    if (!proxy_from_lease(engine, generic->GetReturnTypeId(), lease, proxy) || proxy == nullptr) {
-        raise_on(context, "native source-object factory proxy is unavailable");
-        return;
-    }
-    generic->SetReturnObject(proxy);
-    proxy->Release();
 }
 
 // A string field of the proxy: the native string's address in a cell.
@@ -469,6 +334,362 @@ bool read_native_string(const void* address, std::string& text) {
         throw std::runtime_error("native source string read failed");
     text.assign(record.data ? record.data : "", record.data ? record.size : 0);
     return true;
+}
+
+// Records of the arguments of a source method or factory, after first.
+bool source_argument_records(asIScriptGeneric* generic, std::vector<host_argument>& records, size_t first,
+                             std::deque<std::string>& texts, const char* failure) {
+    asIScriptEngine* engine = generic->GetEngine();
+    for (int i = 0; i < generic->GetArgCount(); i++) {
+        asDWORD flags = 0;
+        const int type_id = generic->GetArgTypeId(asUINT(i), &flags);
+        script_value& record = records[first + size_t(i)].value;
+        const bool object = (type_id & type_id_object_mask) || (type_id & type_id_handle);
+        void* address =
+            (flags & asTM_INOUTREF) || object ? generic->GetArgAddress(asUINT(i)) : generic->GetAddressOfArg(asUINT(i));
+        if (flags & asTM_OUTREF) {
+            raise_on(asGetActiveContext(), "native source-object method argument reference transport is unavailable");
+            return false;
+        }
+        asITypeInfo* type = engine->GetTypeInfoById(type_id);
+        if (value_to_record(engine, type_id, address, record)) continue;
+        if (type && (type->GetFlags() & asOBJ_ENUM) && address) {
+            record.kind = value_int32;
+            record.signed_value = *static_cast<const int32_t*>(address);
+            continue;
+        }
+        if (!handle_argument_record(engine, type_id, address, texts, record)) {
+            raise_on(asGetActiveContext(), failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+// What one source method call owns until it returns.
+struct SourceCall {
+    SourceCall(const zoq_scripting_source_access* contract, size_t count) : contract(contract), records(count) {}
+    ~SourceCall() {
+        for (void* token : tokens) contract->release_field(token);
+    }
+    SourceCall(const SourceCall&) = delete;
+    SourceCall& operator=(const SourceCall&) = delete;
+
+    struct WriteBack {
+        std::string* target;
+        void* token;
+        bool pure_output;
+    };
+    const zoq_scripting_source_access* contract;
+    std::vector<host_argument> records;
+    std::deque<std::string> texts;
+    std::vector<void*> tokens;
+    std::unordered_map<const std::string*, void*> aliases;
+    std::vector<WriteBack> write_backs;
+    std::vector<asUINT> handle_outputs;
+    std::deque<NativeStringLease> native_strings;
+};
+
+const char* contract_error(const zoq_scripting_source_access* contract, const char* fallback) {
+    const char* text = contract->last_error ? contract->last_error() : nullptr;
+    return text && *text ? text : fallback;
+}
+
+void set_token(script_value& record, void* token) {
+    record.kind = value_reference;
+    record.unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(token));
+}
+
+// A "string" argument by reference: the program's own string, a string token
+// written back after the call, or a copy of the bytes.
+void string_reference_record(void* address, asDWORD flags, SourceCall& call, script_value& record) {
+    const bool out = flags & asTM_OUTREF;
+    call.native_strings.emplace_back();
+    if (route_native_string(address, out, call.native_strings.back()) && call.native_strings.back().token) {
+        set_token(record, call.native_strings.back().token);
+        return;
+    }
+    auto* text = static_cast<std::string*>(address);
+    if (!out) {
+        std::string bytes;
+        if (!read_native_string(address, bytes)) bytes = *text;
+        call.texts.push_back(std::move(bytes));
+        record.kind = value_string;
+        record.data = call.texts.back().data();
+        record.size = unsigned(call.texts.back().size());
+        return;
+    }
+    const bool pure_output = !(flags & asTM_INREF);
+    const auto alias = call.aliases.find(text);
+    if (!pure_output && alias != call.aliases.end()) {
+        set_token(record, alias->second);
+        return;
+    }
+    void* token = nullptr;
+    if (call.contract->create_string(pure_output ? "" : text->data(), pure_output ? 0 : unsigned(text->size()),
+                                     &token) != 0 ||
+        token == nullptr)
+        throw std::runtime_error(
+            contract_error(call.contract, "native source-object method string reference transport is unavailable"));
+    call.tokens.push_back(token);
+    if (!pure_output) call.aliases[text] = token;
+    call.write_backs.push_back({text, token, pure_output});
+    set_token(record, token);
+}
+
+// The record of argument i of a source method; throws the failure text.
+void method_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& call, script_value& record) {
+    asIScriptEngine* engine = generic->GetEngine();
+    asDWORD flags = 0;
+    const int type_id = generic->GetArgTypeId(i, &flags);
+    asITypeInfo* type = engine->GetTypeInfoById(type_id & type_id_strip_handle);
+    const bool reference = flags & asTM_INOUTREF;
+    const bool handle = type_id & type_id_handle;
+    const bool script_handle = handle && (type_id & type_id_script_object);
+    const bool value_type = !handle && type && host_registries().value_type_sizes.count(type);
+    void* address = reference || (type_id & type_id_object_mask) || handle ? generic->GetArgAddress(i)
+                                                                           : generic->GetAddressOfArg(i);
+    if (value_type && address) {
+        record.kind = value_bytes;
+        record.data = static_cast<const char*>(address);
+        record.size = unsigned(host_registries().value_type_sizes.at(type));
+        return;
+    }
+    if (reference) {
+        if (script_handle) {
+            if (!handle_argument_record(engine, type_id, address ? *static_cast<void**>(address) : nullptr, call.texts,
+                                        record))
+                throw std::runtime_error("native source-object method handle reference transport is unavailable");
+            call.handle_outputs.push_back(i);
+            return;
+        }
+        if (type_id >= asTYPEID_BOOL && type_id <= asTYPEID_DOUBLE) {
+            void* token = nullptr;
+            if (call.contract->borrow_primitive(expected_field_kind(type, type_id), address,
+                                                (flags & asTM_OUTREF) ? 1 : 0, &token) != 0)
+                throw std::runtime_error(contract_error(
+                    call.contract, "native source-object method argument reference transport is unavailable"));
+            call.tokens.push_back(token);
+            set_token(record, token);
+            return;
+        }
+        if (type_id == engine->GetStringFactoryReturnTypeId())
+            return string_reference_record(address, flags, call, record);
+        throw std::runtime_error("native source-object method argument reference transport is unavailable");
+    }
+    if (is_module_object_type(type)) {
+        record.kind = value_module_object;
+        record.unsigned_value =
+            uint64_t(reinterpret_cast<uintptr_t>(address ? make_module_object_record(address, type) : nullptr));
+        return;
+    }
+    if (type && (type->GetFlags() & asOBJ_FUNCDEF)) {
+        auto* function = static_cast<asIScriptFunction*>(address);
+        if (function) function->AddRef();
+        record.kind = value_function;
+        record.unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(new asIScriptFunction*(function)));
+        return;
+    }
+    if (type && (type->GetFlags() & asOBJ_ENUM)) {
+        record.kind = value_int32;
+        record.signed_value = *static_cast<const int32_t*>(address);
+        return;
+    }
+    if (script_handle) {
+        if (!handle_argument_record(engine, type_id, address, call.texts, record))
+            throw std::runtime_error("native source-object method handle argument transport is unavailable");
+        return;
+    }
+    if (!value_to_record(engine, type_id, address, record))
+        throw std::runtime_error("native source-object method argument transport is unavailable");
+}
+
+// Handles passed by reference that the program replaced with a lease.
+bool store_handle_outputs(asIScriptGeneric* generic, SourceCall& call, size_t first) {
+    for (asUINT index : call.handle_outputs) {
+        host_argument& argument = call.records[first + index];
+        if (argument.value.kind != value_uint64) continue;
+        if (argument.transport == -10) argument.transport = 0;
+        asIScriptObject* proxy = nullptr;
+        const int type_id = generic->GetArgTypeId(index);
+        if (!proxy_from_lease(generic->GetEngine(), type_id,
+                              reinterpret_cast<void*>(uintptr_t(argument.value.unsigned_value)), proxy))
+            return false;
+        auto*& slot = *static_cast<asIScriptObject**>(generic->GetArgAddress(index));
+        asIScriptObject* previous = slot;
+        slot = proxy;
+        if (previous) previous->Release();
+    }
+    return true;
+}
+
+enum class ReturnKind { none, plain, handle, reference, array, value, unsupported };
+
+ReturnKind method_return_kind(asIScriptEngine* engine, int type_id, asDWORD flags) {
+    if (type_id == asTYPEID_VOID) return ReturnKind::none;
+    asITypeInfo* type = engine->GetTypeInfoById(type_id & type_id_strip_handle);
+    const bool reference = flags & asTM_INOUTREF;
+    const bool handle = type_id & type_id_handle;
+    const bool string = type_id == engine->GetStringFactoryReturnTypeId();
+    if (reference)
+        return string || (type_id >= asTYPEID_BOOL && type_id <= asTYPEID_DOUBLE) ? ReturnKind::reference
+                                                                                  : ReturnKind::unsupported;
+    if (handle && (type_id & type_id_script_object)) return ReturnKind::handle;
+    if (is_array_type(type)) return ReturnKind::array;
+    if (!handle && type && host_registries().value_type_sizes.count(type)) return ReturnKind::value;
+    if (string || (type_id >= asTYPEID_BOOL && type_id <= asTYPEID_DOUBLE) || (type && (type->GetFlags() & asOBJ_ENUM)))
+        return ReturnKind::plain;
+    return ReturnKind::unsupported;
+}
+
+// The method's return value from the program's result; throws the failure text.
+void return_method_result(asIScriptGeneric* generic, ReturnKind kind, const script_value& result) {
+    asIScriptEngine* engine = generic->GetEngine();
+    const int return_type = generic->GetReturnTypeId();
+    asITypeInfo* type = engine->GetTypeInfoById(return_type & type_id_strip_handle);
+    void* address = reinterpret_cast<void*>(uintptr_t(result.unsigned_value));
+    switch (kind) {
+    case ReturnKind::none:
+        return;
+    case ReturnKind::handle: {
+        asIScriptObject* proxy = nullptr;
+        if (result.kind != value_uint64 || !proxy_from_lease(engine, return_type, address, proxy))
+            throw std::runtime_error("native source-object method handle return transport is unavailable");
+        generic->SetReturnObject(proxy);
+        if (proxy) proxy->Release();
+        return;
+    }
+    case ReturnKind::reference: {
+        if (result.kind != value_uint64 || address == nullptr)
+            throw std::runtime_error("native source-object method returned an invalid reference");
+        if (return_type == engine->GetStringFactoryReturnTypeId()) {
+            NativeStringLease lease;
+            if (!route_native_string(address, false, lease) || lease.token == nullptr)
+                throw std::runtime_error("native source-object method string reference target is unavailable");
+        }
+        generic->SetReturnAddress(address);
+        return;
+    }
+    case ReturnKind::array: {
+        CScriptArray* array = result.kind == value_native_array ? native_array_from_result(type, result) : nullptr;
+        if (result.kind != value_native_array || (result.unsigned_value && array == nullptr))
+            throw std::runtime_error("native source-object method array return transport is unavailable");
+        if (array == nullptr && !(return_type & type_id_handle))
+            throw std::runtime_error("native source-object method returned a null array");
+        generic->SetReturnObject(array);
+        if (array) script_array_release(array);
+        return;
+    }
+    case ReturnKind::value: {
+        const uint64_t size = host_registries().value_type_sizes.at(type);
+        if (result.kind != value_bytes || result.size != size || result.data == nullptr)
+            throw std::runtime_error("native source-object method value return transport is unavailable");
+        std::memcpy(generic->GetAddressOfReturnLocation(), result.data, size_t(size));
+        return;
+    }
+    default:
+        break;
+    }
+    void* location = generic->GetAddressOfReturnLocation();
+    if (return_type == engine->GetStringFactoryReturnTypeId())
+        new (location) std::string(result.data ? result.data : "", result.data ? result.size : 0);
+    else if (type && (type->GetFlags() & asOBJ_ENUM))
+        *static_cast<int32_t*>(location) = int32_t(result.signed_value);
+    else
+        record_to_value(engine, return_type, location, result);
+}
+
+void call_source_method(asIScriptGeneric* generic, asIScriptContext* context) {
+    asIScriptEngine* engine = generic->GetEngine();
+    const zoq_scripting_host_callback callback = host_callback().load();
+    const zoq_scripting_source_access* contract = source_access().load();
+    int index = -1;
+    {
+        std::lock_guard lock(native_object_mutex());
+        const auto found = source_tables().methods.find(generic->GetFunction()->GetId());
+        if (found != source_tables().methods.end()) index = found->second;
+    }
+    if (callback == nullptr || contract == nullptr || index < 0)
+        throw std::runtime_error("native source-object method dispatch is unavailable");
+    asDWORD return_flags = 0;
+    const int return_type = generic->GetReturnTypeId(&return_flags);
+    const ReturnKind return_kind = method_return_kind(engine, return_type, return_flags);
+    if (return_kind == ReturnKind::unsupported)
+        throw std::runtime_error("native source-object method return transport is unavailable");
+    SourceCall call(contract, size_t(generic->GetArgCount()) + 1);
+    if (!native_object_record(generic->GetObject(), generic->GetObjectTypeId(), call.records[0].value))
+        throw std::runtime_error("native source-object receiver is unavailable");
+    for (int i = 0; i < generic->GetArgCount(); i++)
+        method_argument_record(generic, asUINT(i), call, call.records[size_t(i) + 1].value);
+    NativeWordStackGuard guard(context, true);
+    if (!guard.succeeded()) return;
+    script_value result{};
+    const char* failure = callback(unsigned(index), call.records.data(), unsigned(call.records.size()), &result);
+    const bool failed = failure && *failure;
+    for (const SourceCall::WriteBack& write_back : call.write_backs) {
+        if (failed && write_back.pure_output) continue;
+        script_value read{};
+        if (contract->string_operation(write_back.token, "read", nullptr, 0, &read) < 0 || read.kind != value_string)
+            throw std::runtime_error("native source-object method string reference write-back failed");
+        write_back.target->assign(read.data ? read.data : "", read.data ? read.size : 0);
+    }
+    if (failed) throw std::runtime_error(failure);
+    if (!store_handle_outputs(generic, call, 1))
+        throw std::runtime_error("native source-object method handle output transport is unavailable");
+    return_method_result(generic, return_kind, result);
+}
+
+void dispatch_source_method(asIScriptGeneric* generic) {
+    asIScriptContext* context = asGetActiveContext();
+    try {
+        call_source_method(generic, context);
+    } catch (const std::exception& error) {
+        raise_on(context, error.what());
+    }
+}
+
+void dispatch_source_factory(asIScriptGeneric* generic) {
+    asIScriptContext* context = asGetActiveContext();
+    asIScriptEngine* engine = generic->GetEngine();
+    const zoq_scripting_host_callback callback = host_callback().load();
+    const zoq_scripting_source_access* contract = source_access().load();
+    int index = -1;
+    {
+        std::lock_guard lock(native_object_mutex());
+        const auto found = source_tables().factories.find(generic->GetFunction()->GetId());
+        if (found != source_tables().factories.end()) index = found->second;
+    }
+    if (callback == nullptr || contract == nullptr || index < 0) {
+        raise_on(context, "native source-object factory dispatch is unavailable");
+        return;
+    }
+    std::vector<host_argument> records(size_t(generic->GetArgCount()));
+    std::deque<std::string> texts;
+    if (!source_argument_records(generic, records, 0, texts,
+                                 "native source-object constructor argument transport is unavailable"))
+        return;
+    NativeWordStackGuard guard(context, true);
+    if (!guard.succeeded()) return;
+    script_value result{};
+    const char* failure =
+        callback(unsigned(index), records.empty() ? nullptr : records.data(), unsigned(records.size()), &result);
+    void* lease = result.kind == value_uint64 ? reinterpret_cast<void*>(uintptr_t(result.unsigned_value)) : nullptr;
+    if (failure && *failure) {
+        if (lease) contract->release(lease);
+        raise_on(context, failure);
+        return;
+    }
+    if (lease == nullptr) {
+        raise_on(context, "native source-object factory returned an invalid lease");
+        return;
+    }
+    asIScriptObject* proxy = nullptr;
+    if (!proxy_from_lease(engine, generic->GetReturnTypeId(), lease, proxy) || proxy == nullptr) {
+        raise_on(context, "native source-object factory proxy is unavailable");
+        return;
+    }
+    generic->SetReturnObject(proxy);
+    proxy->Release();
 }
 
 int64_t position_argument(const script_value& record) {
