@@ -110,6 +110,8 @@ struct ProgramReference {
 };
 ProgramReference* acquire_program_reference(uint64_t id);
 void release_program_reference(ProgramReference* holder);
+// Tells the program that the library holds the id no more (its release function).
+void release_program_id(uint64_t id);
 void program_reference_add_ref(asIScriptGeneric* generic);
 void program_reference_release(asIScriptGeneric* generic);
 void held_destruct(asIScriptGeneric* generic);

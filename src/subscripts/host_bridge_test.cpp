@@ -14,6 +14,8 @@
 namespace {
 
 const char* const declarations =
+    "//@zoq-source-factory-transfers\n"
+    "//@zoq-source-factory-writebacks\n"
     "//@zoq-option max_nested_calls 100\n"
     "//@zoq-enum ui::colors red=0,green=1,blue\n"
     "//@zoq-type 4294967295 player\n"
@@ -53,6 +55,8 @@ const char* const declarations =
     "//@zoq-source-factory 22 npc\tnpc@ npc(int)\n"
     "//@zoq-source-method 34 npc\tvoid swap_name(const string &in name, string &out old, int &out hp, npc@ &out next)\n"
     "//@zoq-source-method 35 npc\tvec2 where()\n"
+    "//@zoq-source-factory 37 npc\tnpc@ npc(int hp, string &out said, ui::colors &out color, npc@ &out twin, "
+    "dictionary@ &out bag)\n"
     "//@zoq-source-method 36 npc\tstring& title()\n"
     "//@zoq-section main\n"
     "int program_value() { return 3; }\n"
@@ -62,7 +66,9 @@ const char* const declarations =
     "shared class npc { int hp; float speed; string name; npc(int hp) {} int heal(int amount) { return -1; }\n"
     "                   int secret() { return -2; } ~npc() { destructor_ran(); }\n"
     "                   void swap_name(const string &in name, string &out old, int &out hp, npc@ &out next) {}\n"
-    "                   vec2 where() { return vec2(0, 0); } string& title() { return name; } }\n"
+    "                   vec2 where() { return vec2(0, 0); } string& title() { return name; }\n"
+    "                   npc(int hp, string &out said, ui::colors &out color, npc@ &out twin, dictionary@ &out bag) {}\n"
+    "}\n"
     "shared int[]@ scores() { int[]@ r; __zoq_host_call_result(25, @r); return r; }\n"
     "shared npc@ hero() { npc@ r; __zoq_host_call_result(23, @r); return r; }\n"
     "//@zoq-section crews\n"
@@ -432,6 +438,23 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         auto& next = const_cast<host_argument&>(a[4]);
         set_uint(&next.value, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, &hero_npc))));
         next.transport = -10;
+        return nullptr;
+    }
+    case 37: {
+        // A factory that answers every output it is asked for.
+        reinterpret_cast<ProgramString*>(uintptr_t(a[1].value.unsigned_value))->bytes = {'h', 'i'};
+        std::memcpy(const_cast<char*>(a[2].value.data), "\2\0\0\0", 4);
+        auto* out = const_cast<host_argument*>(a);
+        set_uint(&out[3].value, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, &hero_npc))));
+        out[3].transport = -10;
+        const script_value key{value_string, 0, 0, 0, "z", 1, nullptr};
+        const script_value entry{value_int32, 1, 0, 0, nullptr, 0, nullptr};
+        out[4].value.kind = value_module_object_transfer;
+        out[4].value.unsigned_value =
+            uint64_t(reinterpret_cast<uintptr_t>(zoq_scripting_module_object_create(1, &key, &entry, 1)));
+        out[4].transport = -8;
+        made_npcs.push_back(std::make_unique<Npc>(Npc{int(a[0].value.signed_value), 0.5f, {}}));
+        set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, made_npcs.back().get()))));
         return nullptr;
     }
     case 35:
@@ -898,6 +921,24 @@ TEST(HostBridge, SourceMethodsPassReferencesAndReturnEveryKind) {
                    a.title() + ' ' + a.title().length();
         })"),
               "Ann Sam 10 true 7,8 Sam 3");
+    zoq_scripting_garbage_collect(1);
+    EXPECT_EQ(live_leases, 0);
+}
+
+TEST(HostBridge, SourceFactoriesAnswerTheirOutputs) {
+    bind();
+    EXPECT_EQ(run(R"(
+        external shared class npc;
+        external shared npc@ hero();
+        string run() {
+            string said;
+            ui::colors color = ui::red;
+            npc@ twin;
+            dictionary@ box;
+            npc@ n = npc(7, said, color, twin, box);
+            return n.hp + ' ' + said + ' ' + int(color) + ' ' + (twin is hero()) + ' ' + box.size();
+        })"),
+              "7 hi 2 true 1");
     zoq_scripting_garbage_collect(1);
     EXPECT_EQ(live_leases, 0);
 }

@@ -336,37 +336,7 @@ bool read_native_string(const void* address, std::string& text) {
     return true;
 }
 
-// Records of the arguments of a source method or factory, after first.
-bool source_argument_records(asIScriptGeneric* generic, std::vector<host_argument>& records, size_t first,
-                             std::deque<std::string>& texts, const char* failure) {
-    asIScriptEngine* engine = generic->GetEngine();
-    for (int i = 0; i < generic->GetArgCount(); i++) {
-        asDWORD flags = 0;
-        const int type_id = generic->GetArgTypeId(asUINT(i), &flags);
-        script_value& record = records[first + size_t(i)].value;
-        const bool object = (type_id & type_id_object_mask) || (type_id & type_id_handle);
-        void* address =
-            (flags & asTM_INOUTREF) || object ? generic->GetArgAddress(asUINT(i)) : generic->GetAddressOfArg(asUINT(i));
-        if (flags & asTM_OUTREF) {
-            raise_on(asGetActiveContext(), "native source-object method argument reference transport is unavailable");
-            return false;
-        }
-        asITypeInfo* type = engine->GetTypeInfoById(type_id);
-        if (value_to_record(engine, type_id, address, record)) continue;
-        if (type && (type->GetFlags() & asOBJ_ENUM) && address) {
-            record.kind = value_int32;
-            record.signed_value = *static_cast<const int32_t*>(address);
-            continue;
-        }
-        if (!handle_argument_record(engine, type_id, address, texts, record)) {
-            raise_on(asGetActiveContext(), failure);
-            return false;
-        }
-    }
-    return true;
-}
-
-// What one source method call owns until it returns.
+// What one source method or factory call owns until it returns.
 struct SourceCall {
     SourceCall(const zoq_scripting_source_access* contract, size_t count) : contract(contract), records(count) {}
     ~SourceCall() {
@@ -388,6 +358,16 @@ struct SourceCall {
     std::vector<WriteBack> write_backs;
     std::vector<asUINT> handle_outputs;
     std::deque<NativeStringLease> native_strings;
+    // Factories: enums passed by reference, and the arguments of each output kind.
+    struct EnumCell {
+        int32_t* target;
+        int32_t value;
+    };
+    std::deque<EnumCell> enum_cells;
+    std::vector<asUINT> module_outputs;
+    std::vector<asUINT> other_outputs;
+    std::vector<asUINT> held_outputs;
+    std::vector<asUINT> reference_outputs;
 };
 
 const char* contract_error(const zoq_scripting_source_access* contract, const char* fallback) {
@@ -402,7 +382,8 @@ void set_token(script_value& record, void* token) {
 
 // A "string" argument by reference: the program's own string, a string token
 // written back after the call, or a copy of the bytes.
-void string_reference_record(void* address, asDWORD flags, SourceCall& call, script_value& record) {
+void string_reference_record(void* address, asDWORD flags, SourceCall& call, script_value& record,
+                             const char* failure) {
     const bool out = flags & asTM_OUTREF;
     call.native_strings.emplace_back();
     if (route_native_string(address, out, call.native_strings.back()) && call.native_strings.back().token) {
@@ -429,8 +410,7 @@ void string_reference_record(void* address, asDWORD flags, SourceCall& call, scr
     if (call.contract->create_string(pure_output ? "" : text->data(), pure_output ? 0 : unsigned(text->size()),
                                      &token) != 0 ||
         token == nullptr)
-        throw std::runtime_error(
-            contract_error(call.contract, "native source-object method string reference transport is unavailable"));
+        throw std::runtime_error(contract_error(call.contract, failure));
     call.tokens.push_back(token);
     if (!pure_output) call.aliases[text] = token;
     call.write_backs.push_back({text, token, pure_output});
@@ -474,7 +454,8 @@ void method_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& cal
             return;
         }
         if (type_id == engine->GetStringFactoryReturnTypeId())
-            return string_reference_record(address, flags, call, record);
+            return string_reference_record(address, flags, call, record,
+                                           "native source-object method argument reference transport is unavailable");
         throw std::runtime_error("native source-object method argument reference transport is unavailable");
     }
     if (is_module_object_type(type)) {
@@ -648,9 +629,278 @@ void dispatch_source_method(asIScriptGeneric* generic) {
     }
 }
 
+unsigned long long& record_pointer(host_argument& argument) { return argument.value.unsigned_value; }
+
+void* function_cell(void* function) {
+    if (function) static_cast<asIScriptFunction*>(function)->AddRef();
+    return new asIScriptFunction*(static_cast<asIScriptFunction*>(function));
+}
+
+void free_function_cell(void* cell) {
+    auto* function = static_cast<asIScriptFunction**>(cell);
+    if (*function) (*function)->Release();
+    delete function;
+}
+
+// The record of argument i of a source factory; throws the failure text.
+void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& call, host_argument& argument,
+                             bool transfers, bool writebacks) {
+    asIScriptEngine* engine = generic->GetEngine();
+    const HostRegistries& registries = host_registries();
+    asDWORD flags = 0;
+    const int type_id = generic->GetArgTypeId(i, &flags);
+    asITypeInfo* type = engine->GetTypeInfoById(type_id & type_id_strip_handle);
+    const bool reference = flags & asTM_INOUTREF;
+    const bool out = flags & asTM_OUTREF;
+    const bool pure_output = out && !(flags & asTM_INREF);
+    const bool handle = type_id & type_id_handle;
+    const bool output_handle = out && handle;
+    const bool funcdef = type && (type->GetFlags() & asOBJ_FUNCDEF);
+    const bool held = !handle && type && registries.held_types.count(type);
+    void* address = reference || (type_id & type_id_object_mask) || handle ? generic->GetArgAddress(i)
+                                                                           : generic->GetAddressOfArg(i);
+    void* current = handle && reference && address ? *static_cast<void**>(address) : address;
+    if (pure_output && handle) current = nullptr;
+    script_value& record = argument.value;
+    if (handle && (type_id & type_id_script_object)) {
+        if (!handle_argument_record(engine, type_id, current, call.texts, record))
+            throw std::runtime_error("native source-object constructor handle argument transport is unavailable");
+        if (out) {
+            argument.transport = -9;
+            call.handle_outputs.push_back(i);
+        }
+        return;
+    }
+    if (is_array_type(type))
+        throw std::runtime_error("native source-object constructor array argument transport is unavailable");
+    if (out && address && type_id >= asTYPEID_BOOL && type_id <= asTYPEID_DOUBLE) {
+        void* token = nullptr;
+        if (call.contract->borrow_primitive(expected_field_kind(type, type_id), address, 1, &token) != 0)
+            throw std::runtime_error(
+                contract_error(call.contract, "native source-object constructor reference transport is unavailable"));
+        call.tokens.push_back(token);
+        set_token(record, token);
+        return;
+    }
+    if (out && address && type_id == engine->GetStringFactoryReturnTypeId())
+        return string_reference_record(address, flags, call, record,
+                                       "native source-object constructor string reference transport is unavailable");
+    if (!handle && address && type && registries.value_type_sizes.count(type)) {
+        record.kind = value_bytes;
+        record.data = static_cast<const char*>(address);
+        record.size = unsigned(registries.value_type_sizes.at(type));
+        return;
+    }
+    if (type && (type->GetFlags() & asOBJ_ENUM) && address) {
+        auto* target = static_cast<int32_t*>(address);
+        record.kind = value_int32;
+        record.signed_value = pure_output ? 0 : *target;
+        if (!out) return;
+        auto cell = std::find_if(call.enum_cells.begin(), call.enum_cells.end(),
+                                 [&](const SourceCall::EnumCell& entry) { return entry.target == target; });
+        if (cell == call.enum_cells.end()) {
+            call.enum_cells.push_back({target, int32_t(record.signed_value)});
+            cell = call.enum_cells.end() - 1;
+        }
+        record.data = reinterpret_cast<const char*>(&cell->value);
+        record.size = 4;
+        argument.transport = -11;
+        return;
+    }
+    if (is_module_object_type(type) && (transfers || !output_handle)) {
+        record.kind = value_module_object;
+        record_pointer(argument) =
+            uint64_t(reinterpret_cast<uintptr_t>(current ? make_module_object_record(current, type) : nullptr));
+        argument.transport = output_handle ? -6 : -2;
+        if (output_handle) call.module_outputs.push_back(i);
+        return;
+    }
+    if (output_handle && transfers && type && registries.reference_types.count(type)) {
+        record.kind = value_uint64;
+        record_pointer(argument) = current ? static_cast<ProgramReference*>(current)->id : 0;
+        argument.transport = -5;
+        call.reference_outputs.push_back(i);
+        return;
+    }
+    if (out && writebacks && funcdef) {
+        record.kind = value_function;
+        record_pointer(argument) = uint64_t(reinterpret_cast<uintptr_t>(function_cell(current)));
+        argument.transport = -12;
+        call.other_outputs.push_back(i);
+        return;
+    }
+    if (out && writebacks && held && address) {
+        record.kind = value_uint64;
+        record_pointer(argument) = pure_output ? 0 : *static_cast<const uint64_t*>(address);
+        argument.transport = -15;
+        call.held_outputs.push_back(i);
+        return;
+    }
+    if (out) throw std::runtime_error("native source-object constructor reference transport is unavailable");
+    if (!handle && (type_id & type_id_script_object)) {
+        if (!native_object_record(address, type_id, record))
+            throw std::runtime_error("native source-object constructor argument transport is unavailable");
+        return;
+    }
+    if (funcdef) {
+        record.kind = value_function;
+        record_pointer(argument) = uint64_t(reinterpret_cast<uintptr_t>(function_cell(current)));
+        argument.transport = -2;
+        return;
+    }
+    if (type_id == engine->GetStringFactoryReturnTypeId() && address) {
+        std::string bytes;
+        if (read_native_string(address, bytes)) {
+            call.texts.push_back(std::move(bytes));
+            record.kind = value_string;
+            record.data = call.texts.back().data();
+            record.size = unsigned(call.texts.back().size());
+            return;
+        }
+    }
+    if (value_to_record(engine, type_id, address, record)) return;
+    if (held && address) {
+        record.kind = value_uint64;
+        record_pointer(argument) = *static_cast<const uint64_t*>(address);
+        return;
+    }
+    if (type && registries.reference_types.count(type)) {
+        record.kind = value_uint64;
+        record_pointer(argument) = current ? static_cast<ProgramReference*>(current)->id : 0;
+        return;
+    }
+    throw std::runtime_error("native source-object constructor argument transport is unavailable");
+}
+
+bool library_object_transport(int transport) {
+    return transport == -2 || transport == -6 || transport == -8 || transport == -12 || transport == -14;
+}
+
+// Objects that the records of a factory call carry by pointer, released by
+// the transport code left in them; then the call's tokens.
+void release_factory_transfers(SourceCall& call) {
+    for (host_argument& argument : call.records) {
+        const script_value& record = argument.value;
+        const int transport = argument.transport;
+        if (transport == -14 && argument.lease)
+            call.contract->release(reinterpret_cast<void*>(uintptr_t(argument.lease)));
+        void* pointer = reinterpret_cast<void*>(uintptr_t(record.unsigned_value));
+        if (pointer == nullptr) continue;
+        if (transport == -16)
+            release_program_id(record.unsigned_value);
+        else if (transport == -10)
+            call.contract->release(pointer);
+        else if (transport == -4 || (library_object_transport(transport) && record.kind == value_native_array))
+            call.contract->release_field(pointer);
+        else if (library_object_transport(transport) && record.kind == value_function)
+            free_function_cell(pointer);
+        else if (library_object_transport(transport) &&
+                 (record.kind == value_module_object || record.kind == value_module_object_transfer ||
+                  record.kind == value_ref_module_object))
+            free_module_object_record(static_cast<module_object_record*>(pointer));
+        else if (transport == -14 && (record.kind == value_uint64 || record.kind == value_ref_program_object))
+            release_program_reference(acquire_program_reference(record.unsigned_value));
+    }
+}
+
+// The factory's output arguments; false at the first that fails.
+bool store_factory_outputs(asIScriptGeneric* generic, SourceCall& call) {
+    asIScriptEngine* engine = generic->GetEngine();
+    if (!store_handle_outputs(generic, call, 0)) return false;
+    for (asUINT i : call.module_outputs) {
+        host_argument& argument = call.records[i];
+        if (argument.transport != -8 ||
+            !store_module_object(engine, generic->GetArgTypeId(i), generic->GetArgAddress(i), argument.value, true))
+            return false;
+        // A transferred record is freed by the store; a borrowed one stays the program's.
+        argument.transport = 0;
+    }
+    for (asUINT i : call.other_outputs) {
+        host_argument& argument = call.records[i];
+        if (argument.transport != -14 || argument.value.kind != value_function) return false;
+        auto* cell = reinterpret_cast<asIScriptFunction**>(uintptr_t(argument.value.unsigned_value));
+        auto*& slot = *static_cast<asIScriptFunction**>(generic->GetArgAddress(i));
+        asIScriptFunction* previous = slot;
+        slot = cell ? *cell : nullptr;
+        if (slot) slot->AddRef();
+        if (previous) previous->Release();
+    }
+    for (asUINT i : call.held_outputs) {
+        host_argument& argument = call.records[i];
+        if (argument.transport != -16) return false;
+        auto* slot = static_cast<uint64_t*>(generic->GetArgAddress(i));
+        const uint64_t previous = *slot;
+        *slot = argument.value.unsigned_value;
+        argument.transport = 0;
+        release_program_id(previous);
+    }
+    for (asUINT i : call.reference_outputs) {
+        auto*& slot = *static_cast<ProgramReference**>(generic->GetArgAddress(i));
+        ProgramReference* previous = slot;
+        slot = acquire_program_reference(call.records[i].value.unsigned_value);
+        release_program_reference(previous);
+    }
+    return true;
+}
+
+// Reads the strings the program wrote back; false at the first that fails.
+bool read_back_strings(const SourceCall& call, bool skip_pure_outputs) {
+    for (const SourceCall::WriteBack& write_back : call.write_backs) {
+        if (skip_pure_outputs && write_back.pure_output) continue;
+        script_value read{};
+        if (call.contract->string_operation(write_back.token, "read", nullptr, 0, &read) < 0 ||
+            read.kind != value_string)
+            return false;
+        write_back.target->assign(read.data ? read.data : "", read.data ? read.size : 0);
+    }
+    return true;
+}
+
+void call_source_factory(asIScriptGeneric* generic, asIScriptContext* context, SourceCall& call, int index,
+                         zoq_scripting_host_callback callback) {
+    const bool transfers = factory_transfers().load();
+    const bool writebacks = factory_writebacks().load();
+    for (int i = 0; i < generic->GetArgCount(); i++) {
+        factory_argument_record(generic, asUINT(i), call, call.records[size_t(i)], transfers, writebacks);
+        if (!transfers && call.records[size_t(i)].transport == -2)
+            throw std::runtime_error(
+                "native source-object constructor requires the updated subscripts SDK for this argument");
+    }
+    NativeWordStackGuard guard(context, true);
+    if (!guard.succeeded()) return;
+    script_value result{};
+    const char* failure = callback(unsigned(index), call.records.empty() ? nullptr : call.records.data(),
+                                   unsigned(call.records.size()), &result);
+    void* lease = result.kind == value_uint64 ? reinterpret_cast<void*>(uintptr_t(result.unsigned_value)) : nullptr;
+    const zoq_scripting_source_access* contract = call.contract;
+    const auto release_lease = [contract](void* held) { contract->release(held); };
+    const std::unique_ptr<void, decltype(release_lease)> lease_guard(lease, release_lease);
+    if (failure && *failure) {
+        read_back_strings(call, true);
+        throw std::runtime_error(failure);
+    }
+    if (lease == nullptr) throw std::runtime_error("native source-object factory returned an invalid lease");
+    if (!read_back_strings(call, false))
+        throw std::runtime_error("native source-object constructor string reference write-back failed");
+    for (const SourceCall::EnumCell& cell : call.enum_cells) *cell.target = cell.value;
+    if (!store_factory_outputs(generic, call)) {
+        if (context && context->GetState() == asEXECUTION_EXCEPTION) return;
+        throw std::runtime_error("native source-object constructor handle output transport is unavailable");
+    }
+    zoq_scripting_source_description description{};
+    if (contract->describe(lease, &description) != 0)
+        throw std::runtime_error("native source-object factory returned an invalid object");
+    asIScriptEngine* engine = generic->GetEngine();
+    asIScriptObject* proxy =
+        acquire_source_proxy(engine, engine->GetTypeInfoById(generic->GetReturnTypeId() & type_id_strip_handle),
+                             description.descriptor, description.object);
+    if (proxy == nullptr) throw std::runtime_error("native source-object factory proxy is unavailable");
+    generic->SetReturnObject(proxy);
+    proxy->Release();
+}
+
 void dispatch_source_factory(asIScriptGeneric* generic) {
     asIScriptContext* context = asGetActiveContext();
-    asIScriptEngine* engine = generic->GetEngine();
     const zoq_scripting_host_callback callback = host_callback().load();
     const zoq_scripting_source_access* contract = source_access().load();
     int index = -1;
@@ -663,33 +913,13 @@ void dispatch_source_factory(asIScriptGeneric* generic) {
         raise_on(context, "native source-object factory dispatch is unavailable");
         return;
     }
-    std::vector<host_argument> records(size_t(generic->GetArgCount()));
-    std::deque<std::string> texts;
-    if (!source_argument_records(generic, records, 0, texts,
-                                 "native source-object constructor argument transport is unavailable"))
-        return;
-    NativeWordStackGuard guard(context, true);
-    if (!guard.succeeded()) return;
-    script_value result{};
-    const char* failure =
-        callback(unsigned(index), records.empty() ? nullptr : records.data(), unsigned(records.size()), &result);
-    void* lease = result.kind == value_uint64 ? reinterpret_cast<void*>(uintptr_t(result.unsigned_value)) : nullptr;
-    if (failure && *failure) {
-        if (lease) contract->release(lease);
-        raise_on(context, failure);
-        return;
+    SourceCall call(contract, size_t(generic->GetArgCount()));
+    try {
+        call_source_factory(generic, context, call, index, callback);
+    } catch (const std::exception& error) {
+        raise_on(context, error.what());
     }
-    if (lease == nullptr) {
-        raise_on(context, "native source-object factory returned an invalid lease");
-        return;
-    }
-    asIScriptObject* proxy = nullptr;
-    if (!proxy_from_lease(engine, generic->GetReturnTypeId(), lease, proxy) || proxy == nullptr) {
-        raise_on(context, "native source-object factory proxy is unavailable");
-        return;
-    }
-    generic->SetReturnObject(proxy);
-    proxy->Release();
+    release_factory_transfers(call);
 }
 
 int64_t position_argument(const script_value& record) {
