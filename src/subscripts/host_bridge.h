@@ -171,6 +171,11 @@ CScriptArray* make_native_array(const zoq_scripting_source_access* contract, voi
 // The native array of a kind 20 result, or null (the token is released when
 // the type is no array).
 CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& record);
+// The record (kind 20, an owning token or none) with which an array crosses
+// into a source method or factory; with bind a module array is rebound onto
+// the program's storage made for it.
+bool array_argument_record(const zoq_scripting_source_access* contract, CScriptArray* array, bool bind,
+                           script_value& record);
 // Cells of native arrays' handle elements, which the handle store hook sends
 // through to the program.
 void enter_element_slot(void* slot, void* backing);

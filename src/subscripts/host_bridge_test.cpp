@@ -55,6 +55,7 @@ const char* const declarations =
     "//@zoq-source-factory 22 npc\tnpc@ npc(int)\n"
     "//@zoq-source-method 34 npc\tvoid swap_name(const string &in name, string &out old, int &out hp, npc@ &out next)\n"
     "//@zoq-source-method 35 npc\tvec2 where()\n"
+    "//@zoq-source-method 39 npc\tint total(int[]@ values)\n"
     "//@zoq-source-factory 37 npc\tnpc@ npc(int hp, string &out said, ui::colors &out color, npc@ &out twin, "
     "dictionary@ &out bag)\n"
     "//@zoq-source-method 36 npc\tstring& title()\n"
@@ -67,6 +68,7 @@ const char* const declarations =
     "                   int secret() { return -2; } ~npc() { destructor_ran(); }\n"
     "                   void swap_name(const string &in name, string &out old, int &out hp, npc@ &out next) {}\n"
     "                   vec2 where() { return vec2(0, 0); } string& title() { return name; }\n"
+    "                   int total(int[]@ values) { return -1; }\n"
     "                   npc(int hp, string &out said, ui::colors &out color, npc@ &out twin, dictionary@ &out bag) {}\n"
     "}\n"
     "shared int[]@ scores() { int[]@ r; __zoq_host_call_result(25, @r); return r; }\n"
@@ -95,6 +97,8 @@ struct Npc {
 };
 Npc hero_npc{10, 1.5f, {{'A', 'n', 'n'}}};
 std::vector<std::unique_ptr<Npc>> made_npcs;
+// Arrays the program made for module arrays passed to it.
+std::deque<std::vector<int>> made_arrays;
 // Strings the program made for the library's string tokens.
 std::deque<ProgramString> made_strings;
 // A program array of npc handles.
@@ -184,6 +188,8 @@ int scores_operation(const void* token, const char* operation, const void* argum
         *reply = {value_int32, 0, 4, 0, nullptr, 0, nullptr};
     else if (name == "identity")
         reply->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&scores));
+    else if (name == "retain")
+        *reply = {value_reference, 0, uint64_t(reinterpret_cast<uintptr_t>(&scores)), 0, nullptr, 0, nullptr};
     else if (name == "size")
         reply->unsigned_value = scores.size();
     else if (name == "address")
@@ -457,6 +463,16 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, made_npcs.back().get()))));
         return nullptr;
     }
+    case 39: {
+        // Sums the array and appends to it in the program's storage.
+        auto* values = reinterpret_cast<std::vector<int>*>(uintptr_t(a[1].value.unsigned_value));
+        int sum = 0;
+        for (int value : values ? *values : std::vector<int>{}) sum += value;
+        if (values) values->push_back(99);
+        result->kind = value_int32;
+        result->signed_value = values ? sum : -1;
+        return nullptr;
+    }
     case 35:
         vector[0] = 7;
         vector[1] = 8;
@@ -607,7 +623,12 @@ const zoq_scripting_source_access source_access = {
             reinterpret_cast<const module_object_record*>(uintptr_t(record->unsigned_value)));
         return 0;
     },
-    [](const char*, void**) { return -1; },
+    [](const char* type, void** token) {
+        if (std::strcmp(type, "int[]") != 0) return -1;
+        made_arrays.push_back({});
+        *token = &made_arrays.back();
+        return 0;
+    },
     [](const char* data, unsigned size, void** token) {
         made_strings.push_back({std::vector<char>(data, data + size)});
         *token = &made_strings.back();
@@ -917,10 +938,14 @@ TEST(HostBridge, SourceMethodsPassReferencesAndReturnEveryKind) {
             int hp = 0;
             npc@ next;
             a.swap_name('Sam', old, hp, next);
+            int[] values = {1, 2, 3};
+            int total = a.total(values);
+            values.insert_last(5);
             return old + ' ' + a.name + ' ' + hp + ' ' + (next is a) + ' ' + a.where().x + ',' + a.where().y + ' ' +
-                   a.title() + ' ' + a.title().length();
+                   a.title() + ' ' + a.title().length() + ' ' + total + ' ' + values[3] + ' ' + a.total(null);
         })"),
-              "Ann Sam 10 true 7,8 Sam 3");
+              "Ann Sam 10 true 7,8 Sam 3 6 99 -1");
+    EXPECT_EQ(made_arrays.back(), (std::vector<int>{1, 2, 3, 99, 5}));
     zoq_scripting_garbage_collect(1);
     EXPECT_EQ(live_leases, 0);
 }

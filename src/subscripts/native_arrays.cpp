@@ -4,6 +4,7 @@
 // plain-data value types are bound with the native storage itself as element
 // address; handle elements (proxies, module objects, program objects) live
 // in cells of the backing, refreshed from the program when reached.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -300,7 +301,60 @@ bool kind_fits(const NativeArrayBacking& backing, const script_value& reply) {
            reply.unsigned_value == uint64_t(element_size(backing));
 }
 
+// The script notation of an engine array declaration: array<array<int>> is int[][].
+std::string array_type_text(std::string text) {
+    for (size_t start = text.find("array<"); start != std::string::npos; start = text.find("array<")) {
+        size_t end = start + 6;
+        for (int depth = 1; end < text.size() && depth > 0; end++)
+            depth += text[end] == '<' ? 1 : text[end] == '>' ? -1 : 0;
+        if (text[end - 1] != '>') break;
+        text = text.substr(0, start) + text.substr(start + 6, end - start - 7) + "[]" + text.substr(end);
+    }
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// A new owning token of a native array.
+bool retain_token(const NativeArrayBacking& backing, script_value& record) {
+    script_value reply;
+    if (!operation(backing, "retain", nullptr, 0, reply) || reply.kind != value_reference) return false;
+    record.unsigned_value = reply.unsigned_value;
+    return true;
+}
+
 } // namespace
+
+bool array_argument_record(const zoq_scripting_source_access* contract, CScriptArray* array, bool bind,
+                           script_value& record) {
+    record = script_value{};
+    record.kind = value_native_array;
+    if (array == nullptr) return true;
+    if (array->storage == &native_array_storage_operations) return retain_token(of(array->user), record);
+    asIScriptEngine* engine = array->type->GetEngine();
+    const std::string text = array_type_text(engine->GetTypeDeclaration(array->type->GetTypeId(), true));
+    void* token = nullptr;
+    if (array->storage || contract->create_array(text.c_str(), &token) != 0 || token == nullptr) return false;
+    CScriptArray* made = make_native_array(contract, token, array->type);
+    if (made == nullptr) return false;
+    script_array_assign(made, array);
+    CScriptArray* passed = made;
+    if (bind) {
+        NativeArrayBacking& backing = of(made->user);
+        if (!script_array_adopt_binding(array, made)) {
+            script_array_release(made);
+            return false;
+        }
+        backing.array = array;
+        if (backing.identity) {
+            std::lock_guard lock(identity_mutex());
+            identity_registry()[backing.identity] = &backing;
+        }
+        passed = array;
+    }
+    const bool retained = retain_token(of(passed->user), record);
+    script_array_release(made);
+    return retained;
+}
 
 bool store_element_slot(void* backing_pointer, void* slot) {
     NativeArrayBacking& backing = of(backing_pointer);

@@ -364,6 +364,7 @@ struct SourceCall {
         int32_t value;
     };
     std::deque<EnumCell> enum_cells;
+    std::vector<asUINT> array_outputs;
     std::vector<asUINT> module_outputs;
     std::vector<asUINT> other_outputs;
     std::vector<asUINT> held_outputs;
@@ -429,6 +430,14 @@ void method_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& cal
     const bool value_type = !handle && type && host_registries().value_type_sizes.count(type);
     void* address = reference || (type_id & type_id_object_mask) || handle ? generic->GetArgAddress(i)
                                                                            : generic->GetAddressOfArg(i);
+    if (is_array_type(type)) {
+        auto* array =
+            static_cast<CScriptArray*>(reference && handle && address ? *static_cast<void**>(address) : address);
+        if (!array_argument_record(call.contract, array, reference || handle, record))
+            throw std::runtime_error("native source-object method array argument transport is unavailable");
+        if (record.unsigned_value) call.tokens.push_back(reinterpret_cast<void*>(uintptr_t(record.unsigned_value)));
+        return;
+    }
     if (value_type && address) {
         record.kind = value_bytes;
         record.data = static_cast<const char*>(address);
@@ -671,8 +680,16 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
         }
         return;
     }
-    if (is_array_type(type))
-        throw std::runtime_error("native source-object constructor array argument transport is unavailable");
+    if (is_array_type(type) && (transfers || !output_handle)) {
+        if (!array_argument_record(call.contract, static_cast<CScriptArray*>(current), reference || handle, record))
+            throw std::runtime_error("native source-object constructor array argument transport is unavailable");
+        if (record.unsigned_value) call.tokens.push_back(reinterpret_cast<void*>(uintptr_t(record.unsigned_value)));
+        if (output_handle) {
+            argument.transport = -3;
+            call.array_outputs.push_back(i);
+        }
+        return;
+    }
     if (out && address && type_id >= asTYPEID_BOOL && type_id <= asTYPEID_DOUBLE) {
         void* token = nullptr;
         if (call.contract->borrow_primitive(expected_field_kind(type, type_id), address, 1, &token) != 0)
@@ -807,6 +824,19 @@ void release_factory_transfers(SourceCall& call) {
 bool store_factory_outputs(asIScriptGeneric* generic, SourceCall& call) {
     asIScriptEngine* engine = generic->GetEngine();
     if (!store_handle_outputs(generic, call, 0)) return false;
+    for (asUINT i : call.array_outputs) {
+        host_argument& argument = call.records[i];
+        if (argument.transport != -4) return false;
+        argument.transport = 0;
+        CScriptArray* array = native_array_from_result(
+            engine->GetTypeInfoById(generic->GetArgTypeId(i) & type_id_strip_handle), argument.value);
+        if (argument.value.unsigned_value && array == nullptr) return false;
+        argument.value.unsigned_value = 0; // the token went to the array
+        auto*& slot = *static_cast<CScriptArray**>(generic->GetArgAddress(i));
+        CScriptArray* previous = slot;
+        slot = array;
+        if (previous) script_array_release(previous);
+    }
     for (asUINT i : call.module_outputs) {
         host_argument& argument = call.records[i];
         if (argument.transport != -8 ||
