@@ -116,6 +116,14 @@ void program_reference_add_ref(asIScriptGeneric* generic);
 void program_reference_release(asIScriptGeneric* generic);
 void held_destruct(asIScriptGeneric* generic);
 
+// The address of a generic call's argument: the referenced value for
+// references, the object for handles and for objects passed by value, else
+// the value's own stack slot.
+inline void* argument_address(asIScriptGeneric* generic, asUINT index, int type_id, asDWORD flags) {
+    return (flags & asTM_INOUTREF) || (type_id & type_id_handle) ? generic->GetArgAddress(index)
+                                                                 : generic->GetAddressOfArg(index);
+}
+
 // Value conversions between engine storage and records.
 bool value_to_record(asIScriptEngine* engine, int type_id, const void* address, script_value& record);
 void record_to_value(asIScriptEngine* engine, int type_id, void* destination, const script_value& record);
@@ -158,6 +166,8 @@ void attach_native_reference_hooks(asIScriptEngine* engine);
 // for the caller), or null.
 asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expected, const void* descriptor,
                                       void* object);
+// A value of the program into a ref slot; failures raise on the active context.
+bool store_ref_value(asIScriptEngine* engine, void* slot, const script_value& record);
 // Gives every proxy's lease back to its contract (the contract is going away).
 void detach_source_proxies();
 // The native object value of a proxy seen as the target type; false for other objects.

@@ -45,6 +45,7 @@ const char* const declarations =
     "//@zoq-api 18 4294967295 \tvoid keep(player@ p)\n"
     "//@zoq-api 19 4294967295 \tvec2 scaled(const vec2 &in v, float factor)\n"
     "//@zoq-api 20 4294967295 ui\tstring describe(const media::sound &in s)\n"
+    "//@zoq-api 42 4294967295 \tfloat sum(vec2 v, string text)\n"
     "//@zoq-api 1 4294967295 \tvoid print(const string &in text)\n"
     "//@zoq-api 24 4294967295 \tvoid destructor_ran()\n"
     "//@zoq-api 26 4294967295 \tvoid keep_texts(const int[]@ a, const int[]@ b, const uint64[]@ c, const string[]@ d)\n"
@@ -56,6 +57,7 @@ const char* const declarations =
     "//@zoq-source-method 34 npc\tvoid swap_name(const string &in name, string &out old, int &out hp, npc@ &out next)\n"
     "//@zoq-source-method 35 npc\tvec2 where()\n"
     "//@zoq-source-method 39 npc\tint total(int[]@ values)\n"
+    "//@zoq-source-factory 40 npc\tnpc@ npc(int hp, ref@ thing)\n"
     "//@zoq-source-factory 37 npc\tnpc@ npc(int hp, string &out said, ui::colors &out color, npc@ &out twin, "
     "dictionary@ &out bag)\n"
     "//@zoq-source-method 36 npc\tstring& title()\n"
@@ -68,7 +70,7 @@ const char* const declarations =
     "                   int secret() { return -2; } ~npc() { destructor_ran(); }\n"
     "                   void swap_name(const string &in name, string &out old, int &out hp, npc@ &out next) {}\n"
     "                   vec2 where() { return vec2(0, 0); } string& title() { return name; }\n"
-    "                   int total(int[]@ values) { return -1; }\n"
+    "                   int total(int[]@ values) { return -1; } npc(int hp, ref@ thing) {}\n"
     "                   npc(int hp, string &out said, ui::colors &out color, npc@ &out twin, dictionary@ &out bag) {}\n"
     "}\n"
     "shared int[]@ scores() { int[]@ r; __zoq_host_call_result(25, @r); return r; }\n"
@@ -97,6 +99,7 @@ struct Npc {
 };
 Npc hero_npc{10, 1.5f, {{'A', 'n', 'n'}}};
 std::vector<std::unique_ptr<Npc>> made_npcs;
+std::string ref_seen;
 // Arrays the program made for module arrays passed to it.
 std::deque<std::vector<int>> made_arrays;
 // Strings the program made for the library's string tokens.
@@ -463,6 +466,20 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, made_npcs.back().get()))));
         return nullptr;
     }
+    case 40: {
+        ref_seen = std::to_string(a[1].value.kind) + " " + (a[1].value.type ? a[1].value.type : "");
+        made_npcs.push_back(std::make_unique<Npc>(Npc{int(a[0].value.signed_value), 0.5f, {}}));
+        set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, made_npcs.back().get()))));
+        return nullptr;
+    }
+    case 42: {
+        // Objects passed by value arrive as their bytes and text.
+        float v[2];
+        std::memcpy(v, a[0].value.data, 8);
+        result->kind = value_double;
+        result->double_value = v[0] + v[1] + double(a[1].value.size);
+        return nullptr;
+    }
     case 39: {
         // Sums the array and appends to it in the program's storage.
         auto* values = reinterpret_cast<std::vector<int>*>(uintptr_t(a[1].value.unsigned_value));
@@ -659,7 +676,7 @@ TEST(HostBridge, CallsHostFunctionsOfEveryMode) {
             r += v.x + ' ' + v.y + ' ';
             v.x = 4;
             vec2 w = scaled(v, 2);
-            r += w.x + ' ' + w.y + ' ';
+            r += w.x + ' ' + w.y + ' ' + sum(w, 'abc') + ' ';
             media::sound s('abc');
             r += s.length() + ' ' + ui::describe(s) + ' ';
             int[] doubled_values = doubled({1, -2, 30});
@@ -671,7 +688,7 @@ TEST(HostBridge, CallsHostFunctionsOfEveryMode) {
             r += apply(function(int x) { return x; }, 5);
             return r;
         })"),
-              "42 first 2 ann cy 1.5 2.5 8 5 503 sound 503 3:2,-4,60 2 k=v;l=w; 105");
+              "42 first 2 ann cy 1.5 2.5 8 5 16 503 sound 503 3:2,-4,60 2 k=v;l=w; 105");
 }
 
 TEST(HostBridge, ArrayTextsAndUpdatedStringReceivers) {
@@ -964,6 +981,15 @@ TEST(HostBridge, SourceFactoriesAnswerTheirOutputs) {
             return n.hp + ' ' + said + ' ' + int(color) + ' ' + (twin is hero()) + ' ' + box.size();
         })"),
               "7 hi 2 true 1");
+    EXPECT_EQ(run(R"(
+        external shared class npc;
+        external shared npc@ hero();
+        string run() {
+            ref@ thing = hero();
+            return '' + npc(5, thing).hp;
+        })"),
+              "5");
+    EXPECT_EQ(ref_seen, "17 npc");
     zoq_scripting_garbage_collect(1);
     EXPECT_EQ(live_leases, 0);
 }

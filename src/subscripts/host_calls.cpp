@@ -179,6 +179,7 @@ bool store_module_object(asIScriptEngine* engine, int type_id, void* slot, const
 bool store_returned_value(asIScriptEngine* engine, int type_id, void* address, const script_value& record) {
     asITypeInfo* type = plain_type(engine, type_id);
     const bool handle = type_id & type_id_handle;
+    if (type && std::strcmp(type->GetName(), "ref") == 0) return store_ref_value(engine, address, record);
     if (record.kind == value_reference) return true;
     if (type && (type->GetFlags() & asOBJ_ENUM)) {
         *static_cast<int32_t*>(address) = int32_t(record.signed_value);
@@ -371,9 +372,7 @@ void call_declared_host_function(asIScriptGeneric* generic, Mode mode) {
     for (int i = 0; i < count; i++) {
         asDWORD flags = 0;
         const int type_id = generic->GetArgTypeId(asUINT(i), &flags);
-        const bool object = (type_id & type_id_object_mask) || (type_id & type_id_handle);
-        addresses[size_t(i)] =
-            (flags & asTM_INOUTREF) || object ? generic->GetArgAddress(asUINT(i)) : generic->GetAddressOfArg(asUINT(i));
+        addresses[size_t(i)] = argument_address(generic, asUINT(i), type_id, flags);
         if (!argument_record(engine, type_id, flags, addresses[size_t(i)], storage,
                              storage.records[first + size_t(i)].value)) {
             raise_script_exception(("unsupported argument " + std::to_string(i + 1) + " for the engine API").c_str());

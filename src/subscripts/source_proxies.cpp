@@ -10,6 +10,7 @@
 
 #include "host_bridge.h"
 #include "script_array.h"
+#include "script_handle.h"
 #include "zoq_engine_access.h"
 
 namespace zoq_subscripts {
@@ -376,6 +377,113 @@ const char* contract_error(const zoq_scripting_source_access* contract, const ch
     return text && *text ? text : fallback;
 }
 
+bool store_typed_handle(asIScriptEngine* engine, int type_id, void* slot, const script_value& record);
+
+bool is_ref_type(asITypeInfo* type) { return type && std::strcmp(type->GetName(), "ref") == 0; }
+
+// The record of a handle value of any type that can cross; false for others.
+bool handle_value_record(asIScriptEngine* engine, int type_id, void* object, SourceCall& call, script_value& record) {
+    asITypeInfo* type = engine->GetTypeInfoById(type_id & type_id_strip_handle);
+    const HostRegistries& registries = host_registries();
+    record = script_value{};
+    if (type_id & type_id_script_object) return object && native_object_record(object, type_id, record);
+    if (is_module_object_type(type)) {
+        record.kind = value_module_object;
+        record.unsigned_value =
+            uint64_t(reinterpret_cast<uintptr_t>(object ? make_module_object_record(object, type) : nullptr));
+        return true;
+    }
+    if (type && registries.reference_types.count(type)) {
+        record.kind = value_uint64;
+        record.unsigned_value = object ? static_cast<ProgramReference*>(object)->id : 0;
+        return true;
+    }
+    if (type && registries.value_type_sizes.count(type) && object) {
+        record.kind = value_bytes;
+        record.data = static_cast<const char*>(object);
+        record.size = unsigned(registries.value_type_sizes.at(type));
+        return true;
+    }
+    if (!is_array_type(type)) return false;
+    if (array_argument_record(call.contract, static_cast<CScriptArray*>(object), true, record)) return true;
+    if (!array_transportable_as_text(engine, type_id)) return false;
+    call.texts.push_back(encode_array_text(engine, static_cast<const CScriptArray*>(object)));
+    record = script_value{};
+    record.kind = value_string;
+    record.data = call.texts.back().data();
+    record.size = unsigned(call.texts.back().size());
+    return true;
+}
+
+// The record of a ref value: its object as a handle of its type.
+void ref_argument_record(asIScriptEngine* engine, const script_handle* ref, SourceCall& call, script_value& record) {
+    record = script_value{};
+    if (ref == nullptr || ref->object == nullptr || ref->type == nullptr) return;
+    if (ref->type == host_registries().program_object_type) {
+        record.kind = value_ref_program_object;
+        record.unsigned_value = static_cast<ProgramReference*>(ref->object)->id;
+        return;
+    }
+    if (handle_value_record(engine, ref->type->GetTypeId() | type_id_handle, ref->object, call, record)) {
+        if (record.type == nullptr) {
+            call.texts.push_back(engine->GetTypeDeclaration(ref->type->GetTypeId(), true));
+            record.type = call.texts.back().c_str();
+        }
+        return;
+    }
+    record = script_value{};
+    record.kind = value_ref_module_object;
+    record.unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(make_module_object_record(ref->object, ref->type)));
+}
+
+// The type text of a ref value: without trailing "@" and blanks and a leading "const ".
+std::string ref_type_text(const char* type) {
+    std::string text = type ? type : "";
+    while (!text.empty() && (text.back() == '@' || text.back() == ' ')) text.pop_back();
+    if (text.compare(0, 6, "const ") == 0) text.erase(0, 6);
+    return text;
+}
+
+} // namespace
+
+bool store_ref_value(asIScriptEngine* engine, void* slot, const script_value& record) {
+    auto& ref = *static_cast<script_handle*>(slot);
+    if (record.kind == value_ref_module_object) {
+        const auto* source = reinterpret_cast<const module_object_record*>(uintptr_t(record.unsigned_value));
+        script_handle_set(ref, source ? source->object : nullptr, source ? source->type : nullptr);
+        return true;
+    }
+    if (record.kind == value_ref_program_object) {
+        asITypeInfo* program_object = host_registries().program_object_type;
+        ProgramReference* holder = program_object ? acquire_program_reference(record.unsigned_value) : nullptr;
+        script_handle_set(ref, holder, holder ? program_object : nullptr);
+        if (holder) release_program_reference(holder);
+        return true;
+    }
+    const std::string name = ref_type_text(record.type);
+    asITypeInfo* type = program_type(engine, name.c_str());
+    if (type == nullptr && !name.empty()) type = engine->GetTypeInfoByDecl(name.c_str());
+    if (type == nullptr || !(type->GetFlags() & asOBJ_REF)) {
+        raise_script_exception(
+            ("the compiled program's ref@ holds an object of type '" + name + "', which runtime modules cannot receive")
+                .c_str());
+        return true;
+    }
+    void* temporary = nullptr;
+    const int handle_type_id = type->GetTypeId() | type_id_handle;
+    if (!store_typed_handle(engine, handle_type_id, &temporary, record)) {
+        asIScriptContext* context = asGetActiveContext();
+        if (context == nullptr || context->GetState() != asEXECUTION_EXCEPTION)
+            raise_script_exception(("the compiled program's ref@ holds an unsupported '" + name + "' value").c_str());
+        return true;
+    }
+    script_handle_set(ref, temporary, temporary ? type : nullptr);
+    if (temporary) engine->ReleaseScriptObject(temporary, type);
+    return true;
+}
+
+namespace {
+
 void set_token(script_value& record, void* token) {
     record.kind = value_reference;
     record.unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(token));
@@ -428,8 +536,7 @@ void method_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& cal
     const bool handle = type_id & type_id_handle;
     const bool script_handle = handle && (type_id & type_id_script_object);
     const bool value_type = !handle && type && host_registries().value_type_sizes.count(type);
-    void* address = reference || (type_id & type_id_object_mask) || handle ? generic->GetArgAddress(i)
-                                                                           : generic->GetAddressOfArg(i);
+    void* address = argument_address(generic, i, type_id, flags);
     if (is_array_type(type)) {
         auto* array =
             static_cast<CScriptArray*>(reference && handle && address ? *static_cast<void**>(address) : address);
@@ -666,8 +773,7 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
     const bool output_handle = out && handle;
     const bool funcdef = type && (type->GetFlags() & asOBJ_FUNCDEF);
     const bool held = !handle && type && registries.held_types.count(type);
-    void* address = reference || (type_id & type_id_object_mask) || handle ? generic->GetArgAddress(i)
-                                                                           : generic->GetAddressOfArg(i);
+    void* address = argument_address(generic, i, type_id, flags);
     void* current = handle && reference && address ? *static_cast<void**>(address) : address;
     if (pure_output && handle) current = nullptr;
     script_value& record = argument.value;
@@ -746,6 +852,12 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
         call.other_outputs.push_back(i);
         return;
     }
+    if (out && writebacks && is_ref_type(type)) {
+        ref_argument_record(engine, static_cast<const script_handle*>(address), call, record);
+        argument.transport = -12;
+        call.other_outputs.push_back(i);
+        return;
+    }
     if (out && writebacks && held && address) {
         record.kind = value_uint64;
         record_pointer(argument) = pure_output ? 0 : *static_cast<const uint64_t*>(address);
@@ -763,6 +875,14 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
         record.kind = value_function;
         record_pointer(argument) = uint64_t(reinterpret_cast<uintptr_t>(function_cell(current)));
         argument.transport = -2;
+        return;
+    }
+    if (is_ref_type(type)) {
+        ref_argument_record(engine, static_cast<const script_handle*>(address), call, record);
+        const bool carried = record.kind == value_function || record.kind == value_module_object ||
+                             record.kind == value_ref_module_object ||
+                             (record.kind == value_native_array && record.unsigned_value);
+        if (carried) argument.transport = -2;
         return;
     }
     if (type_id == engine->GetStringFactoryReturnTypeId() && address) {
@@ -847,7 +967,16 @@ bool store_factory_outputs(asIScriptGeneric* generic, SourceCall& call) {
     }
     for (asUINT i : call.other_outputs) {
         host_argument& argument = call.records[i];
-        if (argument.transport != -14 || argument.value.kind != value_function) return false;
+        if (argument.transport != -14) return false;
+        if (argument.value.kind != value_function) {
+            store_ref_value(engine, generic->GetArgAddress(i), argument.value);
+            const int kind = argument.value.kind;
+            if (kind == value_uint64 || kind == value_native_array || kind == value_ref_program_object)
+                argument.value.unsigned_value = 0;
+            asIScriptContext* context = asGetActiveContext();
+            if (context && context->GetState() == asEXECUTION_EXCEPTION) return false;
+            continue;
+        }
         auto* cell = reinterpret_cast<asIScriptFunction**>(uintptr_t(argument.value.unsigned_value));
         auto*& slot = *static_cast<asIScriptFunction**>(generic->GetArgAddress(i));
         asIScriptFunction* previous = slot;
@@ -1013,9 +1142,7 @@ void route_string_method(asIScriptGeneric* generic) {
     for (int i = 0; i < count; i++) {
         asDWORD flags = 0;
         const int type_id = generic->GetArgTypeId(asUINT(i), &flags);
-        const bool reference = flags & asTM_INOUTREF;
-        void* address = reference || type_id == string_type ? generic->GetArgAddress(asUINT(i))
-                                                            : generic->GetAddressOfArg(asUINT(i));
+        void* address = argument_address(generic, asUINT(i), type_id, flags);
         if (type_id == string_type) {
             leases.emplace_back();
             if (route_native_string(address, flags & asTM_OUTREF, leases.back())) {
