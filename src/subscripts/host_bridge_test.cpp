@@ -81,6 +81,7 @@ const char* const declarations =
     "shared class odd { int hp; grid<int> cells; }\n"
     "shared crew@ the_crew() { crew@ r; __zoq_host_call_result(29, @r); return r; }\n"
     "shared odd@ an_odd() { odd@ r; __zoq_host_call_result(30, @r); return r; }\n"
+    "shared int[][]@ rows() { int[][]@ r; __zoq_host_call_result(43, @r); return r; }\n"
     "shared npc@[]@ party() { npc@[]@ r; __zoq_host_call_result(32, @r); return r; }\n"
     "//@zoq-section zoq.import.0\n"
     "import int imported_one() from \"elsewhere\";\n";
@@ -106,6 +107,8 @@ std::deque<std::vector<int>> made_arrays;
 std::deque<ProgramString> made_strings;
 // A program array of npc handles.
 std::vector<Npc*> party;
+// A program array of arrays; the inner arrays stay where they are when rows are added.
+std::deque<std::vector<int>> rows;
 struct Badge {
     int level;
 };
@@ -180,10 +183,30 @@ int string_operation(const void* token, const char* operation, const void* argum
 // Array tokens are the program's std::vector<int>.
 int party_operation(const char* operation, const script_value* a, script_value* reply);
 
+int rows_operation(const char* operation, const script_value* a, script_value* reply) {
+    const std::string name = operation;
+    const size_t index = a ? size_t(a[0].unsigned_value) : 0;
+    if (name == "kind") {
+        reply->kind = value_nested_array;
+    } else if (name == "size") {
+        reply->unsigned_value = rows.size();
+    } else if (name == "element_array") {
+        reply->kind = value_reference;
+        reply->signed_value = int64_t(reinterpret_cast<uintptr_t>(&rows.at(index)));
+        reply->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&rows.at(index)));
+    } else if (name == "insert_default" && index == rows.size()) {
+        rows.emplace_back();
+    } else if (name != "identity") {
+        return -1;
+    }
+    return 0;
+}
+
 int scores_operation(const void* token, const char* operation, const void* arguments, unsigned, void* output) {
     auto& scores = *static_cast<std::vector<int>*>(const_cast<void*>(token));
     const auto* a = static_cast<const script_value*>(arguments);
     if (token == &party) return party_operation(operation, a, static_cast<script_value*>(output));
+    if (token == &rows) return rows_operation(operation, a, static_cast<script_value*>(output));
     auto* reply = static_cast<script_value*>(output);
     const std::string name = operation;
     const size_t index = a ? size_t(a[0].unsigned_value) : 0;
@@ -480,6 +503,10 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         result->double_value = v[0] + v[1] + double(a[1].value.size);
         return nullptr;
     }
+    case 43:
+        result->kind = value_native_array;
+        result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&rows));
+        return nullptr;
     case 39: {
         // Sums the array and appends to it in the program's storage.
         auto* values = reinterpret_cast<std::vector<int>*>(uintptr_t(a[1].value.unsigned_value));
@@ -992,6 +1019,23 @@ TEST(HostBridge, SourceFactoriesAnswerTheirOutputs) {
     EXPECT_EQ(ref_seen, "17 npc");
     zoq_scripting_garbage_collect(1);
     EXPECT_EQ(live_leases, 0);
+}
+
+TEST(HostBridge, NativeArraysOfArrays) {
+    bind();
+    rows = {{1}, {5, 6}};
+    EXPECT_EQ(run(R"(
+        external shared int[][]@ rows();
+        string run() {
+            int[][]@ g = rows();
+            string r = g.length() + ' ' + g[0].length() + ' ' + g[1][0] + ' ';
+            g[0].insert_last(7);
+            g.insert_last({8, 9});
+            int[][] copy = g;
+            return r + g.length() + ' ' + copy[0][1] + ' ' + copy[2][1];
+        })"),
+              "2 1 5 3 7 9");
+    EXPECT_EQ(rows, (std::deque<std::vector<int>>{{1, 7}, {5, 6}, {8, 9}}));
 }
 
 TEST(HostBridge, NativeArraysOfProxyHandles) {

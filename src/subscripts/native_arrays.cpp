@@ -17,7 +17,7 @@ namespace zoq_subscripts {
 
 namespace {
 
-enum class ElementClass { unsupported, primitive, value, proxy_handle, module_object, program_object };
+enum class ElementClass { unsupported, primitive, value, proxy_handle, module_object, program_object, element_array };
 
 struct NativeArrayBacking {
     const zoq_scripting_source_access* contract = nullptr;
@@ -32,6 +32,8 @@ struct NativeArrayBacking {
     std::string element_declaration;     // for null proxy handles
     // The script-side objects of handle elements, one cell per index reached.
     std::vector<std::unique_ptr<void*>> cells;
+    // Inner arrays of element arrays by identity, one reference held each.
+    std::unordered_map<uint64_t, CScriptArray*> inner_arrays;
 };
 
 std::mutex& identity_mutex() {
@@ -74,6 +76,7 @@ ElementClass element_class(const NativeArrayBacking& backing) {
     const int type_id = backing.element_type_id;
     if (!(type_id & type_id_handle)) {
         if (backing.value_size) return ElementClass::value;
+        if (is_array_type(type)) return ElementClass::element_array;
         return primitive_or_enum(backing.engine, type_id) ? ElementClass::primitive : ElementClass::unsupported;
     }
     if (is_module_object_type(type)) return ElementClass::module_object;
@@ -195,10 +198,28 @@ asUINT storage_size(void* user) {
     return operation(of(user), "size", nullptr, 0, reply) ? asUINT(reply.unsigned_value) : 0;
 }
 
+// The inner native array of an element of an array of arrays, cached by identity.
+CScriptArray* element_array(NativeArrayBacking& backing, asUINT index) {
+    const script_value argument = count_record(index);
+    script_value reply;
+    if (!operation(backing, "element_array", &argument, 1, reply) || reply.kind != value_reference) return nullptr;
+    const auto identity = uint64_t(reply.signed_value);
+    void* token = reinterpret_cast<void*>(uintptr_t(reply.unsigned_value));
+    const auto cached = backing.inner_arrays.find(identity);
+    if (cached != backing.inner_arrays.end()) {
+        if (token) backing.contract->release_field(token);
+        return cached->second;
+    }
+    CScriptArray* inner = make_native_array(backing.contract, token, backing.element_type);
+    if (inner) backing.inner_arrays[identity] = inner;
+    return inner;
+}
+
 void* storage_address(void* user, asUINT index) {
     NativeArrayBacking& backing = of(user);
     const script_value argument = count_record(index);
     script_value reply;
+    if (backing.element_class == ElementClass::element_array) return element_array(backing, index);
     if (!handle_elements(backing))
         return operation(backing, "address", &argument, 1, reply)
                    ? reinterpret_cast<void*>(uintptr_t(reply.unsigned_value))
@@ -211,7 +232,12 @@ void* storage_address(void* user, asUINT index) {
 }
 
 bool storage_read(void* user, asUINT index, void* destination) {
-    const NativeArrayBacking& backing = of(user);
+    NativeArrayBacking& backing = of(user);
+    if (backing.element_class == ElementClass::element_array) {
+        CScriptArray* inner = element_array(backing, index);
+        if (inner) script_array_assign(static_cast<CScriptArray*>(destination), inner);
+        return inner != nullptr;
+    }
     const script_value argument = count_record(index);
     script_value reply;
     if (!operation(backing, "get", &argument, 1, reply)) return false;
@@ -234,6 +260,16 @@ bool storage_read(void* user, asUINT index, void* destination) {
 }
 
 bool send_element(void* user, const char* name, asUINT index, const void* source) {
+    NativeArrayBacking& backing = of(user);
+    if (backing.element_class == ElementClass::element_array) {
+        script_value reply;
+        const script_value argument = count_record(index);
+        if (std::strcmp(name, "insert") == 0 && !operation(backing, "insert_default", &argument, 1, reply))
+            return false;
+        CScriptArray* inner = element_array(backing, index);
+        if (inner) script_array_assign(inner, static_cast<const CScriptArray*>(source));
+        return inner != nullptr;
+    }
     std::deque<std::string> texts;
     const script_value arguments[] = {count_record(index), element_record(of(user), source, texts)};
     script_value reply;
@@ -268,6 +304,7 @@ void storage_release(void* user) {
         remove_element_slot(cell.get());
         release_element(*backing, *cell);
     }
+    for (auto& [identity, inner] : backing->inner_arrays) script_array_release(inner);
     if (backing->identity) {
         std::lock_guard lock(identity_mutex());
         const auto found = identity_registry().find(backing->identity);
@@ -291,6 +328,8 @@ bool kind_fits(const NativeArrayBacking& backing, const script_value& reply) {
         return reply.kind == value_uint64;
     case ElementClass::proxy_handle:
         return reply.kind == value_native_object && reply.unsigned_value != 0;
+    case ElementClass::element_array:
+        return reply.kind == value_nested_array;
     case ElementClass::unsupported:
         return false;
     default:
