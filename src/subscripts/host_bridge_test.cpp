@@ -82,6 +82,7 @@ const char* const declarations =
     "shared crew@ the_crew() { crew@ r; __zoq_host_call_result(29, @r); return r; }\n"
     "shared odd@ an_odd() { odd@ r; __zoq_host_call_result(30, @r); return r; }\n"
     "shared int[][]@ rows() { int[][]@ r; __zoq_host_call_result(43, @r); return r; }\n"
+    "shared badge[]@ medals() { badge[]@ r; __zoq_host_call_result(44, @r); return r; }\n"
     "shared npc@[]@ party() { npc@[]@ r; __zoq_host_call_result(32, @r); return r; }\n"
     "//@zoq-section zoq.import.0\n"
     "import int imported_one() from \"elsewhere\";\n";
@@ -121,6 +122,8 @@ struct Crew {
     std::vector<int> marks;
     module_object_record* notes;
 };
+// A program array of badges held by value.
+std::vector<Badge> medals;
 Crew the_crew{&hero_npc, {4}, {1.5f, 2.5f}, nullptr, {5, 6}, nullptr};
 // The declared type is the descriptor.
 struct Lease {
@@ -183,6 +186,31 @@ int string_operation(const void* token, const char* operation, const void* argum
 // Array tokens are the program's std::vector<int>.
 int party_operation(const char* operation, const script_value* a, script_value* reply);
 
+int medals_operation(const char* operation, const script_value* a, script_value* reply) {
+    const std::string name = operation;
+    const size_t index = a ? size_t(a[0].unsigned_value) : 0;
+    auto badge_of = [](const script_value& record) {
+        return reinterpret_cast<Badge*>(uintptr_t(record.unsigned_value));
+    };
+    if (name == "kind")
+        *reply = {value_native_object, 0, 0, 0, nullptr, 0, nullptr};
+    else if (name == "size")
+        reply->unsigned_value = medals.size();
+    else if (name == "get")
+        *reply = {
+            value_native_object, 1, uint64_t(reinterpret_cast<uintptr_t>(&medals.at(index))), 0, badge_descriptor, 0,
+            badge_descriptor};
+    else if (name == "copy_to")
+        *badge_of(a[1]) = medals.at(index);
+    else if (name == "set")
+        medals.at(index) = *badge_of(a[1]);
+    else if (name == "insert")
+        medals.insert(medals.begin() + long(index), Badge(*badge_of(a[1])));
+    else if (name != "identity")
+        return -1;
+    return 0;
+}
+
 int rows_operation(const char* operation, const script_value* a, script_value* reply) {
     const std::string name = operation;
     const size_t index = a ? size_t(a[0].unsigned_value) : 0;
@@ -207,6 +235,7 @@ int scores_operation(const void* token, const char* operation, const void* argum
     const auto* a = static_cast<const script_value*>(arguments);
     if (token == &party) return party_operation(operation, a, static_cast<script_value*>(output));
     if (token == &rows) return rows_operation(operation, a, static_cast<script_value*>(output));
+    if (token == &medals) return medals_operation(operation, a, static_cast<script_value*>(output));
     auto* reply = static_cast<script_value*>(output);
     const std::string name = operation;
     const size_t index = a ? size_t(a[0].unsigned_value) : 0;
@@ -503,6 +532,10 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         result->double_value = v[0] + v[1] + double(a[1].value.size);
         return nullptr;
     }
+    case 44:
+        result->kind = value_native_array;
+        result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&medals));
+        return nullptr;
     case 43:
         result->kind = value_native_array;
         result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&rows));
@@ -1036,6 +1069,29 @@ TEST(HostBridge, NativeArraysOfArrays) {
         })"),
               "2 1 5 3 7 9");
     EXPECT_EQ(rows, (std::deque<std::vector<int>>{{1, 7}, {5, 6}, {8, 9}}));
+}
+
+TEST(HostBridge, NativeArraysOfSharedClassObjects) {
+    bind();
+    medals = {{1}, {2}};
+    medals.reserve(8);
+    EXPECT_EQ(run(R"(
+        external shared class badge;
+        external shared badge[]@ medals();
+        string run() {
+            badge[]@ m = medals();
+            string r = m.length() + ' ' + m[0].level + ' ';
+            m[1].level = 33;
+            badge own;
+            try { m.insert_last(own); } catch { r += get_exception_info() + ' '; }
+            m.insert_last(m[1]);
+            return r + m.length() + ' ' + m[2].level;
+        })"),
+              "2 1 native source-object array element is not a native object 3 33");
+    ASSERT_EQ(medals.size(), 3u);
+    EXPECT_EQ(medals[1].level, 33);
+    zoq_scripting_garbage_collect(1);
+    EXPECT_EQ(live_leases, 0);
 }
 
 TEST(HostBridge, NativeArraysOfProxyHandles) {

@@ -17,7 +17,16 @@ namespace zoq_subscripts {
 
 namespace {
 
-enum class ElementClass { unsupported, primitive, value, proxy_handle, module_object, program_object, element_array };
+enum class ElementClass {
+    unsupported,
+    primitive,
+    value,
+    proxy_element,
+    proxy_handle,
+    module_object,
+    program_object,
+    element_array
+};
 
 struct NativeArrayBacking {
     const zoq_scripting_source_access* contract = nullptr;
@@ -77,6 +86,8 @@ ElementClass element_class(const NativeArrayBacking& backing) {
     if (!(type_id & type_id_handle)) {
         if (backing.value_size) return ElementClass::value;
         if (is_array_type(type)) return ElementClass::element_array;
+        if ((type_id & type_id_script_object) && type && (type->GetFlags() & asOBJ_SHARED))
+            return ElementClass::proxy_element;
         return primitive_or_enum(backing.engine, type_id) ? ElementClass::primitive : ElementClass::unsupported;
     }
     if (is_module_object_type(type)) return ElementClass::module_object;
@@ -135,7 +146,7 @@ void replace_handle(const NativeArrayBacking& backing, void* slot, void* object)
 void** element_cell(NativeArrayBacking& backing, asUINT index) {
     while (backing.cells.size() <= index) {
         backing.cells.push_back(std::make_unique<void*>(nullptr));
-        enter_element_slot(backing.cells.back().get(), &backing);
+        if (handle_elements(backing)) enter_element_slot(backing.cells.back().get(), &backing);
     }
     return backing.cells[index].get();
 }
@@ -220,6 +231,15 @@ void* storage_address(void* user, asUINT index) {
     const script_value argument = count_record(index);
     script_value reply;
     if (backing.element_class == ElementClass::element_array) return element_array(backing, index);
+    if (backing.element_class == ElementClass::proxy_element) {
+        // The element is the proxy of the program's object, kept in its cell.
+        void* object = nullptr;
+        if (!operation(backing, "get", &argument, 1, reply) || !element_from_reply(backing, reply, object) ||
+            object == nullptr)
+            return nullptr;
+        replace_handle(backing, element_cell(backing, index), object);
+        return object;
+    }
     if (!handle_elements(backing))
         return operation(backing, "address", &argument, 1, reply)
                    ? reinterpret_cast<void*>(uintptr_t(reply.unsigned_value))
@@ -240,6 +260,11 @@ bool storage_read(void* user, asUINT index, void* destination) {
     }
     const script_value argument = count_record(index);
     script_value reply;
+    if (backing.element_class == ElementClass::proxy_element) {
+        script_value arguments[] = {argument, {}};
+        return native_object_record(destination, backing.element_type_id, arguments[1]) &&
+               operation(backing, "copy_to", arguments, 2, reply);
+    }
     if (!operation(backing, "get", &argument, 1, reply)) return false;
     if (handle_elements(backing)) {
         void* object = nullptr;
@@ -269,6 +294,15 @@ bool send_element(void* user, const char* name, asUINT index, const void* source
         CScriptArray* inner = element_array(backing, index);
         if (inner) script_array_assign(inner, static_cast<const CScriptArray*>(source));
         return inner != nullptr;
+    }
+    if (backing.element_class == ElementClass::proxy_element) {
+        script_value arguments[] = {count_record(index), {}};
+        script_value reply;
+        if (!native_object_record(const_cast<void*>(source), backing.element_type_id, arguments[1])) {
+            raise_script_exception("native source-object array element is not a native object");
+            return false;
+        }
+        return operation(backing, name, arguments, 2, reply);
     }
     std::deque<std::string> texts;
     const script_value arguments[] = {count_record(index), element_record(of(user), source, texts)};
@@ -330,6 +364,8 @@ bool kind_fits(const NativeArrayBacking& backing, const script_value& reply) {
         return reply.kind == value_native_object && reply.unsigned_value != 0;
     case ElementClass::element_array:
         return reply.kind == value_nested_array;
+    case ElementClass::proxy_element:
+        return reply.kind == value_native_object && reply.unsigned_value == 0;
     case ElementClass::unsupported:
         return false;
     default:
