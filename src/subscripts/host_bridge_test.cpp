@@ -83,6 +83,7 @@ const char* const declarations =
     "shared odd@ an_odd() { odd@ r; __zoq_host_call_result(30, @r); return r; }\n"
     "shared int[][]@ rows() { int[][]@ r; __zoq_host_call_result(43, @r); return r; }\n"
     "shared badge[]@ medals() { badge[]@ r; __zoq_host_call_result(44, @r); return r; }\n"
+    "shared dictionary@[]@ bags() { dictionary@[]@ r; __zoq_host_call_result(45, @r); return r; }\n"
     "shared npc@[]@ party() { npc@[]@ r; __zoq_host_call_result(32, @r); return r; }\n"
     "//@zoq-section zoq.import.0\n"
     "import int imported_one() from \"elsewhere\";\n";
@@ -122,6 +123,8 @@ struct Crew {
     std::vector<int> marks;
     module_object_record* notes;
 };
+// A program array of dictionary handles, as module objects it holds.
+std::vector<module_object_record*> bags;
 // A program array of badges held by value.
 std::vector<Badge> medals;
 Crew the_crew{&hero_npc, {4}, {1.5f, 2.5f}, nullptr, {5, 6}, nullptr};
@@ -211,6 +214,26 @@ int medals_operation(const char* operation, const script_value* a, script_value*
     return 0;
 }
 
+int bags_operation(const char* operation, const script_value* a, script_value* reply) {
+    const std::string name = operation;
+    const size_t index = a ? size_t(a[0].unsigned_value) : 0;
+    if (name == "kind") {
+        reply->kind = value_module_object;
+    } else if (name == "size") {
+        reply->unsigned_value = bags.size();
+    } else if (name == "get") {
+        reply->kind = value_module_object;
+        reply->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(bags.at(index)));
+    } else if (name == "set" && a[1].kind == value_module_object) {
+        if (bags.at(index)) zoq_scripting_module_object_release(bags[index]);
+        bags[index] = zoq_scripting_module_object_retain(
+            reinterpret_cast<const module_object_record*>(uintptr_t(a[1].unsigned_value)));
+    } else if (name != "identity") {
+        return -1;
+    }
+    return 0;
+}
+
 int rows_operation(const char* operation, const script_value* a, script_value* reply) {
     const std::string name = operation;
     const size_t index = a ? size_t(a[0].unsigned_value) : 0;
@@ -236,6 +259,7 @@ int scores_operation(const void* token, const char* operation, const void* argum
     if (token == &party) return party_operation(operation, a, static_cast<script_value*>(output));
     if (token == &rows) return rows_operation(operation, a, static_cast<script_value*>(output));
     if (token == &medals) return medals_operation(operation, a, static_cast<script_value*>(output));
+    if (token == &bags) return bags_operation(operation, a, static_cast<script_value*>(output));
     auto* reply = static_cast<script_value*>(output);
     const std::string name = operation;
     const size_t index = a ? size_t(a[0].unsigned_value) : 0;
@@ -532,6 +556,10 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         result->double_value = v[0] + v[1] + double(a[1].value.size);
         return nullptr;
     }
+    case 45:
+        result->kind = value_native_array;
+        result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&bags));
+        return nullptr;
     case 44:
         result->kind = value_native_array;
         result->unsigned_value = uint64_t(reinterpret_cast<uintptr_t>(&medals));
@@ -1071,6 +1099,32 @@ TEST(HostBridge, NativeArraysOfArrays) {
     EXPECT_EQ(rows, (std::deque<std::vector<int>>{{1, 7}, {5, 6}, {8, 9}}));
 }
 
+int entry_count(module_object_record* record) {
+    int entries = 0;
+    zoq_scripting_module_object_query(record, 1, nullptr, 0, count_entry, &entries);
+    return entries;
+}
+
+TEST(HostBridge, NativeArraysOfContainerHandles) {
+    bind();
+    const script_value key = text("k"), value = number(value_int32, 1);
+    bags = {zoq_scripting_module_object_create(1, &key, &value, 1), nullptr};
+    EXPECT_EQ(run(R"(
+        external shared dictionary@[]@ bags();
+        string run() {
+            dictionary@[]@ b = bags();
+            string r = b.length() + ' ' + b[0].size() + ' ' + (b[1] is null) + ' ';
+            dictionary d = {{'a', 1}, {'b', 2}};
+            @b[1] = d;
+            return r + b[1].size();
+        })"),
+              "2 1 true 2");
+    ASSERT_NE(bags[1], nullptr);
+    EXPECT_EQ(entry_count(bags[1]), 2);
+    for (module_object_record* record : bags) zoq_scripting_module_object_release(record);
+    bags.clear();
+}
+
 TEST(HostBridge, NativeArraysOfSharedClassObjects) {
     bind();
     medals = {{1}, {2}};
@@ -1114,12 +1168,6 @@ TEST(HostBridge, NativeArraysOfProxyHandles) {
     EXPECT_EQ(party, (std::vector<Npc*>{&hero_npc, &hero_npc, nullptr}));
     zoq_scripting_garbage_collect(1);
     EXPECT_EQ(live_leases, 0);
-}
-
-int entry_count(module_object_record* record) {
-    int entries = 0;
-    zoq_scripting_module_object_query(record, 1, nullptr, 0, count_entry, &entries);
-    return entries;
 }
 
 TEST(HostBridge, ProxyPropertiesOfEveryKindReachTheProgramsFields) {
