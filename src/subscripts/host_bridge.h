@@ -110,9 +110,19 @@ struct ProgramReference {
 };
 ProgramReference* acquire_program_reference(uint64_t id);
 void release_program_reference(ProgramReference* holder);
+// Tells the program that the library holds the id no more (its release function).
+void release_program_id(uint64_t id);
 void program_reference_add_ref(asIScriptGeneric* generic);
 void program_reference_release(asIScriptGeneric* generic);
 void held_destruct(asIScriptGeneric* generic);
+
+// The address of a generic call's argument: the referenced value for
+// references, the object for handles and for objects passed by value, else
+// the value's own stack slot.
+inline void* argument_address(asIScriptGeneric* generic, asUINT index, int type_id, asDWORD flags) {
+    return (flags & asTM_INOUTREF) || (type_id & type_id_handle) ? generic->GetArgAddress(index)
+                                                                 : generic->GetAddressOfArg(index);
+}
 
 // Value conversions between engine storage and records.
 bool value_to_record(asIScriptEngine* engine, int type_id, const void* address, script_value& record);
@@ -121,6 +131,18 @@ std::string encode_array_text(asIScriptEngine* engine, const CScriptArray* array
 // A new array of the type, or null; throws on a malformed text.
 CScriptArray* decode_array_text(asITypeInfo* type, const char* text, size_t length);
 bool array_transportable_as_text(asIScriptEngine* engine, int type_id);
+// "dictionary" and "any": the types the program holds as module objects.
+bool is_module_object_type(asITypeInfo* type);
+bool is_array_type(asITypeInfo* type);
+// Writes a record that the compiled program gave back into a script slot of
+// the type (an output argument, a returned value, an observed handle field);
+// failures raise on the active context.
+bool store_returned_value(asIScriptEngine* engine, int type_id, void* address, const script_value& record);
+// A module object of the record (kind 15 or 16, the latter freed in every
+// case) into a slot of its type; without an object the slot is cleared only
+// when null is allowed.
+bool store_module_object(asIScriptEngine* engine, int type_id, void* slot, const script_value& record,
+                         bool null_allowed);
 
 // The position of the engine's stack handed to the execution observer while
 // the compiled program runs for a script call.
@@ -144,6 +166,8 @@ void attach_native_reference_hooks(asIScriptEngine* engine);
 // for the caller), or null.
 asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expected, const void* descriptor,
                                       void* object);
+// A value of the program into a ref slot; failures raise on the active context.
+bool store_ref_value(asIScriptEngine* engine, void* slot, const script_value& record);
 // Gives every proxy's lease back to its contract (the contract is going away).
 void detach_source_proxies();
 // The native object value of a proxy seen as the target type; false for other objects.
@@ -154,6 +178,19 @@ bool store_source_handle(asIScriptEngine* engine, int type_id, void* slot, const
 // A script array bound to the elements of the program's array behind an
 // owning array token (taken over in every case), or null.
 CScriptArray* make_native_array(const zoq_scripting_source_access* contract, void* token, asITypeInfo* array_type);
+// The native array of a kind 20 result, or null (the token is released when
+// the type is no array).
+CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& record);
+// The record (kind 20, an owning token or none) with which an array crosses
+// into a source method or factory; with bind a module array is rebound onto
+// the program's storage made for it.
+bool array_argument_record(const zoq_scripting_source_access* contract, CScriptArray* array, bool bind,
+                           script_value& record);
+// Cells of native arrays' handle elements, which the handle store hook sends
+// through to the program.
+void enter_element_slot(void* slot, void* backing);
+void remove_element_slot(void* slot);
+bool store_element_slot(void* backing, void* slot);
 
 // Module object records: the program's handles on dictionaries and anys.
 module_object_record* make_module_object_record(void* object, asITypeInfo* type);

@@ -11,6 +11,12 @@
 
 namespace zoq_subscripts {
 
+bool is_module_object_type(asITypeInfo* type) {
+    return type && (std::strcmp(type->GetName(), "dictionary") == 0 || std::strcmp(type->GetName(), "any") == 0);
+}
+
+bool is_array_type(asITypeInfo* type) { return type && std::strcmp(type->GetName(), "array") == 0; }
+
 namespace {
 
 enum Mode {
@@ -26,10 +32,6 @@ constexpr asDWORD out_reference = asTM_OUTREF;
 
 asITypeInfo* plain_type(asIScriptEngine* engine, int type_id) {
     return engine->GetTypeInfoById(type_id & type_id_strip_handle);
-}
-
-bool is_module_object_type(asITypeInfo* type) {
-    return type && (std::strcmp(type->GetName(), "dictionary") == 0 || std::strcmp(type->GetName(), "any") == 0);
 }
 
 uint64_t record_id(const script_value& record) {
@@ -117,10 +119,8 @@ void copy_returned_bytes(script_value& record, CallStorage& storage) {
     record.data = storage.copies.back().data();
 }
 
-bool is_array_type(asITypeInfo* type) { return type && std::strcmp(type->GetName(), "array") == 0; }
+} // namespace
 
-// The native array of a kind 20 record, or null (the token is released when
-// the type is no array).
 CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& record) {
     const zoq_scripting_source_access* contract = source_access().load();
     void* token = reinterpret_cast<void*>(uintptr_t(record.unsigned_value));
@@ -131,6 +131,8 @@ CScriptArray* native_array_from_result(asITypeInfo* type, const script_value& re
     }
     return make_native_array(contract, token, type);
 }
+
+namespace {
 
 bool store_native_array(asITypeInfo* type, bool handle, void* slot, const script_value& record) {
     CScriptArray* array = native_array_from_result(type, record);
@@ -153,10 +155,31 @@ bool store_native_array(asITypeInfo* type, bool handle, void* slot, const script
     return true;
 }
 
-// Writes an output record back into the argument at address.
-bool write_output(asIScriptEngine* engine, int type_id, void* address, const script_value& record) {
+} // namespace
+
+bool store_module_object(asIScriptEngine* engine, int type_id, void* slot, const script_value& record,
+                         bool null_allowed) {
+    asITypeInfo* type = plain_type(engine, type_id);
+    const bool container = record.kind == value_module_object || record.kind == value_module_object_transfer;
+    auto* source = container ? reinterpret_cast<module_object_record*>(uintptr_t(record.unsigned_value)) : nullptr;
+    void* object = module_object_of(source);
+    bool stored = false;
+    if (object ? source->type == type : null_allowed && (container || record.unsigned_value == 0)) {
+        if (object) engine->AddRefScriptObject(object, type);
+        void*& held = *static_cast<void**>(slot);
+        void* previous = held;
+        held = object;
+        if (previous) engine->ReleaseScriptObject(previous, type);
+        stored = true;
+    }
+    if (record.kind == value_module_object_transfer) free_module_object_record(source);
+    return stored;
+}
+
+bool store_returned_value(asIScriptEngine* engine, int type_id, void* address, const script_value& record) {
     asITypeInfo* type = plain_type(engine, type_id);
     const bool handle = type_id & type_id_handle;
+    if (type && std::strcmp(type->GetName(), "ref") == 0) return store_ref_value(engine, address, record);
     if (record.kind == value_reference) return true;
     if (type && (type->GetFlags() & asOBJ_ENUM)) {
         *static_cast<int32_t*>(address) = int32_t(record.signed_value);
@@ -190,6 +213,8 @@ bool write_output(asIScriptEngine* engine, int type_id, void* address, const scr
     record_to_value(engine, type_id, address, record);
     return true;
 }
+
+namespace {
 
 bool copy_value_object(const script_value& result, asITypeInfo* type, void* destination) {
     const uint64_t* size = value_type_size(type);
@@ -347,9 +372,7 @@ void call_declared_host_function(asIScriptGeneric* generic, Mode mode) {
     for (int i = 0; i < count; i++) {
         asDWORD flags = 0;
         const int type_id = generic->GetArgTypeId(asUINT(i), &flags);
-        const bool object = (type_id & type_id_object_mask) || (type_id & type_id_handle);
-        addresses[size_t(i)] =
-            (flags & asTM_INOUTREF) || object ? generic->GetArgAddress(asUINT(i)) : generic->GetAddressOfArg(asUINT(i));
+        addresses[size_t(i)] = argument_address(generic, asUINT(i), type_id, flags);
         if (!argument_record(engine, type_id, flags, addresses[size_t(i)], storage,
                              storage.records[first + size_t(i)].value)) {
             raise_script_exception(("unsupported argument " + std::to_string(i + 1) + " for the engine API").c_str());
@@ -380,7 +403,7 @@ void call_declared_host_function(asIScriptGeneric* generic, Mode mode) {
         if (!(flags & out_reference) || addresses[size_t(i)] == nullptr ||
             (type && value_type_size(type) && !(type_id & type_id_handle)))
             continue;
-        written = write_output(engine, type_id, addresses[size_t(i)], storage.records[first + size_t(i)].value);
+        written = store_returned_value(engine, type_id, addresses[size_t(i)], storage.records[first + size_t(i)].value);
     }
     if (written) produce_result(generic, mode, result, storage.records[0].value);
     release_handle_arguments(generic);
@@ -471,11 +494,11 @@ void call_host_function(asIScriptGeneric* generic, bool with_result) {
         asITypeInfo* type = plain_type(engine, type_id);
         const bool skipped = !(flags & out_reference) || address == nullptr || storage.records[size_t(i)].has_fields ||
                              (type && value_type_size(type) && !(type_id & type_id_handle));
-        if (!skipped && !write_output(engine, type_id, address, storage.records[size_t(i)].value)) return;
+        if (!skipped && !store_returned_value(engine, type_id, address, storage.records[size_t(i)].value)) return;
     }
     if (with_result) {
         const int type_id = generic->GetArgTypeId(1);
-        if (void* address = generic->GetArgAddress(1)) write_output(engine, type_id, address, result);
+        if (void* address = generic->GetArgAddress(1)) store_returned_value(engine, type_id, address, result);
     }
 }
 

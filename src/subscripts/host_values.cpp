@@ -238,16 +238,19 @@ void release_program_reference(ProgramReference* holder) {
         if (holder->count.fetch_sub(1) > 1) return;
         holders().erase(holder->id);
     }
+    release_program_id(holder->id);
+    delete holder;
+}
+
+void release_program_id(uint64_t id) {
     const zoq_scripting_host_callback callback = host_callback().load();
     const int release = release_function_index().load();
-    if (callback != nullptr && release >= 0) {
-        host_argument argument{};
-        argument.value.kind = value_uint64;
-        argument.value.unsigned_value = holder->id;
-        script_value result{};
-        callback(unsigned(release), &argument, 1, &result);
-    }
-    delete holder;
+    if (id == 0 || callback == nullptr || release < 0) return;
+    host_argument argument{};
+    argument.value.kind = value_uint64;
+    argument.value.unsigned_value = id;
+    script_value result{};
+    callback(unsigned(release), &argument, 1, &result);
 }
 
 void program_reference_add_ref(asIScriptGeneric* generic) {
@@ -262,14 +265,7 @@ void held_destruct(asIScriptGeneric* generic) {
     auto* slot = static_cast<uint64_t*>(generic->GetObject());
     const uint64_t id = *slot;
     *slot = 0;
-    const zoq_scripting_host_callback callback = host_callback().load();
-    const int release = release_function_index().load();
-    if (id == 0 || callback == nullptr || release < 0) return;
-    host_argument argument{};
-    argument.value.kind = value_uint64;
-    argument.value.unsigned_value = id;
-    script_value result{};
-    callback(unsigned(release), &argument, 1, &result);
+    release_program_id(id);
 }
 
 bool array_transportable_as_text(asIScriptEngine* engine, int type_id) {

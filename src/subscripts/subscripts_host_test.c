@@ -1,6 +1,8 @@
 /* A C host that opens libsubscripts at run time, as a compiled program does,
  * and runs the library's tables through its C interface.
- *   subscripts_host_test <path of libsubscripts.so or subscripts.dll> */
+ *   subscripts_host_test <path of libsubscripts.so or subscripts.dll>
+ * With script files after the library it runs each one's main() instead and
+ * prints "== name" followed by what the script printed. */
 #include <locale.h>
 #include <math.h>
 #include <stdio.h>
@@ -626,9 +628,70 @@ static void test_threads(void) {
     CHECK_TEXT(api.last_error(), "invalid dynamic script module mode");
 }
 
+static char* read_text(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (file == NULL) return NULL;
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    char* text = malloc((size_t)size + 1);
+    const size_t read = fread(text, 1, (size_t)size, file);
+    text[read] = 0;
+    fclose(file);
+    return text;
+}
+
+/* The file name without folders and extension. */
+static void stem_of(const char* path, char* stem, size_t capacity) {
+    const char* start = path;
+    for (const char* c = path; *c; c++)
+        if (*c == '/' || *c == '\\') start = c + 1;
+    snprintf(stem, capacity, "%s", start);
+    char* dot = strrchr(stem, '.');
+    if (dot) *dot = 0;
+}
+
+/* Runs main() of every script with all access bits; what goes wrong is printed
+ * as the script's output, so the comparison shows it. */
+static int run_scripts(int count, char** paths) {
+    if (api.initialize() != 0) {
+        printf("initialize: %s\n", api.last_error());
+        return 1;
+    }
+    for (int i = 0; i < count; i++) {
+        char name[256];
+        stem_of(paths[i], name, sizeof name);
+        printf("== %s\n", name);
+        fflush(stdout);
+        char* code = read_text(paths[i]);
+        script_module_handle* module = code ? api.module_get(name, 2) : NULL;
+        if (module == NULL) {
+            printf("unable to load %s\n", paths[i]);
+            free(code);
+            continue;
+        }
+        api.module_set_access_mask(module, 0xFFFFFFFFu);
+        script_function_handle* entry = NULL;
+        if (api.module_add_section(module, name, code, 0) < 0 || api.module_build(module) < 0 ||
+            api.module_reset_globals(module) < 0 ||
+            (entry = api.module_function_by_decl(module, "void main()")) == NULL) {
+            printf("build: %s\n", api.last_error());
+        } else {
+            script_value result;
+            if (api.function_call(entry, NULL, 0, &result, 0, NULL, 0) != 0) printf("uncaught: %s\n", api.last_error());
+            api.function_release(entry);
+        }
+        fflush(stdout);
+        api.module_discard(module);
+        api.module_release(module);
+        free(code);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: subscripts_host_test <library>\n");
+    if (argc < 2) {
+        fprintf(stderr, "usage: subscripts_host_test <library> [script...]\n");
         return 2;
     }
 #ifdef _WIN32
@@ -690,6 +753,7 @@ int main(int argc, char** argv) {
     LOAD(module_object_query);
     LOAD(module_object_release);
 
+    if (argc > 2) return run_scripts(argc - 2, argv + 2);
     api.garbage_collect(1); /* before the engine exists: nothing happens */
     test_configuration_and_engine();
     test_compile_errors();
