@@ -136,10 +136,16 @@ void value_to_record(const T& value, script_value& record) {
         record.kind = std::is_same_v<T, float> ? value_float : value_double;
         record.double_value = static_cast<double>(value);
     } else if constexpr (std::is_enum_v<T> || std::is_signed_v<T>) {
-        record.kind = sizeof(T) == 1 ? value_int8 : sizeof(T) == 2 ? value_int16 : sizeof(T) == 4 ? value_int32 : value_int64;
+        record.kind = sizeof(T) == 1   ? value_int8
+                      : sizeof(T) == 2 ? value_int16
+                      : sizeof(T) == 4 ? value_int32
+                                       : value_int64;
         record.signed_value = static_cast<long long>(value);
     } else {
-        record.kind = sizeof(T) == 1 ? value_uint8 : sizeof(T) == 2 ? value_uint16 : sizeof(T) == 4 ? value_uint32 : value_uint64;
+        record.kind = sizeof(T) == 1   ? value_uint8
+                      : sizeof(T) == 2 ? value_uint16
+                      : sizeof(T) == 4 ? value_uint32
+                                       : value_uint64;
         record.unsigned_value = static_cast<unsigned long long>(value);
     }
 }
@@ -372,7 +378,10 @@ std::string api_field_layout(Member member) {
     T* object = reinterpret_cast<T*>(storage);
     auto* field = member(object);
     using F = std::remove_cvref_t<decltype(*field)>;
-    const char* kind = std::is_floating_point_v<F> ? "f" : std::is_same_v<F, bool> ? "b" : std::is_integral_v<F> ? "i" : "o";
+    const char* kind = std::is_floating_point_v<F> ? "f"
+                       : std::is_same_v<F, bool>   ? "b"
+                       : std::is_integral_v<F>     ? "i"
+                                                   : "o";
     return std::to_string(reinterpret_cast<const unsigned char*>(field) - storage) + " " + std::to_string(sizeof(F)) +
            " " + kind;
 }
@@ -449,7 +458,7 @@ inline void* library_symbol(void* library, const char* name) { return dlsym(libr
 // The library's functions with the program bound as its host, or a raise
 // that names what is missing.
 inline const library_calls& library() {
-    static const library_calls* calls = [] () -> const library_calls* {
+    static const library_calls* calls = []() -> const library_calls* {
         void* library = open_library();
         if (!library) return nullptr;
         auto* table = new library_calls;
@@ -513,7 +522,8 @@ struct program_import<R(P...)> {
     static R call(N index, A&&... arguments) {
         const library_calls& calls = library();
         script_function_handle* function = calls.program_import(static_cast<unsigned>(index));
-        if (!function) zoq_raise("the imported function " + std::to_string(index) + " is not bound: " + library_error());
+        if (!function)
+            zoq_raise("the imported function " + std::to_string(index) + " is not bound: " + library_error());
         std::vector<script_value> values(sizeof...(A));
         std::size_t index_of = 0;
         call_texts().clear();
@@ -531,7 +541,7 @@ struct program_import<R(P...)> {
         void* object = nullptr;
         const int status = calls.function_call(function, values.data(), int(values.size()), &result, 0, &object, 0);
         if (object) calls.result_release(object);
-        if (status < 0) zoq_raise(library_error());
+        if (status != 0) zoq_raise(library_error());
         return result_value<R>(result);
     }
 };
@@ -559,7 +569,7 @@ public:
         void* object = nullptr;
         const int status = calls.function_call(handle_, nullptr, 0, &result, 0, &object, 0);
         if (object) calls.result_release(object);
-        if (status < 0) zoq_raise(ZOQ_Scripting_Internal::library_error());
+        if (status != 0) zoq_raise(ZOQ_Scripting_Internal::library_error());
         zoq_handle<dictionary> values = zoq_make_handle<dictionary>();
         using ZOQ_Scripting_Internal::value_from_record;
         switch (result.kind) {
