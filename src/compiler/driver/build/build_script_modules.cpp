@@ -4,7 +4,10 @@
 // the runtime scripting API library and appended to the program.
 #include "driver/build/script_module_bridge.h"
 
+#include <cstdio>
 #include <fstream>
+#include <optional>
+#include <unordered_set>
 
 #include "backend/cpp_backend.h"
 #include "backend/main_unit.h"
@@ -140,12 +143,6 @@ bool check_glue_natively(const BuildRecords& build, const BridgeRequest& usage, 
     return false;
 }
 
-void read_cached_exclusions(const fs::path& path, std::vector<std::string>& excluded) {
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) excluded.push_back(line);
-}
-
 void write_cached_exclusions(const fs::path& path, const std::vector<std::string>& names) {
     const fs::path temporary = path.string() + ".0.tmp";
     {
@@ -220,6 +217,23 @@ std::vector<int32_t> native_error_lines(const std::string& output, const std::st
     return lines;
 }
 
+std::optional<std::vector<std::string>> read_cached_exclusions(const fs::path& path,
+                                                               const std::vector<std::string>& owners) {
+    std::error_code failed;
+    if (!fs::is_regular_file(path, failed)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::unordered_set<std::string> known(owners.begin(), owners.end());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        if (!known.count(line)) return std::nullopt; // not a declaration of this glue
+        names.push_back(line);
+    }
+    if (in.bad()) return std::nullopt;
+    return names;
+}
+
 std::string scripting_api_cache_key(const std::string& glue, const TargetInfo& target, bool console) {
     return content_hash(glue + "\n" + target_name(target) + (console ? "\nconsole" : "\nwindow"));
 }
@@ -232,8 +246,16 @@ bool build_script_module_bridge(BuildRecords& build) {
     BridgeResult& glue = checked.glue;
     const Result<fs::path> cache =
         scripting_api_cache_name(scripting_api_cache_key(glue.text, build.target, build.console));
-    if (cache && fs::is_regular_file(*cache)) {
-        read_cached_exclusions(*cache, excluded);
+    std::optional<std::vector<std::string>> cached;
+    if (cache && fs::exists(*cache)) {
+        cached = read_cached_exclusions(*cache, glue.line_owners);
+        if (!cached)
+            std::fprintf(stderr,
+                         "warning: the cached script-module exclusions %s are unreadable; checking the glue again\n",
+                         cache->string().c_str());
+    }
+    if (cached) {
+        excluded.insert(excluded.end(), cached->begin(), cached->end());
         glue = generate_subscript_bridge(excluded, usage);
     } else {
         std::vector<std::string> added;

@@ -3,6 +3,8 @@
 #include "driver/build/build_records.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@ bool build_script_module_bridge(BuildRecords& build);
 // the script file, and after an error elsewhere the first note that points
 // into it.
 std::vector<int32_t> native_error_lines(const std::string& output, const std::string& script_file);
+
+// The names that a cache file leaves out of a glue with these line owners;
+// none when the file cannot be read or names a declaration the glue lacks.
+std::optional<std::vector<std::string>> read_cached_exclusions(const std::filesystem::path& path,
+                                                               const std::vector<std::string>& owners);
 
 // The 16 hexadecimal digits that name the cached native verdict of a glue.
 std::string scripting_api_cache_key(const std::string& glue, const TargetInfo& target, bool console);
