@@ -32,7 +32,7 @@ packed_vec __zoq_api_dec_vec(const string&);
 string __zoq_api_enc_vec(const packed_vec&);
 held_item __zoq_api_hvalue_7(uint64);
 uint64 __zoq_api_hval_7(const held_item&);
-zoq_array<packed_vec> __zoq_api_vsize_8(zoq_array<packed_vec>);
+packed_vec __zoq_api_vsize_8(packed_vec);
 void __zoq_api_release(uint64);
 float __zoq_api_length(const packed_vec&);
 #endif

@@ -132,8 +132,9 @@ std::string api_dictionary_entries(const ApiFunctionMap& functions, GenerationCo
                 any_cast_access, type, script_type,
                 "storage.assign(reinterpret_cast<const char*>(object), sizeof(*object)); value.kind = "
                 "ZOQ_Scripting_Internal::value_bytes;",
-                type + " copy{}; if (value.data && value.size == sizeof(copy)) std::memcpy(static_cast<void*>(&copy), "
-                       "value.data, sizeof(copy)); output.set(key, copy);",
+                "static_assert(std::is_trivially_copyable_v<" + type + ">); " + type +
+                    " copy{}; if (value.data && value.size == sizeof(copy)) std::memcpy(static_cast<void*>(&copy), "
+                    "value.data, sizeof(copy)); output.set(key, copy);",
                 context);
             text += "        ZOQ_Scripting_Internal::value_array_dictionary_value<" + type + ">(" +
                     cpp_string_literal(script_type + "[]", context) + "),\n";
