@@ -39,7 +39,8 @@ TEST(ScriptModules, ModuleCallsTheProgramAndTheEngineThroughTheGlue) {
                {"work/game.zoq", read_text(std::string(ZOQ_SOURCE_DIR) + "/tests/script_modules/game.zoq")}};
     // The first build checks the whole engine API natively: longer than the runner's limit of one run.
     const std::string root = prepare_cli_case(c);
-    const std::string build = "cd " + root + "/work && " + root + "/bin/zoq -q -c game.zoq > " + root + "/build.txt 2>&1";
+    const std::string build =
+        "cd " + root + "/work && " + root + "/bin/zoq -q -c game.zoq > " + root + "/build.txt 2>&1";
     ASSERT_EQ(std::system(build.c_str()), 0) << read_text(root + "/build.txt");
     EXPECT_TRUE(fs::is_regular_file(root + "/work/game/lib/subscripts/libsubscripts.so"));
     const std::string run = root + "/work/game/game > " + root + "/out.txt 2>&1";

@@ -125,11 +125,15 @@ Program user_program() {
 Program scripting_api_library() {
     Program program;
     const std::pair<const char*, std::pair<const char*, const char*>> functions[] = {
-        {"__zoq_api_get_sound", {"::pool_item", "uint64"}},  {"__zoq_api_put_sound", {"uint64", "const ::pool_item&"}},
-        {"__zoq_api_dec_vec", {"::packed_vec", "const ::string&"}}, {"__zoq_api_enc_vec", {"::string", "const ::packed_vec&"}},
-        {"__zoq_api_hvalue_7", {"::held_item", "uint64"}},   {"__zoq_api_hval_7", {"uint64", "const ::held_item&"}},
+        {"__zoq_api_get_sound", {"::pool_item", "uint64"}},
+        {"__zoq_api_put_sound", {"uint64", "const ::pool_item&"}},
+        {"__zoq_api_dec_vec", {"::packed_vec", "const ::string&"}},
+        {"__zoq_api_enc_vec", {"::string", "const ::packed_vec&"}},
+        {"__zoq_api_hvalue_7", {"::held_item", "uint64"}},
+        {"__zoq_api_hval_7", {"uint64", "const ::held_item&"}},
         {"__zoq_api_vsize_8", {"::packed_vec", "::packed_vec"}},
-        {"__zoq_api_release", {"void", "uint64"}},       {"__zoq_api_length", {"float", "const ::packed_vec&"}},
+        {"__zoq_api_release", {"void", "uint64"}},
+        {"__zoq_api_length", {"float", "const ::packed_vec&"}},
     };
     for (const auto& [name, types] : functions)
         program.tree.push_back(program.entry(program.function(name, types.first, {{"x", types.second}})));
@@ -189,8 +193,13 @@ TEST(HostGlue, ScriptTextExpressionsSpliceCpp) {
     GenerationContext context;
     const std::pair<const char*, const char*> cases[] = {
         {"", "std::string()"},
-        {"ab\x01" "f()\x02" "c", "std::string() + std::string(\"ab\") + f() + std::string(\"c\")"},
-        {"\x01" "g()\x02", "std::string() + g()"},
+        {"ab\x01"
+         "f()\x02"
+         "c",
+         "std::string() + std::string(\"ab\") + f() + std::string(\"c\")"},
+        {"\x01"
+         "g()\x02",
+         "std::string() + g()"},
         {"a\x01open", "std::string() + std::string(\"a\\001open\")"},
     };
     for (const auto& [text, expression] : cases) EXPECT_EQ(script_text_expression(text, context), expression);
