@@ -193,6 +193,7 @@ public:
 
     const std::string& str() const { return value_; }
     std::string& str() { return value_; }
+    operator const std::string&() const noexcept { return value_; } // the host glue stores texts in std::string
     const char* c_str() const { return value_.c_str(); }
     const char* data() const { return value_.data(); }
     char* data() { return value_.data(); }
@@ -1028,6 +1029,10 @@ struct shutdown_collection {
 } // namespace ZOQ_GC
 
 template <class T>
+struct zoq_is_array : std::false_type {};
+template <class T>
+struct zoq_is_array<zoq_array<T>> : std::true_type {};
+template <class T>
 struct zoq_is_handle : std::false_type {};
 template <class T>
 struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
@@ -1039,6 +1044,8 @@ public:
     zoq_handle() = default;
     zoq_handle(std::nullptr_t) {}
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
+    // An array value that ends here (a temporary, a returned local) moves into a new object.
+    zoq_handle(T&& value) requires zoq_is_array<T>::value : object_(std::make_shared<T>(std::move(value))) {}
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}

@@ -1,3 +1,3 @@
 #include "tone.hpp"
 
-int tone_level(int base) { return base * 2 + 1; }
+int tone_level_native(int base) { return base * 2 + 1; }

@@ -1,4 +1,4 @@
 #pragma once
 
 // The tone plugin's native interface.
-int tone_level(int base);
+int tone_level_native(int base);

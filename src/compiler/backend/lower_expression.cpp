@@ -4,6 +4,7 @@
 #include "frontend/ast_expr.h"
 #include "frontend/ast_stmt.h"
 #include "semantic/compilation_model.h"
+#include "semantic/model_index.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -56,6 +57,21 @@ void lower_into(std::vector<IrExpression>& list, const Expr* expression, const C
     list.push_back(lower_expression(expression, model));
 }
 
+// A plugin function that its manifest exports under another native symbol
+// is called by that symbol.
+std::string plugin_export_spelling(const Expr* callee, const CompilationModel& model) {
+    const auto* identifier = dynamic_cast<const IdentifierExpr*>(callee);
+    if (!identifier) return "";
+    const ExprResult* analysis = model.expression_results.find(callee);
+    if (analysis && analysis->kind != symbol_none && analysis->kind != symbol_function) return "";
+    for (size_t index : functions_named(model, identifier->name)) {
+        const FunctionInfo& function = model.functions[index];
+        if (!function.plugin_name.empty() && !function.native_name.empty() && function.native_name != function.name)
+            return "::" + function.native_name;
+    }
+    return "";
+}
+
 void lower_call(IrExpression& record, const CallExpr& call, const CompilationModel& model) {
     record.kind = ir_call;
     CallDetails& details = record.call.edit();
@@ -68,6 +84,8 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
         details.default_arguments.push_back(lower_expression(value, model));
     }
     lower_into(record.operands, call.callee.get(), model);
+    if (record.operands[0].spelling.empty())
+        record.operands[0].spelling = plugin_export_spelling(call.callee.get(), model);
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
     details.fixed_call_text = call.signature_text;
     details.list_construction = call.is_list_construct;

@@ -6,6 +6,7 @@
 #include "backend/class_order.h"
 #include "backend/declaration_ordering.h"
 #include "backend/generation_context.h"
+#include "backend/host_glue/host_module.h"
 #include "backend/namespace_emitters.h"
 #include "backend/protected_literals.h"
 #include "backend/unit_split.h"
@@ -226,6 +227,7 @@ public:
         declaration_sections(text);
         offsets_.entry = text.size();
         if (!context_.scripting_api) text += emit_program_entry(list_);
+        text += generate_host_module(list_, context_.scripting_api, context_);
 
         const std::string tables = emit_literal_tables(table, context_);
         if (units && text.size() >= unit_split_threshold) {

@@ -75,6 +75,30 @@ Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& r
     return {};
 }
 
+// The shared libraries of the requested plugins, beside their manifest or in
+// a folder named after the plugin, copied into lib/ with the same layout.
+Result<void> copy_plugin_libraries(const BuildRecords& build) {
+    for (const std::string& name : build.requested_plugins) {
+        const PluginManifest* manifest = find_plugin_manifest(build.plugin_manifests, name);
+        if (!manifest) continue;
+        const fs::path library = manifest->library;
+        const std::string extension = lower_ascii(library.extension().string());
+        if (extension != ".so" && extension != ".dll") continue;
+        bool copied = false;
+        for (const fs::path& relative : {library, fs::path(manifest->name) / library}) {
+            if (!fs::is_regular_file(manifest->folder / relative)) continue;
+            fs::create_directories((build.staging / "lib" / relative).parent_path());
+            copy_file_unless_same(manifest->folder / relative, build.staging / "lib" / relative);
+            copied = true;
+            break;
+        }
+        if (!copied)
+            return fail("the library " + manifest->library + " of plugin '" + manifest->name + "' is missing in " +
+                        manifest->folder.string());
+    }
+    return {};
+}
+
 } // namespace
 
 bool copy_runtime_libraries(BuildRecords& build) {
@@ -95,6 +119,7 @@ bool copy_runtime_libraries(BuildRecords& build) {
                                     target_name(build.target) + " programs was not found next to the compiler");
         else
             copied = build.windows() ? copy_windows_libraries(build, root) : copy_desktop_libraries(build, root);
+        if (copied) copied = copy_plugin_libraries(build);
     } catch (const fs::filesystem_error& error) {
         copied = fail(file_failure(error));
     } catch (const std::exception& error) { // executable reading

@@ -10,6 +10,7 @@
 #include "driver/build/build_hooks.h"
 #include "driver/build/build_phases.h"
 #include "driver/build/native_compilation.h"
+#include "driver/build/script_module_bridge.h"
 #include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
@@ -24,7 +25,7 @@ bool run_phases(BuildRecords& build) {
     build.console_line("compiling...");
     if (!resolve_build_target(build)) return false;
     report_progress(U"Loading source and preparing compiler libraries...");
-    if (!run_preprocessing(build) || !read_plugin_interfaces(build)) return false;
+    if (!run_preprocessing(build) || !read_plugin_interfaces(build) || !build_script_module_bridge(build)) return false;
     CompilerPhases& phases = compiler_phases();
     report_progress(U"Analyzing source...");
     if (!parse_program_text(build) || !phases.analyse(build) || !read_compiler_settings(build) ||

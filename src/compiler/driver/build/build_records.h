@@ -50,6 +50,7 @@ struct BuildRecords {
     std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
 
     std::string program_text; // moved out of the preprocessor's result
+    int64_t glue_offset = -1; // where the appended script-module glue begins
     StatementList program;
     std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
     std::vector<ArrayTypeUse> array_type_uses;       // of the parse, for the analysis

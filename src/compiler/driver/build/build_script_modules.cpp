@@ -1,0 +1,272 @@
+// The build step of programs that request "subscripts": the script glue
+// through which their run-time modules reach the engine API, checked by the
+// front end and the native compiler (the native verdict cached), compiled as
+// the runtime scripting API library and appended to the program.
+#include "driver/build/script_module_bridge.h"
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <unordered_set>
+
+#include "backend/cpp_backend.h"
+#include "backend/main_unit.h"
+#include "bridge/bridge_exclusions.h"
+#include "bridge/subscript_usage.h"
+#include "driver/build/build_phases.h"
+#include "driver/build/diagnostics_report.h"
+#include "driver/cli/application_services.h"
+#include "driver/cli/scripting_options.h"
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
+#include "native/compiler_cache.h"
+#include "native/content_hash.h"
+#include "native/native_build.h"
+#include "native/sdk_materialization.h"
+#include "semantic/analyse_program.h"
+#include "semantic/analysis_context.h"
+
+namespace ZOQ::Compiler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int max_native_attempts = 8;
+
+// A script text taken through the front end and the back end; the records
+// stay alive for the generated text.
+struct GeneratedScript {
+    StatementList program;
+    CompilationModel model;
+    DeclarationIndex index;
+    GeneratedProgram generated;
+};
+
+enum class ScriptStage { done, lexing, parsing, analysis, generation };
+
+ScriptStage generate_script(const std::string& text, const std::string& file, const BackendRequest& settings,
+                            GeneratedScript& out) {
+    std::vector<Token> tokens;
+    {
+        Lexer lexer(text, file);
+        tokens = lexer.tokenize();
+        if (lexer.has_errors()) return ScriptStage::lexing;
+    }
+    for (Token& token : tokens) token.internal = true;
+    Parser parser(std::move(tokens), &text);
+    out.program = parser.parse_program();
+    if (parser.has_errors()) return ScriptStage::parsing;
+    AnalysisContext context(file);
+    context.array_type_uses = parser.array_type_uses();
+    out.model = analyse_program(context, out.program);
+    if (has_errors(out.model)) return ScriptStage::analysis;
+    out.index = build_declaration_index(out.program, out.model);
+    CppMainUnit emitter(program_declaration_writers());
+    BackendRequest request = settings;
+    request.program = &out.program;
+    request.model = &out.model;
+    request.index = &out.index;
+    request.emitter = &emitter;
+    out.generated = CppBackend().generate_program(request);
+    return out.generated.ok ? ScriptStage::done : ScriptStage::generation;
+}
+
+void take_texts(GeneratedProgram& generated, std::string& header, std::vector<std::string>& units) {
+    if (generated.unit_texts.empty()) {
+        header.clear();
+        units = {std::move(generated.main_text)};
+        return;
+    }
+    header = std::move(generated.header_text);
+    units = std::move(generated.unit_texts);
+}
+
+// The usage of the program's run-time modules, or "everything" when the
+// program does not analyse or brings native C++ of its own.
+BridgeRequest scan_usage(const BuildRecords& build) {
+    if (!build.preprocessed.lib_cpp_files.empty()) return {};
+    const std::string& text = build.preprocessed.text;
+    std::vector<Token> tokens;
+    {
+        Lexer lexer(text, build.script_path, &build.preprocessed.line_origins);
+        tokens = lexer.tokenize();
+        if (lexer.has_errors()) return {};
+    }
+    Parser parser(std::move(tokens), &text);
+    StatementList program = parser.parse_program();
+    if (parser.has_errors()) return {};
+    AnalysisContext context(build.script_path);
+    context.array_type_uses = parser.array_type_uses();
+    CompilationModel model = merge_plugin_interface(context, program, build.plugin_interfaces);
+    if (has_errors(model)) return {};
+    return scan_subscript_usage(model);
+}
+
+// Adds the owners of the failing lines that are new; true when one was added.
+bool exclude_lines(const std::vector<int32_t>& lines, const BridgeResult& glue, std::vector<std::string>& excluded,
+                   std::vector<std::string>& added) {
+    bool any = false;
+    for (int32_t line : lines) {
+        if (line < 1 || size_t(line) > glue.line_owners.size()) continue;
+        const std::string& owner = glue.line_owners[size_t(line) - 1];
+        if (contains_name(excluded, owner)) continue;
+        excluded.push_back(owner);
+        added.push_back(owner);
+        any = true;
+    }
+    return any;
+}
+
+// Native checks of the glue: every script line the compiler blames leaves
+// its declaration out. True when the last check passed.
+bool check_glue_natively(const BuildRecords& build, const BridgeRequest& usage, BridgeResult& glue,
+                         std::vector<std::string>& excluded, std::vector<std::string>& added) {
+    const std::string script_file = fs::path(build.script_path).filename().string();
+    BackendRequest check;
+    check.auto_chdir = true;
+    for (int attempt = 0; attempt < max_native_attempts; ++attempt) {
+        GeneratedScript script;
+        if (generate_script(bridge_check_text(glue), build.script_path, check, script) != ScriptStage::done)
+            return false;
+        Linker::GeneratedProgram input;
+        input.name = "scripting_api";
+        input.main_text = std::move(script.generated.main_text);
+        input.header_text = std::move(script.generated.header_text);
+        input.units = std::move(script.generated.unit_texts);
+        const Result<std::string> checked =
+            Linker::select_cache_directory(input, build.console, build.requested_plugins, build.target, {});
+        if (checked) return true;
+        if (!exclude_lines(native_error_lines(checked.error(), script_file), glue, excluded, added)) return false;
+        glue = generate_subscript_bridge(excluded, usage);
+    }
+    return false;
+}
+
+void write_cached_exclusions(const fs::path& path, const std::vector<std::string>& names) {
+    const fs::path temporary = path.string() + ".0.tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const std::string& name : names) out << name << '\n';
+        if (!out.flush()) return;
+    }
+    std::error_code failed;
+    fs::rename(temporary, path, failed);
+    if (failed) fs::remove(temporary, failed);
+}
+
+bool build_scripting_api_library(BuildRecords& build, const std::string& glue) {
+    CompilerOptions saved;
+    save_and_reset_compiler_options(saved);
+    BackendRequest library;
+    library.auto_chdir = true;
+    library.release = build.release;
+    library.scripting_api = true;
+    ContentHash seed;
+    seed.add(sdk_fingerprint() + (build.release ? "-release-" : "-debug-") + target_name(build.target));
+    library.literal_seed = uint32_t(seed.value());
+    GeneratedScript script;
+    const ScriptStage stage = generate_script(glue, "zoq_scripting_api.zoq", library, script);
+    restore_compiler_options(saved);
+    if (stage == ScriptStage::generation) report_diagnostics(build.config, script.generated.diagnostics);
+    if (stage == ScriptStage::done) {
+        take_texts(script.generated, build.native_input.scripting_api_header, build.native_input.scripting_api_units);
+        return true;
+    }
+    const char* names[] = {"", "lexing", "parsing", "semantic analysis", "C++ generation"};
+    report_compilation_error(std::string("error: the runtime scripting API library failed in ") + names[int(stage)]);
+    return false;
+}
+
+} // namespace
+
+std::vector<int32_t> native_error_lines(const std::string& output, const std::string& script_file) {
+    std::vector<int32_t> lines;
+    bool taking_notes = false;
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t marker = std::string::npos;
+        bool note = false;
+        for (const char* kind : {": error: ", ": fatal error: ", ": note: "}) {
+            const size_t at = line.find(kind);
+            if (at < marker) {
+                marker = at;
+                note = std::string(kind) == ": note: ";
+            }
+        }
+        if (marker == std::string::npos) continue;
+        if (note && !taking_notes) continue;
+        taking_notes = true;
+        const std::string location = line.substr(0, marker);
+        const size_t last = location.rfind(':');
+        const size_t before =
+            last == 0 || last == std::string::npos ? std::string::npos : location.rfind(':', last - 1);
+        if (before == std::string::npos) continue;
+        if (fs::path(location.substr(0, before)).filename().string() != script_file) continue;
+        taking_notes = false;
+        const std::string number = location.substr(before + 1, last - before - 1);
+        if (number.empty() || number.size() > 10 || number.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long long value = std::stoll(number);
+        if (value <= INT32_MAX) lines.push_back(int32_t(value));
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::string>> read_cached_exclusions(const fs::path& path,
+                                                               const std::vector<std::string>& owners) {
+    std::error_code failed;
+    if (!fs::is_regular_file(path, failed)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::unordered_set<std::string> known(owners.begin(), owners.end());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        if (!known.count(line)) return std::nullopt; // not a declaration of this glue
+        names.push_back(line);
+    }
+    if (in.bad()) return std::nullopt;
+    return names;
+}
+
+std::string scripting_api_cache_key(const std::string& glue, const TargetInfo& target, bool console) {
+    return content_hash(glue + "\n" + target_name(target) + (console ? "\nconsole" : "\nwindow"));
+}
+
+bool build_script_module_bridge(BuildRecords& build) {
+    if (!contains_name(build.requested_plugins, "subscripts")) return true;
+    const BridgeRequest usage = scan_usage(build);
+    CheckedBridgeGlue checked = exclude_unanalysable_glue(usage, build.script_path);
+    std::vector<std::string>& excluded = checked.excluded_names;
+    BridgeResult& glue = checked.glue;
+    const Result<fs::path> cache =
+        scripting_api_cache_name(scripting_api_cache_key(glue.text, build.target, build.console));
+    std::optional<std::vector<std::string>> cached;
+    if (cache && fs::exists(*cache)) {
+        cached = read_cached_exclusions(*cache, glue.line_owners);
+        if (!cached)
+            std::fprintf(stderr,
+                         "warning: the cached script-module exclusions %s are unreadable; checking the glue again\n",
+                         cache->string().c_str());
+    }
+    if (cached) {
+        excluded.insert(excluded.end(), cached->begin(), cached->end());
+        glue = generate_subscript_bridge(excluded, usage);
+    } else {
+        std::vector<std::string> added;
+        if (check_glue_natively(build, usage, glue, excluded, added) && cache) write_cached_exclusions(*cache, added);
+    }
+    if (!build_scripting_api_library(build, glue.text)) return false;
+    std::string& text = build.preprocessed.text;
+    text += "\n";
+    build.glue_offset = int64_t(text.size());
+    text += glue.text;
+    return true;
+}
+
+} // namespace ZOQ::Compiler
