@@ -91,6 +91,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_identifier;
         record.text = identifier->name;
         record.global_scope = identifier->is_global_scope;
+        record.spelling = identifier->cpp_text;
     } else if (const auto* member = dynamic_cast<const MemberAccessExpr*>(&node)) {
         record.kind = ir_member_access;
         record.text = member->member;

@@ -9,6 +9,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/expression_forms.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -84,6 +85,7 @@ ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifi
                        "'" + identifier.name + "' is not initialized.");
         if (model.diagnostics.size() > before) context.warning_positions[&identifier] = before;
     }
+    write_identifier_text(context, identifier, result, scope, model);
     if (!result.has_type && result.kind == symbol_none && context.callee_expression != &identifier &&
         find_functions_by_name(model, scope, identifier.name).empty() && !model.type_names.count(identifier.name))
         report_error(model, context_file(context), identifier.line, identifier.column,
