@@ -1290,7 +1290,11 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
 
 template <class T>
 auto zoq_bit_not(T value) {
-    return ~value;
+    // An integer keeps its own type: ~ on uint8 or uint16 must not widen to int.
+    if constexpr (std::is_integral_v<T>)
+        return static_cast<T>(~value);
+    else
+        return ~value;
 }
 
 template <class L, class R>

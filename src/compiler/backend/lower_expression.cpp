@@ -102,6 +102,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* unary = dynamic_cast<const UnaryExpr*>(&node)) {
         record.kind = ir_unary;
         record.text = unary_spelling(unary->op);
+        record.type_text = unary->type_text;
         lower_into(record.operands, unary->operand.get(), model);
     } else if (const auto* index = dynamic_cast<const IndexExpr*>(&node)) {
         record.kind = ir_index;

@@ -374,9 +374,21 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         result.type.is_handle = true;
         return result;
     }
-    case TokenKind::tilde:
-        if (operand.has_type && is_enum_type(operand.type, model)) return typed("uint");
+    case TokenKind::tilde: {
+        // The complement of a signed integer or an enum is unsigned, as wide as its operand.
+        int32_t width = 0;
+        bool is_signed = false;
+        if (operand.has_type && is_enum_type(operand.type, model)) {
+            unary.type_text = "uint";
+            return typed("uint");
+        }
+        if (operand.has_type && integer_type_info(operand.type, width, is_signed) && is_signed) {
+            static const char* const unsigned_names[] = {"", "uint8", "uint16", "", "uint", "", "", "", "uint64"};
+            unary.type_text = unsigned_names[width];
+            return typed(unary.type_text);
+        }
         break;
+    }
     case TokenKind::minus: {
         int32_t width = 0;
         bool is_signed = false;
