@@ -922,12 +922,24 @@ template <class T>
 struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
 
 template <class T>
+struct zoq_is_funcdef : std::false_type {};
+template <class S>
+struct zoq_is_funcdef<std::function<S>> : std::true_type {};
+
+template <class T>
 class zoq_handle {
 public:
     using element_type = T;
     zoq_handle() = default;
     zoq_handle(std::nullptr_t) {}
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
+    // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
+    template <class F>
+    requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::shared_ptr<T>> &&
+             std::is_constructible_v<std::remove_cv_t<T>, F&&>)
+    zoq_handle(F&& callable) : object_(std::make_shared<std::remove_cv_t<T>>(std::forward<F>(callable))) {}
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
@@ -1165,6 +1177,16 @@ auto zoq_field_value(T&& x) -> decltype(auto) {
 template <class T>
 zoq_handle<T> zoq_handle_of(const zoq_handle<T>& handle) {
     return handle;
+}
+// "@h = ..." rebinds the handle variable itself.
+template <class T>
+zoq_handle<T>& zoq_handle_of(zoq_handle<T>& handle) {
+    return handle;
+}
+// "@f" of a function: the function, which a funcdef handle takes.
+template <class R, class... A>
+auto zoq_handle_of(R (&function)(A...)) {
+    return &function;
 }
 template <class T, bool W>
 zoq_handle<T> zoq_handle_of(const zoq_owned_value<T, W>& owned) {
