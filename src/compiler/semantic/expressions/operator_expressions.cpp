@@ -20,6 +20,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statements/control_flow.h"
+#include "semantic/statements/initializer_checks.h"
 #include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
 
@@ -420,11 +421,17 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
     return typed(operand.type);
 }
 
-ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
+ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
+    ExprResult left = first;
     if (binary.op == TokenKind::assign && left.has_type)
         context.lambda_target = lambda_target_funcdef(binary.right.get(), left.type, model);
-    const ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
+    ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
+    // An enum value that several enums declare takes the type of the other side.
+    if (left.has_type && !left.ambiguous_enum)
+        right = resolve_ambiguous_enum_result(right, binary.right.get(), left.type, model);
+    if (right.has_type && !right.ambiguous_enum)
+        left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) resolve_binary_operator(context, binary, left, right, scope, model);
