@@ -940,6 +940,13 @@ public:
              !std::is_same_v<std::remove_cvref_t<F>, std::shared_ptr<T>> &&
              std::is_constructible_v<std::remove_cv_t<T>, F&&>)
     zoq_handle(F&& callable) : object_(std::make_shared<std::remove_cv_t<T>>(std::forward<F>(callable))) {}
+    // A handle taken of a value in owned storage shares that storage's object.
+    template <class U, bool W>
+    requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
+    // A handle taken of a script object (this, or an object behind another handle) shares its owner.
+    template <class U>
+    requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, T*>) zoq_handle(U& object)
+        : object_(std::dynamic_pointer_cast<U>(object.zoq_shared_self())) {}
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}

@@ -136,6 +136,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         details.operator_line = binary->operator_line;
         details.operator_column = binary->operator_column;
         details.ordered_operands = binary_needs_ordered_operands(*binary);
+        details.assign_through_handle = binary->handle_value_assign;
         lower_into(record.operands, binary->left.get(), model);
         lower_into(record.operands, binary->right.get(), model);
     } else if (const auto* lambda = dynamic_cast<const LambdaExpr*>(&node)) {

@@ -120,6 +120,7 @@ public:
     std::unique_ptr<Expr> left;
     std::unique_ptr<Expr> right;
     SlotText type_text; // C++ type of a mixed-sign operation, when set
+    bool handle_value_assign = false; // "=" to a handle assigns the object behind it
 };
 
 class ConditionalExpr : public Expr {

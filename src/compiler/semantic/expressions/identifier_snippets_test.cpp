@@ -37,12 +37,41 @@ TEST(IdentifierSnippets, CppTexts) {
         {"int[] values; void f() { values.insert_last(1); }", "values", "::zoq_field_value(::values)"},
         {"class C {} void f() { C c; C@ h = @c; }", "c", "::zoq_field_value(c)"},
         {"class C { C@ self() { return this; } }", "this", "(*this)"},
+        {"void f() { int[] a; int[]@ h = a; }", "a", "a"},
+        {"void f() { int[] a; int[]@ h; @h = a; }", "a", "a"},
+        {"int[]@ f() { int[] a; return a; }", "a", "a"},
+        {"void f() { int[] a; int[] b = a; }", "a", "::zoq_field_value(a)"},
         {"void f() { int n = 1; n = n + 1; }", "n", ""},
         {"class C { int v; int get() { return v; } }", "v", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(identifier_text(c.script, c.name), c.text);
+    }
+}
+
+// "h = v" assigns the object behind a handle; "@h = v", null and
+// functions rebind it.
+TEST(IdentifierSnippets, AssignmentsThroughHandles) {
+    const struct {
+        const char* body;
+        bool through_handle;
+    } cases[] = {
+        {"C@ h; C c; h = c;", true}, {"C@ h; C@ g; h = g;", true}, {"C@ h; C c; @h = c;", false},
+        {"C@ h; h = null;", false},  {"C@ h; @h = null;", false},  {"int[]@ a; int[] b; a = b;", true},
+        {"F@ f; f = g;", false},     {"C c; C d; c = d;", false},  {"dictionary d; C@ h; d[\"k\"] = h;", false},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string("class C {} funcdef void F(); void g() {} void f() { ") + c.body + " }";
+        SCOPED_TRACE(script);
+        const AnalysedScript analysed = analyse_script(script);
+        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
+        const BinaryExpr* assignment = nullptr;
+        for (const auto& [node, result] : analysed.model.expression_results)
+            if (const auto* binary = dynamic_cast<const BinaryExpr*>(node); binary && binary->op == TokenKind::assign)
+                assignment = binary;
+        ASSERT_NE(assignment, nullptr);
+        EXPECT_EQ(assignment->handle_value_assign, c.through_handle);
     }
 }
 

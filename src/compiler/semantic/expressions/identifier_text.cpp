@@ -62,6 +62,8 @@ void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& ident
 
 void write_identifier_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
                            const std::string& scope, CompilationModel& model) {
+    // An array type in value position (a construction) is spelled as its C++ type.
+    if (!identifier.type_text.empty() && identifier.cpp_text.empty()) identifier.cpp_text = identifier.type_text.str();
     switch (result.kind) {
     case symbol_function:
         write_function_text(identifier, result, model);
@@ -80,6 +82,17 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
     default:
         break;
     }
+}
+
+void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
+    auto* identifier = dynamic_cast<IdentifierExpr*>(value);
+    if (!identifier || !target.is_handle) return;
+    const ExprResult* result = model.expression_results.find(identifier);
+    if (!result || !result->has_type || result->type.is_handle) return;
+    static const std::string wrapper = "::zoq_field_value(";
+    const std::string& text = identifier->cpp_text;
+    if (text.starts_with(wrapper) && text.ends_with(")"))
+        identifier->cpp_text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
 }
 
 } // namespace ZOQ::Compiler

@@ -9,6 +9,7 @@
 #include "semantic/expressions/binary_operator_checks.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/indexed_properties.h"
 #include "semantic/expressions/member_access_checks.h"
@@ -148,6 +149,28 @@ void check_condition_operand(const AnalysisContext& context, const BinaryExpr& b
 
 // "=" to a value: types whose values cannot be assigned, the copy assignment
 // of script classes; "=" to a handle adopts a constructed value.
+bool is_null_value(const Expr* expression, const ExprResult& value) {
+    const auto* number = dynamic_cast<const NumberExpr*>(expression);
+    const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression);
+    return (number && number->text == "nullptr") || (identifier && identifier->name == "null") ||
+           value.type.name == "null";
+}
+
+// "@h = v" rebinds the handle, sharing a value's storage; "h = v" assigns
+// the object behind the handle, unless the value is null or a function.
+void mark_handle_assignment(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                            const CompilationModel& model) {
+    const auto* target = dynamic_cast<const UnaryExpr*>(binary.left.get());
+    if (target && target->op == TokenKind::at) {
+        share_value_into_handle(binary.right.get(), left.type, model);
+        return;
+    }
+    if (is_null_value(binary.right.get(), right) || left.kind == symbol_property) return;
+    const ClassInfo* record = lookup_scoped_name(model, left.type.name, std::string());
+    if (record && record->is_funcdef) return;
+    binary.handle_value_assign = !is_non_array_index_expression(binary.left.get(), model);
+}
+
 void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
@@ -156,6 +179,7 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
         const bool class_value = value && (value->is_class || value->is_interface);
         if (!is_non_array_index_expression(binary.left.get(), model) || class_value)
             adopt_constructed_value(binary.right.get());
+        mark_handle_assignment(binary, left, right, model);
         return;
     }
     if (left.type.is_array || !record) return;
