@@ -2985,16 +2985,16 @@ inline int zoq_program_exit_status(int code) { return code < 0 ? 65 : code; }
 #ifdef _WIN32
 inline string zoq_utf16_to_utf8(const wchar_t* text) {
     if (!text) return string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    const int size = zoq_win32::WideCharToMultiByte(zoq_win32::CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::string result(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    if (size > 1) zoq_win32::WideCharToMultiByte(zoq_win32::CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
     return result;
 }
 inline std::wstring zoq_utf8_to_utf16(const char* text) {
     if (!text) return std::wstring();
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    const int size = zoq_win32::MultiByteToWideChar(zoq_win32::CP_UTF8, 0, text, -1, nullptr, 0);
     std::wstring result(size > 0 ? size - 1 : 0, L'\0');
-    if (size > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), size);
+    if (size > 1) zoq_win32::MultiByteToWideChar(zoq_win32::CP_UTF8, 0, text, -1, result.data(), size);
     return result;
 }
 #endif
