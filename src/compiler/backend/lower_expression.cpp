@@ -67,6 +67,18 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     details.call_column = call.call_column;
 }
 
+// Member indexed properties are called by name (get_p, set_p); free
+// accessor functions through their C++ names and argument types.
+void lower_index_details(IrExpression& record, const IndexExpr& index) {
+    if (!index.indexed_property) return;
+    IndexDetails& details = record.index.edit();
+    details.indexed_property = true;
+    record.accessor_call = index.getter_function_text;
+    record.setter_call = index.setter_function_text;
+    details.index_type = index.getter_function_text.empty() ? index.setter_call_text : index.getter_call_text;
+    details.index_text2 = index.setter_value_text;
+}
+
 void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const CompilationModel& model) {
     record.kind = ir_lambda;
     LambdaDetails& details = record.lambda.edit();
@@ -109,6 +121,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         lower_into(record.operands, index->object.get(), model);
         lower_into(record.operands, index->index.get(), model);
         for (const auto& more : index->more_indices) lower_into(record.operands, more.get(), model);
+        lower_index_details(record, *index);
     } else if (dynamic_cast<const ListDefaultExpr*>(&node)) {
         record.kind = ir_list_default;
     } else if (const auto* array = dynamic_cast<const ArrayLiteralExpr*>(&node)) {

@@ -10,6 +10,7 @@
 #include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/indexed_properties.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -183,6 +184,10 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
         node = leading_operand(*node);
     }
     ExprResult value;
+    // The name of a bare indexed property is no value of its own.
+    if (const auto* index = chain.empty() ? nullptr : dynamic_cast<const IndexExpr*>(chain.back());
+        index && node == index->object.get() && is_bare_indexed_property(context, *index, scopes, scope, model))
+        node = nullptr;
     if (node) {
         Expr* parent = chain.empty() ? nullptr : chain.back();
         const auto* parent_binary = dynamic_cast<const BinaryExpr*>(parent);

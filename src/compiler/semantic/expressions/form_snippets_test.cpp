@@ -190,5 +190,46 @@ TEST(FormSnippets, IndexedProperties) {
     EXPECT_EQ(index->setter_call_text, "int");
 }
 
+// p[i] and A::p[i] through free accessors, and p[i] inside a class with the
+// accessors of its own.
+TEST(FormSnippets, BareAndScopedIndexedProperties) {
+    const char* accessors =
+        "int get_level(int i) property { return i; } void set_level(int i, int v) property {}"
+        " int get_only(int i) property { return i; } void set_wo(int i, int v) property {}"
+        " namespace N { int get_cell(int i) property { return i; } void set_cell(int i, int v) property {} }"
+        " class H { int get_slot(int i) property { return i; } void set_slot(int i, int v) property {}"
+        " int use() { slot[1] = slot[0]; return slot[1]; } }\n";
+    const Snippet cases[] = {
+        {"void f() { int x = level[1]; level[2] = x; }", {}},
+        {"void f() { int x = N::cell[1]; N::cell[2] = x; }", {}},
+        {"void f() { int x = wo[1]; }", {"2:20: The property has no get accessor"}},
+        {"void f() { wo[1] = 2; }", {}},
+        {"void f() { only[1] = 2; }", {"2:20: The property has no set accessor"}},
+        {"void f() { int x = missing[1]; }", {"2:20: No matching symbol 'missing'"}},
+    };
+    for (const Snippet& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(messages(analyse_script(std::string(accessors) + c.script).model), c.expected);
+    }
+    const AnalysedScript analysed = analyse_script(std::string(accessors) + "void f() { level[2] = level[1]; }");
+    size_t free_accessors = 0, members = 0;
+    for (const auto& [node, result] : analysed.model.expression_results) {
+        const auto* index = dynamic_cast<const IndexExpr*>(node);
+        if (!index) continue;
+        EXPECT_TRUE(index->indexed_property);
+        if (dynamic_cast<const MemberAccessExpr*>(index->object.get())) {
+            ++members; // slot[i] inside H became this.slot[i]
+            continue;
+        }
+        ++free_accessors;
+        EXPECT_EQ(index->getter_function_text, "::get_level");
+        EXPECT_EQ(index->setter_function_text, "::set_level");
+        EXPECT_EQ(index->getter_call_text, "int");
+        EXPECT_EQ(index->setter_value_text, "int");
+    }
+    EXPECT_EQ(free_accessors, 2u);
+    EXPECT_EQ(members, 3u);
+}
+
 } // namespace
 } // namespace ZOQ::Compiler

@@ -465,6 +465,11 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
                          const std::string& scope, CompilationModel& model, bool assign_target) {
     if (std::optional<ExprResult> property =
+            compile_bare_indexed_property(context, index, scopes, scope, model, assign_target))
+        return *property;
+    if (std::optional<ExprResult> property = compile_scoped_indexed_property(context, index, scopes, scope, model))
+        return *property;
+    if (std::optional<ExprResult> property =
             compile_member_indexed_property(context, index, scopes, scope, model, assign_target))
         return *property;
     compile_expression(context, index.index.get(), scopes, scope, model);
