@@ -1659,9 +1659,17 @@ struct zoq_var_list {
 template <class... E>
 zoq_var_list(zoq_list_items, E...) -> zoq_var_list<E...>;
 
+// An element of a list of handles: a value in owned storage or a script object is shared, not
+// copied, by the handle the array keeps.
 template <class T>
 auto zoq_list_element(T&& x) -> decltype(auto) {
-    return std::forward<T>(x);
+    using D = std::remove_cvref_t<T>;
+    if constexpr (zoq_is_owned<D>::value)
+        return zoq_handle<typename D::value_type>(x.shared());
+    else if constexpr (std::is_base_of_v<zoq_managed_object, D> && std::is_lvalue_reference_v<T>)
+        return zoq_handle_of(x);
+    else
+        return std::forward<T>(x);
 }
 template <class T>
 auto zoq_list_copy(const T& x) {

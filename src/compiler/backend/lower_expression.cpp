@@ -126,6 +126,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_list_default;
     } else if (const auto* array = dynamic_cast<const ArrayLiteralExpr*>(&node)) {
         record.kind = ir_array_literal;
+        record.list_handles = array->elements_are_handles;
+        record.list_copies = array->elements_are_values;
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
     } else if (const auto* conditional = dynamic_cast<const ConditionalExpr*>(&node)) {
         record.kind = ir_conditional;

@@ -174,6 +174,8 @@ class ArrayLiteralExpr : public Expr {
 public:
     ~ArrayLiteralExpr() override { TreeTeardown()(elements); }
     ExpressionList elements;
+    bool elements_are_handles = false; // initialises an array whose elements are handles
+    bool elements_are_values = false;  // initialises an array of script class values
 };
 
 } // namespace ZOQ::Compiler

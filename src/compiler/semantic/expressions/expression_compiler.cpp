@@ -204,7 +204,15 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
         const auto* parent = i > 0 ? dynamic_cast<const BinaryExpr*>(chain[i - 1]) : nullptr;
         const bool target = i == 0 ? assign_target
                                    : parent && parent->op == TokenKind::assign && parent->left.get() == chain[i];
+        // The callee of a call and the object of an index are settled by
+        // their parent, which may find a method or an indexed property.
+        const auto* call = i > 0 ? dynamic_cast<const CallExpr*>(chain[i - 1]) : nullptr;
+        const auto* index = i > 0 ? dynamic_cast<const IndexExpr*>(chain[i - 1]) : nullptr;
+        const Expr* saved_callee = context.callee_expression;
+        if ((call && call->callee.get() == chain[i]) || (index && index->object.get() == chain[i]))
+            context.callee_expression = chain[i];
         value = record(*chain[i], finish(context, *chain[i], value, scopes, scope, model, target), scope, model);
+        context.callee_expression = saved_callee;
     }
     return value;
 }

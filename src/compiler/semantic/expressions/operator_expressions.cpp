@@ -217,8 +217,10 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false, 0, 0);
         }
     }
-    if (binary.op == TokenKind::assign && left.has_type)
+    if (binary.op == TokenKind::assign && left.has_type) {
         record_implicit_cast(binary.right.get(), right, left.type, model);
+        annotate_array_literal(left.type, binary.right.get(), model);
+    }
     if (binary.op == TokenKind::assign && left.has_type && left.kind != symbol_property)
         check_value_assignment(context, binary, left, right, scope, model);
     if (!left.has_type) return ExprResult();
@@ -524,14 +526,19 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     }
     const auto methods = collect_method_candidates(model, owner, scope, member.member, false);
     if (methods.size() == 1) {
-        check_method_access(*methods.front(), scope, model, context_file(context), member.line, member.column);
+        // A called method is checked once the call has chosen it.
+        if (context.callee_expression != &member)
+            check_method_access(*methods.front(), scope, model, context_file(context), member.line, member.column);
         ExprResult result = typed(methods.front()->return_type);
         result.kind = symbol_method;
         result.symbol = methods.front()->cpp_name;
         return result;
     }
-    // A member found nowhere stays untyped: whether it is missing is decided
-    // with the call compiler, which knows the engine tables' members too.
+    // A called member found nowhere is reported by the call compiler.
+    if (methods.empty() && context.callee_expression != &member &&
+        is_missing_member(model, owner, scope, member.member))
+        error_at(context, model, member,
+                 "'" + member.member + "' is not a member of '" + object.type.name + "'");
     return ExprResult();
 }
 

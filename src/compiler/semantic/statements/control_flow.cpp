@@ -1,6 +1,7 @@
 #include "semantic/statements/control_flow.h"
 
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/implicit_conversion.h"
 
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
@@ -51,6 +52,7 @@ bool is_constant_operator(TokenKind op) {
 }
 
 void check_return(const ReturnStmt& statement, const SemanticType& type, CompilationModel& model) {
+    annotate_array_literal(type, statement.value.get(), model);
     if (!statement.value || type.reference != reference_none) return;
     const ExprResult* found = model.expression_results.find(statement.value.get());
     if (!found || !found->has_type) return;
