@@ -8,8 +8,8 @@
 
 #ifdef _WIN32
 // The few system functions the SDK and the generated program call, declared in a namespace of
-// their own. The system headers would put thousands of functions and macros at global scope
-// (Polygon, Rectangle, Beep, CreateFile...), where they hide or rewrite the script's own names.
+// their own. The system headers would put thousands of functions and macros at global scope,
+// where they hide or rewrite the script's own names.
 namespace zoq_win32 {
 using BOOL = int;
 using UINT = unsigned int;
