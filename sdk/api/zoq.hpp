@@ -940,9 +940,6 @@ public:
              !std::is_same_v<std::remove_cvref_t<F>, std::shared_ptr<T>> &&
              std::is_constructible_v<std::remove_cv_t<T>, F&&>)
     zoq_handle(F&& callable) : object_(std::make_shared<std::remove_cv_t<T>>(std::forward<F>(callable))) {}
-    // A handle taken of a value in owned storage shares that storage's object.
-    template <class U, bool W>
-    requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
     // A handle taken of a script object (this, or an object behind another handle) shares its owner.
     template <class U>
     requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, T*>) zoq_handle(U& object)
@@ -950,6 +947,9 @@ public:
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
+    // An object held by value hands out a handle to itself.
+    template <class U, bool W>
+    requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
     zoq_handle& operator=(std::nullptr_t) {
         object_.reset();
         return *this;
@@ -1123,6 +1123,17 @@ public:
         return *object_;
     }
     operator T&() const { return value(); }
+    // Like a handle: the object's implicit conversion and its call operator.
+    template <class U>
+    requires(requires { typename T::zoq_script_conversion_type; } &&
+             std::is_same_v<U, typename T::zoq_script_conversion_type>)
+    operator U() const {
+        return static_cast<U>(value());
+    }
+    template <class... Args>
+    decltype(auto) operator()(Args&&... args) const {
+        return value()(std::forward<Args>(args)...);
+    }
     T* operator->() const { return &value(); }
     T& operator*() const { return value(); }
     const std::shared_ptr<T>& shared() const { return object_; }
@@ -1940,13 +1951,20 @@ inline zoq_handle<zoq_array<string>> string::split(const string& delimiter, bool
     return parts;
 }
 
-inline string join(const zoq_array<string>& parts, const string& delimiter) {
+// The elements from start, count of them (-1: all the rest), between delimiters.
+inline string join(const zoq_array<string>& parts, const string& delimiter, int start = 0, int count = -1) {
+    const int64_t size = parts.length();
+    if (start < 0 || start >= size || count == 0 || count < -1) return string();
+    const int64_t end = count == -1 ? size : std::min<int64_t>(int64_t(start) + count, size);
     std::string result;
-    for (uint i = 0; i < parts.length(); i++) {
-        if (i) result += delimiter.str();
-        result += parts[i].str();
+    for (int64_t i = start; i < end; i++) {
+        if (i > start) result += delimiter.str();
+        result += parts[uint(i)].str();
     }
     return result;
+}
+inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0, int count = -1) {
+    return join(zoq_deref(parts), delimiter, start, count);
 }
 
 template <class T>
