@@ -1682,9 +1682,10 @@ auto zoq_list_element(T&& x) -> decltype(auto) {
     else
         return std::forward<T>(x);
 }
+// An element of a list of class values is a copy, also of an object built behind a handle.
 template <class T>
 auto zoq_list_copy(const T& x) {
-    return std::remove_cvref_t<decltype(zoq_field_value(x))>(zoq_field_value(x));
+    return std::remove_cvref_t<decltype(zoq_deref(zoq_field_value(x)))>(zoq_deref(zoq_field_value(x)));
 }
 
 // Converts one list element to the element type of the array it fills.
