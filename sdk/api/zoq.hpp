@@ -615,10 +615,55 @@ std::wstring zoq_utf8_to_utf16(const char* text);
 // ---------------------------------------------------------------------------------------------
 // Execution: function scopes (call frames), nested entries, statement ticks
 
+// Statement ticks count against the statement budget where the script-module
+// layer (ZOQ_DYNAMIC_SCRIPTING) or ZOQ_STATEMENT_BUDGET enables them.
+#if defined(ZOQ_DYNAMIC_SCRIPTING) || defined(ZOQ_STATEMENT_BUDGET)
+#define ZOQ_NATIVE_STATEMENT_TICK(frame, line, column) (::ZOQ_StatementBudget::tick())
+#else
 #define ZOQ_NATIVE_STATEMENT_TICK(frame, line, column) ((void)0)
+#endif
 
 namespace ZOQ_StatementBudget {
+
+// Thrown when the budget trips; script try blocks let it pass.
 struct suspended {};
+
+struct budget {
+    int64 limit = 0; // statements allowed; 0: no limit
+    int64 count = 0;
+};
+
+inline constinit thread_local budget current{};
+
+// Limits the statements that script code runs on this thread while it lives;
+// the budget around it is restored afterwards.
+class limit {
+public:
+    explicit limit(int64 statements) : saved_(current) { current = {statements < 0 ? 0 : statements, 0}; }
+    limit(const limit&) = delete;
+    ~limit() { current = saved_; }
+
+private:
+    budget saved_;
+};
+
+// Counts one statement: `limit` statements run and the next one suspends.
+inline void tick() {
+    if (current.limit > 0 && current.count++ >= current.limit) throw suspended{};
+}
+
+// Runs the body under a budget of `statements`; false when it was suspended.
+template <class Body>
+bool run(int64 statements, Body&& body) {
+    limit scope(statements);
+    try {
+        body();
+    } catch (const suspended&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace ZOQ_StatementBudget
 
 namespace ZOQ_NativeExecution {
@@ -643,7 +688,8 @@ struct stack_construction {};
 struct limits {
     std::atomic<int> call_frames{0};
     std::atomic<int> nested_entries{10000};
-    std::atomic<int> stack_words{0};
+    std::atomic<int> stack_words{0};   // 0: the logical stack is not limited
+    std::atomic<int> initial_words{1024};
 };
 
 // Constant-initialised: units may configure it in any order, before any other static.
@@ -657,15 +703,29 @@ inline bool configure_nested_entries(int maximum) {
     configured.nested_entries = maximum;
     return true;
 }
-inline bool configure_stack(int maximum_bytes, int) {
+inline bool configure_stack(int maximum_bytes, int initial_bytes) {
     configured.stack_words = maximum_bytes / 4;
+    int initial = initial_bytes < 4 ? 1 : initial_bytes / 4;
+    if (maximum_bytes > 0 && initial > maximum_bytes / 4) initial = maximum_bytes / 4;
+    configured.initial_words = initial;
     return true;
 }
+
+// Where the innermost measured function stands on the logical script stack:
+// blocks of the initial size, each next one twice the size of the one before,
+// as the script engine allocates them.
+struct stack_position {
+    const stack_profile* profile = nullptr;
+    int64 frame = 0; // free words of the current block below the frame
+    uint32 block = 0;
+};
 
 struct thread_state {
     int depth = 0;
     int entries = 0;
-    int64 stack_words = 0;
+    stack_position stack;
+    int call_line = 0; // of the call being made, for the callee's frame
+    int call_column = 0;
     const struct frame_record* innermost = nullptr;
 };
 
@@ -733,8 +793,55 @@ void finalize_source_object(Body&& body) noexcept {
     } catch (...) {}
 }
 
+// The words the caller uses above its variables at the call the callee was
+// entered from: the measured site of that position and callee, or a call
+// through a handle at that position, or else only the callee's arguments.
+inline int64 caller_offset(const stack_profile& caller, const stack_profile& callee, int line, int column) {
+    const stack_site* handle_call = nullptr;
+    for (uint32 n = 0; n < caller.call_count; n++) {
+        const stack_site& site = caller.calls[n];
+        if (site.call_line != line || site.call_column != column) continue;
+        if (site.callee == callee.id) return site.offset;
+        if (site.callee == 0) handle_call = &site;
+    }
+    return handle_call ? handle_call->offset : callee.arguments;
+}
+
+// The callee's frame on the logical stack; false when the stack would pass
+// its limit.
+inline bool reserve_frame(const stack_position& caller, const stack_profile& callee, int line, int column,
+                          stack_position& frame) {
+    constexpr int64 reserve = 4; // the engine keeps two pointers free below every frame
+    const int64 initial = configured.initial_words.load(std::memory_order_relaxed);
+    const int64 maximum = configured.stack_words.load(std::memory_order_relaxed);
+    frame = {&callee, initial - int64(callee.arguments), 0};
+    if (caller.profile) {
+        frame.block = caller.block;
+        frame.frame = caller.frame - int64(caller.profile->variables) -
+                      caller_offset(*caller.profile, callee, line, column);
+    }
+    while (frame.frame - int64(callee.needed) - reserve < 0) {
+        if (frame.block >= 40 || initial * ((int64(1) << (frame.block + 1)) - 1) >= maximum) return false;
+        frame.block++;
+        frame.frame = (initial << frame.block) - int64(callee.arguments);
+    }
+    return true;
+}
+
+// Records the position of the call the body makes, for the frame of a
+// measured callee; nested calls in its arguments restore it when they return.
 template <class Body>
-auto at_system_call(int, int, Body&& body) -> decltype(auto) {
+auto at_system_call(int line, int column, Body&& body) -> decltype(auto) {
+    struct restore {
+        thread_state& state;
+        int line, column;
+        ~restore() {
+            state.call_line = line;
+            state.call_column = column;
+        }
+    } saved{state(), state().call_line, state().call_column};
+    saved.state.call_line = line;
+    saved.state.call_column = column;
     return body();
 }
 
@@ -755,28 +862,32 @@ public:
     // With a profile the function's measured stack words count against the configured stack.
     zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
                        int, int, const ZOQ_NativeExecution::stack_profile* profile)
-        : source_(source), words_(profile ? profile->needed : 0) {
+        : source_(source) {
         record.declaration = declaration;
         record.brief = brief;
         record.file = file;
         ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
-        const int stack_limit = ZOQ_NativeExecution::configured.stack_words;
-        if ((source_ && state.depth + 1 > limit()) || (stack_limit > 0 && state.stack_words + words_ > stack_limit)) {
+        caller_ = state.stack;
+        ZOQ_NativeExecution::stack_position frame = caller_;
+        const bool measured = profile && ZOQ_NativeExecution::configured.stack_words > 0;
+        if ((source_ && state.depth + 1 > limit()) ||
+            (measured &&
+             !ZOQ_NativeExecution::reserve_frame(caller_, *profile, state.call_line, state.call_column, frame))) {
             source_ = false;
-            words_ = 0;
+            state.innermost = record.caller; // the call that does not fit is the caller's
             zoq_raise("Stack overflow");
         }
         if (source_) state.depth++;
-        state.stack_words += words_;
+        state.stack = frame;
     }
     ~zoq_function_scope() {
-        ZOQ_NativeExecution::state().stack_words -= words_;
+        ZOQ_NativeExecution::state().stack = caller_;
         if (source_) ZOQ_NativeExecution::state().depth--;
     }
 
 private:
     bool source_;
-    uint32 words_;
+    ZOQ_NativeExecution::stack_position caller_;
     // Without a configured limit, recursion stops well before the reserved stack is used up.
     static int limit() {
         const int configured = ZOQ_NativeExecution::configured.call_frames;

@@ -6,7 +6,7 @@
 
 namespace {
 
-inline constexpr ::ZOQ_NativeExecution::stack_profile recurse_profile = {1, 100, 10, 1, 0, nullptr, 0, nullptr, 0};
+inline constexpr ::ZOQ_NativeExecution::stack_profile recurse_profile = {1, 100, 100, 1, 0, nullptr, 0, nullptr, 0};
 
 int recurse(int n) {
     zoq_function_scope zoq_function_scope_guard("int recurse(int)", "recurse", "limits.zoq", true, nullptr, 0, 0,
@@ -20,10 +20,12 @@ int plain(int n) {
 }
 
 void check_limits() {
-    ZOQ_NativeExecution::configure_stack(1000, 0); // 250 words: two frames of 100 fit
-    check(recurse(1) == 1, "frames within the stack limit");
-    check(raised([] { recurse(2); }) == "Stack overflow", "profiled frames beyond the stack limit");
-    check(ZOQ_NativeExecution::state().stack_words == 0 && recurse(1) == 1, "the stack count unwinds");
+    // Blocks of 100, 200 and 400 words up to 400 in use: frames of 101 words need 104 free, so the
+    // first goes into the second block, the next three into the third, and a fifth does not fit.
+    ZOQ_NativeExecution::configure_stack(1600, 400);
+    check(recurse(3) == 3, "frames within the stack limit");
+    check(raised([] { recurse(4); }) == "Stack overflow", "profiled frames beyond the stack limit");
+    check(ZOQ_NativeExecution::state().stack.profile == nullptr && recurse(3) == 3, "the stack unwinds");
     ZOQ_NativeExecution::configure_stack(0, 0);
     ZOQ_NativeExecution::configure_call_frames(50, 10);
     check(plain(48) == 48 && raised([] { plain(60); }) == "Stack overflow", "call-frame limit");

@@ -31,7 +31,8 @@ else
     suffix=
 fi
 
-for program in language_core language_runtime engine_api sdk_checks engine_math engine_text engine_files engine_time; do
+for program in language_core language_runtime engine_api sdk_checks engine_math engine_text engine_files engine_time \
+    statement_budget; do
     if [ "$target" = sanitized ]; then
         "$compiler" "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program" || fail "$program: compile"
     else
@@ -62,4 +63,5 @@ diff -u "$here/engine_math.out" engine_math.out || fail "engine math: results di
 run engine_text > engine_text.out || fail "engine text: $(cat engine_text.out) $(cat engine_text.err)"
 run engine_time > engine_time.out || fail "engine time: $(cat engine_time.out) $(cat engine_time.err)"
 run engine_files > engine_files.out || fail "engine files: $(cat engine_files.out 2>/dev/null) $(cat engine_files.err)"
+run statement_budget > statement_budget.out || fail "statement budget: $(cat statement_budget.out) $(cat statement_budget.err)"
 exit 0

@@ -55,6 +55,23 @@ void emit(const BackendRequest& request, const std::vector<ProgramDeclaration>& 
     for (std::string& unit : units.units) result.unit_texts.push_back(std::move(unit));
 }
 
+// Writes the measured tables' names into the records the emitters read.
+void attach_stack_profiles(const DeclarationStackProfiles& profiles, DeclarationIndex& index,
+                           std::deque<ClassDeclaration>& classes) {
+    for (IrFunction& function : index.functions)
+        if (const auto found = profiles.functions.find(function.declaration); found != profiles.functions.end()) {
+            function.stack_profile = found->second.stack_profile;
+            function.factory_stack_profile = found->second.factory_profile;
+        }
+    for (ClassDeclaration& record : classes)
+        if (const auto found = profiles.classes.find(record.declaration); found != profiles.classes.end()) {
+            record.default_constructor_profile = found->second.default_constructor;
+            record.default_factory_profile = found->second.default_factory;
+            record.copy_constructor_profile = found->second.copy_constructor;
+            record.copy_factory_profile = found->second.copy_factory;
+        }
+}
+
 } // namespace
 
 bool is_supported_expression(const IrExpression& expression) {
@@ -88,6 +105,8 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
     context.release = request.release;
     context.scripting_api = request.scripting_api;
     context.random = LiteralRandomSource(request.literal_seed);
+    context.lambda_stack_profiles = request.lambda_stack_profiles;
+    context.stack_profile_text = request.stack_profile_text;
     try {
         GlobalInitializationPlan plan;
         if (request.order_global_initializers)
@@ -97,6 +116,7 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
         std::deque<TypeDeclaration> types = collect_type_declarations(*request.program, *request.model);
         std::deque<ClassDeclaration> classes =
             collect_class_declarations(*request.program, *request.index, variables, types);
+        if (request.stack_profiles) attach_stack_profiles(*request.stack_profiles, *request.index, classes);
         const std::vector<ProgramDeclaration> tree =
             build_declaration_tree(*request.program, *request.index, variables, classes, types);
         emit(request, tree, context, needs_single_text(index), result);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "backend/declaration_index.h"
+#include "backend/generation_context.h"
 #include "backend/global_initialization.h"
+#include "backend/stack_profiles.h"
 #include "base/diagnostic.h"
 
 namespace ZOQ::Compiler {
@@ -25,6 +27,11 @@ struct BackendRequest {
     bool scripting_api = false;           // the runtime scripting API library: no main needed
     uint64_t units = 0;                   // requested unit count, 0 lets the emitter choose
     std::optional<uint32_t> literal_seed; // deterministic literal key material
+    // The measured stack: table names per declaration and per anonymous
+    // function, and the tables that follow the main unit's stack line.
+    const DeclarationStackProfiles* stack_profiles = nullptr;
+    const LambdaStackProfiles* lambda_stack_profiles = nullptr;
+    std::string stack_profile_text;
 };
 
 struct GeneratedProgram {

@@ -43,6 +43,7 @@ struct GenerationContext {
     uint64_t emission_key = 0;                      // main-unit run the body caches belong to
     bool unit_definitions = false;                  // definitions go into separate unit texts
     const LambdaStackProfiles* lambda_stack_profiles = nullptr;
+    std::string stack_profile_text; // the measured tables; empty when the stack is not measured
 };
 
 } // namespace ZOQ::Compiler

@@ -28,8 +28,10 @@ private:
 
 // The header comment, includes, run-time limit lines and the
 // ZOQ_Generated_Runtime namespace with the argument capture, the fatal
-// start-up report and the early runtime guard.
-std::string emit_runtime_preamble(bool console, bool auto_chdir, const CompilerOptions& options);
+// start-up report and the early runtime guard. The stack-profile text
+// follows the stack line when max_stack_size is not 0.
+std::string emit_runtime_preamble(bool console, bool auto_chdir, const CompilerOptions& options,
+                                  const std::string& stack_profile = {});
 
 // `zoq_program_entry` and the process entry for the top-level declarations.
 std::string emit_program_entry(const std::vector<ProgramDeclaration>& declarations);

@@ -80,6 +80,17 @@ TEST(RuntimePreamble, SettingsStackLineAndChdirFollowTheirSwitches) {
     EXPECT_TRUE(holds(text, "std::filesystem::current_path(zoq_pack_detail::executable_path().parent_path(), error);"));
 }
 
+TEST(RuntimePreamble, StackProfileTextFollowsTheStackLineOnlyWhenTheStackIsLimited) {
+    const std::string tables = "inline constexpr ::ZOQ_NativeExecution::stack_profile zoq_stack_profile_1 = {};\n";
+    CompilerOptions options;
+    EXPECT_FALSE(holds(emit_runtime_preamble(false, false, options, tables), tables));
+    options.max_stack_size = 8192;
+    const std::string text = emit_runtime_preamble(false, false, options, tables);
+    EXPECT_TRUE(holds(text, "::ZOQ_NativeExecution::configure_stack(8192, 4096);\n" + tables +
+                                "namespace ZOQ_Generated_Runtime {\n"));
+    EXPECT_EQ(text.find(tables), text.rfind(tables)); // not in the early runtime guard
+}
+
 TEST(MainUnit, MissingWritersStopTheEmissionAndTheLibraryHasNoEntry) {
     IrFunction main_function = function("main", "void");
     const std::vector<ProgramDeclaration> declarations{function_declaration(main_function)};

@@ -6,6 +6,7 @@
 #include "bridge/wrapper_arguments.h"
 #include "registry/api_declaration.h"
 #include "registry/api_member_metadata.h"
+#include "registry/api_string_methods.h"
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
 
@@ -15,45 +16,7 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-struct StringMethodRow {
-    const char* declaration;
-    uint32_t access_mask;
-};
-
-// The engine API's methods of the program's string type.
-constexpr StringMethodRow string_method_rows[] = {
-    {"uint64 get_address() const property", 524288},
-    {"string opAdd(const var&in value) const", 4},
-    {"string& opAssign(const var&in value)", 4},
-    {"string& opAddAssign(const var&in value)", 4},
-    {"bool is_upper(const string&in encoding = \"\") const", 1},
-    {"bool is_lower(const string&in encoding = \"\") const", 1},
-    {"bool is_whitespace(const string&in encoding = \"\") const", 1},
-    {"bool is_punctuation(const string&in encoding = \"\") const", 1},
-    {"bool is_alphabetic(const string&in encoding = \"\") const", 1},
-    {"bool is_digits(const string&in encoding = \"\") const", 1},
-    {"bool is_alphanumeric(const string&in encoding = \"\") const", 1},
-    {"string upper() const", 1},
-    {"string& upper_this()", 1},
-    {"string lower() const", 1},
-    {"string& lower_this()", 1},
-    {"string trim_whitespace_left() const", 1},
-    {"string& trim_whitespace_left_this()", 1},
-    {"string trim_whitespace_right() const", 1},
-    {"string& trim_whitespace_right_this()", 1},
-    {"string trim_whitespace() const", 1},
-    {"string& trim_whitespace_this()", 1},
-    {"string reverse(const string&in encoding = \"\") const", 1},
-    {"string escape(bool strict_json = false) const", 1},
-    {"string unescape() const", 1},
-    {"bool starts_with(const string&in text) const", 1},
-    {"bool ends_with(const string&in text) const", 1},
-    {"string replace_characters(const string&in characters, const string&in replace_with) const", 1},
-    {"string& replace_characters_this(const string&in characters, const string&in replace_with)", 1},
-    {"void remove_UTF8_BOM()", 1},
-};
-
-void wrap_string_method(BridgeGeneration& g, const StringMethodRow& row, const std::string& w) {
+void wrap_string_method(BridgeGeneration& g, const ApiStringMethod& row, const std::string& w) {
     std::string declaration = qualify_identifiers(row.declaration);
     if (g.is_excluded(w) || (declaration.size() > 10 && declaration.find("get_address") != std::string::npos)) return;
     ApiDeclaration parsed;
@@ -171,7 +134,7 @@ void wrap_global_variable(BridgeGeneration& g, const ApiGlobalPropertyRow& row,
 
 void emit_global_wrappers(BridgeGeneration& g) {
     size_t n = 0;
-    for (const StringMethodRow& row : string_method_rows)
+    for (const ApiStringMethod& row : api_string_methods())
         wrap_string_method(g, row, "__zoq_api_s" + std::to_string(n++));
 
     TableView<ApiFunction> functions = qualified_global_function_table();

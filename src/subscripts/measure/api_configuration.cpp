@@ -3,7 +3,13 @@
 #include "addons.h"
 #include "engine_configuration.h"
 
+#include <cstddef>
 #include <sstream>
+
+// The engine API's declarations and value-type sizes, generated from the
+// registry tables when the library is built (empty where it is not).
+extern const char* const zoq_measure_api_pieces[];
+extern const std::size_t zoq_measure_api_piece_count;
 
 namespace zoq_subscripts::measure {
 
@@ -26,6 +32,7 @@ std::string written_configuration() {
     write_engine_configuration(engine, out);
     size_lines(engine, out);
     engine->ShutDownAndRelease();
+    for (std::size_t n = 0; n < zoq_measure_api_piece_count; n++) out << zoq_measure_api_pieces[n];
     return out.str();
 }
 

@@ -11,7 +11,7 @@ namespace zoq_subscripts::measure {
 
 // The API of the library's standard add-ons, written by the configuration
 // writer from an engine on which they are registered, with a "zoqsize" line
-// per object type.
+// per object type, followed by the engine API that zoq's registry declares.
 const std::string& api_configuration();
 
 const std::vector<PluginSection>& plugin_configuration_sections();

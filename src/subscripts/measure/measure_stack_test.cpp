@@ -127,11 +127,26 @@ TEST(MeasureStack, AddsPluginSectionsNamedExactly) {
 }
 
 TEST(MeasureStack, TheLibraryConfigurationMeasuresAProgram) {
-    std::string result = measure_stack_report(api_configuration(), {},
-                                              {{"main", "void main() {\n  array<string> a = {\"x\"};\n"
-                                                        "  dictionary d;\n  d.set(a[0], 1);\n}\n"}});
-    EXPECT_EQ(result.find("\nE\t"), std::string::npos) << result;
-    EXPECT_NE(result.find("F\tmain\t1\t1\tglobal\t\tvoid main()"), std::string::npos) << result;
+    // The language core and engine API types, functions, enums and value-type sizes.
+    const char* const programs[] = {
+        "void main() {\n  array<string> a = {\"x\"};\n  dictionary d;\n  d.set(a[0], 1);\n}\n",
+        "void main() {\n  int r = random(1, 6);\n  vector v(1, 2, 3);\n  v.x = abs(-1);\n"
+        "  timer t;\n  print(\"\" + r + v.x + t.elapsed);\n}\n",
+    };
+    for (const char* program : programs) {
+        std::string result = measure_stack_report(api_configuration(), {}, {{"main", program}});
+        EXPECT_EQ(result.find("\nE\t"), std::string::npos) << result;
+        EXPECT_NE(result.find("F\tmain\t1\t1\tglobal\t\tvoid main()"), std::string::npos) << result;
+    }
+}
+
+TEST(MeasureStack, TheLibraryConfigurationAppliesWithoutMessages) {
+    asIScriptEngine* engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    std::string messages;
+    EXPECT_TRUE(configure_measuring_engine(engine, api_configuration(), {}, messages));
+    EXPECT_EQ(messages, "");
+    EXPECT_NE(engine->GetTypeInfoByName("vector"), nullptr); // from the engine API's tables
+    engine->ShutDownAndRelease();
 }
 
 } // namespace

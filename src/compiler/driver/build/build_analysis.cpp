@@ -26,8 +26,10 @@ bool measure_stack_phase(BuildRecords& build) {
     std::vector<Diagnostic> diagnostics;
     if (measure_program_stack(
             build.stack_profile_text, build.stack_profile_origins, build.preprocessed.plugins, build.program,
-            stack_library_folders(tool_folder, target_lib_directory_name(host_target())), measurement, diagnostics))
+            stack_library_folders(tool_folder, target_lib_directory_name(host_target())), measurement, diagnostics)) {
+        build.stack_profiles = std::move(measurement.profiles);
         return true;
+    }
     report_diagnostics(build.config, diagnostics);
     return false;
 }

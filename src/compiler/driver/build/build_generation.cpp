@@ -4,6 +4,7 @@
 #include "driver/build/diagnostics_report.h"
 #include "driver/cli/application_options.h"
 #include "driver/desktop/desktop_dialogs.h"
+#include "native/stack/stack_profile_tables.h"
 
 namespace ZOQ::Compiler {
 
@@ -30,6 +31,11 @@ bool generate_program_phase(BuildRecords& build) {
     request.console = build.console;
     request.release = build.release;
     request.units = uint64_t(config_integer(build.config, "compiler.units", 0));
+    if (!stack_profile_text().empty()) { // the anonymous table outlives a build without measurement
+        request.stack_profiles = &build.stack_profiles;
+        request.lambda_stack_profiles = &anonymous_stack_profiles();
+        request.stack_profile_text = stack_profile_text();
+    }
     GeneratedProgram generated = CppBackend().generate_program(request);
     if (!generated.ok) {
         for (Diagnostic& diagnostic : generated.diagnostics)

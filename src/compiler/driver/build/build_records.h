@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/declaration_index.h"
+#include "backend/stack_profiles.h"
 #include "driver/build/assets.h"
 #include "driver/build/embedded_packs.h"
 #include "driver/build/output_layout.h"
@@ -43,6 +44,7 @@ struct BuildRecords {
     PreprocessResult preprocessed;
     std::string stack_profile_text; // the program as it was before appended glue
     std::vector<LineOrigin> stack_profile_origins;
+    DeclarationStackProfiles stack_profiles; // of the stack measurement, by declaration
     std::vector<PluginManifest> plugin_manifests;
     std::vector<std::string> requested_plugins;   // as the manifests name them, sorted, each once
     std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order

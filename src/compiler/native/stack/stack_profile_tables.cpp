@@ -28,23 +28,23 @@ void add_error(std::vector<Diagnostic>& diagnostics, std::string message, const 
     diagnostics.push_back(std::move(diagnostic));
 }
 
-using Position = std::pair<int32_t, int32_t>;
 using CalleeKey = std::tuple<int32_t, int32_t, std::string>;
 
-// The offsets of a function's calls per call position and per statement.
+// The offsets of a function's calls per call position and callee and per
+// statement. System calls are told apart by their callee too: a foreach
+// loop calls its container's iteration methods from the one position.
 struct CallOffsets {
-    std::map<Position, std::set<int32_t>> system;
-    std::map<CalleeKey, std::set<int32_t>> source, statement;
-    std::set<Position> system_keys;
-    std::set<CalleeKey> source_keys, conditional_keys;
+    std::map<CalleeKey, std::set<int32_t>> system, source, statement;
+    std::set<CalleeKey> system_keys, source_keys, conditional_keys;
 };
 
 CallOffsets call_offsets(const MeasuredFunction& function) {
     CallOffsets offsets;
     for (const MeasuredCall& call : function.calls) {
         if (!call.source_call && call.call_line >= 1) {
-            offsets.system[{call.call_line, call.call_column}].insert(call.offset);
-            offsets.system_keys.insert({call.call_line, call.call_column});
+            CalleeKey key{call.call_line, call.call_column, call.callee};
+            offsets.system[key].insert(call.offset);
+            offsets.system_keys.insert(key);
         }
         if (!call.source_call) continue;
         if (call.call_line >= 1) {
@@ -65,12 +65,12 @@ bool check_calls(int check, const MeasuredFunction& function, const CallOffsets&
                  std::vector<Diagnostic>& diagnostics) {
     const char prefix[] = "scripting.max_stack_size: ";
     if (check == 0) {
-        const Position* at = first_ambiguous(offsets.system, offsets.system_keys);
+        const CalleeKey* at = first_ambiguous(offsets.system, offsets.system_keys);
         if (!at) return true;
         add_error(diagnostics,
                   std::string(prefix) +
                       "the reference compiler measured ambiguous system calls at this source position",
-                  function.section, at->first, at->second);
+                  function.section, std::get<0>(*at), std::get<1>(*at));
         return false;
     }
     const CalleeKey* at = check == 1 ? first_ambiguous(offsets.source, offsets.source_keys)

@@ -13,27 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "backend/stack_profiles.h"
 #include "base/diagnostic.h"
 #include "frontend/ast.h"
 #include "native/stack/stack_measurement.h"
 
 namespace ZOQ::Compiler {
-
-// Table names of the declarations of the program, for the back end's
-// function records (stack_profile, factory_stack_profile).
-struct FunctionStackProfiles {
-    std::string stack_profile; // a constructor's "construct" record
-    std::string factory_profile;
-};
-
-struct ClassStackProfiles {
-    std::string default_constructor, default_factory, copy_constructor, copy_factory;
-};
-
-struct DeclarationStackProfiles {
-    std::map<const FuncDeclStmt*, FunctionStackProfiles> functions;
-    std::map<const ClassDeclStmt*, ClassStackProfiles> classes;
-};
 
 struct StackMeasurement {
     std::string tables;

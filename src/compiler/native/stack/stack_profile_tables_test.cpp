@@ -66,6 +66,11 @@ TEST(StackProfileTables, RejectsCallsWithSeveralDepths) {
          "scripting.max_stack_size: calls of 'int g(int)' in this conditional statement use different stack depths",
          5},
         {{call(6, 1, "int g(int)", true), call(6, 3, "int g(int)", true)}, nullptr, 0},
+        // A foreach loop: the iteration methods at one position, each at one depth.
+        {{call(7, 2, "uint array::opForBegin()", false, false, 7, 5),
+          call(7, 4, "bool array::opForEnd(uint)", false, false, 7, 5)},
+         nullptr,
+         0},
     };
     for (const Case& c : cases) {
         std::vector<MeasuredFunction> functions = {function(1, "void f()", c.calls)};
