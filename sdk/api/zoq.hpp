@@ -1038,6 +1038,11 @@ template <class T>
 struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
 
 template <class T>
+struct zoq_is_funcdef : std::false_type {};
+template <class S>
+struct zoq_is_funcdef<std::function<S>> : std::true_type {};
+
+template <class T>
 class zoq_handle {
 public:
     using element_type = T;
@@ -1046,6 +1051,17 @@ public:
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
     // An array value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_array<T>::value : object_(std::make_shared<T>(std::move(value))) {}
+    // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
+    template <class F>
+    requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::shared_ptr<T>> &&
+             std::is_constructible_v<std::remove_cv_t<T>, F&&>)
+    zoq_handle(F&& callable) : object_(std::make_shared<std::remove_cv_t<T>>(std::forward<F>(callable))) {}
+    // A handle taken of a script object (this, or an object behind another handle) shares its owner.
+    template <class U>
+    requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, T*>) zoq_handle(U& object)
+        : object_(std::dynamic_pointer_cast<U>(object.zoq_shared_self())) {}
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
@@ -1303,6 +1319,11 @@ template <class T>
 zoq_handle<T>& zoq_handle_of(zoq_handle<T>& handle) {
     return handle;
 }
+// "@f" of a function: the function, which a funcdef handle takes.
+template <class R, class... A>
+auto zoq_handle_of(R (&function)(A...)) {
+    return &function;
+}
 template <class T, bool W>
 zoq_handle<T> zoq_handle_of(const zoq_owned_value<T, W>& owned) {
     return zoq_handle<T>(owned.shared());
@@ -1427,7 +1448,11 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
 
 template <class T>
 auto zoq_bit_not(T value) {
-    return ~value;
+    // An integer keeps its own type: ~ on uint8 or uint16 must not widen to int.
+    if constexpr (std::is_integral_v<T>)
+        return static_cast<T>(~value);
+    else
+        return ~value;
 }
 
 template <class L, class R>
@@ -1763,13 +1788,22 @@ struct zoq_var_list {
 template <class... E>
 zoq_var_list(zoq_list_items, E...) -> zoq_var_list<E...>;
 
+// An element of a list of handles: a value in owned storage or a script object is shared, not
+// copied, by the handle the array keeps.
 template <class T>
 auto zoq_list_element(T&& x) -> decltype(auto) {
-    return std::forward<T>(x);
+    using D = std::remove_cvref_t<T>;
+    if constexpr (zoq_is_owned<D>::value)
+        return zoq_handle<typename D::value_type>(x.shared());
+    else if constexpr (std::is_base_of_v<zoq_managed_object, D> && std::is_lvalue_reference_v<T>)
+        return zoq_handle_of(x);
+    else
+        return std::forward<T>(x);
 }
+// An element of a list of class values is a copy, also of an object built behind a handle.
 template <class T>
 auto zoq_list_copy(const T& x) {
-    return std::remove_cvref_t<decltype(zoq_field_value(x))>(zoq_field_value(x));
+    return std::remove_cvref_t<decltype(zoq_deref(zoq_field_value(x)))>(zoq_deref(zoq_field_value(x)));
 }
 
 // Converts one list element to the element type of the array it fills.
@@ -3096,16 +3130,16 @@ inline int zoq_program_exit_status(int code) { return code < 0 ? 65 : code; }
 #ifdef _WIN32
 inline string zoq_utf16_to_utf8(const wchar_t* text) {
     if (!text) return string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    const int size = zoq_win32::WideCharToMultiByte(zoq_win32::CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::string result(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    if (size > 1) zoq_win32::WideCharToMultiByte(zoq_win32::CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
     return result;
 }
 inline std::wstring zoq_utf8_to_utf16(const char* text) {
     if (!text) return std::wstring();
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    const int size = zoq_win32::MultiByteToWideChar(zoq_win32::CP_UTF8, 0, text, -1, nullptr, 0);
     std::wstring result(size > 0 ? size - 1 : 0, L'\0');
-    if (size > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), size);
+    if (size > 1) zoq_win32::MultiByteToWideChar(zoq_win32::CP_UTF8, 0, text, -1, result.data(), size);
     return result;
 }
 #endif

@@ -7,15 +7,43 @@
 #include <string>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// After windows.h, which it needs.
-#include <mmsystem.h>
+// The few system functions the SDK and the generated program call, declared in a namespace of
+// their own. The system headers would put thousands of functions and macros at global scope,
+// where they hide or rewrite the script's own names.
+namespace zoq_win32 {
+using BOOL = int;
+using UINT = unsigned int;
+using DWORD = unsigned long;
+using LPWSTR = wchar_t*;
+using LPCWSTR = const wchar_t*;
+using HLOCAL = void*;
+using HMODULE = struct zoq_win32_module*;
+using HWND = struct zoq_win32_window*;
+using FARPROC = long long(__stdcall*)();
+inline constexpr UINT CP_UTF8 = 65001;
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x00000800;
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_ICONERROR = 0x00000010;
+extern "C" {
+__declspec(dllimport) BOOL __stdcall SetConsoleOutputCP(UINT code_page);
+__declspec(dllimport) BOOL __stdcall SetConsoleCP(UINT code_page);
+__declspec(dllimport) DWORD __stdcall GetModuleFileNameW(HMODULE module, LPWSTR name, DWORD size);
+__declspec(dllimport) int __stdcall WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int size,
+                                                        char* result, int result_size, const char* fallback,
+                                                        BOOL* used_fallback);
+__declspec(dllimport) int __stdcall MultiByteToWideChar(UINT code_page, DWORD flags, const char* text, int size,
+                                                        LPWSTR result, int result_size);
+__declspec(dllimport) HMODULE __stdcall LoadLibraryExW(LPCWSTR name, void* file, DWORD flags);
+__declspec(dllimport) FARPROC __stdcall GetProcAddress(HMODULE module, const char* name);
+__declspec(dllimport) BOOL __stdcall FreeLibrary(HMODULE module);
+__declspec(dllimport) LPWSTR __stdcall GetCommandLineW();
+__declspec(dllimport) HLOCAL __stdcall LocalFree(HLOCAL memory);
+__declspec(dllimport) HWND __stdcall GetConsoleWindow();
+__declspec(dllimport) int __stdcall MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+__declspec(dllimport) BOOL __stdcall SetDllDirectoryW(LPCWSTR path);
+__declspec(dllimport) UINT __stdcall timeBeginPeriod(UINT period);
+}
+} // namespace zoq_win32
 #else
 #include <unistd.h>
 #endif
@@ -25,8 +53,8 @@ namespace zoq_platform {
 // Prepares the process before anything else runs: UTF-8 console code pages on Windows.
 inline void initialize_process_environment() {
 #ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);
-    SetConsoleCP(CP_UTF8);
+    zoq_win32::SetConsoleOutputCP(zoq_win32::CP_UTF8);
+    zoq_win32::SetConsoleCP(zoq_win32::CP_UTF8);
 #endif
 }
 
@@ -34,7 +62,8 @@ inline void initialize_process_environment() {
 inline std::filesystem::path executable_path() {
 #ifdef _WIN32
     std::wstring buffer(32768, L'\0');
-    const DWORD size = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const zoq_win32::DWORD size =
+        zoq_win32::GetModuleFileNameW(nullptr, buffer.data(), static_cast<zoq_win32::DWORD>(buffer.size()));
     buffer.resize(size);
     return std::filesystem::path(buffer);
 #else

@@ -75,7 +75,9 @@ build)
                 plain=$(grep -o '"[^"\\]\{6,\}"' "$name.zoq" | tr -d '"' | sort -u | while read -r literal; do
                     # A text the SDK or the engine runtime also holds may come from there.
                     grep -rqF -- "$literal" "$root/sdk" "$root/src/engine_runtime" && continue
-                    if grep -qF -- "$literal" "$executable"; then echo "$literal"; fi
+                    # A plain literal is a string of its own, between NUL bytes; the run-time
+                    # libraries hold longer texts that merely contain short words.
+                    if tr '\0' '\n' < "$executable" | grep -qxF -- "$literal"; then echo "$literal"; fi
                 done)
                 [ -z "$plain" ] || fail "$label: the literal \"$(echo "$plain" | head -1)\" is in plain text"
             fi

@@ -91,6 +91,7 @@ TEST(JavaDeclarations, MembersStaticFormsAndArrays) {
     std::string called = program;
     called.replace(called.find("v.yield()"), 9, "v.yield_()");
     called.replace(called.find("v.onClick"), 9, "l.onClick");
+    called.erase(called.find("v.counter = 1; "), 15); // volatile: not declared, so a missing member
     const AnalysedScript analysed = analyse_script(called + text);
     EXPECT_THAT(diagnostic_lines(analysed.model), IsEmpty()) << text;
 }

@@ -46,6 +46,8 @@ std::string emit_unary(const IrExpression& expression, GenerationContext& contex
     }
     if ((op == "++" || op == "--") && operand.kind == ir_member_access)
         return emit_property_increment(operand, op, true, context);
+    if (op == "~" && !expression.type_text.empty())
+        return "::zoq_bit_not(static_cast<" + expression.type_text + ">(" + emit_value_text(operand, context) + "))";
     if (op == "~") return "::zoq_bit_not(" + emit_value_text(operand, context) + ")";
     if (op == "-" && !expression.type_text.empty())
         return "(-static_cast<" + expression.type_text + ">(" + emit_value_text(operand, context) + "))";

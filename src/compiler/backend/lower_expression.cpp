@@ -106,6 +106,18 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     if (call.void_argument) lower_into(details.discarded_operands, call.void_argument.get(), model);
 }
 
+// Member indexed properties are called by name (get_p, set_p); free
+// accessor functions through their C++ names and argument types.
+void lower_index_details(IrExpression& record, const IndexExpr& index) {
+    if (!index.indexed_property) return;
+    IndexDetails& details = record.index.edit();
+    details.indexed_property = true;
+    record.accessor_call = index.getter_function_text;
+    record.setter_call = index.setter_function_text;
+    details.index_type = index.getter_function_text.empty() ? index.setter_call_text : index.getter_call_text;
+    details.index_text2 = index.setter_value_text;
+}
+
 void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const CompilationModel& model) {
     record.kind = ir_lambda;
     LambdaDetails& details = record.lambda.edit();
@@ -141,16 +153,20 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* unary = dynamic_cast<const UnaryExpr*>(&node)) {
         record.kind = ir_unary;
         record.text = unary_spelling(unary->op);
+        record.type_text = unary->type_text;
         lower_into(record.operands, unary->operand.get(), model);
     } else if (const auto* index = dynamic_cast<const IndexExpr*>(&node)) {
         record.kind = ir_index;
         lower_into(record.operands, index->object.get(), model);
         lower_into(record.operands, index->index.get(), model);
         for (const auto& more : index->more_indices) lower_into(record.operands, more.get(), model);
+        lower_index_details(record, *index);
     } else if (dynamic_cast<const ListDefaultExpr*>(&node)) {
         record.kind = ir_list_default;
     } else if (const auto* array = dynamic_cast<const ArrayLiteralExpr*>(&node)) {
         record.kind = ir_array_literal;
+        record.list_handles = array->elements_are_handles;
+        record.list_copies = array->elements_are_values;
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
     } else if (const auto* conditional = dynamic_cast<const ConditionalExpr*>(&node)) {
         record.kind = ir_conditional;
@@ -174,6 +190,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         details.operator_line = binary->operator_line;
         details.operator_column = binary->operator_column;
         details.ordered_operands = binary_needs_ordered_operands(*binary);
+        details.assign_through_handle = binary->handle_value_assign;
         lower_into(record.operands, binary->left.get(), model);
         lower_into(record.operands, binary->right.get(), model);
     } else if (const auto* lambda = dynamic_cast<const LambdaExpr*>(&node)) {

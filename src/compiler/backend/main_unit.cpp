@@ -19,10 +19,11 @@ namespace ZOQ::Compiler {
 namespace {
 
 constexpr const char* argument_capture = R"(#if defined(_WIN32)
+using namespace ::zoq_win32;
 static void initialize_arguments() {
     HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!shell) throw std::runtime_error("ZOQ could not initialize command-line arguments.");
-    using SplitCommandLine = LPWSTR* (WINAPI*)(LPCWSTR, int*);
+    using SplitCommandLine = LPWSTR* (*)(LPCWSTR, int*); // one calling convention on x86-64
     auto split = reinterpret_cast<SplitCommandLine>(GetProcAddress(shell, "CommandLineToArgvW"));
     if (!split) { FreeLibrary(shell); throw std::runtime_error("ZOQ command-line parser is unavailable."); }
     int count = 0;
@@ -99,7 +100,7 @@ static int zoq_program_entry(int argc, char** argv) {
     std::atexit([] { ZOQ_Runtime_Exit::finish_program(); });
 #if defined(_WIN32)
     const auto zoq_exe_lib_dir = zoq_pack_detail::executable_path().parent_path() / L"lib";
-    SetDllDirectoryW(zoq_exe_lib_dir.c_str());
+    ::zoq_win32::SetDllDirectoryW(zoq_exe_lib_dir.c_str());
 #endif
 #if !defined(_WIN32)
     ARGS.clear();

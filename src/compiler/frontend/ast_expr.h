@@ -120,6 +120,7 @@ public:
     std::unique_ptr<Expr> left;
     std::unique_ptr<Expr> right;
     SlotText type_text; // C++ type of a mixed-sign operation, when set
+    bool handle_value_assign = false; // "=" to a handle assigns the object behind it
 };
 
 class ConditionalExpr : public Expr {
@@ -173,6 +174,8 @@ class ArrayLiteralExpr : public Expr {
 public:
     ~ArrayLiteralExpr() override { TreeTeardown()(elements); }
     ExpressionList elements;
+    bool elements_are_handles = false; // initialises an array whose elements are handles
+    bool elements_are_values = false;  // initialises an array of script class values
 };
 
 } // namespace ZOQ::Compiler

@@ -13,10 +13,12 @@
 #include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/default_argument_use.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/member_access_checks.h"
 #include "semantic/overload_selection.h"
 #include "semantic/discarded_out_argument.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
@@ -276,6 +278,8 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     const FunctionInfo& function = *choice.function;
     CallExpr& call = site.call;
     auto* name = dynamic_cast<IdentifierExpr*>(call.callee.get());
+    const SourcePosition start = expression_start_position(call.callee ? call.callee.get() : &call);
+    check_method_access(function, site.scope, site.model, context_file(site.context), start.line, start.column);
     if (is_free_script_function(function)) {
         call.call_cpp_name = function_cpp_name(function);
         if (name) name->cpp_text = call.call_cpp_name;

@@ -9,6 +9,8 @@
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/expression_forms.h"
+#include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/indexed_properties.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -84,6 +86,7 @@ ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifi
                        "'" + identifier.name + "' is not initialized.");
         if (model.diagnostics.size() > before) context.warning_positions[&identifier] = before;
     }
+    write_identifier_text(context, identifier, result, scope, model);
     if (!result.has_type && result.kind == symbol_none && context.callee_expression != &identifier &&
         find_functions_by_name(model, scope, identifier.name).empty() && !model.type_names.count(identifier.name))
         report_error(model, context_file(context), identifier.line, identifier.column,
@@ -181,6 +184,10 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
         node = leading_operand(*node);
     }
     ExprResult value;
+    // The name of a bare indexed property is no value of its own.
+    if (const auto* index = chain.empty() ? nullptr : dynamic_cast<const IndexExpr*>(chain.back());
+        index && node == index->object.get() && is_bare_indexed_property(context, *index, scopes, scope, model))
+        node = nullptr;
     if (node) {
         Expr* parent = chain.empty() ? nullptr : chain.back();
         const auto* parent_binary = dynamic_cast<const BinaryExpr*>(parent);
@@ -197,7 +204,15 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
         const auto* parent = i > 0 ? dynamic_cast<const BinaryExpr*>(chain[i - 1]) : nullptr;
         const bool target = i == 0 ? assign_target
                                    : parent && parent->op == TokenKind::assign && parent->left.get() == chain[i];
+        // The callee of a call and the object of an index are settled by
+        // their parent, which may find a method or an indexed property.
+        const auto* call = i > 0 ? dynamic_cast<const CallExpr*>(chain[i - 1]) : nullptr;
+        const auto* index = i > 0 ? dynamic_cast<const IndexExpr*>(chain[i - 1]) : nullptr;
+        const Expr* saved_callee = context.callee_expression;
+        if ((call && call->callee.get() == chain[i]) || (index && index->object.get() == chain[i]))
+            context.callee_expression = chain[i];
         value = record(*chain[i], finish(context, *chain[i], value, scopes, scope, model, target), scope, model);
+        context.callee_expression = saved_callee;
     }
     return value;
 }

@@ -150,13 +150,17 @@ TEST(FormSnippets, LambdaSeesItsOwnName) {
 TEST(FormSnippets, MemberAccessChecks) {
     const char* classes =
         "class C { private int secret; protected int guarded; private void hidden(int a) const {}"
-        " protected int helper() { return 1; } void own(C@ other) { other.secret = 1; other.hidden(1); } }"
+        " protected int helper() { return 1; } void own(C@ other) { other.secret = 1; other.hidden(1); }"
+        " private void two(int a) {} private void two(string s) {} private void peek() {} }"
         " class D : C { void use() { helper(); this.helper(); } }\n";
     const Snippet cases[] = {
         {"void f(C c) { c.secret = 1; }", {"2:16: Illegal access to private property 'secret'"}},
         {"void f(C c) { int g = c.guarded; }", {"2:24: Illegal access to protected property 'guarded'"}},
-        {"void f(C c) { c.hidden(2); }", {"2:16: Illegal call to private method 'void C::hidden(int) const'"}},
-        {"void f(C c) { c.helper(); }", {"2:16: Illegal call to protected method 'int C::helper()'"}},
+        {"void f(C c) { c.hidden(2); }", {"2:15: Illegal call to private method 'void C::hidden(int) const'"}},
+        {"void f(C c) { c.helper(); }", {"2:15: Illegal call to protected method 'int C::helper()'"}},
+        {"void f(C c) { c.two(1); }", {"2:15: Illegal call to private method 'void C::two(int)'"}},
+        {"void f(D d) { d.peek(); }", {"2:15: Illegal call to private method 'void C::peek()'"}},
+        {"class E : C { void g() { two(1); helper(); } }", {"2:26: Illegal call to private method 'void C::two(int)'"}},
         {"void f(C c) { c.own(null); }", {}},
     };
     for (const Snippet& c : cases) {
@@ -188,6 +192,84 @@ TEST(FormSnippets, IndexedProperties) {
     EXPECT_EQ(index->getter_text, "static_cast<int (::C::*)(int)>(&::C::get_at)");
     EXPECT_EQ(index->setter_text, "static_cast<void (::C::*)(int, int)>(&::C::set_at)");
     EXPECT_EQ(index->setter_call_text, "int");
+}
+
+// Brace lists that fill arrays of handles or of script class values, with
+// the constructions among their elements taken over by the array.
+TEST(FormSnippets, ArrayLiteralTargets) {
+    const struct {
+        const char* statement;
+        bool handles;
+        bool values;
+        bool adopted; // the construction C(1) in the list
+    } cases[] = {
+        {"C@[] a = {C(1)};", true, false, true},
+        {"C[] a = {C(1)};", false, true, true},
+        {"C[] a; a = {C(1)};", false, true, true},
+        {"int[] a = {1};", false, false, false},
+        {"C@ h = C(1); C@[] a = {h};", true, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string("class C { C() {} C(int v) {} } void f() { ") + c.statement + " }";
+        SCOPED_TRACE(script);
+        const AnalysedScript analysed = analyse_script(script);
+        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
+        const ArrayLiteralExpr* list = first_of<ArrayLiteralExpr>(analysed.model).first;
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->elements_are_handles, c.handles);
+        EXPECT_EQ(list->elements_are_values, c.values);
+        const auto* call = dynamic_cast<const CallExpr*>(list->elements[0].get());
+        EXPECT_EQ(call && call->adopted, c.adopted);
+    }
+    const AnalysedScript nested = analyse_script("class C {} C@[][] f() { return {{null}}; }");
+    const ArrayLiteralExpr* outer = nullptr;
+    for (const auto& [node, result] : nested.model.expression_results)
+        if (const auto* list = dynamic_cast<const ArrayLiteralExpr*>(node); list && !list->elements.empty())
+            if (dynamic_cast<const ArrayLiteralExpr*>(list->elements[0].get())) outer = list;
+    ASSERT_NE(outer, nullptr);
+    EXPECT_FALSE(outer->elements_are_handles);
+    EXPECT_TRUE(static_cast<const ArrayLiteralExpr*>(outer->elements[0].get())->elements_are_handles);
+}
+
+// p[i] and A::p[i] through free accessors, and p[i] inside a class with the
+// accessors of its own.
+TEST(FormSnippets, BareAndScopedIndexedProperties) {
+    const char* accessors =
+        "int get_level(int i) property { return i; } void set_level(int i, int v) property {}"
+        " int get_only(int i) property { return i; } void set_wo(int i, int v) property {}"
+        " namespace N { int get_cell(int i) property { return i; } void set_cell(int i, int v) property {} }"
+        " class H { int get_slot(int i) property { return i; } void set_slot(int i, int v) property {}"
+        " int use() { slot[1] = slot[0]; return slot[1]; } }\n";
+    const Snippet cases[] = {
+        {"void f() { int x = level[1]; level[2] = x; }", {}},
+        {"void f() { int x = N::cell[1]; N::cell[2] = x; }", {}},
+        {"void f() { int x = wo[1]; }", {"2:20: The property has no get accessor"}},
+        {"void f() { wo[1] = 2; }", {}},
+        {"void f() { only[1] = 2; }", {"2:20: The property has no set accessor"}},
+        {"void f() { int x = missing[1]; }", {"2:20: No matching symbol 'missing'"}},
+    };
+    for (const Snippet& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(messages(analyse_script(std::string(accessors) + c.script).model), c.expected);
+    }
+    const AnalysedScript analysed = analyse_script(std::string(accessors) + "void f() { level[2] = level[1]; }");
+    size_t free_accessors = 0, members = 0;
+    for (const auto& [node, result] : analysed.model.expression_results) {
+        const auto* index = dynamic_cast<const IndexExpr*>(node);
+        if (!index) continue;
+        EXPECT_TRUE(index->indexed_property);
+        if (dynamic_cast<const MemberAccessExpr*>(index->object.get())) {
+            ++members; // slot[i] inside H became this.slot[i]
+            continue;
+        }
+        ++free_accessors;
+        EXPECT_EQ(index->getter_function_text, "::get_level");
+        EXPECT_EQ(index->setter_function_text, "::set_level");
+        EXPECT_EQ(index->getter_call_text, "int");
+        EXPECT_EQ(index->setter_value_text, "int");
+    }
+    EXPECT_EQ(free_accessors, 2u);
+    EXPECT_EQ(members, 3u);
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_operators.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
+#include "semantic/statements/control_flow.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -146,6 +149,32 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
     if (!find_implicit_cast_method(value.type, target, model, &method)) return;
     expression->implicit_cast_method = method;
     expression->implicit_cast_to_value = !target.is_handle;
+}
+
+void annotate_array_literal(const SemanticType& target, Expr* expression, const CompilationModel& model) {
+    auto* list = dynamic_cast<ArrayLiteralExpr*>(expression);
+    if (!list || !target.is_array) return;
+    if (target.element_is_handle) {
+        list->elements_are_handles = true;
+        for (auto& element : list->elements) {
+            adopt_constructed_value(element.get());
+            share_value_into_handle(element.get(), element_type(target), model);
+        }
+        return;
+    }
+    const SemanticType element = element_type(target);
+    const ClassInfo* record =
+        element.is_handle || element.is_array ? nullptr : lookup_scoped_name(model, element.name, std::string());
+    if (record && record->is_class && !record->is_api) {
+        list->elements_are_values = true;
+        for (auto& item : list->elements) {
+            auto* call = dynamic_cast<CallExpr*>(item.get());
+            const auto* callee = call ? dynamic_cast<const IdentifierExpr*>(call->callee.get()) : nullptr;
+            if (callee && callee->name == element.name && call->constructor_call && !call->is_list_construct)
+                call->adopted = true;
+        }
+    }
+    for (auto& item : list->elements) annotate_array_literal(element, item.get(), model);
 }
 
 } // namespace ZOQ::Compiler

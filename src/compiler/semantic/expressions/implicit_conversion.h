@@ -27,4 +27,9 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model);
 
+// A brace list that initialises an array of handles or of script class
+// values: the elements' wrapping flags, and the constructor calls among the
+// elements adopted by the array; nested lists likewise.
+void annotate_array_literal(const SemanticType& target, Expr* expression, const CompilationModel& model);
+
 } // namespace ZOQ::Compiler

@@ -4,12 +4,16 @@
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/cpp_names.h"
+#include "semantic/expression_names.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/member_access_checks.h"
 #include "semantic/method_pointers.h"
+#include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -60,7 +64,120 @@ void bind_accessors(AnalysisContext& context, IndexExpr& index, const MemberAcce
     }
 }
 
+// The last free accessor of `functions` with the parameter count.
+const FunctionInfo* last_free_accessor(const std::vector<const FunctionInfo*>& functions, size_t parameters) {
+    const FunctionInfo* found = nullptr;
+    for (const FunctionInfo* function : functions)
+        if (function->is_property_accessor && function->owner.empty() && function->parameters.size() == parameters)
+            found = function;
+    return found;
+}
+
+std::vector<const FunctionInfo*> functions_with_name(const CompilationModel& model, const std::string& name) {
+    std::vector<const FunctionInfo*> found;
+    for (size_t position : functions_named(model, name)) found.push_back(&model.functions[position]);
+    return found;
+}
+
+// get_p(i) and set_p(i, v) as free functions: the property's value, with
+// the accessors' names and argument texts on the node.
+std::optional<ExprResult> free_indexed_property(AnalysisContext& context, IndexExpr& index, ScopeStack& scopes,
+                                                const std::string& scope, CompilationModel& model,
+                                                const FunctionInfo* getter, const FunctionInfo* setter) {
+    if (!getter && !setter) return std::nullopt;
+    compile_expression(context, index.index.get(), scopes, scope, model);
+    ExprResult result;
+    result.kind = symbol_property;
+    result.type = getter ? getter->return_type : setter->parameters[1].type;
+    result.type.reference = reference_none;
+    result.has_type = true;
+    result.assignable = setter != nullptr;
+    result.symbol = getter ? getter->cpp_name : std::string();
+    result.setter_symbol = setter ? setter->cpp_name : std::string();
+    index.indexed_property = true;
+    if (getter) {
+        index.getter_function_text = function_cpp_name(*getter);
+        index.getter_call_text = accessor_argument_text(*getter, 0, model);
+    }
+    if (setter) {
+        index.setter_function_text = function_cpp_name(*setter);
+        index.setter_call_text = accessor_argument_text(*setter, 0, model);
+        index.setter_value_text = accessor_argument_text(*setter, 1, model);
+    }
+    return result;
+}
+
+bool has_this_accessor(const AnalysisContext& context, const ScopeStack& scopes, const std::string& scope,
+                       const CompilationModel& model, const std::string& name) {
+    const auto self = make_identifier_expr("this");
+    const ExprResult object = resolve_identifier(context, *self, scopes, scope, model);
+    if (!object.has_type) return false;
+    SemanticType owner = object.type;
+    owner.is_handle = false;
+    owner.is_const = false;
+    owner.reference = reference_none;
+    return !accessors(model, owner, scope, "get_" + name, 1).empty() ||
+           !accessors(model, owner, scope, "set_" + name, 2).empty();
+}
+
+// The name p of p[i] when it names nothing.
+IdentifierExpr* unresolved_index_name(const AnalysisContext& context, const IndexExpr& index, const ScopeStack& scopes,
+                                      const std::string& scope, const CompilationModel& model) {
+    auto* name = dynamic_cast<IdentifierExpr*>(index.object.get());
+    if (!name) return nullptr;
+    const ExprResult resolved = resolve_identifier(context, *name, scopes, scope, model);
+    return resolved.has_type || resolved.kind != symbol_none ? nullptr : name;
+}
+
 } // namespace
+
+bool is_bare_indexed_property(const AnalysisContext& context, const IndexExpr& index, const ScopeStack& scopes,
+                              const std::string& scope, const CompilationModel& model) {
+    const IdentifierExpr* name = unresolved_index_name(context, index, scopes, scope, model);
+    if (!name) return false;
+    return has_this_accessor(context, scopes, scope, model, name->name) ||
+           last_free_accessor(find_functions_by_name(model, scope, "get_" + name->name), 1) ||
+           last_free_accessor(find_functions_by_name(model, scope, "set_" + name->name), 2);
+}
+
+std::optional<ExprResult> compile_bare_indexed_property(AnalysisContext& context, IndexExpr& index, ScopeStack& scopes,
+                                                        const std::string& scope, CompilationModel& model,
+                                                        bool assign_target) {
+    IdentifierExpr* name = unresolved_index_name(context, index, scopes, scope, model);
+    if (!name) return std::nullopt;
+    if (has_this_accessor(context, scopes, scope, model, name->name)) {
+        // p[i] inside a class with the accessors is this.p[i].
+        auto self = make_identifier_expr("this");
+        self->file = name->file;
+        self->line = name->line;
+        self->column = name->column;
+        auto access = make_member_access_expr(std::move(self), name->name);
+        access->file = name->file;
+        access->line = name->line;
+        access->column = name->column;
+        index.object = std::move(access);
+        auto* member = static_cast<MemberAccessExpr*>(index.object.get());
+        compile_expression(context, member->object.get(), scopes, scope, model);
+        return compile_member_indexed_property(context, index, scopes, scope, model, assign_target);
+    }
+    const FunctionInfo* getter = last_free_accessor(find_functions_by_name(model, scope, "get_" + name->name), 1);
+    const FunctionInfo* setter = last_free_accessor(find_functions_by_name(model, scope, "set_" + name->name), 2);
+    std::optional<ExprResult> result = free_indexed_property(context, index, scopes, scope, model, getter, setter);
+    if (result && !assign_target && !getter) error_at(context, model, *name, "The property has no get accessor");
+    return result;
+}
+
+std::optional<ExprResult> compile_scoped_indexed_property(AnalysisContext& context, IndexExpr& index,
+                                                          ScopeStack& scopes, const std::string& scope,
+                                                          CompilationModel& model) {
+    const auto* access = dynamic_cast<const MemberAccessExpr*>(index.object.get());
+    if (!access || !access->is_scope_access) return std::nullopt;
+    const std::string qualifier = expression_scoped_name(access->object.get());
+    const std::string prefix = qualifier.empty() ? std::string() : qualifier + "::";
+    const FunctionInfo* getter = last_free_accessor(functions_with_name(model, prefix + "get_" + access->member), 1);
+    const FunctionInfo* setter = last_free_accessor(functions_with_name(model, prefix + "set_" + access->member), 2);
+    return free_indexed_property(context, index, scopes, scope, model, getter, setter);
+}
 
 std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& context, IndexExpr& index,
                                                           ScopeStack& scopes, const std::string& scope,

@@ -15,6 +15,20 @@ struct CompilationModel;
 // o.p[i] served by the accessors get_p(i) and set_p(i, v) of o's type: the
 // property's value and the accessor texts on the node; none when o's type
 // has no such accessors (plain indexing then applies).
+// p[i] where the name p names nothing but accessors: get_p/set_p of this
+// (p becomes this.p) or free accessor functions. The name is then not
+// compiled as an identifier.
+bool is_bare_indexed_property(const AnalysisContext& context, const IndexExpr& index, const ScopeStack& scopes,
+                              const std::string& scope, const CompilationModel& model);
+std::optional<ExprResult> compile_bare_indexed_property(AnalysisContext& context, IndexExpr& index, ScopeStack& scopes,
+                                                        const std::string& scope, CompilationModel& model,
+                                                        bool assign_target);
+
+// A::p[i] served by the free accessors A::get_p(i) and A::set_p(i, v).
+std::optional<ExprResult> compile_scoped_indexed_property(AnalysisContext& context, IndexExpr& index,
+                                                          ScopeStack& scopes, const std::string& scope,
+                                                          CompilationModel& model);
+
 std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& context, IndexExpr& index,
                                                           ScopeStack& scopes, const std::string& scope,
                                                           CompilationModel& model, bool assign_target);

@@ -1,8 +1,12 @@
 #include "semantic/expressions/member_access_checks.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_set>
 
 #include "frontend/ast.h"
+#include "registry/api_member_metadata.h"
+#include "registry/api_type_kinds.h"
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
@@ -10,6 +14,7 @@
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/statements/type_symbols.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 
@@ -20,6 +25,76 @@ void check_property_access(const FieldInfo& field, const SemanticType& object, c
     const ClassInfo* owner = lookup_scoped_name(model, object.name, scope);
     if (current && owner && current->name == owner->name) return;
     report_error(model, file, line, column, "Illegal access to " + field.access + " property '" + field.name + "'");
+}
+
+namespace {
+
+// Members the engine tables list but that the engine does not provide.
+bool is_unsupported_api_member(const std::string& type, const std::string& member) {
+    if (type == "sound") return member == "pitch_lower_limit";
+    if (type == "tts_voice") return member == "get_voice_names" || member == "set_current_voice";
+    if (type != "joystick") return false;
+    static const std::unordered_set<std::string> axes = {"_x",   "_y",   "_z",        "r_x",
+                                                         "r_y",  "r_z",  "_slider_1", "_slider_2"};
+    return member == "refresh_joystick_list" ||
+           (member.size() >= 3 && (member[0] == 'a' || member[0] == 'f' || member[0] == 'v') &&
+            axes.count(member.substr(1)));
+}
+
+// An engine value object and its bases lack the member.
+bool api_hierarchy_lacks(const CompilationModel& model, const ClassInfo& start, const std::string& member) {
+    std::vector<const ClassInfo*> work = {&start};
+    std::set<std::string> visited;
+    while (!work.empty()) {
+        const ClassInfo* type = work.back();
+        work.pop_back();
+        if (!visited.insert(type->name).second) continue;
+        if (type->name.empty() || member.empty()) return false;
+        if (api_object_type_has_member(type->name, member) && !is_unsupported_api_member(type->name, member))
+            return false;
+        for (const std::string& base : type->bases) {
+            const ClassInfo* found = lookup_scoped_name(model, base, name_scope(type->name));
+            if (!found) return false;
+            work.push_back(found);
+        }
+    }
+    return true;
+}
+
+// A script class or interface whose whole hierarchy is the script's own.
+bool script_hierarchy(const CompilationModel& model, const ClassInfo& start, const std::string& scope) {
+    std::vector<const ClassInfo*> work = {&start};
+    std::set<std::string> visited;
+    while (!work.empty()) {
+        const ClassInfo* type = work.back();
+        work.pop_back();
+        if (!visited.insert(type->name).second) continue;
+        for (const std::string& base : type->bases) {
+            const ClassInfo* found = lookup_scoped_name(model, base, scope);
+            if (!found || found->is_api) return false;
+            work.push_back(found);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool is_missing_member(const CompilationModel& model, const SemanticType& object, const std::string& scope,
+                       const std::string& member) {
+    if (object.is_array) return false;
+    const ClassInfo* record = lookup_scoped_name(model, object.name, scope);
+    if (!record) {
+        const std::string name = unqualified_name(object.name);
+        return api_type_kind(name) == 2 && !api_object_type_has_member(name, member);
+    }
+    if (record->is_api) {
+        if (!record->is_interface && is_api_value_type(record->name))
+            return !api_value_type_has_member(record->name, member);
+        return record->is_value_object && api_hierarchy_lacks(model, *record, member);
+    }
+    if (record->is_class || record->interface_kind) return script_hierarchy(model, *record, scope);
+    return false;
 }
 
 void check_method_access(const FunctionInfo& function, const std::string& scope, CompilationModel& model,

@@ -16,6 +16,12 @@ struct SemanticType;
 void check_property_access(const FieldInfo& field, const SemanticType& object, const std::string& scope,
                            CompilationModel& model, const std::string& file, int32_t line, int32_t column);
 
+// The member may be reported as missing from the object's type: it was not
+// found among the script's declarations, and no engine type of the
+// hierarchy provides it.
+bool is_missing_member(const CompilationModel& model, const SemanticType& object, const std::string& scope,
+                       const std::string& member);
+
 // "Illegal call to private method '...'" for a method that may not be
 // called from `scope`.
 void check_method_access(const FunctionInfo& function, const std::string& scope, CompilationModel& model,

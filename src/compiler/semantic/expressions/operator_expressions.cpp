@@ -9,6 +9,7 @@
 #include "semantic/expressions/binary_operator_checks.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/indexed_properties.h"
 #include "semantic/expressions/member_access_checks.h"
@@ -20,6 +21,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statements/control_flow.h"
+#include "semantic/statements/initializer_checks.h"
 #include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
 
@@ -147,6 +149,28 @@ void check_condition_operand(const AnalysisContext& context, const BinaryExpr& b
 
 // "=" to a value: types whose values cannot be assigned, the copy assignment
 // of script classes; "=" to a handle adopts a constructed value.
+bool is_null_value(const Expr* expression, const ExprResult& value) {
+    const auto* number = dynamic_cast<const NumberExpr*>(expression);
+    const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression);
+    return (number && number->text == "nullptr") || (identifier && identifier->name == "null") ||
+           value.type.name == "null";
+}
+
+// "@h = v" rebinds the handle, sharing a value's storage; "h = v" assigns
+// the object behind the handle, unless the value is null or a function.
+void mark_handle_assignment(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                            const CompilationModel& model) {
+    const auto* target = dynamic_cast<const UnaryExpr*>(binary.left.get());
+    if (target && target->op == TokenKind::at) {
+        share_value_into_handle(binary.right.get(), left.type, model);
+        return;
+    }
+    if (is_null_value(binary.right.get(), right) || left.kind == symbol_property) return;
+    const ClassInfo* record = lookup_scoped_name(model, left.type.name, std::string());
+    if (record && record->is_funcdef) return;
+    binary.handle_value_assign = !is_non_array_index_expression(binary.left.get(), model);
+}
+
 void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
@@ -155,6 +179,7 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
         const bool class_value = value && (value->is_class || value->is_interface);
         if (!is_non_array_index_expression(binary.left.get(), model) || class_value)
             adopt_constructed_value(binary.right.get());
+        mark_handle_assignment(binary, left, right, model);
         return;
     }
     if (left.type.is_array || !record) return;
@@ -192,8 +217,10 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false, 0, 0);
         }
     }
-    if (binary.op == TokenKind::assign && left.has_type)
+    if (binary.op == TokenKind::assign && left.has_type) {
         record_implicit_cast(binary.right.get(), right, left.type, model);
+        annotate_array_literal(left.type, binary.right.get(), model);
+    }
     if (binary.op == TokenKind::assign && left.has_type && left.kind != symbol_property)
         check_value_assignment(context, binary, left, right, scope, model);
     if (!left.has_type) return ExprResult();
@@ -374,9 +401,21 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         result.type.is_handle = true;
         return result;
     }
-    case TokenKind::tilde:
-        if (operand.has_type && is_enum_type(operand.type, model)) return typed("uint");
+    case TokenKind::tilde: {
+        // The complement of a signed integer or an enum is unsigned, as wide as its operand.
+        int32_t width = 0;
+        bool is_signed = false;
+        if (operand.has_type && is_enum_type(operand.type, model)) {
+            unary.type_text = "uint";
+            return typed("uint");
+        }
+        if (operand.has_type && integer_type_info(operand.type, width, is_signed) && is_signed) {
+            static const char* const unsigned_names[] = {"", "uint8", "uint16", "", "uint", "", "", "", "uint64"};
+            unary.type_text = unsigned_names[width];
+            return typed(unary.type_text);
+        }
         break;
+    }
     case TokenKind::minus: {
         int32_t width = 0;
         bool is_signed = false;
@@ -408,11 +447,17 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
     return typed(operand.type);
 }
 
-ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
+ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
+    ExprResult left = first;
     if (binary.op == TokenKind::assign && left.has_type)
         context.lambda_target = lambda_target_funcdef(binary.right.get(), left.type, model);
-    const ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
+    ExprResult right = compile_expression(context, binary.right.get(), scopes, scope, model);
+    // An enum value that several enums declare takes the type of the other side.
+    if (left.has_type && !left.ambiguous_enum)
+        right = resolve_ambiguous_enum_result(right, binary.right.get(), left.type, model);
+    if (right.has_type && !right.ambiguous_enum)
+        left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) resolve_binary_operator(context, binary, left, right, scope, model);
@@ -421,6 +466,11 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
 
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
                          const std::string& scope, CompilationModel& model, bool assign_target) {
+    if (std::optional<ExprResult> property =
+            compile_bare_indexed_property(context, index, scopes, scope, model, assign_target))
+        return *property;
+    if (std::optional<ExprResult> property = compile_scoped_indexed_property(context, index, scopes, scope, model))
+        return *property;
     if (std::optional<ExprResult> property =
             compile_member_indexed_property(context, index, scopes, scope, model, assign_target))
         return *property;
@@ -476,14 +526,19 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     }
     const auto methods = collect_method_candidates(model, owner, scope, member.member, false);
     if (methods.size() == 1) {
-        check_method_access(*methods.front(), scope, model, context_file(context), member.line, member.column);
+        // A called method is checked once the call has chosen it.
+        if (context.callee_expression != &member)
+            check_method_access(*methods.front(), scope, model, context_file(context), member.line, member.column);
         ExprResult result = typed(methods.front()->return_type);
         result.kind = symbol_method;
         result.symbol = methods.front()->cpp_name;
         return result;
     }
-    // A member found nowhere stays untyped: whether it is missing is decided
-    // with the call compiler, which knows the engine tables' members too.
+    // A called member found nowhere is reported by the call compiler.
+    if (methods.empty() && context.callee_expression != &member &&
+        is_missing_member(model, owner, scope, member.member))
+        error_at(context, model, member,
+                 "'" + member.member + "' is not a member of '" + object.type.name + "'");
     return ExprResult();
 }
 

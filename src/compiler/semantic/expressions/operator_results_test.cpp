@@ -67,6 +67,10 @@ TEST(OperatorResults, ResultTypes) {
         {"string s", "s[0]", "uint8"},
         {"dictionary d", "d[\"k\"]", "var"},
         {"int a", "!a", "bool"},
+        {"int a", "~a", "uint"},
+        {"int8 a", "~a", "uint8"},
+        {"int64 a", "~a", "uint64"},
+        {"uint16 a", "~a", "uint16"},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);

@@ -1,5 +1,8 @@
 #include "semantic/statements/control_flow.h"
 
+#include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/implicit_conversion.h"
+
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
@@ -49,9 +52,11 @@ bool is_constant_operator(TokenKind op) {
 }
 
 void check_return(const ReturnStmt& statement, const SemanticType& type, CompilationModel& model) {
+    annotate_array_literal(type, statement.value.get(), model);
     if (!statement.value || type.reference != reference_none) return;
     const ExprResult* found = model.expression_results.find(statement.value.get());
     if (!found || !found->has_type) return;
+    share_value_into_handle(statement.value.get(), type, model);
     const SemanticType& value = found->type;
     const bool convertible = value.name == "void" || type.name == "void" || !is_string_or_primitive_type(value) ||
                              !is_string_or_primitive_type(type) || conversion_cost(*found, type, model) >= 0;

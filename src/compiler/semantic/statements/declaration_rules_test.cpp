@@ -28,11 +28,14 @@ TEST(DeclarationRules, AmbiguousEnumValuesTakeTheDeclaredType) {
         if (const auto* found = dynamic_cast<const IdentifierExpr*>(node)) name = const_cast<IdentifierExpr*>(found);
     ASSERT_NE(name, nullptr);
     const SemanticType declared = resolve_type_text("B");
+    const std::string first_enum = name->cpp_text; // the identifier's own text names the first enum
+    EXPECT_EQ(first_enum, "A::red");
+    analysed.model.ambiguity_reports.clear();
     settle_enum_value_to_type(name, declared, analysed.model);
-    EXPECT_EQ(name->cpp_text, "") << "settles only a reported ambiguity";
+    EXPECT_EQ(name->cpp_text, first_enum) << "settles only a reported ambiguity";
     analysed.model.ambiguity_reports[name] = {"test.zoq", 1, 62, ""};
     settle_enum_value_to_type(name, resolve_type_text("B@"), analysed.model);
-    EXPECT_EQ(name->cpp_text, "") << "handles are left alone";
+    EXPECT_EQ(name->cpp_text, first_enum) << "handles are left alone";
     settle_enum_value_to_type(name, declared, analysed.model);
     EXPECT_EQ(name->cpp_text, "B::red");
     EXPECT_EQ(name->enum_type_text, "B");

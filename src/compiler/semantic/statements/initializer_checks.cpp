@@ -101,6 +101,7 @@ void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model) {
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
     if (type.is_handle || type.name == "ref") adopt_constructed_value(declaration.initializer.get());
     declaration.ref_handle_initialised = type.is_handle && type.name == "ref" && declaration.initializer;
+    annotate_array_literal(type, declaration.initializer.get(), model);
     if (type.name != "ref" || type.is_handle || type.is_array || !declaration.initializer) return;
     const bool at_name = declaration.name_position.line != 0;
     report_error(model, declaration.file.str(), at_name ? declaration.name_position.line : declaration.line,

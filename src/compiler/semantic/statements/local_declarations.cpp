@@ -10,6 +10,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/type_predicates.h"
 #include "semantic/expression_text.h"
 #include "semantic/overload_selection.h"
@@ -71,6 +72,7 @@ struct Declaration {
             report_error(model, context_file(context), start.line, start.column, "Data type can't be 'void'");
         }
         if (function_name) check_function_value(*value, identifier, result, declared);
+        share_value_into_handle(value, declared, model);
     }
 
     bool names_free_function(const std::string& name) const {

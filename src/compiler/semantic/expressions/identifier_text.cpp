@@ -1,0 +1,98 @@
+#include "semantic/expressions/identifier_text.h"
+
+#include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
+#include "semantic/analysis_context.h"
+#include "semantic/compilation_model.h"
+#include "semantic/cpp_names.h"
+#include "semantic/owned_values.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/statement_flow.h"
+#include "semantic/type_predicates.h"
+
+namespace ZOQ::Compiler {
+namespace {
+
+void write_function_text(IdentifierExpr& identifier, const ExprResult& result, const CompilationModel& model) {
+    for (const FunctionInfo& function : model.functions) {
+        if (function.owner.empty() && !function.is_api && function.name == result.symbol) {
+            identifier.cpp_text = function_cpp_name(function);
+            return;
+        }
+    }
+}
+
+void write_global_text(IdentifierExpr& identifier, const ExprResult& result, const CompilationModel& model) {
+    for (const GlobalInfo& global : model.globals) {
+        if (global.is_api || global.name != result.symbol) continue;
+        identifier.cpp_text = "::" + global_variable_cpp_name(global.name);
+        if (is_reference_type_value(result.type, name_scope(global.name), model))
+            identifier.cpp_text = "::zoq_field_value(" + identifier.cpp_text.str() + ")";
+        return;
+    }
+}
+
+void write_local_text(IdentifierExpr& identifier, const ExprResult& result, const std::string& scope,
+                      const CompilationModel& model) {
+    if (identifier.name == "this" && result.kind == symbol_local) {
+        identifier.cpp_text = "(*this)";
+        return;
+    }
+    const bool wrap = is_object_value_type(result.type, scope, model) ||
+                      (result.kind == symbol_parameter && !owned_value_type_text(result.type, scope, model).empty());
+    if (wrap) identifier.cpp_text = "::zoq_field_value(" + to_cpp_identifier(identifier.name) + ")";
+}
+
+void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
+                           const std::string& scope, CompilationModel& model) {
+    if (!identifier.enum_type_text.empty()) {
+        result.type = resolve_type_text(identifier.enum_type_text);
+        return;
+    }
+    const ClassInfo* record = lookup_scoped_name(model, result.type.name, scope);
+    if (record && record->is_enum && (!record->is_api || record->name == "network_event_type"))
+        identifier.cpp_text =
+            to_cpp_identifier(record->name) + "::" + to_cpp_identifier(unqualified_name(result.symbol));
+    if (!result.ambiguous_enum) return;
+    const SourcePosition start = expression_start_position(&identifier);
+    model.ambiguity_reports[&identifier] = {context_file(context), start.line, start.column, scope};
+}
+
+} // namespace
+
+void write_identifier_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
+                           const std::string& scope, CompilationModel& model) {
+    // An array type in value position (a construction) is spelled as its C++ type.
+    if (!identifier.type_text.empty() && identifier.cpp_text.empty()) identifier.cpp_text = identifier.type_text.str();
+    switch (result.kind) {
+    case symbol_function:
+        write_function_text(identifier, result, model);
+        break;
+    case symbol_global:
+        write_global_text(identifier, result, model);
+        break;
+    case symbol_local:
+    case symbol_parameter:
+    case symbol_member_field:
+        write_local_text(identifier, result, scope, model);
+        break;
+    case symbol_enum_value:
+        write_enum_value_text(context, identifier, result, scope, model);
+        break;
+    default:
+        break;
+    }
+}
+
+void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
+    auto* identifier = dynamic_cast<IdentifierExpr*>(value);
+    if (!identifier || !target.is_handle) return;
+    const ExprResult* result = model.expression_results.find(identifier);
+    if (!result || !result->has_type || result->type.is_handle) return;
+    static const std::string wrapper = "::zoq_field_value(";
+    const std::string& text = identifier->cpp_text;
+    if (text.starts_with(wrapper) && text.ends_with(")"))
+        identifier->cpp_text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace ZOQ::Compiler {
+
+class Expr;
+class IdentifierExpr;
+struct AnalysisContext;
+struct CompilationModel;
+struct ExprResult;
+struct SemanticType;
+
+// Writes the C++ text of a resolved name into the node (functions, globals,
+// locals and parameters of object type, enum values), and queues an enum
+// value that more than one enum declares for the ambiguity report.
+void write_identifier_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
+                           const std::string& scope, CompilationModel& model);
+
+// A name of an object held by value that is stored into a handle: the
+// handle shares the value's storage, so the name is written bare.
+void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model);
+
+} // namespace ZOQ::Compiler
