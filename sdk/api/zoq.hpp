@@ -2966,6 +2966,20 @@ inline std::wstring zoq_utf8_to_utf16(const char* text) {
 }
 #endif
 
+// The base of engine object classes: the runtime keeps an object's state in `state` and
+// releases it through `release`. Copies start without state.
+struct zoq_engine_tag {};
+struct zoq_engine_object {
+    void* state = nullptr;
+    void (*release)(void*) = nullptr;
+    zoq_engine_object() = default;
+    zoq_engine_object(const zoq_engine_object&) {}
+    zoq_engine_object& operator=(const zoq_engine_object&) { return *this; }
+    ~zoq_engine_object() {
+        if (release) release(state);
+    }
+};
+
 #include "zoq_atomic.hpp"
 #include "zoq_datastream.hpp"
 #include "zoq_library.hpp"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -30,6 +31,9 @@ enum { ZOQ_UNICODE_NFC, ZOQ_UNICODE_NFD, ZOQ_UNICODE_NFKC, ZOQ_UNICODE_NFKD, ZOQ
 struct zoq_bind_text_result;
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
+
+/* Opens a file by its UTF-8 path with a mode of fopen; NULL when it cannot. */
+FILE* zoq_runtime_open_file(const char* path, const char* mode);
 
 /* Engine API entry points. Each takes the argument count, the arguments' addresses and the
    result's address and returns 0, 1 when this runtime lacks the service, or -1 after storing
