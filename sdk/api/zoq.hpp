@@ -950,6 +950,14 @@ public:
     operator U() const {
         return static_cast<U>(*checked());
     }
+    // Conversions that the SDK declares as zoq_handle_conversion(const T&, std::type_identity<U>);
+    // null gives U's default.
+    template <class U>
+    requires(requires(const T& object) {
+        { zoq_handle_conversion(object, std::type_identity<U>{}) } -> std::same_as<U>;
+    }) operator U() const {
+        return object_ ? zoq_handle_conversion(*object_, std::type_identity<U>{}) : U();
+    }
 
     T* get() const { return object_.get(); }
     T& operator*() const { return *checked(); }
@@ -1978,6 +1986,25 @@ public:
     }
     bool empty() const { return !value_.has_value(); }
     bool is_empty() const { return empty(); }
+    void clear() { value_.reset(); }
+    bool get_empty() const { return empty(); }
+    bool get_is_integer() const { return holds<int64>() || holds<uint64>(); }
+    bool get_is_signed() const { return holds<int64>() || holds<double>(); }
+    bool get_is_numeric() const { return get_is_integer() || holds<double>(); }
+    bool get_is_boolean() const { return holds<bool>(); }
+    bool get_is_string() const { return holds<string>(); }
+    // Numbers compare by value, strings by their bytes; other values are equal only when both are empty.
+    int opCmp(const var& other) const {
+        if (get_is_string() && other.get_is_string()) {
+            const int order = std::any_cast<const string&>(value_).str().compare(std::any_cast<const string&>(other.value_).str());
+            return (order > 0) - (order < 0);
+        }
+        if ((get_is_numeric() || get_is_boolean()) && (other.get_is_numeric() || other.get_is_boolean())) {
+            const double a = static_cast<double>(*this), b = static_cast<double>(other);
+            return (a > b) - (a < b);
+        }
+        return empty() && other.empty() ? 0 : empty() ? -1 : 1;
+    }
     const std::any& native() const { return value_; }
     void zoq_write_text(std::ostream& output, int depth) const {
         if (const double* d = std::any_cast<double>(&value_))
@@ -1996,6 +2023,10 @@ public:
 
 private:
     std::any value_;
+    template <class T>
+    bool holds() const {
+        return std::any_cast<T>(&value_) != nullptr;
+    }
     template <class T>
     static T zoq_real_to_number(double value) {
         if constexpr (std::is_integral_v<T>)
@@ -2982,6 +3013,8 @@ struct zoq_engine_object {
 
 #include "zoq_atomic.hpp"
 #include "zoq_datastream.hpp"
+#include "zoq_json.hpp"
+#include "zoq_uuid.hpp"
 #include "zoq_library.hpp"
 #include "zoq_serialization.hpp"
 #include "zoq_sound.hpp"

@@ -332,6 +332,9 @@ private:
         while (take(&c, 1) == 1) {
             if (std::isspace(static_cast<unsigned char>(c))) {
                 if (word.empty()) continue;
+                // The blank after the word stays unread.
+                read_ -= 1;
+                if (sync_rw_cursors) write_ = read_;
                 break;
             }
             word += c;
@@ -395,7 +398,6 @@ public:
         : datastream(zoq_engine_tag{}) {
         open(path, mode, encoding, byteorder);
     }
-    using datastream::open;
     bool open(const string& path, const string& mode, const string& encoding = "", int byteorder = 1) const {
         close();
         const std::string& m = mode.str();

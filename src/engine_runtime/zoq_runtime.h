@@ -32,6 +32,9 @@ struct zoq_bind_text_result;
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
 
+/* Fills `out` from the system's cryptographic random source: 0, or -1 when it fails. */
+int zoq_runtime_random_bytes(void* out, size_t size);
+
 /* Opens a file by its UTF-8 path with a mode of fopen; NULL when it cannot. */
 FILE* zoq_runtime_open_file(const char* path, const char* mode);
 
