@@ -19,19 +19,16 @@ zoq_handle<T> held(const var& value) {
 
 } // namespace zoq_json_detail
 
-// A var@ converts to numbers and strings as its value does.
-template <class T>
-requires std::is_arithmetic_v<T> T zoq_handle_conversion(const var& value, std::type_identity<T>) {
-    return static_cast<T>(value);
-}
-inline string zoq_handle_conversion(const var& value, std::type_identity<string>) { return static_cast<string>(value); }
-
-// "json_object@ o = value" and "json_array@ a = value" take the container a var holds.
-inline zoq_handle<json_object> zoq_handle_conversion(const var& value, std::type_identity<zoq_handle<json_object>>) {
-    return zoq_json_detail::held<json_object>(value);
-}
-inline zoq_handle<json_array> zoq_handle_conversion(const var& value, std::type_identity<zoq_handle<json_array>>) {
-    return zoq_json_detail::held<json_array>(value);
+// A var@ converts to numbers and strings as its value does, and to the container it holds
+// ("json_object@ o = value"). Only a var itself converts so: other objects do not become one.
+template <class V, class T>
+requires(std::is_same_v<V, var> &&
+         (std::is_arithmetic_v<T> || std::is_same_v<T, string> || std::is_same_v<T, zoq_handle<json_object>> ||
+          std::is_same_v<T, zoq_handle<json_array>>)) T zoq_handle_conversion(const V& value, std::type_identity<T>) {
+    if constexpr (zoq_is_handle<T>::value)
+        return zoq_json_detail::held<typename T::element_type>(value);
+    else
+        return static_cast<T>(value);
 }
 
 namespace zoq_json_detail {

@@ -4,10 +4,13 @@
 #include <array>
 #include <chrono>
 
+// The runtime's digests, declared indented: they are engine API entry points, not SDK names.
+// clang-format off
 extern "C" {
-int zoq_string_hash_md5(size_t count, void* const* args, void* result);
-int zoq_string_hash_sha1(size_t count, void* const* args, void* result);
+    int zoq_string_hash_md5(size_t count, void* const* args, void* result);
+    int zoq_string_hash_sha1(size_t count, void* const* args, void* result);
 }
+// clang-format on
 
 class uuid {
 public:
