@@ -3015,6 +3015,7 @@ struct zoq_engine_object {
 #include "zoq_datastream.hpp"
 #include "zoq_json.hpp"
 #include "zoq_uuid.hpp"
+#include "zoq_thread.hpp"
 #include "zoq_library.hpp"
 #include "zoq_serialization.hpp"
 #include "zoq_sound.hpp"
