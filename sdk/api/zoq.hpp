@@ -1907,13 +1907,20 @@ inline zoq_handle<zoq_array<string>> string::split(const string& delimiter, bool
     return parts;
 }
 
-inline string join(const zoq_array<string>& parts, const string& delimiter) {
+// The elements from `start`, `count` of them (all when negative), between delimiters.
+inline string join(const zoq_array<string>& parts, const string& delimiter, int start = 0, int count = -1) {
     std::string result;
-    for (uint i = 0; i < parts.length(); i++) {
-        if (i) result += delimiter.str();
+    const uint first = static_cast<uint>(std::max(start, 0));
+    const uint end = count < 0 ? parts.length() : std::min<uint>(parts.length(), first + static_cast<uint>(count));
+    for (uint i = first; i < end; i++) {
+        if (i > first) result += delimiter.str();
         result += parts[i].str();
     }
     return result;
+}
+inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0,
+                   int count = -1) {
+    return join(*parts, delimiter, start, count);
 }
 
 template <class T>
@@ -2666,6 +2673,7 @@ inline int64 parse_int(const string& text, uint base = 10, uint* byte_count = nu
     if (byte_count) *byte_count = static_cast<uint>(i);
     return static_cast<int64>(negative ? 0 - value : value);
 }
+inline int64 parse_int(const string& text, uint base, uint& byte_count) { return parse_int(text, base, &byte_count); }
 
 // ---------------------------------------------------------------------------------------------
 // foreach
