@@ -53,6 +53,13 @@ struct zoq_bind_text_result {
     size_t size;
 };
 
+/* The state slot of an engine object, argument 0 of its methods (the SDK's zoq_engine_object):
+   the runtime keeps the object's state there and frees it through `release`. */
+struct zoq_engine_object {
+    void* state;
+    void (*release)(void* state);
+};
+
 #define ZOQ_RUNTIME_ENTRY(name) int name(size_t zoq_count, void* const* zoq_args, void* zoq_result)
 #define ZOQ_RUNTIME_STUB(name, script_name)                                                                            \
     ZOQ_RUNTIME_ENTRY(name) {                                                                                          \
