@@ -3021,10 +3021,8 @@ struct zoq_engine_object {
 
 #include "zoq_atomic.hpp"
 #include "zoq_datastream.hpp"
-#include "zoq_json.hpp"
-#include "zoq_uuid.hpp"
-#include "zoq_thread.hpp"
 #include "zoq_library.hpp"
+#include "zoq_random.hpp"
 #include "zoq_serialization.hpp"
 #include "zoq_sound.hpp"
 #if __has_include("zoq_plugins.hpp")
@@ -3051,7 +3049,6 @@ struct program_import<R(P...)> {
 #include "zoq_mail.hpp"
 #include "zoq_map.hpp"
 #include "zoq_physics.hpp"
-#include "zoq_random.hpp"
 #include "zoq_regexp.hpp"
 #include "zoq_regexp_options.hpp"
 #include "zoq_time.hpp"
