@@ -931,6 +931,9 @@ public:
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
+    // An object held by value hands out a handle to itself.
+    template <class U, bool W>
+    requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
     zoq_handle& operator=(std::nullptr_t) {
         object_.reset();
         return *this;
@@ -1112,6 +1115,17 @@ public:
         return *object_;
     }
     operator T&() const { return value(); }
+    // Like a handle: the object's implicit conversion and its call operator.
+    template <class U>
+    requires(requires { typename T::zoq_script_conversion_type; } &&
+             std::is_same_v<U, typename T::zoq_script_conversion_type>)
+    operator U() const {
+        return static_cast<U>(value());
+    }
+    template <class... Args>
+    decltype(auto) operator()(Args&&... args) const {
+        return value()(std::forward<Args>(args)...);
+    }
     T* operator->() const { return &value(); }
     T& operator*() const { return value(); }
     const std::shared_ptr<T>& shared() const { return object_; }
@@ -1172,6 +1186,11 @@ auto zoq_field_value(T&& x) -> decltype(auto) {
 
 template <class T>
 zoq_handle<T> zoq_handle_of(const zoq_handle<T>& handle) {
+    return handle;
+}
+// "@h = ..." rebinds the handle variable itself.
+template <class T>
+zoq_handle<T>& zoq_handle_of(zoq_handle<T>& handle) {
     return handle;
 }
 template <class T, bool W>
@@ -1907,20 +1926,20 @@ inline zoq_handle<zoq_array<string>> string::split(const string& delimiter, bool
     return parts;
 }
 
-// The elements from `start`, `count` of them (all when negative), between delimiters.
+// The elements from start, count of them (-1: all the rest), between delimiters.
 inline string join(const zoq_array<string>& parts, const string& delimiter, int start = 0, int count = -1) {
+    const int64_t size = parts.length();
+    if (start < 0 || start >= size || count == 0 || count < -1) return string();
+    const int64_t end = count == -1 ? size : std::min<int64_t>(int64_t(start) + count, size);
     std::string result;
-    const uint first = static_cast<uint>(std::max(start, 0));
-    const uint end = count < 0 ? parts.length() : std::min<uint>(parts.length(), first + static_cast<uint>(count));
-    for (uint i = first; i < end; i++) {
-        if (i > first) result += delimiter.str();
-        result += parts[i].str();
+    for (int64_t i = start; i < end; i++) {
+        if (i > start) result += delimiter.str();
+        result += parts[uint(i)].str();
     }
     return result;
 }
-inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0,
-                   int count = -1) {
-    return join(*parts, delimiter, start, count);
+inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0, int count = -1) {
+    return join(zoq_deref(parts), delimiter, start, count);
 }
 
 template <class T>

@@ -62,5 +62,17 @@ int main() {
     check(raised([] { regexp_match("x", "(unclosed"); }) == "invalid regular expression: (unclosed",
           "a malformed pattern");
     std::printf(failures ? "%d failures\n" : "engine text passed\n", failures);
+    zoq_array<string> abc;
+    for (const char* part : {"a", "b", "c"}) abc.insert_last(part);
+    const struct {
+        int start, count;
+        const char* joined;
+    } joins[] = {{0, -1, "a-b-c"}, {1, -1, "b-c"}, {1, 1, "b"},  {0, 5, "a-b-c"},
+                 {3, -1, ""},      {0, -2, ""},    {-1, -1, ""}, {1, 2147483647, "b-c"}};
+    for (const auto& row : joins)
+        check(join(abc, "-", row.start, row.count) == row.joined, "join from a start, a count of elements");
+    const auto handle = zoq_make_handle<zoq_array<string>>(abc);
+    check(join(handle, "+") == "a+b+c", "join of a handle");
+    check(raised([] { join(zoq_handle<zoq_array<string>>(), "+"); }) == "Null pointer access", "join of null");
     return failures ? 1 : 0;
 }

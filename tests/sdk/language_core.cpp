@@ -215,6 +215,10 @@ static void zoq_main() {
     zoq_handle<Node> of = zoq_handle_of(owned);
     ::println(owned->zoq_field_value, copy->zoq_field_value, zoq_identity_equal(of, owned),
               zoq_identity_equal(of, copy));
+    zoq_handle<Node> implicit = owned; // a handle to an object held by value
+    zoq_handle<Node> rebound;
+    zoq_handle_of(rebound) = implicit; // "@h = x" rebinds h
+    ::println(zoq_identity_equal(implicit, owned), zoq_identity_equal(rebound, owned));
     // dynamic values
     {
         dictionary d;

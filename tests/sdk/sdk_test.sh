@@ -5,7 +5,7 @@
 #   sdk_test.sh linux|windows|sanitized ZOQ SOURCE_DIR RUNTIME_DIR WORK_DIR BINDINGS_DIR
 set -u
 target=$1 zoq=$2 source=$3 runtime=$4 bindings=$6
-work=$(cd "$5" && pwd -P)/$target
+mkdir -p "$5" && work=$(cd "$5" && pwd -P)/$target
 here=$source/tests/sdk
 mkdir -p "$work" && cd "$work" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }

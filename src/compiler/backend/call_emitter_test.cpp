@@ -1,3 +1,4 @@
+#include "backend/backend_test_support.h"
 #include "backend/call_emitter.h"
 #include "backend/ir_builders.h"
 
@@ -165,6 +166,41 @@ TEST(CallEmitter, ScopedMembersAndProfiledPositions) {
 
 // Text nested past the C++ compiler's bracket limit is refused before it is
 // written, so a million-term expression costs no quadratic emission.
+// Calls as the analysis resolved them, lowered and written.
+TEST(CallEmitter, TextsFromTheAnalysis) {
+    const std::string bound = ", [&](auto&& zoq_argument0, auto&& zoq_argument1) -> decltype(auto) { return ";
+    const std::string forwarded = "(std::forward<decltype(zoq_argument0)>(zoq_argument0), "
+                                  "std::forward<decltype(zoq_argument1)>(zoq_argument1)); })";
+    const std::pair<const char*, std::string> cases[] = {
+        {"g(b: 2, a: 1)", "::g(1, 2)"},
+        {"h(1)", "::h(1, 7)"},
+        // Evaluated last to first; a value read is copied when it is evaluated, a local passed to an
+        // input reference and an &out keep their variable.
+        {"g(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), int(x)}" + bound + "::g" + forwarded},
+        {"o(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), x}" + bound + "::o" + forwarded},
+        {"n(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), x}" + bound + "::n" + forwarded},
+        {"throw(\"no\")", "::zoq_throw(string(\"no\", sizeof(\"no\") - 1))"},
+        {"abs(d)", "::zoq_math::abs(double(d))"},
+        {"@k = K(4)", "(zoq_handle_of(k) = zoq_make_handle<::K>(4))"},
+        {"K(5)", "::K(5)"},
+    };
+    std::string script = "class K { K() {} K(int v) {} }\nclass D : K { D() { super(3); } }\nint r() { return 1; }\n"
+                         "void g(int a, int b) {}\nvoid h(int a, int b = 7) {}\nvoid o(int &out a, int b) {}\n"
+                         "void n(const int &in a, int b) {}\n"
+                         "void f() {\n int x = 0; double d = 1; K@ k;\n";
+    for (const auto& [statement, text] : cases) script += std::string(" ") + statement + ";\n";
+    const IndexedScript indexed = index_script(script + "}");
+    ASSERT_TRUE(indexed.analysed.model.diagnostics.empty()) << indexed.analysed.model.diagnostics.front().message;
+    const auto& body = function_named(indexed.index, "f").body.children;
+    ASSERT_EQ(body.size(), std::size(cases) + 3);
+    GenerationContext context;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(emit_expression(body[i + 3].expressions.at(0), context), cases[i].second) << cases[i].first;
+    const auto& super_call = function_named(indexed.index, "D::D").body.children.at(0).expressions.at(0);
+    EXPECT_EQ(emit_expression(super_call, context),
+              "(this->::K::__zoq_construct(3), this->__zoq_init_explicit_fields())");
+}
+
 TEST(ExpressionDepth, NestingPastTheCompilerLimitIsRefused) {
     const auto nested = [](int depth) {
         IrExpression value = name("x");

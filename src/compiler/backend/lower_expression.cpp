@@ -58,13 +58,34 @@ void lower_into(std::vector<IrExpression>& list, const Expr* expression, const C
 
 void lower_call(IrExpression& record, const CallExpr& call, const CompilationModel& model) {
     record.kind = ir_call;
+    CallDetails& details = record.call.edit();
+    details.argument_order = call.argument_map;
+    details.default_texts = call.default_texts;
+    for (size_t position = 0; position < call.default_expressions.size(); ++position) {
+        const Expr* value = call.default_expressions[position];
+        if (!value) continue;
+        details.default_argument_positions.push_back(int64_t(position));
+        details.default_arguments.push_back(lower_expression(value, model));
+    }
     lower_into(record.operands, call.callee.get(), model);
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
-    CallDetails& details = record.call.edit();
+    details.fixed_call_text = call.signature_text;
     details.list_construction = call.is_list_construct;
     details.factory_declaration = call.array_factory_declaration;
+    details.handle_construction = call.adopted;
+    details.function_name = call.call_cpp_name;
+    details.default_wrappers = call.default_wrappers;
+    details.argument_wrappers = call.argument_wrappers;
+    details.print_object_arguments = call.print_any_arguments;
+    details.print_enum_arguments = call.print_enum_descriptions;
+    details.ordered_arguments = call.ordered_arguments;
+    details.ordered_by_position = call.ordered_parameter_set;
+    details.ordered_by_argument = call.ordered_argument_set;
+    details.out_parameters = call.out_object_parameters;
+    details.init_explicit_fields = call.base_constructor_call && call.track_member_init;
     details.call_line = call.call_line;
     details.call_column = call.call_column;
+    if (call.void_argument) lower_into(details.discarded_operands, call.void_argument.get(), model);
 }
 
 void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const CompilationModel& model) {
@@ -91,6 +112,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_identifier;
         record.text = identifier->name;
         record.global_scope = identifier->is_global_scope;
+        record.spelling = identifier->cpp_text;
     } else if (const auto* member = dynamic_cast<const MemberAccessExpr*>(&node)) {
         record.kind = ir_member_access;
         record.text = member->member;
@@ -120,7 +142,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* cast = dynamic_cast<const CastExpr*>(&node)) {
         record.kind = ir_cast;
         record.text = cast->target_script.empty() ? cast->target_type : cast->target_script;
-        record.type_text = cast->target_type;
+        record.type_text = cast->cpp_type_text.empty() ? cast->target_type : cast->cpp_type_text;
         lower_into(record.operands, cast->operand.get(), model);
     } else if (const auto* postfix = dynamic_cast<const PostfixExpr*>(&node)) {
         record.kind = ir_postfix;

@@ -26,6 +26,12 @@ void lower_variable(IrStatement& record, const VarDeclStmt& node, const Compilat
     record.factory_declaration = node.array_factory_declaration;
     record.provided_by_library = node.provided_by_library;
     record.initializer_is_literal = is_literal_expression(node.initializer.get());
+    record.owned = node.is_reference_value || node.is_object_value;
+    record.variable_owned = node.is_reference_value;
+    record.assignment_initialize = node.assign_initialized;
+    record.adopt_initializer = node.constructed_in_place;
+    record.argument_wrappers = node.argument_texts;
+    record.reference_initialize = node.ref_handle_initialised;
     if (node.initializer) add_expression(record, node.initializer.get(), model);
     for (const auto& argument : node.constructor_arguments) add_expression(record, argument.get(), model);
 }

@@ -202,6 +202,33 @@ TEST(ExpressionLowering, CarriesTheAnalysis) {
     EXPECT_EQ(bare.reference_cast_method, "opImplCast"); // the node's own slots stay
 }
 
+// What the emitted text does not show of the analysis' call resolution.
+TEST(ExpressionLowering, CallsCarryTheirResolution) {
+    const IndexedScript script = index_script(
+        "class K {}\nint r() { return 1; }\nvoid v() {}\nvoid q() {}\n"
+        "void h(int a, int b = r(), int c = 4) {}\n"
+        "void f() {\n h(1);\n q(v());\n println(any());\n get_function_signature(h);\n K@ k = K();\n K held;\n}");
+    ASSERT_TRUE(script.analysed.model.diagnostics.empty()) << script.analysed.model.diagnostics.front().message;
+    const auto& body = body_of(script);
+    ASSERT_EQ(body.size(), 6u);
+    const CallDetails& defaults = *body[0].expressions.at(0).call;
+    EXPECT_EQ(defaults.argument_order, (std::vector<int64_t>{0, -1, -1}));
+    EXPECT_EQ(defaults.default_texts, (std::vector<std::string>{"", "r()", "4"}));
+    EXPECT_EQ(defaults.default_argument_positions, (std::vector<int64_t>{1, 2}));
+    ASSERT_EQ(defaults.default_arguments.size(), 2u);
+    EXPECT_EQ(defaults.default_arguments[0].kind, ir_call);
+    EXPECT_EQ(defaults.ordered_by_position, (std::vector<bool>{false, true, false}));
+    const IrExpression& detached = body[1].expressions.at(0);
+    EXPECT_EQ(detached.operands.size(), 1u);
+    ASSERT_EQ(detached.call->discarded_operands.size(), 1u);
+    EXPECT_EQ(detached.call->discarded_operands[0].kind, ir_call);
+    EXPECT_EQ(body[2].expressions.at(0).call->print_object_arguments, std::vector<bool>{true});
+    EXPECT_EQ(body[3].expressions.at(0).call->fixed_call_text, "::string(\"void h(int, int = r(), int = 4)\", 31)");
+    EXPECT_TRUE(body[4].expressions.at(0).call->handle_construction);
+    EXPECT_TRUE(body[5].owned && body[5].variable_owned);
+    EXPECT_FALSE(body[4].owned);
+}
+
 TEST(ExpressionLowering, RecordsCopyTheirWholeTree) {
     IrExpression call;
     call.kind = ir_call;

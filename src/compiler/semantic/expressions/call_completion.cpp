@@ -201,6 +201,41 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
     if (site.context.in_function_body) order_parameters(site, binding);
 }
 
+bool is_ordered_argument(const CallExpr& call, const std::vector<int64_t>& binding, size_t a) {
+    if (call.ordered_parameter_set.empty()) return a < call.ordered_argument_set.size() && call.ordered_argument_set[a];
+    for (size_t j = 0; j < binding.size() && j < call.ordered_parameter_set.size(); ++j)
+        if (binding[j] == static_cast<int64_t>(a) && call.ordered_parameter_set[j]) return true;
+    return false;
+}
+
+// A local variable or parameter, which an input reference receives as it is.
+bool is_local_name(const Expr* argument, const ExprResult& value) {
+    return dynamic_cast<const IdentifierExpr*>(argument) &&
+           (value.kind == symbol_local || value.kind == symbol_parameter);
+}
+
+// An ordered argument is evaluated in a step of its own, before the call: a
+// primitive value read there is copied at once (by value, or for an input
+// reference unless it names a local), so that a later step cannot change it
+// before the call sees it. Output references keep the variable.
+void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
+    CallExpr& call = site.call;
+    if (!call.ordered_arguments) return;
+    for (size_t a = 0; a < call.arguments.size() && a < site.arguments.size(); ++a) {
+        const ExprResult& value = site.arguments[a];
+        if (!value.has_type || value.type.is_handle || value.type.is_array ||
+            !is_primitive_type_name(value.type.name) || value.type.name == "void" ||
+            !call.argument_wrappers[a].empty() || !is_ordered_argument(call, binding, a))
+            continue;
+        const auto bound = std::find(binding.begin(), binding.end(), static_cast<int64_t>(a));
+        const size_t j = size_t(bound - binding.begin());
+        const int32_t reference = j < function.parameters.size() ? function.parameters[j].type.reference : reference_in;
+        if (reference == reference_out || reference == reference_inout) continue;
+        if (reference == reference_in && is_local_name(call.arguments[a].get(), value)) continue;
+        call.argument_wrappers[a] = value.type.name;
+    }
+}
+
 ExprResult call_result(CallSite& site, const FunctionInfo& function, IdentifierExpr* name) {
     CallExpr& call = site.call;
     ExprResult result;
@@ -276,6 +311,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     if (has_named_arguments(call.argument_names) ||
         (function.declaration_node && call.arguments.size() < function.parameters.size()))
         fill_defaults(site, function, choice.binding);
+    copy_ordered_values(site, function, choice.binding);
     if (site.super_call) return super_result(site, name);
     return call_result(site, function, name);
 }

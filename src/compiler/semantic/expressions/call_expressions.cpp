@@ -281,12 +281,22 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
     return ExprResult();
 }
 
+// throw(message), a C++ keyword, calls the engine's zoq_throw.
+ExprResult throw_call(CallSite& site, IdentifierExpr& name) {
+    const auto candidates = find_functions_by_name(site.model, std::string(), "zoq_throw");
+    if (candidates.empty()) return ExprResult();
+    ExprResult result = select_and_complete(site, candidates);
+    name.cpp_text = "::zoq_throw";
+    return result;
+}
+
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
     if (!name.type_text.empty()) return array_construction(site, name);
     auto candidates = find_functions_by_name(site.model, name.is_global_scope ? std::string() : site.scope, name.name);
     if (!candidates.empty()) return select_and_complete(site, candidates);
+    if (name.name == "throw") return throw_call(site, name);
     if (callee.has_type && callee.kind != symbol_type_name)
         if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model)) {
             ExprResult result = typed(funcdef_return_type(*funcdef));
