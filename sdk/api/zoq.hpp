@@ -1941,6 +1941,11 @@ inline string join(const zoq_array<string>& parts, const string& delimiter, int 
 inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0, int count = -1) {
     return join(zoq_deref(parts), delimiter, start, count);
 }
+// A local array is an owned value, which converts to both forms above.
+template <bool W>
+string join(const zoq_owned_value<zoq_array<string>, W>& parts, const string& delimiter, int start = 0, int count = -1) {
+    return join(zoq_deref(parts), delimiter, start, count);
+}
 
 template <class T>
 void zoq_write_value(std::ostream& output, const T& value, int depth);
