@@ -984,10 +984,19 @@ inline var parser::parse_value(uint depth) {
     fail("unexpected character");
 }
 
+// A container held by value, as itself or in an owned value (a local of the script), or null.
+template <class T>
+const T* container_in(const var& value) {
+    if (const T* plain = std::any_cast<T>(&value.native())) return plain;
+    if (const auto* owned = std::any_cast<zoq_owned_value<T, false>>(&value.native())) return owned->shared().get();
+    if (const auto* owned = std::any_cast<zoq_owned_value<T, true>>(&value.native())) return owned->shared().get();
+    return nullptr;
+}
+
 inline zoq_handle<var> make_value(var value) {
-    if (const json_object* object = std::any_cast<json_object>(&value.native()))
+    if (const json_object* object = container_in<json_object>(value))
         value = var(zoq_make_handle<json_object>(*object));
-    else if (const json_array* array = std::any_cast<json_array>(&value.native()))
+    else if (const json_array* array = container_in<json_array>(value))
         value = var(zoq_make_handle<json_array>(*array));
     return zoq_make_handle<var>(std::move(value));
 }
