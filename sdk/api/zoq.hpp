@@ -1087,6 +1087,14 @@ public:
     operator U() const {
         return static_cast<U>(*checked());
     }
+    // Conversions that the SDK declares as zoq_handle_conversion(const T&, std::type_identity<U>);
+    // null gives U's default.
+    template <class U>
+    requires(requires(const T& object) {
+        { zoq_handle_conversion(object, std::type_identity<U>{}) } -> std::same_as<U>;
+    }) operator U() const {
+        return object_ ? zoq_handle_conversion(*object_, std::type_identity<U>{}) : U();
+    }
 
     T* get() const { return object_.get(); }
     T& operator*() const { return *checked(); }
@@ -2085,6 +2093,11 @@ inline string join(const zoq_array<string>& parts, const string& delimiter, int 
 inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0, int count = -1) {
     return join(zoq_deref(parts), delimiter, start, count);
 }
+// A local array is an owned value, which converts to both forms above.
+template <bool W>
+string join(const zoq_owned_value<zoq_array<string>, W>& parts, const string& delimiter, int start = 0, int count = -1) {
+    return join(zoq_deref(parts), delimiter, start, count);
+}
 
 template <class T>
 void zoq_write_value(std::ostream& output, const T& value, int depth);
@@ -2156,6 +2169,25 @@ public:
     }
     bool empty() const { return !value_.has_value(); }
     bool is_empty() const { return empty(); }
+    void clear() { value_.reset(); }
+    bool get_empty() const { return empty(); }
+    bool get_is_integer() const { return holds<int64>() || holds<uint64>(); }
+    bool get_is_signed() const { return holds<int64>() || holds<double>(); }
+    bool get_is_numeric() const { return get_is_integer() || holds<double>(); }
+    bool get_is_boolean() const { return holds<bool>(); }
+    bool get_is_string() const { return holds<string>(); }
+    // Numbers compare by value, strings by their bytes; other values are equal only when both are empty.
+    int opCmp(const var& other) const {
+        if (get_is_string() && other.get_is_string()) {
+            const int order = std::any_cast<const string&>(value_).str().compare(std::any_cast<const string&>(other.value_).str());
+            return (order > 0) - (order < 0);
+        }
+        if ((get_is_numeric() || get_is_boolean()) && (other.get_is_numeric() || other.get_is_boolean())) {
+            const double a = static_cast<double>(*this), b = static_cast<double>(other);
+            return (a > b) - (a < b);
+        }
+        return empty() && other.empty() ? 0 : empty() ? -1 : 1;
+    }
     const std::any& native() const { return value_; }
     void zoq_write_text(std::ostream& output, int depth) const {
         if (const double* d = std::any_cast<double>(&value_))
@@ -2174,6 +2206,10 @@ public:
 
 private:
     std::any value_;
+    template <class T>
+    bool holds() const {
+        return std::any_cast<T>(&value_) != nullptr;
+    }
     template <class T>
     static T zoq_real_to_number(double value) {
         if constexpr (std::is_integral_v<T>)
@@ -2813,6 +2849,7 @@ inline int64 parse_int(const string& text, uint base = 10, uint* byte_count = nu
     if (byte_count) *byte_count = static_cast<uint>(i);
     return static_cast<int64>(negative ? 0 - value : value);
 }
+inline int64 parse_int(const string& text, uint base, uint& byte_count) { return parse_int(text, base, &byte_count); }
 
 // ---------------------------------------------------------------------------------------------
 // foreach
@@ -3144,9 +3181,24 @@ inline std::wstring zoq_utf8_to_utf16(const char* text) {
 }
 #endif
 
+// The base of engine object classes: the runtime keeps an object's state in `state` and
+// releases it through `release`. Copies start without state.
+struct zoq_engine_tag {};
+struct zoq_engine_object {
+    void* state = nullptr;
+    void (*release)(void*) = nullptr;
+    zoq_engine_object() = default;
+    zoq_engine_object(const zoq_engine_object&) {}
+    zoq_engine_object& operator=(const zoq_engine_object&) { return *this; }
+    ~zoq_engine_object() {
+        if (release) release(state);
+    }
+};
+
 #include "zoq_atomic.hpp"
 #include "zoq_datastream.hpp"
 #include "zoq_library.hpp"
+#include "zoq_random.hpp"
 #include "zoq_serialization.hpp"
 #include "zoq_sound.hpp"
 #if __has_include("zoq_plugins.hpp")
@@ -3173,7 +3225,6 @@ struct program_import<R(P...)> {
 #include "zoq_mail.hpp"
 #include "zoq_map.hpp"
 #include "zoq_physics.hpp"
-#include "zoq_random.hpp"
 #include "zoq_regexp.hpp"
 #include "zoq_regexp_options.hpp"
 #include "zoq_time.hpp"

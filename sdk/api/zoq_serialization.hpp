@@ -9,6 +9,7 @@
 // Script modules read and write the same bytes.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -448,4 +449,565 @@ inline zoq_handle<dictionary> deserialize(const string& data) {
         }
     }
     return zoq_make_handle<dictionary>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSON objects and arrays of var values, their text form and parse_json
+
+
+class json_object;
+class json_array;
+
+namespace zoq_json_detail {
+
+// The container a var holds, or null.
+template <class T>
+zoq_handle<T> held(const var& value) {
+    zoq_handle<T> result;
+    value.retrieve(result);
+    return result;
+}
+
+} // namespace zoq_json_detail
+
+// A var@ converts to numbers and strings as its value does, and to the container it holds
+// ("json_object@ o = value"). Only a var itself converts so: other objects do not become one.
+template <class V, class T>
+requires(std::is_same_v<V, var> &&
+         (std::is_arithmetic_v<T> || std::is_same_v<T, string> || std::is_same_v<T, zoq_handle<json_object>> ||
+          std::is_same_v<T, zoq_handle<json_array>>)) T zoq_handle_conversion(const V& value, std::type_identity<T>) {
+    if constexpr (zoq_is_handle<T>::value)
+        return zoq_json_detail::held<typename T::element_type>(value);
+    else
+        return static_cast<T>(value);
+}
+
+namespace zoq_json_detail {
+
+// A stored value; a container held by value becomes a handle to a copy of it.
+zoq_handle<var> make_value(var value);
+
+// One element of a container as indexing yields it: read as a var (an empty one when missing),
+// assigned through the container.
+class element {
+public:
+    element(zoq_handle<var> found, std::function<void(var)> store)
+        : found_(std::move(found)), store_(std::move(store)) {}
+    template <class T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, element>) element& operator=(T&& value) {
+        store_(var(std::forward<T>(value)));
+        return *this;
+    }
+    element& operator=(const element& other) {
+        store_(other.value());
+        return *this;
+    }
+    element(const element&) = default;
+    template <class T>
+    requires std::is_arithmetic_v<T>
+    operator T() const { return static_cast<T>(value()); }
+    operator string() const { return static_cast<string>(value()); }
+    operator zoq_handle<var>() const { return found_ ? found_ : make_value(var()); }
+    operator zoq_handle<json_object>() const { return held<json_object>(value()); }
+    operator zoq_handle<json_array>() const { return held<json_array>(value()); }
+    var value() const { return found_ ? *found_ : var(); }
+    bool operator==(std::nullptr_t) const { return !found_; }
+    bool get_empty() const { return value().get_empty(); }
+    bool get_is_integer() const { return value().get_is_integer(); }
+    bool get_is_signed() const { return value().get_is_signed(); }
+    bool get_is_numeric() const { return value().get_is_numeric(); }
+    bool get_is_boolean() const { return value().get_is_boolean(); }
+    bool get_is_string() const { return value().get_is_string(); }
+
+private:
+    zoq_handle<var> found_;
+    std::function<void(var)> store_;
+};
+
+void write_text(std::string& out, const var& value, uint indent, int step, uint depth, bool escape_unicode);
+
+// A new line and the blanks of a nesting level, when the text is indented.
+inline void write_break(std::string& out, uint indent, int step, uint level) {
+    if (indent == 0) return;
+    out += '\n';
+    out.append(static_cast<size_t>(level) * static_cast<size_t>(step < 0 ? indent : step), ' ');
+}
+
+inline void write_string(std::string& out, const std::string& text, bool escape_unicode) {
+    static const char digits[] = "0123456789abcdef";
+    auto escape = [&](unsigned unit) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += digits[(unit >> shift) & 15];
+    };
+    out += '"';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (c < 0x20) {
+                escape(c);
+            } else if (c >= 0x80 && escape_unicode) {
+                const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                unsigned code = length == 1 ? 0xFFFD : c & (0x7F >> length);
+                for (int k = 1; k < length; ++k)
+                    code =
+                        i + k < text.size() ? (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F) : 0xFFFD;
+                i += static_cast<size_t>(std::min<size_t>(length, text.size() - i)) - 1;
+                if (code >= 0x10000) {
+                    escape(0xD800 + ((code - 0x10000) >> 10));
+                    escape(0xDC00 + ((code - 0x10000) & 0x3FF));
+                } else {
+                    escape(code);
+                }
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+// Parses JSON text; errors are script exceptions naming the byte offset.
+class parser {
+public:
+    explicit parser(std::string_view text) : text_(text) {}
+    var document() {
+        var value = parse_value(0);
+        skip_blanks();
+        if (at_ != text_.size()) fail("unexpected text after the value");
+        return value;
+    }
+
+private:
+    static constexpr uint max_depth = 512;
+    std::string_view text_;
+    size_t at_ = 0;
+
+    [[noreturn]] void fail(const char* what) const {
+        zoq_raise("invalid JSON at byte " + std::to_string(at_) + ": " + what);
+    }
+    void skip_blanks() {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+            ++at_;
+    }
+    bool next_is(char c) {
+        skip_blanks();
+        if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+        return false;
+    }
+    bool word(std::string_view w) {
+        if (text_.substr(at_, w.size()) != w) return false;
+        at_ += w.size();
+        return true;
+    }
+    var parse_value(uint depth);
+    var parse_number() {
+        const size_t start = at_;
+        if (at_ < text_.size() && text_[at_] == '-') ++at_;
+        auto digits = [&] {
+            const size_t first = at_;
+            while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+            return at_ > first;
+        };
+        if (at_ < text_.size() && text_[at_] == '0' && at_ + 1 < text_.size() && text_[at_ + 1] >= '0' &&
+            text_[at_ + 1] <= '9')
+            fail("a number starts with 0");
+        if (!digits()) fail("a number has no digits");
+        bool real = false;
+        if (at_ < text_.size() && text_[at_] == '.') {
+            ++at_, real = true;
+            if (!digits()) fail("a fraction has no digits");
+        }
+        if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+            ++at_, real = true;
+            if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+            if (!digits()) fail("an exponent has no digits");
+        }
+        const char *first = text_.data() + start, *last = text_.data() + at_;
+        if (!real) {
+            int64 signed_value;
+            if (std::from_chars(first, last, signed_value).ec == std::errc()) return var(signed_value);
+            uint64 unsigned_value;
+            if (*first != '-' && std::from_chars(first, last, unsigned_value).ec == std::errc())
+                return var(unsigned_value);
+        }
+        double real_value = 0;
+        const auto parsed = std::from_chars(first, last, real_value);
+        if (parsed.ec == std::errc::invalid_argument) fail("a number cannot be read");
+        return var(real_value);
+    }
+    unsigned hex_unit() {
+        if (at_ + 4 > text_.size()) fail("a \\u escape is cut short");
+        unsigned unit = 0;
+        const auto parsed = std::from_chars(text_.data() + at_, text_.data() + at_ + 4, unit, 16);
+        if (parsed.ptr != text_.data() + at_ + 4) fail("a \\u escape holds no four hex digits");
+        at_ += 4;
+        return unit;
+    }
+    std::string parse_string() {
+        std::string out;
+        for (;;) {
+            if (at_ >= text_.size()) fail("a string is not closed");
+            const unsigned char c = static_cast<unsigned char>(text_[at_++]);
+            if (c == '"') return out;
+            if (c < 0x20) fail("a string holds a control character");
+            if (c != '\\') {
+                out += static_cast<char>(c);
+                continue;
+            }
+            if (at_ >= text_.size()) fail("a string is not closed");
+            const char e = text_[at_++];
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                out += e;
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                unsigned code = hex_unit();
+                if (code >= 0xD800 && code < 0xDC00) {
+                    if (!word("\\u")) fail("a high surrogate stands alone");
+                    const unsigned low = hex_unit();
+                    if (low < 0xDC00 || low > 0xDFFF) fail("a high surrogate stands alone");
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                } else if (code >= 0xDC00 && code < 0xE000) {
+                    fail("a low surrogate stands alone");
+                }
+                append_utf8(out, code);
+                break;
+            }
+            default:
+                fail("unknown escape in a string");
+            }
+        }
+    }
+    static void append_utf8(std::string& out, unsigned code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+};
+
+} // namespace zoq_json_detail
+
+// A JSON object: var values by key, in key order.
+class json_object : public zoq_managed_object {
+public:
+    bool escape_unicode = false;
+    json_object() = default;
+    json_object(const zoq_handle<json_object>& other) {
+        if (other) values_ = other->values_;
+    }
+    zoq_json_detail::element operator[](const string& key) const {
+        return zoq_json_detail::element(find(key), [this, key](var value) { set(key, value); });
+    }
+    zoq_handle<var> get_opIndex(const string& key) const { return (*this)[key]; }
+    void set_opIndex(const string& key, const var& value) const { set(key, value); }
+    void set(const string& key, const var& value) const { values_[key.str()] = zoq_json_detail::make_value(value); }
+    zoq_handle<json_array> get_array(const string& key) const;
+    zoq_handle<json_object> get_object(const string& key) const;
+    zoq_handle<var> get(const string& key, const zoq_handle<var>& default_value = nullptr) const {
+        zoq_handle<var> found = find(key);
+        return found ? found : default_value;
+    }
+    string stringify(uint indent = 0, int step = -1) const {
+        std::string out;
+        write(out, indent, step, 0, escape_unicode);
+        return string(std::move(out));
+    }
+    void stringify(const zoq_handle<datastream>& stream, uint indent = 0, int step = -1) const {
+        stream->write(stringify(indent, step));
+    }
+    uint size() const { return static_cast<uint>(values_.size()); }
+    bool get_escape_unicode() const { return escape_unicode; }
+    void set_escape_unicode(bool value) { escape_unicode = value; }
+    void clear() const { values_.clear(); }
+    void remove(const string& key) const { values_.erase(key.str()); }
+    bool exists(const string& key) const { return values_.count(key.str()) != 0; }
+    bool is_array(const string& key) const;
+    bool is_null(const string& key) const {
+        zoq_handle<var> found = find(key);
+        return found && found->get_empty();
+    }
+    bool is_object(const string& key) const;
+    zoq_handle<zoq_array<string>> get_keys() const {
+        auto keys = zoq_make_handle<zoq_array<string>>();
+        for (const auto& entry : values_) keys->insert_last(string(entry.first));
+        return keys;
+    }
+    void write(std::string& out, uint indent, int step, uint depth, bool escape) const {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : values_) {
+            if (!first) out += ',';
+            first = false;
+            zoq_json_detail::write_break(out, indent, step, depth + 1);
+            zoq_json_detail::write_string(out, key, escape);
+            out += indent ? ": " : ":";
+            zoq_json_detail::write_text(out, *value, indent, step, depth + 1, escape);
+        }
+        if (!values_.empty()) zoq_json_detail::write_break(out, indent, step, depth);
+        out += '}';
+    }
+
+private:
+    mutable std::map<std::string, zoq_handle<var>> values_;
+    zoq_handle<var> find(const string& key) const {
+        const auto found = values_.find(key.str());
+        return found == values_.end() ? zoq_handle<var>() : found->second;
+    }
+};
+
+// A JSON array of var values.
+class json_array : public zoq_managed_object {
+public:
+    bool escape_unicode = false;
+    json_array() = default;
+    json_array(const zoq_handle<json_array>& other) {
+        if (other) values_ = other->values_;
+    }
+    zoq_json_detail::element operator[](uint index) const {
+        return zoq_json_detail::element(find(index), [this, index](var value) { set_opIndex(index, value); });
+    }
+    zoq_handle<var> get_opIndex(uint index) const { return (*this)[index]; }
+    // Setting an index past the end fills the gap with nulls.
+    void set_opIndex(uint index, const var& value) const {
+        while (values_.size() <= index) values_.push_back(zoq_json_detail::make_value(var()));
+        values_[index] = zoq_json_detail::make_value(value);
+    }
+    void add(const var& value) const { values_.push_back(zoq_json_detail::make_value(value)); }
+    // The value at a path of member names and indexes, as in "[0].name" or "[2][1]"; null when
+    // the path leads nowhere.
+    zoq_handle<var> opCall(const string& path) const;
+    zoq_handle<var> operator()(const string& path) const { return opCall(path); }
+    json_array extend(const zoq_handle<json_array>& array) const {
+        if (array) {
+            const std::vector<zoq_handle<var>> added = array->values_;
+            values_.insert(values_.end(), added.begin(), added.end());
+        }
+        return *this;
+    }
+    zoq_handle<json_array> get_array(uint index) const { return zoq_json_detail::held<json_array>(value_at(index)); }
+    zoq_handle<json_object> get_object(uint index) const { return zoq_json_detail::held<json_object>(value_at(index)); }
+    string stringify(uint indent = 0, int step = -1) const {
+        std::string out;
+        write(out, indent, step, 0, escape_unicode);
+        return string(std::move(out));
+    }
+    void stringify(const zoq_handle<datastream>& stream, uint indent = 0, int step = -1) const {
+        stream->write(stringify(indent, step));
+    }
+    uint length() const { return static_cast<uint>(values_.size()); }
+    uint size() const { return length(); }
+    bool get_escape_unicode() const { return escape_unicode; }
+    void set_escape_unicode(bool value) { escape_unicode = value; }
+    bool get_empty() const { return values_.empty(); }
+    void clear() const { values_.clear(); }
+    void remove(uint index) const {
+        if (index >= values_.size()) zoq_raise("Index out of bounds");
+        values_.erase(values_.begin() + index);
+    }
+    bool is_array(uint index) const { return static_cast<bool>(get_array(index)); }
+    bool is_null(uint index) const { return index < values_.size() && values_[index]->get_empty(); }
+    bool is_object(uint index) const { return static_cast<bool>(get_object(index)); }
+    void write(std::string& out, uint indent, int step, uint depth, bool escape) const {
+        out += '[';
+        for (size_t i = 0; i < values_.size(); ++i) {
+            if (i) out += ',';
+            zoq_json_detail::write_break(out, indent, step, depth + 1);
+            zoq_json_detail::write_text(out, *values_[i], indent, step, depth + 1, escape);
+        }
+        if (!values_.empty()) zoq_json_detail::write_break(out, indent, step, depth);
+        out += ']';
+    }
+
+private:
+    mutable std::vector<zoq_handle<var>> values_;
+    zoq_handle<var> find(uint index) const { return index < values_.size() ? values_[index] : zoq_handle<var>(); }
+    var value_at(uint index) const { return index < values_.size() ? *values_[index] : var(); }
+};
+
+inline zoq_handle<json_array> json_object::get_array(const string& key) const {
+    zoq_handle<var> found = find(key);
+    return found ? zoq_json_detail::held<json_array>(*found) : zoq_handle<json_array>();
+}
+inline zoq_handle<json_object> json_object::get_object(const string& key) const {
+    zoq_handle<var> found = find(key);
+    return found ? zoq_json_detail::held<json_object>(*found) : zoq_handle<json_object>();
+}
+inline bool json_object::is_array(const string& key) const { return static_cast<bool>(get_array(key)); }
+inline bool json_object::is_object(const string& key) const { return static_cast<bool>(get_object(key)); }
+
+inline zoq_handle<var> json_array::opCall(const string& path) const {
+    var current =
+        var(zoq_handle<json_array>(std::shared_ptr<json_array>(zoq_shared_self(), const_cast<json_array*>(this))));
+    const std::string& text = path.str();
+    size_t at = 0;
+    while (at < text.size()) {
+        zoq_handle<json_object> object = zoq_json_detail::held<json_object>(current);
+        zoq_handle<json_array> array = zoq_json_detail::held<json_array>(current);
+        if (text[at] == '[') {
+            const size_t close = text.find(']', at);
+            uint index = 0;
+            if (close == std::string::npos || !array ||
+                std::from_chars(text.data() + at + 1, text.data() + close, index).ptr != text.data() + close)
+                return nullptr;
+            if (index >= array->length()) return nullptr;
+            current = *array->get_opIndex(index);
+            at = close + 1;
+        } else {
+            if (text[at] == '.') ++at;
+            const size_t end = std::min(text.find('.', at), text.find('[', at));
+            if (!object || !object->exists(text.substr(at, end - at))) return nullptr;
+            current = *object->get_opIndex(text.substr(at, end - at));
+            at = end == std::string::npos ? text.size() : end;
+        }
+    }
+    return zoq_json_detail::make_value(current);
+}
+
+namespace zoq_json_detail {
+
+inline void write_text(std::string& out, const var& value, uint indent, int step, uint depth, bool escape_unicode) {
+    const std::any& stored = value.native();
+    char number[64];
+    auto put_number = [&](auto n) { out.append(number, std::to_chars(number, number + sizeof(number), n).ptr); };
+    if (!stored.has_value()) {
+        out += "null";
+    } else if (const bool* b = std::any_cast<bool>(&stored)) {
+        out += *b ? "true" : "false";
+    } else if (const int64* i = std::any_cast<int64>(&stored)) {
+        put_number(*i);
+    } else if (const uint64* u = std::any_cast<uint64>(&stored)) {
+        put_number(*u);
+    } else if (const double* d = std::any_cast<double>(&stored)) {
+        if (std::isfinite(*d))
+            put_number(*d);
+        else
+            out += "null"; // JSON has no infinities or NaN
+    } else if (const string* t = std::any_cast<string>(&stored)) {
+        write_string(out, t->str(), escape_unicode);
+    } else if (zoq_handle<json_object> object = held<json_object>(value)) {
+        object->write(out, indent, step, depth, escape_unicode);
+    } else if (zoq_handle<json_array> array = held<json_array>(value)) {
+        array->write(out, indent, step, depth, escape_unicode);
+    } else {
+        out += "null";
+    }
+}
+
+inline var parser::parse_value(uint depth) {
+    if (depth > max_depth) fail("the values nest too deep");
+    skip_blanks();
+    if (at_ >= text_.size()) fail("a value is missing");
+    const char c = text_[at_];
+    if (c == '{') {
+        ++at_;
+        auto object = zoq_make_handle<json_object>();
+        if (next_is('}')) return var(object);
+        do {
+            skip_blanks();
+            if (!next_is('"')) fail("a member name is missing");
+            const std::string key = parse_string();
+            if (!next_is(':')) fail("a ':' is missing");
+            object->set(key, parse_value(depth + 1));
+        } while (next_is(','));
+        if (!next_is('}')) fail("a '}' is missing");
+        return var(object);
+    }
+    if (c == '[') {
+        ++at_;
+        auto array = zoq_make_handle<json_array>();
+        if (next_is(']')) return var(array);
+        do array->add(parse_value(depth + 1));
+        while (next_is(','));
+        if (!next_is(']')) fail("a ']' is missing");
+        return var(array);
+    }
+    if (c == '"') {
+        ++at_;
+        return var(string(parse_string()));
+    }
+    if (word("true")) return var(true);
+    if (word("false")) return var(false);
+    if (word("null")) return var();
+    if (c == '-' || (c >= '0' && c <= '9')) return parse_number();
+    fail("unexpected character");
+}
+
+// A container held by value, as itself or in an owned value (a local of the script), or null.
+template <class T>
+const T* container_in(const var& value) {
+    if (const T* plain = std::any_cast<T>(&value.native())) return plain;
+    if (const auto* owned = std::any_cast<zoq_owned_value<T, false>>(&value.native())) return owned->shared().get();
+    if (const auto* owned = std::any_cast<zoq_owned_value<T, true>>(&value.native())) return owned->shared().get();
+    return nullptr;
+}
+
+inline zoq_handle<var> make_value(var value) {
+    if (const json_object* object = container_in<json_object>(value))
+        value = var(zoq_make_handle<json_object>(*object));
+    else if (const json_array* array = container_in<json_array>(value))
+        value = var(zoq_make_handle<json_array>(*array));
+    return zoq_make_handle<var>(std::move(value));
+}
+
+} // namespace zoq_json_detail
+
+// The value of a JSON text: an object or array as json_object@ or json_array@, or a plain value.
+inline zoq_handle<var> parse_json(const string& payload) {
+    return zoq_json_detail::make_value(zoq_json_detail::parser(payload.str()).document());
+}
+inline zoq_handle<var> parse_json(const zoq_handle<datastream>& stream) {
+    if (!stream) zoq_raise("Null pointer access");
+    return parse_json(stream->read());
 }

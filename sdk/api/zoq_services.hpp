@@ -31,6 +31,8 @@ void zoq_runtime_exit(int code);
 void zoq_runtime_free(void* data);
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, zoq_bind_text_result* out);
+FILE* zoq_runtime_open_file(const char* path, const char* mode);
+int zoq_runtime_random_bytes(void* out, size_t size);
 }
 #else
 inline void zoq_runtime_write(const char* text, size_t size) { std::fwrite(text, 1, size, stdout); }
@@ -53,4 +55,6 @@ inline void zoq_runtime_exit(int code) {
 inline void zoq_runtime_free(void* data) { std::free(data); }
 inline int zoq_runtime_unicode_category(unsigned int) { return 0; }
 inline int zoq_runtime_unicode_normalize(const char*, size_t, int, zoq_bind_text_result*) { return 1; }
+inline FILE* zoq_runtime_open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
+inline int zoq_runtime_random_bytes(void*, size_t) { return -1; }
 #endif

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -31,6 +32,12 @@ struct zoq_bind_text_result;
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
 
+/* Fills `out` from the system's cryptographic random source: 0, or -1 when it fails. */
+int zoq_runtime_random_bytes(void* out, size_t size);
+
+/* Opens a file by its UTF-8 path with a mode of fopen; NULL when it cannot. */
+FILE* zoq_runtime_open_file(const char* path, const char* mode);
+
 /* Engine API entry points. Each takes the argument count, the arguments' addresses and the
    result's address and returns 0, 1 when this runtime lacks the service, or -1 after storing
    the message that zoq_runtime_last_error() returns (per thread). Text arguments are zoq_bind_text records,
@@ -44,6 +51,13 @@ struct zoq_bind_text {
 struct zoq_bind_text_result {
     char* data;
     size_t size;
+};
+
+/* The state slot of an engine object, argument 0 of its methods (the SDK's zoq_engine_object):
+   the runtime keeps the object's state there and frees it through `release`. */
+struct zoq_engine_object {
+    void* state;
+    void (*release)(void* state);
 };
 
 #define ZOQ_RUNTIME_ENTRY(name) int name(size_t zoq_count, void* const* zoq_args, void* zoq_result)

@@ -94,6 +94,8 @@ static int remove_file(const char* path) { return unlink(path); }
 #define IS_FILE(mode) S_ISREG(mode)
 #endif
 
+FILE* zoq_runtime_open_file(const char* path, const char* mode) { return open_file(path, mode); }
+
 /* Runs `test` on the status of the path argument; a missing path gives false. */
 static int path_test(void* const* args, void* result, bool (*test)(const file_status*)) {
     char* path = c_text(text_argument(args, 0));

@@ -244,17 +244,13 @@ static int hash_entry(enum algorithm a, void* const* args, void* result) {
     return text_result(result, out, algorithms[a].size, *(const bool*)args[1]);
 }
 
-#define ZOQ_HASH_ENTRY(name, algorithm)                                                                                \
-    ZOQ_RUNTIME_ENTRY(name) {                                                                                          \
-        (void)zoq_count;                                                                                               \
-        return hash_entry(algorithm, zoq_args, zoq_result);                                                            \
-    }
-ZOQ_HASH_ENTRY(zoq_string_hash_md5, md5)
-ZOQ_HASH_ENTRY(zoq_string_hash_sha1, sha1)
-ZOQ_HASH_ENTRY(zoq_string_hash_sha224, sha224)
-ZOQ_HASH_ENTRY(zoq_string_hash_sha256, sha256)
-ZOQ_HASH_ENTRY(zoq_string_hash_sha384, sha384)
-ZOQ_HASH_ENTRY(zoq_string_hash_sha512, sha512)
+/* Each entry point stands at the start of a line, where the stub generator finds it. */
+ZOQ_RUNTIME_ENTRY(zoq_string_hash_md5) { return (void)zoq_count, hash_entry(md5, zoq_args, zoq_result); }
+ZOQ_RUNTIME_ENTRY(zoq_string_hash_sha1) { return (void)zoq_count, hash_entry(sha1, zoq_args, zoq_result); }
+ZOQ_RUNTIME_ENTRY(zoq_string_hash_sha224) { return (void)zoq_count, hash_entry(sha224, zoq_args, zoq_result); }
+ZOQ_RUNTIME_ENTRY(zoq_string_hash_sha256) { return (void)zoq_count, hash_entry(sha256, zoq_args, zoq_result); }
+ZOQ_RUNTIME_ENTRY(zoq_string_hash_sha384) { return (void)zoq_count, hash_entry(sha384, zoq_args, zoq_result); }
+ZOQ_RUNTIME_ENTRY(zoq_string_hash_sha512) { return (void)zoq_count, hash_entry(sha512, zoq_args, zoq_result); }
 
 ZOQ_RUNTIME_ENTRY(zoq_adler32) {
     (void)zoq_count;

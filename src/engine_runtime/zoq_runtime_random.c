@@ -62,6 +62,24 @@ static uint64_t entropy(void) {
     return value;
 }
 
+int zoq_runtime_random_bytes(void* out, size_t size) {
+    unsigned char* bytes = out;
+#ifdef _WIN32
+    for (size_t i = 0; i < size; i += 4) {
+        unsigned int word;
+        if (rand_s(&word) != 0) return -1;
+        for (size_t k = 0; k < 4 && i + k < size; k++) bytes[i + k] = (unsigned char)(word >> (8 * k));
+    }
+#else
+    for (size_t done = 0; done < size;) {
+        ssize_t got = getrandom(bytes + done, size - done, 0);
+        if (got <= 0) return -1;
+        done += (size_t)got;
+    }
+#endif
+    return 0;
+}
+
 /* The next word of the shared generator; the lock is held. */
 static uint64_t next_locked(void) {
     if (!seeded) {

@@ -137,3 +137,26 @@ ZOQ_RUNTIME_ENTRY(zoq_crc32) {
     *(uint32_t*)zoq_result = ~crc;
     return 0;
 }
+
+/* The number at the start of the text (after blanks), as strtod reads it; 0 when there is none. */
+static double leading_number(const struct zoq_bind_text* text) {
+    char* copy = malloc(text->size + 1);
+    if (!copy) return 0;
+    memcpy(copy, text->data, text->size);
+    copy[text->size] = 0;
+    double value = strtod(copy, NULL);
+    free(copy);
+    return value;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_parse_float) {
+    (void)zoq_count;
+    *(float*)zoq_result = (float)leading_number(zoq_args[0]);
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_parse_double) {
+    (void)zoq_count;
+    *(double*)zoq_result = leading_number(zoq_args[0]);
+    return 0;
+}

@@ -3,15 +3,20 @@
 #include "sdk_test_checks.h"
 
 int main() {
-    check(raised([] { timer t; }) == "timer::timer is not available in this runtime",
+    check(raised([] { tone_synth t; }) == "tone_synth::tone_synth is not available in this runtime",
           "a constructor of a missing service");
-    check(raised([] { zoq_make_handle<timer>(int64(5), true); }) == "timer::timer is not available in this runtime",
+    check(raised([] { zoq_make_handle<tone_synth>(); }) == "tone_synth::tone_synth is not available in this runtime",
           "a handle construction of a missing service");
     check(raised([] {
-              timer t(zoq_engine_tag{});
-              t.restart();
-          }) == "timer::restart is not available in this runtime",
+              tone_synth t(zoq_engine_tag{});
+              t.reset();
+          }) == "tone_synth::reset is not available in this runtime",
           "a method of a missing service");
+    check(raised([] {
+              sound s(zoq_engine_tag{});
+              s.close();
+          }) == "sound::close is not available in this runtime",
+          "a method inherited through the generated bases");
     zoq_handle<spec::uri> none;
     check(raised([&] { none->get_host(); }) == "Null pointer access", "a null engine handle");
     const regexp_options options = RE_UTF8;

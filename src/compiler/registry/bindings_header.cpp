@@ -44,19 +44,6 @@ void* zoq_bind_arg(const T& value) {
     return const_cast<void*>(static_cast<const void*>(&value));
 }
 
-// The base of engine object classes: the runtime keeps an object's state in `state` and
-// releases it through `release`. Copies start without state.
-struct zoq_engine_tag {};
-struct zoq_engine_object {
-    void* state = nullptr;
-    void (*release)(void*) = nullptr;
-    zoq_engine_object() = default;
-    zoq_engine_object(const zoq_engine_object&) {}
-    zoq_engine_object& operator=(const zoq_engine_object&) { return *this; }
-    ~zoq_engine_object() {
-        if (release) release(state);
-    }
-};
 inline void* zoq_bind_self(const zoq_engine_object* self) { return zoq_bind_arg(*self); }
 template <class T>
 T zoq_bind_result() {

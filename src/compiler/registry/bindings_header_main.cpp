@@ -31,13 +31,13 @@ bool write_if_changed(const std::string& path, const std::string& text) {
     return static_cast<bool>(output.flush());
 }
 
-// The names a hand-written SDK header declares: its identifier-set words and the classes
-// and structs it defines at column 0.
+// The names a hand-written SDK header declares: its identifier-set words and the classes,
+// structs and enums it defines at column 0.
 void collect_sdk_declarations(const std::string& text, std::unordered_set<std::string>& names) {
     ZOQ::Compiler::collect_api_header_identifiers(text, names);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
-        for (std::string_view keyword : {"class ", "struct "})
+        for (std::string_view keyword : {"class ", "struct ", "enum "})
             if (line.starts_with(keyword)) {
                 size_t end = keyword.size();
                 while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))

@@ -129,6 +129,11 @@ TEST(BindingsTypes, ClassesForwardMembersToTheRuntime) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("bool open(", text.find("bool open(") + 1), std::string::npos)
         << "one member per C++ signature";
+
+    // A base the SDK declares itself is still the base of the generated class.
+    const std::string with_sdk_base = bindings_types_text(tables, known_types(tables), {"datastream"}, runtime);
+    EXPECT_EQ(with_sdk_base.find("class datastream :"), std::string::npos);
+    EXPECT_NE(with_sdk_base.find("::zoq_engine_object, public ::datastream {"), std::string::npos);
 }
 
 TEST(BindingsHeader, StubsCoverWhatTheRuntimeSourcesDoNotDefine) {

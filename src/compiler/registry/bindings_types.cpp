@@ -342,6 +342,7 @@ struct ClassText {
     std::string definition, members;
 };
 
+// `defined` holds the classes written so far and those the SDK declares itself.
 ClassText class_text(const ApiObjectType& type, const KnownTypes& known, std::unordered_set<std::string>& defined,
                      std::set<std::string>& signatures, const std::unordered_set<std::string>& runtime_names) {
     const std::string name = short_name(type.name);
@@ -425,6 +426,8 @@ std::string bindings_types_text(const BindingTables& tables, const KnownTypes& k
         if (std::optional<std::string> alias = funcdef_text(funcdef, known)) text += *alias;
     text += "\n";
     std::unordered_set<std::string> defined;
+    for (const ApiObjectType& type : tables.types)
+        if (sdk_names.contains(type.name)) defined.insert(type.name);
     std::set<std::string> signatures;
     std::string definitions;
     for (const ApiObjectType* type : class_order(tables.types, known)) {
