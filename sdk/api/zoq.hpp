@@ -1445,10 +1445,20 @@ auto zoq_string_operand(T&& x) -> decltype(auto) {
     }
 }
 
+// Only the chosen branch runs. Branches of one type keep it (a reference stays assignable);
+// otherwise both give their common value type (int& with int, a handle with null).
 template <class Choice, class Then, class Else>
 auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) -> decltype(auto) {
-    if (choice) return then_branch();
-    return else_branch();
+    using ThenResult = decltype(then_branch());
+    using ElseResult = decltype(else_branch());
+    if constexpr (std::is_same_v<ThenResult, ElseResult>) {
+        if (choice) return then_branch();
+        return else_branch();
+    } else {
+        using Result = std::common_type_t<std::decay_t<ThenResult>, std::decay_t<ElseResult>>;
+        if (choice) return Result(then_branch());
+        return Result(else_branch());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

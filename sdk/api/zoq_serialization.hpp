@@ -737,12 +737,28 @@ private:
     }
 };
 
+// What JSON objects and arrays share: the escape switch and the text forms.
+template <class Container>
+class container : public zoq_managed_object {
+public:
+    bool escape_unicode = false;
+    string stringify(uint indent = 0, int step = -1) const {
+        std::string out;
+        static_cast<const Container&>(*this).write(out, indent, step, 0, escape_unicode);
+        return string(std::move(out));
+    }
+    void stringify(const zoq_handle<datastream>& stream, uint indent = 0, int step = -1) const {
+        stream->write(stringify(indent, step));
+    }
+    bool get_escape_unicode() const { return escape_unicode; }
+    void set_escape_unicode(bool value) { escape_unicode = value; }
+};
+
 } // namespace zoq_json_detail
 
 // A JSON object: var values by key, in key order.
-class json_object : public zoq_managed_object {
+class json_object : public zoq_json_detail::container<json_object> {
 public:
-    bool escape_unicode = false;
     json_object() = default;
     json_object(const zoq_handle<json_object>& other) {
         if (other) values_ = other->values_;
@@ -759,17 +775,7 @@ public:
         zoq_handle<var> found = find(key);
         return found ? found : default_value;
     }
-    string stringify(uint indent = 0, int step = -1) const {
-        std::string out;
-        write(out, indent, step, 0, escape_unicode);
-        return string(std::move(out));
-    }
-    void stringify(const zoq_handle<datastream>& stream, uint indent = 0, int step = -1) const {
-        stream->write(stringify(indent, step));
-    }
     uint size() const { return static_cast<uint>(values_.size()); }
-    bool get_escape_unicode() const { return escape_unicode; }
-    void set_escape_unicode(bool value) { escape_unicode = value; }
     void clear() const { values_.clear(); }
     void remove(const string& key) const { values_.erase(key.str()); }
     bool exists(const string& key) const { return values_.count(key.str()) != 0; }
@@ -808,9 +814,8 @@ private:
 };
 
 // A JSON array of var values.
-class json_array : public zoq_managed_object {
+class json_array : public zoq_json_detail::container<json_array> {
 public:
-    bool escape_unicode = false;
     json_array() = default;
     json_array(const zoq_handle<json_array>& other) {
         if (other) values_ = other->values_;
@@ -838,18 +843,8 @@ public:
     }
     zoq_handle<json_array> get_array(uint index) const { return zoq_json_detail::held<json_array>(value_at(index)); }
     zoq_handle<json_object> get_object(uint index) const { return zoq_json_detail::held<json_object>(value_at(index)); }
-    string stringify(uint indent = 0, int step = -1) const {
-        std::string out;
-        write(out, indent, step, 0, escape_unicode);
-        return string(std::move(out));
-    }
-    void stringify(const zoq_handle<datastream>& stream, uint indent = 0, int step = -1) const {
-        stream->write(stringify(indent, step));
-    }
     uint length() const { return static_cast<uint>(values_.size()); }
     uint size() const { return length(); }
-    bool get_escape_unicode() const { return escape_unicode; }
-    void set_escape_unicode(bool value) { escape_unicode = value; }
     bool get_empty() const { return values_.empty(); }
     void clear() const { values_.clear(); }
     void remove(uint index) const {

@@ -21,15 +21,6 @@ bool is_api_function(const PathRecord<IrFunction>& entry) {
            entry.record->name.starts_with(api_prefix);
 }
 
-bool left_out(const IrFunction& function) {
-    if (function.return_type.find("auto") != std::string::npos) return true;
-    for (const LoweredParameter& parameter : function.parameters)
-        if (parameter.cpp_type.find("auto") != std::string::npos ||
-            parameter.declared_type.find('?') != std::string::npos)
-            return true;
-    return false;
-}
-
 std::string trim(std::string text) { return trimmed_text(text); }
 
 std::string call_name(const IrFunction& function, const std::string& path) {
@@ -94,7 +85,7 @@ void number_functions(HostGlueParts& parts, bool scripting_api, GenerationContex
     bool base_set = false;
     for (const PathRecord<IrFunction>& entry : exposed) {
         const IrFunction& function = *entry.record;
-        if (left_out(function)) continue;
+        if (auto_or_optional(function)) continue;
         const bool api = is_api_function(entry);
         if (api && !base_set) {
             parts.script_base = number;

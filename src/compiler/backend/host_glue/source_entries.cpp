@@ -35,14 +35,6 @@ bool is_copy_constructor(const IrFunction& constructor, const ClassDeclaration& 
     return type == "const" + names.script + "&in" || type == "const" + record.name + "&in";
 }
 
-bool auto_or_optional(const IrFunction& function) {
-    if (function.return_type.find("auto") != std::string::npos) return true;
-    for (const LoweredParameter& parameter : function.parameters)
-        if (parameter.cpp_type.find("auto") != std::string::npos ||
-            parameter.declared_type.find('?') != std::string::npos)
-            return true;
-    return false;
-}
 
 void write_factory(const ClassDeclaration& record, const ClassNames& names, const IrFunction* constructor, bool copy,
                    int32_t& number, SourceEntries& out, GenerationContext& context) {
@@ -83,6 +75,15 @@ void write_method(const IrFunction& method, const ClassNames& names, int32_t& nu
 }
 
 } // namespace
+
+bool auto_or_optional(const IrFunction& function) {
+    if (function.return_type.find("auto") != std::string::npos) return true;
+    for (const LoweredParameter& parameter : function.parameters)
+        if (parameter.cpp_type.find("auto") != std::string::npos ||
+            parameter.declared_type.find('?') != std::string::npos)
+            return true;
+    return false;
+}
 
 void write_source_class(const ClassDeclaration& record, const std::string& path, int32_t& number, SourceEntries& out,
                         GenerationContext& context) {

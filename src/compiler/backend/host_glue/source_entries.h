@@ -21,6 +21,9 @@ struct SourceEntries {
     std::set<std::pair<std::string, std::string>> constructor_arrays; // script array type, C++ parameter type
 };
 
+// A function that no host entry can forward: an `auto` type or a `?` parameter.
+bool auto_or_optional(const IrFunction& function);
+
 // Appends the factories and method adapters of one class; each takes the
 // next function `number`.
 void write_source_class(const ClassDeclaration& record, const std::string& path, int32_t& number, SourceEntries& out,

@@ -12,6 +12,7 @@
 #include "semantic/expressions/call_argument_targets.h"
 #include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/default_argument_use.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/member_access_checks.h"
 #include "semantic/overload_selection.h"
@@ -86,7 +87,10 @@ public:
             !type.is_array && type.reference != reference_out && type.reference != reference_inout &&
             is_primitive_type_name(type.name))
             wrapper = type.name;
-        if (type.is_handle) adopt_constructed_value(argument);
+        if (type.is_handle) {
+            adopt_constructed_value(argument);
+            share_value_into_handle(argument, type, site.model);
+        }
         if (type.reference == reference_out) forget_uninitialised_use(argument);
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
             check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);

@@ -41,19 +41,19 @@ bool is_unsupported_api_member(const std::string& type, const std::string& membe
             axes.count(member.substr(1)));
 }
 
-// An engine value object and its bases lack the member.
-bool api_hierarchy_lacks(const CompilationModel& model, const ClassInfo& start, const std::string& member) {
+// Visits `start` and its bases once each: true when `accept` takes every one and each base is
+// found (looked up in the scope `scope_of` gives for the class that names it).
+template <class ScopeOf, class Accept>
+bool whole_hierarchy(const CompilationModel& model, const ClassInfo& start, ScopeOf scope_of, Accept accept) {
     std::vector<const ClassInfo*> work = {&start};
     std::set<std::string> visited;
     while (!work.empty()) {
         const ClassInfo* type = work.back();
         work.pop_back();
         if (!visited.insert(type->name).second) continue;
-        if (type->name.empty() || member.empty()) return false;
-        if (api_object_type_has_member(type->name, member) && !is_unsupported_api_member(type->name, member))
-            return false;
+        if (!accept(*type)) return false;
         for (const std::string& base : type->bases) {
-            const ClassInfo* found = lookup_scoped_name(model, base, name_scope(type->name));
+            const ClassInfo* found = lookup_scoped_name(model, base, scope_of(*type));
             if (!found) return false;
             work.push_back(found);
         }
@@ -61,21 +61,21 @@ bool api_hierarchy_lacks(const CompilationModel& model, const ClassInfo& start, 
     return true;
 }
 
+// An engine value object and its bases lack the member.
+bool api_hierarchy_lacks(const CompilationModel& model, const ClassInfo& start, const std::string& member) {
+    return whole_hierarchy(
+        model, start, [](const ClassInfo& type) { return name_scope(type.name); },
+        [&](const ClassInfo& type) {
+            if (type.name.empty() || member.empty()) return false;
+            return !api_object_type_has_member(type.name, member) || is_unsupported_api_member(type.name, member);
+        });
+}
+
 // A script class or interface whose whole hierarchy is the script's own.
 bool script_hierarchy(const CompilationModel& model, const ClassInfo& start, const std::string& scope) {
-    std::vector<const ClassInfo*> work = {&start};
-    std::set<std::string> visited;
-    while (!work.empty()) {
-        const ClassInfo* type = work.back();
-        work.pop_back();
-        if (!visited.insert(type->name).second) continue;
-        for (const std::string& base : type->bases) {
-            const ClassInfo* found = lookup_scoped_name(model, base, scope);
-            if (!found || found->is_api) return false;
-            work.push_back(found);
-        }
-    }
-    return true;
+    return whole_hierarchy(
+        model, start, [&](const ClassInfo&) { return scope; },
+        [&](const ClassInfo& type) { return &type == &start || !type.is_api; });
 }
 
 } // namespace
