@@ -5,7 +5,12 @@ public:
     static constexpr bool zoq_script_gc = false;
     struct __zoq_base_construct_tag {};
     explicit Particle(__zoq_base_construct_tag) {}
-    ~Particle() override { if (!zoq_source_finalized) { zoq_source_finalized = true; ZOQ_NativeExecution::finalize_source_chain(*this); } }
+    ~Particle() override {
+        if (!zoq_source_finalized) {
+            zoq_source_finalized = true;
+            ZOQ_NativeExecution::finalize_source_chain(*this);
+        }
+    }
     void __zoq_finalize() {}
     void __zoq_construct(double x, double y, double vx, double vy) {
         zoq_function_scope zoq_function_scope_guard("Particle::Particle(double, double, double, double)", "Particle",

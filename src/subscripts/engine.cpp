@@ -57,14 +57,14 @@ void exception_report(asIScriptContext* context, void*) {
             int column = 0;
             const char* section = nullptr;
             const int line = context->GetLineNumber(level, &column, &section);
-            text += std::string("Function: ") + (function ? function->GetDeclaration(true, false, false) : "(unknown)") +
+            text += std::string("Function: ") +
+                    (function ? function->GetDeclaration(true, false, false) : "(unknown)") +
                     "\r\nFile: " + (section ? section : "(unknown)") + "\r\n";
             if (line != 0) text += "Line: " + std::to_string(line) + " (" + std::to_string(column) + ")\r\n";
             text += "\r\n";
         }
         callback(exception_report_function, reinterpret_cast<const host_argument*>(text.c_str()), levels, nullptr);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 asIScriptContext* create_context(asIScriptEngine* engine, void*) {

@@ -128,8 +128,7 @@ ZOQ_SUBSCRIPTS_API int zoq_scripting_set_host(const char* declarations, zoq_scri
 
 /* Module objects */
 ZOQ_SUBSCRIPTS_API module_object_record* zoq_scripting_module_object_create(int dictionary, const script_value* keys,
-                                                                            const script_value* values,
-                                                                            unsigned count);
+                                                                            const script_value* values, unsigned count);
 ZOQ_SUBSCRIPTS_API module_object_record* zoq_scripting_module_object_retain(const module_object_record* record);
 ZOQ_SUBSCRIPTS_API void zoq_scripting_module_object_release(module_object_record* record);
 ZOQ_SUBSCRIPTS_API const void* zoq_scripting_module_object_identity(const module_object_record* record);

@@ -443,7 +443,10 @@ static char greeting[32];
 
 static const char* program_host(unsigned function, const host_argument* a, unsigned count, script_value* result) {
     switch (function) {
-    case 1: *result = number(value_int32, a[0].value.signed_value + a[1].value.signed_value + a[2].value.signed_value, 0, 0); return NULL;
+    case 1:
+        *result =
+            number(value_int32, a[0].value.signed_value + a[1].value.signed_value + a[2].value.signed_value, 0, 0);
+        return NULL;
     case 2:
         snprintf(greeting, sizeof greeting, "hi %.*s", (int)a[0].value.size, a[0].value.data);
         ((host_argument*)a)[1].value.signed_value = (long long)a[0].value.size;
@@ -451,15 +454,28 @@ static const char* program_host(unsigned function, const host_argument* a, unsig
         result->data = greeting;
         result->size = (unsigned)strlen(greeting);
         return NULL;
-    case 3: doors[door_count] = (int)a[0].value.signed_value; *result = number(value_uint64, 0, (unsigned long long)++door_count, 0); return NULL;
-    case 4: *result = number(value_int32, doors[a[0].value.unsigned_value - 1], 0, 0); return NULL;
-    case 5: *result = number(value_int32, 2 * a[0].value.signed_value, 0, 0); return NULL;
-    case 6:
-        *result = number(value_int32, a[0].has_fields ? (long long)a[0].field_count * 10 + (strcmp(a[0].fields[1].name, "b") == 0) : -1, 0, 0);
+    case 3:
+        doors[door_count] = (int)a[0].value.signed_value;
+        *result = number(value_uint64, 0, (unsigned long long)++door_count, 0);
         return NULL;
-    case 9: released_door = (int)a[0].value.unsigned_value; return NULL;
-    case 7: return "the door is locked";
-    default: return count == 0 ? "no such function" : "unexpected arguments";
+    case 4:
+        *result = number(value_int32, doors[a[0].value.unsigned_value - 1], 0, 0);
+        return NULL;
+    case 5:
+        *result = number(value_int32, 2 * a[0].value.signed_value, 0, 0);
+        return NULL;
+    case 6:
+        *result = number(
+            value_int32,
+            a[0].has_fields ? (long long)a[0].field_count * 10 + (strcmp(a[0].fields[1].name, "b") == 0) : -1, 0, 0);
+        return NULL;
+    case 9:
+        released_door = (int)a[0].value.unsigned_value;
+        return NULL;
+    case 7:
+        return "the door is locked";
+    default:
+        return count == 0 ? "no such function" : "unexpected arguments";
     }
 }
 
@@ -472,13 +488,15 @@ static void count_entries(void* user, const script_value* key, const script_valu
 static void test_decimal_comma_locale(void) {
     static const char* const names[] = {"de_DE.UTF-8", "de_DE", "German_Germany.1252", "German", "fr_FR.UTF-8"};
     const char* chosen = NULL;
-    for (size_t i = 0; i < sizeof names / sizeof names[0] && chosen == NULL; i++) chosen = setlocale(LC_NUMERIC, names[i]);
+    for (size_t i = 0; i < sizeof names / sizeof names[0] && chosen == NULL; i++)
+        chosen = setlocale(LC_NUMERIC, names[i]);
     if (chosen == NULL || strcmp(localeconv()->decimal_point, ",") != 0) {
         setlocale(LC_NUMERIC, "C");
         printf("no locale with a decimal comma: formatting check skipped\n");
         return;
     }
-    script_module_handle* module = module_of("numbers", "string f() { return format_float(1.5, '', 0, 2) + ' ' + 0.25; }");
+    script_module_handle* module =
+        module_of("numbers", "string f() { return format_float(1.5, '', 0, 2) + ' ' + 0.25; }");
     script_value result;
     memset(&result, 0, sizeof result);
     CHECK(call(module, "string f()", NULL, 0, &result, 0, 0) == 0);
@@ -500,17 +518,18 @@ static void test_host_binding(void) {
         "//@zoq-section main\n"
         "int program_function() { return 0; }\n";
     CHECK(api.set_host(declarations, program_host) == 0);
-    script_module_handle* module = module_of("bridge",
-        "class P { int a = 1; string b = 'x'; }\n"
-        "int f() {\n"
-        "  int n; string g = greet('ann', n);\n"
-        "  door@ d = door(7);\n"
-        "  int twice; __zoq_host_call_result(5, twice, 21);\n"
-        "  int fields; __zoq_host_call_result(6, fields, P());\n"
-        "  return sum3(1, 2, 3) * 100000 + n * 10000 + d.width() * 1000 + twice * 10 + (g == 'hi ann' ? 1 : 0) + fields * 0;\n"
-        "}\n"
-        "int g() { int fields; __zoq_host_call_result(6, fields, P()); return fields; }\n"
-        "void h() { open(); }\n");
+    script_module_handle* module =
+        module_of("bridge", "class P { int a = 1; string b = 'x'; }\n"
+                            "int f() {\n"
+                            "  int n; string g = greet('ann', n);\n"
+                            "  door@ d = door(7);\n"
+                            "  int twice; __zoq_host_call_result(5, twice, 21);\n"
+                            "  int fields; __zoq_host_call_result(6, fields, P());\n"
+                            "  return sum3(1, 2, 3) * 100000 + n * 10000 + d.width() * 1000 + twice * 10 + (g == 'hi "
+                            "ann' ? 1 : 0) + fields * 0;\n"
+                            "}\n"
+                            "int g() { int fields; __zoq_host_call_result(6, fields, P()); return fields; }\n"
+                            "void h() { open(); }\n");
     script_value result;
     memset(&result, 0, sizeof result);
     CHECK(call(module, "int f()", NULL, 0, &result, 0, 0) == 0);

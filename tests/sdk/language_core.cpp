@@ -30,7 +30,12 @@ public:
     static constexpr bool zoq_script_gc = true;
     struct __zoq_base_construct_tag {};
     explicit Holder(__zoq_base_construct_tag) {}
-    ~Holder() override { if (!zoq_source_finalized) { zoq_source_finalized = true; ZOQ_NativeExecution::finalize_source_chain(*this); } }
+    ~Holder() override {
+        if (!zoq_source_finalized) {
+            zoq_source_finalized = true;
+            ZOQ_NativeExecution::finalize_source_chain(*this);
+        }
+    }
     void __zoq_construct() {}
     void __zoq_finalize() { destroyed += 100; }
     void zoq_gc_references(::zoq_gc_visitor& visitor) override { ::zoq_gc_trace(visitor, back); }
@@ -43,7 +48,12 @@ public:
     static constexpr bool zoq_script_gc = true;
     struct __zoq_base_construct_tag {};
     explicit Node(__zoq_base_construct_tag) {}
-    ~Node() override { if (!zoq_source_finalized) { zoq_source_finalized = true; ZOQ_NativeExecution::finalize_source_chain(*this); } }
+    ~Node() override {
+        if (!zoq_source_finalized) {
+            zoq_source_finalized = true;
+            ZOQ_NativeExecution::finalize_source_chain(*this);
+        }
+    }
     void __zoq_construct(const Node& other) { zoq_field_value = other.zoq_field_value; }
     void __zoq_construct(int value) {
         zoq_function_scope zoq_function_scope_guard("Node::Node(int)", "Node", "core.zoq", true);
@@ -73,7 +83,12 @@ public:
     static constexpr bool zoq_script_gc = false;
     struct __zoq_base_construct_tag {};
     explicit Shape(__zoq_base_construct_tag) {}
-    ~Shape() override { if (!zoq_source_finalized) { zoq_source_finalized = true; ZOQ_NativeExecution::finalize_source_chain(*this); } }
+    ~Shape() override {
+        if (!zoq_source_finalized) {
+            zoq_source_finalized = true;
+            ZOQ_NativeExecution::finalize_source_chain(*this);
+        }
+    }
     void __zoq_construct() {}
     void __zoq_finalize() { ::println(string("~Shape", 6)); }
     virtual double area() const { return 0; }
@@ -82,7 +97,12 @@ class Square : public Shape {
 public:
     using __zoq_script_type = Square;
     explicit Square(__zoq_base_construct_tag tag) : Shape(tag) {}
-    ~Square() override { if (!zoq_source_finalized) { zoq_source_finalized = true; ZOQ_NativeExecution::finalize_source_chain(*this); } }
+    ~Square() override {
+        if (!zoq_source_finalized) {
+            zoq_source_finalized = true;
+            ZOQ_NativeExecution::finalize_source_chain(*this);
+        }
+    }
     void __zoq_construct(double side) {
         Shape::__zoq_construct();
         zoq_field_side = side;

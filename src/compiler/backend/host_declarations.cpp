@@ -37,7 +37,8 @@ void emit_enum_declarations(HostDeclarationLists& lists, const std::vector<Progr
             break;
         case declaration_class: {
             ClassDeclaration* record = node.class_declaration;
-            if (!record->is_mixin && (!record->is_struct || record->is_interface)) lists.classes.push_back({record, path});
+            if (!record->is_mixin && (!record->is_struct || record->is_interface))
+                lists.classes.push_back({record, path});
             if (record->is_shared && !record->shared_source.empty()) {
                 lists.shared_classes.push_back({record, path});
                 lists.shared_declarations.push_back({path, record->name, record->shared_source});

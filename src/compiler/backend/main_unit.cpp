@@ -357,9 +357,14 @@ private:
             case declaration_class:
                 text += emit_.class_method_definitions(*declaration.class_declaration) + "\n";
                 break;
-            case declaration_namespace: text += emit_.namespace_definitions(declaration) + "\n\n"; break;
-            case declaration_empty: text += ";\n\n"; break;
-            default: break;
+            case declaration_namespace:
+                text += emit_.namespace_definitions(declaration) + "\n\n";
+                break;
+            case declaration_empty:
+                text += ";\n\n";
+                break;
+            default:
+                break;
             }
         }
     }
@@ -375,8 +380,8 @@ private:
 
         const std::string prefix = text.substr(0, offsets_.runtime) + "#include \"" + header_name + "\"\n\n";
         std::string& first = units.first_unit;
-        first = prefix + part(offsets_.runtime, offsets_.declarations) +
-                part(offsets_.registration, offsets_.forward) + part(offsets_.globals, offsets_.definitions);
+        first = prefix + part(offsets_.runtime, offsets_.declarations) + part(offsets_.registration, offsets_.forward) +
+                part(offsets_.globals, offsets_.definitions);
         for (const ProgramDeclaration& declaration : list_)
             if (declaration.kind == declaration_namespace)
                 first += emit_.namespace_global_definitions(declaration) + "\n";

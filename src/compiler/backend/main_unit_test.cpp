@@ -279,8 +279,9 @@ TEST(MainUnit, DefinitionsFollowTheNativeBodyMode) {
     class_node.kind = declaration_class;
     class_node.class_declaration = &shape;
     stray.kind = declaration_empty;
-    const std::vector<ProgramDeclaration> declarations{function_declaration(first), space, class_node, stray,
-                                                       function_declaration(declared), function_declaration(last)};
+    const std::vector<ProgramDeclaration> declarations{
+        function_declaration(first), space, class_node, stray, function_declaration(declared),
+        function_declaration(last)};
     DeclarationWriters writers;
     const auto line = [](const char* tag) {
         return [tag](IrFunction& record, GenerationContext&) { return tag + record.name; };
@@ -296,9 +297,9 @@ TEST(MainUnit, DefinitionsFollowTheNativeBodyMode) {
     const std::string grouped = emitted();
     EXPECT_EQ(positions(grouped, {"prototype declared", "class Shape", "forward declared", "definition declared"})[3],
               -1);
-    const auto order = positions(grouped, {"prototype first", "class Shape", "forward first",
-                                           "namespace N {\ndefinition inner\n}\n", "methods Shape\n\n",
-                                           "definition first\n\n;\n\ndefinition last", "zoq_program_entry"});
+    const auto order =
+        positions(grouped, {"prototype first", "class Shape", "forward first", "namespace N {\ndefinition inner\n}\n",
+                            "methods Shape\n\n", "definition first\n\n;\n\ndefinition last", "zoq_program_entry"});
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()) && order.front() >= 0) << grouped;
 
     first.native_body = true;

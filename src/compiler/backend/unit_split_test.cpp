@@ -14,9 +14,9 @@ TEST(UnitSplit, CountFollowsTheSizeAndHalfTheHardwareThreads) {
         uint64_t count;
     };
     const Case cases[] = {
-        {3 * mib, 0, 4, 2},  {20 * mib, 0, 40, 8}, {20 * mib, 0, 17, 8}, {20 * mib, 0, 18, 8},
-        {3 * mib, 0, 1, 1},  {3 * mib, 0, 0, 1},   {mib - 1, 0, 16, 1},  {mib, 0, 16, 2},
-        {10, 3, 1, 3},       {0, 5, 8, 5},         {5 * mib, 0, 7, 3},
+        {3 * mib, 0, 4, 2}, {20 * mib, 0, 40, 8}, {20 * mib, 0, 17, 8}, {20 * mib, 0, 18, 8},
+        {3 * mib, 0, 1, 1}, {3 * mib, 0, 0, 1},   {mib - 1, 0, 16, 1},  {mib, 0, 16, 2},
+        {10, 3, 1, 3},      {0, 5, 8, 5},         {5 * mib, 0, 7, 3},
     };
     for (const Case& test : cases)
         EXPECT_EQ(unit_count(test.total, test.requested, test.threads), test.count)

@@ -71,8 +71,8 @@ public:
     std::vector<std::string> argument_names; // empty text for a positional argument
     int32_t call_line = 0;                   // position of the called name
     int32_t call_column = 0;
-    bool is_list_construct = false;    // an array type followed by an initialisation list
-    std::vector<int64_t> argument_map; // per parameter, the bound argument or -1; empty until bound
+    bool is_list_construct = false;               // an array type followed by an initialisation list
+    std::vector<int64_t> argument_map;            // per parameter, the bound argument or -1; empty until bound
     std::unique_ptr<Expr> void_argument;          // a single void argument moved out of the list
     std::string call_cpp_name;                    // the chosen free function, or the type converted to
     std::vector<std::string> argument_wrappers;   // per argument, a C++ text wrapped around it
@@ -119,7 +119,7 @@ public:
     TokenKind op = TokenKind::plus;
     std::unique_ptr<Expr> left;
     std::unique_ptr<Expr> right;
-    SlotText type_text; // C++ type of a mixed-sign operation, when set
+    SlotText type_text;               // C++ type of a mixed-sign operation, when set
     bool handle_value_assign = false; // "=" to a handle assigns the object behind it
 };
 

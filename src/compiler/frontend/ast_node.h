@@ -66,7 +66,7 @@ using StatementList = std::vector<std::unique_ptr<Stmt>>;
 
 class Expr : public ASTNode {
 public:
-    SourcePosition paren_position;    // the "(" when the expression was parenthesised
+    SourcePosition paren_position; // the "(" when the expression was parenthesised
     SlotText implicit_cast_method; // the conversion method the value passes through
     SlotText string_operand_type;  // a class operand of a string operator: its conversion
     SlotText string_operand_cast;

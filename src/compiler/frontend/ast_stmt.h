@@ -112,11 +112,11 @@ public:
     std::string name;
     std::unique_ptr<Expr> initializer;
     ExpressionList constructor_arguments;
-    bool is_reference_value = false; // locals: an object held by value; globals: a reference-type value
-    bool is_object_value = false;    // fields and globals: an object held by value
-    bool assign_initialized = false; // an engine value type initialised by assignment
-    bool ref_handle_initialised = false; // a ref@ with an initializer
-    bool constructed_in_place = false;   // takes its initializer's constructed value over
+    bool is_reference_value = false;         // locals: an object held by value; globals: a reference-type value
+    bool is_object_value = false;            // fields and globals: an object held by value
+    bool assign_initialized = false;         // an engine value type initialised by assignment
+    bool ref_handle_initialised = false;     // a ref@ with an initializer
+    bool constructed_in_place = false;       // takes its initializer's constructed value over
     std::vector<std::string> argument_texts; // per constructor argument, the wrapper of its parameter
 };
 
@@ -233,7 +233,7 @@ public:
     bool is_const_copy_constructor = false; // ... by const &in
     bool is_copy_assignment = false;        // opAssign of its own class by &in
     bool is_const_copy_assignment = false;
-    std::string base_class_cpp_name; // constructors and destructors of a class with a script base
+    std::string base_class_cpp_name;                     // constructors and destructors of a class with a script base
     std::vector<VarDeclStmt*> class_member_declarations; // constructors: the class's member variables
     bool needs_implicit_base_construction = false;       // the base constructor is not called on every path
     bool member_init_flag = true;                        // members are initialised by the generated code

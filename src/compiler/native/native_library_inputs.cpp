@@ -218,7 +218,8 @@ Result<void> check_requested_plugins(const std::vector<std::string>& plugins,
         const PluginManifest* manifest = find_plugin_manifest(manifests, name);
         if (!manifest)
             return fail("error: plugin '" + name + "' has no integrated DLL or manifest in the ZOQ lib directory");
-        if (!manifest->import_library.empty()) inputs.link_inputs.push_back(manifest->folder / manifest->import_library);
+        if (!manifest->import_library.empty())
+            inputs.link_inputs.push_back(manifest->folder / manifest->import_library);
         if (manifest->header.empty()) continue;
         if (!is_sdk_header_name(manifest->header)) {
             const fs::path header = manifest->folder / manifest->header;

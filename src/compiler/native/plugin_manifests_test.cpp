@@ -60,8 +60,8 @@ TEST(PluginManifests, FieldRulesAcceptOrRejectAManifest) {
     };
     for (const auto& [field, accepted] : cases) {
         ScratchDirectory scratch;
-        write_file(scratch / "game.zoqplugin.json", std::string(R"({"name": "game", "library": "libgame.so", )") +
-                                                        field + "}");
+        write_file(scratch / "game.zoqplugin.json",
+                   std::string(R"({"name": "game", "library": "libgame.so", )") + field + "}");
         EXPECT_EQ(read_plugin_manifests({scratch.path()}).size(), accepted ? 1u : 0u) << field;
     }
     ScratchDirectory scratch;
@@ -93,8 +93,12 @@ TEST(PluginManifests, UnrequestedUsesNeedTheDottedTokensOutsideCommentsAndString
     sound.symbols = {"Sound.play", "beep"};
     const std::vector<PluginManifest> manifests{sound};
     const std::pair<const char*, bool> cases[] = {
-        {"Sound . play();", true},        {"Sound::play();", false}, {"// Sound.play\n/* beep */", false},
-        {"string s = \"beep\"; 'b';", false}, {"beep();", true},         {"Beep();", false},
+        {"Sound . play();", true},
+        {"Sound::play();", false},
+        {"// Sound.play\n/* beep */", false},
+        {"string s = \"beep\"; 'b';", false},
+        {"beep();", true},
+        {"Beep();", false},
     };
     for (const auto& [script, used] : cases) {
         const std::vector<PluginUse> uses = find_unrequested_plugin_uses(manifests, script, {});

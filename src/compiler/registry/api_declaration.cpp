@@ -101,7 +101,8 @@ std::string canonical_api_declaration(std::string_view text, bool anonymous) {
     ApiDeclaration declaration;
     parse_api_declaration(declaration, text);
     if (!declaration.valid) return std::string(text);
-    std::string key = std::string(trim_blanks(declaration.return_type)) + " " + (anonymous ? "f" : declaration.name) + "(";
+    std::string key =
+        std::string(trim_blanks(declaration.return_type)) + " " + (anonymous ? "f" : declaration.name) + "(";
     for (size_t i = 0; i < declaration.parameters.size(); ++i) {
         if (i) key += ",";
         key += trim_blanks(declaration.parameters[i].type);

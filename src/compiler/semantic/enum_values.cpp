@@ -85,7 +85,8 @@ private:
                                  enumerator.name, entry.file_name, {},      0};
         if (enumerator.value) {
             const ConstantValue result = fold_constant(fold, enumerator.value.get());
-            if (result.status == fold_value) return commit(entry, result.value, enumerator.value->line, enumerator.value->column);
+            if (result.status == fold_value)
+                return commit(entry, result.value, enumerator.value->line, enumerator.value->column);
             if (result.status == fold_ambiguous)
                 constant_error(fold, enumerator.value->line, enumerator.value->column,
                                "Found multiple matching enum values");

@@ -5,8 +5,8 @@
 #include "as_callfunc.h"
 #include "as_context.h"
 #include "as_generic.h"
-#include "as_texts.h"
 #include "as_scriptengine.h"
+#include "as_texts.h"
 #include "as_thread.h"
 #include "zoq_engine_access.h"
 

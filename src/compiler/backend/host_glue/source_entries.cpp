@@ -35,7 +35,6 @@ bool is_copy_constructor(const IrFunction& constructor, const ClassDeclaration& 
     return type == "const" + names.script + "&in" || type == "const" + record.name + "&in";
 }
 
-
 void write_factory(const ClassDeclaration& record, const ClassNames& names, const IrFunction* constructor, bool copy,
                    int32_t& number, SourceEntries& out, GenerationContext& context) {
     std::string declaration = names.script + "@ " + record.name + "(";

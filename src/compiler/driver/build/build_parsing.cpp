@@ -1,8 +1,8 @@
 #include "driver/build/build_phases.h"
 
 #include "driver/build/diagnostics_report.h"
-#include "frontend/lexer.h"
 #include "frontend/ast_stmt.h"
+#include "frontend/lexer.h"
 #include "frontend/parser.h"
 
 namespace ZOQ::Compiler {

@@ -46,7 +46,7 @@ struct BuildRecords {
     std::vector<LineOrigin> stack_profile_origins;
     DeclarationStackProfiles stack_profiles; // of the stack measurement, by declaration
     std::vector<PluginManifest> plugin_manifests;
-    std::vector<std::string> requested_plugins;   // as the manifests name them, sorted, each once
+    std::vector<std::string> requested_plugins;     // as the manifests name them, sorted, each once
     std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
 
     std::string program_text; // moved out of the preprocessor's result

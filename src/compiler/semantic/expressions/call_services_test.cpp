@@ -4,8 +4,8 @@
 
 #include "frontend/ast.h"
 #include "semantic/analysis_state.h"
-#include "semantic/expressions/call_argument_targets.h"
 #include "semantic/discarded_out_argument.h"
+#include "semantic/expressions/call_argument_targets.h"
 #include "semantic/owned_values.h"
 #include "semantic/semantic_test_support.h"
 

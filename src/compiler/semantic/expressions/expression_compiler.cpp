@@ -202,8 +202,8 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
         enter(context, *chain[i]);
         // The chain runs outermost first: a node's parent stands before it.
         const auto* parent = i > 0 ? dynamic_cast<const BinaryExpr*>(chain[i - 1]) : nullptr;
-        const bool target = i == 0 ? assign_target
-                                   : parent && parent->op == TokenKind::assign && parent->left.get() == chain[i];
+        const bool target =
+            i == 0 ? assign_target : parent && parent->op == TokenKind::assign && parent->left.get() == chain[i];
         // The callee of a call and the object of an index are settled by
         // their parent, which may find a method or an indexed property.
         const auto* call = i > 0 ? dynamic_cast<const CallExpr*>(chain[i - 1]) : nullptr;

@@ -34,8 +34,8 @@ bool is_unsupported_api_member(const std::string& type, const std::string& membe
     if (type == "sound") return member == "pitch_lower_limit";
     if (type == "tts_voice") return member == "get_voice_names" || member == "set_current_voice";
     if (type != "joystick") return false;
-    static const std::unordered_set<std::string> axes = {"_x",   "_y",   "_z",        "r_x",
-                                                         "r_y",  "r_z",  "_slider_1", "_slider_2"};
+    static const std::unordered_set<std::string> axes = {"_x",  "_y",  "_z",        "r_x",
+                                                         "r_y", "r_z", "_slider_1", "_slider_2"};
     return member == "refresh_joystick_list" ||
            (member.size() >= 3 && (member[0] == 'a' || member[0] == 'f' || member[0] == 'v') &&
             axes.count(member.substr(1)));

@@ -537,8 +537,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     // A called member found nowhere is reported by the call compiler.
     if (methods.empty() && context.callee_expression != &member &&
         is_missing_member(model, owner, scope, member.member))
-        error_at(context, model, member,
-                 "'" + member.member + "' is not a member of '" + object.type.name + "'");
+        error_at(context, model, member, "'" + member.member + "' is not a member of '" + object.type.name + "'");
     return ExprResult();
 }
 
