@@ -97,15 +97,21 @@ concurrent)
     [ -z "$(find "$tmp/ZOQ/cache" -maxdepth 1 -name '*.partial*')" ] || fail "staging folder left"
     ;;
 interrupted)
-    tmp=$(fresh_tmp "$work/interrupted-tmp")
-    # A plain command in the background, so that $! is the zoq process itself.
-    env -i PATH=/nonexistent TMPDIR="$tmp" "$zoq" --cc "$here/hello.cpp" -o hello & pid=$!
-    for _ in $(seq 1 500); do
-        [ -n "$(find "$tmp/ZOQ/cache" -maxdepth 1 -name '*.partial*' 2>/dev/null)" ] && break
-        sleep 0.01
+    # The kill must land while the toolchain is staged; a poll can miss that window on a busy
+    # machine, so a few rounds are tried, each in a fresh cache.
+    for round in 1 2 3 4 5; do
+        tmp=$(fresh_tmp "$work/interrupted-tmp")
+        # A plain command in the background, so that $! is the zoq process itself.
+        env -i PATH=/nonexistent TMPDIR="$tmp" "$zoq" --cc "$here/hello.cpp" -o hello & pid=$!
+        for _ in $(seq 1 500); do
+            [ -n "$(find "$tmp/ZOQ/cache" -maxdepth 1 -name '*.partial*' 2>/dev/null)" ] && break
+            sleep 0.01
+        done
+        kill -9 $pid 2>/dev/null
+        wait $pid 2>/dev/null
+        [ -n "$(find "$tmp/ZOQ/cache" -maxdepth 1 -name '*.partial*')" ] && break
+        echo "round $round: the install was not interrupted"
     done
-    kill -9 $pid 2>/dev/null
-    wait $pid 2>/dev/null
     [ -n "$(find "$tmp/ZOQ/cache" -maxdepth 1 -name '*.partial*')" ] || fail "the install was not interrupted"
     zoq_cc "$tmp" "$here/hello.cpp" -o hello || fail "run after the interrupted install"
     expect_hello ./hello
