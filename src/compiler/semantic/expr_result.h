@@ -39,4 +39,13 @@ struct ExprResult {
     bool ambiguous_enum = false;
 };
 
+// A result that has the given type and names nothing.
+inline ExprResult typed(const SemanticType& type) {
+    ExprResult result;
+    result.type = type;
+    result.has_type = true;
+    return result;
+}
+inline ExprResult typed(const std::string& type_text) { return typed(resolve_type_text(type_text)); }
+
 } // namespace ZOQ::Compiler

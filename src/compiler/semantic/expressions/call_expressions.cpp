@@ -27,13 +27,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-ExprResult typed(const SemanticType& type) {
-    ExprResult result;
-    result.type = type;
-    result.has_type = true;
-    return result;
-}
-
 // The return type of the funcdef a type names ("void" when it has none).
 const ClassInfo* funcdef_of(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
     if (type.is_array) return nullptr;

@@ -20,13 +20,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-ExprResult typed(const std::string& text) {
-    ExprResult result;
-    result.type = resolve_type_text(text);
-    result.has_type = true;
-    return result;
-}
-
 ExprResult compile_number(const AnalysisContext& context, NumberExpr& number, CompilationModel& model) {
     const std::string& text = number.text;
     if (text == "true" || text == "false") {

@@ -28,15 +28,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-ExprResult typed(const SemanticType& type) {
-    ExprResult result;
-    result.type = type;
-    result.has_type = true;
-    return result;
-}
-
-ExprResult typed(const std::string& text) { return typed(resolve_type_text(text)); }
-
 void error_at(const AnalysisContext& context, CompilationModel& model, const ASTNode& node, std::string message) {
     if (node.line > 0)
         report_error(model, context_file(context), node.line, node.column, std::move(message));
