@@ -3211,6 +3211,7 @@ struct zoq_engine_object {
 #include "zoq_random.hpp"
 #include "zoq_serialization.hpp"
 #include "zoq_sound.hpp"
+#include "zoq_time.hpp"
 #if __has_include("zoq_plugins.hpp")
 #include "zoq_plugins.hpp"
 #endif
@@ -3237,7 +3238,6 @@ struct program_import<R(P...)> {
 #include "zoq_physics.hpp"
 #include "zoq_regexp.hpp"
 #include "zoq_regexp_options.hpp"
-#include "zoq_time.hpp"
 #include "zoq_timer_wheel.h"
 #include "zoq_ui.hpp"
 #include "zoq_window_flags.hpp"

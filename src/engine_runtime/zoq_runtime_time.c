@@ -1,8 +1,11 @@
-/* Engine API entry points for the monotonic clock, sleeping and date checks. */
+/* Engine API entry points for the monotonic clock, sleeping and the local time zone. */
 #include "zoq_runtime.h"
 
 #include <stdbool.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -73,17 +76,83 @@ ZOQ_RUNTIME_ENTRY(zoq_thread_sleep) {
     return 0;
 }
 
-/* A proleptic Gregorian date and a time of day; missing trailing fields count as 0. */
-ZOQ_RUNTIME_ENTRY(zoq_datetime_is_valid) {
-    int field[8] = {0};
-    for (size_t i = 0; i < zoq_count && i < 8; i++) field[i] = *(const int*)zoq_args[i];
-    static const int month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int year = field[0], month = field[1], day = field[2];
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    bool valid = year >= 0 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-                 day <= month_days[month - 1] + (month == 2 && leap) && field[3] >= 0 && field[3] <= 23 &&
-                 field[4] >= 0 && field[4] <= 59 && field[5] >= 0 && field[5] <= 59 && field[6] >= 0 &&
-                 field[6] <= 999 && field[7] >= 0 && field[7] <= 999;
-    *(bool*)zoq_result = valid;
+/* The local time zone now: its difference to UTC in seconds east, the part of it that daylight
+   saving adds, and the names of its standard and daylight forms. */
+struct time_zone {
+    int offset, dst_offset;
+    char standard_name[64], dst_name[64];
+};
+
+static struct time_zone local_zone(void) {
+    struct time_zone zone = {0, 0, "", ""};
+#ifdef _WIN32
+    TIME_ZONE_INFORMATION info;
+    DWORD state = GetTimeZoneInformation(&info);
+    if (state == TIME_ZONE_ID_INVALID) return zone;
+    zone.dst_offset = state == TIME_ZONE_ID_DAYLIGHT ? -(int)info.DaylightBias * 60 : 0;
+    zone.offset = -(int)(info.Bias + (state == TIME_ZONE_ID_DAYLIGHT ? info.DaylightBias : info.StandardBias)) * 60;
+    WideCharToMultiByte(CP_UTF8, 0, info.StandardName, -1, zone.standard_name, sizeof zone.standard_name, NULL, NULL);
+    WideCharToMultiByte(CP_UTF8, 0, info.DaylightName, -1, zone.dst_name, sizeof zone.dst_name, NULL, NULL);
+#else
+    tzset();
+    time_t now = time(NULL);
+    struct tm local;
+    if (!localtime_r(&now, &local)) return zone;
+    zone.offset = (int)local.tm_gmtoff;
+    zone.dst_offset = local.tm_isdst > 0 ? (int)(local.tm_gmtoff + timezone) : 0;
+    snprintf(zone.standard_name, sizeof zone.standard_name, "%s", tzname[0]);
+    snprintf(zone.dst_name, sizeof zone.dst_name, "%s", tzname[1]);
+#endif
+    return zone;
+}
+
+static int zone_text(const char* text, void* result) {
+    struct zoq_bind_text_result* out = result;
+    size_t size = strlen(text);
+    out->data = malloc(size + 1);
+    if (!out->data) return zoq_runtime_fail("out of memory");
+    memcpy(out->data, text, size + 1);
+    out->size = size;
     return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_get_timezone_offset) {
+    (void)zoq_count;
+    (void)zoq_args;
+    *(int*)zoq_result = local_zone().offset;
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_get_timezone_dst_offset) {
+    (void)zoq_count;
+    (void)zoq_args;
+    *(int*)zoq_result = local_zone().dst_offset;
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_get_timezone_base_offset) {
+    (void)zoq_count;
+    (void)zoq_args;
+    struct time_zone zone = local_zone();
+    *(int*)zoq_result = zone.offset - zone.dst_offset;
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_get_timezone_name) {
+    (void)zoq_count;
+    (void)zoq_args;
+    struct time_zone zone = local_zone();
+    return zone_text(zone.dst_offset ? zone.dst_name : zone.standard_name, zoq_result);
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_get_timezone_standard_name) {
+    (void)zoq_count;
+    (void)zoq_args;
+    return zone_text(local_zone().standard_name, zoq_result);
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_get_timezone_dst_name) {
+    (void)zoq_count;
+    (void)zoq_args;
+    return zone_text(local_zone().dst_name, zoq_result);
 }
