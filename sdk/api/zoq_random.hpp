@@ -196,3 +196,34 @@ inline uuid uuid_namespace_dns() { return zoq_uuid_detail::from_text("6ba7b810-9
 inline uuid uuid_namespace_url() { return zoq_uuid_detail::from_text("6ba7b811-9dad-11d1-80b4-00c04fd430c8"); }
 inline uuid uuid_namespace_oid() { return zoq_uuid_detail::from_text("6ba7b812-9dad-11d1-80b4-00c04fd430c8"); }
 inline uuid uuid_namespace_x500() { return zoq_uuid_detail::from_text("6ba7b814-9dad-11d1-80b4-00c04fd430c8"); }
+
+// The default generator, which random(), random64(), random_float(), random_bool() and the
+// arrays' random picks draw from: the runtime's own until a script sets an engine generator (its
+// state then serves them; a null handle gives the runtime's own back) or asks for the default,
+// which makes a seedable generator of it. The
+// generator types are defined after this header, so these are templates on them. (Declared
+// indented: the bindings generator takes a class at column 0 for one the SDK defines.)
+// clang-format off
+    class random_interface;
+    class random_pcg;
+// clang-format on
+struct zoq_default_random {
+    static std::shared_ptr<zoq_managed_object>& held() {
+        static std::shared_ptr<zoq_managed_object> generator;
+        return generator;
+    }
+    template <class G>
+    static void choose(const zoq_handle<G>& generator) {
+        zoq_runtime_set_default_generator(generator ? static_cast<zoq_engine_object*>(generator.get()) : nullptr);
+        held() = generator.shared();
+    }
+};
+template <class G>
+void set_default_random(const zoq_handle<G>& rng) {
+    zoq_default_random::choose(rng);
+}
+template <class R = random_interface, class Made = random_pcg>
+zoq_handle<R> get_default_random() {
+    if (!zoq_default_random::held()) zoq_default_random::choose(zoq_handle<R>(zoq_make_handle<Made>()));
+    return zoq_handle<R>(std::dynamic_pointer_cast<R>(zoq_default_random::held()));
+}

@@ -20,6 +20,7 @@ struct zoq_bind_text_result {
     size_t size;
 };
 }
+struct zoq_engine_object;
 
 #ifdef ZOQ_STATIC_RUNTIME
 extern "C" {
@@ -33,6 +34,7 @@ int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, zoq_bind_text_result* out);
 FILE* zoq_runtime_open_file(const char* path, const char* mode);
 int zoq_runtime_random_bytes(void* out, size_t size);
+void zoq_runtime_set_default_generator(zoq_engine_object* generator);
 }
 #else
 inline void zoq_runtime_write(const char* text, size_t size) { std::fwrite(text, 1, size, stdout); }
@@ -57,4 +59,5 @@ inline int zoq_runtime_unicode_category(unsigned int) { return 0; }
 inline int zoq_runtime_unicode_normalize(const char*, size_t, int, zoq_bind_text_result*) { return 1; }
 inline FILE* zoq_runtime_open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
 inline int zoq_runtime_random_bytes(void*, size_t) { return -1; }
+inline void zoq_runtime_set_default_generator(zoq_engine_object*) {}
 #endif

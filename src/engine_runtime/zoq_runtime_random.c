@@ -80,8 +80,18 @@ int zoq_runtime_random_bytes(void* out, size_t size) {
     return 0;
 }
 
+/* The generator a script made the default, if any. */
+static struct zoq_engine_object* chosen;
+
+void zoq_runtime_set_default_generator(struct zoq_engine_object* generator) {
+    LOCK();
+    chosen = generator;
+    UNLOCK();
+}
+
 /* The next word of the shared generator; the lock is held. */
 static uint64_t next_locked(void) {
+    if (chosen) return zoq_runtime_generator_word(chosen);
     if (!seeded) {
         uint64_t seed = entropy();
         for (int i = 0; i < 4; i++) state[i] = split(&seed);

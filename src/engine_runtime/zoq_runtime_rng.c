@@ -47,6 +47,13 @@ static struct pcg* generator(void* const* args) {
     return self->state;
 }
 
+unsigned long long zoq_runtime_generator_word(struct zoq_engine_object* object) {
+    void* args[] = {object};
+    struct pcg* g = generator(args);
+    if (!g) return 0;
+    return (uint64_t)pcg_next(g) << 32 | pcg_next(g);
+}
+
 #define GENERATOR(g)                                                                                                   \
     struct pcg* g = generator(zoq_args);                                                                               \
     (void)zoq_count;                                                                                                   \
