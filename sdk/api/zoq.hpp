@@ -3211,10 +3211,10 @@ struct zoq_engine_object {
 #include "zoq_random.hpp"
 #include "zoq_serialization.hpp"
 #include "zoq_sound.hpp"
-#include "zoq_time.hpp"
 #if __has_include("zoq_plugins.hpp")
 #include "zoq_plugins.hpp"
 #endif
+#include "zoq_time.hpp"
 // Without the script-module layer, program imports raise at run time.
 #ifndef ZOQ_DYNAMIC_SCRIPTING
 namespace ZOQ_Scripting_Internal {

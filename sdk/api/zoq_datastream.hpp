@@ -425,3 +425,169 @@ public:
         datastream::open(initial, encoding, byteorder);
     }
 };
+
+// clang-format off
+extern "C" {
+    struct zoq_runtime_process;
+    zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, size_t count, const char* folder, int capture);
+    long zoq_runtime_process_read(zoq_runtime_process* process, int stream, char* out, size_t size);
+    long zoq_runtime_process_write(zoq_runtime_process* process, const char* data, size_t size);
+    void zoq_runtime_process_close_stream(zoq_runtime_process* process, int stream);
+    int zoq_runtime_process_finished(zoq_runtime_process* process, int block);
+    int zoq_runtime_process_status(zoq_runtime_process* process);
+    int zoq_runtime_process_kill(zoq_runtime_process* process, int force);
+    long long zoq_runtime_process_id(zoq_runtime_process* process);
+    void zoq_runtime_process_free(zoq_runtime_process* process);
+    const char* zoq_runtime_last_error(void);
+}
+// clang-format on
+
+namespace zoq_stream_detail {
+
+struct child_process {
+    zoq_runtime_process* handle;
+    explicit child_process(zoq_runtime_process* started) : handle(started) {}
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+    ~child_process() { zoq_runtime_process_free(handle); }
+};
+
+// A pipe to a child's input (stream 0) or from its output (1) or error output (2). What was
+// read stays, so that positions can be read again; the size of an output is all that the child
+// writes before it closes it, so asking for it (as the reads that take the rest do) waits.
+class pipe_device final : public device {
+public:
+    pipe_device(std::shared_ptr<child_process> child, int stream) : child_(std::move(child)), stream_(stream) {}
+    ~pipe_device() override { zoq_runtime_process_close_stream(child_->handle, stream_); }
+    size_t read_at(uint64_t position, char* out, size_t size) override {
+        fill(position > UINT64_MAX - size ? UINT64_MAX : position + size);
+        if (position >= bytes_.size()) return 0;
+        const size_t count = std::min<uint64_t>(size, bytes_.size() - position);
+        std::memcpy(out, bytes_.data() + position, count);
+        return count;
+    }
+    size_t write_at(uint64_t, const char* data, size_t size) override {
+        if (stream_ != 0) return 0;
+        const long written = zoq_runtime_process_write(child_->handle, data, size);
+        written_ += static_cast<uint64_t>(written);
+        return static_cast<size_t>(written);
+    }
+    uint64_t size() override {
+        if (stream_ == 0) return written_;
+        fill(UINT64_MAX);
+        return bytes_.size();
+    }
+
+private:
+    std::shared_ptr<child_process> child_;
+    int stream_;
+    std::string bytes_;
+    uint64_t written_ = 0;
+    bool ended_ = false;
+
+    void fill(uint64_t wanted) {
+        char chunk[65536];
+        while (stream_ != 0 && !ended_ && bytes_.size() < wanted) {
+            const long got = zoq_runtime_process_read(child_->handle, stream_, chunk, sizeof chunk);
+            if (got <= 0)
+                ended_ = true;
+            else
+                bytes_.append(chunk, static_cast<size_t>(got));
+        }
+    }
+};
+
+// A command line's words: blanks separate them, double quotes group them (\" is a quote).
+inline std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+            word += '"', any = true, ++i;
+        } else if (c == '"') {
+            quoted = !quoted, any = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any) words.push_back(std::move(word));
+            word.clear(), any = false;
+        } else {
+            word += c, any = true;
+        }
+    }
+    if (any) words.push_back(std::move(word));
+    return words;
+}
+
+inline std::shared_ptr<child_process> start(const std::vector<std::string>& words, const std::string& folder,
+                                            bool capture) {
+    std::vector<const char*> argv;
+    for (const std::string& word : words) {
+        if (word.find('\0') != std::string::npos) zoq_raise("a program argument holds a null character");
+        argv.push_back(word.c_str());
+    }
+    zoq_runtime_process* handle = zoq_runtime_process_start(argv.data(), argv.size(), folder.c_str(), capture);
+    if (!handle) zoq_raise(zoq_runtime_last_error());
+    return std::make_shared<child_process>(handle);
+}
+
+} // namespace zoq_stream_detail
+
+class zoq_pipe_stream : public datastream {
+public:
+    zoq_pipe_stream(std::shared_ptr<zoq_stream_detail::child_process> child, int stream)
+        : datastream(zoq_engine_tag{}) {
+        sync_rw_cursors = false;
+        attach(std::make_unique<zoq_stream_detail::pipe_device>(std::move(child), stream), "", 1, 0);
+    }
+};
+
+// A child process and its standard streams, as datastreams: writing to `stdin` feeds it
+// (closing that stream ends its input), `stdout` and `stderr` read what it writes.
+class process : public zoq_managed_object {
+public:
+    process() = default;
+    explicit process(std::shared_ptr<zoq_stream_detail::child_process> child) : child_(std::move(child)) {
+        for (int i = 0; i < 3; ++i) streams_[i] = zoq_make_handle<zoq_pipe_stream>(child_, i);
+    }
+    bool get_valid() const { return child_ != nullptr; }
+    int64 get_pid() const { return child_ ? zoq_runtime_process_id(child_->handle) : -1; }
+    bool get_running() const { return child_ && !zoq_runtime_process_finished(child_->handle, 0); }
+    bool kill(bool force = true) const { return child_ && zoq_runtime_process_kill(child_->handle, force); }
+    // The exit code, once the child has ended; -1 for a process that never started.
+    int wait() const {
+        if (!child_) return -1;
+        zoq_runtime_process_finished(child_->handle, 1);
+        return zoq_runtime_process_status(child_->handle);
+    }
+    // The rest of its output: waits until the child closes it.
+    string read() const { return child_ ? streams_[1]->read() : string(); }
+    zoq_handle<datastream> get_stdin() const { return streams_[0]; }
+    zoq_handle<datastream> get_stdout() const { return streams_[1]; }
+    zoq_handle<datastream> get_stderr() const { return streams_[2]; }
+
+private:
+    std::shared_ptr<zoq_stream_detail::child_process> child_;
+    zoq_handle<datastream> streams_[3];
+};
+
+// Runs args[0] with the rest as its arguments, each passed as it stands (no shell), in `workdir`
+// unless it is empty; a program that cannot start raises a script exception. No flag changes
+// how it runs in this runtime.
+inline zoq_handle<process> run(zoq_handle<zoq_array<string>> args, int flags = 0, const string& workdir = "") {
+    (void)flags;
+    std::vector<std::string> words;
+    const zoq_array<string>& list = *args;
+    for (uint i = 0; i < list.length(); ++i) words.push_back(list[i].str());
+    return zoq_make_handle<process>(zoq_stream_detail::start(words, workdir.str(), true));
+}
+// Runs a program with the words of `arguments` (split as a command line, but by no shell),
+// sharing this program's streams; with `wait_for_completion`, true only when it ends with 0.
+inline bool run(const string& filename, const string& arguments = "", bool wait_for_completion = false,
+                bool background = false) {
+    (void)background;
+    std::vector<std::string> words = zoq_stream_detail::split_words(arguments.str());
+    words.insert(words.begin(), filename.str());
+    const process child(zoq_stream_detail::start(words, "", false));
+    return !wait_for_completion || child.wait() == 0;
+}

@@ -35,6 +35,32 @@ int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struc
 /* Fills `out` from the system's cryptographic random source: 0, or -1 when it fails. */
 int zoq_runtime_random_bytes(void* out, size_t size);
 
+/* Makes the default generator (random(), random64(), random_float(), random_bool()) draw from the
+   seedable generator in an engine object's state slot, or from the runtime's own with NULL. The
+   caller keeps the object alive while it is the default. 64 bits of such a generator: */
+struct zoq_engine_object;
+void zoq_runtime_set_default_generator(struct zoq_engine_object* generator);
+unsigned long long zoq_runtime_generator_word(struct zoq_engine_object* generator);
+
+/* A child process with pipes to its standard input (stream 0), output (1) and error output (2).
+   start runs argv[0] (looked up in the search path when it names no folder) with the arguments
+   as a list, each one argument of the child (no shell), in `folder` unless it is empty; NULL with
+   the message of zoq_runtime_last_error() when it cannot. Without `capture` the child shares this
+   program's streams and its pipes stay closed. read blocks and gives 0 at the end;
+   finished waits when `block` is set and tells whether the child has ended, with its exit code
+   (128 + the signal for a child a signal ended) in status. */
+struct zoq_runtime_process;
+struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, size_t count, const char* folder,
+                                                      int capture);
+long zoq_runtime_process_read(struct zoq_runtime_process* process, int stream, char* out, size_t size);
+long zoq_runtime_process_write(struct zoq_runtime_process* process, const char* data, size_t size);
+void zoq_runtime_process_close_stream(struct zoq_runtime_process* process, int stream);
+int zoq_runtime_process_finished(struct zoq_runtime_process* process, int block);
+int zoq_runtime_process_status(struct zoq_runtime_process* process);
+int zoq_runtime_process_kill(struct zoq_runtime_process* process, int force);
+long long zoq_runtime_process_id(struct zoq_runtime_process* process);
+void zoq_runtime_process_free(struct zoq_runtime_process* process);
+
 /* Opens a file by its UTF-8 path with a mode of fopen; NULL when it cannot. */
 FILE* zoq_runtime_open_file(const char* path, const char* mode);
 
