@@ -3215,6 +3215,7 @@ struct zoq_engine_object {
 #include "zoq_plugins.hpp"
 #endif
 #include "zoq_time.hpp"
+#include "zoq_internet.hpp"
 // Without the script-module layer, program imports raise at run time.
 #ifndef ZOQ_DYNAMIC_SCRIPTING
 namespace ZOQ_Scripting_Internal {
@@ -3231,7 +3232,6 @@ struct program_import<R(P...)> {
 #include "zoq_bindings.generated.hpp"
 #include "zoq_coroutine.hpp"
 #include "zoq_input.hpp"
-#include "zoq_internet.hpp"
 #include "zoq_keycodes.hpp"
 #include "zoq_mail.hpp"
 #include "zoq_map.hpp"

@@ -31,19 +31,25 @@ bool write_if_changed(const std::string& path, const std::string& text) {
     return static_cast<bool>(output.flush());
 }
 
+std::string leading_word(const std::string& line, size_t begin) {
+    size_t end = begin;
+    while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) ++end;
+    return line.substr(begin, end - begin);
+}
+
 // The names a hand-written SDK header declares: its identifier-set words and the classes,
-// structs and enums it defines at column 0.
+// structs and enums it defines at column 0, inside a namespace opened at column 0 as
+// "namespace::name".
 void collect_sdk_declarations(const std::string& text, std::unordered_set<std::string>& names) {
     ZOQ::Compiler::collect_api_header_identifiers(text, names);
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
+    std::string scope;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("namespace ") && line.ends_with("{")) scope = leading_word(line, 10) + "::";
+        if (line.starts_with("}")) scope.clear();
         for (std::string_view keyword : {"class ", "struct ", "enum "})
-            if (line.starts_with(keyword)) {
-                size_t end = keyword.size();
-                while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
-                    ++end;
-                names.insert(line.substr(keyword.size(), end - keyword.size()));
-            }
+            if (line.starts_with(keyword)) names.insert(scope + leading_word(line, keyword.size()));
+    }
 }
 
 } // namespace
