@@ -2860,6 +2860,13 @@ inline int64 parse_int(const string& text, uint base = 10, uint* byte_count = nu
     return static_cast<int64>(negative ? 0 - value : value);
 }
 inline int64 parse_int(const string& text, uint base, uint& byte_count) { return parse_int(text, base, &byte_count); }
+// An unsigned number of base 10 or 16: no sign is read.
+inline uint64 parseUInt(const string& text, uint base = 10, uint* byte_count = nullptr) {
+    if (byte_count) *byte_count = 0;
+    if (text.str().starts_with('+') || text.str().starts_with('-')) return 0;
+    return static_cast<uint64>(parse_int(text, base, byte_count));
+}
+inline uint64 parseUInt(const string& text, uint base, uint& byte_count) { return parseUInt(text, base, &byte_count); }
 
 // ---------------------------------------------------------------------------------------------
 // foreach

@@ -8,6 +8,7 @@
 extern "C" {
     int zoq_nanoticks(size_t count, void* const* args, void* result);
     int zoq_get_timezone_offset(size_t count, void* const* args, void* result);
+    int zoq_fs_file_touch(size_t count, void* const* args, void* result);
 }
 // clang-format on
 
@@ -616,6 +617,15 @@ public:
         return zoq_time_detail::format(raw_time + shift * zoq_time_detail::us_per_second, fmt.str(), tzd);
     }
 };
+
+// Makes the file when it is missing and gives it the modification time.
+inline bool file_touch(const string& path, const timestamp& new_time = timestamp()) {
+    zoq_bind_text text{path.str().data(), path.str().size()};
+    void* args[] = {&text, const_cast<timestamp*>(&new_time)};
+    bool touched = false;
+    if (zoq_fs_file_touch(2, args, &touched) != 0) zoq_raise(zoq_runtime_last_error());
+    return touched;
+}
 
 inline timestamp timestamp_from_UTC_time(int64 UTC) {
     return timestamp((UTC - zoq_time_detail::utc_epoch_offset) / 10);

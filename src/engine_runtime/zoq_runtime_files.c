@@ -1,5 +1,8 @@
 /* Engine API entry points for files, folders and environment variables. Paths and texts are
    UTF-8 on both targets. */
+#ifndef _WIN32
+#define _GNU_SOURCE /* statx */
+#endif
 #include "zoq_runtime.h"
 
 #include <errno.h>
@@ -9,6 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
 
 #ifdef _WIN32
 #include <direct.h>
@@ -233,4 +239,75 @@ ZOQ_RUNTIME_ENTRY(zoq_write_environment_variable) {
     free(name);
     free(value);
     return code;
+}
+
+/* File dates as timestamps: microseconds since 1970-01-01 UTC. */
+static int file_date(void* const* args, void* result, bool created) {
+    char* path = c_text(text_argument(args, 0));
+    if (!path) return -1;
+    int64_t microseconds = 0;
+    bool known = false;
+#ifdef _WIN32
+    file_status status;
+    if (status_of(path, &status) == 0) {
+        microseconds = (int64_t)(created ? status.st_ctime : status.st_mtime) * 1000000;
+        known = true;
+    }
+#else
+    struct statx status;
+    if (statx(AT_FDCWD, path, 0, created ? STATX_BTIME : STATX_MTIME, &status) == 0 &&
+        (status.stx_mask & (created ? STATX_BTIME : STATX_MTIME))) {
+        const struct statx_timestamp* at = created ? &status.stx_btime : &status.stx_mtime;
+        microseconds = (int64_t)at->tv_sec * 1000000 + at->tv_nsec / 1000;
+        known = true;
+    }
+#endif
+    char message[300];
+    if (!known) snprintf(message, sizeof message, "the %s date of \"%.200s\" is not known", created ? "creation" : "modification", path);
+    free(path);
+    if (!known) return zoq_runtime_fail(message);
+    *(int64_t*)result = microseconds;
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_fs_file_date_created) {
+    (void)zoq_count;
+    return file_date(zoq_args, zoq_result, true);
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_fs_file_date_modified) {
+    (void)zoq_count;
+    return file_date(zoq_args, zoq_result, false);
+}
+
+/* Makes the file when it is missing and sets its access and modification times (argument 1
+   points to a timestamp's microseconds). */
+ZOQ_RUNTIME_ENTRY(zoq_fs_file_touch) {
+    (void)zoq_count;
+    char* path = c_text(text_argument(zoq_args, 0));
+    if (!path) return -1;
+    const int64_t microseconds = *(const int64_t*)zoq_args[1];
+    FILE* file = open_file(path, "ab");
+    bool touched = file != NULL;
+    if (file) fclose(file);
+#ifdef _WIN32
+    wchar_t* name = wide(path);
+    HANDLE handle = touched && name ? CreateFileW(name, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)
+                                    : INVALID_HANDLE_VALUE;
+    free(name);
+    /* FILETIME counts 100-nanosecond intervals since 1601-01-01. */
+    uint64_t ticks = (uint64_t)(microseconds * 10 + 116444736000000000ll);
+    FILETIME when = {(DWORD)ticks, (DWORD)(ticks >> 32)};
+    touched = handle != INVALID_HANDLE_VALUE && SetFileTime(handle, NULL, &when, &when);
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+#else
+    int64_t seconds = microseconds / 1000000, rest = microseconds % 1000000;
+    if (rest < 0) seconds -= 1, rest += 1000000;
+    struct timespec times[2] = {{(time_t)seconds, (long)rest * 1000}, {(time_t)seconds, (long)rest * 1000}};
+    touched = touched && utimensat(AT_FDCWD, path, times, 0) == 0;
+#endif
+    free(path);
+    *(bool*)zoq_result = touched;
+    return 0;
 }
