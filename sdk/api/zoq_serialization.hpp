@@ -4,8 +4,9 @@
 // entries {key text, tagged value}. Texts are byte lengths in 7-bit groups (least significant
 // first, high bit set while more follow), then the bytes. All numbers little-endian. Tags: 1 bool,
 // 2 int8, 3 uint8, 4 int16, 5 uint16, 6 int32, 7 uint32, 8 int64, 9 uint64, 10 float, 11 double,
-// 12 string, 13 dictionary, 14 array, 15 raw value, 16 json_object, 17 json_array,
-// 18 name_value_collection, 19 script class object. The read-only legacy layout starts 0E 16 07 14.
+// 12 string, 13 dictionary, 14 array, 15 raw value, 16 json_object, 17 json_array (a null
+// byte and the compact JSON text), 18 name_value_collection, 19 script class object; raw
+// values and name-value collections are read and dropped. The read-only legacy layout starts 0E 16 07 14.
 // Script modules read and write the same bytes.
 #pragma once
 
@@ -157,6 +158,11 @@ void write_array(std::string& out, const zoq_array<T>* array) {
 }
 
 // Appends one value; false (with whatever was appended to be discarded) when it cannot be written.
+// Tags 16 and 17: a JSON object or array as its compact text (defined after those classes).
+inline bool write_json(std::string& out, const zoq_managed_object& object);
+class reader;
+inline bool read_json(reader& in, int tag, var& value);
+
 inline bool write_value(std::string& out, const std::any& value) {
     if (const bool* b = std::any_cast<bool>(&value)) return write_element(out, *b), true;
     if (const int64* i = std::any_cast<int64>(&value)) return write_element(out, *i), true;
@@ -180,6 +186,7 @@ inline bool write_value(std::string& out, const std::any& value) {
             return true;
         }
         zoq_managed_object& object = **handle;
+        if (write_json(out, object)) return true;
         const auto found = classes_by_type().find(std::type_index(typeid(object)));
         if (found == classes_by_type().end()) return false;
         const zoq_handle<dictionary> fields = found->second.to_dictionary(object);
@@ -352,8 +359,7 @@ inline bool read_tagged(reader& in, int tag, var& value) {
     }
     case 16:
     case 17:
-        if (!(in.byte() & 1)) in.text();
-        return false;
+        return read_json(in, tag, value);
     case 18: {
         if (in.byte() & 1) return false;
         const uint32 count = in.number<uint32>();
@@ -1006,3 +1012,35 @@ inline zoq_handle<var> parse_json(const zoq_handle<datastream>& stream) {
     if (!stream) zoq_raise("Null pointer access");
     return parse_json(stream->read());
 }
+
+namespace zoq_serialization {
+
+inline bool write_json(std::string& out, const zoq_managed_object& object) {
+    const auto* json = dynamic_cast<const json_object*>(&object);
+    const auto* list = dynamic_cast<const json_array*>(&object);
+    if (!json && !list) return false;
+    out += static_cast<char>(json ? 16 : 17);
+    out += static_cast<char>(0);
+    write_text(out, (json ? json->stringify() : list->stringify()).str());
+    return true;
+}
+
+// JSON text that does not parse, or that holds the other container, is corrupt data.
+inline bool read_json(reader& in, int tag, var& value) {
+    if (in.byte() & 1) return false;
+    const std::string text = in.text();
+    zoq_handle<var> parsed;
+    try {
+        parsed = parse_json(text);
+    } catch (const zoq_script_error&) {
+        throw corrupt_data{"corrupt serialized data"};
+    }
+    const auto* handle = std::any_cast<zoq_handle<zoq_managed_object>>(&parsed->native());
+    const bool fits = handle && (tag == 16 ? dynamic_cast<const json_object*>(handle->get()) != nullptr
+                                           : dynamic_cast<const json_array*>(handle->get()) != nullptr);
+    if (!fits) throw corrupt_data{"corrupt serialized data"};
+    value = *parsed;
+    return true;
+}
+
+} // namespace zoq_serialization
