@@ -47,12 +47,14 @@ void build_and_run(const std::string& name, const std::string& platform, const s
     ASSERT_EQ(std::system(build.c_str()), 0) << read_text(root + "/build.txt");
     EXPECT_TRUE(fs::is_regular_file(root + "/work/game/lib/" + library));
     const std::string executable = platform == "windows" ? "game.exe" : "game";
-    const std::string run =
-        "cd " + root + "/work/game && " + runner + "./" + executable + " > " + root + "/out.txt 2>&1";
-    EXPECT_EQ(std::system(run.c_str()), 0) << read_text(root + "/out.txt");
-    EXPECT_EQ(read_text(root + "/out.txt"), "42 2.5 true\n"
-                                            "16 16 Ann! greets Bo Ann! 3 Cy true true\n"
-                                            "42 1 true 0 3 ERROR: Type mismatch for parameter 1\n");
+    const std::string run = "cd " + root + "/work/game && " + runner + "./" + executable + " > " + root +
+                            "/out.txt 2> " + root + "/err.txt";
+    EXPECT_EQ(std::system(run.c_str()), 0) << read_text(root + "/err.txt");
+    std::string out = read_text(root + "/out.txt");
+    std::erase(out, '\r');
+    EXPECT_EQ(out, "42 2.5 true\n"
+                   "16 16 Ann! greets Bo Ann! 3 Cy true true\n"
+                   "42 1 true 0 3 ERROR: Type mismatch for parameter 1\n");
 
     // The declarations that the native compiler refused are cached and were left out.
     const std::vector<fs::path> cached = cached_exclusion_files();
