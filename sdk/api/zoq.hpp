@@ -598,45 +598,13 @@ struct std::hash<::string> {
     std::size_t operator()(const ::string& text) const noexcept { return std::hash<std::string>()(text.str()); }
 };
 
-// One character of a string: a one-character string, and its byte value as the operand of an
-// integer operator (s[i] ^ 1, s[i] - 48, zoq_shift_left(s[i], 2)...).
-class zoq_string_character : public string {
-public:
-    explicit zoq_string_character(string character) : string(std::move(character)) {}
-    template <class N>
-        requires std::is_arithmetic_v<N>
-    explicit operator N() const {
-        return static_cast<N>(byte());
-    }
-    uint8 byte() const { return static_cast<uint8>(str()[0]); }
-};
-#define ZOQ_STRING_CHARACTER_OPERATOR(symbol)                                                                      \
-    template <class N>                                                                                             \
-        requires std::is_arithmetic_v<N>                                                                           \
-    auto operator symbol(const zoq_string_character& character, N number) {                                        \
-        return character.byte() symbol number;                                                                     \
-    }                                                                                                              \
-    template <class N>                                                                                             \
-        requires std::is_arithmetic_v<N>                                                                           \
-    auto operator symbol(N number, const zoq_string_character& character) {                                        \
-        return number symbol character.byte();                                                                     \
-    }
-ZOQ_STRING_CHARACTER_OPERATOR(-)
-ZOQ_STRING_CHARACTER_OPERATOR(*)
-ZOQ_STRING_CHARACTER_OPERATOR(&)
-ZOQ_STRING_CHARACTER_OPERATOR(|)
-ZOQ_STRING_CHARACTER_OPERATOR(^)
-ZOQ_STRING_CHARACTER_OPERATOR(<)
-ZOQ_STRING_CHARACTER_OPERATOR(<=)
-ZOQ_STRING_CHARACTER_OPERATOR(>)
-ZOQ_STRING_CHARACTER_OPERATOR(>=)
-ZOQ_STRING_CHARACTER_OPERATOR(==)
-ZOQ_STRING_CHARACTER_OPERATOR(!=)
-#undef ZOQ_STRING_CHARACTER_OPERATOR
-
-inline zoq_string_character zoq_string_element(const string& text, int64 index) {
+inline string zoq_string_element(const string& text, int64 index) {
     if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
-    return zoq_string_character(string(text.str().substr(static_cast<std::size_t>(index), 1)));
+    return string(text.str().substr(static_cast<std::size_t>(index), 1));
+}
+// The byte value of a string element that an integer operator takes (s[i] ^ 1).
+inline uint8 zoq_string_byte(const string& character) {
+    return character.str().empty() ? 0 : static_cast<uint8>(character.str()[0]);
 }
 
 template <class Value>
@@ -1619,25 +1587,6 @@ auto zoq_shift_right_arithmetic(L left, R count) {
     return static_cast<Result>(static_cast<Signed>(static_cast<Result>(left)) >>
                                (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
 }
-
-#define ZOQ_STRING_CHARACTER_HELPER(helper)                                                                        \
-    template <class N>                                                                                             \
-        requires std::is_arithmetic_v<N>                                                                           \
-    auto helper(const zoq_string_character& character, N number) {                                                \
-        return helper(character.byte(), number);                                                                   \
-    }                                                                                                              \
-    template <class N>                                                                                             \
-        requires std::is_arithmetic_v<N>                                                                           \
-    auto helper(N number, const zoq_string_character& character) {                                                 \
-        return helper(number, character.byte());                                                                   \
-    }
-ZOQ_STRING_CHARACTER_HELPER(zoq_divide)
-ZOQ_STRING_CHARACTER_HELPER(zoq_modulo)
-ZOQ_STRING_CHARACTER_HELPER(zoq_power)
-ZOQ_STRING_CHARACTER_HELPER(zoq_shift_left)
-ZOQ_STRING_CHARACTER_HELPER(zoq_shift_right_logical)
-ZOQ_STRING_CHARACTER_HELPER(zoq_shift_right_arithmetic)
-#undef ZOQ_STRING_CHARACTER_HELPER
 
 #define ZOQ_COMPOUND_ASSIGNMENT(name)                                                                                  \
     template <class L, class R>                                                                                        \
