@@ -511,6 +511,17 @@ public:
     friend string operator+(T number, const string& b) {
         return zoq_text::number(number) + b.value_;
     }
+    // An enum value joins as its number.
+    template <class E>
+        requires std::is_enum_v<E>
+    friend string operator+(const string& a, E value) {
+        return a + static_cast<std::underlying_type_t<E>>(value);
+    }
+    template <class E>
+        requires std::is_enum_v<E>
+    friend string operator+(E value, const string& b) {
+        return static_cast<std::underlying_type_t<E>>(value) + b;
+    }
     friend std::ostream& operator<<(std::ostream& out, const string& text) { return out << text.value_; }
 
 private:
