@@ -99,6 +99,8 @@ template <class T>
 class zoq_handle;
 template <class T, bool Writable = false>
 class zoq_owned_value;
+template <class... E>
+struct zoq_var_list;
 class zoq_managed_object;
 class zoq_gc_visitor;
 
@@ -509,6 +511,17 @@ public:
     friend string operator+(T number, const string& b) {
         return zoq_text::number(number) + b.value_;
     }
+    // An enum value joins as its number.
+    template <class E>
+        requires std::is_enum_v<E>
+    friend string operator+(const string& a, E value) {
+        return a + static_cast<std::underlying_type_t<E>>(value);
+    }
+    template <class E>
+        requires std::is_enum_v<E>
+    friend string operator+(E value, const string& b) {
+        return static_cast<std::underlying_type_t<E>>(value) + b;
+    }
     friend std::ostream& operator<<(std::ostream& out, const string& text) { return out << text.value_; }
 
 private:
@@ -599,6 +612,10 @@ struct std::hash<::string> {
 inline string zoq_string_element(const string& text, int64 index) {
     if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
     return string(text.str().substr(static_cast<std::size_t>(index), 1));
+}
+// The byte value of a string element that an integer operator takes (s[i] ^ 1).
+inline uint8 zoq_string_byte(const string& character) {
+    return character.str().empty() ? 0 : static_cast<uint8>(character.str()[0]);
 }
 
 template <class Value>
@@ -1051,6 +1068,10 @@ public:
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
     // An array value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_array<T>::value : object_(std::make_shared<T>(std::move(value))) {}
+    // A list literal given for a handle of an array makes a new array.
+    template <class... E>
+    requires zoq_is_array<T>::value zoq_handle(zoq_var_list<E...>&& list)
+        : object_(std::make_shared<T>(std::move(list))) {}
     // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
     template <class F>
     requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
@@ -1473,7 +1494,30 @@ auto zoq_bit_not(T value) {
         return ~value;
 }
 
+// An object operand (a class or engine object, by value or by handle) of a helper operator calls
+// its operator method, or the right operand's reversed one, on the object itself.
+#define ZOQ_OPERATOR_METHOD_HELPER(helper, method)                                                                 \
+    template <class L, class R>                                                                                    \
+    concept zoq_has_operator_method_##method =                                                                     \
+        requires(L& l, R& r) { zoq_deref(l).method(r); } || requires(L& l, R& r) { zoq_deref(r).method##_r(l); }; \
+    template <class L, class R>                                                                                    \
+        requires zoq_has_operator_method_##method<L, R>                                                            \
+    decltype(auto) helper(L&& left, R&& right) {                                                                   \
+        if constexpr (requires { zoq_deref(left).method(right); })                                                 \
+            return zoq_deref(left).method(std::forward<R>(right));                                                 \
+        else                                                                                                       \
+            return zoq_deref(right).method##_r(std::forward<L>(left));                                             \
+    }
+ZOQ_OPERATOR_METHOD_HELPER(zoq_divide, opDiv)
+ZOQ_OPERATOR_METHOD_HELPER(zoq_modulo, opMod)
+ZOQ_OPERATOR_METHOD_HELPER(zoq_power, opPow)
+ZOQ_OPERATOR_METHOD_HELPER(zoq_shift_left, opShl)
+ZOQ_OPERATOR_METHOD_HELPER(zoq_shift_right_logical, opShr)
+ZOQ_OPERATOR_METHOD_HELPER(zoq_shift_right_arithmetic, opUShr)
+#undef ZOQ_OPERATOR_METHOD_HELPER
+
 template <class L, class R>
+    requires(!zoq_has_operator_method_opDiv<L, R>)
 auto zoq_divide(L left, R right) {
     using Result = decltype(left / right);
     if constexpr (std::is_integral_v<Result>) {
@@ -1487,6 +1531,7 @@ auto zoq_divide(L left, R right) {
 }
 
 template <class L, class R>
+    requires(!zoq_has_operator_method_opMod<L, R>)
 auto zoq_modulo(L left, R right) {
     using Result = decltype(left + right);
     if constexpr (std::is_integral_v<Result>) {
@@ -1502,6 +1547,7 @@ auto zoq_modulo(L left, R right) {
 }
 
 template <class L, class R>
+    requires(!zoq_has_operator_method_opPow<L, R>)
 auto zoq_power(L base, R exponent) {
     using Result = decltype(base + exponent);
     if constexpr (std::is_integral_v<Result>) {
@@ -1526,6 +1572,7 @@ auto zoq_power(L base, R exponent) {
 
 // Shifts use the count modulo the width of the promoted left operand, as the processor does.
 template <class L, class R>
+    requires(!zoq_has_operator_method_opShl<L, R>)
 auto zoq_shift_left(L left, R count) {
     using Result = decltype(left << count);
     using Bits = std::make_unsigned_t<Result>;
@@ -1534,6 +1581,7 @@ auto zoq_shift_left(L left, R count) {
 
 // ">>": the vacated bits are zero.
 template <class L, class R>
+    requires(!zoq_has_operator_method_opShr<L, R>)
 auto zoq_shift_right_logical(L left, R count) {
     using Result = decltype(left >> count);
     using Bits = std::make_unsigned_t<Result>;
@@ -1543,6 +1591,7 @@ auto zoq_shift_right_logical(L left, R count) {
 
 // ">>>": the vacated bits copy the sign bit.
 template <class L, class R>
+    requires(!zoq_has_operator_method_opUShr<L, R>)
 auto zoq_shift_right_arithmetic(L left, R count) {
     using Result = decltype(left >> count);
     using Signed = std::make_signed_t<Result>;
@@ -3214,6 +3263,48 @@ struct zoq_engine_object {
         if (release) release(state);
     }
 };
+
+// Operators on engine objects, held by value or by handle, call the type's operator methods
+// (opShl, opAdd_r, opAddAssign...), as generated classes do for their own.
+template <class T>
+struct zoq_is_engine_operand : std::is_base_of<zoq_engine_object, T> {};
+template <class T>
+struct zoq_is_engine_operand<zoq_handle<T>> : std::is_base_of<zoq_engine_object, T> {};
+template <class T>
+concept zoq_engine_operand = zoq_is_engine_operand<std::remove_cvref_t<T>>::value;
+
+#define ZOQ_ENGINE_OPERATOR(symbol, method)                                                                        \
+    template <zoq_engine_operand L, class R>                                                                       \
+        requires requires(L&& l, R&& r) { zoq_deref(l).method(std::forward<R>(r)); }                               \
+    decltype(auto) operator symbol(L&& l, R&& r) { return zoq_deref(l).method(std::forward<R>(r)); }
+#define ZOQ_ENGINE_OPERATOR_PAIR(symbol, method)                                                                   \
+    ZOQ_ENGINE_OPERATOR(symbol, method)                                                                            \
+    template <class L, zoq_engine_operand R>                                                                       \
+        requires(!requires(L&& l, R&& r) { zoq_deref(l).method(std::forward<R>(r)); }) &&                          \
+                requires(L&& l, R&& r) { zoq_deref(r).method##_r(std::forward<L>(l)); }                            \
+    decltype(auto) operator symbol(L&& l, R&& r) { return zoq_deref(r).method##_r(std::forward<L>(l)); }
+ZOQ_ENGINE_OPERATOR_PAIR(+, opAdd)
+ZOQ_ENGINE_OPERATOR_PAIR(-, opSub)
+ZOQ_ENGINE_OPERATOR_PAIR(*, opMul)
+ZOQ_ENGINE_OPERATOR_PAIR(/, opDiv)
+ZOQ_ENGINE_OPERATOR_PAIR(%, opMod)
+ZOQ_ENGINE_OPERATOR_PAIR(&, opAnd)
+ZOQ_ENGINE_OPERATOR_PAIR(|, opOr)
+ZOQ_ENGINE_OPERATOR_PAIR(^, opXor)
+ZOQ_ENGINE_OPERATOR_PAIR(<<, opShl)
+ZOQ_ENGINE_OPERATOR_PAIR(>>, opShr)
+ZOQ_ENGINE_OPERATOR(+=, opAddAssign)
+ZOQ_ENGINE_OPERATOR(-=, opSubAssign)
+ZOQ_ENGINE_OPERATOR(*=, opMulAssign)
+ZOQ_ENGINE_OPERATOR(/=, opDivAssign)
+ZOQ_ENGINE_OPERATOR(%=, opModAssign)
+ZOQ_ENGINE_OPERATOR(&=, opAndAssign)
+ZOQ_ENGINE_OPERATOR(|=, opOrAssign)
+ZOQ_ENGINE_OPERATOR(^=, opXorAssign)
+ZOQ_ENGINE_OPERATOR(<<=, opShlAssign)
+ZOQ_ENGINE_OPERATOR(>>=, opShrAssign)
+#undef ZOQ_ENGINE_OPERATOR_PAIR
+#undef ZOQ_ENGINE_OPERATOR
 
 #include "zoq_atomic.hpp"
 #include "zoq_datastream.hpp"

@@ -4,6 +4,7 @@
 # zoq and a writable temporary directory is used.
 set -u
 case_name=$1 zoq=$2
+mkdir -p "$3" || exit 1
 work=$(cd "$3" && pwd -P) # the compiler cache refuses paths through links
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$4" || exit 1

@@ -4,8 +4,10 @@
 #include "backend/member_assignment_emitter.h"
 #include "backend/missing_ir.h"
 #include "backend/operator_text.h"
+#include "backend/property_emitter.h"
 #include "frontend/cpp_identifier.h"
 #include "frontend/token.h"
+#include "semantic/scoped_lookup.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -52,9 +54,30 @@ std::string converted(const IrExpression& value, GenerationContext& context) {
 }
 
 // The operand narrowed to float when the record says so, else converted.
+bool is_string_element(const IrExpression& value) {
+    return value.kind == ir_index && is_string_element_access(value);
+}
+
+bool is_number(const IRTypeRef& type) {
+    return !type.is_handle && !type.is_array && is_primitive_type_name(type.name) && type.name != "bool" &&
+           type.name != "void";
+}
+
+// A string element that an arithmetic, bitwise or comparison operator takes with a number (or
+// another element) is its byte value: s[i] ^ 1, s[i] - 48, h += s[i].
+bool reads_byte_value(const IrExpression& expression, size_t side) {
+    const int32_t op = expression.binary->operator_token;
+    if (op == int32_t(TokenKind::assign) || op == int32_t(TokenKind::and_and) || op == int32_t(TokenKind::or_or) ||
+        op == int32_t(TokenKind::caret_caret) || op == int32_t(TokenKind::kw_is))
+        return false;
+    const IrExpression& other = ir_operand(expression, 1 - side);
+    return is_string_element(ir_operand(expression, side)) && (is_number(other.type) || is_string_element(other));
+}
+
 std::string side_value(const IrExpression& expression, size_t side, GenerationContext& context) {
     const IrExpression& value = ir_operand(expression, side);
     if (expression.binary->operator_flags[side]) return "static_cast<float>(" + operand(value, context) + ")";
+    if (reads_byte_value(expression, side)) return "::zoq_string_byte(" + converted(value, context) + ")";
     return converted(value, context);
 }
 
@@ -85,7 +108,7 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
         if (ir_operand(expression, 0).kind == ir_member_access)
             return emit_member_assignment(ir_operand(expression, 0), op, ir_operand(expression, 1), context);
         return helper + "_assign(" + operand(ir_operand(expression, 0), context) + ", " +
-               converted(ir_operand(expression, 1), context) + ")";
+               side_value(expression, 1, context) + ")";
     }
     if (helper.empty() && assignment) {
         const IrExpression& left = ir_operand(expression, 0);
@@ -119,10 +142,16 @@ std::string emit_decay_copy(const std::string& text, const std::string& type) {
     return type.empty() ? text : "std::decay_t<" + type + ">(" + text + ")";
 }
 
+// A number in a global or a member on the left is read before the right operand runs (a call
+// may change it); a local variable or parameter is read when the operator applies.
 std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context) {
-    return "::zoq_apply_ordered(::zoq_ordered_operands{" + side_value(expression, 0, context) + ", " +
-           side_value(expression, 1, context) + "}, [](auto&& zoq_left, auto&& zoq_right) -> decltype(auto) { return " +
-           body + "; })";
+    const IrExpression& left = ir_operand(expression, 0);
+    std::string first = side_value(expression, 0, context);
+    const bool variable = (left.kind == ir_identifier && !left.local_variable) || left.kind == ir_member_access;
+    if (variable && !left.type.is_handle && !left.type.is_array && is_primitive_type_name(left.type.name))
+        first = "std::remove_cvref_t<decltype(" + first + ")>(" + first + ")";
+    return "::zoq_apply_ordered(::zoq_ordered_operands{" + first + ", " + side_value(expression, 1, context) +
+           "}, [](auto&& zoq_left, auto&& zoq_right) -> decltype(auto) { return " + body + "; })";
 }
 
 std::string emit_binary_expression(const IrExpression& expression, GenerationContext& context) {

@@ -225,5 +225,34 @@ TEST(BinaryEmitter, OrderedOperandsOnlyWhereTheyMatter) {
                                  "zoq_right); })");
 }
 
+// x + f(): a number read from a global or a member is copied before the right operand runs; a
+// local variable, or an object, is read when the operator applies.
+TEST(BinaryEmitter, OrderedLeftOperandReads) {
+    const struct {
+        int32_t kind;
+        bool local;
+        const char* type;
+        bool copied;
+    } cases[] = {
+        {ir_identifier, false, "int", true},
+        {ir_member_access, false, "double", true},
+        {ir_identifier, true, "int", false},
+        {ir_identifier, false, "string", false},
+    };
+    const std::string start = "::zoq_apply_ordered(::zoq_ordered_operands{";
+    for (const auto& c : cases) {
+        IrExpression left = c.kind == ir_identifier ? name("x") : expression(ir_member_access, "x", {name("o")});
+        left.local_variable = c.local;
+        left.type.name = c.type;
+        IrExpression sum = binary(51, std::move(left), name("f()"));
+        sum.binary.edit().ordered_operands = true;
+        const std::string text = emitted(sum);
+        EXPECT_EQ(text.starts_with(start + "std::remove_cvref_t<decltype("), c.copied) << text;
+        if (c.kind == ir_identifier)
+            EXPECT_TRUE(text.starts_with(start + (c.copied ? "std::remove_cvref_t<decltype(x)>(x), f()}" : "x, f()}")))
+                << text;
+    }
+}
+
 } // namespace
 } // namespace ZOQ::Compiler

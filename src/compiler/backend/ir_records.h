@@ -154,6 +154,7 @@ struct IrExpression {
     bool field_prefix = false;
     bool field_value = false;
     bool global_variable = false;
+    bool local_variable = false; // identifier of a local variable or parameter
     bool explicit_qualifier = false;
     std::string setter_call; // setter (also of an index)
     bool member_flag = false;

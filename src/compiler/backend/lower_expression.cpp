@@ -51,6 +51,8 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.analysis_flag = analysis->has_type;
     record.analysis_text = analysis->symbol;
     record.analysis_text2 = analysis->setter_symbol;
+    record.local_variable = (analysis->kind == symbol_local || analysis->kind == symbol_parameter) &&
+                            dynamic_cast<const IdentifierExpr*>(&node);
 }
 
 void lower_into(std::vector<IrExpression>& list, const Expr* expression, const CompilationModel& model) {

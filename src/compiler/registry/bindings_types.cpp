@@ -5,6 +5,8 @@
 #include <functional>
 #include <regex>
 
+#include "base/cpp_keywords.h"
+
 namespace ZOQ::Compiler {
 
 namespace {
@@ -24,25 +26,6 @@ bool is_primitive(const std::string& type) {
 // SDK types of the language core that engine rows name.
 bool is_core_type(const std::string& type) {
     return type == "any" || type == "dictionary" || type == "var" || type == "ref";
-}
-
-bool is_cpp_keyword(const std::string& name) {
-    static const std::unordered_set<std::string> words = {
-        "alignas",     "alignof",      "and",      "and_eq",    "asm",       "auto",      "bitand",
-        "bitor",       "bool",         "break",    "case",      "catch",     "char",      "class",
-        "compl",       "concept",      "const",    "consteval", "constexpr", "constinit", "const_cast",
-        "continue",    "decltype",     "default",  "delete",    "do",        "double",    "dynamic_cast",
-        "else",        "enum",         "explicit", "export",    "extern",    "false",     "float",
-        "for",         "friend",       "goto",     "if",        "inline",    "int",       "long",
-        "mutable",     "namespace",    "new",      "noexcept",  "not",       "not_eq",    "nullptr",
-        "operator",    "or",           "or_eq",    "private",   "protected", "public",    "register",
-        "requires",    "return",       "short",    "signed",    "sizeof",    "static",    "static_assert",
-        "struct",      "switch",       "template", "this",      "throw",     "true",      "try",
-        "typedef",     "typeid",       "typename", "union",     "unsigned",  "using",     "virtual",
-        "void",        "volatile",     "wchar_t",  "while",     "xor",       "xor_eq",    "reinterpret_cast",
-        "static_cast", "thread_local", "char8_t",  "char16_t",  "char32_t",  "co_await",  "co_return",
-        "co_yield"};
-    return words.contains(name);
 }
 
 std::string short_name(const std::string& name) {

@@ -86,8 +86,9 @@ bool any_enum_has_value_named(const std::vector<ClassInfo>& records, const Ident
 bool is_reference_type_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
     if (type.is_handle || type.reference != reference_none) return false;
     if (type.is_array || is_builtin_object_name(type.name)) return true;
+    // An engine object held by reference lives in owned storage too, so that handles share it.
     const ClassInfo* found = lookup_scoped_name(model, type.name, scope);
-    return found && !found->is_api && found->is_class;
+    return found && found->is_class && (!found->is_api || found->is_value_object);
 }
 
 bool is_object_value_type(const SemanticType& type, const std::string& scope, const CompilationModel& model) {

@@ -28,7 +28,8 @@ std::string lambda_type_text(const LambdaExpr& lambda);
 // One of the records is an enum that declares a value of the identifier's name.
 bool any_enum_has_value_named(const std::vector<ClassInfo>& records, const IdentifierExpr& identifier);
 
-// A value of an array, dictionary, any, grid or script class type.
+// A value of an array, dictionary, any, grid or script class type, or of an engine type held by
+// reference.
 bool is_reference_type_value(const SemanticType& type, const std::string& scope, const CompilationModel& model);
 
 // A value of the type is an object held by value.

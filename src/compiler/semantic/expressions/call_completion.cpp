@@ -94,6 +94,7 @@ public:
         if (type.reference == reference_out) forget_uninitialised_use(argument);
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
             check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);
+        annotate_array_literal(type, argument, site.model);
         check_copyable(parameter);
     }
 

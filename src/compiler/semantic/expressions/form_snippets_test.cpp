@@ -194,8 +194,8 @@ TEST(FormSnippets, IndexedProperties) {
     EXPECT_EQ(index->setter_call_text, "int");
 }
 
-// Brace lists that fill arrays of handles or of script class values, with
-// the constructions among their elements taken over by the array.
+// Brace lists that fill arrays of handles or of script class values (declared, assigned or
+// passed as arguments), with the constructions among their elements taken over by the array.
 TEST(FormSnippets, ArrayLiteralTargets) {
     const struct {
         const char* statement;
@@ -208,9 +208,13 @@ TEST(FormSnippets, ArrayLiteralTargets) {
         {"C[] a; a = {C(1)};", false, true, true},
         {"int[] a = {1};", false, false, false},
         {"C@ h = C(1); C@[] a = {h};", true, false, false},
+        {"handles({C(1)});", true, false, true},
+        {"values({C(1)});", false, true, true},
     };
     for (const auto& c : cases) {
-        const std::string script = std::string("class C { C() {} C(int v) {} } void f() { ") + c.statement + " }";
+        const std::string script =
+            std::string("class C { C() {} C(int v) {} } void handles(C@[]@ a) {} void values(C[] a) {} void f() { ") +
+            c.statement + " }";
         SCOPED_TRACE(script);
         const AnalysedScript analysed = analyse_script(script);
         EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});

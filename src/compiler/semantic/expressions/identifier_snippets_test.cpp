@@ -35,6 +35,7 @@ TEST(IdentifierSnippets, CppTexts) {
         {"int counter = 0; void f() { counter = 1; }", "counter", "::counter"},
         {"int errno = 0; void f() { errno = 1; }", "errno", "::zoq_global_errno"},
         {"int[] values; void f() { values.insert_last(1); }", "values", "::zoq_field_value(::values)"},
+        {"mutex guard; void f() { guard.lock(); }", "guard", "::zoq_field_value(::guard)"},
         {"class C {} void f() { C c; C@ h = @c; }", "c", "::zoq_field_value(c)"},
         {"class C { C@ self() { return this; } }", "this", "(*this)"},
         {"void f() { int[] a; int[]@ h = a; }", "a", "a"},
