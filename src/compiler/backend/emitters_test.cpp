@@ -248,9 +248,10 @@ TEST(BinaryEmitter, OrderedLeftOperandReads) {
         sum.binary.edit().ordered_operands = true;
         const std::string text = emitted(sum);
         EXPECT_EQ(text.starts_with(start + "std::remove_cvref_t<decltype("), c.copied) << text;
-        if (c.kind == ir_identifier)
+        if (c.kind == ir_identifier) {
             EXPECT_TRUE(text.starts_with(start + (c.copied ? "std::remove_cvref_t<decltype(x)>(x), f()}" : "x, f()}")))
                 << text;
+        }
     }
 }
 
