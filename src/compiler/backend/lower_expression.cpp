@@ -143,6 +143,12 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.text = identifier->name;
         record.global_scope = identifier->is_global_scope;
         record.spelling = identifier->cpp_text;
+        // A global virtual property reads through its getter and is assigned through its setter.
+        if (const ExprResult* analysis = model.expression_results.find(&node);
+            analysis && analysis->kind == symbol_property) {
+            record.accessor_call = analysis->symbol;
+            record.setter_call = analysis->setter_symbol;
+        }
     } else if (const auto* member = dynamic_cast<const MemberAccessExpr*>(&node)) {
         record.kind = ir_member_access;
         record.text = member->member;
