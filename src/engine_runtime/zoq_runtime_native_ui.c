@@ -85,19 +85,20 @@ ZOQ_RUNTIME_ENTRY(zoq_bind_2236) { return constant(zoq_count, zoq_args, zoq_resu
 /* The tool copies libzoq_native_ui beside a program whose executable holds this text. */
 static const char requirement[] __attribute__((used)) = "ZOQ-NATIVE-UI-LIBRARY-REQUIRED";
 
-#define NUI_FUNCTIONS(X)                                                                                               \
-    X(available)                                                                                                       \
-    X(error) X(engine) X(pump) X(next_event) X(window_create_ex) X(window_create) X(window_show) X(window_is_shown)    \
-        X(window_clear) X(window_destroy) X(window_set_title) X(window_get_title) X(window_layout)                     \
-            X(window_forward_keys) X(window_attach) X(control_create) X(control_destroy) X(control_type)               \
-                X(set_caption) X(get_caption) X(set_text) X(get_text) X(append_text) X(get_cursor) X(set_cursor)       \
-                    X(select_text) X(get_selected_text) X(set_value) X(get_value) X(set_range) X(list_insert)          \
-                        X(list_set) X(list_remove) X(list_clear) X(list_count) X(list_get) X(list_get_index)           \
-                            X(list_set_index) X(list_is_selected) X(list_set_selected) X(list_is_checked)              \
-                                X(list_set_checked) X(set_enabled) X(is_enabled) X(set_visible) X(is_visible)          \
-                                    X(set_read_only) X(focus) X(get_focus) X(set_colors) X(set_font) X(set_tooltip)    \
-                                        X(canvas_clear) X(canvas_line) X(canvas_rectangle) X(canvas_ellipse)           \
-                                            X(canvas_text) X(canvas_refresh) X(message_box) X(choice) X(input_box)
+/* clang-format off */
+#define NUI_FUNCTIONS(X)                                                                                   \
+    X(available) X(error) X(engine) X(pump) X(next_event) X(window_create_ex) X(window_create)            \
+    X(window_show) X(window_is_shown) X(window_clear) X(window_destroy) X(window_set_title)               \
+    X(window_get_title) X(window_layout) X(window_forward_keys) X(window_attach) X(control_create)         \
+    X(control_destroy) X(control_type) X(set_caption) X(get_caption) X(set_text) X(get_text)               \
+    X(append_text) X(get_cursor) X(set_cursor) X(select_text) X(get_selected_text) X(set_value)            \
+    X(get_value) X(set_range) X(list_insert) X(list_set) X(list_remove) X(list_clear) X(list_count)        \
+    X(list_get) X(list_get_index) X(list_set_index) X(list_is_selected) X(list_set_selected)               \
+    X(list_is_checked) X(list_set_checked) X(set_enabled) X(is_enabled) X(set_visible) X(is_visible)       \
+    X(set_read_only) X(focus) X(get_focus) X(set_colors) X(set_font) X(set_tooltip) X(canvas_clear)        \
+    X(canvas_line) X(canvas_rectangle) X(canvas_ellipse) X(canvas_text) X(canvas_refresh)                  \
+    X(message_box) X(choice) X(input_box)
+/* clang-format on */
 
 static struct {
 #define FIELD(name) __typeof__(zoq_nui_##name)* name;
@@ -168,7 +169,7 @@ static const char* text_argument(void* const* args, int index) {
         copies[index] = grown;
         capacities[index] = text->size + 1;
     }
-    memcpy(copies[index], text->data, text->size);
+    if (text->size) memcpy(copies[index], text->data, text->size);
     copies[index][text->size] = 0;
     return copies[index];
 }
@@ -182,8 +183,6 @@ static int text_result(void* result, const char* text) {
     out->size = size;
     return 0;
 }
-
-static int done(void) { return 0; }
 
 static int error_text(void* result) { return text_result(result, loaded ? nui.error() : load_error); }
 
@@ -243,7 +242,7 @@ ZOQ_RUNTIME_ENTRY(zoq_bind_2247) { CALL("native_ui_window_is_shown", RESULT(bool
 ZOQ_RUNTIME_ENTRY(zoq_bind_2248) { CALL("native_ui_window_clear", (nui.window_clear(INT(0)), 0)); }
 ZOQ_RUNTIME_ENTRY(zoq_bind_2249) { CALL("native_ui_window_attach_to_game", (nui.window_attach(INT(0)), 0)); }
 /* The program has no game window of its own in this runtime: nothing to raise. */
-ZOQ_RUNTIME_ENTRY(zoq_bind_2250) { CALL("native_ui_raise_game_window", done()); }
+ZOQ_RUNTIME_ENTRY(zoq_bind_2250) { CALL("native_ui_raise_game_window", 0); }
 ZOQ_RUNTIME_ENTRY(zoq_bind_2251) {
     CALL("native_ui_window_forward_keys", (nui.window_forward_keys(INT(0), BOOL(1)), 0));
 }

@@ -84,6 +84,11 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
         details.default_arguments.push_back(lower_expression(value, model));
     }
     lower_into(record.operands, call.callee.get(), model);
+    // A called name is the function, also where a global virtual property shares its name.
+    if (dynamic_cast<const IdentifierExpr*>(call.callee.get())) {
+        record.operands[0].accessor_call.clear();
+        record.operands[0].setter_call.clear();
+    }
     if (record.operands[0].spelling.empty())
         record.operands[0].spelling = plugin_export_spelling(call.callee.get(), model);
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
