@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds form.zoq with "zoq -C -w 2" (a script warning fails the build) for Linux and runs it on
+# Builds form.zoq with "zoq -c -w 2" (a script warning fails the build) for Linux and runs it on
 # a private X server; its output must be form.out. Then builds it for Windows, which has no native
 # UI library, and runs it under wine (in WINE_PREFIX): its first native UI call must raise.
 #   run.sh ZOQ WORK_DIR WINE_PREFIX
@@ -14,7 +14,7 @@ cp "$here/form.zoq" . || exit 1
 # One compiler cache with the conformance corpus.
 TMPDIR=$(dirname "$work")/../../conformance/work/tmp
 mkdir -p "$TMPDIR" && export TMPDIR
-"$zoq" -C -Q -w 2 -p linux form.zoq > build.log 2>&1 || { cat build.log; echo "FAIL: the build failed"; exit 1; }
+"$zoq" -c -Q -w 2 -p linux form.zoq > build.log 2>&1 || { cat build.log; echo "FAIL: the build failed"; exit 1; }
 [ -f form/lib/libzoq_native_ui.so ] || { echo "FAIL: libzoq_native_ui.so was not copied beside the program"; exit 1; }
 run_x ./form/form > stdout 2> stderr
 status=$?
@@ -24,7 +24,7 @@ diff -u "$here/form.out" stdout || { cat stderr; echo "FAIL: the output differs"
 env -u DISPLAY -u WAYLAND_DISPLAY ./form/form > headless 2>&1
 head -1 headless | grep -qx "no window: -1 5" && sed -n 2p headless | grep -q "^window: 5 false" ||
     { cat headless; echo "FAIL: without a display"; exit 1; }
-"$zoq" -C -Q -w 2 -p windows form.zoq > build.log 2>&1 || { cat build.log; echo "FAIL: the Windows build failed"; exit 1; }
+"$zoq" -c -Q -w 2 -p windows form.zoq > build.log 2>&1 || { cat build.log; echo "FAIL: the Windows build failed"; exit 1; }
 wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null)
 if [ -n "$wine" ]; then
     WINEPREFIX=$3 WINEDEBUG=-all "$wine" ./form/form.exe > windows_stdout 2> windows_stderr
