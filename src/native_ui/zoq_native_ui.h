@@ -12,7 +12,11 @@
 extern "C" {
 #endif
 
+#ifdef _WIN32
+#define ZOQ_NUI_API
+#else
 #define ZOQ_NUI_API __attribute__((visibility("default")))
+#endif
 
 enum {
     NATIVE_UI_EVENT_NONE = 0,

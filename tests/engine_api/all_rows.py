@@ -11,7 +11,8 @@ import sys
 NUMBERS = {'int8', 'uint8', 'int16', 'uint16', 'int', 'int32', 'uint', 'uint32', 'int64', 'uint64', 'float',
            'double', 'size_t'}
 LEFT_OUT = {'exit', 'sleep', 'yield', 'wait', 'run', 'thread_sleep', 'nanosleep', 'c_debug_break', 'assert',
-            'input_box', 'message_box', 'alert', 'question', 'info_box'}
+            'input_box', 'message_box', 'alert', 'question', 'info_box', 'native_ui_message_box', 'native_ui_choice',
+            'native_ui_input_box'}
 
 
 def split_parameters(text):

@@ -86,6 +86,11 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
         details.default_arguments.push_back(lower_expression(value, model));
     }
     lower_into(record.operands, call.callee.get(), model);
+    // A called name is the function, also where a global virtual property shares its name.
+    if (dynamic_cast<const IdentifierExpr*>(call.callee.get())) {
+        record.operands[0].accessor_call.clear();
+        record.operands[0].setter_call.clear();
+    }
     if (record.operands[0].spelling.empty())
         record.operands[0].spelling = plugin_export_spelling(call.callee.get(), model);
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
@@ -145,6 +150,12 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.text = identifier->name;
         record.global_scope = identifier->is_global_scope;
         record.spelling = identifier->cpp_text;
+        // A global virtual property reads through its getter and is assigned through its setter.
+        if (const ExprResult* analysis = model.expression_results.find(&node);
+            analysis && analysis->kind == symbol_property) {
+            record.accessor_call = analysis->symbol;
+            record.setter_call = analysis->setter_symbol;
+        }
     } else if (const auto* member = dynamic_cast<const MemberAccessExpr*>(&node)) {
         record.kind = ir_member_access;
         record.text = member->member;

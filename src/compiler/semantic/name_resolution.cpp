@@ -5,6 +5,7 @@
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
+#include "semantic/cpp_names.h"
 #include "semantic/member_lookup.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
@@ -88,7 +89,7 @@ bool resolve_property(const std::string& name, const std::string& scope, const C
         const FunctionInfo* getter = last_accessor(model, join_scoped_name(space, "get_" + name), 0);
         const FunctionInfo* setter = last_accessor(model, join_scoped_name(space, "set_" + name), 1);
         if (getter) {
-            result = typed_result(getter->return_type, symbol_property, getter->cpp_name);
+            result = typed_result(getter->return_type, symbol_property, function_cpp_name(*getter));
             result.assignable = setter != nullptr;
         } else if (setter) {
             result = typed_result(setter->parameters[0].type, symbol_property, std::string());
@@ -96,7 +97,7 @@ bool resolve_property(const std::string& name, const std::string& scope, const C
         } else {
             return false;
         }
-        if (setter) result.setter_symbol = setter->cpp_name;
+        if (setter) result.setter_symbol = function_cpp_name(*setter);
         return true;
     });
 }
