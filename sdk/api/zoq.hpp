@@ -39,6 +39,7 @@
 #include <atomic>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -189,7 +190,12 @@ public:
     }
     template <zoq_primitive T>
     string& operator+=(T number) {
-        value_ += zoq_text::number(number);
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            char digits[24]; // appended in place: no temporary text per number
+            value_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+        } else {
+            value_ += zoq_text::number(number);
+        }
         return *this;
     }
 
@@ -701,7 +707,9 @@ struct stack_profile {
 };
 
 template <const stack_profile* Function, const stack_profile* Construction>
-struct stack_construction {};
+struct stack_construction {
+    static constexpr const stack_profile* factory = Function;
+};
 
 struct limits {
     std::atomic<int> call_frames{0};
@@ -846,6 +854,32 @@ inline bool reserve_frame(const stack_position& caller, const stack_profile& cal
     return true;
 }
 
+// The measured frame of a script class's factory, held while the object is
+// constructed: the constructor's own frame stands on it.
+class factory_frame {
+public:
+    explicit factory_frame(const stack_profile& profile)
+        : state_(state()), measured_(configured.stack_words.load(std::memory_order_relaxed) > 0) {
+        if (!measured_) return;
+        caller_ = state_.stack;
+        stack_position frame;
+        if (!reserve_frame(caller_, profile, state_.call_line, state_.call_column, frame)) {
+            measured_ = false;
+            zoq_raise("Stack overflow");
+        }
+        state_.stack = frame;
+    }
+    factory_frame(const factory_frame&) = delete;
+    ~factory_frame() {
+        if (measured_) state_.stack = caller_;
+    }
+
+private:
+    thread_state& state_;
+    bool measured_;
+    stack_position caller_;
+};
+
 // Records the position of the call the body makes, for the frame of a
 // measured callee; nested calls in its arguments restore it when they return.
 template <class Body>
@@ -880,35 +914,42 @@ public:
     // With a profile the function's measured stack words count against the configured stack.
     zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
                        int, int, const ZOQ_NativeExecution::stack_profile* profile)
-        : source_(source) {
+        : source_(source),
+          measured_(profile && ZOQ_NativeExecution::configured.stack_words.load(std::memory_order_relaxed) > 0) {
         record.declaration = declaration;
         record.brief = brief;
         record.file = file;
         ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
-        caller_ = state.stack;
-        ZOQ_NativeExecution::stack_position frame = caller_;
-        const bool measured = profile && ZOQ_NativeExecution::configured.stack_words > 0;
-        if ((source_ && state.depth + 1 > limit()) ||
-            (measured &&
-             !ZOQ_NativeExecution::reserve_frame(caller_, *profile, state.call_line, state.call_column, frame))) {
-            source_ = false;
-            state.innermost = record.caller; // the call that does not fit is the caller's
-            zoq_raise("Stack overflow");
-        }
-        if (source_) state.depth++;
-        state.stack = frame;
+        if (source && state.depth + 1 > limit()) overflow(state);
+        if (profile && measured_) enter_measured(state, *profile);
+        if (source) state.depth++;
     }
     ~zoq_function_scope() {
-        ZOQ_NativeExecution::state().stack = caller_;
-        if (source_) ZOQ_NativeExecution::state().depth--;
+        ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
+        if (measured_) state.stack = caller_;
+        if (source_) state.depth--;
     }
 
 private:
-    bool source_;
+    bool source_, measured_;
+    // Saved only for a measured frame: the others leave the logical stack as it is.
     ZOQ_NativeExecution::stack_position caller_;
+    // Out of line, so that the frames of unmeasured calls stay small enough to inline.
+    [[gnu::noinline]] void enter_measured(ZOQ_NativeExecution::thread_state& state,
+                                          const ZOQ_NativeExecution::stack_profile& profile) {
+        caller_ = state.stack;
+        ZOQ_NativeExecution::stack_position frame;
+        if (!ZOQ_NativeExecution::reserve_frame(caller_, profile, state.call_line, state.call_column, frame))
+            overflow(state);
+        state.stack = frame;
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void overflow(ZOQ_NativeExecution::thread_state& state) {
+        state.innermost = record.caller; // the call that does not fit is the caller's
+        zoq_raise("Stack overflow");
+    }
     // Without a configured limit, recursion stops well before the reserved stack is used up.
     static int limit() {
-        const int configured = ZOQ_NativeExecution::configured.call_frames;
+        const int configured = ZOQ_NativeExecution::configured.call_frames.load(std::memory_order_relaxed);
         return configured > 0 ? configured : 1000000;
     }
 };
@@ -1159,7 +1200,13 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
             ZOQ_GC::instance().track(std::static_pointer_cast<zoq_managed_object>(object));
         }
         try {
-            object->__zoq_construct(std::forward<Args>(args)...);
+            if constexpr (requires { T::__zoq_stack_construct(std::forward<Args>(args)...); }) {
+                using profiles = decltype(T::__zoq_stack_construct(std::forward<Args>(args)...));
+                const ZOQ_NativeExecution::factory_frame factory(*profiles::factory);
+                object->__zoq_construct(std::forward<Args>(args)...);
+            } else {
+                object->__zoq_construct(std::forward<Args>(args)...);
+            }
         } catch (...) {
             object->zoq_source_finalized = true;
             throw;

@@ -66,7 +66,7 @@ std::string parameter_release(const IrFunction& function) {
 }
 
 std::string scope_guard(const IrFunction& function, GenerationContext& context) {
-    const bool profiled = !function.stack_profile.empty() && !function.is_constructor;
+    const bool profiled = !function.stack_profile.empty();
     std::string text = " ::zoq_function_scope zoq_function_scope_guard(" +
                        cpp_string_literal(function.scope_declaration, context) + ", " +
                        cpp_string_literal(function.scope_brief, context) + ", " +

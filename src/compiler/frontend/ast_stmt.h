@@ -201,7 +201,7 @@ public:
     std::string import_module;
     std::string import_source;
     int32_t import_index = -1;
-    SourcePosition return_type_position;
+    SourcePosition return_type_position; // constructors and destructors: their first token
     std::string return_type_text;
     std::string return_type_script;
     std::vector<Parameter> parameters;

@@ -322,6 +322,7 @@ std::unique_ptr<FuncDeclStmt> Parser::parse_special_member(const std::string& cl
     expect_token(K::left_paren);
     auto node = std::make_unique<FuncDeclStmt>();
     node->name = is_destructor ? "~" + class_name : class_name;
+    node->return_type_position = {start.line, start.column};
     parse_parameter_list(node->parameters, false);
     parse_function_modifiers(*node, false);
     if (!check_token(K::left_brace)) {

@@ -32,6 +32,21 @@ bool compile_into(const std::string& driver, std::vector<std::string> arguments,
     return !error;
 }
 
+// The header is built with its pending template instantiations done once in
+// it, not again in every unit that includes it. An optimised header is built
+// without strict floating-point exceptions: Clang drops the strict mark of the
+// functions it instantiates inside a header (the std::string internals among
+// them); unmarked, they cannot inline the strict helpers they call and stay
+// out-of-line calls. Only the header's own code then ignores floating-point
+// exception flags, which scripts cannot read.
+std::vector<std::string> header_arguments(const std::vector<std::string>& arguments, bool debug) {
+    std::vector<std::string> line;
+    for (const std::string& argument : arguments)
+        if (debug || argument != "-ffp-exception-behavior=strict") line.push_back(argument);
+    line.push_back("-fpch-instantiate-templates");
+    return line;
+}
+
 } // namespace
 
 std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug,
@@ -69,7 +84,7 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
     if (!regular_file(header_path)) {
         std::error_code ignored;
         fs::create_directories(sdk_root / "api", ignored);
-        std::vector<std::string> line = arguments;
+        std::vector<std::string> line = header_arguments(arguments, debug);
         line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});
         compile_into(driver, line, header_path);
     }
