@@ -349,7 +349,7 @@ std::unique_ptr<Expr> Parser::parse_primary() {
         const Token& open = advance_token();
         auto inner = parse_expression();
         expect_token(K::right_paren);
-        inner->paren_position = {open.line, open.column};
+        inner->annotate().paren_position = {open.line, open.column};
         return inner;
     }
     case K::left_brace:
