@@ -26,6 +26,8 @@ public:
         std::swap(shared, other.shared);
         return *this;
     }
+    SharedName& operator=(std::string text) { return *this = SharedName(std::move(text)); }
+    SharedName& operator=(const char* text) { return *this = SharedName(text); }
     ~SharedName() {
         if (shared && shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete shared;
     }
@@ -42,6 +44,8 @@ public:
     std::string::const_iterator end() const { return str().end(); }
     bool starts_with(std::string_view prefix) const { return str().starts_with(prefix); }
     bool ends_with(std::string_view suffix) const { return str().ends_with(suffix); }
+    size_t find(std::string_view part, size_t from = 0) const { return str().find(part, from); }
+    size_t find(char part, size_t from = 0) const { return str().find(part, from); }
     std::string substr(size_t from, size_t count = std::string::npos) const { return str().substr(from, count); }
 
     friend bool operator==(const SharedName& a, const SharedName& b) {

@@ -23,7 +23,7 @@ Token Parser::parse_parameter_name() {
     if (check_token(K::comma) || check_token(K::right_paren) || check_token(K::assign)) {
         Token unnamed = current_token();
         unnamed.kind = K::identifier;
-        unnamed.text = {};
+        unnamed.text = SharedName();
         return unnamed;
     }
     return expect_token(K::identifier, "Expected ')' or ','");
