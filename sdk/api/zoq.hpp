@@ -2360,8 +2360,11 @@ private:
     std::map<string, var> values_;
 };
 
-inline zoq_array<string> ARGS;
-inline string COMMAND_LINE;
+// Constructed ahead of every ordinary global: the start-up guard of the main
+// unit fills them, and on Windows the order of inline variables across units
+// does not follow the source.
+inline zoq_array<string> ARGS [[gnu::init_priority(101)]];
+inline string COMMAND_LINE [[gnu::init_priority(101)]];
 
 // "async" and "async<T>": a function run with its arguments on a worker thread. The value it
 // returns is kept as an "any"; a script exception it raises makes the work fail with its text.

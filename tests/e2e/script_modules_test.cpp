@@ -32,20 +32,29 @@ std::vector<fs::path> cached_exclusion_files() {
     return files;
 }
 
-TEST(ScriptModules, ModuleCallsTheProgramAndTheEngineThroughTheGlue) {
+// Builds tests/script_modules/game.zoq for the target and runs it (through
+// `runner` when it is not native).
+void build_and_run(const std::string& name, const std::string& platform, const std::string& lib_folder,
+                   const std::string& library, const std::string& runner) {
     const std::string binary_dir = ZOQ_BINARY_DIR;
-    CliCase c{"script_modules", {"-q", "-c", "game.zoq"}};
-    c.files = {{"bin/lib_linux", "", 0644, binary_dir + "/lib_linux"},
+    CliCase c{name, {}};
+    c.files = {{"bin/" + lib_folder, "", 0644, binary_dir + "/" + lib_folder},
                {"work/game.zoq", read_text(std::string(ZOQ_SOURCE_DIR) + "/tests/script_modules/game.zoq")}};
     // The first build checks the whole engine API natively: longer than the runner's limit of one run.
     const std::string root = prepare_cli_case(c);
     const std::string build =
-        "cd " + root + "/work && " + root + "/bin/zoq -q -c game.zoq > " + root + "/build.txt 2>&1";
+        "cd " + root + "/work && " + root + "/bin/zoq -q -p " + platform + " -c game.zoq > " + root + "/build.txt 2>&1";
     ASSERT_EQ(std::system(build.c_str()), 0) << read_text(root + "/build.txt");
-    EXPECT_TRUE(fs::is_regular_file(root + "/work/game/lib/subscripts/libsubscripts.so"));
-    const std::string run = root + "/work/game/game > " + root + "/out.txt 2>&1";
-    EXPECT_EQ(std::system(run.c_str()), 0);
-    EXPECT_EQ(read_text(root + "/out.txt"), "42 2.5 true\n");
+    EXPECT_TRUE(fs::is_regular_file(root + "/work/game/lib/" + library));
+    const std::string executable = platform == "windows" ? "game.exe" : "game";
+    const std::string run = "cd " + root + "/work/game && " + runner + "./" + executable + " > " + root +
+                            "/out.txt 2> " + root + "/err.txt";
+    EXPECT_EQ(std::system(run.c_str()), 0) << read_text(root + "/err.txt");
+    std::string out = read_text(root + "/out.txt");
+    std::erase(out, '\r');
+    EXPECT_EQ(out, "42 2.5 true\n"
+                   "16 16 Ann! greets Bo Ann! 3 Cy true true\n"
+                   "42 1 true 0 3 ERROR: Type mismatch for parameter 1\n");
 
     // The declarations that the native compiler refused are cached and were left out.
     const std::vector<fs::path> cached = cached_exclusion_files();
@@ -54,6 +63,20 @@ TEST(ScriptModules, ModuleCallsTheProgramAndTheEngineThroughTheGlue) {
     int count = 0;
     for (std::string name; std::getline(names, name); ++count) EXPECT_TRUE(name.starts_with("__zoq_api_")) << name;
     EXPECT_GT(count, 0);
+}
+
+TEST(ScriptModules, ModuleCallsTheProgramAndTheEngineThroughTheGlue) {
+    build_and_run("script_modules", "linux", "lib_linux", "subscripts/libsubscripts.so", "");
+}
+
+// Also the start-up of a Windows program that carries the glue's units.
+TEST(ScriptModules, WindowsProgramRunsTheModuleUnderWine) {
+    const char* wine = "/usr/lib/wine/wine64";
+    if (!fs::exists(wine)) GTEST_SKIP() << "wine64 missing";
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string prefix = std::string(temporary ? temporary : "/tmp") + "/wine";
+    build_and_run("script_modules_windows", "windows", "lib", "subscripts.dll",
+                  "WINEPREFIX=" + prefix + " WINEDEBUG=-all " + wine + " ");
 }
 
 } // namespace

@@ -32,11 +32,14 @@ else
 fi
 
 for program in language_core language_runtime engine_api sdk_checks engine_math engine_text engine_files engine_time \
-    statement_budget; do
+    statement_budget source_access; do
+    extra=()
+    [ "$program" = source_access ] && extra=(-I"$here/scripting")
     if [ "$target" = sanitized ]; then
-        "$compiler" "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program" || fail "$program: compile"
+        "$compiler" "${flags[@]}" "${extra[@]}" "$here/$program.cpp" "$archive" -o "$program" || fail "$program: compile"
     else
-        TMPDIR=$work "$zoq" --cc "${flags[@]}" "$here/$program.cpp" "$archive" -o "$program$suffix" || fail "$program: compile"
+        TMPDIR=$work "$zoq" --cc "${flags[@]}" "${extra[@]}" "$here/$program.cpp" "$archive" -o "$program$suffix" ||
+            fail "$program: compile"
     fi
 done
 
@@ -64,4 +67,5 @@ run engine_text > engine_text.out || fail "engine text: $(cat engine_text.out) $
 run engine_time > engine_time.out || fail "engine time: $(cat engine_time.out) $(cat engine_time.err)"
 run engine_files > engine_files.out || fail "engine files: $(cat engine_files.out 2>/dev/null) $(cat engine_files.err)"
 run statement_budget > statement_budget.out || fail "statement budget: $(cat statement_budget.out) $(cat statement_budget.err)"
+run source_access > source_access.out || fail "source access: $(cat source_access.out) $(cat source_access.err)"
 exit 0
