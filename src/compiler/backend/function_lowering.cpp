@@ -117,7 +117,7 @@ void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& 
     record.line = declaration.line;
     record.column = declaration.column;
     record.declaration = &declaration;
-    record.cues = declaration.statement_cues;
+    record.cues = declaration.annotations().statement_cues;
     if (dynamic_cast<const NativeCppBlockStmt*>(declaration.body.get())) {
         record.native_body = true;
         record.native_line_directive = make_line_directive(*declaration.body);

@@ -38,12 +38,12 @@ std::string binary_spelling(TokenKind op) {
 }
 
 void attach_expression_analysis(IrExpression& record, const Expr& node, const CompilationModel& model) {
-    record.cues = node.statement_cues;
-    record.conversion = node.string_operand_type;
-    record.conversion_type = node.string_operand_cast;
-    record.conversion_through_handle = node.string_operand_is_handle;
-    record.reference_cast_method = node.implicit_cast_method;
-    record.dereference = node.implicit_cast_to_value;
+    record.cues = node.annotations().statement_cues;
+    record.conversion = node.annotations().string_operand_type;
+    record.conversion_type = node.annotations().string_operand_cast;
+    record.conversion_through_handle = node.annotations().string_operand_is_handle;
+    record.reference_cast_method = node.annotations().implicit_cast_method;
+    record.dereference = node.annotations().implicit_cast_to_value;
     record.source = &node;
     const ExprResult* analysis = model.expression_results.find(&node);
     if (!analysis) return;
@@ -96,7 +96,7 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
     details.fixed_call_text = call.signature_text;
     details.list_construction = call.is_list_construct;
-    details.factory_declaration = call.array_factory_declaration;
+    details.factory_declaration = call.annotations().array_factory_declaration;
     details.handle_construction = call.adopted;
     details.function_name = call.call_cpp_name;
     details.default_wrappers = call.default_wrappers;

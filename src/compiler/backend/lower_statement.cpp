@@ -23,7 +23,7 @@ void lower_variable(IrStatement& record, const VarDeclStmt& node, const Compilat
     record.type = to_ir_type(resolve_type_text(record.declared_type_text));
     record.is_default = !node.constructor_arguments.empty();
     record.has_initializer = node.initializer != nullptr;
-    record.factory_declaration = node.array_factory_declaration;
+    record.factory_declaration = node.annotations().array_factory_declaration;
     record.provided_by_library = node.provided_by_library;
     record.initializer_is_literal = is_literal_expression(node.initializer.get());
     record.owned = node.is_reference_value || node.is_object_value;
@@ -132,7 +132,7 @@ IrStatement lower_statement(const Stmt* statement, const CompilationModel& model
     IrStatement record;
     if (!statement) return record;
     lower_statement_kind(record, *statement, model);
-    record.cues = statement->statement_cues;
+    record.cues = statement->annotations().statement_cues;
     record.file = statement->file;
     record.line = statement->line;
     record.column = statement->column;

@@ -188,8 +188,8 @@ TEST(ExpressionLowering, CarriesTheAnalysis) {
     result.has_type = true;
     result.symbol = "a";
     result.setter_symbol = "set_a";
-    target.implicit_cast_method = "opImplCast";
-    target.string_operand_type = "zoq_string_operand";
+    target.annotate().implicit_cast_method = "opImplCast";
+    target.annotate().string_operand_type = "zoq_string_operand";
     const IrExpression lowered = lower_expression(statement.expression.get(), script.model).operands.at(0);
     EXPECT_TRUE(lowered.analysis_flag);
     EXPECT_EQ(lowered.type.name, "int");

@@ -326,7 +326,7 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
 bool Dumper::expr(Line& l, const ASTNode* n) {
     auto* e = dynamic_cast<const Expr*>(n);
     if (!e) return false;
-    l.at("paren_at", e->paren_position);
+    l.at("paren_at", e->annotations().paren_position);
     if (dynamic_cast<const VoidExpr*>(n)) return l.head("VoidExpr"), true;
     if (dynamic_cast<const ListDefaultExpr*>(n)) return l.head("ListDefaultExpr"), true;
     if (auto* x = dynamic_cast<const NumberExpr*>(n))

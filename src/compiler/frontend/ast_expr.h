@@ -18,7 +18,7 @@ public:
 // A number or character literal as written, or "true", "false", "nullptr".
 class NumberExpr : public Expr {
 public:
-    std::string text;
+    SharedName text;
     bool is_character = false;
     bool wide_literal = false; // a decimal literal beyond int64, typed uint64
 };
@@ -33,7 +33,7 @@ public:
 // A name; for an array type in value position also its two type texts.
 class IdentifierExpr : public Expr {
 public:
-    std::string name;
+    SharedName name;
     SlotText type_script;
     SlotText type_text;
     bool is_global_scope = false; // written with a leading "::"
@@ -45,7 +45,7 @@ class MemberAccessExpr : public Expr {
 public:
     ~MemberAccessExpr() override { TreeTeardown()(object); }
     std::unique_ptr<Expr> object;
-    std::string member;
+    SharedName member;
     SourcePosition member_position;
     bool is_scope_access = false; // "::" rather than "."
     SlotText qualifier_text;      // C++ qualifier of a scope access, when it differs
@@ -74,7 +74,7 @@ public:
     bool is_list_construct = false;               // an array type followed by an initialisation list
     std::vector<int64_t> argument_map;            // per parameter, the bound argument or -1; empty until bound
     std::unique_ptr<Expr> void_argument;          // a single void argument moved out of the list
-    std::string call_cpp_name;                    // the chosen free function, or the type converted to
+    SlotText call_cpp_name;                    // the chosen free function, or the type converted to
     std::vector<std::string> argument_wrappers;   // per argument, a C++ text wrapped around it
     std::vector<std::string> default_texts;       // per parameter, the C++ text of a default used
     std::vector<const Expr*> default_expressions; // per parameter, the declaration's default used
@@ -84,7 +84,7 @@ public:
     std::vector<bool> ordered_parameter_set;      // per parameter, when defaults are filled in
     std::vector<bool> out_object_parameters;      // per parameter: an engine &out of object type
     bool track_member_init = false;               // super(...) with member_init_mode 0
-    std::string signature_text;                   // the value of get_function_signature
+    SlotText signature_text;                   // the value of get_function_signature
     std::vector<EnumPrintDescription> print_enum_descriptions; // per argument
     std::vector<bool> print_any_arguments;                     // per argument
 };
@@ -136,13 +136,13 @@ class IndexExpr : public Expr {
 public:
     ~IndexExpr() override { TreeTeardown()(object)(index)(more_indices); }
     bool indexed_property = false; // an indexed property accessor rather than an element
-    std::string getter_text;       // method pointers of the accessor methods
-    std::string setter_text;
-    std::string getter_function_text; // C++ names of free accessor functions
-    std::string setter_function_text;
-    std::string getter_call_text; // C++ types the index and the value are passed as
-    std::string setter_call_text;
-    std::string setter_value_text;
+    SlotText getter_text;       // method pointers of the accessor methods
+    SlotText setter_text;
+    SlotText getter_function_text; // C++ names of free accessor functions
+    SlotText setter_function_text;
+    SlotText getter_call_text; // C++ types the index and the value are passed as
+    SlotText setter_call_text;
+    SlotText setter_value_text;
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;

@@ -18,19 +18,46 @@ struct SourcePosition {
     int32_t column = 0;
 };
 
+// Annotation slots that few nodes fill, kept out of line so that a node pays
+// one pointer for all of them until a pass writes one.
+struct NodeAnnotations {
+    std::shared_ptr<NativeStatementCues> statement_cues; // of functions, lambdas and statements
+    std::string array_factory_declaration;               // of a call or declaration that constructs an array
+    // Of expressions.
+    SourcePosition paren_position;    // the "(" when the expression was parenthesised
+    std::string implicit_cast_method; // the conversion method the value passes through
+    std::string string_operand_type;  // a class operand of a string operator: its conversion
+    std::string string_operand_cast;
+    bool implicit_cast_to_value = false;
+    bool string_operand_is_handle = false;
+};
+
 // Root of the syntax tree. Nodes own their children; the destructor is the
 // only virtual member, and passes find a node's class with dynamic_cast.
 class ASTNode {
 public:
     virtual ~ASTNode() = default;
 
+    // The annotation slots: reading never allocates, writing makes the record.
+    const NodeAnnotations& annotations() const {
+        static const NodeAnnotations none;
+        return annotation_record ? *annotation_record : none;
+    }
+    NodeAnnotations& annotate() {
+        if (!annotation_record) annotation_record = std::make_unique<NodeAnnotations>();
+        return *annotation_record;
+    }
+
     int32_t line = 0;
     int32_t column = 0;
     SharedName file;
+
+private:
+    std::unique_ptr<NodeAnnotations> annotation_record;
+
+public:
     bool internal = false;            // text the compiler wrote itself
     bool provided_by_library = false; // set by the build: the runtime scripting API library defines it
-    std::shared_ptr<NativeStatementCues> statement_cues; // of functions, lambdas and statements
-    SlotText array_factory_declaration;                  // of a call or declaration that constructs an array
 };
 
 // Frees syntax trees of any depth without deep recursion. The destructor of a
@@ -64,15 +91,7 @@ class Stmt : public ASTNode {};
 
 using StatementList = std::vector<std::unique_ptr<Stmt>>;
 
-class Expr : public ASTNode {
-public:
-    SourcePosition paren_position; // the "(" when the expression was parenthesised
-    SlotText implicit_cast_method; // the conversion method the value passes through
-    SlotText string_operand_type;  // a class operand of a string operator: its conversion
-    SlotText string_operand_cast;
-    bool implicit_cast_to_value = false;
-    bool string_operand_is_handle = false;
-};
+class Expr : public ASTNode {};
 
 using ExpressionList = std::vector<std::unique_ptr<Expr>>;
 

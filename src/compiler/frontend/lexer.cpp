@@ -15,6 +15,20 @@ bool is_hex_digit(unsigned char c) { return is_digit(c) || (c >= 'a' && c <= 'f'
 bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }
 int hex_value(unsigned char c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
+// About the number of tokens of `text`, and rarely fewer: a token starts at a
+// byte that is neither white space nor inside a word, or at a word's first
+// byte. Reserving it spares the token list the copies and the slack of growth.
+size_t estimated_token_count(std::string_view text) {
+    size_t count = 1; // end_of_file
+    bool in_word = false;
+    for (unsigned char c : text) {
+        const bool word = c == '_' || is_letter(c) || is_digit(c) || c >= 0x80;
+        if (word ? !in_word : !(is_blank(c) || c == '\n')) ++count;
+        in_word = word;
+    }
+    return count + count / 64;
+}
+
 bool only_blank(std::string_view text) {
     for (unsigned char c : text)
         if (!is_blank(c)) return false;
@@ -203,6 +217,7 @@ bool Lexer::match_char(char byte) {
 std::vector<Token> Lexer::tokenize() {
     compiler_options();
     std::vector<Token> tokens;
+    tokens.reserve(estimated_token_count(source));
     while (!at_end()) {
         skip_whitespace_and_comments();
         if (at_end()) break;
@@ -341,9 +356,9 @@ Token Lexer::scan_number() {
         advance_char();
         while (is_hex_digit(peek_char())) advance_char();
         while (!at_end() && std::string_view("LUlu").find(char(peek_char())) != std::string_view::npos) advance_char();
-        Token token = make_token(TokenKind::number);
-        if (token.text.size() == 2 || !is_hex_digit(token.text[2])) token.text.insert(2, "0");
-        return token;
+        const std::string_view text = std::string_view(source).substr(token_start, position - token_start);
+        if (text.size() > 2 && is_hex_digit(text[2])) return make_token(TokenKind::number);
+        return make_token(TokenKind::number, interned(std::string(text.substr(0, 2)) + "0" + std::string(text.substr(2))));
     }
     if (first == '0' && (second == 'b' || second == 'B')) {
         advance_char();
@@ -381,7 +396,7 @@ Token Lexer::scan_string(char quote) {
     if (quote == '\'' && options.use_character_literals) return scan_character_constant(body);
     std::vector<std::string> messages;
     std::string decoded = decode_string_escapes(body, messages);
-    Token token = make_token(TokenKind::string_constant, escape_constant_text(decoded, true));
+    Token token = make_token(TokenKind::string_constant, SharedName(escape_constant_text(decoded, true)));
     if (!messages.empty()) string_literal_warnings()[{token.file, token.line, token.column}] = std::move(messages);
     return token;
 }
@@ -398,9 +413,9 @@ Token Lexer::scan_heredoc() {
     while (position < close) advance_char();
     std::string content = source.substr(content_start, close - content_start);
     for (int i = 0; i < 3; ++i) advance_char();
-    return make_token(
-        TokenKind::string_constant,
-        escape_constant_text(trim_heredoc(std::move(content), compiler_options().heredoc_trim_mode), false));
+    return make_token(TokenKind::string_constant,
+                      SharedName(escape_constant_text(
+                          trim_heredoc(std::move(content), compiler_options().heredoc_trim_mode), false)));
 }
 
 Token Lexer::scan_character_constant(const std::string& body) {
@@ -440,7 +455,7 @@ Token Lexer::scan_character_constant(const std::string& body) {
         }
     }
     if (body.size() > length) return lexer_error(invalid);
-    return make_token(TokenKind::character_constant, std::to_string(code));
+    return make_token(TokenKind::character_constant, interned(std::to_string(code)));
 }
 
 Token Lexer::scan_native_block() {
@@ -499,17 +514,25 @@ Token Lexer::scan_native_raw_string() {
     return {};
 }
 
-Token Lexer::make_token(TokenKind kind) const {
-    return make_token(kind, source.substr(token_start, position - token_start));
+Token Lexer::make_token(TokenKind kind) {
+    return make_token(kind, interned(std::string_view(source).substr(token_start, position - token_start)));
 }
 
-Token Lexer::make_token(TokenKind kind, std::string text) const {
+Token Lexer::make_token(TokenKind kind, SharedName text) const {
     LineOrigin origin = line_origin(token_line);
     return Token{.kind = kind,
                  .text = std::move(text),
                  .line = origin.line,
                  .column = token_column,
                  .file = std::move(origin.file)};
+}
+
+SharedName Lexer::interned(std::string_view text) {
+    const auto found = texts.find(text);
+    if (found != texts.end()) return found->second;
+    SharedName shared{std::string(text)};
+    texts.emplace(std::string_view(shared.str()), shared);
+    return shared;
 }
 
 LineOrigin Lexer::line_origin(int32_t physical_line) const {
@@ -519,7 +542,7 @@ LineOrigin Lexer::line_origin(int32_t physical_line) const {
 }
 
 Token Lexer::lexer_error(const std::string& message) {
-    Token token = make_token(TokenKind::error, message);
+    Token token = make_token(TokenKind::error, SharedName(message));
     error_list.push_back(Diagnostic{Diagnostic::error, token.file, token.line, token_column, message, {}, {}, 0, 0});
     return token;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/diagnostic.h"
@@ -40,8 +42,9 @@ private:
     Token scan_native_block();
     bool skip_native_quoted(char quote);
     Token scan_native_raw_string();
-    Token make_token(TokenKind kind) const;
-    Token make_token(TokenKind kind, std::string text) const;
+    Token make_token(TokenKind kind);
+    Token make_token(TokenKind kind, SharedName text) const;
+    SharedName interned(std::string_view text);
     LineOrigin line_origin(int32_t physical_line) const;
     Token lexer_error(const std::string& message);
 
@@ -57,6 +60,7 @@ private:
     uint64_t token_start = 0;
     int32_t token_line = 1;
     int32_t token_column = 1;
+    std::unordered_map<std::string_view, SharedName> texts; // token texts met so far, each stored once
 };
 
 } // namespace ZOQ::Compiler

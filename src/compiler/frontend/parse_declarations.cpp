@@ -23,7 +23,7 @@ Token Parser::parse_parameter_name() {
     if (check_token(K::comma) || check_token(K::right_paren) || check_token(K::assign)) {
         Token unnamed = current_token();
         unnamed.kind = K::identifier;
-        unnamed.text.clear();
+        unnamed.text = SharedName();
         return unnamed;
     }
     return expect_token(K::identifier, "Expected ')' or ','");
@@ -94,8 +94,9 @@ namespace {
 
 // Position just past a native block's last character.
 SourcePosition native_block_end(const Token& block) {
-    int32_t feeds = int32_t(std::count(block.text.begin(), block.text.end(), '\n'));
-    size_t last_feed = block.text.rfind('\n');
+    const std::string& text = block.text;
+    int32_t feeds = int32_t(std::count(text.begin(), text.end(), '\n'));
+    size_t last_feed = text.rfind('\n');
     int32_t column = last_feed == std::string::npos ? block.column + int32_t(block.text.size())
                                                     : int32_t(block.text.size() - last_feed);
     return {block.line + feeds, column};

@@ -270,7 +270,7 @@ std::unique_ptr<Expr> Parser::parse_call_arguments(std::unique_ptr<Expr> callee)
 // The number 0 that stands where no expression could be read.
 std::unique_ptr<Expr> Parser::make_zero() {
     auto node = make<NumberExpr>();
-    node->text.push_back('0');
+    node->text = "0";
     return node;
 }
 
@@ -349,7 +349,7 @@ std::unique_ptr<Expr> Parser::parse_primary() {
         const Token& open = advance_token();
         auto inner = parse_expression();
         expect_token(K::right_paren);
-        inner->paren_position = {open.line, open.column};
+        inner->annotate().paren_position = {open.line, open.column};
         return inner;
     }
     case K::left_brace:

@@ -31,7 +31,14 @@ public:
         return text ? *text : none;
     }
     operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
     bool empty() const { return !text; }
+    size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+    bool starts_with(std::string_view prefix) const { return str().starts_with(prefix); }
+    bool ends_with(std::string_view suffix) const { return str().ends_with(suffix); }
+    friend std::string operator+(const SlotText& a, std::string_view b) { return a.str() + std::string(b); }
+    friend std::string operator+(std::string_view a, const SlotText& b) { return std::string(a) + b.str(); }
     void clear() { text.reset(); }
     friend bool operator==(const SlotText& slot, std::string_view other) {
         return std::string_view(slot.str()) == other;

@@ -108,12 +108,12 @@ enum class TokenKind : int32_t {
 };
 
 // One lexical unit of a preprocessed script. A text has about one token per
-// four bytes, so the record is kept at 72 bytes: `internal` fills the gap
-// beside `kind`, and the file name is shared.
+// four bytes, so the record is kept at 48 bytes: `internal` fills the gap
+// beside `kind`, and the text and the file name are shared.
 struct Token {
     TokenKind kind = TokenKind::end_of_file;
     bool internal = false;
-    std::string text;
+    SharedName text;
     int32_t line = 0;
     int32_t column = 0;
     SharedName file;

@@ -15,7 +15,7 @@ void declare_factories(AnalysisContext&, CompilationModel& model) {
         if (!type.is_array || type.is_handle ||
             (list && !dynamic_cast<ArrayLiteralExpr*>(declaration.initializer.get())))
             return false;
-        declaration.array_factory_declaration =
+        declaration.annotate().array_factory_declaration =
             array_factory_text(type, list, declaration.constructor_arguments.size());
         return true;
     };
@@ -37,7 +37,7 @@ void declare_factories(AnalysisContext&, CompilationModel& model) {
         if (auto* lambda = dynamic_cast<LambdaExpr*>(node); lambda && lambda->body && !lambda->internal)
             walk_statement_flow(*lambda, *lambda->body, {lambda->end_line, lambda->end_column}, optimize, hooks);
         if (auto* call = dynamic_cast<CallExpr*>(node); call && call->constructor_call && result.type.is_array)
-            call->array_factory_declaration =
+            call->annotate().array_factory_declaration =
                 array_factory_text(result.type, call->is_list_construct, call->arguments.size());
     }
 }

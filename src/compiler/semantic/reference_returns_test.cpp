@@ -92,9 +92,11 @@ TEST(ReferenceReturns, ProblemCodesAndMessages) {
     AnalysedScript declarations = analyse_script("enum E { V }\nclass Obj { int field; }");
     CompilationModel& model = declarations.model;
     AnalysisStateScope state(&model, nullptr);
+    // Every case's tree lives to the end: the results are keyed by node address.
+    std::vector<StatementList> programs;
     for (const ReturnCase& c : cases) {
         SCOPED_TRACE(c.value);
-        StatementList program = parse_script("int& f() {\n  return " + c.value + ";\n}");
+        StatementList& program = programs.emplace_back(parse_script("int& f() {\n  return " + c.value + ";\n}"));
         auto& body = dynamic_cast<BlockStmt&>(*dynamic_cast<FuncDeclStmt&>(*program[0]).body);
         auto& statement = dynamic_cast<ReturnStmt&>(*body.statements[0]);
         record_results(statement.value.get(), names, model);

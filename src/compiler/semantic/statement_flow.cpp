@@ -288,13 +288,13 @@ private:
         auto cues = std::make_shared<NativeStatementCues>();
         cues->entry_line = first_tick.line;
         cues->entry_column = first_tick.column;
-        declaration.statement_cues = cues;
+        declaration.annotate().statement_cues = cues;
         std::map<ASTNode*, std::shared_ptr<NativeStatementCues>> made{{&declaration, cues}};
         for (auto& [key, positions] : ticks) {
             auto& node_cues = made[key.first];
             if (!node_cues) node_cues = std::make_shared<NativeStatementCues>();
             node_cues->slots[static_cast<size_t>(key.second)] = std::move(positions);
-            key.first->statement_cues = node_cues;
+            key.first->annotate().statement_cues = node_cues;
         }
     }
 };
@@ -308,7 +308,7 @@ void walk_statement_flow(ASTNode& declaration, BlockStmt& body, SourcePosition e
 
 SourcePosition expression_start_position(const Expr* expression) {
     if (!expression) return {};
-    if (expression->paren_position.line > 0) return expression->paren_position;
+    if (expression->annotations().paren_position.line > 0) return expression->annotations().paren_position;
     if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression))
         return expression_start_position(binary->left.get());
     if (const auto* call = dynamic_cast<const CallExpr*>(expression))

@@ -20,9 +20,9 @@ void gather_list(const StatementList& list, std::vector<std::string>& out) {
 // "slot@line:column" for every tick of the node and the statements in it.
 void gather(const ASTNode* node, std::vector<std::string>& out) {
     if (!node) return;
-    if (node->statement_cues)
+    if (node->annotations().statement_cues)
         for (size_t slot = 0; slot < 7; ++slot)
-            for (const auto& [line, column] : node->statement_cues->slots[slot])
+            for (const auto& [line, column] : node->annotations().statement_cues->slots[slot])
                 out.push_back(std::to_string(slot) + "@" + std::to_string(line) + ":" + std::to_string(column));
     if (const auto* block = dynamic_cast<const BlockStmt*>(node)) gather_list(block->statements, out);
     if (const auto* branch = dynamic_cast<const IfStmt*>(node)) {
@@ -69,8 +69,8 @@ FlowResult walk(const std::string& script, bool optimize) {
     gather(&function, result.ticks);
     gather(function.body.get(), result.ticks);
     std::sort(result.ticks.begin(), result.ticks.end());
-    result.entry = std::to_string(function.statement_cues->entry_line) + ":" +
-                   std::to_string(function.statement_cues->entry_column);
+    result.entry = std::to_string(function.annotations().statement_cues->entry_line) + ":" +
+                   std::to_string(function.annotations().statement_cues->entry_column);
     result.factory = factory;
     return result;
 }

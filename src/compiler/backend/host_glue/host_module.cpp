@@ -55,7 +55,7 @@ std::string host_function_entry(const IrFunction& function, const std::string& p
     entry += literal(function.file) + ", " + std::to_string(function.line) + ", " + std::to_string(function.column) +
              ", " + std::to_string(body ? declaration->body_line : 0) + ", " +
              std::to_string(body ? declaration->body_column : 0) + ", " +
-             literal(body ? declaration->body_source_file : "") + "),\n";
+             literal(body ? declaration->body_source_file.str() : std::string()) + "),\n";
     return entry;
 }
 

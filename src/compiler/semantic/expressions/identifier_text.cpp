@@ -5,6 +5,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
+#include "semantic/model_index.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
@@ -14,8 +15,9 @@ namespace ZOQ::Compiler {
 namespace {
 
 void write_function_text(IdentifierExpr& identifier, const ExprResult& result, const CompilationModel& model) {
-    for (const FunctionInfo& function : model.functions) {
-        if (function.owner.empty() && !function.is_api && function.name == result.symbol) {
+    for (const size_t position : functions_named(model, result.symbol)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.owner.empty() && !function.is_api) {
             identifier.cpp_text = function_cpp_name(function);
             return;
         }
@@ -23,8 +25,9 @@ void write_function_text(IdentifierExpr& identifier, const ExprResult& result, c
 }
 
 void write_global_text(IdentifierExpr& identifier, const ExprResult& result, const CompilationModel& model) {
-    for (const GlobalInfo& global : model.globals) {
-        if (global.is_api || global.name != result.symbol) continue;
+    for (const size_t position : globals_named(model, result.symbol)) {
+        const GlobalInfo& global = model.globals[position];
+        if (global.is_api) continue;
         identifier.cpp_text = "::" + global_variable_cpp_name(global.name);
         if (is_reference_type_value(result.type, name_scope(global.name), model))
             identifier.cpp_text = "::zoq_field_value(" + identifier.cpp_text.str() + ")";

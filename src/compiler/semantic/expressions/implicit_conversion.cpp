@@ -147,8 +147,8 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     std::string method;
     if (!find_implicit_cast_method(value.type, target, model, &method)) return;
-    expression->implicit_cast_method = method;
-    expression->implicit_cast_to_value = !target.is_handle;
+    expression->annotate().implicit_cast_method = method;
+    expression->annotate().implicit_cast_to_value = !target.is_handle;
 }
 
 void annotate_array_literal(const SemanticType& target, Expr* expression, const CompilationModel& model) {

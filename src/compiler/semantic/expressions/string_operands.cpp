@@ -100,9 +100,9 @@ void select_string_operand_conversion(Expr* operand, const ExprResult& value, St
                          });
     if (!numeric) {
         if (!offered.count("string")) return;
-        operand->string_operand_type = "zoq_string_operand";
-        operand->string_operand_cast.clear();
-        operand->string_operand_is_handle = false;
+        operand->annotate().string_operand_type = "zoq_string_operand";
+        operand->annotate().string_operand_cast.clear();
+        operand->annotate().string_operand_is_handle = false;
         return;
     }
     std::vector<Candidate> candidates;
@@ -133,9 +133,9 @@ void select_string_operand_conversion(Expr* operand, const ExprResult& value, St
     const Candidate& chosen = *best.front();
     std::string text = offered.at(chosen.conversion)->return_type.text;
     if (text.empty()) text = chosen.conversion;
-    operand->string_operand_type = text == "string" ? "::string" : text;
-    operand->string_operand_cast = chosen.overload == chosen.conversion ? std::string() : "::" + chosen.overload;
-    operand->string_operand_is_handle = type.is_handle;
+    operand->annotate().string_operand_type = text == "string" ? "::string" : text;
+    operand->annotate().string_operand_cast = chosen.overload == chosen.conversion ? std::string() : "::" + chosen.overload;
+    operand->annotate().string_operand_is_handle = type.is_handle;
 }
 
 } // namespace ZOQ::Compiler

@@ -52,8 +52,8 @@ TEST(StringOperands, ChoiceTable) {
         EXPECT_EQ(lines, c.diagnostics);
         const IdentifierExpr* v = find_v(script.model);
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->string_operand_type, c.type);
-        EXPECT_EQ(v->string_operand_cast, c.cast);
+        EXPECT_EQ(v->annotations().string_operand_type, c.type);
+        EXPECT_EQ(v->annotations().string_operand_cast, c.cast);
     }
 }
 
