@@ -1090,6 +1090,9 @@ template <class T>
 struct zoq_is_array : std::false_type {};
 template <class T>
 struct zoq_is_array<zoq_array<T>> : std::true_type {};
+// Arrays and dictionaries: a temporary value or a list literal given for a handle makes a new object.
+template <class T>
+struct zoq_is_container : zoq_is_array<T> {};
 template <class T>
 struct zoq_is_handle : std::false_type {};
 template <class T>
@@ -1107,11 +1110,11 @@ public:
     zoq_handle() = default;
     zoq_handle(std::nullptr_t) {}
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
-    // An array value that ends here (a temporary, a returned local) moves into a new object.
-    zoq_handle(T&& value) requires zoq_is_array<T>::value : object_(std::make_shared<T>(std::move(value))) {}
-    // A list literal given for a handle of an array makes a new array.
+    // A container value that ends here (a temporary, a returned local) moves into a new object.
+    zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(std::make_shared<T>(std::move(value))) {}
+    // A list literal given for a handle of a container makes a new one.
     template <class... E>
-    requires zoq_is_array<T>::value zoq_handle(zoq_var_list<E...>&& list)
+    requires zoq_is_container<T>::value zoq_handle(zoq_var_list<E...>&& list)
         : object_(std::make_shared<T>(std::move(list))) {}
     // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
     template <class F>
@@ -2399,6 +2402,13 @@ private:
 
 class dictionary : public zoq_managed_object {
 public:
+    dictionary() = default;
+    // {{key, value}, ...}
+    template <class... E>
+    dictionary(zoq_var_list<E...> list) {
+        std::apply([&](auto&... pair) { (set(std::get<0>(pair.items), std::move(std::get<1>(pair.items))), ...); },
+                   list.items);
+    }
     template <class T>
     void set(const string& key, T&& value) {
         values_[key] = var(std::forward<T>(value));
@@ -2455,6 +2465,8 @@ public:
 private:
     std::map<string, var> values_;
 };
+template <>
+struct zoq_is_container<dictionary> : std::true_type {};
 
 // Constructed ahead of every ordinary global: the start-up guard of the main
 // unit fills them, and on Windows the order of inline variables across units
@@ -3352,6 +3364,18 @@ ZOQ_ENGINE_OPERATOR(<<=, opShlAssign)
 ZOQ_ENGINE_OPERATOR(>>=, opShrAssign)
 #undef ZOQ_ENGINE_OPERATOR_PAIR
 #undef ZOQ_ENGINE_OPERATOR
+
+// Relational operators with an SDK object behind a handle compare the objects through opCmp.
+#define ZOQ_HANDLE_RELATION(symbol)                                                                                \
+    template <class L, class R>                                                                                    \
+        requires(zoq_is_handle<std::remove_cvref_t<L>>::value || zoq_is_handle<std::remove_cvref_t<R>>::value) &&  \
+                requires(L&& l, R&& r) { zoq_deref(l).opCmp(zoq_deref(r)); }                                       \
+    bool operator symbol(L&& l, R&& r) { return zoq_deref(l).opCmp(zoq_deref(r)) symbol 0; }
+ZOQ_HANDLE_RELATION(<)
+ZOQ_HANDLE_RELATION(>)
+ZOQ_HANDLE_RELATION(<=)
+ZOQ_HANDLE_RELATION(>=)
+#undef ZOQ_HANDLE_RELATION
 
 #include "zoq_atomic.hpp"
 #include "zoq_datastream.hpp"

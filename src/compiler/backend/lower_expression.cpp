@@ -160,6 +160,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_member_access;
         record.text = member->member;
         record.is_scope_access = member->is_scope_access;
+        record.spelling = member->qualifier_text;
         lower_into(record.operands, member->object.get(), model);
     } else if (const auto* call = dynamic_cast<const CallExpr*>(&node)) {
         lower_call(record, *call, model);
