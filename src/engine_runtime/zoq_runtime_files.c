@@ -263,7 +263,9 @@ static int file_date(void* const* args, void* result, bool created) {
     }
 #endif
     char message[300];
-    if (!known) snprintf(message, sizeof message, "the %s date of \"%.200s\" is not known", created ? "creation" : "modification", path);
+    if (!known)
+        snprintf(message, sizeof message, "the %s date of \"%.200s\" is not known",
+                 created ? "creation" : "modification", path);
     free(path);
     if (!known) return zoq_runtime_fail(message);
     *(int64_t*)result = microseconds;

@@ -54,9 +54,7 @@ std::string converted(const IrExpression& value, GenerationContext& context) {
 }
 
 // The operand narrowed to float when the record says so, else converted.
-bool is_string_element(const IrExpression& value) {
-    return value.kind == ir_index && is_string_element_access(value);
-}
+bool is_string_element(const IrExpression& value) { return value.kind == ir_index && is_string_element_access(value); }
 
 bool is_number(const IRTypeRef& type) {
     return !type.is_handle && !type.is_array && is_primitive_type_name(type.name) && type.name != "bool" &&

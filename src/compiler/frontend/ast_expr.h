@@ -74,7 +74,7 @@ public:
     bool is_list_construct = false;               // an array type followed by an initialisation list
     std::vector<int64_t> argument_map;            // per parameter, the bound argument or -1; empty until bound
     std::unique_ptr<Expr> void_argument;          // a single void argument moved out of the list
-    SlotText call_cpp_name;                    // the chosen free function, or the type converted to
+    SlotText call_cpp_name;                       // the chosen free function, or the type converted to
     std::vector<std::string> argument_wrappers;   // per argument, a C++ text wrapped around it
     std::vector<std::string> default_texts;       // per parameter, the C++ text of a default used
     std::vector<const Expr*> default_expressions; // per parameter, the declaration's default used
@@ -84,7 +84,7 @@ public:
     std::vector<bool> ordered_parameter_set;      // per parameter, when defaults are filled in
     std::vector<bool> out_object_parameters;      // per parameter: an engine &out of object type
     bool track_member_init = false;               // super(...) with member_init_mode 0
-    SlotText signature_text;                   // the value of get_function_signature
+    SlotText signature_text;                      // the value of get_function_signature
     std::vector<EnumPrintDescription> print_enum_descriptions; // per argument
     std::vector<bool> print_any_arguments;                     // per argument
 };
@@ -136,7 +136,7 @@ class IndexExpr : public Expr {
 public:
     ~IndexExpr() override { TreeTeardown()(object)(index)(more_indices); }
     bool indexed_property = false; // an indexed property accessor rather than an element
-    SlotText getter_text;       // method pointers of the accessor methods
+    SlotText getter_text;          // method pointers of the accessor methods
     SlotText setter_text;
     SlotText getter_function_text; // C++ names of free accessor functions
     SlotText setter_function_text;

@@ -216,24 +216,24 @@ public:
     bool is_final = false;
     bool is_constructor = false;
     bool is_destructor = false;
-    SlotText owner_cpp_path; // when set, the C++ path under which the owning class is written
-    int32_t body_end_line = 0;  // just past the body
+    SlotText owner_cpp_path;   // when set, the C++ path under which the owning class is written
+    int32_t body_end_line = 0; // just past the body
     int32_t body_end_column = 0;
     // Written by the analysis of the body.
     SlotText cpp_name;             // when the script name is reserved in C++
-    bool uses_nested_type = false;    // its signature names a type declared inside a class
+    bool uses_nested_type = false; // its signature names a type declared inside a class
     SlotText script_signature;     // return text, qualified name, parameters
     SlotText definition_signature; // return text, class prefix, short name, parameters
     SlotText source_file;
     SlotText body_source_file; // of the first real statement of the body
     int32_t body_line = 0;
     int32_t body_column = 0;
-    SlotText constructed_class_cpp_name; // constructors: the owner's C++ name
+    SlotText constructed_class_cpp_name;    // constructors: the owner's C++ name
     bool is_copy_constructor = false;       // takes its own class by &in
     bool is_const_copy_constructor = false; // ... by const &in
     bool is_copy_assignment = false;        // opAssign of its own class by &in
     bool is_const_copy_assignment = false;
-    SlotText base_class_cpp_name;                     // constructors and destructors of a class with a script base
+    SlotText base_class_cpp_name;                        // constructors and destructors of a class with a script base
     std::vector<VarDeclStmt*> class_member_declarations; // constructors: the class's member variables
     bool needs_implicit_base_construction = false;       // the base constructor is not called on every path
     bool member_init_flag = true;                        // members are initialised by the generated code

@@ -11,8 +11,8 @@ namespace {
 // Names the C and POSIX libraries declare at global scope.
 const std::unordered_set<std::string_view>& c_library_names() {
     static const std::unordered_set<std::string_view> names = {
-        "stdin", "stdout", "stderr", "errno", "stat", "tm", "timespec", "timeval", "gamma", "j0", "j1", "jn", "y0",
-        "y1", "yn", "drem", "finite", "significand", "scalb", "exp10", "pow10", "sincos"};
+        "stdin", "stdout", "stderr", "errno", "stat", "tm",     "timespec",    "timeval", "gamma", "j0",    "j1",
+        "jn",    "y0",     "y1",     "yn",    "drem", "finite", "significand", "scalb",   "exp10", "pow10", "sincos"};
     return names;
 }
 

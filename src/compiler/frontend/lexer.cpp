@@ -358,7 +358,8 @@ Token Lexer::scan_number() {
         while (!at_end() && std::string_view("LUlu").find(char(peek_char())) != std::string_view::npos) advance_char();
         const std::string_view text = std::string_view(source).substr(token_start, position - token_start);
         if (text.size() > 2 && is_hex_digit(text[2])) return make_token(TokenKind::number);
-        return make_token(TokenKind::number, interned(std::string(text.substr(0, 2)) + "0" + std::string(text.substr(2))));
+        return make_token(TokenKind::number,
+                          interned(std::string(text.substr(0, 2)) + "0" + std::string(text.substr(2))));
     }
     if (first == '0' && (second == 'b' || second == 'B')) {
         advance_char();

@@ -316,7 +316,8 @@ TEST_F(ParserTest, NodesCarryTheirPositions) {
     const auto& logical = dynamic_cast<const BinaryExpr&>(*expression(3));
     EXPECT_EQ(std::make_pair(logical.line, logical.column), std::make_pair(5, 6));
     EXPECT_EQ(logical.operator_line + logical.comparison_line, 0);
-    EXPECT_EQ(std::make_pair(logical.annotations().paren_position.line, logical.annotations().paren_position.column), std::make_pair(5, 3));
+    EXPECT_EQ(std::make_pair(logical.annotations().paren_position.line, logical.annotations().paren_position.column),
+              std::make_pair(5, 3));
     EXPECT_EQ(std::make_pair(body.statements[1]->line, body.statements[1]->column), std::make_pair(3, 3));
 }
 

@@ -11,7 +11,8 @@ namespace {
 // The results the expression compiler records for names of globals.
 void mark_globals(const Expr* expression, const std::string& prefix, CompilationModel& model) {
     if (const auto* name = dynamic_cast<const IdentifierExpr*>(expression)) {
-        for (const std::string& candidate : {prefix.empty() ? name->name.str() : prefix + "::" + name->name, name->name.str()})
+        for (const std::string& candidate :
+             {prefix.empty() ? name->name.str() : prefix + "::" + name->name, name->name.str()})
             if (!globals_named(model, candidate).empty()) {
                 ExprResult& result = model.expression_results[name];
                 result.kind = symbol_global;

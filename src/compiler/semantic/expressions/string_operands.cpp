@@ -134,7 +134,8 @@ void select_string_operand_conversion(Expr* operand, const ExprResult& value, St
     std::string text = offered.at(chosen.conversion)->return_type.text;
     if (text.empty()) text = chosen.conversion;
     operand->annotate().string_operand_type = text == "string" ? "::string" : text;
-    operand->annotate().string_operand_cast = chosen.overload == chosen.conversion ? std::string() : "::" + chosen.overload;
+    operand->annotate().string_operand_cast =
+        chosen.overload == chosen.conversion ? std::string() : "::" + chosen.overload;
     operand->annotate().string_operand_is_handle = type.is_handle;
 }
 
