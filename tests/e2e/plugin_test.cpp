@@ -2,30 +2,25 @@
 // API header, static library) placed beside the tool and requested by a
 // script: the requests, the interface check and the program that calls it.
 #include "cli_runner.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+
+using ZOQ::Compiler::read_file;
 
 namespace {
-
-std::string read_binary(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<CaseFile> plugin_files(bool with_interface) {
     const std::string fixture = std::string(ZOQ_SOURCE_DIR) + "/tests/plugins/";
     std::vector<CaseFile> files;
     for (const char* name : {"tone.zoqplugin.json", "tone.hpp", "tone.zoq"})
         if (with_interface || std::string(name) != "tone.zoq")
-            files.push_back({std::string("bin/lib_linux/") + name, read_binary(fixture + name)});
+            files.push_back({std::string("bin/lib_linux/") + name, read_file(fixture + name)});
     files.push_back({"bin/lib_linux/libzoq_tone_plugin.a",
-                     read_binary(std::string(ZOQ_BINARY_DIR) + "/tests/plugins/libzoq_tone_plugin.a")});
+                     read_file(std::string(ZOQ_BINARY_DIR) + "/tests/plugins/libzoq_tone_plugin.a")});
     return files;
 }
 

@@ -3,24 +3,18 @@
 // the runtime scripting API library and bundles the library; the program
 // loads a module that calls the program and the engine through the glue.
 #include "cli_runner.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
+using ZOQ::Compiler::read_file;
 
 namespace {
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<fs::path> cached_exclusion_files() {
     std::vector<fs::path> files;
@@ -39,18 +33,18 @@ void build_and_run(const std::string& name, const std::string& platform, const s
     const std::string binary_dir = ZOQ_BINARY_DIR;
     CliCase c{name, {}};
     c.files = {{"bin/" + lib_folder, "", 0644, binary_dir + "/" + lib_folder},
-               {"work/game.zoq", read_text(std::string(ZOQ_SOURCE_DIR) + "/tests/script_modules/game.zoq")}};
+               {"work/game.zoq", read_file(std::string(ZOQ_SOURCE_DIR) + "/tests/script_modules/game.zoq")}};
     // The first build checks the whole engine API natively: longer than the runner's limit of one run.
     const std::string root = prepare_cli_case(c);
     const std::string build =
         "cd " + root + "/work && " + root + "/bin/zoq -q -p " + platform + " -c game.zoq > " + root + "/build.txt 2>&1";
-    ASSERT_EQ(std::system(build.c_str()), 0) << read_text(root + "/build.txt");
+    ASSERT_EQ(std::system(build.c_str()), 0) << read_file(root + "/build.txt");
     EXPECT_TRUE(fs::is_regular_file(root + "/work/game/lib/" + library));
     const std::string executable = platform == "windows" ? "game.exe" : "game";
     const std::string run = "cd " + root + "/work/game && " + runner + "./" + executable + " > " + root +
                             "/out.txt 2> " + root + "/err.txt";
-    EXPECT_EQ(std::system(run.c_str()), 0) << read_text(root + "/err.txt");
-    std::string out = read_text(root + "/out.txt");
+    EXPECT_EQ(std::system(run.c_str()), 0) << read_file(root + "/err.txt");
+    std::string out = read_file(root + "/out.txt");
     std::erase(out, '\r');
     EXPECT_EQ(out, "42 2.5 true\n"
                    "16 16 Ann! greets Bo Ann! 3 Cy true true\n"
@@ -59,7 +53,7 @@ void build_and_run(const std::string& name, const std::string& platform, const s
     // The declarations that the native compiler refused are cached and were left out.
     const std::vector<fs::path> cached = cached_exclusion_files();
     ASSERT_EQ(cached.size(), 1u);
-    std::istringstream names(read_text(cached[0]));
+    std::istringstream names(read_file(cached[0]));
     int count = 0;
     for (std::string name; std::getline(names, name); ++count) EXPECT_TRUE(name.starts_with("__zoq_api_")) << name;
     EXPECT_GT(count, 0);
