@@ -3401,13 +3401,13 @@ struct program_import<R(P...)> {
 } // namespace ZOQ_Scripting_Internal
 #endif
 #include "zoq_algorithms.hpp"
+#include "zoq_physics.hpp"
 #include "zoq_bindings.generated.hpp"
 #include "zoq_coroutine.hpp"
 #include "zoq_input.hpp"
 #include "zoq_keycodes.hpp"
 #include "zoq_mail.hpp"
 #include "zoq_map.hpp"
-#include "zoq_physics.hpp"
 #include "zoq_regexp.hpp"
 #include "zoq_regexp_options.hpp"
 #include "zoq_timer_wheel.h"

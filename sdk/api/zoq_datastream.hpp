@@ -14,6 +14,16 @@ public:
     virtual uint64_t size() = 0;
     virtual void flush() {}
     virtual std::string* memory() { return nullptr; }
+    // The reader has read up to `position`.
+    virtual void consumed(uint64_t position) { (void)position; }
+    // Writes what a filter still holds, and closes the streams under it with `close_all`.
+    virtual void finish(bool close_all) { (void)close_all; }
+    // The size as a reader at `position` sees it: a source without end, or one that a person
+    // types, has a window of bytes ahead of the reader.
+    virtual uint64_t size_from(uint64_t position) {
+        (void)position;
+        return size();
+    }
 };
 
 class memory_device final : public device {
@@ -126,16 +136,19 @@ public:
         attach(std::make_unique<zoq_stream_detail::memory_device>(initial_data.str()), encoding, byteorder, 0);
         return true;
     }
-    bool close(bool = false) const {
+    bool close(bool close_all = false) const {
         const bool was_open = active();
-        slot_.bytes.reset();
+        if (was_open) {
+            std::unique_ptr<zoq_stream_detail::device> bytes = std::move(slot_.bytes);
+            bytes->finish(close_all);
+        }
         return was_open;
     }
     bool close_all() const { return close(true); }
     bool get_active() const { return active(); }
     uint64 get_available() const {
-        const uint64 end = active() ? slot_.bytes->size() : 0;
-        return end > read_ ? end - read_ : 0;
+        const uint64 last = active() ? end() : 0;
+        return last > read_ ? last - read_ : 0;
     }
 
     bool seek(uint64 offset) const { return place(read_, offset) && place(write_, offset); }
@@ -258,7 +271,16 @@ public:
     }
 
 protected:
+    template <class T>
+    static zoq_handle<T> handle_to(const T* object) {
+        T* self = const_cast<T*>(object);
+        if (std::shared_ptr<zoq_managed_object> owner = object->zoq_self.lock())
+            return zoq_handle<T>(std::shared_ptr<T>(owner, self));
+        // A stream held by value: the handle refers to it without owning it.
+        return zoq_handle<T>(std::shared_ptr<T>(std::shared_ptr<void>(), self));
+    }
     uint64 stream_size() const { return active() ? end() : 0; }
+    zoq_stream_detail::device* current_device() const { return slot_.bytes.get(); }
     void attach(std::unique_ptr<zoq_stream_detail::device> bytes, const string& encoding, int byteorder,
                 uint64 write_position) const {
         zoq_stream_detail::check_encoding(encoding);
@@ -275,7 +297,7 @@ private:
     mutable bool big_endian_ = false, eof_ = false, failed_ = false, bad_ = false;
 
     bool active() const { return slot_.bytes != nullptr; }
-    uint64 end() const { return slot_.bytes->size(); }
+    uint64 end() const { return slot_.bytes->size_from(read_); }
     void clear_state() const { eof_ = failed_ = bad_ = false; }
     void reached_end() const {
         if (!skip_eof) eof_ = failed_ = true;
@@ -296,6 +318,7 @@ private:
     bool move_write(uint64 offset) const { return place(write_, offset) && (!sync_rw_cursors || place(read_, offset)); }
     void advance_read(uint64 count) const {
         read_ += count;
+        slot_.bytes->consumed(read_);
         if (sync_rw_cursors) write_ = read_;
     }
     std::string peek_rest() const {
@@ -318,13 +341,7 @@ private:
         if (autoflush) slot_.bytes->flush();
         return written;
     }
-    zoq_handle<datastream> self_handle() const {
-        datastream* self = const_cast<datastream*>(this);
-        if (std::shared_ptr<zoq_managed_object> owner = zoq_self.lock())
-            return zoq_handle<datastream>(std::shared_ptr<datastream>(owner, self));
-        // A stream held by value: the handle refers to it without owning it.
-        return zoq_handle<datastream>(std::shared_ptr<datastream>(std::shared_ptr<void>(), self));
-    }
+    zoq_handle<datastream> self_handle() const { return handle_to(this); }
     // The next word between blanks, for the reads of text streams.
     std::string read_word() const {
         std::string word;
@@ -425,6 +442,773 @@ public:
         datastream::open(initial, encoding, byteorder);
     }
 };
+
+// clang-format off
+extern "C" {
+    int zoq_runtime_compress(const char* data, size_t size, int method, int level, zoq_bind_text_result* out);
+    int zoq_runtime_decompress(const char* data, size_t size, int method, zoq_bind_text_result* out);
+    int zoq_runtime_asset_crypt(const char* data, size_t size, const char* key, size_t key_size, int encrypt,
+                                zoq_bind_text_result* out);
+    void zoq_runtime_free(void* data);
+    const char* zoq_runtime_last_error(void);
+}
+// clang-format on
+
+enum compression_method : int32 {
+    COMPRESSION_METHOD_ZLIB = 0,
+    COMPRESSION_METHOD_GZIP = 1,
+};
+
+namespace spec {
+inline constexpr const char* NEWLINE_CR = "\r";
+inline constexpr const char* NEWLINE_CRLF = "\r\n";
+inline constexpr const char* NEWLINE_LF = "\n";
+#ifdef _WIN32
+inline constexpr const char* NEWLINE_DEFAULT = NEWLINE_CRLF;
+#else
+inline constexpr const char* NEWLINE_DEFAULT = NEWLINE_LF;
+#endif
+} // namespace spec
+
+namespace zoq_stream_detail {
+
+// What a filter does to the bytes that pass it, given in pieces; `finish` gives the rest.
+class coder {
+public:
+    virtual ~coder() = default;
+    virtual std::string step(std::string_view bytes) = 0;
+    virtual std::string finish() { return {}; }
+    // A reader passes the bytes that its reader consumes, not those it takes from its source, to
+    // a coder that counts them.
+    virtual bool counts_delivery() const { return false; }
+};
+
+class copy_coder final : public coder {
+public:
+    std::string step(std::string_view bytes) override { return std::string(bytes); }
+};
+
+// Bytes as symbols of `bits` bits (4 for hex, 5 for base32, 6 for base64), the last symbol filled
+// with zero bits, and with `padding` "=" up to a whole group of symbols.
+class radix_encoder final : public coder {
+public:
+    radix_encoder(const char* alphabet, int bits, size_t group, bool padding)
+        : alphabet_(alphabet), bits_(bits), group_(group), padding_(padding) {}
+    std::string step(std::string_view bytes) override {
+        std::string out;
+        for (unsigned char byte : bytes) {
+            pending_ = (pending_ << 8 | byte) & 0xFFFF;
+            pending_bits_ += 8;
+            while (pending_bits_ >= bits_) {
+                pending_bits_ -= bits_;
+                out += alphabet_[(pending_ >> pending_bits_) & ((1u << bits_) - 1)];
+            }
+        }
+        written_ += out.size();
+        return out;
+    }
+    std::string finish() override {
+        std::string out;
+        if (pending_bits_) out += alphabet_[(pending_ << (bits_ - pending_bits_)) & ((1u << bits_) - 1)];
+        pending_bits_ = 0;
+        written_ += out.size();
+        while (padding_ && written_ % group_) out += '=', ++written_;
+        return out;
+    }
+
+private:
+    const char* alphabet_;
+    int bits_;
+    size_t group_;
+    bool padding_;
+    uint32_t pending_ = 0;
+    int pending_bits_ = 0;
+    size_t written_ = 0;
+};
+
+// The reverse of radix_encoder; blanks and "=" are skipped, letters match in either case unless
+// the alphabet holds both.
+class radix_decoder final : public coder {
+public:
+    radix_decoder(const char* alphabet, int bits, const char* name) : bits_(bits), name_(name) {
+        values_.fill(-1);
+        const bool mixed = std::strpbrk(alphabet, "abcdefghijklmnopqrstuvwxyz") &&
+                           std::strpbrk(alphabet, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        for (int i = 0; alphabet[i]; ++i) {
+            const unsigned char c = static_cast<unsigned char>(alphabet[i]);
+            values_[c] = static_cast<signed char>(i);
+            if (!mixed) values_[std::islower(c) ? std::toupper(c) : std::tolower(c)] = static_cast<signed char>(i);
+        }
+    }
+    std::string step(std::string_view symbols) override {
+        std::string out;
+        for (unsigned char c : symbols) {
+            if (std::isspace(c) || c == '=') continue;
+            if (values_[c] < 0) zoq_raise(std::string("the ") + name_ + " data is invalid");
+            pending_ = (pending_ << bits_ | static_cast<uint32_t>(values_[c])) & 0xFFFF;
+            pending_bits_ += bits_;
+            if (pending_bits_ >= 8) {
+                pending_bits_ -= 8;
+                out += static_cast<char>(pending_ >> pending_bits_);
+            }
+        }
+        return out;
+    }
+
+private:
+    std::array<signed char, 256> values_;
+    int bits_;
+    const char* name_;
+    uint32_t pending_ = 0;
+    int pending_bits_ = 0;
+};
+
+inline constexpr const char* hex_digits = "0123456789abcdef";
+inline constexpr const char* base32_digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+inline const char* base64_digits(int options) {
+    return options & 1 ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+                       : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}
+
+// Every line end ("\r\n", "\r" or "\n") becomes `ending`.
+class line_coder final : public coder {
+public:
+    explicit line_coder(std::string ending) : ending_(std::move(ending)) {}
+    std::string step(std::string_view bytes) override {
+        std::string out;
+        for (char c : bytes) {
+            if (after_cr_ && c == '\n') {
+                after_cr_ = false;
+                continue;
+            }
+            after_cr_ = c == '\r';
+            if (c == '\r' || c == '\n')
+                out += ending_;
+            else
+                out += c;
+        }
+        return out;
+    }
+
+private:
+    std::string ending_;
+    bool after_cr_ = false;
+};
+
+// Counts the characters and lines that pass, and the position in the current line.
+class counting_coder final : public coder {
+public:
+    int64 chars = 0, lines = 0, current_line = 1, position = 0;
+    std::string step(std::string_view bytes) override {
+        for (char c : bytes) {
+            ++chars;
+            if (c == '\n')
+                ++lines, ++current_line, position = 0;
+            else
+                ++position;
+        }
+        return std::string(bytes);
+    }
+    bool counts_delivery() const override { return true; }
+    void reset() { chars = lines = position = 0, current_line = 1; }
+};
+
+// Takes all bytes, and gives them transformed at the end: compression and encryption.
+class whole_coder final : public coder {
+public:
+    explicit whole_coder(std::function<int(const std::string&, zoq_bind_text_result*)> transform)
+        : transform_(std::move(transform)) {}
+    std::string step(std::string_view bytes) override { return held_.append(bytes), std::string(); }
+    std::string finish() override {
+        zoq_bind_text_result result{};
+        if (transform_(held_, &result) != 0) zoq_raise(zoq_runtime_last_error());
+        std::string out(result.data ? result.data : "", result.size);
+        zoq_runtime_free(result.data);
+        held_.clear();
+        return out;
+    }
+
+private:
+    std::function<int(const std::string&, zoq_bind_text_result*)> transform_;
+    std::string held_;
+};
+
+inline int compression_method_code(int method) {
+    if (method != 0 && method != 1) zoq_raise("unknown compression method " + std::to_string(method));
+    return method;
+}
+
+inline std::unique_ptr<coder> compressor(int method, int level) {
+    compression_method_code(method);
+    if (level < 0 || level > 9) zoq_raise("the compression level must be 0 to 9");
+    return std::make_unique<whole_coder>([=](const std::string& bytes, zoq_bind_text_result* out) {
+        return zoq_runtime_compress(bytes.data(), bytes.size(), method, level, out);
+    });
+}
+inline std::unique_ptr<coder> decompressor(int method) {
+    compression_method_code(method);
+    return std::make_unique<whole_coder>([=](const std::string& bytes, zoq_bind_text_result* out) {
+        return zoq_runtime_decompress(bytes.data(), bytes.size(), method, out);
+    });
+}
+inline std::unique_ptr<coder> crypter(const string& key, bool encrypt) {
+    if (key.str().empty()) zoq_raise("the asset key is empty");
+    return std::make_unique<whole_coder>(
+        [key = key.str(), encrypt](const std::string& bytes, zoq_bind_text_result* out) {
+            return zoq_runtime_asset_crypt(bytes.data(), bytes.size(), key.data(), key.size(), encrypt, out);
+        });
+}
+
+// A filter reading from a stream: the source's bytes pass the coder, and then go to `copies`.
+// What was read stays, so that positions can be read again.
+class filter_reader final : public device {
+public:
+    std::vector<zoq_handle<datastream>> copies;
+    filter_reader(zoq_handle<datastream> source, std::unique_ptr<coder> transform)
+        : source_(std::move(source)), coder_(std::move(transform)) {}
+    size_t read_at(uint64_t position, char* out, size_t size) override {
+        fill(position > UINT64_MAX - size ? UINT64_MAX : position + size);
+        if (position >= bytes_.size()) return 0;
+        const size_t count = std::min<uint64_t>(size, bytes_.size() - position);
+        std::memcpy(out, bytes_.data() + position, count);
+        return count;
+    }
+    size_t write_at(uint64_t, const char*, size_t) override { return 0; }
+    uint64_t size() override {
+        fill(UINT64_MAX);
+        return bytes_.size();
+    }
+    void finish(bool close_all) override {
+        if (close_all) source_->close(true);
+    }
+    void consumed(uint64_t position) override {
+        if (!coder_->counts_delivery() || position <= delivered_ || position > bytes_.size()) return;
+        coder_->step(std::string_view(bytes_).substr(delivered_, position - delivered_));
+        delivered_ = position;
+    }
+    coder& transform() { return *coder_; }
+
+private:
+    zoq_handle<datastream> source_;
+    std::unique_ptr<coder> coder_;
+    std::string bytes_;
+    uint64_t delivered_ = 0;
+    bool ended_ = false;
+
+    void fill(uint64_t wanted) {
+        while (!ended_ && bytes_.size() < wanted) {
+            const std::string chunk = source_->get_active() ? source_->read(65536).str() : std::string();
+            const std::string out = coder_->counts_delivery() ? chunk
+                                    : chunk.empty()           ? coder_->finish()
+                                                              : coder_->step(chunk);
+            ended_ = chunk.empty();
+            bytes_ += out;
+            for (const zoq_handle<datastream>& copy : copies) copy->write(string(out));
+        }
+    }
+};
+
+// A filter writing to streams: what it is written passes the coder and goes to every target.
+class filter_writer final : public device {
+public:
+    std::vector<zoq_handle<datastream>> targets;
+    explicit filter_writer(std::unique_ptr<coder> transform) : coder_(std::move(transform)) {}
+    ~filter_writer() override {
+        try {
+            finish(false);
+        } catch (...) {
+            // A stream dropped without close() cannot report what its last bytes fail.
+        }
+    }
+    size_t read_at(uint64_t, char*, size_t) override { return 0; }
+    size_t write_at(uint64_t, const char* data, size_t size) override {
+        pass(coder_->step(std::string_view(data, size)));
+        written_ += size;
+        return size;
+    }
+    uint64_t size() override { return written_; }
+    void flush() override {
+        for (const zoq_handle<datastream>& target : targets) target->flush();
+    }
+    void finish(bool close_all) override {
+        if (finished_) return;
+        finished_ = true;
+        pass(coder_->finish());
+        flush();
+        if (close_all)
+            for (const zoq_handle<datastream>& target : targets) target->close(true);
+    }
+    coder& transform() { return *coder_; }
+
+private:
+    std::unique_ptr<coder> coder_;
+    uint64_t written_ = 0;
+    bool finished_ = false;
+
+    void pass(const std::string& bytes) {
+        if (bytes.empty()) return;
+        for (const zoq_handle<datastream>& target : targets) target->write(string(bytes));
+    }
+};
+
+// Random bytes without end.
+class random_device final : public device {
+public:
+    size_t read_at(uint64_t, char* out, size_t size) override {
+        if (size && zoq_runtime_random_bytes(out, size) != 0) zoq_raise("the system's random source failed");
+        return size;
+    }
+    size_t write_at(uint64_t, const char*, size_t) override { return 0; }
+    uint64_t size() override { return 0; }
+    uint64_t size_from(uint64_t position) override { return position + 4096; }
+};
+
+// Takes every byte and keeps none.
+class discarding_device final : public device {
+public:
+    size_t read_at(uint64_t, char*, size_t) override { return 0; }
+    size_t write_at(uint64_t, const char*, size_t size) override { return written_ += size, size; }
+    uint64_t size() override { return written_; }
+
+private:
+    uint64_t written_ = 0;
+};
+
+// A block of memory that the program owns, given by its address and size.
+class memory_view_device final : public device {
+public:
+    memory_view_device(char* bytes, uint64_t size, bool writable) : bytes_(bytes), size_(size), writable_(writable) {}
+    size_t read_at(uint64_t position, char* out, size_t size) override {
+        if (position >= size_) return 0;
+        const size_t count = std::min<uint64_t>(size, size_ - position);
+        std::memcpy(out, bytes_ + position, count);
+        return count;
+    }
+    size_t write_at(uint64_t position, const char* data, size_t size) override {
+        if (!writable_ || position >= size_) return 0;
+        const size_t count = std::min<uint64_t>(size, size_ - position);
+        std::memcpy(bytes_ + position, data, count);
+        return count;
+    }
+    uint64_t size() override { return size_; }
+
+private:
+    char* bytes_;
+    uint64_t size_;
+    bool writable_;
+};
+
+} // namespace zoq_stream_detail
+
+// Base64 of RFC 4648; options: STRING_BASE64_URL (1) the URL alphabet, STRING_BASE64_PADLESS (2)
+// no "=" padding. Decoding takes text with or without padding.
+inline string string_base64_encode(const string& binary, int options = 0) {
+    zoq_stream_detail::radix_encoder coder(zoq_stream_detail::base64_digits(options), 6, 4, !(options & 2));
+    return string(coder.step(binary.str()) + coder.finish());
+}
+inline string string_base64_decode(const string& encoded, int options = 2) {
+    zoq_stream_detail::radix_decoder coder(zoq_stream_detail::base64_digits(options), 6, "base64");
+    return string(coder.step(encoded.str()));
+}
+
+namespace zoq_stream_detail {
+
+// The text encodings of string_recode, by their names without case, "-" and "_".
+enum class text_encoding { utf8, utf16le, utf16be, utf32le, utf32be, latin1, ascii, windows1252 };
+
+inline text_encoding encoding_named(const string& name) {
+    std::string key;
+    for (char c : name.str())
+        if (c != '-' && c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const std::pair<const char*, text_encoding> names[] = {{"utf8", text_encoding::utf8},
+                                                                  {"utf16", text_encoding::utf16le},
+                                                                  {"utf16le", text_encoding::utf16le},
+                                                                  {"utf16be", text_encoding::utf16be},
+                                                                  {"utf32", text_encoding::utf32le},
+                                                                  {"utf32le", text_encoding::utf32le},
+                                                                  {"utf32be", text_encoding::utf32be},
+                                                                  {"latin1", text_encoding::latin1},
+                                                                  {"iso88591", text_encoding::latin1},
+                                                                  {"ascii", text_encoding::ascii},
+                                                                  {"usascii", text_encoding::ascii},
+                                                                  {"cp1252", text_encoding::windows1252},
+                                                                  {"windows1252", text_encoding::windows1252}};
+    for (const auto& [known, encoding] : names)
+        if (key == known) return encoding;
+    zoq_raise("the text encoding \"" + name.str() + "\" is not available in this runtime");
+}
+
+// The code points of 0x80 to 0x9F in windows-1252; 0 where it has none.
+inline constexpr uint16_t windows1252_high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+inline constexpr uint32_t invalid_code = 0xFFFFFFFFu;
+
+// The next code point at `at`, which moves past it; invalid_code for a malformed sequence.
+inline uint32_t decode_next(const std::string& text, size_t& at, text_encoding encoding) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(text[i])); };
+    switch (encoding) {
+    case text_encoding::utf8: {
+        const uint32_t lead = byte(at++);
+        const int length = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+        if (length < 0) return invalid_code;
+        uint32_t code = length ? lead & (0x3Fu >> length) : lead;
+        for (int i = 0; i < length; ++i, ++at) {
+            if (at >= text.size() || (byte(at) & 0xC0) != 0x80) return invalid_code;
+            code = code << 6 | (byte(at) & 0x3F);
+        }
+        static constexpr uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return invalid_code;
+        return code;
+    }
+    case text_encoding::utf16le:
+    case text_encoding::utf16be: {
+        const bool big = encoding == text_encoding::utf16be;
+        const auto unit = [&](size_t i) { return big ? byte(i) << 8 | byte(i + 1) : byte(i + 1) << 8 | byte(i); };
+        if (at + 2 > text.size()) return at = text.size(), invalid_code;
+        const uint32_t first = unit(at);
+        at += 2;
+        if (first < 0xD800 || first >= 0xE000) return first;
+        if (first >= 0xDC00 || at + 2 > text.size()) return invalid_code;
+        const uint32_t second = unit(at);
+        if (second < 0xDC00 || second >= 0xE000) return invalid_code;
+        at += 2;
+        return 0x10000 + ((first - 0xD800) << 10 | (second - 0xDC00));
+    }
+    case text_encoding::utf32le:
+    case text_encoding::utf32be: {
+        if (at + 4 > text.size()) return at = text.size(), invalid_code;
+        uint32_t code = 0;
+        for (int i = 0; i < 4; ++i) code |= byte(at + i) << (encoding == text_encoding::utf32be ? 24 - 8 * i : 8 * i);
+        at += 4;
+        return code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) ? invalid_code : code;
+    }
+    case text_encoding::latin1:
+        return byte(at++);
+    case text_encoding::ascii:
+        return byte(at) < 0x80 ? byte(at++) : (++at, invalid_code);
+    case text_encoding::windows1252: {
+        const uint32_t code = byte(at++);
+        if (code < 0x80 || code >= 0xA0) return code;
+        return windows1252_high[code - 0x80] ? windows1252_high[code - 0x80] : invalid_code;
+    }
+    }
+    return invalid_code;
+}
+
+// Appends a code point; false when the encoding cannot hold it.
+inline bool encode(std::string& out, uint32_t code, text_encoding encoding) {
+    const auto put = [&](uint32_t value, int bytes, bool big) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (big ? 8 * (bytes - 1 - i) : 8 * i));
+    };
+    switch (encoding) {
+    case text_encoding::utf8:
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else {
+            static constexpr unsigned char lead[] = {0, 0xC0, 0xE0, 0xF0};
+            const int length = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+            out += static_cast<char>(lead[length] | code >> (6 * length));
+            for (int i = length - 1; i >= 0; --i) out += static_cast<char>(0x80 | (code >> (6 * i) & 0x3F));
+        }
+        return true;
+    case text_encoding::utf16le:
+    case text_encoding::utf16be:
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10), 2, encoding == text_encoding::utf16be);
+            code = 0xDC00 + ((code - 0x10000) & 0x3FF);
+        }
+        put(code, 2, encoding == text_encoding::utf16be);
+        return true;
+    case text_encoding::utf32le:
+    case text_encoding::utf32be:
+        put(code, 4, encoding == text_encoding::utf32be);
+        return true;
+    case text_encoding::latin1:
+    case text_encoding::ascii:
+        if (code >= (encoding == text_encoding::ascii ? 0x80u : 0x100u)) return false;
+        out += static_cast<char>(code);
+        return true;
+    case text_encoding::windows1252:
+        if (code < 0x80 || (code >= 0xA0 && code < 0x100)) return out += static_cast<char>(code), true;
+        for (int i = 0; i < 32; ++i)
+            if (windows1252_high[i] == code) return out += static_cast<char>(0x80 + i), true;
+        return false;
+    }
+    return false;
+}
+
+} // namespace zoq_stream_detail
+
+// Text from one encoding into another. What the input encoding cannot read, or the output
+// encoding cannot hold, becomes U+FFFD (or "?" where that cannot be written) and is counted.
+inline string string_recode(const string& text, const string& in_encoding, const string& out_encoding,
+                            int& error_count) {
+    using namespace zoq_stream_detail;
+    const text_encoding from = encoding_named(in_encoding), to = encoding_named(out_encoding);
+    const std::string& bytes = text.str();
+    std::string out;
+    error_count = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        const uint32_t code = decode_next(bytes, at, from);
+        if (code != invalid_code && encode(out, code, to)) continue;
+        ++error_count;
+        if (!encode(out, 0xFFFD, to)) encode(out, '?', to);
+    }
+    return string(std::move(out));
+}
+inline string string_recode(const string& text, const string& in_encoding, const string& out_encoding) {
+    int errors = 0;
+    return string_recode(text, in_encoding, out_encoding, errors);
+}
+
+// Raw memory blocks for memory_reader and memory_writer: addresses as integers, 0 for none.
+inline uint64 memory_allocate(uint64 size) {
+    return size > SIZE_MAX ? 0 : static_cast<uint64>(reinterpret_cast<uintptr_t>(std::malloc(size ? size : 1)));
+}
+inline uint64 memory_allocate_units(uint64 unit_size, uint64 unit_count) {
+    if (unit_size && unit_count > SIZE_MAX / unit_size) return 0;
+    return static_cast<uint64>(
+        reinterpret_cast<uintptr_t>(std::calloc(unit_count ? unit_count : 1, unit_size ? unit_size : 1)));
+}
+inline uint64 memory_reallocate(uint64 ptr, uint64 size) {
+    if (size > SIZE_MAX) return 0;
+    return static_cast<uint64>(reinterpret_cast<uintptr_t>(
+        std::realloc(reinterpret_cast<void*>(static_cast<uintptr_t>(ptr)), size ? size : 1)));
+}
+inline void memory_free(uint64 ptr) { std::free(reinterpret_cast<void*>(static_cast<uintptr_t>(ptr))); }
+inline string string_create_from_pointer(uint64 ptr, uint64 length) {
+    if (!ptr) {
+        if (length) zoq_raise("Null pointer access");
+        return string();
+    }
+    return string(reinterpret_cast<const char*>(static_cast<uintptr_t>(ptr)), static_cast<size_t>(length));
+}
+
+// The streams that filter another: a reader takes the bytes of `stream` through its coder, a
+// writer passes what it is written through its coder to `stream`. Closing a writer writes what
+// its coder still holds (the padding of an encoding, the compressed data); close_all() closes
+// the stream under the filter too.
+class zoq_filter_stream : public datastream {
+protected:
+    zoq_filter_stream() : datastream(zoq_engine_tag{}) {}
+    template <class Device>
+    Device* filter() const {
+        auto* found = dynamic_cast<Device*>(current_device());
+        if (!found) zoq_raise("the stream is not open");
+        return found;
+    }
+    bool connect(const zoq_handle<datastream>& stream, bool reader, std::unique_ptr<zoq_stream_detail::coder> coder,
+                 const string& encoding, int byteorder) const {
+        close();
+        if (!stream) return false;
+        if (reader) {
+            attach(std::make_unique<zoq_stream_detail::filter_reader>(stream, std::move(coder)), encoding, byteorder,
+                   0);
+        } else {
+            auto writer = std::make_unique<zoq_stream_detail::filter_writer>(std::move(coder));
+            writer->targets.push_back(stream);
+            attach(std::move(writer), encoding, byteorder, 0);
+        }
+        return true;
+    }
+};
+
+#define ZOQ_FILTER_BODY(T, READER, PARAMETERS, NAMES, CODER)                                                           \
+public:                                                                                                                \
+    explicit T(zoq_engine_tag) {}                                                                                      \
+    T() = default;                                                                                                     \
+    T(zoq_handle<datastream> stream ZOQ_FILTER_UNPACK PARAMETERS, const string& encoding = "", int byteorder = 1) {    \
+        open(stream ZOQ_FILTER_UNPACK NAMES, encoding, byteorder);                                                     \
+    }                                                                                                                  \
+    bool open(zoq_handle<datastream> stream ZOQ_FILTER_UNPACK PARAMETERS, const string& encoding = "",                 \
+              int byteorder = 1) const {                                                                               \
+        return connect(stream, READER, CODER, encoding, byteorder);                                                    \
+    }
+#define ZOQ_FILTER_UNPACK(...) __VA_OPT__(, ) __VA_ARGS__
+
+using zoq_stream_detail::radix_decoder;
+using zoq_stream_detail::radix_encoder;
+class hex_decoder : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(hex_decoder, true, (), (), std::make_unique<radix_decoder>(zoq_stream_detail::hex_digits, 4, "hex"))
+};
+class hex_encoder : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(hex_encoder, false, (), (),
+                    std::make_unique<radix_encoder>(zoq_stream_detail::hex_digits, 4, 2, false))
+};
+class base32_decoder : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(base32_decoder, true, (), (),
+                    std::make_unique<radix_decoder>(zoq_stream_detail::base32_digits, 5, "base32"))
+};
+class base32_encoder : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(base32_encoder, false, (bool padding = true), (padding),
+                    std::make_unique<radix_encoder>(zoq_stream_detail::base32_digits, 5, 8, padding))
+};
+// Options: 1 the URL alphabet, 2 no padding (as string_base64_options).
+class base64_decoder : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(base64_decoder, true, (int options = 0), (options),
+                    std::make_unique<radix_decoder>(zoq_stream_detail::base64_digits(options), 6, "base64"))
+};
+class base64_encoder : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(base64_encoder, false, (int options = 0), (options),
+                    std::make_unique<radix_encoder>(zoq_stream_detail::base64_digits(options), 6, 4, !(options & 2)))
+};
+class deflating_reader : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(deflating_reader, true, (compression_method compression = COMPRESSION_METHOD_ZLIB, int level = 9),
+                    (compression, level), zoq_stream_detail::compressor(compression, level))
+};
+class deflating_writer : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(deflating_writer, false, (compression_method compression = COMPRESSION_METHOD_ZLIB, int level = 9),
+                    (compression, level), zoq_stream_detail::compressor(compression, level))
+};
+class inflating_reader : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(inflating_reader, true, (compression_method compression = COMPRESSION_METHOD_ZLIB), (compression),
+                    zoq_stream_detail::decompressor(compression))
+};
+class inflating_writer : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(inflating_writer, false, (compression_method compression = COMPRESSION_METHOD_ZLIB), (compression),
+                    zoq_stream_detail::decompressor(compression))
+};
+class line_converting_reader : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(line_converting_reader, true, (const string& line_ending = spec::NEWLINE_DEFAULT), (line_ending),
+                    std::make_unique<zoq_stream_detail::line_coder>(line_ending.str()))
+};
+class line_converting_writer : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(line_converting_writer, false, (const string& line_ending = spec::NEWLINE_DEFAULT), (line_ending),
+                    std::make_unique<zoq_stream_detail::line_coder>(line_ending.str()))
+};
+// Encrypted assets carry a random nonce and an authentication tag: a wrong key or damaged data
+// fails when the decryptor reaches the end.
+class asset_encryptor : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(asset_encryptor, false, (const string& key), (key), zoq_stream_detail::crypter(key, true))
+};
+class asset_decryptor : public zoq_filter_stream {
+    ZOQ_FILTER_BODY(asset_decryptor, true, (const string& key), (key), zoq_stream_detail::crypter(key, false))
+};
+#undef ZOQ_FILTER_BODY
+
+// Counters of the characters and lines that pass, the current line starting at 1.
+#define ZOQ_COUNTING_BODY(T, READER, DEVICE)                                                                           \
+public:                                                                                                                \
+    explicit T(zoq_engine_tag) {}                                                                                      \
+    T() = default;                                                                                                     \
+    T(zoq_handle<datastream> stream, const string& encoding = "", int byteorder = 1) {                                 \
+        open(stream, encoding, byteorder);                                                                             \
+    }                                                                                                                  \
+    bool open(zoq_handle<datastream> stream, const string& encoding = "", int byteorder = 1) const {                   \
+        return connect(stream, READER, std::make_unique<zoq_stream_detail::counting_coder>(), encoding, byteorder);    \
+    }                                                                                                                  \
+    int64 get_chars() const { return counts().chars; }                                                                 \
+    int64 get_lines() const { return counts().lines; }                                                                 \
+    int64 get_current_line() const { return counts().current_line; }                                                   \
+    void reset() const { counts().reset(); }                                                                           \
+    void set_current_line(int64 value) const { counts().current_line = value; }                                        \
+    void add_chars(int64 value) const { counts().chars += value; }                                                     \
+    void add_lines(int64 value) const { counts().lines += value; }                                                     \
+    void add_pos(int64 value) const { counts().position += value; }                                                    \
+                                                                                                                       \
+private:                                                                                                               \
+    zoq_stream_detail::counting_coder& counts() const {                                                                \
+        return static_cast<zoq_stream_detail::counting_coder&>(filter<zoq_stream_detail::DEVICE>()->transform());      \
+    }
+class counting_reader : public zoq_filter_stream {
+    ZOQ_COUNTING_BODY(counting_reader, true, filter_reader)
+};
+class counting_writer : public zoq_filter_stream {
+    ZOQ_COUNTING_BODY(counting_writer, false, filter_writer)
+};
+#undef ZOQ_COUNTING_BODY
+#undef ZOQ_FILTER_UNPACK
+
+// A reader that passes the bytes of its stream and writes each of them to the added streams too.
+class duplicating_reader : public zoq_filter_stream {
+public:
+    explicit duplicating_reader(zoq_engine_tag) {}
+    duplicating_reader() = default;
+    duplicating_reader(zoq_handle<datastream> stream, const string& encoding = "", int byteorder = 1) {
+        open(stream, encoding, byteorder);
+    }
+    bool open(zoq_handle<datastream> stream, const string& encoding = "", int byteorder = 1) const {
+        return connect(stream, true, std::make_unique<zoq_stream_detail::copy_coder>(), encoding, byteorder);
+    }
+    zoq_handle<duplicating_reader> add(zoq_handle<datastream> stream) const {
+        if (!stream) zoq_raise("Null pointer access");
+        filter<zoq_stream_detail::filter_reader>()->copies.push_back(stream);
+        return handle_to(this);
+    }
+    zoq_handle<duplicating_reader> opAdd(zoq_handle<datastream> stream) const { return add(stream); }
+    zoq_handle<duplicating_reader> opAddAssign(zoq_handle<datastream> stream) const { return add(stream); }
+};
+
+// A writer that writes what it is written to every stream added to it.
+class duplicating_writer : public zoq_filter_stream {
+public:
+    explicit duplicating_writer(zoq_engine_tag) {}
+    duplicating_writer(const string& encoding = "", int byteorder = 1) { open(encoding, byteorder); }
+    duplicating_writer(zoq_handle<datastream> stream, const string& encoding = "", int byteorder = 1) {
+        open(stream, encoding, byteorder);
+    }
+    bool open(zoq_handle<datastream> stream, const string& encoding = "", int byteorder = 1) const {
+        return connect(stream, false, std::make_unique<zoq_stream_detail::copy_coder>(), encoding, byteorder);
+    }
+    bool open(const string& encoding = "", int byteorder = 1) const {
+        close();
+        attach(std::make_unique<zoq_stream_detail::filter_writer>(std::make_unique<zoq_stream_detail::copy_coder>()),
+               encoding, byteorder, 0);
+        return true;
+    }
+    zoq_handle<duplicating_writer> add(zoq_handle<datastream> stream) const {
+        if (!stream) zoq_raise("Null pointer access");
+        filter<zoq_stream_detail::filter_writer>()->targets.push_back(stream);
+        return handle_to(this);
+    }
+    zoq_handle<duplicating_writer> opAdd(zoq_handle<datastream> stream) const { return add(stream); }
+    zoq_handle<duplicating_writer> opAddAssign(zoq_handle<datastream> stream) const { return add(stream); }
+};
+
+#define ZOQ_OPENED_BODY(T, DEVICE)                                                                                     \
+public:                                                                                                                \
+    explicit T(zoq_engine_tag) : datastream(zoq_engine_tag{}) {}                                                       \
+    T(const string& encoding = "", int byteorder = 1) : datastream(zoq_engine_tag{}) { open(encoding, byteorder); }    \
+    bool open(const string& encoding = "", int byteorder = 1) const {                                                  \
+        close();                                                                                                       \
+        attach(std::make_unique<zoq_stream_detail::DEVICE>(), encoding, byteorder, 0);                                 \
+        return true;                                                                                                   \
+    }
+class random_reader : public datastream {
+    ZOQ_OPENED_BODY(random_reader, random_device)
+};
+class discarding_writer : public datastream {
+    ZOQ_OPENED_BODY(discarding_writer, discarding_device)
+};
+#undef ZOQ_OPENED_BODY
+
+// Streams over `size` bytes of the program's memory at `address` (memory_allocate gives such
+// blocks); a writer cannot write past the end of its block.
+#define ZOQ_MEMORY_BODY(T, WRITABLE)                                                                                   \
+public:                                                                                                                \
+    explicit T(zoq_engine_tag) : datastream(zoq_engine_tag{}) {}                                                       \
+    T() : datastream(zoq_engine_tag{}) {}                                                                              \
+    T(uint64 address, uint64 size, const string& encoding = "", int byteorder = 1) : datastream(zoq_engine_tag{}) {    \
+        open(address, size, encoding, byteorder);                                                                      \
+    }                                                                                                                  \
+    bool open(uint64 address, uint64 size, const string& encoding = "", int byteorder = 1) const {                     \
+        close();                                                                                                       \
+        if (!address && size) return false;                                                                            \
+        attach(std::make_unique<zoq_stream_detail::memory_view_device>(                                                \
+                   reinterpret_cast<char*>(static_cast<uintptr_t>(address)), size, WRITABLE),                          \
+               encoding, byteorder, 0);                                                                                \
+        return true;                                                                                                   \
+    }
+class memory_reader : public datastream {
+    ZOQ_MEMORY_BODY(memory_reader, false)
+};
+class memory_writer : public datastream {
+    ZOQ_MEMORY_BODY(memory_writer, true)
+};
+#undef ZOQ_MEMORY_BODY
 
 // clang-format off
 extern "C" {
@@ -533,13 +1317,15 @@ inline std::shared_ptr<child_process> start(const std::vector<std::string>& word
 
 } // namespace zoq_stream_detail
 
+// A stream over a pipe or a console: its read and write cursors move apart.
 class zoq_pipe_stream : public datastream {
 public:
-    zoq_pipe_stream(std::shared_ptr<zoq_stream_detail::child_process> child, int stream)
-        : datastream(zoq_engine_tag{}) {
+    explicit zoq_pipe_stream(std::unique_ptr<zoq_stream_detail::device> bytes) : datastream(zoq_engine_tag{}) {
         sync_rw_cursors = false;
-        attach(std::make_unique<zoq_stream_detail::pipe_device>(std::move(child), stream), "", 1, 0);
+        attach(std::move(bytes), "", 1, 0);
     }
+    zoq_pipe_stream(std::shared_ptr<zoq_stream_detail::child_process> child, int stream)
+        : zoq_pipe_stream(std::make_unique<zoq_stream_detail::pipe_device>(std::move(child), stream)) {}
 };
 
 // A child process and its standard streams, as datastreams: writing to `stdin` feeds it
@@ -590,4 +1376,71 @@ inline bool run(const string& filename, const string& arguments = "", bool wait_
     words.insert(words.begin(), filename.str());
     const process child(zoq_stream_detail::start(words, "", false));
     return !wait_for_completion || child.wait() == 0;
+}
+
+namespace zoq_stream_detail {
+
+// The program's standard input, read a line at a time as the reader comes to it, or its
+// standard output or error output.
+class console_device final : public device {
+public:
+    explicit console_device(FILE* file) : file_(file) {}
+    size_t read_at(uint64_t position, char* out, size_t size) override {
+        while (!ended_ && bytes_.size() < position + size) read_line();
+        if (position >= bytes_.size()) return 0;
+        const size_t count = std::min<uint64_t>(size, bytes_.size() - position);
+        std::memcpy(out, bytes_.data() + position, count);
+        return count;
+    }
+    size_t write_at(uint64_t, const char* data, size_t size) override {
+        if (file_ == stdin) return 0;
+        const size_t written = std::fwrite(data, 1, size, file_);
+        written_ += written;
+        return written;
+    }
+    uint64_t size() override { return file_ == stdin ? bytes_.size() : written_; }
+    uint64_t size_from(uint64_t position) override {
+        if (file_ == stdin && !ended_ && bytes_.size() <= position) read_line();
+        return size();
+    }
+    void flush() override { std::fflush(file_); }
+
+private:
+    FILE* file_;
+    std::string bytes_;
+    uint64_t written_ = 0;
+    bool ended_ = false;
+
+    void read_line() {
+        if (file_ != stdin) return void(ended_ = true);
+        std::fflush(stdout);
+        for (int c; (c = std::getc(file_)) != EOF;) {
+            bytes_ += static_cast<char>(c);
+            if (c == '\n') return;
+        }
+        ended_ = true;
+    }
+};
+
+inline zoq_handle<datastream> console_stream(FILE* file) {
+    zoq_handle<zoq_pipe_stream> stream = zoq_make_handle<zoq_pipe_stream>(std::make_unique<console_device>(file));
+    stream->binary = false;
+    stream->autoflush = file != stdin;
+    return stream;
+}
+
+} // namespace zoq_stream_detail
+
+// The standard streams as text streams; cout and cerr write through at once.
+inline zoq_handle<datastream> get_cin() {
+    static const zoq_handle<datastream> stream = zoq_stream_detail::console_stream(stdin);
+    return stream;
+}
+inline zoq_handle<datastream> get_cout() {
+    static const zoq_handle<datastream> stream = zoq_stream_detail::console_stream(stdout);
+    return stream;
+}
+inline zoq_handle<datastream> get_cerr() {
+    static const zoq_handle<datastream> stream = zoq_stream_detail::console_stream(stderr);
+    return stream;
 }

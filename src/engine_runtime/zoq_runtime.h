@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #ifdef __cplusplus
@@ -31,6 +32,17 @@ enum { ZOQ_UNICODE_NFC, ZOQ_UNICODE_NFD, ZOQ_UNICODE_NFKC, ZOQ_UNICODE_NFKD, ZOQ
 struct zoq_bind_text_result;
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
+
+/* CRC-32 of IEEE 802.3, as zlib and gzip compute it. */
+uint32_t zoq_runtime_crc32(const void* data, size_t size);
+/* Compresses or inflates whole data as a zlib (method 0) or gzip (method 1) stream: 0, or -1
+   with the message of zoq_runtime_last_error(). */
+int zoq_runtime_compress(const char* data, size_t size, int method, int level, struct zoq_bind_text_result* out);
+int zoq_runtime_decompress(const char* data, size_t size, int method, struct zoq_bind_text_result* out);
+
+/* Encrypts an asset under a key text, or decrypts and checks one: 0, or -1 with the message. */
+int zoq_runtime_asset_crypt(const char* data, size_t size, const char* key, size_t key_size, int encrypt,
+                            struct zoq_bind_text_result* out);
 
 /* Fills `out` from the system's cryptographic random source: 0, or -1 when it fails. */
 int zoq_runtime_random_bytes(void* out, size_t size);

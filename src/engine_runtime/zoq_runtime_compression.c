@@ -1,7 +1,7 @@
-/* Engine API entry points for compression: zlib streams (RFC 1950) over deflate (RFC 1951), our
-   own code, since MinGW has no zlib. Deflating finds matches through hash chains and writes
-   fixed-code blocks (stored blocks at level 0); inflating reads every block type and checks the
-   Adler-32 sum. */
+/* Engine API entry points for compression: zlib (RFC 1950) and gzip (RFC 1952) streams over
+   deflate (RFC 1951), our own code, since MinGW has no zlib. Deflating finds matches through hash
+   chains and writes fixed-code blocks (stored blocks at level 0); inflating reads every block type
+   and checks the stream's sum. */
 #include "zoq_runtime.h"
 
 #include <stdbool.h>
@@ -48,12 +48,11 @@ static uint32_t adler32_of(const unsigned char* data, size_t size) {
     return s << 16 | a;
 }
 
-static int take_result(struct buffer* b, void* result) {
+static int take_result(struct buffer* b, struct zoq_bind_text_result* text) {
     if (b->failed) {
         free(b->data);
         return zoq_runtime_fail("out of memory");
     }
-    struct zoq_bind_text_result* text = result;
     text->data = b->size ? (char*)b->data : malloc(1);
     text->size = b->size;
     if (!b->size) free(b->data);
@@ -190,22 +189,39 @@ static void deflate_fixed(struct bit_writer* w, const unsigned char* data, size_
     free(previous);
 }
 
+static void put_word(struct buffer* b, uint32_t value, bool big_endian) {
+    for (int i = 0; i < 4; i++) put_byte(b, (unsigned char)(value >> (big_endian ? 24 - 8 * i : 8 * i)));
+}
+
+int zoq_runtime_compress(const char* data, size_t size, int method, int level, struct zoq_bind_text_result* out) {
+    if (level < 0 || level > 9) return zoq_runtime_fail("the compression level must be 0 to 9");
+    if (method < 0 || method > 1) return zoq_runtime_fail("unknown compression method");
+    struct bit_writer w = {{NULL, 0, 0, false}, 0, 0};
+    static const unsigned char gzip_header[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 0xFF};
+    if (method == 1) {
+        for (int i = 0; i < 10; i++) put_byte(&w.out, gzip_header[i]);
+    } else {
+        put_byte(&w.out, 0x78);
+        put_byte(&w.out, level == 0 ? 0x01 : level < 6 ? 0x5E : 0xDA);
+    }
+    if (level == 0)
+        deflate_stored(&w, (const unsigned char*)data, size);
+    else
+        deflate_fixed(&w, (const unsigned char*)data, size, level);
+    if (method == 1) {
+        put_word(&w.out, zoq_runtime_crc32(data, size), false);
+        put_word(&w.out, (uint32_t)size, false);
+    } else {
+        put_word(&w.out, adler32_of((const unsigned char*)data, size), true);
+    }
+    return take_result(&w.out, out);
+}
+
 /* string string_deflate(const string&in data, int compression_level = 9) */
 ZOQ_RUNTIME_ENTRY(zoq_string_deflate) {
     (void)zoq_count;
     const struct zoq_bind_text* data = zoq_args[0];
-    int level = *(const int*)zoq_args[1];
-    if (level < 0 || level > 9) return zoq_runtime_fail("the compression level must be 0 to 9");
-    struct bit_writer w = {{NULL, 0, 0, false}, 0, 0};
-    put_byte(&w.out, 0x78);
-    put_byte(&w.out, level == 0 ? 0x01 : level < 6 ? 0x5E : 0xDA);
-    if (level == 0)
-        deflate_stored(&w, (const unsigned char*)data->data, data->size);
-    else
-        deflate_fixed(&w, (const unsigned char*)data->data, data->size, level);
-    uint32_t sum = adler32_of((const unsigned char*)data->data, data->size);
-    for (int shift = 24; shift >= 0; shift -= 8) put_byte(&w.out, (unsigned char)(sum >> shift));
-    return take_result(&w.out, zoq_result);
+    return zoq_runtime_compress(data->data, data->size, 0, *(const int*)zoq_args[1], zoq_result);
 }
 
 /* ---- Inflate ---- */
@@ -380,29 +396,63 @@ static const char* inflate_blocks(struct bit_reader* r, struct buffer* out) {
     }
 }
 
-/* string string_inflate(const string&in deflated) */
-ZOQ_RUNTIME_ENTRY(zoq_string_inflate) {
-    (void)zoq_count;
-    const struct zoq_bind_text* input = zoq_args[0];
-    const unsigned char* data = (const unsigned char*)input->data;
-    if (input->size < 6 || (data[0] & 0x0F) != 8 || (data[0] >> 4) > 7 || (data[0] << 8 | data[1]) % 31 != 0)
-        return zoq_runtime_fail("the data is not zlib-compressed");
-    if (data[1] & 0x20) return zoq_runtime_fail("compressed data with a preset dictionary is not supported");
-    struct bit_reader r = {data, input->size, 2, 0, 0, false};
-    struct buffer out = {NULL, 0, 0, false};
-    const char* error = inflate_blocks(&r, &out);
-    if (!error && !out.failed) {
-        if (r.at + 4 > r.size) {
-            error = "the compressed data is cut short";
-        } else {
-            uint32_t expected = (uint32_t)data[r.at] << 24 | (uint32_t)data[r.at + 1] << 16 |
-                                (uint32_t)data[r.at + 2] << 8 | data[r.at + 3];
-            if (expected != adler32_of(out.data, out.size)) error = "the inflated data fails its checksum";
+static uint32_t get_word(const unsigned char* p, bool big_endian) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; i++) value |= (uint32_t)p[i] << (big_endian ? 24 - 8 * i : 8 * i);
+    return value;
+}
+
+/* The offset of the deflate data behind a zlib or gzip header, or an error. */
+static const char* stream_start(const unsigned char* data, size_t size, int method, size_t* start) {
+    if (method == 0) {
+        if (size < 6 || (data[0] & 0x0F) != 8 || (data[0] >> 4) > 7 || (data[0] << 8 | data[1]) % 31 != 0)
+            return "the data is not zlib-compressed";
+        if (data[1] & 0x20) return "compressed data with a preset dictionary is not supported";
+        *start = 2;
+        return NULL;
+    }
+    if (size < 18 || data[0] != 0x1F || data[1] != 0x8B || data[2] != 8) return "the data is not gzip-compressed";
+    const unsigned flags = data[3];
+    size_t at = 10;
+    if (flags & 4) at = at + 2 > size ? size : at + 2 + (data[at] | (size_t)data[at + 1] << 8);
+    for (unsigned field = 8; field <= 16; field *= 2) /* the name, then the comment */
+        if (flags & field) {
+            while (at < size && data[at]) at++;
+            at++;
         }
+    if (flags & 2) at += 2;
+    if (at + 8 > size) return "the compressed data is cut short";
+    *start = at;
+    return NULL;
+}
+
+int zoq_runtime_decompress(const char* bytes, size_t size, int method, struct zoq_bind_text_result* result) {
+    if (method < 0 || method > 1) return zoq_runtime_fail("unknown compression method");
+    const unsigned char* data = (const unsigned char*)bytes;
+    size_t start = 0;
+    const char* error = stream_start(data, size, method, &start);
+    if (error) return zoq_runtime_fail(error);
+    struct bit_reader r = {data, size, start, 0, 0, false};
+    struct buffer out = {NULL, 0, 0, false};
+    error = inflate_blocks(&r, &out);
+    if (!error && !out.failed) {
+        if (r.at + (method ? 8 : 4) > r.size)
+            error = "the compressed data is cut short";
+        else if (method ? get_word(data + r.at, false) != zoq_runtime_crc32(out.data, out.size) ||
+                              get_word(data + r.at + 4, false) != (uint32_t)out.size
+                        : get_word(data + r.at, true) != adler32_of(out.data, out.size))
+            error = "the inflated data fails its checksum";
     }
     if (error) {
         free(out.data);
         return zoq_runtime_fail(error);
     }
-    return take_result(&out, zoq_result);
+    return take_result(&out, result);
+}
+
+/* string string_inflate(const string&in deflated) */
+ZOQ_RUNTIME_ENTRY(zoq_string_inflate) {
+    (void)zoq_count;
+    const struct zoq_bind_text* input = zoq_args[0];
+    return zoq_runtime_decompress(input->data, input->size, 0, zoq_result);
 }

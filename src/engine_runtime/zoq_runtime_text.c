@@ -126,15 +126,20 @@ ZOQ_RUNTIME_ENTRY(zoq_hex_to_string) {
 }
 
 /* CRC-32 of IEEE 802.3 (reflected polynomial 0xEDB88320), as zlib and PNG compute it. */
+uint32_t zoq_runtime_crc32(const void* bytes, size_t size) {
+    const unsigned char* data = bytes;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
 ZOQ_RUNTIME_ENTRY(zoq_crc32) {
     (void)zoq_count;
     const struct zoq_bind_text* data = zoq_args[0];
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < data->size; i++) {
-        crc ^= (unsigned char)data->data[i];
-        for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    *(uint32_t*)zoq_result = ~crc;
+    *(uint32_t*)zoq_result = zoq_runtime_crc32(data->data, data->size);
     return 0;
 }
 
