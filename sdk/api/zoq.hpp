@@ -3377,6 +3377,7 @@ ZOQ_HANDLE_RELATION(<=)
 ZOQ_HANDLE_RELATION(>=)
 #undef ZOQ_HANDLE_RELATION
 
+#include "zoq_physics.hpp"
 #include "zoq_atomic.hpp"
 #include "zoq_datastream.hpp"
 #include "zoq_library.hpp"
@@ -3401,7 +3402,6 @@ struct program_import<R(P...)> {
 } // namespace ZOQ_Scripting_Internal
 #endif
 #include "zoq_algorithms.hpp"
-#include "zoq_physics.hpp"
 #include "zoq_bindings.generated.hpp"
 #include "zoq_coroutine.hpp"
 #include "zoq_input.hpp"

@@ -4,9 +4,11 @@
 // entries {key text, tagged value}. Texts are byte lengths in 7-bit groups (least significant
 // first, high bit set while more follow), then the bytes. All numbers little-endian. Tags: 1 bool,
 // 2 int8, 3 uint8, 4 int16, 5 uint16, 6 int32, 7 uint32, 8 int64, 9 uint64, 10 float, 11 double,
-// 12 string, 13 dictionary, 14 array, 15 raw value, 16 json_object, 17 json_array (a null
-// byte and the compact JSON text), 18 name_value_collection, 19 script class object; raw
-// values and name-value collections are read and dropped. The read-only legacy layout starts 0E 16 07 14.
+// 12 string, 13 dictionary, 14 array, 15 raw value (the type's declaration, a uint32 size and the
+// value's bytes: the math value types; others are read and dropped), 16 json_object, 17 json_array
+// (a null byte and the compact JSON text), 18 name_value_collection (a null byte, a uint32 pair
+// count and the pairs' name and value texts), 19 script class object. The read-only legacy
+// layout starts 0E 16 07 14.
 // Script modules read and write the same bytes.
 #pragma once
 
@@ -16,6 +18,10 @@
 #include <map>
 #include <string>
 #include <typeindex>
+
+// Declares the collection of the internet types, complete where the templates of tag 18 below
+// are instantiated (the end of the unit).
+using zoq_name_value_collection = class name_value_collection;
 
 namespace zoq_serialization {
 
@@ -157,6 +163,64 @@ void write_array(std::string& out, const zoq_array<T>* array) {
     for (uint i = 0; i < array->length(); i++) write_element(out, array->get(i));
 }
 
+// The value types written as their bytes (tag 15), under the declarations script modules give them.
+template <class T>
+struct raw_type;
+template <>
+struct raw_type<vector> {
+    static constexpr const char* name = "vector";
+};
+template <>
+struct raw_type<complex> {
+    static constexpr const char* name = "complex";
+};
+template <class F>
+bool for_each_raw_type(F&& f) {
+    return f(static_cast<vector*>(nullptr)) || f(static_cast<complex*>(nullptr));
+}
+
+inline bool write_raw(std::string& out, const std::any& value) {
+    return for_each_raw_type([&](auto* type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        static_assert(std::is_trivially_copyable_v<T>);
+        const T* raw = std::any_cast<T>(&value);
+        if (!raw) return false;
+        out += static_cast<char>(15);
+        write_text(out, raw_type<T>::name);
+        put_number(out, static_cast<uint32>(sizeof(T)));
+        out.append(reinterpret_cast<const char*>(raw), sizeof(T));
+        return true;
+    });
+}
+
+// Tag 18. Templates, so that the collection type, declared after this header, is complete where
+// they are instantiated.
+template <class Collection>
+bool write_name_values(std::string& out, const zoq_managed_object& object) {
+    const auto* collection = dynamic_cast<const Collection*>(&object);
+    if (!collection) return false;
+    const uint32 count = static_cast<uint32>(collection->size());
+    out += static_cast<char>(18);
+    out += static_cast<char>(0);
+    put_number(out, count);
+    for (uint32 i = 0; i < count; i++) {
+        write_text(out, collection->name_at(i).str());
+        write_text(out, collection->value_at(i).str());
+    }
+    return true;
+}
+template <class Collection>
+bool make_name_values(const std::vector<std::pair<std::string, std::string>>& pairs, var& value) {
+    try {
+        auto collection = zoq_make_handle<Collection>();
+        for (const auto& [name, text] : pairs) collection->add(string(name), string(text));
+        value = zoq_handle<zoq_managed_object>(collection.shared());
+        return true;
+    } catch (const zoq_script_error&) {
+        return false; // a runtime without the collection drops the value
+    }
+}
+
 // Appends one value; false (with whatever was appended to be discarded) when it cannot be written.
 // Tags 16 and 17: a JSON object or array as its compact text (defined after those classes).
 inline bool write_json(std::string& out, const zoq_managed_object& object);
@@ -186,7 +250,7 @@ inline bool write_value(std::string& out, const std::any& value) {
             return true;
         }
         zoq_managed_object& object = **handle;
-        if (write_json(out, object)) return true;
+        if (write_json(out, object) || write_name_values<zoq_name_value_collection>(out, object)) return true;
         const auto found = classes_by_type().find(std::type_index(typeid(object)));
         if (found == classes_by_type().end()) return false;
         const zoq_handle<dictionary> fields = found->second.to_dictionary(object);
@@ -197,6 +261,7 @@ inline bool write_value(std::string& out, const std::any& value) {
         write_dictionary_body(out, *fields);
         return true;
     }
+    if (write_raw(out, value)) return true;
     return for_each_element_type([&](auto* type) {
         using T = std::remove_pointer_t<decltype(type)>;
         if (const auto* array = std::any_cast<zoq_array<T>>(&value)) return write_array(out, array), true;
@@ -353,18 +418,30 @@ inline bool read_tagged(reader& in, int tag, var& value) {
         return kept;
     }
     case 15: {
-        in.text();
-        in.take(in.number<uint32>());
-        return false;
+        const std::string declaration = in.text();
+        const uint32 size = in.number<uint32>();
+        const char* bytes = in.take(size);
+        return for_each_raw_type([&](auto* type) {
+            using T = std::remove_pointer_t<decltype(type)>;
+            if (declaration != raw_type<T>::name || size != sizeof(T)) return false;
+            T raw;
+            std::memcpy(static_cast<void*>(&raw), bytes, sizeof(T));
+            value = raw;
+            return true;
+        });
     }
     case 16:
     case 17:
         return read_json(in, tag, value);
     case 18: {
         if (in.byte() & 1) return false;
+        std::vector<std::pair<std::string, std::string>> pairs;
         const uint32 count = in.number<uint32>();
-        for (uint32 i = 0; i < count; i++) in.text(), in.text();
-        return false;
+        for (uint32 i = 0; i < count; i++) {
+            std::string name = in.text();
+            pairs.emplace_back(std::move(name), in.text());
+        }
+        return make_name_values<zoq_name_value_collection>(pairs, value);
     }
     default: {
         const std::string name = in.text();

@@ -2,15 +2,15 @@
 # Builds the script of all_rows.py for Linux and Windows with "zoq -C" (a debug build compiles it
 # in a third of the time), runs it (Windows under wine) and checks that it reaches its end;
 # prints its counts.
-#   all_rows.sh ZOQ ROW_DUMP WORK_DIR
+#   all_rows.sh ZOQ ROW_DUMP TYPE_DUMP WORK_DIR
 set -u
-zoq=$1 dump=$2
+zoq=$1 dump=$2 types=$3
 here=$(cd "$(dirname "$0")" && pwd -P)
-mkdir -p "$3" && work=$(cd "$3" && pwd -P)/engine_api_all_rows
+mkdir -p "$4" && work=$(cd "$4" && pwd -P)/engine_api_all_rows
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 "$dump" > rows.txt || fail "the row dump failed"
-python3 "$here/all_rows.py" rows.txt "$here/all_rows_gaps.txt" > all_rows.zoq || fail "the generator failed"
+"$types" > types.txt && python3 "$here/all_rows.py" rows.txt types.txt "$here/all_rows_gaps.txt" > all_rows.zoq || fail "the generator failed"
 wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null)
 for target in linux windows; do
     TMPDIR=$(dirname "$work")/tmp "$zoq" -C -Q -p "$target" -s build.linux_bundle=0 -s build.windows_bundle=0 \
@@ -21,6 +21,6 @@ for target in linux windows; do
         [ -n "$wine" ] || { echo "wine64 is missing: the Windows build is not run"; continue; }
         WINEPREFIX=$(dirname "$work")/wineprefix WINEDEBUG=-all "$wine" ./all_rows.exe 2> stderr | tr -d '\r' > stdout
     fi
-    grep -q "^rows called: " stdout || fail "$target: the program did not reach its end: $(tail -3 stderr)"
-    echo "$target: $(grep '^rows called: ' stdout)"
+    grep -q "^methods called: " stdout || fail "$target: the program did not reach its end: $(tail -3 stderr)"
+    echo "$target: $(grep "called: " stdout | tr "\n" " ")"
 done

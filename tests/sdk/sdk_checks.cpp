@@ -103,6 +103,45 @@ void check_serialization() {
                                     "0601000000"
                                     "0602000000",
           "int array bytes");
+    // Math value types as raw values (tag 15), in the layout script modules write for value types.
+    dictionary raw;
+    raw.set(string("v"), vector(1, 2, 3));
+    raw.set(string("c"), complex(0.5f, -1));
+    const std::string raw_hex = "0e16070400000000"
+                                "02000000"
+                                "0163"
+                                "0f07636f6d706c657808000000"
+                                "0000003f000080bf"
+                                "0176"
+                                "0f06766563746f720c000000"
+                                "0000803f0000004000004040";
+    check(hex(raw.serialize()) == raw_hex, "raw value bytes");
+    const zoq_handle<dictionary> raw_back = deserialize(raw.serialize());
+    vector v;
+    complex c;
+    check(raw_back->get(string("v"), v) && v == vector(1, 2, 3) && raw_back->get(string("c"), c) &&
+              c == complex(0.5f, -1),
+          "raw values read back");
+    // A raw value of an unknown type or of another size, and a name-value collection, are read in
+    // full: the entry after them stays.
+    const std::string skipped_hex = "0e16070400000000"
+                                    "04000000"
+                                    "0178"
+                                    "0f06436f6c6f75720400000003000000"
+                                    "0179"
+                                    "0f06766563746f720400000000000000"
+                                    "016e"
+                                    "1200020000000161017801620179"
+                                    "0161"
+                                    "0601000000";
+    std::string skipped;
+    for (std::size_t at = 0; at + 1 < skipped_hex.size(); at += 2)
+        skipped += static_cast<char>(std::stoi(skipped_hex.substr(at, 2), nullptr, 16));
+    const zoq_handle<dictionary> after = deserialize(string(skipped));
+    int64 a_value = 0;
+    check(!after->exists(string("x")) && !after->exists(string("y")) && after->get(string("a"), a_value) &&
+              a_value == 1,
+          "skipped raw values and collections");
 
     dictionary all;
     all.set(string("s"), string("text"));
