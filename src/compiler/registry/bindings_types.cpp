@@ -119,7 +119,8 @@ bool is_simple_default(const Parameter& parameter, const std::string& text, cons
     static const std::regex literal("\"[^\"\\\\]*\"");
     switch (parameter.cpp.passing) {
     case Passing::value:
-        return std::regex_match(text, number) || (parameter.is_enum && known.enum_members.contains(text));
+        // An enumerator converts to the integer parameters that name one as their default.
+        return std::regex_match(text, number) || known.enum_members.contains(text);
     case Passing::text:
         return std::regex_match(text, literal);
     case Passing::object:
