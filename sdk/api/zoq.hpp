@@ -529,6 +529,8 @@ public:
         return static_cast<std::underlying_type_t<E>>(value) + b;
     }
     friend std::ostream& operator<<(std::ostream& out, const string& text) { return out << text.value_; }
+    // Scripts read COMMAND_LINE as a property and call it as a function.
+    string operator()() const { return *this; }
 
 private:
     std::string value_;
@@ -2472,11 +2474,7 @@ struct zoq_is_container<dictionary> : std::true_type {};
 // unit fills them, and on Windows the order of inline variables across units
 // does not follow the source.
 inline zoq_array<string> ARGS [[gnu::init_priority(101)]];
-// Scripts read COMMAND_LINE as a property and call it as a function.
-struct zoq_command_line_text : string {
-    string operator()() const { return *this; }
-};
-inline zoq_command_line_text COMMAND_LINE [[gnu::init_priority(101)]];
+inline string COMMAND_LINE [[gnu::init_priority(101)]];
 inline string get_COMMAND_LINE() { return COMMAND_LINE; }
 
 // "async" and "async<T>": a function run with its arguments on a worker thread. The value it

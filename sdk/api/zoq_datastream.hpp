@@ -449,7 +449,6 @@ extern "C" {
     int zoq_runtime_decompress(const char* data, size_t size, int method, zoq_bind_text_result* out);
     int zoq_runtime_asset_crypt(const char* data, size_t size, const char* key, size_t key_size, int encrypt,
                                 zoq_bind_text_result* out);
-    void zoq_runtime_free(void* data);
     const char* zoq_runtime_last_error(void);
 }
 // clang-format on
