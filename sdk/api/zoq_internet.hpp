@@ -332,6 +332,26 @@ private:
 
 } // namespace spec
 
+// The network types, declared first so that every name stands at column 0.
+namespace spec {
+class ip_address;
+} // namespace spec
+class socket_address;
+class dns_host_entry;
+class socket;
+class stream_socket;
+class datagram_socket;
+class multicast_socket;
+class server_socket;
+class name_value_collection;
+class internet_message_header;
+class http_request;
+class http_response;
+class http_client;
+class https_client;
+class http_credentials;
+class http;
+
 // clang-format off
 extern "C" {
     // An IPv4 (family 2) or IPv6 (23) address in network byte order, with a port and a scope.
@@ -1883,16 +1903,6 @@ public:
     }
     uuid get_uuid() const { return id_; }
 
-private:
-    mutable bool verify_ = true, keepalive_ = true, complete_ = false;
-    mutable zoq_handle<http_response> response_;
-    mutable std::string body_, request_text_, user_agent_;
-    mutable int status_ = 0;
-    mutable uint retries_ = 0, retry_delay_ = 0, connect_timeout_ = 30000, send_timeout_ = 30000,
-                 receive_timeout_ = 30000, keepalive_timeout_ = 8000;
-    mutable spec::uri url_;
-    uuid id_ = uuid_generate_random();
-
     bool perform(const char* method, const spec::uri& url, const std::string& body,
                  const zoq_handle<name_value_collection>& headers, const zoq_handle<http_credentials>& creds) const {
         reset();
@@ -1911,6 +1921,17 @@ private:
             }
         }
     }
+
+private:
+    mutable bool verify_ = true, keepalive_ = true, complete_ = false;
+    mutable zoq_handle<http_response> response_;
+    mutable std::string body_, request_text_, user_agent_;
+    mutable int status_ = 0;
+    mutable uint retries_ = 0, retry_delay_ = 0, connect_timeout_ = 30000, send_timeout_ = 30000,
+                 receive_timeout_ = 30000, keepalive_timeout_ = 8000;
+    mutable spec::uri url_;
+    uuid id_ = uuid_generate_random();
+
     void send(const char* method, const spec::uri& url, const std::string& body,
               const zoq_handle<name_value_collection>& headers, const zoq_handle<http_credentials>& creds) const {
         http_client client(url.get_host(), url.get_port());
@@ -1940,3 +1961,21 @@ private:
         response_ = response;
     }
 };
+
+// One request and its body; the response header goes to `response` where one is given.
+inline string url_request(const string& method, const string& url, const string& data, http_response& response) {
+    http client;
+    client.perform(zoq_http_detail::field_text(method, "method").c_str(), spec::uri(url), data.str(), nullptr, nullptr);
+    response = *client.get_response_headers();
+    return client.get_response_body();
+}
+inline string url_request(const string& method, const string& url, const string& data = "") {
+    http_response response;
+    return url_request(method, url, data, response);
+}
+inline string url_get(const string& url, http_response& response) { return url_request("GET", url, "", response); }
+inline string url_get(const string& url) { return url_request("GET", url); }
+inline string url_post(const string& url, const string& data, http_response& response) {
+    return url_request("POST", url, data, response);
+}
+inline string url_post(const string& url, const string& data) { return url_request("POST", url, data); }
