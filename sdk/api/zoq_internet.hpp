@@ -391,7 +391,12 @@ extern "C" {
 // clang-format on
 
 namespace spec {
-enum ip_address_family : int32 { IP_FAMILY_UNKNOWN = 0, IP_FAMILY_unix_local = 1, IP_FAMILY_IPV4 = 2, IP_FAMILY_IPV6 = 23 };
+enum ip_address_family : int32 {
+    IP_FAMILY_UNKNOWN = 0,
+    IP_FAMILY_unix_local = 1,
+    IP_FAMILY_IPV4 = 2,
+    IP_FAMILY_IPV6 = 23
+};
 } // namespace spec
 enum socket_type : int32 { SOCKET_TYPE_STREAM = 1, SOCKET_TYPE_DATAGRAM = 2, SOCKET_TYPE_RAW = 3 };
 enum socket_select_mode : int32 { SOCKET_SELECT_READ = 1, SOCKET_SELECT_WRITE = 2, SOCKET_SELECT_ERROR = 4 };
@@ -427,8 +432,7 @@ struct zoq_net_detail {
     // A numeric address as it stands, else the first address of the name (IPv4 first).
     static zoq_runtime_address host_address(const std::string& host, int family) {
         zoq_runtime_address address{};
-        if (zoq_runtime_net_parse(host.c_str(), &address) == 0 && (!family || address.family == family))
-            return address;
+        if (zoq_runtime_net_parse(host.c_str(), &address) == 0 && (!family || address.family == family)) return address;
         const std::vector<zoq_runtime_address> found = resolve(host, family, nullptr);
         for (const zoq_runtime_address& candidate : found)
             if (candidate.family == spec::IP_FAMILY_IPV4) return candidate;
@@ -450,7 +454,9 @@ class ip_address : public zoq_engine_object {
 public:
     explicit ip_address(zoq_engine_tag) : ip_address() {}
     ip_address() { raw_.family = IP_FAMILY_IPV4; }
-    ip_address(ip_address_family family) { raw_.family = zoq_net_detail::family_code(family) ? family : IP_FAMILY_IPV4; }
+    ip_address(ip_address_family family) {
+        raw_.family = zoq_net_detail::family_code(family) ? family : IP_FAMILY_IPV4;
+    }
     ip_address(const string& addr) {
         if (addr.str().find('\0') != std::string::npos || zoq_runtime_net_parse(addr.str().c_str(), &raw_) != 0)
             zoq_raise("invalid IP address \"" + addr.str() + "\"");
@@ -464,7 +470,9 @@ public:
 
     bool get_is_v4() const { return raw_.family == IP_FAMILY_IPV4; }
     bool get_is_v6() const { return raw_.family == IP_FAMILY_IPV6; }
-    bool get_is_wildcard() const { return std::all_of(raw_.bytes, raw_.bytes + size(), [](unsigned char b) { return b == 0; }); }
+    bool get_is_wildcard() const {
+        return std::all_of(raw_.bytes, raw_.bytes + size(), [](unsigned char b) { return b == 0; });
+    }
     bool get_is_broadcast() const { return get_is_v4() && v4() == 0xFFFFFFFFu; }
     bool get_is_loopback() const {
         if (get_is_v4()) return (v4() >> 24) == 127;
@@ -531,7 +539,8 @@ public:
     // The bits up to the last set one, as for a netmask.
     uint get_prefix_length() const {
         for (size_t i = size(); i-- > 0;)
-            if (raw_.bytes[i]) return static_cast<uint>(i * 8 + 8 - std::countr_zero(static_cast<unsigned>(raw_.bytes[i])));
+            if (raw_.bytes[i])
+                return static_cast<uint>(i * 8 + 8 - std::countr_zero(static_cast<unsigned>(raw_.bytes[i])));
         return 0;
     }
     void mask(const ip_address& mask) { *this = opAnd(mask); }
@@ -543,7 +552,8 @@ private:
     zoq_runtime_address raw_{};
     size_t size() const { return raw_.family == IP_FAMILY_IPV6 ? 16 : 4; }
     uint32_t v4() const {
-        return uint32_t(raw_.bytes[0]) << 24 | uint32_t(raw_.bytes[1]) << 16 | uint32_t(raw_.bytes[2]) << 8 | raw_.bytes[3];
+        return uint32_t(raw_.bytes[0]) << 24 | uint32_t(raw_.bytes[1]) << 16 | uint32_t(raw_.bytes[2]) << 8 |
+               raw_.bytes[3];
     }
     unsigned word(int i) const { return unsigned(raw_.bytes[2 * i]) << 8 | raw_.bytes[2 * i + 1]; }
     bool leading_zero_words(int count) const {
@@ -555,7 +565,8 @@ private:
     ip_address combine(const ip_address& other, F f) const {
         if (raw_.family != other.raw_.family) zoq_raise("the IP addresses are of different families");
         ip_address result = *this;
-        for (size_t i = 0; i < size(); ++i) result.raw_.bytes[i] = static_cast<unsigned char>(f(raw_.bytes[i], other.raw_.bytes[i]));
+        for (size_t i = 0; i < size(); ++i)
+            result.raw_.bytes[i] = static_cast<unsigned char>(f(raw_.bytes[i], other.raw_.bytes[i]));
         return result;
     }
 };
@@ -587,7 +598,9 @@ public:
         raw_.family = zoq_net_detail::family_code(family) ? family : spec::IP_FAMILY_IPV4;
         raw_.port = port;
     }
-    socket_address(spec::ip_address_family family, const string& addr) { parse(addr.str(), zoq_net_detail::family_code(family)); }
+    socket_address(spec::ip_address_family family, const string& addr) {
+        parse(addr.str(), zoq_net_detail::family_code(family));
+    }
     socket_address(spec::ip_address_family family, const string& host, uint16 port) {
         raw_ = zoq_net_detail::host_address(host.str(), zoq_net_detail::family_code(family));
         raw_.port = port;
@@ -601,7 +614,8 @@ public:
     spec::ip_address_family get_family() const { return static_cast<spec::ip_address_family>(raw_.family); }
     string opImplConv() const {
         const std::string host = zoq_net_detail::format(raw_);
-        return string((raw_.family == spec::IP_FAMILY_IPV6 ? "[" + host + "]" : host) + ":" + std::to_string(raw_.port));
+        return string((raw_.family == spec::IP_FAMILY_IPV6 ? "[" + host + "]" : host) + ":" +
+                      std::to_string(raw_.port));
     }
     operator string() const { return opImplConv(); }
     int opCmp(const socket_address& other) const {
@@ -788,7 +802,11 @@ public:
     socket_address get_peer_address() const { return address_of(1); }
     bool get_secure() const { return false; }
     // Makes the system socket; `af` is an address family (2 IPv4, 10 or 23 IPv6).
-    void init(int af) const { open(af == 2 ? spec::IP_FAMILY_IPV4 : af == 10 || af == 23 ? spec::IP_FAMILY_IPV6 : zoq_net_detail::family_code(af)); }
+    void init(int af) const {
+        open(af == 2                ? spec::IP_FAMILY_IPV4
+             : af == 10 || af == 23 ? spec::IP_FAMILY_IPV6
+                                    : zoq_net_detail::family_code(af));
+    }
 
     // Whether the socket is readable (SOCKET_SELECT_READ), writable or in error within the time.
     bool poll(const timespan& timeout, int mode) const {
@@ -871,15 +889,16 @@ protected:
         const std::string& bytes = data.str();
         size_t sent = 0;
         do {
-            sent += static_cast<size_t>(zoq_net_detail::check(
-                zoq_runtime_net_send(fd(), bytes.data() + sent, bytes.size() - sent, flags, to)));
+            sent += static_cast<size_t>(
+                zoq_net_detail::check(zoq_runtime_net_send(fd(), bytes.data() + sent, bytes.size() - sent, flags, to)));
         } while (sent < bytes.size() && handle_->blocking && !to);
         return static_cast<int>(sent);
     }
     string receive(int length, int flags, zoq_runtime_address* from) const {
         if (length < 0) zoq_raise("a negative length to receive");
         std::string bytes(static_cast<size_t>(length), '\0');
-        const long long got = zoq_net_detail::check(zoq_runtime_net_receive(fd(), bytes.data(), bytes.size(), flags, from));
+        const long long got =
+            zoq_net_detail::check(zoq_runtime_net_receive(fd(), bytes.data(), bytes.size(), flags, from));
         bytes.resize(static_cast<size_t>(got));
         return string(bytes);
     }
@@ -1125,8 +1144,12 @@ struct zoq_http_detail {
     }
 };
 
-inline bool http_credentials_is_basic(const string& header) { return zoq_http_detail::scheme_is(header.str(), "Basic"); }
-inline bool http_credentials_is_digest(const string& header) { return zoq_http_detail::scheme_is(header.str(), "Digest"); }
+inline bool http_credentials_is_basic(const string& header) {
+    return zoq_http_detail::scheme_is(header.str(), "Basic");
+}
+inline bool http_credentials_is_digest(const string& header) {
+    return zoq_http_detail::scheme_is(header.str(), "Digest");
+}
 inline bool http_credentials_is_ntlm(const string& header) { return zoq_http_detail::scheme_is(header.str(), "NTLM"); }
 // "user:password"; the password may hold colons. False without a user name.
 inline bool http_credentials_extract(const string& user_info, string& username, string& password) {
@@ -1225,7 +1248,8 @@ public:
         while (start <= value.size()) {
             size_t end = value.find_first_of(",;", start);
             if (end == std::string::npos) end = value.size();
-            if (zoq_http_detail::same(zoq_http_detail::trim(std::string_view(value).substr(start, end - start)), token.str()))
+            if (zoq_http_detail::same(zoq_http_detail::trim(std::string_view(value).substr(start, end - start)),
+                                      token.str()))
                 return true;
             start = end + 1;
         }
@@ -1266,11 +1290,13 @@ public:
                 continue;
             }
             const size_t colon = line.find(':');
-            if (colon == std::string::npos || colon == 0) zoq_raise("a malformed message header field: \"" + line + "\"");
+            if (colon == std::string::npos || colon == 0)
+                zoq_raise("a malformed message header field: \"" + line + "\"");
             if (field_limit_ > 0 && ++count > field_limit_) zoq_raise("too many message header fields");
             std::string name = zoq_http_detail::trim(std::string_view(line).substr(0, colon));
             std::string value = zoq_http_detail::trim(std::string_view(line).substr(colon + 1));
-            if (name_limit_ > 0 && name.size() > size_t(name_limit_)) zoq_raise("a message header field name is too long");
+            if (name_limit_ > 0 && name.size() > size_t(name_limit_))
+                zoq_raise("a message header field name is too long");
             if (value_limit_ > 0 && value.size() > size_t(value_limit_))
                 zoq_raise("a message header field value is too long");
             if (auto_decode_) value = decode_words(value);
@@ -1287,7 +1313,8 @@ private:
         while (at < text.size()) {
             const size_t start = text.find("=?", at);
             const size_t charset_end = start == std::string::npos ? start : text.find('?', start + 2);
-            const size_t encoding_end = charset_end == std::string::npos ? charset_end : text.find('?', charset_end + 1);
+            const size_t encoding_end =
+                charset_end == std::string::npos ? charset_end : text.find('?', charset_end + 1);
             const size_t end = encoding_end == std::string::npos ? encoding_end : text.find("?=", encoding_end + 1);
             if (end == std::string::npos || encoding_end != charset_end + 2) {
                 out += text.substr(at);
@@ -1300,12 +1327,15 @@ private:
                 out += unbase64(word);
             } else {
                 for (size_t i = 0; i < word.size(); ++i) {
-                    if (word[i] == '_') out += ' ';
+                    if (word[i] == '_')
+                        out += ' ';
                     else if (word[i] == '=' && i + 2 < word.size() + 0 && zoq_uri_detail::hex(word[i + 1]) >= 0 &&
                              zoq_uri_detail::hex(word[i + 2]) >= 0) {
-                        out += static_cast<char>(zoq_uri_detail::hex(word[i + 1]) * 16 + zoq_uri_detail::hex(word[i + 2]));
+                        out +=
+                            static_cast<char>(zoq_uri_detail::hex(word[i + 1]) * 16 + zoq_uri_detail::hex(word[i + 2]));
                         i += 2;
-                    } else out += word[i];
+                    } else
+                        out += word[i];
                 }
             }
             at = end + 2;
@@ -1356,7 +1386,9 @@ public:
     }
     string get_transfer_encoding() const { return get("Transfer-Encoding", "identity"); }
     void set_chunked_transfer_encoding(bool flag) const { set_transfer_encoding(flag ? "chunked" : "identity"); }
-    bool get_chunked_transfer_encoding() const { return zoq_http_detail::same(get_transfer_encoding().str(), "chunked"); }
+    bool get_chunked_transfer_encoding() const {
+        return zoq_http_detail::same(get_transfer_encoding().str(), "chunked");
+    }
     void set_content_type(const string& type) const {
         if (type.str().empty())
             erase("Content-Type");
@@ -1437,7 +1469,9 @@ public:
         }
     }
     bool get_has_credentials() const { return exists("Authorization"); }
-    void get_credentials(string& scheme, string& auth_info) const { split_credentials("Authorization", scheme, auth_info); }
+    void get_credentials(string& scheme, string& auth_info) const {
+        split_credentials("Authorization", scheme, auth_info);
+    }
     void set_credentials(const string& scheme, const string& auth_info) const {
         set("Authorization", string(zoq_http_detail::field_text(scheme, "credential") + " " +
                                     zoq_http_detail::field_text(auth_info, "credential")));
@@ -1523,15 +1557,18 @@ public:
     void set_status_and_reason(http_status status) const { set_status_and_reason(status, http_status_reason(status)); }
 
     std::string zoq_text() const {
-        return version_ + " " + std::to_string(static_cast<int>(status_)) + " " + reason_ + "\r\n" + fields_text() + "\r\n";
+        return version_ + " " + std::to_string(static_cast<int>(status_)) + " " + reason_ + "\r\n" + fields_text() +
+               "\r\n";
     }
     // Takes the status line "HTTP/1.1 200 OK".
     void zoq_status_line(const std::string& line) const {
         const size_t first = line.find(' ');
-        if (!line.starts_with("HTTP/") || first == std::string::npos) zoq_raise("an invalid HTTP response line \"" + line + "\"");
+        if (!line.starts_with("HTTP/") || first == std::string::npos)
+            zoq_raise("an invalid HTTP response line \"" + line + "\"");
         const size_t second = line.find(' ', first + 1);
         version_ = line.substr(0, first);
-        set_status(string(line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1)));
+        set_status(
+            string(line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1)));
         reason_ = second == std::string::npos ? std::string() : line.substr(second + 1);
     }
 
@@ -1600,7 +1637,8 @@ struct zoq_http_connection {
                 zoq_raise("an invalid chunk size \"" + line + "\" in an HTTP message body");
             if (size == 0) break;
             body += read_exactly(size);
-            if (!read_line(line) || !line.empty()) zoq_raise("a chunk of an HTTP message body does not end in a line break");
+            if (!read_line(line) || !line.empty())
+                zoq_raise("a chunk of an HTTP message body does not end in a line break");
         }
         while (read_line(line) && !line.empty()) {} // trailer fields
         return body;
@@ -1615,7 +1653,8 @@ struct zoq_http_connection {
 // A request body written to the connection as the stream is written.
 class zoq_http_body_device final : public zoq_stream_detail::device {
 public:
-    explicit zoq_http_body_device(std::shared_ptr<zoq_http_connection> connection) : connection_(std::move(connection)) {}
+    explicit zoq_http_body_device(std::shared_ptr<zoq_http_connection> connection)
+        : connection_(std::move(connection)) {}
     size_t read_at(uint64_t, char*, size_t) override { return 0; }
     size_t write_at(uint64_t, const char* data, size_t size) override {
         if (!size) return 0;
@@ -1688,8 +1727,7 @@ public:
     }
 
     // Sends the request line and header; the stream takes the body.
-    zoq_handle<datastream> send_request(http_request& request, const string& encoding = "",
-                                        int byteorder = 1) const {
+    zoq_handle<datastream> send_request(http_request& request, const string& encoding = "", int byteorder = 1) const {
         if (host_.empty()) zoq_raise("the HTTP client has no host");
         if (connection_->open && !connection_->body_finished) connection_->finish_body();
         if (connection_->open && !keep_alive_) connection_->close();
@@ -1846,7 +1884,7 @@ public:
         return perform("HEAD", url, "", headers, creds);
     }
 #define ZOQ_HTTP_VERB(method, verb)                                                                                    \
-    bool method(const spec::uri& url, const string& body, zoq_handle<name_value_collection> headers = nullptr,          \
+    bool method(const spec::uri& url, const string& body, zoq_handle<name_value_collection> headers = nullptr,         \
                 zoq_handle<http_credentials> creds = nullptr) const {                                                  \
         return perform(verb, url, body.str(), headers, creds);                                                         \
     }
@@ -1868,7 +1906,9 @@ public:
     float get_progress() const { return complete_ ? 1.0f : 0.0f; }
     int get_status_code() const { return status_; }
     string get_user_agent() const { return string(user_agent_); }
-    void set_user_agent(const string& agent = "") const { user_agent_ = zoq_http_detail::field_text(agent, "user agent"); }
+    void set_user_agent(const string& agent = "") const {
+        user_agent_ = zoq_http_detail::field_text(agent, "user agent");
+    }
     uint get_max_retries() const { return retries_; }
     void set_max_retries(uint retries) const { retries_ = retries; }
     uint get_retry_delay() const { return retry_delay_; }
