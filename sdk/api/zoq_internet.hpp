@@ -431,6 +431,7 @@ struct zoq_net_detail {
     }
     // A numeric address as it stands, else the first address of the name (IPv4 first).
     static zoq_runtime_address host_address(const std::string& host, int family) {
+        if (host.find('\0') != std::string::npos) zoq_raise("a host name holds a null character");
         zoq_runtime_address address{};
         if (zoq_runtime_net_parse(host.c_str(), &address) == 0 && (!family || address.family == family)) return address;
         const std::vector<zoq_runtime_address> found = resolve(host, family, nullptr);
@@ -896,7 +897,8 @@ protected:
     }
     string receive(int length, int flags, zoq_runtime_address* from) const {
         if (length < 0) zoq_raise("a negative length to receive");
-        std::string bytes(static_cast<size_t>(length), '\0');
+        // One receive takes at most what a datagram or a socket buffer holds.
+        std::string bytes(static_cast<size_t>(std::min(length, 1 << 20)), '\0');
         const long long got =
             zoq_net_detail::check(zoq_runtime_net_receive(fd(), bytes.data(), bytes.size(), flags, from));
         bytes.resize(static_cast<size_t>(got));
@@ -1730,7 +1732,9 @@ public:
     zoq_handle<datastream> send_request(http_request& request, const string& encoding = "", int byteorder = 1) const {
         if (host_.empty()) zoq_raise("the HTTP client has no host");
         if (connection_->open && !connection_->body_finished) connection_->finish_body();
-        if (connection_->open && !keep_alive_) connection_->close();
+        // A kept connection with bytes or its end waiting was closed by the server.
+        if (connection_->open && (!keep_alive_ || connection_->socket.poll(timespan(0), SOCKET_SELECT_READ)))
+            connection_->close();
         if (!request.exists("Host")) request.set_host(string(host_), port_);
         if (!keep_alive_) request.set_keep_alive(false);
         if (!connection_->open) connect();
