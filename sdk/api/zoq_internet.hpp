@@ -691,7 +691,10 @@ inline dns_host_entry dns_resolve(const string& address) {
         addresses.emplace_back(raw);
     return dns_host_entry(canonical, std::move(addresses));
 }
+// A numeric address stands for itself.
 inline spec::ip_address dns_resolve_single(const string& address) {
+    spec::ip_address numeric;
+    if (spec::parse_ip_address(address, numeric)) return numeric;
     zoq_handle<zoq_array<spec::ip_address>> found = dns_resolve(address).get_addresses();
     return (*found)[0];
 }
