@@ -122,8 +122,8 @@ void check_serialization() {
     check(raw_back->get(string("v"), v) && v == vector(1, 2, 3) && raw_back->get(string("c"), c) &&
               c == complex(0.5f, -1),
           "raw values read back");
-    // A raw value of an unknown type or of another size, and a name-value collection, are read in
-    // full: the entry after them stays.
+    // A raw value of an unknown type or of another size is read in full and dropped; a name-value
+    // collection comes back with its pairs in order.
     const std::string skipped_hex = "0e16070400000000"
                                     "04000000"
                                     "0178"
@@ -141,7 +141,18 @@ void check_serialization() {
     int64 a_value = 0;
     check(!after->exists(string("x")) && !after->exists(string("y")) && after->get(string("a"), a_value) &&
               a_value == 1,
-          "skipped raw values and collections");
+          "skipped raw values");
+    zoq_handle<name_value_collection> pairs;
+    check(after->get(string("n"), pairs) && pairs->size() == 2 && pairs->name_at(1) == string("b") &&
+              pairs->value_at(1) == string("y"),
+          "a name-value collection read back");
+    dictionary with_pairs;
+    with_pairs.set(string("n"), pairs);
+    check(hex(with_pairs.serialize()) == "0e16070400000000"
+                                         "01000000"
+                                         "016e"
+                                         "1200020000000161017801620179",
+          "name-value collection bytes");
 
     dictionary all;
     all.set(string("s"), string("text"));
