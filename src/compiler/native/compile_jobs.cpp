@@ -75,6 +75,8 @@ bool copy_from_cache(const fs::path& cached, NativeCompileJob& job) {
     if (!list || !fs::copy_file(cached, job.object, fs::copy_options::overwrite_existing, error)) return false;
     job.source_functions.clear();
     for (std::string name; std::getline(list, name);) job.source_functions.push_back(name);
+    if (job.checks_read_files) // the most recently used program objects stay in the cache
+        fs::last_write_time(cached, fs::file_time_type::clock::now(), error);
     return true;
 }
 
