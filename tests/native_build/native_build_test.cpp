@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZOQ::Compiler {
@@ -128,13 +129,18 @@ TEST(NativeBuild, SecondBuildReusesPrecompiledHeaderAndCryptoObject) {
     }
 }
 
-// The program objects in the compiler cache, by name, with their times.
-std::map<std::string, fs::file_time_type> program_objects() {
-    std::map<std::string, fs::file_time_type> objects;
+// The program objects in the compiler cache, by name, with their inodes: an
+// object stored again is a new file, one served from the cache only gets a
+// new time.
+std::map<std::string, ino_t> program_objects() {
+    std::map<std::string, ino_t> objects;
     const fs::path folder = materialize_sdk(compiler_cache_root().value(), "", {}).value() / "program-objects";
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".o") objects[it->path().filename().string()] = fs::last_write_time(it->path());
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        struct stat info;
+        if (it->path().extension() == ".o" && ::stat(it->path().c_str(), &info) == 0)
+            objects[it->path().filename().string()] = info.st_ino;
+    }
     return objects;
 }
 
@@ -174,7 +180,7 @@ TEST(NativeBuild, ProgramObjectsComeFromTheCacheUntilTheirInputsChange) {
             Linker::CompileProgram(program, output.string(), debug, console, {}, target, settings);
         ASSERT_TRUE(built) << c.change << ": " << text_of(built);
         const auto after = program_objects();
-        for (const auto& [name, time] : before) EXPECT_EQ(after.at(name), time) << c.change << ": " << name;
+        for (const auto& [name, inode] : before) EXPECT_EQ(after.at(name), inode) << c.change << ": " << name;
         EXPECT_EQ(after.size() - before.size(), c.compiled) << c.change;
         if (target.os == os_linux)
             EXPECT_EQ(run_program(output.string()).output, expected_program_output) << c.change;
