@@ -922,19 +922,32 @@ TEST(HostBridge, RemovingTheContractGivesTheLeasesBack) {
     zoq_scripting_module_add_section(module, "keeper", R"(
         external shared class npc;
         external shared npc@ hero();
+        external shared int[]@ scores();
         npc@ kept;
-        string keep() { @kept = hero(); return '' + kept.hp; }
-        string touch() { try { return '' + kept.hp; } catch { return get_exception_info(); } return ''; })",
+        int[]@ marks;
+        string keep() { @kept = hero(); @marks = scores(); return '' + kept.hp + ' ' + marks.length(); }
+        string touch() { try { return '' + kept.hp; } catch { return get_exception_info(); } return ''; }
+        string touch_marks() {
+            string seen = marks.length() + ' ';
+            try { marks.insert_last(7); } catch { return seen + get_exception_info(); }
+            return seen;
+        })",
                                      0);
     ASSERT_EQ(zoq_scripting_module_build(module), 0) << zoq_scripting_last_error();
     zoq_scripting_module_reset_globals(module);
-    EXPECT_EQ(call_text(module, "string keep()"), "10");
+    scores = {3, 1, 2};
+    tokens_given = tokens_released = 0;
+    EXPECT_EQ(call_text(module, "string keep()"), "10 3");
     EXPECT_EQ(live_leases, 1);
     zoq_scripting_set_source_access(nullptr);
     EXPECT_EQ(live_leases, 0);
+    EXPECT_EQ(tokens_released, tokens_given);
     zoq_scripting_set_source_access(&source_access);
     EXPECT_EQ(call_text(module, "string touch()"), "native source-object field access is unavailable");
-    EXPECT_EQ(call_text(module, "string keep()"), "10");
+    // A kept array no longer reaches the program through the removed table.
+    EXPECT_EQ(call_text(module, "string touch_marks()"), "0 native source-object array access is unavailable");
+    EXPECT_EQ(scores, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(call_text(module, "string keep()"), "10 3");
     zoq_scripting_module_discard(module);
     zoq_scripting_module_release(module);
     zoq_scripting_garbage_collect(1);

@@ -46,7 +46,7 @@ void build_and_run(const std::string& name, const std::string& platform, const s
     EXPECT_EQ(std::system(run.c_str()), 0) << read_file(root + "/err.txt");
     std::string out = read_file(root + "/out.txt");
     std::erase(out, '\r');
-    EXPECT_EQ(out, "42 2.5 true\n"
+    EXPECT_EQ(out, "42 2.5 true read\n"
                    "16 16 Ann! greets Bo Ann! 3 Cy true true\n"
                    "42 1 true 0 3 ERROR: Type mismatch for parameter 1\n");
 
