@@ -1073,8 +1073,9 @@ inline const zoq_scripting_source_access& program_source_access() {
             if (field->array) {
                 std::shared_ptr<void> array = field->array->read(field->address(object));
                 if (!array) return source_failure(zoq_source_invalid, "the array " + std::string(name) + " is null");
-                *reference = new source_token{value_native_array, array.get(),           nullptr,
-                                              lease_of(lease).owner, {}, field->array, std::move(array)};
+                auto* token = new source_token{value_native_array, array.get(), nullptr, lease_of(lease).owner, {},
+                                               field->array,       array};
+                *reference = token;
                 return 0;
             }
             *reference = new source_token{field->handle ? value_native_object : field->kind, field->address(object),
