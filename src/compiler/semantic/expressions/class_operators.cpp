@@ -1,11 +1,14 @@
 #include "semantic/expressions/class_operators.h"
 
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
+#include "semantic/name_resolution.h"
+#include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statements/control_flow.h"
@@ -23,7 +26,93 @@ bool owns_method_named(const ClassInfo& record, const CompilationModel& model, c
     return false;
 }
 
+const char* operator_method_name(TokenKind op) {
+    switch (op) {
+    case TokenKind::plus: return "opAdd";
+    case TokenKind::minus: return "opSub";
+    case TokenKind::star: return "opMul";
+    case TokenKind::slash: return "opDiv";
+    case TokenKind::percent: return "opMod";
+    case TokenKind::star_star: return "opPow";
+    case TokenKind::amp: return "opAnd";
+    case TokenKind::pipe: return "opOr";
+    case TokenKind::caret: return "opXor";
+    case TokenKind::shift_left: return "opShl";
+    case TokenKind::shift_right: return "opShr";
+    case TokenKind::shift_right_unsigned: return "opUShr";
+    case TokenKind::equal_equal:
+    case TokenKind::not_equal: return "opEquals";
+    case TokenKind::less:
+    case TokenKind::less_equal:
+    case TokenKind::greater:
+    case TokenKind::greater_equal: return "opCmp";
+    default: return nullptr;
+    }
+}
+
+// The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.
+const ClassInfo* object_class(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
+    const SemanticType& type = operand.type;
+    if (!operand.has_type || type.is_array || is_primitive_type_name(type.name) || type.name == "string") return nullptr;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return record && !record->is_enum && !record->is_funcdef ? record : nullptr;
+}
+
+// The one-parameter operator method of that name that the operand's class (or its bases) has.
+const FunctionInfo* operator_method(const ExprResult& operand, const std::string& scope, const std::string& name,
+                                    const CompilationModel& model) {
+    SemanticType type = operand.type;
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    for (const FunctionInfo* method : collect_method_candidates(model, type, scope, name, false))
+        if (method->parameters.size() == 1) return method;
+    const FunctionInfo* method = find_api_method(model, type, name);
+    return method && method->parameters.size() == 1 ? method : nullptr;
+}
+
+// A script object behind a handle is what its operator method runs on, and what a method
+// parameter other than a handle receives; a handle parameter takes a constructed object as a
+// handle of its own.
+void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
+                  const FunctionInfo& method) {
+    const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
+    if (handle_parameter) adopt_constructed_value(&operand);
+    if (record && !record->is_api && value.type.is_handle && !handle_parameter)
+        operand.annotate().implicit_cast_to_value = true;
+}
+
 } // namespace
+
+std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                                const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* left_class = object_class(left, scope, model);
+    const ClassInfo* right_class = object_class(right, scope, model);
+    if (!left_class && !right_class) return std::nullopt;
+    const char* name = operator_method_name(binary.op);
+    if (!name || right.type.name == "null" || left.type.name == "null") return std::nullopt;
+    const bool comparison = std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp";
+    const FunctionInfo* method = left_class ? operator_method(left, scope, name, model) : nullptr;
+    const FunctionInfo* reversed = nullptr;
+    if (!method && right_class) reversed = operator_method(right, scope, std::string(name) + "_r", model);
+    if (!method && !reversed && comparison && right_class) reversed = operator_method(right, scope, name, model);
+    if (method) {
+        pass_operand(*binary.left, left, left_class, true, *method);
+        pass_operand(*binary.right, right, right_class, false, *method);
+    } else if (reversed) {
+        pass_operand(*binary.right, right, right_class, true, *reversed);
+        pass_operand(*binary.left, left, left_class, false, *reversed);
+    }
+    if (comparison) return typed("bool");
+    const FunctionInfo* chosen = method ? method : reversed;
+    const bool concatenation = binary.op == TokenKind::plus && (type_is_named(left.type, "string") ||
+                                                                type_is_named(right.type, "string"));
+    if (!chosen && concatenation) return std::nullopt;
+    SemanticType type = chosen ? chosen->return_type : left_class ? left.type : right.type;
+    type.reference = reference_none;
+    if (!chosen) type.is_const = false;
+    return typed(type);
+}
 
 const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,
                                             bool& declares_assignment) {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "semantic/expr_result.h"
 
 namespace ZOQ::Compiler {
 
+class BinaryExpr;
 class Expr;
 struct ClassInfo;
 struct CompilationModel;
-struct ExprResult;
 struct FunctionInfo;
 struct SemanticType;
 
@@ -25,6 +28,13 @@ bool lacks_conversion_operators(const SemanticType& type, const std::string& sco
 
 // An index expression whose object has a recorded type that is not an array.
 bool is_non_array_index_expression(const Expr* expression, const CompilationModel& model);
+
+// A binary operator on a value or handle of a class (script or engine), served by an
+// operator method: its result is the method's return type (the left operand's method, else
+// the right operand's reversed one), else the left operand's type. A handle of a script
+// class whose object the method takes is dereferenced. Empty when no operand is such an object.
+std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                                const std::string& scope, const CompilationModel& model);
 
 // The type of an expression as messages show it: "const int", "Foo&".
 std::string expression_type_text(const Expr* expression, const ExprResult& result);
