@@ -138,8 +138,9 @@ void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const Compilat
 }
 
 void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& model) {
-    if (dynamic_cast<const VoidExpr*>(&node)) {
+    if (const auto* placeholder = dynamic_cast<const VoidExpr*>(&node)) {
         record.kind = ir_void;
+        record.type_text = placeholder->type_text;
     } else if (const auto* number = dynamic_cast<const NumberExpr*>(&node)) {
         record.kind = ir_number;
         record.text = number->text;
