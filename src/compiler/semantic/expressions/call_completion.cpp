@@ -13,6 +13,7 @@
 #include "semantic/expressions/call_argument_targets.h"
 #include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/default_argument_use.h"
+#include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/member_access_checks.h"
@@ -323,6 +324,11 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
         name->cpp_text = "::zoq_function_" + function.name;
     if (name && reads_through_getter(function, site.model)) name->cpp_text = "::get_" + function.name;
+    // SCRIPT_CURRENT_LINE() and its kin give the calling site's value, as the bare names do.
+    if (name && function.is_api && function.parameters.empty() && is_position_name(*name, ScopeStack())) {
+        compile_position_name(site.context, *name);
+        call.signature_text = name->cpp_text;
+    }
     if (name && function.is_api && is_c_math_function_name(function)) {
         name->cpp_text = "::zoq_math::" + function.name;
         for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j) {

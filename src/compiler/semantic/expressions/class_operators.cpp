@@ -114,6 +114,26 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     return typed(type);
 }
 
+std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
+                                             const CompilationModel& model) {
+    const char* name = unary.op == TokenKind::minus ? "opNeg" : unary.op == TokenKind::tilde ? "opCom" : nullptr;
+    const ClassInfo* record = name ? object_class(operand, scope, model) : nullptr;
+    if (!record) return std::nullopt;
+    SemanticType type = operand.type;
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    const FunctionInfo* method = nullptr;
+    for (const FunctionInfo* candidate : collect_method_candidates(model, type, scope, name, false))
+        if (candidate->parameters.empty()) method = candidate;
+    if (!method) method = find_api_method(model, type, name);
+    if (!method) return std::nullopt;
+    if (!record->is_api && operand.type.is_handle) unary.operand->annotate().implicit_cast_to_value = true;
+    SemanticType result = method->return_type;
+    result.reference = reference_none;
+    return typed(result);
+}
+
 const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,
                                             bool& declares_assignment) {
     declares_assignment = compiler_options().always_impl_default_copy == 2;

@@ -8,6 +8,7 @@
 namespace ZOQ::Compiler {
 
 class BinaryExpr;
+class UnaryExpr;
 class Expr;
 struct ClassInfo;
 struct CompilationModel;
@@ -35,6 +36,11 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 // class whose object the method takes is dereferenced. Empty when no operand is such an object.
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
+
+// "-" and "~" on an object served by opNeg or opCom: the method's return type, the handle of a
+// script object dereferenced. Empty otherwise.
+std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
+                                             const CompilationModel& model);
 
 // The type of an expression as messages show it: "const int", "Foo&".
 std::string expression_type_text(const Expr* expression, const ExprResult& result);

@@ -426,6 +426,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         break;
     }
     if (!operand.has_type) return ExprResult();
+    if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
     ExprResult result = typed(operand.type);
     result.assignable = operand.assignable;
     return result;
