@@ -114,9 +114,33 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     return typed(type);
 }
 
+void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                            const std::string& scope, const CompilationModel& model) {
+    static const std::pair<TokenKind, const char*> methods[] = {
+        {TokenKind::plus_assign, "opAddAssign"},      {TokenKind::minus_assign, "opSubAssign"},
+        {TokenKind::star_assign, "opMulAssign"},      {TokenKind::slash_assign, "opDivAssign"},
+        {TokenKind::percent_assign, "opModAssign"},   {TokenKind::star_star_assign, "opPowAssign"},
+        {TokenKind::amp_assign, "opAndAssign"},       {TokenKind::pipe_assign, "opOrAssign"},
+        {TokenKind::caret_assign, "opXorAssign"},     {TokenKind::shift_left_assign, "opShlAssign"},
+        {TokenKind::shift_right_assign, "opShrAssign"}, {TokenKind::shift_right_unsigned_assign, "opUShrAssign"},
+    };
+    const ClassInfo* left_class = object_class(left, scope, model);
+    if (!left_class) return;
+    for (const auto& [op, name] : methods)
+        if (op == binary.op)
+            if (const FunctionInfo* method = operator_method(left, scope, name, model)) {
+                pass_operand(*binary.left, left, left_class, true, *method);
+                pass_operand(*binary.right, right, object_class(right, scope, model), false, *method);
+            }
+}
+
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
                                              const CompilationModel& model) {
-    const char* name = unary.op == TokenKind::minus ? "opNeg" : unary.op == TokenKind::tilde ? "opCom" : nullptr;
+    const char* name = unary.op == TokenKind::minus         ? "opNeg"
+                       : unary.op == TokenKind::tilde       ? "opCom"
+                       : unary.op == TokenKind::plus_plus   ? "opPreInc"
+                       : unary.op == TokenKind::minus_minus ? "opPreDec"
+                                                            : nullptr;
     const ClassInfo* record = name ? object_class(operand, scope, model) : nullptr;
     if (!record) return std::nullopt;
     SemanticType type = operand.type;

@@ -37,7 +37,12 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
 
-// "-" and "~" on an object served by opNeg or opCom: the method's return type, the handle of a
+// A compound assignment to an object served by its opAddAssign (and kin): as for the binary
+// operators, a script handle is dereferenced and a handle parameter takes a constructed object.
+void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                            const std::string& scope, const CompilationModel& model);
+
+// "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type, the handle of a
 // script object dereferenced. Empty otherwise.
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
                                              const CompilationModel& model);

@@ -207,6 +207,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         } else if (is_arithmetic_assignment(binary.op)) {
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false, 0, 0);
         }
+        if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
     }
     if (binary.op == TokenKind::assign && left.has_type) {
         record_implicit_cast(binary.right.get(), right, left.type, model);

@@ -131,7 +131,8 @@ TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
     const std::string classes = "class V { V opAdd(const V&in o) const { return o; } V opMul_r(int k) const { return this; }"
                                 " bool opEquals(const V&in o) const { return true; } string opImplConv() const { return \"v\"; } }\n"
                                 "class W { W@ opAdd(const W@ o) const { return o; } }\n"
-                                "class Bare { int x; }\n";
+                                "class Bare { int x; }\n"
+                                "class N { int opNeg() const { return 1; } }\n";
     const TypedCase cases[] = {
         {"V a, V b, V c", "a + b + c", "V"},
         {"V a, V b", "2 * a + b", "V"},
@@ -141,6 +142,7 @@ TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
         {"Bare a, Bare b", "a - b", "Bare"},
         {"vector a, vector b", "a + b * 2.0f", "vector"},
         {"timestamp t", "t + 5", "timestamp"},
+        {"N@ n", "-n", "int"},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
