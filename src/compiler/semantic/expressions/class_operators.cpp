@@ -50,6 +50,11 @@ const char* operator_method_name(TokenKind op) {
     }
 }
 
+bool is_handle_expression(const Expr* operand) {
+    const auto* unary = dynamic_cast<const UnaryExpr*>(operand);
+    return unary && unary->op == TokenKind::at;
+}
+
 // The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.
 const ClassInfo* object_class(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
     const SemanticType& type = operand.type;
@@ -92,6 +97,9 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     const char* name = operator_method_name(binary.op);
     if (!name || right.type.name == "null" || left.type.name == "null") return std::nullopt;
     const bool comparison = std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp";
+    // "@a == @b" compares the handles themselves.
+    if (comparison && (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())))
+        return typed("bool");
     const FunctionInfo* method = left_class ? operator_method(left, scope, name, model) : nullptr;
     const FunctionInfo* reversed = nullptr;
     if (!method && right_class) reversed = operator_method(right, scope, std::string(name) + "_r", model);
