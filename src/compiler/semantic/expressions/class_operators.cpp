@@ -7,6 +7,7 @@
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
+#include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
@@ -63,17 +64,33 @@ const ClassInfo* object_class(const ExprResult& operand, const std::string& scop
     return record && !record->is_enum && !record->is_funcdef ? record : nullptr;
 }
 
-// The one-parameter operator method of that name that the operand's class (or its bases) has.
-const FunctionInfo* operator_method(const ExprResult& operand, const std::string& scope, const std::string& name,
-                                    const CompilationModel& model) {
+// How well a parameter takes the other operand: 2 its type, 1 a number for a number, else 0.
+int parameter_fit(const SemanticType& parameter, const ExprResult& other) {
+    if (parameter.name == other.type.name && parameter.is_array == other.type.is_array) return 2;
+    return is_primitive_type_name(parameter.name) && is_primitive_type_name(other.type.name) ? 1 : 0;
+}
+
+// The one-parameter operator method of that name that the operand's class (or its bases) has,
+// the overload that takes the other operand best.
+const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
+                                    const std::string& name, const CompilationModel& model) {
     SemanticType type = operand.type;
     type.is_handle = false;
     type.is_const = false;
     type.reference = reference_none;
-    for (const FunctionInfo* method : collect_method_candidates(model, type, scope, name, false))
-        if (method->parameters.size() == 1) return method;
-    const FunctionInfo* method = find_api_method(model, type, name);
-    return method && method->parameters.size() == 1 ? method : nullptr;
+    std::vector<const FunctionInfo*> candidates = collect_method_candidates(model, type, scope, name, false);
+    for (size_t position : functions_owned_by(model, type.name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_api && unqualified_name(function.name) == name) candidates.push_back(&function);
+    }
+    const FunctionInfo* best = nullptr;
+    int best_fit = -1;
+    for (const FunctionInfo* method : candidates) {
+        if (method->parameters.size() != 1) continue;
+        const int fit = parameter_fit(method->parameters[0].type, other);
+        if (fit > best_fit) best = method, best_fit = fit;
+    }
+    return best;
 }
 
 // A script object behind a handle is what its operator method runs on, and what a method
@@ -100,10 +117,10 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     // "@a == @b" compares the handles themselves.
     if (comparison && (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())))
         return typed("bool");
-    const FunctionInfo* method = left_class ? operator_method(left, scope, name, model) : nullptr;
+    const FunctionInfo* method = left_class ? operator_method(left, right, scope, name, model) : nullptr;
     const FunctionInfo* reversed = nullptr;
-    if (!method && right_class) reversed = operator_method(right, scope, std::string(name) + "_r", model);
-    if (!method && !reversed && comparison && right_class) reversed = operator_method(right, scope, name, model);
+    if (!method && right_class) reversed = operator_method(right, left, scope, std::string(name) + "_r", model);
+    if (!method && !reversed && comparison && right_class) reversed = operator_method(right, left, scope, name, model);
     if (method) {
         pass_operand(*binary.left, left, left_class, true, *method);
         pass_operand(*binary.right, right, right_class, false, *method);
@@ -136,7 +153,7 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
     if (!left_class) return;
     for (const auto& [op, name] : methods)
         if (op == binary.op)
-            if (const FunctionInfo* method = operator_method(left, scope, name, model)) {
+            if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {
                 pass_operand(*binary.left, left, left_class, true, *method);
                 pass_operand(*binary.right, right, object_class(right, scope, model), false, *method);
             }

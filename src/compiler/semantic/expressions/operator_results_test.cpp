@@ -142,6 +142,8 @@ TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
         {"Bare a, Bare b", "a - b", "Bare"},
         {"vector a, vector b", "a + b * 2.0f", "vector"},
         {"timestamp t", "t + 5", "timestamp"},
+        {"timestamp t, timestamp u", "t - u", "int64"},
+        {"timestamp t, timespan s", "t - s - s", "timestamp"},
         {"N@ n", "-n", "int"},
     };
     for (const TypedCase& c : cases) {
