@@ -182,8 +182,9 @@ TEST(NativeBuild, ProgramObjectsComeFromTheCacheUntilTheirInputsChange) {
         const auto after = program_objects();
         for (const auto& [name, inode] : before) EXPECT_EQ(after.at(name), inode) << c.change << ": " << name;
         EXPECT_EQ(after.size() - before.size(), c.compiled) << c.change;
-        if (target.os == os_linux)
+        if (target.os == os_linux) {
             EXPECT_EQ(run_program(output.string()).output, expected_program_output) << c.change;
+        }
     }
 }
 
