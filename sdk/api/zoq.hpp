@@ -529,8 +529,6 @@ public:
         return static_cast<std::underlying_type_t<E>>(value) + b;
     }
     friend std::ostream& operator<<(std::ostream& out, const string& text) { return out << text.value_; }
-    // Scripts read COMMAND_LINE as a property and call it as a function.
-    string operator()() const { return *this; }
 
 private:
     std::string value_;
@@ -1716,7 +1714,13 @@ T zoq_numeric_cast(const V& value) {
 template <class T, class V>
 T zoq_cast(V&& value) {
     using D = std::remove_cvref_t<V>;
-    if constexpr (zoq_is_handle<T>::value && (zoq_is_handle<D>::value || zoq_is_owned<D>::value)) {
+    if constexpr (zoq_is_handle<T>::value && zoq_is_handle<D>::value &&
+                  requires(const typename D::element_type& held, T& target) { held.retrieve(target); }) {
+        // A var (or any) gives the handle it holds when that is of the target class, else null.
+        T result;
+        if (value.get()) value.get()->retrieve(result);
+        return result;
+    } else if constexpr (zoq_is_handle<T>::value && (zoq_is_handle<D>::value || zoq_is_owned<D>::value)) {
         return T(std::dynamic_pointer_cast<typename T::element_type>(value.shared()));
     } else if constexpr (zoq_is_handle<T>::value && std::is_same_v<D, std::nullptr_t>) {
         return T();
@@ -1814,6 +1818,42 @@ inline double frexp(double x, int& exp) { return std::frexp(x, &exp); }
 inline float modf(float num, float& iptr) { return std::modf(num, &iptr); }
 inline double modf(double num, double& iptr) { return std::modf(num, &iptr); }
 } // namespace zoq_math
+
+// The engine's numeric constants: limits and the machine parameters of float and double (the
+// exponents of epsilon and of the negative epsilon, exponent bits, rounding mode 5: to nearest,
+// gradual underflow; no guard digits), and the time spans in microseconds.
+inline constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
+inline constexpr float FLOAT_MIN_NORMALIZED = std::numeric_limits<float>::min();
+inline constexpr double DOUBLE_MAX = std::numeric_limits<double>::max();
+inline constexpr double DOUBLE_MIN_NORMALIZED = std::numeric_limits<double>::min();
+inline constexpr int FLOAT_RADIX = std::numeric_limits<float>::radix;
+inline constexpr int FLOAT_MANTISSA_DIGITS = std::numeric_limits<float>::digits;
+inline constexpr int FLOAT_EPSILON_EXPONENT = 1 - std::numeric_limits<float>::digits;
+inline constexpr float FLOAT_EPSILON = std::numeric_limits<float>::epsilon();
+inline constexpr int FLOAT_NEG_EPSILON_EXPONENT = -std::numeric_limits<float>::digits;
+inline constexpr float FLOAT_NEG_EPSILON = std::numeric_limits<float>::epsilon() / 2;
+inline constexpr int FLOAT_EXPONENT_BITS = 8;
+inline constexpr int FLOAT_MIN_EXPONENT = std::numeric_limits<float>::min_exponent - 1;
+inline constexpr int FLOAT_MAX_EXPONENT = std::numeric_limits<float>::max_exponent;
+inline constexpr int FLOAT_ROUNDING_MODE = 5;
+inline constexpr int FLOAT_GUARD_DIGITS = 0;
+inline constexpr int DOUBLE_RADIX = std::numeric_limits<double>::radix;
+inline constexpr int DOUBLE_MANTISSA_DIGITS = std::numeric_limits<double>::digits;
+inline constexpr int DOUBLE_EPSILON_EXPONENT = 1 - std::numeric_limits<double>::digits;
+inline constexpr double DOUBLE_EPSILON = std::numeric_limits<double>::epsilon();
+inline constexpr int DOUBLE_NEG_EPSILON_EXPONENT = -std::numeric_limits<double>::digits;
+inline constexpr double DOUBLE_NEG_EPSILON = std::numeric_limits<double>::epsilon() / 2;
+inline constexpr int DOUBLE_EXPONENT_BITS = 11;
+inline constexpr int DOUBLE_MIN_EXPONENT = std::numeric_limits<double>::min_exponent - 1;
+inline constexpr int DOUBLE_MAX_EXPONENT = std::numeric_limits<double>::max_exponent;
+inline constexpr int DOUBLE_ROUNDING_MODE = 5;
+inline constexpr int DOUBLE_GUARD_DIGITS = 0;
+inline constexpr int64 MICROSECONDS = 1;
+inline constexpr int64 MILLISECONDS = 1000 * MICROSECONDS;
+inline constexpr int64 SECONDS = 1000 * MILLISECONDS;
+inline constexpr int64 MINUTES = 60 * SECONDS;
+inline constexpr int64 HOURS = 60 * MINUTES;
+inline constexpr int64 DAYS = 24 * HOURS;
 
 // The math functions that script calls reach by their own names. Bit counts use the portable
 // forms of <bit>; rounding and classification come from the C library of the target.
@@ -2491,6 +2531,7 @@ struct zoq_is_container<dictionary> : std::true_type {};
 // does not follow the source.
 inline zoq_array<string> ARGS [[gnu::init_priority(101)]];
 inline string COMMAND_LINE [[gnu::init_priority(101)]];
+// The command line as its accessor rows read it.
 inline string get_COMMAND_LINE() { return COMMAND_LINE; }
 
 // "async" and "async<T>": a function run with its arguments on a worker thread. The value it

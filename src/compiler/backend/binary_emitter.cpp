@@ -140,13 +140,14 @@ std::string emit_decay_copy(const std::string& text, const std::string& type) {
     return type.empty() ? text : "std::decay_t<" + type + ">(" + text + ")";
 }
 
-// A number in a global or a member on the left is read before the right operand runs (a call
+// A number or enum value in a global or a member on the left is read before the right operand runs (a call
 // may change it); a local variable or parameter is read when the operator applies.
 std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context) {
     const IrExpression& left = ir_operand(expression, 0);
     std::string first = side_value(expression, 0, context);
     const bool variable = (left.kind == ir_identifier && !left.local_variable) || left.kind == ir_member_access;
-    if (variable && !left.type.is_handle && !left.type.is_array && is_primitive_type_name(left.type.name))
+    const bool number = is_primitive_type_name(left.type.name) || expression.binary->enum_left;
+    if (variable && !left.type.is_handle && !left.type.is_array && number)
         first = "std::remove_cvref_t<decltype(" + first + ")>(" + first + ")";
     return "::zoq_apply_ordered(::zoq_ordered_operands{" + first + ", " + side_value(expression, 1, context) +
            "}, [](auto&& zoq_left, auto&& zoq_right) -> decltype(auto) { return " + body + "; })";

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "backend/expression_emitter.h"
+#include "backend/generation_context.h"
 #include "backend/missing_ir.h"
 #include "backend/protected_literals.h"
 #include "backend/string_literal_text.h"
@@ -44,7 +45,7 @@ std::string list_construction(const IrExpression& call, GenerationContext& conte
     const std::string list = value(ir_operand(call, 1), context);
     if (!details.factory_declaration.empty()) return factory_text(details, type, context) + "(" + list + ")";
     const std::string built =
-        "[&]() { " + type + " zoq_array_value; zoq_array_value = " + list + "; return zoq_array_value; }()";
+        lambda_capture(context) + std::string("() { ") + type + " zoq_array_value; zoq_array_value = " + list + "; return zoq_array_value; }()";
     return details.handle_construction ? "zoq_make_handle<" + type + ">(" + built + ")" : built;
 }
 
@@ -97,10 +98,11 @@ struct BoundArguments {
     std::string resets;
 };
 
-std::string bind(const CallDetails& details, const BoundArguments& bound, const std::string& call) {
+std::string bind(const CallDetails& details, const BoundArguments& bound, const std::string& call,
+                 const GenerationContext& context) {
     if (bound.texts.empty()) return call;
     const std::string lambda =
-        "[&](" + bound.parameters + ") -> decltype(auto) { " + bound.resets + "return " + call + "; }";
+        lambda_capture(context) + std::string("(") + bound.parameters + ") -> decltype(auto) { " + bound.resets + "return " + call + "; }";
     std::string list;
     if (bound.texts.size() >= 2 && details.ordered_arguments) {
         for (size_t i = bound.texts.size(); i-- > 0;) list += bound.texts[i] + (i ? ", " : "");
@@ -145,7 +147,7 @@ std::string general_call(const IrExpression& call, GenerationContext& context) {
         }
         text += argument + (position + 1 < positions ? ", " : "");
     }
-    return bind(details, bound, text + ")");
+    return bind(details, bound, text + ")", context);
 }
 
 } // namespace

@@ -93,7 +93,7 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
     const std::string open = expression.parenthesized_branches ? "(" : "";
     const std::string close = expression.parenthesized_branches ? ")" : "";
     auto branch = [&](size_t position) {
-        return "[&]() -> decltype(auto) { return " + open + emit_value_text(ir_operand(expression, position), context) +
+        return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + open + emit_value_text(ir_operand(expression, position), context) +
                close + "; }";
     };
     return "zoq_conditional(" + emit_value_text(ir_operand(expression, 0), context) + ", " + branch(1) + ", " +
@@ -107,7 +107,8 @@ std::string emit_call(const IrExpression& call, GenerationContext& context) {
     const CallDetails& details = *call.call;
     if (context.stack_profile && details.call_line > 0)
         text = "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.call_line) + ", " +
-               std::to_string(details.call_column) + ", [&]() -> decltype(auto) { return " + text + "; })";
+               std::to_string(details.call_column) + ", " + lambda_capture(context) +
+               "() -> decltype(auto) { return " + text + "; })";
     if (details.discarded_operands.empty()) return text;
     return "(" + emit_value_text(details.discarded_operands.front(), context) + ", " + text + ")";
 }
@@ -131,7 +132,8 @@ std::string emit_binary(const IrExpression& expression, GenerationContext& conte
     const BinaryDetails& details = *expression.binary;
     if (!context.stack_profile || details.operator_line <= 0 || !is_comparison(details.operator_token)) return text;
     return "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.operator_line) + ", " +
-           std::to_string(details.operator_column) + ", [&]() -> bool { return " + text + "; })";
+           std::to_string(details.operator_column) + ", " + lambda_capture(context) + "() -> bool { return " + text +
+           "; })";
 }
 
 } // namespace

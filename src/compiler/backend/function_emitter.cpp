@@ -23,7 +23,10 @@ std::string without_const(const std::string& type) { return type.starts_with("co
 bool is_owned_type(const std::string& type) { return type.size() > 17 && type.starts_with(owned_prefix); }
 
 std::string default_text(const LoweredParameter& parameter, GenerationContext& context) {
+    const bool outside_body = context.outside_body;
+    context.outside_body = true;
     const std::string value = emit_value_text(parameter.default_value, context);
+    context.outside_body = outside_body;
     const std::string type = without_const(parameter.cpp_type);
     if (is_owned_type(type)) return " = " + type + "(" + value + ")";
     if (parameter.cpp_type.ends_with("&") && !parameter.cpp_type.starts_with("const") &&

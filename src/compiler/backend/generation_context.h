@@ -44,6 +44,10 @@ struct GenerationContext {
     bool unit_definitions = false;                  // definitions go into separate unit texts
     const LambdaStackProfiles* lambda_stack_profiles = nullptr;
     std::string stack_profile_text; // the measured tables; empty when the stack is not measured
+    bool outside_body = false;      // a default argument of a declaration: lambdas capture nothing
 };
+
+// The capture of a lambda the emitters write around a part of an expression.
+inline const char* lambda_capture(const GenerationContext& context) { return context.outside_body ? "[]" : "[&]"; }
 
 } // namespace ZOQ::Compiler

@@ -105,6 +105,7 @@ struct BinaryDetails {
     bool declaration_owned = false;
     bool declaration_adopt = false;
     bool ordered_operands = false;
+    bool enum_left = false; // the left operand is an enum value
     int32_t operator_line = 0;
     int32_t operator_column = 0;
 };

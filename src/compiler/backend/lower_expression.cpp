@@ -5,6 +5,7 @@
 #include "frontend/ast_stmt.h"
 #include "semantic/compilation_model.h"
 #include "semantic/model_index.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -137,8 +138,9 @@ void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const Compilat
 }
 
 void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& model) {
-    if (dynamic_cast<const VoidExpr*>(&node)) {
+    if (const auto* placeholder = dynamic_cast<const VoidExpr*>(&node)) {
         record.kind = ir_void;
+        record.type_text = placeholder->type_text;
     } else if (const auto* number = dynamic_cast<const NumberExpr*>(&node)) {
         record.kind = ir_number;
         record.text = number->text;
@@ -161,6 +163,9 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.text = member->member;
         record.is_scope_access = member->is_scope_access;
         record.spelling = member->qualifier_text;
+        // A script global named through its namespace takes its C++ name.
+        if (const ExprResult* analysis = model.expression_results.find(&node); analysis && member->is_scope_access)
+            record.global_variable = analysis->kind == symbol_global && analysis->declaration;
         lower_into(record.operands, member->object.get(), model);
     } else if (const auto* call = dynamic_cast<const CallExpr*>(&node)) {
         lower_call(record, *call, model);
@@ -204,6 +209,9 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         details.operator_line = binary->operator_line;
         details.operator_column = binary->operator_column;
         details.ordered_operands = binary_needs_ordered_operands(*binary);
+        if (const ExprResult* left = model.expression_results.find(binary->left.get());
+            details.ordered_operands && left && left->has_type)
+            details.enum_left = !left->type.is_handle && !left->type.is_array && is_enum_type(left->type, model);
         details.assign_through_handle = binary->handle_value_assign;
         lower_into(record.operands, binary->left.get(), model);
         lower_into(record.operands, binary->right.get(), model);

@@ -13,9 +13,11 @@
 #include "semantic/expressions/call_argument_targets.h"
 #include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/default_argument_use.h"
+#include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/member_access_checks.h"
+#include "semantic/model_index.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -277,6 +279,21 @@ ExprResult super_result(CallSite& site, IdentifierExpr* name) {
     return result;
 }
 
+// An engine row without parameters that reads what its getter row reads (COMMAND_LINE() and
+// get_COMMAND_LINE): called through the getter, as the SDK may hold a variable of its name.
+bool reads_through_getter(const FunctionInfo& function, const CompilationModel& model) {
+    if (!function.is_api || !function.parameters.empty() || function.is_property_accessor ||
+        function.native_name.empty() || function.name.find("::") != std::string::npos)
+        return false;
+    for (size_t position : functions_named(model, "get_" + function.name)) {
+        const FunctionInfo& getter = model.functions[position];
+        if (getter.is_api && getter.is_property_accessor && getter.parameters.empty() &&
+            getter.native_name == function.native_name)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
@@ -306,6 +323,12 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
             binding.bind(j, static_cast<size_t>(choice.binding[j]));
     if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
         name->cpp_text = "::zoq_function_" + function.name;
+    if (name && reads_through_getter(function, site.model)) name->cpp_text = "::get_" + function.name;
+    // SCRIPT_CURRENT_LINE() and its kin give the calling site's value, as the bare names do.
+    if (name && function.is_api && function.parameters.empty() && is_position_name(*name, ScopeStack())) {
+        compile_position_name(site.context, *name);
+        call.signature_text = name->cpp_text;
+    }
     if (name && function.is_api && is_c_math_function_name(function)) {
         name->cpp_text = "::zoq_math::" + function.name;
         for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j) {

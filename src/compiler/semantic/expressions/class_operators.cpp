@@ -1,11 +1,15 @@
 #include "semantic/expressions/class_operators.h"
 
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
+#include "semantic/model_index.h"
+#include "semantic/name_resolution.h"
+#include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statements/control_flow.h"
@@ -23,7 +27,161 @@ bool owns_method_named(const ClassInfo& record, const CompilationModel& model, c
     return false;
 }
 
+const char* operator_method_name(TokenKind op) {
+    switch (op) {
+    case TokenKind::plus: return "opAdd";
+    case TokenKind::minus: return "opSub";
+    case TokenKind::star: return "opMul";
+    case TokenKind::slash: return "opDiv";
+    case TokenKind::percent: return "opMod";
+    case TokenKind::star_star: return "opPow";
+    case TokenKind::amp: return "opAnd";
+    case TokenKind::pipe: return "opOr";
+    case TokenKind::caret: return "opXor";
+    case TokenKind::shift_left: return "opShl";
+    case TokenKind::shift_right: return "opShr";
+    case TokenKind::shift_right_unsigned: return "opUShr";
+    case TokenKind::equal_equal:
+    case TokenKind::not_equal: return "opEquals";
+    case TokenKind::less:
+    case TokenKind::less_equal:
+    case TokenKind::greater:
+    case TokenKind::greater_equal: return "opCmp";
+    default: return nullptr;
+    }
+}
+
+bool is_handle_expression(const Expr* operand) {
+    const auto* unary = dynamic_cast<const UnaryExpr*>(operand);
+    return unary && unary->op == TokenKind::at;
+}
+
+// The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.
+const ClassInfo* object_class(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
+    const SemanticType& type = operand.type;
+    if (!operand.has_type || type.is_array || is_primitive_type_name(type.name) || type.name == "string") return nullptr;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return record && !record->is_enum && !record->is_funcdef ? record : nullptr;
+}
+
+// How well a parameter takes the other operand: 2 its type, 1 a number for a number, else 0.
+int parameter_fit(const SemanticType& parameter, const ExprResult& other) {
+    if (parameter.name == other.type.name && parameter.is_array == other.type.is_array) return 2;
+    return is_primitive_type_name(parameter.name) && is_primitive_type_name(other.type.name) ? 1 : 0;
+}
+
+// The one-parameter operator method of that name that the operand's class (or its bases) has,
+// the overload that takes the other operand best.
+const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
+                                    const std::string& name, const CompilationModel& model) {
+    SemanticType type = operand.type;
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    std::vector<const FunctionInfo*> candidates = collect_method_candidates(model, type, scope, name, false);
+    for (size_t position : functions_owned_by(model, type.name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_api && unqualified_name(function.name) == name) candidates.push_back(&function);
+    }
+    const FunctionInfo* best = nullptr;
+    int best_fit = -1;
+    for (const FunctionInfo* method : candidates) {
+        if (method->parameters.size() != 1) continue;
+        const int fit = parameter_fit(method->parameters[0].type, other);
+        if (fit > best_fit) best = method, best_fit = fit;
+    }
+    return best;
+}
+
+// A script object behind a handle is what its operator method runs on, and what a method
+// parameter other than a handle receives; a handle parameter takes a constructed object as a
+// handle of its own.
+void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
+                  const FunctionInfo& method) {
+    const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
+    if (handle_parameter) adopt_constructed_value(&operand);
+    if (record && !record->is_api && value.type.is_handle && !handle_parameter)
+        operand.annotate().implicit_cast_to_value = true;
+}
+
 } // namespace
+
+std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                                const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* left_class = object_class(left, scope, model);
+    const ClassInfo* right_class = object_class(right, scope, model);
+    if (!left_class && !right_class) return std::nullopt;
+    const char* name = operator_method_name(binary.op);
+    if (!name || right.type.name == "null" || left.type.name == "null") return std::nullopt;
+    const bool comparison = std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp";
+    // "@a == @b" compares the handles themselves.
+    if (comparison && (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())))
+        return typed("bool");
+    const FunctionInfo* method = left_class ? operator_method(left, right, scope, name, model) : nullptr;
+    const FunctionInfo* reversed = nullptr;
+    if (!method && right_class) reversed = operator_method(right, left, scope, std::string(name) + "_r", model);
+    if (!method && !reversed && comparison && right_class) reversed = operator_method(right, left, scope, name, model);
+    if (method) {
+        pass_operand(*binary.left, left, left_class, true, *method);
+        pass_operand(*binary.right, right, right_class, false, *method);
+    } else if (reversed) {
+        pass_operand(*binary.right, right, right_class, true, *reversed);
+        pass_operand(*binary.left, left, left_class, false, *reversed);
+    }
+    if (comparison) return typed("bool");
+    const FunctionInfo* chosen = method ? method : reversed;
+    const bool concatenation = binary.op == TokenKind::plus && (type_is_named(left.type, "string") ||
+                                                                type_is_named(right.type, "string"));
+    if (!chosen && concatenation) return std::nullopt;
+    SemanticType type = chosen ? chosen->return_type : left_class ? left.type : right.type;
+    type.reference = reference_none;
+    if (!chosen) type.is_const = false;
+    return typed(type);
+}
+
+void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                            const std::string& scope, const CompilationModel& model) {
+    static const std::pair<TokenKind, const char*> methods[] = {
+        {TokenKind::plus_assign, "opAddAssign"},      {TokenKind::minus_assign, "opSubAssign"},
+        {TokenKind::star_assign, "opMulAssign"},      {TokenKind::slash_assign, "opDivAssign"},
+        {TokenKind::percent_assign, "opModAssign"},   {TokenKind::star_star_assign, "opPowAssign"},
+        {TokenKind::amp_assign, "opAndAssign"},       {TokenKind::pipe_assign, "opOrAssign"},
+        {TokenKind::caret_assign, "opXorAssign"},     {TokenKind::shift_left_assign, "opShlAssign"},
+        {TokenKind::shift_right_assign, "opShrAssign"}, {TokenKind::shift_right_unsigned_assign, "opUShrAssign"},
+    };
+    const ClassInfo* left_class = object_class(left, scope, model);
+    if (!left_class) return;
+    for (const auto& [op, name] : methods)
+        if (op == binary.op)
+            if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {
+                pass_operand(*binary.left, left, left_class, true, *method);
+                pass_operand(*binary.right, right, object_class(right, scope, model), false, *method);
+            }
+}
+
+std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
+                                             const CompilationModel& model) {
+    const char* name = unary.op == TokenKind::minus         ? "opNeg"
+                       : unary.op == TokenKind::tilde       ? "opCom"
+                       : unary.op == TokenKind::plus_plus   ? "opPreInc"
+                       : unary.op == TokenKind::minus_minus ? "opPreDec"
+                                                            : nullptr;
+    const ClassInfo* record = name ? object_class(operand, scope, model) : nullptr;
+    if (!record) return std::nullopt;
+    SemanticType type = operand.type;
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    const FunctionInfo* method = nullptr;
+    for (const FunctionInfo* candidate : collect_method_candidates(model, type, scope, name, false))
+        if (candidate->parameters.empty()) method = candidate;
+    if (!method) method = find_api_method(model, type, name);
+    if (!method) return std::nullopt;
+    if (!record->is_api && operand.type.is_handle) unary.operand->annotate().implicit_cast_to_value = true;
+    SemanticType result = method->return_type;
+    result.reference = reference_none;
+    return typed(result);
+}
 
 const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,
                                             bool& declares_assignment) {

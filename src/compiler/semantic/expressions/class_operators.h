@@ -1,13 +1,17 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "semantic/expr_result.h"
 
 namespace ZOQ::Compiler {
 
+class BinaryExpr;
+class UnaryExpr;
 class Expr;
 struct ClassInfo;
 struct CompilationModel;
-struct ExprResult;
 struct FunctionInfo;
 struct SemanticType;
 
@@ -25,6 +29,23 @@ bool lacks_conversion_operators(const SemanticType& type, const std::string& sco
 
 // An index expression whose object has a recorded type that is not an array.
 bool is_non_array_index_expression(const Expr* expression, const CompilationModel& model);
+
+// A binary operator on a value or handle of a class (script or engine), served by an
+// operator method: its result is the method's return type (the left operand's method, else
+// the right operand's reversed one), else the left operand's type. A handle of a script
+// class whose object the method takes is dereferenced. Empty when no operand is such an object.
+std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                                const std::string& scope, const CompilationModel& model);
+
+// A compound assignment to an object served by its opAddAssign (and kin): as for the binary
+// operators, a script handle is dereferenced and a handle parameter takes a constructed object.
+void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                            const std::string& scope, const CompilationModel& model);
+
+// "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type, the handle of a
+// script object dereferenced. Empty otherwise.
+std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
+                                             const CompilationModel& model);
 
 // The type of an expression as messages show it: "const int", "Foo&".
 std::string expression_type_text(const Expr* expression, const ExprResult& result);

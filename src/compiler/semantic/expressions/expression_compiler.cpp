@@ -46,30 +46,6 @@ ExprResult compile_number(const AnalysisContext& context, NumberExpr& number, Co
     return typed(type);
 }
 
-ExprResult compile_position_name(const AnalysisContext& context, IdentifierExpr& identifier) {
-    ExprResult result;
-    if (identifier.name == "SCRIPT_CURRENT_LINE") {
-        identifier.cpp_text = "static_cast<int>(" + std::to_string(identifier.line) + ")";
-        result = typed("int");
-    } else {
-        const std::string text =
-            identifier.name == "SCRIPT_CURRENT_FILE" ? identifier.file.str() : context.function_signature;
-        identifier.cpp_text = "::string(" + cpp_string_expression(text) + ")";
-        result = typed("string");
-    }
-    result.kind = symbol_global;
-    return result;
-}
-
-bool is_position_name(const IdentifierExpr& identifier, const ScopeStack& scopes) {
-    if (identifier.name != "SCRIPT_CURRENT_LINE" && identifier.name != "SCRIPT_CURRENT_FILE" &&
-        identifier.name != "SCRIPT_CURRENT_FUNCTION")
-        return false;
-    for (const LocalScope& local : scopes)
-        if (local.count(identifier.name)) return false;
-    return true;
-}
-
 ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifier, const ScopeStack& scopes,
                               const std::string& scope, CompilationModel& model, bool assign_target) {
     ExprResult result = resolve_identifier(context, identifier, scopes, scope, model);
@@ -163,6 +139,30 @@ ExprResult record(const Expr& expression, ExprResult result, const std::string& 
 }
 
 } // namespace
+
+ExprResult compile_position_name(const AnalysisContext& context, IdentifierExpr& identifier) {
+    ExprResult result;
+    if (identifier.name == "SCRIPT_CURRENT_LINE") {
+        identifier.cpp_text = "static_cast<int>(" + std::to_string(identifier.line) + ")";
+        result = typed("int");
+    } else {
+        const std::string text =
+            identifier.name == "SCRIPT_CURRENT_FILE" ? identifier.file.str() : context.function_signature;
+        identifier.cpp_text = "::string(" + cpp_string_expression(text) + ")";
+        result = typed("string");
+    }
+    result.kind = symbol_global;
+    return result;
+}
+
+bool is_position_name(const IdentifierExpr& identifier, const ScopeStack& scopes) {
+    if (identifier.name != "SCRIPT_CURRENT_LINE" && identifier.name != "SCRIPT_CURRENT_FILE" &&
+        identifier.name != "SCRIPT_CURRENT_FUNCTION")
+        return false;
+    for (const LocalScope& local : scopes)
+        if (local.count(identifier.name)) return false;
+    return true;
+}
 
 ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeStack& scopes, const std::string& scope,
                               CompilationModel& model, bool assign_target) {

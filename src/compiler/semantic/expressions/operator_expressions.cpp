@@ -207,6 +207,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         } else if (is_arithmetic_assignment(binary.op)) {
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false, 0, 0);
         }
+        if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
     }
     if (binary.op == TokenKind::assign && left.has_type) {
         record_implicit_cast(binary.right.get(), right, left.type, model);
@@ -226,7 +227,7 @@ bool is_comparison(TokenKind op) {
 }
 
 ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
-                            const ExprResult& right, CompilationModel& model) {
+                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or) {
         check_condition_operand(context, binary, left, model);
         check_condition_operand(context, binary, right, model);
@@ -236,6 +237,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
         error_at(context, model, binary, "Divide by zero");
     if (is_comparison(binary.op) && left.has_type && right.has_type)
         check_signed_unsigned_comparison(context, binary, left, right, model);
+    const std::optional<ExprResult> object = class_operator_result(binary, left, right, scope, model);
     if (is_boolean_result(binary.op)) {
         ExprResult result = typed("bool");
         if (left.bool_known && right.bool_known) {
@@ -246,6 +248,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
         return result;
     }
     if (!left.has_type || !right.has_type) return ExprResult();
+    if (object) return *object;
     if (binary.op == TokenKind::plus && (is_plain_type_named(left, "string") || is_plain_type_named(right, "string")))
         return typed("string");
     if (binary.op == TokenKind::slash && compiler_options().disable_integer_division && is_integer_type(left.type) &&
@@ -257,7 +260,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
         return typed(arithmetic_type(binary.type_text, left, right));
     }
-    return ExprResult(); // a class operator: the call compiler's overloads
+    return ExprResult();
 }
 
 const FunctionInfo* accessor(const std::vector<const FunctionInfo*>& candidates, size_t parameters) {
@@ -424,6 +427,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         break;
     }
     if (!operand.has_type) return ExprResult();
+    if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
     ExprResult result = typed(operand.type);
     result.assignable = operand.assignable;
     return result;
@@ -452,7 +456,7 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) resolve_binary_operator(context, binary, left, right, scope, model);
-    return operation_result(context, binary, left, right, model);
+    return operation_result(context, binary, left, right, scope, model);
 }
 
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,

@@ -127,6 +127,31 @@ TEST(OperatorResults, MemberAccess) {
     EXPECT_NE(lines[0].find("The property has no set accessor"), std::string::npos);
 }
 
+TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
+    const std::string classes = "class V { V opAdd(const V&in o) const { return o; } V opMul_r(int k) const { return this; }"
+                                " bool opEquals(const V&in o) const { return true; } string opImplConv() const { return \"v\"; } }\n"
+                                "class W { W@ opAdd(const W@ o) const { return o; } }\n"
+                                "class Bare { int x; }\n"
+                                "class N { int opNeg() const { return 1; } }\n";
+    const TypedCase cases[] = {
+        {"V a, V b, V c", "a + b + c", "V"},
+        {"V a, V b", "2 * a + b", "V"},
+        {"V a, V b, V c", "a + b == c", "bool"},
+        {"V a", "\"s\" + a", "string"},
+        {"W@ a, W@ b", "a + b + b", "W@"},
+        {"Bare a, Bare b", "a - b", "Bare"},
+        {"vector a, vector b", "a + b * 2.0f", "vector"},
+        {"timestamp t", "t + 5", "timestamp"},
+        {"timestamp t, timestamp u", "t - u", "int64"},
+        {"timestamp t, timespan s", "t - s - s", "timestamp"},
+        {"N@ n", "-n", "int"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
+        EXPECT_EQ(result_of(classes, c).first, c.type);
+    }
+}
+
 TEST(OperatorResults, IntegerDivisionCanBeSwitchedOff) {
     const bool saved = compiler_options().disable_integer_division;
     const TypedCase cases[] = {{"", "7 / 2", "double"},
