@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "frontend/ast_node.h"
+#include "frontend/lazy_record.h"
 #include "frontend/token.h"
 
 namespace ZOQ::Compiler {
@@ -60,33 +61,38 @@ struct EnumPrintDescription {
     std::vector<std::pair<std::string, std::string>> entries; // value name, C++ text of its constant
 };
 
-class CallExpr : public Expr {
-public:
-    ~CallExpr() override { TreeTeardown()(callee)(arguments)(void_argument); }
-    std::unique_ptr<Expr> callee;
-    ExpressionList arguments;
-    bool base_constructor_call = false;      // super(...) inside a constructor
-    bool constructor_call = false;           // constructs a value of a type
-    bool adopted = false;                    // its value is taken over without a copy
-    std::vector<std::string> argument_names; // empty text for a positional argument
-    int32_t call_line = 0;                   // position of the called name
-    int32_t call_column = 0;
-    bool is_list_construct = false;               // an array type followed by an initialisation list
+// What the analysis writes on a call it resolves.
+struct CallResolution {
     std::vector<int64_t> argument_map;            // per parameter, the bound argument or -1; empty until bound
-    std::unique_ptr<Expr> void_argument;          // a single void argument moved out of the list
-    SlotText call_cpp_name;                       // the chosen free function, or the type converted to
+    std::string call_cpp_name;                    // the chosen free function, or the type converted to
     std::vector<std::string> argument_wrappers;   // per argument, a C++ text wrapped around it
     std::vector<std::string> default_texts;       // per parameter, the C++ text of a default used
     std::vector<const Expr*> default_expressions; // per parameter, the declaration's default used
     std::vector<std::string> default_wrappers;    // per parameter, the owned-value wrapper of a default
-    bool ordered_arguments = false;               // the arguments are evaluated in their own steps
     std::vector<bool> ordered_argument_set;       // per argument
     std::vector<bool> ordered_parameter_set;      // per parameter, when defaults are filled in
     std::vector<bool> out_object_parameters;      // per parameter: an engine &out of object type
-    bool track_member_init = false;               // super(...) with member_init_mode 0
-    SlotText signature_text;                      // the value of get_function_signature
+    std::string signature_text;                   // the value of get_function_signature
     std::vector<EnumPrintDescription> print_enum_descriptions; // per argument
     std::vector<bool> print_any_arguments;                     // per argument
+};
+
+class CallExpr : public Expr {
+public:
+    ~CallExpr() override { TreeTeardown()(callee)(arguments)(void_argument); }
+    bool base_constructor_call = false; // super(...) inside a constructor
+    bool constructor_call = false;      // constructs a value of a type
+    bool adopted = false;               // its value is taken over without a copy
+    bool is_list_construct = false;     // an array type followed by an initialisation list
+    bool ordered_arguments = false;     // the arguments are evaluated in their own steps
+    bool track_member_init = false;     // super(...) with member_init_mode 0
+    std::unique_ptr<Expr> callee;
+    ExpressionList arguments;
+    std::vector<std::string> argument_names; // per argument, empty text when positional; empty when none is named
+    int32_t call_line = 0;                   // position of the called name
+    int32_t call_column = 0;
+    std::unique_ptr<Expr> void_argument; // a single void argument moved out of the list
+    LazyRecord<CallResolution> resolution;
 };
 
 class UnaryExpr : public Expr {

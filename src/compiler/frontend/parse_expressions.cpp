@@ -250,7 +250,12 @@ std::unique_ptr<Expr> Parser::parse_call_arguments(std::unique_ptr<Expr> callee)
                 add_diagnostic(open, "Positional arguments cannot be passed after named arguments");
                 after_named = false;
             }
-            node->argument_names.push_back(std::move(name));
+            if (!name.empty()) {
+                node->argument_names.resize(node->arguments.size());
+                node->argument_names.push_back(std::move(name));
+            } else if (!node->argument_names.empty()) {
+                node->argument_names.emplace_back();
+            }
             node->arguments.push_back(parse_expression());
         } while (match_token(K::comma));
     }

@@ -91,11 +91,11 @@ void order_arguments(CallSite& site) {
     }
     if (collected < 2 || !effects) return;
     call.ordered_arguments = true;
-    call.ordered_argument_set = std::move(set);
+    call.resolution.write().ordered_argument_set = std::move(set);
 }
 
 ExprResult enum_conversion(CallSite& site, const ClassInfo& record) {
-    site.call.call_cpp_name = global_cpp_name(record);
+    site.call.resolution.write().call_cpp_name = global_cpp_name(record);
     return typed(resolve_type_text(record.name));
 }
 
@@ -163,7 +163,7 @@ ExprResult function_signature(CallSite& site) {
                                 "ZOQ does not yet support get_function_signature on function handle values");
         }
     }
-    site.call.signature_text = text.empty()
+    site.call.resolution.write().signature_text = text.empty()
                                    ? "::zoq_function_signature_not_a_function(" + emit_expression_text(target) + ")"
                                    : cpp_string_expression(text);
     return typed(resolve_type_text("string"));
@@ -347,8 +347,9 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
         (a[1].type.name == "any" || a[1].type.name == "dictionary")) {
         const auto* unary = dynamic_cast<const UnaryExpr*>(call.arguments[1].get());
         if (!unary || unary->op != TokenKind::at) {
-            call.argument_wrappers.resize(2);
-            call.argument_wrappers[1] = "::zoq_copy_reference_value";
+            std::vector<std::string>& wrappers = call.resolution.write().argument_wrappers;
+            wrappers.resize(2);
+            wrappers[1] = "::zoq_copy_reference_value";
         }
     }
     if (!site.object->type.is_array || !element_type(site.object->type).is_handle) return;
