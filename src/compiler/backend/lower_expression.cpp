@@ -150,7 +150,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_identifier;
         record.text = identifier->name;
         record.global_scope = identifier->is_global_scope;
-        record.spelling = identifier->cpp_text;
+        record.spelling = identifier->texts->cpp_text;
         // A global virtual property reads through its getter and is assigned through its setter.
         if (const ExprResult* analysis = model.expression_results.find(&node);
             analysis && analysis->kind == symbol_property) {

@@ -333,7 +333,7 @@ bool Dumper::expr(Line& l, const ASTNode* n) {
         return l.head("NumberExpr").text("text", x->text).flag("character", x->is_character), true;
     if (auto* x = dynamic_cast<const StringExpr*>(n)) return l.head("StringExpr").text("value", x->value), true;
     if (auto* x = dynamic_cast<const IdentifierExpr*>(n)) {
-        l.head("IdentifierExpr").text("name", x->name).text("type_script", x->type_script).text("type", x->type_text);
+        l.head("IdentifierExpr").text("name", x->name).text("type_script", x->texts->type_script).text("type", x->texts->type_text);
         l.flag("global", x->is_global_scope);
         return true;
     }

@@ -31,26 +31,30 @@ public:
     std::string value; // escaped text of the constant
 };
 
-// A name; for an array type in value position also its two type texts.
+// Texts that few names carry.
+struct IdentifierTexts {
+    SlotText type_script; // an array type in value position: its two type texts
+    SlotText type_text;
+    SlotText cpp_text;       // C++ text that replaces the name, when set
+    SlotText enum_type_text; // the enum an ambiguous value name was settled to
+};
+
 class IdentifierExpr : public Expr {
 public:
-    SharedName name;
-    SlotText type_script;
-    SlotText type_text;
     bool is_global_scope = false; // written with a leading "::"
-    SlotText cpp_text;            // C++ text that replaces the name, when set
-    SlotText enum_type_text;      // the enum an ambiguous value name was settled to
+    SharedName name;
+    LazyRecord<IdentifierTexts> texts;
 };
 
 class MemberAccessExpr : public Expr {
 public:
     ~MemberAccessExpr() override { TreeTeardown()(object); }
+    bool is_scope_access = false; // "::" rather than "."
+    bool api_enum_scope = false;  // an engine enum named by its own scope
     std::unique_ptr<Expr> object;
     SharedName member;
     SourcePosition member_position;
-    bool is_scope_access = false; // "::" rather than "."
-    SlotText qualifier_text;      // C++ qualifier of a scope access, when it differs
-    bool api_enum_scope = false;  // an engine enum named by its own scope
+    SlotText qualifier_text; // C++ qualifier of a scope access, when it differs
 };
 
 // What the print functions show for one enum argument: the enum's name and

@@ -379,8 +379,8 @@ std::unique_ptr<Expr> Parser::parse_type_construction() {
     match_token(K::assign);
     auto name = make<IdentifierExpr>();
     name->name = type.script_text;
-    name->type_script = type.script_text;
-    name->type_text = type.cpp_text;
+    name->texts.write().type_script = type.script_text;
+    name->texts.write().type_text = type.cpp_text;
     if (check_token(K::left_paren)) return name;
     auto list = parse_primary();
     auto call = make<CallExpr>();

@@ -254,7 +254,7 @@ ExprResult call_result(CallSite& site, const FunctionInfo& function, IdentifierE
     if (function.is_constructor) {
         call.constructor_call = true;
         const ClassInfo* owner = lookup_scoped_name(site.model, function.owner, std::string());
-        if (name) name->cpp_text = class_cpp_name(function.owner, site.model);
+        if (name) name->texts.write().cpp_text = class_cpp_name(function.owner, site.model);
         result.type = resolve_type_text(function.owner);
         call.adopted = owner && (owner->implicit_handle ||
                                  (owner->is_api && owner->is_value_object && owner->no_value_assignment));
@@ -275,7 +275,7 @@ ExprResult super_result(CallSite& site, IdentifierExpr* name) {
     call.track_member_init = compiler_options().member_init_mode == 0;
     const ClassInfo* own = lookup_scoped_name(site.model, site.context.current_class, std::string());
     const ClassInfo* base = own ? find_script_base_class(site.model, *own, name_scope(own->name)) : nullptr;
-    if (name && base) name->cpp_text = "this->" + global_cpp_name(*base) + "::__zoq_construct";
+    if (name && base) name->texts.write().cpp_text = "this->" + global_cpp_name(*base) + "::__zoq_construct";
     ExprResult result;
     result.type = resolve_type_text("void");
     result.has_type = true;
@@ -293,11 +293,11 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     check_method_access(function, site.scope, site.model, context_file(site.context), start.line, start.column);
     if (is_free_script_function(function)) {
         resolution.call_cpp_name = function_cpp_name(function);
-        if (name) name->cpp_text = resolution.call_cpp_name;
+        if (name) name->texts.write().cpp_text = resolution.call_cpp_name;
     }
     if (name && !site.context.const_method_class.empty() && !function.owner.empty() && !function.is_const &&
         !function.is_constructor)
-        name->cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) + "*>(this)->" +
+        name->texts.write().cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) + "*>(this)->" +
                          to_cpp_identifier(unqualified_name(function.name));
     if (is_print_function(function)) {
         std::vector<SemanticType> types;
@@ -311,9 +311,9 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         if (is_argument(choice.binding[j], call.arguments.size()))
             binding.bind(j, static_cast<size_t>(choice.binding[j]));
     if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
-        name->cpp_text = "::zoq_function_" + function.name;
+        name->texts.write().cpp_text = "::zoq_function_" + function.name;
     if (name && function.is_api && is_c_math_function_name(function)) {
-        name->cpp_text = "::zoq_math::" + function.name;
+        name->texts.write().cpp_text = "::zoq_math::" + function.name;
         for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j) {
             const SemanticType& type = function.parameters[j].type;
             if (!is_argument(choice.binding[j], call.arguments.size()) || type.is_handle || type.is_array ||

@@ -45,7 +45,7 @@ const CallExpr& only_call(const AnalysedScript& script) {
 
 std::string callee_text(const CallExpr& call) {
     const auto* name = dynamic_cast<const IdentifierExpr*>(call.callee.get());
-    return name ? name->cpp_text : std::string();
+    return name ? name->texts->cpp_text : std::string();
 }
 
 TEST(CallSnippets, FailureMessages) {
@@ -203,7 +203,7 @@ TEST(CallSnippets, AsyncForwardsToTheNamedFunction) {
         const auto* name =
             dynamic_cast<const IdentifierExpr*>(call->arguments.empty() ? nullptr : call->arguments[0].get());
         if (!name || name->name != "work") continue;
-        EXPECT_EQ(name->cpp_text, "[](auto&&... zoq_arguments) -> decltype(auto) { return "
+        EXPECT_EQ(name->texts->cpp_text, "[](auto&&... zoq_arguments) -> decltype(auto) { return "
                                   "work(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }");
         ++wrapped;
     }
