@@ -120,17 +120,17 @@ public:
 class BinaryExpr : public Expr {
 public:
     ~BinaryExpr() override { TreeTeardown()(left)(right); }
-    const VarDeclStmt* initialized_member = nullptr; // the member this assignment first initialises
     bool member_constructed_in_place = false;
+    bool handle_value_assign = false; // "=" to a handle assigns the object behind it
+    TokenKind op = TokenKind::plus;
     int32_t comparison_line = 0; // equality and relational operators
     int32_t comparison_column = 0;
     int32_t operator_line = 0; // relational and arithmetic-bitwise operators
     int32_t operator_column = 0;
-    TokenKind op = TokenKind::plus;
     std::unique_ptr<Expr> left;
     std::unique_ptr<Expr> right;
-    SlotText type_text;               // C++ type of a mixed-sign operation, when set
-    bool handle_value_assign = false; // "=" to a handle assigns the object behind it
+    const VarDeclStmt* initialized_member = nullptr; // the member this assignment first initialises
+    SlotText type_text;                              // C++ type of a mixed-sign operation, when set
 };
 
 class ConditionalExpr : public Expr {

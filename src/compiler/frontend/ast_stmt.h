@@ -106,19 +106,19 @@ public:
 class VarDeclStmt : public Stmt {
 public:
     ~VarDeclStmt() override { TreeTeardown()(initializer)(constructor_arguments); }
+    bool is_reference_value = false;     // locals: an object held by value; globals: a reference-type value
+    bool is_object_value = false;        // fields and globals: an object held by value
+    bool assign_initialized = false;     // an engine value type initialised by assignment
+    bool ref_handle_initialised = false; // a ref@ with an initializer
+    bool constructed_in_place = false;   // takes its initializer's constructed value over
     SourcePosition name_position;
     SourcePosition arguments_position; // the "(" of constructor arguments
     std::string type_text;
     std::string type_script;
-    std::string name;
+    SharedName name;
     std::unique_ptr<Expr> initializer;
     ExpressionList constructor_arguments;
-    bool is_reference_value = false;         // locals: an object held by value; globals: a reference-type value
-    bool is_object_value = false;            // fields and globals: an object held by value
-    bool assign_initialized = false;         // an engine value type initialised by assignment
-    bool ref_handle_initialised = false;     // a ref@ with an initializer
-    bool constructed_in_place = false;       // takes its initializer's constructed value over
-    std::vector<std::string> argument_texts; // per constructor argument, the wrapper of its parameter
+    LazyRecord<std::vector<std::string>> argument_texts; // per constructor argument, the wrapper of its parameter
 };
 
 // Several variables declared in one statement.
@@ -165,10 +165,10 @@ public:
 
 struct Parameter {
     std::string type_text;
-    std::string name; // may be empty
+    SharedName name; // may be empty
     std::unique_ptr<Expr> default_value;
     std::string type_script;
-    std::string default_text; // the default value as written
+    SlotText default_text; // the default value as written
     bool independent_default = true;
     bool default_failed = false; // its default has errors; only calls that use it report them
 };
@@ -189,9 +189,9 @@ public:
 
 // What the analysis writes on a function declaration.
 struct FunctionAnalysis {
-    SlotText owner_cpp_path;       // when set, the C++ path under which the owning class is written
-    SlotText cpp_name;             // when the script name is reserved in C++
-    bool uses_nested_type = false; // its signature names a type declared inside a class
+    SlotText owner_cpp_path;                // when set, the C++ path under which the owning class is written
+    SlotText cpp_name;                      // when the script name is reserved in C++
+    bool uses_nested_type = false;          // its signature names a type declared inside a class
     bool is_copy_constructor = false;       // takes its own class by &in
     bool is_const_copy_constructor = false; // ... by const &in
     bool is_copy_assignment = false;        // opAssign of its own class by &in

@@ -166,7 +166,7 @@ std::unique_ptr<FuncdefDeclStmt> Parser::parse_funcdef() {
     if (!check_token(K::right_paren)) {
         do {
             TypeText type = parse_type();
-            std::string parameter_name = check_token(K::identifier) ? advance_token().text : std::string();
+            SharedName parameter_name = check_token(K::identifier) ? advance_token().text : SharedName();
             parameters.push_back(
                 {std::move(type.cpp_text), parameter_name, nullptr, std::move(type.script_text), {}, true});
         } while (match_token(K::comma));

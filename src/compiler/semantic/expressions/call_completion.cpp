@@ -236,8 +236,8 @@ void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std
     for (size_t a = 0; a < call.arguments.size() && a < site.arguments.size(); ++a) {
         const ExprResult& value = site.arguments[a];
         if (!value.has_type || value.type.is_handle || value.type.is_array ||
-            !is_primitive_type_name(value.type.name) || value.type.name == "void" ||
-            !wrappers[a].empty() || !is_ordered_argument(call, binding, a))
+            !is_primitive_type_name(value.type.name) || value.type.name == "void" || !wrappers[a].empty() ||
+            !is_ordered_argument(call, binding, a))
             continue;
         const auto bound = std::find(binding.begin(), binding.end(), static_cast<int64_t>(a));
         const size_t j = size_t(bound - binding.begin());
@@ -297,8 +297,8 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     }
     if (name && !site.context.const_method_class.empty() && !function.owner.empty() && !function.is_const &&
         !function.is_constructor)
-        name->texts.write().cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) + "*>(this)->" +
-                         to_cpp_identifier(unqualified_name(function.name));
+        name->texts.write().cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) +
+                                       "*>(this)->" + to_cpp_identifier(unqualified_name(function.name));
     if (is_print_function(function)) {
         std::vector<SemanticType> types;
         for (const ExprResult& value : site.arguments) types.push_back(value.type);

@@ -65,7 +65,8 @@ void move_void_argument(CallSite& site) {
     const Expr* argument = call.arguments[0].get();
     if (!is_plain_void(value) || dynamic_cast<const VoidExpr*>(argument)) return;
     if (!dynamic_cast<const CallExpr*>(argument) && names_callable(value)) return;
-    if (const auto* name = dynamic_cast<const IdentifierExpr*>(call.callee.get()); name && !name->texts->type_text.empty())
+    if (const auto* name = dynamic_cast<const IdentifierExpr*>(call.callee.get());
+        name && !name->texts->type_text.empty())
         return;
     call.void_argument = std::move(call.arguments[0]);
     call.arguments.clear();
@@ -131,10 +132,11 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
         accepted = a.empty();
     }
     if (!accepted)
-        report_at_statement(site.context, site.model,
-                            "no matching array constructor for '" +
-                                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str() +
-                                "'; use (), (length), (length, value), (array), or a list of compatible elements");
+        report_at_statement(
+            site.context, site.model,
+            "no matching array constructor for '" +
+                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str() +
+                "'; use (), (length), (length, value), (array), or a list of compatible elements");
     if (accepted && list && element.is_handle)
         for (auto& item : list->elements) adopt_constructed_value(item.get());
     return typed(type);
@@ -163,9 +165,9 @@ ExprResult function_signature(CallSite& site) {
                                 "ZOQ does not yet support get_function_signature on function handle values");
         }
     }
-    site.call.resolution.write().signature_text = text.empty()
-                                   ? "::zoq_function_signature_not_a_function(" + emit_expression_text(target) + ")"
-                                   : cpp_string_expression(text);
+    site.call.resolution.write().signature_text =
+        text.empty() ? "::zoq_function_signature_not_a_function(" + emit_expression_text(target) + ")"
+                     : cpp_string_expression(text);
     return typed(resolve_type_text("string"));
 }
 

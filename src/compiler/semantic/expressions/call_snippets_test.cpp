@@ -106,7 +106,8 @@ TEST(CallSnippets, VoidArgumentAndEvaluationOrder) {
             if (dynamic_cast<const IdentifierExpr&>(*call->callee).name == "g") g = call;
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->ordered_arguments, c.ordered);
-        EXPECT_EQ(g->resolution->ordered_argument_set, (c.ordered ? std::vector<bool>{true, true} : std::vector<bool>{}));
+        EXPECT_EQ(g->resolution->ordered_argument_set,
+                  (c.ordered ? std::vector<bool>{true, true} : std::vector<bool>{}));
     }
 }
 
@@ -170,7 +171,8 @@ TEST(CallSnippets, OwnedValuesAndAdoption) {
     for (const CallExpr* call : calls(script)) {
         const std::string name = dynamic_cast<const IdentifierExpr&>(*call->callee).name;
         if (name == "g") {
-            EXPECT_EQ(call->resolution->argument_wrappers, std::vector<std::string>{"::zoq_owned_value<::C>::zoq_adopt"});
+            EXPECT_EQ(call->resolution->argument_wrappers,
+                      std::vector<std::string>{"::zoq_owned_value<::C>::zoq_adopt"});
         } else if (name == "h") {
             EXPECT_EQ(call->resolution->argument_wrappers, std::vector<std::string>{"::zoq_owned_value<int, true>"});
         } else {
@@ -204,7 +206,7 @@ TEST(CallSnippets, AsyncForwardsToTheNamedFunction) {
             dynamic_cast<const IdentifierExpr*>(call->arguments.empty() ? nullptr : call->arguments[0].get());
         if (!name || name->name != "work") continue;
         EXPECT_EQ(name->texts->cpp_text, "[](auto&&... zoq_arguments) -> decltype(auto) { return "
-                                  "work(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }");
+                                         "work(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }");
         ++wrapped;
     }
     EXPECT_EQ(wrapped, 2);

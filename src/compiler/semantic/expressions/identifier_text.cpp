@@ -66,7 +66,8 @@ void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& ident
 void write_identifier_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
                            const std::string& scope, CompilationModel& model) {
     // An array type in value position (a construction) is spelled as its C++ type.
-    if (!identifier.texts->type_text.empty() && identifier.texts->cpp_text.empty()) identifier.texts.write().cpp_text = identifier.texts->type_text.str();
+    if (!identifier.texts->type_text.empty() && identifier.texts->cpp_text.empty())
+        identifier.texts.write().cpp_text = identifier.texts->type_text.str();
     switch (result.kind) {
     case symbol_function:
         write_function_text(identifier, result, model);

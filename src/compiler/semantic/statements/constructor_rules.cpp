@@ -79,7 +79,8 @@ void apply_constructor_rules(FuncDeclStmt& constructor, const std::string& owner
     const bool tracking = compiler_options().member_init_mode == 1;
     const bool called = check_member_initialization(state, constructor.body.get(), false);
     constructor.analysis.write().initialized_member_order = state.initialized_members;
-    check_default_constructible(constructor.analysis->class_member_declarations, state.initialized_members, scope, model);
+    check_default_constructible(constructor.analysis->class_member_declarations, state.initialized_members, scope,
+                                model);
     if (tracking && called)
         for (const MemberUse& use : state.early_member_uses)
             report_at(model, *use.expression, "The member '" + use.name + "' is accessed before the initialization");

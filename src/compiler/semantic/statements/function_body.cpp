@@ -70,7 +70,8 @@ void write_signatures(FuncDeclStmt& function, const std::string& qualified_name,
 void write_body_location(FuncDeclStmt& function) {
     const Stmt* first =
         compiler_options().do_not_optimize_bytecode ? function.body.get() : first_real_statement(function.body.get());
-    function.analysis.write().body_source_file = first && !first->file.empty() ? first->file.str() : function.file.str();
+    function.analysis.write().body_source_file =
+        first && !first->file.empty() ? first->file.str() : function.file.str();
     function.analysis.write().body_line = first && first->line > 0 ? first->line : function.body_end_line;
     function.analysis.write().body_column = first && first->column > 0 ? first->column : function.body_end_column;
 }

@@ -107,8 +107,8 @@ struct Declaration {
             if (function.owner.empty() && named(function)) (function.has_body ? scripted : engine) = true;
         if (engine && !scripted)
             identifier->texts.write().cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " +
-                                   emit_expression_text(identifier) +
-                                   "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
+                                                 emit_expression_text(identifier) +
+                                                 "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
     }
 
     static bool matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef) {
