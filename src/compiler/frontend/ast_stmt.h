@@ -113,8 +113,8 @@ public:
     bool constructed_in_place = false;   // takes its initializer's constructed value over
     SourcePosition name_position;
     SourcePosition arguments_position; // the "(" of constructor arguments
-    std::string type_text;
-    std::string type_script;
+    SharedName type_text;
+    SharedName type_script;
     SharedName name;
     std::unique_ptr<Expr> initializer;
     ExpressionList constructor_arguments;
@@ -164,10 +164,10 @@ public:
 };
 
 struct Parameter {
-    std::string type_text;
+    SharedName type_text;
     SharedName name; // may be empty
     std::unique_ptr<Expr> default_value;
-    std::string type_script;
+    SharedName type_script;
     SlotText default_text; // the default value as written
     bool independent_default = true;
     bool default_failed = false; // its default has errors; only calls that use it report them
@@ -230,8 +230,8 @@ public:
     SlotText import_source;
     int32_t import_index = -1;
     SourcePosition return_type_position; // constructors and destructors: their first token
-    std::string return_type_text;
-    std::string return_type_script;
+    SharedName return_type_text;
+    SharedName return_type_script;
     std::vector<Parameter> parameters;
     std::unique_ptr<Stmt> body; // BlockStmt, NativeCppBlockStmt, or null
     bool is_method = false;
