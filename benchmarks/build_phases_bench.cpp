@@ -1,8 +1,9 @@
 // Prints, for the conformance corpus programs, the wall time of `zoq -c` with
 // a cold compiler cache (a fresh TMPDIR), a warm one (same cache, output
-// removed) and an unchanged rebuild (output kept), and the time of each
-// phase: preprocess, parse, analyse and generate run in this process; compile
-// and link of the warm build are read off its compiler cache, where the
+// removed), an unchanged rebuild (output kept) and an edited program (one
+// function more, warm cache), and the time of each phase: preprocess, parse,
+// analyse and generate run in this process; compile and link of the edited
+// build are read off its compiler cache, where the
 // native build makes a build folder before it compiles, writes the objects
 // into it and removes it after the link.
 //   zoq_build_phases_bench ZOQ [PROGRAM.zoq ...]
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -179,10 +181,10 @@ int main(int argc, char** argv) {
     std::sort(scripts.begin(), scripts.end());
 
     const fs::path work = fs::temp_directory_path() / ("zoq-build-bench-" + std::to_string(::getpid()));
-    std::printf("%-28s %8s %8s %9s %9s %7s   %s\n", "program", "cold s", "warm s", "unchanged", "compile s", "link s",
-                "in-process phases (ms)");
+    std::printf("%-28s %8s %8s %9s %8s %9s %7s   %s\n", "program", "cold s", "warm s", "unchanged", "edited",
+                "compile s", "link s", "in-process phases (ms)");
     std::map<std::string, double> totals;
-    double cold = 0, warm = 0, unchanged = 0, compile = 0, link = 0;
+    double cold = 0, warm = 0, unchanged = 0, edited = 0, compile = 0, link = 0;
     int built = 0, watched = 0;
     for (const fs::path& script : scripts) {
         const fs::path temporary = work / "tmp" / script.stem(), output = work / "out" / script.stem();
@@ -195,9 +197,12 @@ int main(int argc, char** argv) {
         fs::remove_all(output);
         fs::create_directories(output);
         fs::copy_file(script, copy);
-        const BuildTimes warm_build = time_build(zoq, copy, temporary, output);
-        const double second = warm_build.seconds, third = time_build(zoq, copy, temporary, output).seconds;
-        const double compiled = warm_build.native.compile(), linked = warm_build.native.link();
+        const double second = time_build(zoq, copy, temporary, output).seconds;
+        const double third = time_build(zoq, copy, temporary, output).seconds;
+        std::ofstream(copy, std::ios::app) << "\nvoid zoq_build_bench_edit() {}\n";
+        const BuildTimes edited_build = time_build(zoq, copy, temporary, output);
+        const double fourth = edited_build.seconds;
+        const double compiled = edited_build.native.compile(), linked = edited_build.native.link();
         fs::remove_all(temporary);
         const PhaseTimes phases = time_phases(script);
         std::string shares;
@@ -210,33 +215,36 @@ int main(int argc, char** argv) {
             shares += text;
         }
         if (!phases.stopped.empty()) shares += "[" + phases.stopped + " failed]";
-        std::printf("%-28s %8s %8s %9s %9s %7s   %s\n", script.stem().c_str(), figure(first).c_str(),
-                    figure(second).c_str(), figure(third).c_str(), compiled < 0 ? "-" : figure(compiled).c_str(),
-                    linked < 0 ? "-" : figure(linked).c_str(), shares.c_str());
-        if (second >= 0 && compiled >= 0 && linked >= 0) {
+        std::printf("%-28s %8s %8s %9s %8s %9s %7s   %s\n", script.stem().c_str(), figure(first).c_str(),
+                    figure(second).c_str(), figure(third).c_str(), figure(fourth).c_str(),
+                    compiled < 0 ? "-" : figure(compiled).c_str(), linked < 0 ? "-" : figure(linked).c_str(),
+                    shares.c_str());
+        if (fourth >= 0 && compiled >= 0 && linked >= 0) {
             compile += compiled;
             link += linked;
             ++watched;
         }
-        if (first >= 0 && second >= 0 && third >= 0) {
+        if (first >= 0 && second >= 0 && third >= 0 && fourth >= 0) {
             cold += first;
             warm += second;
             unchanged += third;
+            edited += fourth;
             ++built;
         }
     }
     fs::remove_all(work);
     std::printf("\n%d of %zu programs built; times in parentheses are failed builds.\n", built, scripts.size());
     if (built > 0)
-        std::printf("mean of the built programs: cold %.3f s, warm %.3f s, unchanged %.3f s\n", cold / built,
-                    warm / built, unchanged / built);
+        std::printf("mean of the built programs: cold %.3f s, warm %.3f s, unchanged %.3f s, edited %.3f s\n",
+                    cold / built, warm / built, unchanged / built, edited / built);
     double front = 0;
     for (const auto& [phase, seconds] : totals) front += seconds;
     for (const auto& [phase, seconds] : totals)
         std::printf("%-10s %8.1f ms in all (%.0f%% of the in-process phases)\n", phase.c_str(), seconds * 1000,
                     front > 0 ? 100 * seconds / front : 0.0);
     if (watched > 0)
-        std::printf("warm native build: compile %.3f s, link %.3f s a program (%d programs)\n", compile / watched,
+        std::printf("edited program's native build: compile %.3f s, link %.3f s a program (%d programs)\n",
+                    compile / watched,
                     link / watched, watched);
     return 0;
 }

@@ -926,20 +926,24 @@ public:
     }
     ~zoq_function_scope() {
         ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
-        if (measured_) state.stack = caller_;
+        if (measured_) state.stack = caller_.value;
         if (source_) state.depth--;
     }
 
 private:
     bool source_, measured_;
-    // Saved only for a measured frame: the others leave the logical stack as it is.
-    ZOQ_NativeExecution::stack_position caller_;
+    // Saved only for a measured frame: the others leave the logical stack as it is and this
+    // unset (no stores on the path of every call).
+    union saved_position {
+        ZOQ_NativeExecution::stack_position value;
+        saved_position() {}
+    } caller_;
     // Out of line, so that the frames of unmeasured calls stay small enough to inline.
     [[gnu::noinline]] void enter_measured(ZOQ_NativeExecution::thread_state& state,
                                           const ZOQ_NativeExecution::stack_profile& profile) {
-        caller_ = state.stack;
+        caller_.value = state.stack;
         ZOQ_NativeExecution::stack_position frame;
-        if (!ZOQ_NativeExecution::reserve_frame(caller_, profile, state.call_line, state.call_column, frame))
+        if (!ZOQ_NativeExecution::reserve_frame(caller_.value, profile, state.call_line, state.call_column, frame))
             overflow(state);
         state.stack = frame;
     }
@@ -1219,11 +1223,14 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
         }
         return object;
     } else {
-        std::shared_ptr<T> object;
-        if constexpr (std::is_constructible_v<T, Args&&...>)
-            object = std::make_shared<T>(std::forward<Args>(args)...);
-        else
-            object = std::shared_ptr<T>(new T{std::forward<Args>(args)...});
+        // Initialised by the allocation: no cleanup hands the caller's storage to the owner's
+        // out-of-line destructor, so a local that receives the object can stay in registers.
+        std::shared_ptr<T> object = [&] {
+            if constexpr (std::is_constructible_v<T, Args&&...>)
+                return std::make_shared<T>(std::forward<Args>(args)...);
+            else
+                return std::shared_ptr<T>(new T{std::forward<Args>(args)...});
+        }();
         if constexpr (std::is_base_of_v<zoq_managed_object, T>) object->zoq_self = object;
         return object;
     }
@@ -1339,6 +1346,9 @@ public:
     decltype(auto) operator[](Index&& index) const {
         return value()[std::forward<Index>(index)];
     }
+    // The owner is released from a local of its own: the value's storage never reaches an
+    // out-of-line call, so loops reach the object without reloading the pointer.
+    [[gnu::always_inline]] ~zoq_owned_value() { std::shared_ptr<T> released = std::move(object_); }
 
 private:
     std::shared_ptr<T> object_;
@@ -2062,10 +2072,16 @@ public:
     }
 
     T& element(std::size_t index) {
+        // The elements never hold the array: a store to one leaves its length and storage as
+        // they were, so loops keep them in registers.
+        slot* data = items_.data();
+#if defined(__has_builtin) && __has_builtin(__builtin_assume_separate_storage)
+        __builtin_assume_separate_storage(data, this);
+#endif
         if constexpr (std::is_same_v<T, bool>)
-            return items_[index].value;
+            return data[index].value;
         else
-            return items_[index];
+            return data[index];
     }
     const T& get(std::size_t index) const { return const_cast<zoq_array*>(this)->element(index); }
 

@@ -434,6 +434,15 @@ inline const source_handle_field handle_field_access{
         return true;
     }};
 
+// An array field of a program class: the array it holds (null for a null
+// handle, shared so that a token keeps it alive) and the library's array
+// operations on it.
+struct source_array_field {
+    std::shared_ptr<void> (*read)(void* field);
+    int (*operate)(void* array, std::string_view name, const script_value* arguments, unsigned int count,
+                   script_value& reply);
+};
+
 // One field of a program class: its name, script type and address; the value
 // kind and size of a primitive, enum or string field (kind 0 for others).
 struct source_field_record {
@@ -443,6 +452,7 @@ struct source_field_record {
     int kind;
     unsigned int size;
     const source_handle_field* handle;
+    const source_array_field* array;
 };
 
 template <class F>
@@ -471,6 +481,87 @@ constexpr const source_handle_field* source_field_handle() {
         return nullptr;
 }
 
+// Arrays whose elements the library binds in place: numbers, booleans and
+// 32-bit enums.
+template <class E>
+constexpr bool is_source_array_element() {
+    if constexpr (std::is_enum_v<E>)
+        return sizeof(E) == 4;
+    else
+        return std::is_arithmetic_v<E>;
+}
+
+inline int source_failure(int status, std::string text);
+
+template <class E>
+int operate_source_array(void* address, std::string_view name, const script_value* arguments, unsigned int count,
+                         script_value& reply) {
+    auto& array = *static_cast<zoq_array<E>*>(address);
+    const auto number = [&](unsigned int index) {
+        if (index >= count) zoq_raise("an array operation lacks an argument");
+        return static_cast<uint>(arguments[index].unsigned_value);
+    };
+    reply = script_value{};
+    if (name == "kind") {
+        reply.kind = source_field_kind<E>();
+        reply.unsigned_value = sizeof(E);
+    } else if (name == "size") {
+        reply.kind = value_uint32;
+        reply.unsigned_value = array.length();
+    } else if (name == "identity") {
+        reply.kind = value_uint64;
+        reply.unsigned_value = reinterpret_cast<uintptr_t>(address);
+    } else if (name == "address") {
+        reply.kind = value_uint64;
+        reply.unsigned_value = reinterpret_cast<uintptr_t>(&array[number(0)]);
+    } else if (name == "get") {
+        value_to_record(static_cast<E>(array[number(0)]), reply);
+    } else if (name == "set" && count == 2) {
+        array[number(0)] = value_from_record<E>(arguments[1]);
+    } else if (name == "insert" && count == 2) {
+        if (number(0) > array.length()) zoq_raise("Index out of bounds");
+        array.insert_at(number(0), value_from_record<E>(arguments[1]));
+    } else if (name == "resize") {
+        array.resize(number(0));
+    } else if (name == "reserve") {
+        array.reserve(number(0));
+    } else if (name == "remove" && count == 2) {
+        array.remove_range(number(0), number(1));
+    } else {
+        return source_failure(zoq_source_invalid, "the array operation " + std::string(name) +
+                                                      " is not available on arrays of the compiled program");
+    }
+    return 0;
+}
+
+// Fields that hold an array (by value or behind a handle).
+template <class F>
+struct source_array_of {
+    using element = void;
+};
+template <class E, bool W>
+struct source_array_of<zoq_owned_value<zoq_array<E>, W>> {
+    using element = E;
+};
+template <class E>
+struct source_array_of<zoq_handle<zoq_array<E>>> {
+    using element = E;
+};
+
+template <class F>
+inline const source_array_field array_field_access{
+    [](void* field) -> std::shared_ptr<void> { return static_cast<F*>(field)->shared(); },
+    &operate_source_array<typename source_array_of<F>::element>};
+
+template <class F>
+constexpr const source_array_field* source_field_array() {
+    using E = typename source_array_of<F>::element;
+    if constexpr (is_source_array_element<E>())
+        return &array_field_access<F>;
+    else
+        return nullptr;
+}
+
 template <class Class, auto Member>
 struct source_field {
     const char* name;
@@ -483,7 +574,7 @@ struct source_field {
                     return const_cast<void*>(static_cast<const void*>(&(static_cast<Class*>(object)->*Member)));
                 },
                 source_field_kind<F>(), std::is_same_v<F, ::string> ? 0u : unsigned(sizeof(F)),
-                source_field_handle<F>()};
+                source_field_handle<F>(), source_field_array<F>()};
     }
 };
 
@@ -702,6 +793,8 @@ struct source_token {
     const source_handle_field* handle = nullptr;
     std::shared_ptr<zoq_managed_object> owner;
     ::string text;
+    const source_array_field* array = nullptr; // array tokens: the array's operations
+    std::shared_ptr<void> array_owner;
 };
 
 inline const source_token& token_of(const void* token) { return *static_cast<const source_token*>(token); }
@@ -975,10 +1068,18 @@ inline const zoq_scripting_source_access& program_source_access() {
         [](const void* lease, const char* declaring_type, const char* name, int, void** reference) {
             void* object = nullptr;
             const source_field_record* field = find_field(lease, declaring_type, name, object);
-            if (!field || (!field->kind && !field->handle))
+            if (!field || (!field->kind && !field->handle && !field->array))
                 return source_failure(zoq_source_missing_field, "no field " + std::string(name));
+            if (field->array) {
+                std::shared_ptr<void> array = field->array->read(field->address(object));
+                if (!array) return source_failure(zoq_source_invalid, "the array " + std::string(name) + " is null");
+                auto* token = new source_token{value_native_array, array.get(), nullptr, lease_of(lease).owner, {},
+                                               field->array,       array};
+                *reference = token;
+                return 0;
+            }
             *reference = new source_token{field->handle ? value_native_object : field->kind, field->address(object),
-                                          field->handle, lease_of(lease).owner, {}};
+                                          field->handle, lease_of(lease).owner, {}, nullptr, {}};
             return 0;
         },
         // release_field
@@ -990,7 +1091,7 @@ inline const zoq_scripting_source_access& program_source_access() {
         []() -> const char* { return source_error().c_str(); },
         // borrow_primitive
         [](int kind, void* address, int, void** reference) {
-            *reference = new source_token{kind, address, nullptr, nullptr, {}};
+            *reference = new source_token{kind, address, nullptr, nullptr, {}, nullptr, {}};
             return 0;
         },
         &string_operation,
@@ -1028,8 +1129,20 @@ inline const zoq_scripting_source_access& program_source_access() {
         // unobserve_handle
         [](unsigned long long) { return 0; },
         // array_token
-        [](const void*, const char*, const void*, unsigned int, void*) {
-            return source_failure(zoq_source_invalid, "arrays of the compiled program are not available to script modules");
+        [](const void* token, const char* operation, const void* arguments, unsigned int count, void* output) {
+            return source_guarded([&] {
+                const source_token& held = token_of(token);
+                auto& reply = *static_cast<script_value*>(output);
+                if (!held.array) return source_failure(zoq_source_type_mismatch, "not an array of the compiled program");
+                if (std::string_view(operation) == "retain") {
+                    reply = script_value{};
+                    reply.kind = value_reference;
+                    reply.unsigned_value = reinterpret_cast<uintptr_t>(new source_token(held));
+                    return 0;
+                }
+                return held.array->operate(held.address, operation, static_cast<const script_value*>(arguments),
+                                           count, reply);
+            });
         },
         // object_field
         [](const void*, const char*, const char* name, void**) {
@@ -1046,7 +1159,8 @@ inline const zoq_scripting_source_access& program_source_access() {
         },
         // create_string
         [](const char* data, unsigned int size, void** output) {
-            auto* token = new source_token{value_string, nullptr, nullptr, nullptr, ::string(data ? data : "", data ? size : 0)};
+            auto* token = new source_token{value_string, nullptr, nullptr, nullptr, ::string(data ? data : "", data ? size : 0),
+                                           nullptr, {}};
             token->address = &token->text;
             *output = token;
             return 0;
@@ -1194,6 +1308,22 @@ inline void program_ref_release(uint64 id) { (void)id; }
 namespace ZOQ_Scripting_Internal {
 
 // A dictionary entry as an argument record; false for values that cannot cross.
+// An object of a shared class as the library's native object record (null
+// handles cross as null); false for other objects.
+inline bool program_object_record(zoq_managed_object* object, script_value& record) {
+    record = script_value{};
+    record.kind = value_native_object;
+    if (!object) return true;
+    const source_class* descriptor = source_class_of(typeid(*object));
+    void* typed = descriptor && descriptor->shared ? descriptor->from_managed(object) : nullptr;
+    if (!typed) return false;
+    record.signed_value = 1;
+    record.unsigned_value = reinterpret_cast<uintptr_t>(typed);
+    record.data = reinterpret_cast<const char*>(descriptor);
+    record.type = descriptor->script_name;
+    return true;
+}
+
 inline bool argument_record(const ::var& entry, script_value& record) {
     const std::any& value = entry.native();
     if (const bool* flag = std::any_cast<bool>(&value))
@@ -1206,6 +1336,8 @@ inline bool argument_record(const ::var& entry, script_value& record) {
         value_to_record(*real, record);
     else if (const ::string* text = std::any_cast<::string>(&value))
         value_to_record(*text, record);
+    else if (const auto* handle = std::any_cast<zoq_handle<zoq_managed_object>>(&value))
+        return program_object_record(handle->get(), record);
     else
         return false;
     return true;
@@ -1220,6 +1352,11 @@ inline void store_result(::dictionary& values, const script_value& result) {
         break;
     case value_string:
         values.set("0", value_from_record<::string>(result));
+        break;
+    case value_native_object:
+        if (zoq_managed_object* object = managed_object(reinterpret_cast<const source_class*>(result.data),
+                                                        reinterpret_cast<void*>(uintptr_t(result.unsigned_value))))
+            values.set("0", zoq_handle<zoq_managed_object>(object->zoq_shared_self()));
         break;
     case value_float:
     case value_double:
@@ -1267,7 +1404,8 @@ public:
         void* object = nullptr;
         const int status = calls.function_call(handle_, values.data(), int(values.size()), &result,
                                                max_statement_count, &object, 1);
-        if (object) calls.result_release(object);
+        // A returned program object is held by `object` until it is stored.
+        const std::unique_ptr<void, void (*)(void*)> held(object, calls.result_release);
         if (status != 0) {
             std::vector<std::string> texts;
             for (int index = 0; index < calls.function_error_count(); ++index)

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "handles.h"
+#include "host_bridge.h"
 #include "library.h"
 #include "zoq_engine_access.h"
 
@@ -169,6 +170,26 @@ bool strict_fit(int type_id, const script_value& value) {
     return natural == type_id;
 }
 
+// An object of the compiled program for a handle parameter of its shared
+// class: the object's proxy (null stays null).
+int set_program_object_argument(asIScriptContext* context, asUINT index, int type_id, const script_value& value) {
+    if (value.unsigned_value == 0) return context->SetArgObject(index, nullptr);
+    asIScriptEngine* engine = context->GetEngine();
+    asITypeInfo* expected = engine->GetTypeInfoById(type_id & ~asTYPEID_OBJHANDLE);
+    if (expected == nullptr || !(expected->GetFlags() & asOBJ_SHARED)) return asINVALID_TYPE;
+    asIScriptObject* proxy =
+        acquire_source_proxy(engine, expected, value.data, reinterpret_cast<void*>(uintptr_t(value.unsigned_value)));
+    if (proxy == nullptr) return asINVALID_TYPE;
+    // The proxy takes the object's own class when it derives from the
+    // parameter's, else the parameter's: then the names must agree.
+    const std::string name_space = expected->GetNamespace() ? expected->GetNamespace() : "";
+    const std::string expected_name = (name_space.empty() ? "" : name_space + "::") + expected->GetName();
+    const bool fits = proxy->GetObjectType() != expected || (value.type && expected_name == value.type);
+    const int result = fits ? context->SetArgObject(index, proxy) : int(asINVALID_TYPE);
+    proxy->Release();
+    return result;
+}
+
 int set_value_argument(asIScriptContext* context, asUINT index, int type_id, asDWORD flags, const script_value& value,
                        Cell& cell) {
     asIScriptEngine* engine = context->GetEngine();
@@ -184,6 +205,8 @@ int set_value_argument(asIScriptContext* context, asUINT index, int type_id, asD
         cell.text = value.data ? std::string(value.data, value.size) : std::string();
         return by_reference ? context->SetArgAddress(index, &cell.text) : context->SetArgObject(index, &cell.text);
     }
+    if (value.kind == value_native_object && (type_id & asTYPEID_OBJHANDLE) && !by_reference)
+        return set_program_object_argument(context, index, type_id, value);
     return asINVALID_TYPE;
 }
 
@@ -234,7 +257,7 @@ void record_function_errors(asIScriptContext* context, int result, int max_state
     thread_state().function_error_texts = {message, format_call_stack(frames), program_frames};
 }
 
-void fill_result(asIScriptContext* context, asIScriptFunction* function, script_value& out) {
+void fill_result(asIScriptContext* context, asIScriptFunction* function, script_value& out, void** object_result) {
     out = script_value{};
     asDWORD flags = 0;
     const int type_id = function->GetReturnTypeId(&flags);
@@ -244,6 +267,14 @@ void fill_result(asIScriptContext* context, asIScriptFunction* function, script_
         const unsigned long long slot = context->GetReturnQWord();
         const void* address = (flags & asTM_INOUTREF) ? context->GetReturnAddress() : &slot;
         if (address != nullptr) read_number(type_id, address, out);
+        return;
+    }
+    if ((type_id & asTYPEID_OBJHANDLE) && !(flags & asTM_INOUTREF)) {
+        // A proxy goes back as the program's object; null and module objects as none.
+        auto* object = static_cast<asIScriptObject*>(context->GetReturnObject());
+        if (object == nullptr || object_result == nullptr || !native_object_record(object, type_id, out)) return;
+        object->AddRef();
+        *object_result = object;
         return;
     }
     if (is_string_type(context->GetEngine(), type_id)) {
@@ -312,6 +343,7 @@ struct CallRequest {
     int max_statement_count;
     bool strict_types;
     script_value* outputs;
+    void** object_result; // a returned program object's proxy, held for the caller
 };
 
 // Passes every argument; the code of the first failure, or 0.
@@ -392,7 +424,8 @@ int run_call(asIScriptContext* context, asIScriptFunction* function, const CallR
             record_function_errors(context, result, call.max_statement_count);
         } else if (result == asEXECUTION_FINISHED) {
             if (call.outputs != nullptr) fill_outputs(function, cells, call.argument_count, call.outputs);
-            if (call.return_value != nullptr) fill_result(context, function, *call.return_value);
+            if (call.return_value != nullptr)
+                fill_result(context, function, *call.return_value, call.object_result);
         } else {
             set_last_error_if_empty("dynamic script execution failed with code " + std::to_string(result));
             if (result == asEXECUTION_SUSPENDED) record_function_errors(context, result, call.max_statement_count);
@@ -404,8 +437,8 @@ int run_call(asIScriptContext* context, asIScriptFunction* function, const CallR
     return result;
 }
 
-int call_function(script_function_handle* handle, const CallRequest& call, void** object_result) {
-    if (object_result != nullptr) *object_result = nullptr;
+int call_function(script_function_handle* handle, const CallRequest& call) {
+    if (call.object_result != nullptr) *call.object_result = nullptr;
     std::lock_guard lock(library_mutex());
     clear_thread_errors();
     if (handle == nullptr || handle->function == nullptr) {
@@ -448,8 +481,8 @@ int zoq_scripting_function_call(script_function_handle* function, const script_v
                                 int strict_types) {
     return guarded(int(asERROR), [&] {
         return call_function(function,
-                             {arguments, argument_count, return_value, max_statement_count, strict_types != 0, nullptr},
-                             object_result);
+                             {arguments, argument_count, return_value, max_statement_count, strict_types != 0, nullptr,
+                              object_result});
     });
 }
 
@@ -457,13 +490,13 @@ int zoq_scripting_function_call_outputs(script_function_handle* function, const 
                                         int argument_count, script_value* return_value, void** object_result,
                                         script_value* outputs) {
     return guarded(int(asERROR), [&] {
-        return call_function(function, {arguments, argument_count, return_value, 0, false, outputs}, object_result);
+        return call_function(function, {arguments, argument_count, return_value, 0, false, outputs, object_result});
     });
 }
 
 int zoq_scripting_function_execute(script_function_handle* function, int max_statement_count) {
     return guarded(int(asERROR), [&] {
-        return call_function(function, {nullptr, 0, nullptr, max_statement_count, false, nullptr}, nullptr);
+        return call_function(function, {nullptr, 0, nullptr, max_statement_count, false, nullptr, nullptr});
     });
 }
 

@@ -170,6 +170,9 @@ asIScriptObject* acquire_source_proxy(asIScriptEngine* engine, asITypeInfo* expe
 bool store_ref_value(asIScriptEngine* engine, void* slot, const script_value& record);
 // Gives every proxy's lease back to its contract (the contract is going away).
 void detach_source_proxies();
+// Gives the tokens of the program's arrays back; the arrays stay as empty
+// arrays whose other operations raise a script exception.
+void detach_native_arrays();
 // The native object value of a proxy seen as the target type; false for other objects.
 bool native_object_record(void* object, int target_type_id, script_value& record);
 // Stores a returned native object value or lease into a handle slot of a script class.

@@ -922,23 +922,81 @@ TEST(HostBridge, RemovingTheContractGivesTheLeasesBack) {
     zoq_scripting_module_add_section(module, "keeper", R"(
         external shared class npc;
         external shared npc@ hero();
+        external shared int[]@ scores();
         npc@ kept;
-        string keep() { @kept = hero(); return '' + kept.hp; }
-        string touch() { try { return '' + kept.hp; } catch { return get_exception_info(); } return ''; })",
+        int[]@ marks;
+        string keep() { @kept = hero(); @marks = scores(); return '' + kept.hp + ' ' + marks.length(); }
+        string touch() { try { return '' + kept.hp; } catch { return get_exception_info(); } return ''; }
+        string touch_marks() {
+            string seen = marks.length() + ' ';
+            try { marks.insert_last(7); } catch { return seen + get_exception_info(); }
+            return seen;
+        })",
                                      0);
     ASSERT_EQ(zoq_scripting_module_build(module), 0) << zoq_scripting_last_error();
     zoq_scripting_module_reset_globals(module);
-    EXPECT_EQ(call_text(module, "string keep()"), "10");
+    scores = {3, 1, 2};
+    tokens_given = tokens_released = 0;
+    EXPECT_EQ(call_text(module, "string keep()"), "10 3");
     EXPECT_EQ(live_leases, 1);
     zoq_scripting_set_source_access(nullptr);
     EXPECT_EQ(live_leases, 0);
+    EXPECT_EQ(tokens_released, tokens_given);
     zoq_scripting_set_source_access(&source_access);
     EXPECT_EQ(call_text(module, "string touch()"), "native source-object field access is unavailable");
-    EXPECT_EQ(call_text(module, "string keep()"), "10");
+    // A kept array no longer reaches the program through the removed table.
+    EXPECT_EQ(call_text(module, "string touch_marks()"), "0 native source-object array access is unavailable");
+    EXPECT_EQ(scores, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(call_text(module, "string keep()"), "10 3");
     zoq_scripting_module_discard(module);
     zoq_scripting_module_release(module);
     zoq_scripting_garbage_collect(1);
     EXPECT_EQ(live_leases, 0);
+}
+
+// The compiled program calls a module function with its objects: they arrive
+// as proxies and a returned proxy goes back as the program's object, held
+// until the caller releases the result.
+TEST(HostBridge, ProgramObjectsAsCallArgumentsAndResults) {
+    bind();
+    hero_npc.hp = 12;
+    script_module_handle* module = zoq_scripting_module_get("callee", 2);
+    zoq_scripting_module_set_access_mask(module, 0xFFFFFFFF);
+    zoq_scripting_module_add_section(module, "callee", R"(
+        external shared class npc;
+        external shared class badge;
+        int hp_of(npc@ p) { return p is null ? -1 : p.hp; }
+        npc@ same(npc@ p) { return p; }
+        int level_of(badge@ b) { return b.level; })",
+                                     0);
+    ASSERT_EQ(zoq_scripting_module_build(module), 0) << zoq_scripting_last_error();
+    const script_value hero{value_native_object, 1, uint64_t(reinterpret_cast<uintptr_t>(&hero_npc)), 0,
+                            npc_descriptor,      0, "npc"};
+    const script_value none{value_native_object, 0, 0, 0, nullptr, 0, nullptr};
+    const auto call = [&](const char* declaration, const script_value& argument, void** object) {
+        script_function_handle* function = zoq_scripting_module_function_by_decl(module, declaration);
+        script_value result{};
+        const int code = zoq_scripting_function_call(function, &argument, 1, &result, 0, object, 1);
+        zoq_scripting_function_release(function);
+        return std::make_pair(code, result);
+    };
+    const int leases_before = live_leases;
+    EXPECT_EQ(call("int hp_of(npc@)", hero, nullptr).second.signed_value, 12);
+    EXPECT_EQ(call("int hp_of(npc@)", none, nullptr).second.signed_value, -1);
+    EXPECT_LT(call("int level_of(badge@)", hero, nullptr).first, 0);
+    EXPECT_EQ(std::string(zoq_scripting_last_error()), "ERROR: Type mismatch for parameter 1");
+    void* held = nullptr;
+    const auto [code, result] = call("npc@ same(npc@)", hero, &held);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(result.kind, value_native_object);
+    EXPECT_EQ(result.unsigned_value, uint64_t(reinterpret_cast<uintptr_t>(&hero_npc)));
+    EXPECT_NE(held, nullptr);
+    EXPECT_GT(live_leases, leases_before);
+    zoq_scripting_function_result_release(held);
+    zoq_scripting_garbage_collect(1);
+    EXPECT_EQ(live_leases, leases_before);
+    zoq_scripting_module_discard(module);
+    zoq_scripting_module_release(module);
 }
 
 TEST(HostBridge, StringFieldsOfProxiesAreTheProgramsStrings) {

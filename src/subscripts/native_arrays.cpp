@@ -55,6 +55,17 @@ std::unordered_map<uint64_t, NativeArrayBacking*>& identity_registry() {
     return *registry;
 }
 
+// Every backing that holds a token, so that removing the contract takes them back.
+std::mutex& live_mutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::unordered_set<NativeArrayBacking*>& live_backings() {
+    static auto* backings = new std::unordered_set<NativeArrayBacking*>;
+    return *backings;
+}
+
 NativeArrayBacking& of(void* user) { return *static_cast<NativeArrayBacking*>(user); }
 
 script_value count_record(uint64_t number) {
@@ -68,6 +79,10 @@ script_value count_record(uint64_t number) {
 bool operation(const NativeArrayBacking& backing, const char* name, const script_value* arguments, unsigned count,
                script_value& reply) {
     reply = script_value{};
+    if (backing.contract == nullptr) {
+        raise_script_exception("native source-object array access is unavailable");
+        return false;
+    }
     if (backing.contract->array_token(backing.token, name, arguments, count, &reply) >= 0) return true;
     const char* text = backing.contract->last_error ? backing.contract->last_error() : nullptr;
     raise_script_exception(text && *text ? text : "native source-object array operation failed");
@@ -206,7 +221,7 @@ script_value element_record(const NativeArrayBacking& backing, const void* sourc
 
 asUINT storage_size(void* user) {
     script_value reply;
-    return operation(of(user), "size", nullptr, 0, reply) ? asUINT(reply.unsigned_value) : 0;
+    return of(user).contract && operation(of(user), "size", nullptr, 0, reply) ? asUINT(reply.unsigned_value) : 0;
 }
 
 // The inner native array of an element of an array of arrays, cached by identity.
@@ -344,6 +359,10 @@ void storage_release(void* user) {
         const auto found = identity_registry().find(backing->identity);
         if (found != identity_registry().end() && found->second == backing) identity_registry().erase(found);
     }
+    {
+        std::lock_guard lock(live_mutex());
+        live_backings().erase(backing);
+    }
     if (backing->token) backing->contract->release_field(backing->token);
     delete backing;
 }
@@ -443,6 +462,10 @@ CScriptArray* make_native_array(const zoq_scripting_source_access* contract, voi
     auto* backing = new NativeArrayBacking;
     backing->contract = contract;
     backing->token = token;
+    {
+        std::lock_guard lock(live_mutex());
+        live_backings().insert(backing);
+    }
     backing->engine = array_type->GetEngine();
     backing->element_type_id = array_type->GetSubTypeId();
     asITypeInfo* element = backing->engine->GetTypeInfoById(backing->element_type_id);
@@ -487,6 +510,26 @@ CScriptArray* make_native_array(const zoq_scripting_source_access* contract, voi
         identity_registry().emplace(backing->identity, backing);
     }
     return array;
+}
+
+void detach_native_arrays() {
+    std::vector<std::pair<const zoq_scripting_source_access*, void*>> tokens;
+    {
+        std::lock_guard lock(live_mutex());
+        for (NativeArrayBacking* backing : live_backings()) {
+            if (backing->identity) {
+                std::lock_guard identities(identity_mutex());
+                const auto found = identity_registry().find(backing->identity);
+                if (found != identity_registry().end() && found->second == backing) identity_registry().erase(found);
+            }
+            tokens.emplace_back(backing->contract, backing->token);
+            backing->identity = 0;
+            backing->token = nullptr;
+            backing->contract = nullptr;
+        }
+        live_backings().clear();
+    }
+    for (auto& [contract, token] : tokens) contract->release_field(token);
 }
 
 } // namespace zoq_subscripts

@@ -1717,6 +1717,7 @@ void detach_source_proxies() {
     }
     for (Attachments& attachments : taken) release_attachments(attachments);
     for (auto& [contract, lease] : leases) contract->release(lease);
+    detach_native_arrays();
 }
 
 bool native_object_record(void* object, int target_type_id, script_value& record) {

@@ -29,7 +29,7 @@ std::vector<fs::path> cached_exclusion_files() {
 // Builds tests/script_modules/game.zoq for the target and runs it (through
 // `runner` when it is not native).
 void build_and_run(const std::string& name, const std::string& platform, const std::string& lib_folder,
-                   const std::string& library, const std::string& runner) {
+                   const std::string& library, const std::string& runner, bool rebuild) {
     const std::string binary_dir = ZOQ_BINARY_DIR;
     CliCase c{name, {}};
     c.files = {{"bin/" + lib_folder, "", 0644, binary_dir + "/" + lib_folder},
@@ -46,21 +46,29 @@ void build_and_run(const std::string& name, const std::string& platform, const s
     EXPECT_EQ(std::system(run.c_str()), 0) << read_file(root + "/err.txt");
     std::string out = read_file(root + "/out.txt");
     std::erase(out, '\r');
-    EXPECT_EQ(out, "42 2.5 true\n"
+    EXPECT_EQ(out, "42 2.5 true read\n"
                    "16 16 Ann! greets Bo Ann! 3 Cy true true\n"
-                   "42 1 true 0 3 ERROR: Type mismatch for parameter 1\n");
+                   "42 1 true 0 3 ERROR: Type mismatch for parameter 1\n"
+                   "211 2 11 4 3 Di\n");
 
     // The declarations that the native compiler refused are cached and were left out.
     const std::vector<fs::path> cached = cached_exclusion_files();
     ASSERT_EQ(cached.size(), 1u);
-    std::istringstream names(read_file(cached[0]));
+    const std::string cached_names = read_file(cached[0]);
+    std::istringstream names(cached_names);
     int count = 0;
     for (std::string name; std::getline(names, name); ++count) EXPECT_TRUE(name.starts_with("__zoq_api_")) << name;
     EXPECT_GT(count, 0);
+    if (!rebuild) return;
+
+    // A second build takes the cached exclusions as they are.
+    ASSERT_EQ(std::system(build.c_str()), 0) << read_file(root + "/build.txt");
+    EXPECT_EQ(read_file(root + "/build.txt"), "");
+    EXPECT_EQ(read_file(cached[0]), cached_names);
 }
 
 TEST(ScriptModules, ModuleCallsTheProgramAndTheEngineThroughTheGlue) {
-    build_and_run("script_modules", "linux", "lib_linux", "subscripts/libsubscripts.so", "");
+    build_and_run("script_modules", "linux", "lib_linux", "subscripts/libsubscripts.so", "", true);
 }
 
 // Also the start-up of a Windows program that carries the glue's units.
@@ -70,7 +78,7 @@ TEST(ScriptModules, WindowsProgramRunsTheModuleUnderWine) {
     const char* temporary = std::getenv("TMPDIR");
     const std::string prefix = std::string(temporary ? temporary : "/tmp") + "/wine";
     build_and_run("script_modules_windows", "windows", "lib", "subscripts.dll",
-                  "WINEPREFIX=" + prefix + " WINEDEBUG=-all " + wine + " ");
+                  "WINEPREFIX=" + prefix + " WINEDEBUG=-all " + wine + " ", false);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZOQ::Compiler {
@@ -123,6 +126,65 @@ TEST(NativeBuild, SecondBuildReusesPrecompiledHeaderAndCryptoObject) {
         ASSERT_TRUE(built) << text_of(built);
         EXPECT_EQ(fs::last_write_time(header), header_time) << target_name(target);
         EXPECT_EQ(fs::last_write_time(object), object_time) << target_name(target);
+    }
+}
+
+// The program objects in the compiler cache, by name, with their inodes: an
+// object stored again is a new file, one served from the cache only gets a
+// new time.
+std::map<std::string, ino_t> program_objects() {
+    std::map<std::string, ino_t> objects;
+    const fs::path folder = materialize_sdk(compiler_cache_root().value(), "", {}).value() / "program-objects";
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        struct stat info;
+        if (it->path().extension() == ".o" && ::stat(it->path().c_str(), &info) == 0)
+            objects[it->path().filename().string()] = info.st_ino;
+    }
+    return objects;
+}
+
+// An unchanged program is linked from cached objects; a change of the unit's
+// text, the program header, the flags or the target compiles again.
+TEST(NativeBuild, ProgramObjectsComeFromTheCacheUntilTheirInputsChange) {
+    ScratchDirectory scratch;
+    struct Case {
+        const char* change;
+        size_t compiled; // units compiled, each adding one cached object
+        std::function<void(Linker::GeneratedProgram&, bool& debug, bool& console, TargetInfo&,
+                           NativeBuildSettings&)>
+            apply;
+    };
+    const Case cases[] = {
+        {"nothing", 3, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
+        {"nothing again", 0, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
+        {"one unit's text", 1, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.units[1] += "\n"; }},
+        {"the header", 3, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.header_text += "\n"; }},
+        {"the console flag", 3, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
+        {"release", 3, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
+        {"the optimisation", 3, [](auto&, bool& debug, bool&, TargetInfo&, NativeBuildSettings& settings) {
+             debug = false;
+             settings.optimization = "1";
+         }},
+        {"the target", 3, [](auto&, bool&, bool&, TargetInfo& target, auto&) { target = windows_x64; }},
+    };
+    for (const Case& c : cases) {
+        Linker::GeneratedProgram program = three_unit_program();
+        bool debug = true, console = true;
+        TargetInfo target = linux_x64;
+        NativeBuildSettings settings;
+        c.apply(program, debug, console, target, settings);
+        const auto before = program_objects();
+        const fs::path output = scratch / (target.os == os_windows ? "game.exe" : "game");
+        const Result<std::string> built =
+            Linker::CompileProgram(program, output.string(), debug, console, {}, target, settings);
+        ASSERT_TRUE(built) << c.change << ": " << text_of(built);
+        const auto after = program_objects();
+        for (const auto& [name, inode] : before) EXPECT_EQ(after.at(name), inode) << c.change << ": " << name;
+        EXPECT_EQ(after.size() - before.size(), c.compiled) << c.change;
+        if (target.os == os_linux) {
+            EXPECT_EQ(run_program(output.string()).output, expected_program_output) << c.change;
+        }
     }
 }
 

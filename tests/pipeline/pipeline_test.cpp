@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -91,9 +92,7 @@ TEST_P(PipelineCase, Runs) { check_cli_case(GetParam()); }
 
 const std::string success = "Success!: Release build succeeded in [0-9]+ms, saved to ";
 
-INSTANTIATE_TEST_SUITE_P(
-    Build, PipelineCase,
-    ::testing::Values(
+const std::vector<CliCase> build_cases = {
         fake({"phases_console_lines_and_hooks",
               {"-c", "game.vsk", "-s", hook("precommand_linux", "echo pre"), "-s",
                hook("prepack_command", "sh -c \"echo pack $0\" arg"), "-s",
@@ -172,8 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
               exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
               exactly(
                   "Compilation error: error: unable to bundle required native libraries: this program uses the native "
-                  "UI library, but {root}/bin/lib_linux/libzoq_native_ui.so is missing\n")})),
-    [](const auto& info) { return info.param.name; });
+                  "UI library, but {root}/bin/lib_linux/libzoq_native_ui.so is missing\n")})};
+
+INSTANTIATE_TEST_SUITE_P(Build, PipelineCase, ::testing::ValuesIn(build_cases),
+                         [](const auto& info) { return info.param.name; });
 
 // Settings files: folders in their place are refused (the loaders never
 // ended on them), bad files and values name the file or the key, and the
@@ -299,9 +300,7 @@ CliCase windows_names_case() {
                  matching(errors)});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowsNames, PipelineCase,
-    ::testing::Values(
+const std::vector<CliCase> windows_names_cases = {
         windows_names_case(),
         fake({"windows_asset_beside_a_library_in_other_case",
               {"-c", "game.vsk", "-q", "-p", "windows", "-a", "a.txt;lib/PHONON.DLL"},
@@ -316,8 +315,46 @@ INSTANTIATE_TEST_SUITE_P(
                "a.txt;lib/LIBPHONON.SO"},
               project({script, {"work/a.txt", "a"}}),
               0,
-              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")})),
-    [](const auto& info) { return info.param.name; });
+              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")})};
+
+INSTANTIATE_TEST_SUITE_P(WindowsNames, PipelineCase, ::testing::ValuesIn(windows_names_cases),
+                         [](const auto& info) { return info.param.name; });
+
+// A case of the fake compiler with the real one: the fakes' phase lines go
+// from the expected output.
+CliCase with_real_compiler(CliCase c) {
+    c.program = "zoq";
+    c.name += "_real";
+    const std::regex phase_line(c.out.pattern ? R"(\\\[(analyse|generate|native -O[^\\]*)\\\]\n)"
+                                              : R"(\[(analyse|generate|native -O[^\]]*)\]\n)");
+    c.out.text = std::regex_replace(c.out.text, phase_line, "");
+    return c;
+}
+
+// The pipelines around the compiler proper once with the real one, and the
+// programs they built run. One process, so the precompiled headers are made
+// once per target.
+TEST(PipelineRealCompiler, CasesOfTheFakeCompilerRunAlike) {
+    const std::set<std::string> chosen = {"phases_console_lines_and_hooks", "failing_postcommand_fails_the_build",
+                                          "asset_and_pack_errors_at_their_lines",
+                                          "unreadable_program_when_libraries_are_chosen",
+                                          "linux_keeps_names_that_windows_refuses",
+                                          "windows_asset_beside_a_library_in_other_case"};
+    size_t ran = 0;
+    for (const std::vector<CliCase>* cases : {&build_cases, &windows_names_cases})
+        for (const CliCase& fake_case : *cases) {
+            if (!chosen.count(fake_case.name)) continue;
+            ++ran;
+            const CliCase c = with_real_compiler(fake_case);
+            SCOPED_TRACE(c.name);
+            check_cli_case(c);
+            const fs::path program = binary_dir + "/e2e/" + c.name + "/work/game/game";
+            if (c.exit_code == 0) {
+                EXPECT_EQ(std::system(program.c_str()), 0) << program;
+            }
+        }
+    EXPECT_EQ(ran, chosen.size());
+}
 
 TEST(PipelineBundles, ModesGiveTheirTreesAndArchives) {
     const size_t bundles_before = bundle_folders();

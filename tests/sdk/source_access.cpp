@@ -28,6 +28,8 @@ public:
     int hp = 0;
     string name;
     zoq_handle<Player> partner;
+    zoq_owned_value<zoq_array<int>> scores;
+    zoq_handle<zoq_array<float>> weights;
 };
 
 class Other : public virtual ::zoq_managed_object {
@@ -48,7 +50,9 @@ extern "C" const void* zoq_host_module_data() {
         source_object_converter<Player, Other>("Player", true,
                                                {source_field<Player, &Player::hp>("hp", "int"),
                                                 source_field<Player, &Player::name>("name", "string"),
-                                                source_field<Player, &Player::partner>("partner", "Player@")}),
+                                                source_field<Player, &Player::partner>("partner", "Player@"),
+                                                source_field<Player, &Player::scores>("scores", "int[]"),
+                                                source_field<Player, &Player::weights>("weights", "float[]@")}),
         source_object_converter<const Player, Other>("Player", true, {}),
         source_object_converter<Other, Player>("Other", false, {}),
     };
@@ -208,6 +212,68 @@ void handle_fields() {
     access.release(held);
 }
 
+std::vector<int> elements(const zoq_array<int>& array) {
+    std::vector<int> items;
+    for (uint index = 0; index < array.length(); ++index) items.push_back(array[index]);
+    return items;
+}
+
+// An array field through array tokens: its elements stay the program's.
+void array_fields() {
+    auto player = zoq_make_handle<Player>(1, string("Ann"));
+    void* held = lease(player);
+    void* token = nullptr;
+    check(access.borrow_field(held, "Player", "scores", 1, &token) == 0 && token, "an array field is borrowed");
+    const zoq_array<int>& scores = player->scores.value();
+    const auto number = [](long long n) { return script_value{value_int32, n, uint64(n), 0, nullptr, 0, nullptr}; };
+    struct Case {
+        const char* operation;
+        std::vector<script_value> arguments;
+        int status;
+        uint64 reply; // the reply's unsigned or signed number
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"kind", {}, 0, 4, {}},
+        {"insert", {number(0), number(5)}, 0, 0, {5}},
+        {"insert", {number(1), number(7)}, 0, 0, {5, 7}},
+        {"insert", {number(3), number(1)}, zoq_source_exception, 0, {5, 7}},
+        {"size", {}, 0, 2, {5, 7}},
+        {"get", {number(1)}, 0, 7, {5, 7}},
+        {"set", {number(0), number(9)}, 0, 0, {9, 7}},
+        {"get", {number(2)}, zoq_source_exception, 0, {9, 7}},
+        {"resize", {number(3)}, 0, 0, {9, 7, 0}},
+        {"remove", {number(0), number(2)}, 0, 0, {0}},
+        {"sort", {}, zoq_source_invalid, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        script_value reply{};
+        const int status = access.array_token(token, c.operation, c.arguments.data(),
+                                              unsigned(c.arguments.size()), &reply);
+        const bool answered = reply.unsigned_value == c.reply || uint64(reply.signed_value) == c.reply;
+        check(status == c.status && (status != 0 || answered) &&
+                  elements(scores) == c.after,
+              c.operation);
+    }
+    script_value address{};
+    const script_value first = number(0);
+    check(access.array_token(token, "address", &first, 1, &address) == 0 &&
+              address.unsigned_value == uint64(reinterpret_cast<uintptr_t>(&scores[0])),
+          "elements are bound at the program's storage");
+    script_value retained{}, identity{}, same{};
+    access.array_token(token, "retain", nullptr, 0, &retained);
+    access.array_token(token, "identity", nullptr, 0, &identity);
+    access.release_field(token);
+    void* kept = reinterpret_cast<void*>(uintptr_t(retained.unsigned_value));
+    check(access.array_token(kept, "identity", nullptr, 0, &same) == 0 && same.unsigned_value == identity.unsigned_value,
+          "a retained token is the same array");
+    access.release_field(kept);
+    void* none = nullptr;
+    check(access.borrow_field(held, "Player", "weights", 1, &none) == zoq_source_invalid && !none,
+          "a null array handle is refused");
+    access.release(held);
+}
+
 void host_calls() {
     auto player = zoq_make_handle<Player>(4, string("Cy"));
     void* held = lease(player);
@@ -277,6 +343,7 @@ int main() {
     fields_in_place();
     string_operations();
     handle_fields();
+    array_fields();
     host_calls();
     return failures;
 }

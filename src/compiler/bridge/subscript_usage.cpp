@@ -42,7 +42,7 @@ bool collect_functions(const CompilationModel& model, BridgeRequest& usage, Sett
                     : method == "set_bytecode"  ? &setters.bytecode
                                                 : nullptr;
         if (!set) continue;
-        for (const std::string* name : {&function.native_name, &function.name})
+        for (const std::string* name : {&function.cpp_name, &function.native_name, &function.name})
             if (!name->empty()) set->insert(*name);
     }
     return true;

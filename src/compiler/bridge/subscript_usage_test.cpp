@@ -16,7 +16,8 @@ SemanticType type_named(const std::string& name) {
 }
 
 // A model of a program that requests subscripts, built by hand: the plugin's
-// set_access_mask and set_bytecode, and the calls the program makes.
+// set_access_mask and set_bytecode with the C++ names the analysis gives
+// them, and the calls the program makes (marked with those names).
 struct ProgramModel {
     CompilationModel model;
     std::vector<std::unique_ptr<Expr>> nodes;
@@ -28,10 +29,11 @@ struct ProgramModel {
             function.owner = "script_module";
             function.plugin_name = "subscripts";
             function.from_plugin = function.is_api = true;
-            function.native_name = std::string("zoq_module_") + method;
+            function.cpp_name = cpp_name(method);
             model.functions.push_back(function);
         }
     }
+    static std::string cpp_name(const std::string& method) { return "zoq_fn_script_module__" + method + "__uint"; }
     ExprResult& result(const Expr* node, const std::string& type, const std::string& symbol = "") {
         ExprResult& info = model.expression_results[node];
         info.type = type_named(type);
@@ -43,7 +45,7 @@ struct ProgramModel {
     void call(const std::string& method, std::vector<std::string> literals) {
         auto call = std::make_unique<CallExpr>();
         auto callee = std::make_unique<IdentifierExpr>();
-        result(callee.get(), "", "script_module::" + method);
+        result(callee.get(), "", cpp_name(method));
         call->callee = std::move(callee);
         for (const std::string& text : literals) {
             auto number = std::make_unique<NumberExpr>();
@@ -51,7 +53,7 @@ struct ProgramModel {
             result(number.get(), "uint");
             call->arguments.push_back(std::move(number));
         }
-        result(call.get(), "void", "script_module::" + method);
+        result(call.get(), "void", cpp_name(method));
         nodes.push_back(std::move(call));
     }
     void use(const std::string& type, const std::string& symbol) {
@@ -78,7 +80,7 @@ TEST(ScanSubscriptUsage, FoldsTheMasksTheProgramGives) {
          },
          -1},
         {"not constant", [](ProgramModel& p) { p.call("set_access_mask", {"1.5"}); }, -1},
-        {"bytecode", [](ProgramModel& p) { p.use("", "zoq_module_set_bytecode"); }, -1},
+        {"bytecode", [](ProgramModel& p) { p.use("", ProgramModel::cpp_name("set_bytecode")); }, -1},
         {"library value", [](ProgramModel& p) { p.use("library", ""); }, -1},
         {"handle of the setter", [](ProgramModel& p) { p.use("", "script_module::set_access_mask"); }, -1},
     };

@@ -2,8 +2,13 @@
 
 #include "native/embedded_compiler.h"
 
+#include <Poco/DigestEngine.h>
+#include <Poco/SHA2Engine.h>
+
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -18,9 +23,10 @@ namespace {
 std::atomic<uint64_t> cache_store_counter{0};
 
 std::vector<std::string> command_line(const CompileWorkerContext& context, const NativeCompileJob& job) {
-    std::vector<std::string> line = job.is_native_library   ? context.library_arguments
-                                    : job.cache_key.empty() ? context.program_arguments
-                                                            : context.scripting_arguments;
+    const bool scripting = !job.cache_key.empty() && !job.checks_read_files;
+    std::vector<std::string> line = job.is_native_library ? context.library_arguments
+                                    : scripting           ? context.scripting_arguments
+                                                          : context.program_arguments;
     if (job.is_native_library && job.source.extension() == ".c") {
         for (std::string& argument : line)
             if (argument == "-std=c++20") {
@@ -34,16 +40,43 @@ std::vector<std::string> command_line(const CompileWorkerContext& context, const
 }
 
 // A cached object comes with the source functions of the compile that
-// stored it, so that a build served from the cache links like the first.
+// stored it, so that a build served from the cache links like the first; a
+// program unit's also with the files that compile read.
 fs::path functions_file(const fs::path& cached) { return fs::path(cached).replace_extension(".functions"); }
+fs::path read_files_file(const fs::path& cached) { return fs::path(cached).replace_extension(".inputs"); }
+
+// The SHA-256 digest of a file's content, empty when it cannot be read.
+std::string file_digest(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    Poco::SHA2Engine digest(Poco::SHA2Engine::SHA_256);
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) digest.update(buffer, unsigned(in.gcount()));
+    if (in.bad()) return "";
+    return Poco::DigestEngine::digestToHex(digest.digest());
+}
+
+// Every line "<digest> <path>" still holds.
+bool read_files_unchanged(const fs::path& cached) {
+    std::ifstream list(read_files_file(cached), std::ios::binary);
+    if (!list) return false;
+    for (std::string line; std::getline(list, line);) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos || file_digest(line.substr(space + 1)) != line.substr(0, space)) return false;
+    }
+    return !list.bad();
+}
 
 bool copy_from_cache(const fs::path& cached, NativeCompileJob& job) {
     std::error_code error;
     if (!fs::is_regular_file(fs::symlink_status(cached, error))) return false;
+    if (job.checks_read_files && !read_files_unchanged(cached)) return false;
     std::ifstream list(functions_file(cached), std::ios::binary);
     if (!list || !fs::copy_file(cached, job.object, fs::copy_options::overwrite_existing, error)) return false;
     job.source_functions.clear();
     for (std::string name; std::getline(list, name);) job.source_functions.push_back(name);
+    if (job.checks_read_files) // the most recently used program objects stay in the cache
+        fs::last_write_time(cached, fs::file_time_type::clock::now(), error);
     return true;
 }
 
@@ -59,16 +92,50 @@ bool store_file(const fs::path& destination, const std::function<bool(const fs::
     return false;
 }
 
-void store_in_cache(const fs::path& folder, const fs::path& cached, const NativeCompileJob& job) {
-    std::error_code error;
-    fs::create_directory(folder, error);
-    if (fs::is_symlink(fs::symlink_status(folder, error))) return;
-    const bool listed = store_file(functions_file(cached), [&](const fs::path& temporary) {
+bool store_lines(const fs::path& destination, const std::vector<std::string>& lines) {
+    return store_file(destination, [&](const fs::path& temporary) {
         std::ofstream out(temporary, std::ios::binary);
-        for (const std::string& name : job.source_functions) out << name << '\n';
+        for (const std::string& line : lines) out << line << '\n';
         return static_cast<bool>(out.flush());
     });
-    if (!listed) return;
+}
+
+bool below(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// "<digest> <path>" for each file read that neither the build's in-memory
+// sources nor a content-named folder hold; nothing when one cannot be read.
+std::optional<std::vector<std::string>> read_file_lines(const CompileWorkerContext& context,
+                                                        const std::vector<std::string>& read_files) {
+    std::vector<std::string> lines;
+    for (const std::string& name : read_files) {
+        const fs::path path = fs::absolute(name).lexically_normal();
+        if (std::any_of(context.sources.begin(), context.sources.end(),
+                        [&](const NativeSourceFile& source) { return fs::path(source.path) == path; }) ||
+            std::any_of(context.content_named_folders.begin(), context.content_named_folders.end(),
+                        [&](const fs::path& folder) { return below(path, folder); }))
+            continue;
+        const std::string digest = file_digest(path);
+        if (digest.empty() || path.string().find('\n') != std::string::npos) return std::nullopt;
+        lines.push_back(digest + " " + path.string());
+    }
+    return lines;
+}
+
+// The object goes in last: an entry whose object is there is complete.
+void store_in_cache(const CompileWorkerContext& context, const fs::path& cached, const NativeCompileJob& job,
+                    const std::vector<std::string>& read_files) {
+    std::error_code error;
+    const fs::path folder = cached.parent_path();
+    fs::create_directory(folder, error);
+    if (fs::is_symlink(fs::symlink_status(folder, error))) return;
+    if (job.checks_read_files) {
+        const std::optional<std::vector<std::string>> lines = read_file_lines(context, read_files);
+        if (!lines || !store_lines(read_files_file(cached), *lines)) return;
+    }
+    if (!store_lines(functions_file(cached), job.source_functions)) return;
     store_file(cached, [&](const fs::path& temporary) {
         std::error_code copy_error;
         return fs::copy_file(job.object, temporary, fs::copy_options::overwrite_existing, copy_error);
@@ -77,7 +144,8 @@ void store_in_cache(const fs::path& folder, const fs::path& cached, const Native
 
 void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
     std::vector<std::string> line = command_line(context, job);
-    const fs::path cached = context.scripting_objects / (job.cache_key + ".o");
+    const fs::path cached =
+        (job.checks_read_files ? context.program_objects : context.scripting_objects) / (job.cache_key + ".o");
     if (!job.cache_key.empty() && copy_from_cache(cached, job)) {
         job.status = 0;
         return;
@@ -88,9 +156,11 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
         line.insert(line.end(), {"-c", job.source.string(), "-o", job.object.string()});
     job.output.clear();
     job.source_functions.clear();
+    std::vector<std::string> read_files;
     job.status = run_embedded_compiler(context.driver, line, job.output, context.sources,
-                                       job.is_native_library ? nullptr : &job.source_functions);
-    if (job.status == 0 && !job.cache_key.empty()) store_in_cache(context.scripting_objects, cached, job);
+                                       job.is_native_library ? nullptr : &job.source_functions,
+                                       job.checks_read_files ? &read_files : nullptr);
+    if (job.status == 0 && !job.cache_key.empty()) store_in_cache(context, cached, job, read_files);
 }
 
 } // namespace

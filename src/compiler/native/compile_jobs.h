@@ -22,6 +22,10 @@ struct CompileWorkerContext {
     const Linker::GeneratedProgram& input;
     const std::filesystem::path& library_folder;
     const std::filesystem::path& scripting_objects;
+    const std::filesystem::path& program_objects;
+    // Folders named by their content (the SDK, the toolchain): the cache keys
+    // cover the files below them.
+    const std::vector<std::filesystem::path>& content_named_folders;
     const std::string& driver;
     const std::vector<NativeSourceFile>& sources;
     bool check_mode = false;

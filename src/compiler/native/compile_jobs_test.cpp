@@ -27,6 +27,8 @@ struct JobBench {
     Linker::GeneratedProgram input;
     fs::path library_folder = scratch / "lib_linux";
     fs::path scripting_objects = scratch / "sdk" / "scripting-objects";
+    fs::path program_objects = scratch / "sdk" / "program-objects";
+    std::vector<fs::path> content_named_folders = {scratch / "sdk"};
 
     JobBench() { fs::create_directories(scripting_objects.parent_path()); }
 
@@ -43,10 +45,19 @@ struct JobBench {
     void run(uint32_t threads, bool check_mode = false) {
         std::atomic<uint64_t> index{0};
         const std::string driver_path = driver;
-        const CompileWorkerContext context{
-            index,     jobs,           library_arguments, program_arguments, scripting_arguments,
-            input,     library_folder, scripting_objects, driver_path,       sources,
-            check_mode};
+        const CompileWorkerContext context{index,
+                                           jobs,
+                                           library_arguments,
+                                           program_arguments,
+                                           scripting_arguments,
+                                           input,
+                                           library_folder,
+                                           scripting_objects,
+                                           program_objects,
+                                           content_named_folders,
+                                           driver_path,
+                                           sources,
+                                           check_mode};
         run_compile_workers(context, threads);
         EXPECT_EQ(index.load(), jobs.size() + threads);
     }
@@ -139,6 +150,44 @@ TEST(CompileJobs, CachedScriptingObjectsComeWithTheirSourceFunctions) {
     EXPECT_GT(linked.jobs[0].status, 0);
     EXPECT_EQ(linked.jobs[1].status, 0);
     EXPECT_FALSE(fs::exists(linked.scratch / "elsewhere" / "f00d.o"));
+}
+
+// A cached program object serves while the files its compile read outside the
+// content-named folders are unchanged.
+TEST(CompileJobs, CachedProgramObjectsFollowTheFilesTheirCompileRead) {
+    JobBench first;
+    write_file(first.library_folder / "shape.h", "#define SHAPE_SIDES 4\n");
+    write_file(first.scratch / "sdk" / "api" / "named.h", "#define NAMED 1\n");
+    const std::string text =
+        "#include \"shape.h\"\n#include \"" + (first.scratch / "sdk" / "api" / "named.h").string() + "\"\n" +
+        annotate + " int sides() { return SHAPE_SIDES + NAMED; }\n";
+    const auto run = [&](const std::string& unit_text) {
+        JobBench bench;
+        bench.program_objects = first.program_objects;
+        bench.content_named_folders = {first.scratch / "sdk"};
+        bench.program_arguments.insert(bench.program_arguments.end(), {"-I", first.library_folder.string()});
+        bench.unit("game.cpp", unit_text, "c0de").checks_read_files = true;
+        bench.run(1);
+        return bench.jobs[0];
+    };
+    const NativeCompileJob compiled = run(text);
+    ASSERT_EQ(compiled.status, 0) << compiled.output;
+    EXPECT_THAT(compiled.source_functions, ElementsAre("_Z5sidesv"));
+    const std::string listed = read_file(first.program_objects / "c0de.inputs");
+    EXPECT_THAT(listed, HasSubstr((first.library_folder / "shape.h").string()));
+    EXPECT_THAT(listed, ::testing::Not(HasSubstr("named.h")));
+
+    // The same key with a text that does not compile: served while shape.h and
+    // the SDK folder's header stay, compiled again once shape.h changes.
+    const NativeCompileJob served = run("this does not compile");
+    EXPECT_EQ(served.status, 0) << served.output;
+    EXPECT_THAT(served.source_functions, ElementsAre("_Z5sidesv"));
+    write_file(first.scratch / "sdk" / "api" / "named.h", "#define NAMED 2\n");
+    EXPECT_EQ(run("this does not compile").status, 0);
+    write_file(first.library_folder / "shape.h", "#define SHAPE_SIDES 5\n");
+    EXPECT_GT(run("this does not compile").status, 0);
+    EXPECT_EQ(run(text).status, 0);
+    EXPECT_EQ(run("this does not compile").status, 0);
 }
 
 TEST(CompileJobs, ThreadCount) {

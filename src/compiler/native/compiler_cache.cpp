@@ -206,6 +206,26 @@ void select_stale_precompiled(const fs::path& root, const fs::path& sdk, const s
     }
 }
 
+// Keeps the most recently used program objects (a use renews the object's
+// time) with their side files.
+void select_old_program_objects(const fs::path& sdk, std::vector<StaleEntry>& selected) {
+    std::vector<std::pair<fs::file_time_type, fs::path>> objects;
+    std::error_code error;
+    for (fs::directory_iterator it(sdk / "program-objects", error), end; !error && it != end; it.increment(error)) {
+        std::error_code status_error;
+        if (it->path().extension() != ".o" ||
+            it->symlink_status(status_error).type() != fs::file_type::regular)
+            continue;
+        const fs::file_time_type time = fs::last_write_time(it->path(), status_error);
+        if (!status_error) objects.emplace_back(time, it->path());
+    }
+    if (objects.size() <= kept_program_objects) return;
+    std::sort(objects.begin(), objects.end());
+    for (size_t i = 0; i + kept_program_objects < objects.size(); i++)
+        for (const char* extension : {".o", ".functions", ".inputs"})
+            selected.push_back({fs::path(objects[i].second).replace_extension(extension)});
+}
+
 void prune_now(const fs::path& root, const std::string& fingerprint, const fs::path& toolchain) {
     static const std::regex scripting("scripting-api-[0-9a-f]{16}-[0-9a-f]{16}\\.txt");
     static const std::regex build("(?:build|bundle)-([0-9]+)-[0-9]+"); // work folders of one process
@@ -230,10 +250,12 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
         } else if (std::regex_match(name, toolchain_dir)) {
             if (!toolchain_name.empty() && name != toolchain_name) entries.push_back({it->path(), true});
         } else if (std::regex_match(name, sdk)) {
-            if (!name.starts_with("sdk-" + fingerprint))
+            if (!name.starts_with("sdk-" + fingerprint)) {
                 entries.push_back({it->path(), true});
-            else if (!toolchain_name.empty())
-                select_stale_precompiled(root, it->path(), toolchain_name, entries);
+                continue;
+            }
+            if (!toolchain_name.empty()) select_stale_precompiled(root, it->path(), toolchain_name, entries);
+            select_old_program_objects(it->path(), entries);
         }
     }
     for (const StaleEntry& entry : entries) {

@@ -28,8 +28,12 @@ Result<std::filesystem::path> compiler_cache_root();
 // "<root>/scripting-api-<fingerprint>-<hash16>.txt".
 Result<std::filesystem::path> scripting_api_cache_name(const std::string& hash16);
 
+// The program objects an SDK folder keeps: the most recently used ones.
+constexpr size_t kept_program_objects = 256;
+
 // Removes stale entries below root (among them the build and bundle folders
-// of processes that have ended); only the first call of a process works.
+// of processes that have ended, and program objects past the most recently
+// used ones); only the first call of a process works.
 void prune_compiler_cache(const std::filesystem::path& root, const std::string& sdk_fingerprint,
                           const std::filesystem::path& toolchain);
 

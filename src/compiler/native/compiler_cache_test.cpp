@@ -3,6 +3,7 @@
 #include "native/folder_use.h"
 #include "support/scratch_directory.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -175,6 +176,28 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     EXPECT_TRUE(fs::exists(root / old_toolchain / ".complete"));
     EXPECT_TRUE(fs::exists(root / ("sdk-" + fp + "/api/zoq-debug-console-" + old_toolchain + "-" + hex + ".pch")));
     EXPECT_FALSE(fs::exists(root / later));
+}
+
+TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjects) {
+    ScratchDirectory root;
+    const std::string fp = "aaaaaaaaaaaaaaaa";
+    const fs::path folder = root / ("sdk-" + fp) / "program-objects";
+    const auto now = fs::file_time_type::clock::now();
+    const size_t count = kept_program_objects + 2;
+    for (size_t i = 0; i < count; i++) {
+        const fs::path object = folder / (std::to_string(i) + ".o");
+        for (const char* extension : {".o", ".functions", ".inputs"})
+            write_file(fs::path(object).replace_extension(extension), "");
+        // Object 0 is the oldest; 1 was used last.
+        fs::last_write_time(object, now - std::chrono::seconds(i == 1 ? 0 : count - i + 1));
+    }
+    in_child([&] {
+        prune_compiler_cache(root.path(), fp, {});
+        return std::string();
+    });
+    for (size_t i = 0; i < count; i++)
+        for (const char* extension : {".o", ".functions", ".inputs"})
+            EXPECT_EQ(fs::exists(folder / (std::to_string(i) + extension)), i != 0 && i != 2) << i << extension;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "native/source_functions.h"
 
 #include <clang/Basic/DiagnosticOptions.h>
+#include <clang/Basic/Version.h>
 #include <clang/Driver/Compilation.h>
 #include <clang/Driver/Driver.h>
 #include <clang/Driver/Job.h>
@@ -13,6 +14,7 @@
 #include <clang/Frontend/CompilerInvocation.h>
 #include <clang/Frontend/TextDiagnosticBuffer.h>
 #include <clang/Frontend/TextDiagnosticPrinter.h>
+#include <clang/Frontend/Utils.h>
 #include <clang/FrontendTool/Utils.h>
 #include <clang/Options/Options.h>
 #include <lld/Common/Driver.h>
@@ -103,8 +105,22 @@ void apply_llvm_options(std::vector<std::string>& options) {
     options.clear();
 }
 
+// Every file the compile reads, system headers and the inputs of a
+// precompiled header among them.
+class ReadFiles : public clang::DependencyCollector {
+    bool needSystemDependencies() override { return true; }
+    bool sawDependency(llvm::StringRef name, bool, bool, bool, bool missing) override {
+        return !missing && name != "<built-in>";
+    }
+};
+
+struct CompileJobOutputs {
+    std::vector<std::string>* source_functions;
+    std::vector<std::string>* read_files;
+};
+
 int run_compile_job(const clang::driver::Command& job, const std::string& driver_path, const FileSystem& files,
-                    bool script_diagnostics, std::vector<std::string>* source_functions, llvm::raw_ostream& out) {
+                    bool script_diagnostics, const CompileJobOutputs& outputs, llvm::raw_ostream& out) {
     std::vector<const char*> arguments;
     for (const char* argument : llvm::ArrayRef(job.getArguments()).drop_front())
         if (std::strcmp(argument, "-disable-free") != 0) arguments.push_back(argument);
@@ -129,11 +145,21 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
     buffer->FlushDiagnostics(compiler.getDiagnostics());
     if (!parsed) return 1;
     apply_llvm_options(compiler.getFrontendOpts().LLVMArgs);
-    if (source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj) {
-        NativeInspectionAction action(*source_functions);
-        return compiler.ExecuteAction(action) ? 0 : 1;
+    std::shared_ptr<ReadFiles> read;
+    if (outputs.read_files) {
+        read = std::make_shared<ReadFiles>();
+        compiler.addDependencyCollector(read);
     }
-    return clang::ExecuteCompilerInvocation(&compiler) ? 0 : 1;
+    bool compiled;
+    if (outputs.source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj) {
+        NativeInspectionAction action(*outputs.source_functions);
+        compiled = compiler.ExecuteAction(action);
+    } else {
+        compiled = clang::ExecuteCompilerInvocation(&compiler);
+    }
+    if (read)
+        for (const std::string& name : read->getDependencies()) outputs.read_files->push_back(name);
+    return compiled ? 0 : 1;
 }
 
 int link_with_lld(const clang::driver::Command& job, llvm::raw_ostream& out) {
@@ -170,7 +196,7 @@ std::vector<std::string> command_line(const std::string& driver_path, const clan
 
 int run_embedded_compiler(const std::string& driver_path, const std::vector<std::string>& arguments,
                           std::string& output, const std::vector<NativeSourceFile>& sources,
-                          std::vector<std::string>* source_functions) {
+                          std::vector<std::string>* source_functions, std::vector<std::string>* read_files) {
     std::call_once(compiler_targets_initialized, initialize_compiler_targets);
     const FileSystem files = file_system_with(sources);
     llvm::raw_string_ostream out(output);
@@ -213,7 +239,8 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
             int job_result = 1;
             const bool finished = recovery.RunSafely([&] {
                 job_result = compile
-                                 ? run_compile_job(job, driver_path, files, script_diagnostics, source_functions, out)
+                                 ? run_compile_job(job, driver_path, files, script_diagnostics,
+                                                   {source_functions, read_files}, out)
                                  : link_with_lld(job, out);
             });
             if (!finished) {
@@ -232,5 +259,7 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
     out.flush();
     return result;
 }
+
+std::string embedded_compiler_version() { return clang::getClangFullVersion(); }
 
 } // namespace ZOQ::Compiler

@@ -12,11 +12,17 @@ namespace ZOQ::Compiler {
 // front end, link jobs through LLD. The sources are laid over the file system
 // as in-memory files for the run. Everything printed is appended to output.
 // With source_functions, a compile that emits an object also collects the
-// linker names of the unit's source functions into it.
+// linker names of the unit's source functions into it. With read_files, a
+// compile also lists every file it read (headers, precompiled headers and the
+// headers these were built from), each once.
 // Result: 0 success; 1 bad command line, unsupported step or failed compile;
 // the linker's code for a failed link; 70 when a job crashed.
 int run_embedded_compiler(const std::string& driver_path, const std::vector<std::string>& arguments,
                           std::string& output, const std::vector<NativeSourceFile>& sources,
-                          std::vector<std::string>* source_functions = nullptr);
+                          std::vector<std::string>* source_functions = nullptr,
+                          std::vector<std::string>* read_files = nullptr);
+
+// The embedded compiler's full version text.
+std::string embedded_compiler_version();
 
 } // namespace ZOQ::Compiler

@@ -74,18 +74,35 @@ Result<void> deploy_shared_libraries(const std::vector<fs::path>& libraries, con
     return {};
 }
 
+// The arguments a program unit's cache key covers: its compile arguments and
+// the library folder that lib_cpp headers come from.
+struct ProgramKeyParts {
+    const std::vector<std::string>& arguments;
+    const fs::path& library_folder;
+};
+
 std::vector<NativeCompileJob> compile_jobs_for(const GeneratedProgram& input, const NativeBuildSources& sources,
                                                const std::vector<fs::path>& library_sources, const fs::path& build_path,
                                                const std::string& driver, const std::vector<std::string>& scripting,
-                                               bool check_mode) {
+                                               const ProgramKeyParts& program, bool check_mode) {
+    std::vector<std::string> program_arguments = program.arguments;
+    program_arguments.insert(program_arguments.end(), {"-I", program.library_folder.string()});
+    const std::string program_header = input.units.empty() ? std::string() : sources.files.front().text;
+    const std::string compiler_version = embedded_compiler_version();
     std::vector<NativeCompileJob> jobs;
     for (size_t i = 0; i < sources.units.size(); i++) {
         NativeCompileJob job;
         job.source = sources.units[i];
         job.object = fs::path(sources.units[i]).replace_extension(".o");
-        if (i >= sources.program_units && !check_mode)
+        if (check_mode) {
+        } else if (i >= sources.program_units) {
             job.cache_key = scripting_cache_key(driver, scripting, input.scripting_api_header,
                                                 input.scripting_api_units[i - sources.program_units]);
+        } else {
+            const std::string& text = input.units.empty() ? sources.files.front().text : input.units[i];
+            job.cache_key = program_cache_key(compiler_version, driver, program_arguments, program_header, text);
+            job.checks_read_files = true;
+        }
         jobs.push_back(std::move(job));
     }
     for (size_t k = 0; k < library_sources.size(); k++) {
@@ -172,13 +189,16 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
 
     const std::vector<std::string> scripting = scripting_arguments(arguments);
     std::vector<NativeCompileJob> jobs =
-        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting, check_mode);
+        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting,
+                         {arguments, library_folder}, check_mode);
 
     std::atomic<uint64_t> job_index{0};
-    const fs::path scripting_objects = *sdk / "scripting-objects";
-    const CompileWorkerContext context{job_index, jobs,          library_arguments, arguments,
-                                       scripting, input,         library_folder,    scripting_objects,
-                                       driver,    sources.files, check_mode};
+    const fs::path scripting_objects = *sdk / "scripting-objects", program_objects = *sdk / "program-objects";
+    const std::vector<fs::path> content_named = {*sdk, fs::path(driver).parent_path().parent_path()};
+    const CompileWorkerContext context{job_index,         jobs,    library_arguments, arguments,
+                                       scripting,         input,   library_folder,    scripting_objects,
+                                       program_objects,   content_named, driver,      sources.files,
+                                       check_mode};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));

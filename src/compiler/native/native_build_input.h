@@ -41,7 +41,10 @@ struct NativeCompileJob {
     int32_t status = 0; // 0 success, negative: not started, positive: failed
     std::string output;
     std::vector<std::string> source_functions;
-    std::string cache_key; // scripting API units outside check mode
+    std::string cache_key; // outside check mode
+    // A program unit: its cached object also names the files its compile read,
+    // each with its content digest, and serves only while they are unchanged.
+    bool checks_read_files = false;
 };
 
 } // namespace ZOQ::Compiler

@@ -105,19 +105,34 @@ std::vector<std::string> scripting_arguments(const std::vector<std::string>& arg
     return variant;
 }
 
-std::string scripting_cache_key(const std::string& driver, const std::vector<std::string>& scripting_arguments,
-                                const std::string& header, const std::string& unit) {
+namespace {
+
+std::string digest_of(std::initializer_list<const std::string*> before, const std::vector<std::string>& arguments,
+                      std::initializer_list<const std::string*> after) {
     Poco::SHA2Engine digest(Poco::SHA2Engine::SHA_256);
     const char zero = 0;
     auto add = [&](const std::string& text) {
         digest.update(text.data(), static_cast<unsigned>(text.size()));
         digest.update(&zero, 1);
     };
-    add(driver);
-    for (const std::string& argument : scripting_arguments) add(argument);
-    add(header);
-    add(unit);
+    for (const std::string* text : before) add(*text);
+    for (const std::string& argument : arguments) add(argument);
+    for (const std::string* text : after) add(*text);
     return Poco::DigestEngine::digestToHex(digest.digest());
+}
+
+} // namespace
+
+std::string scripting_cache_key(const std::string& driver, const std::vector<std::string>& scripting_arguments,
+                                const std::string& header, const std::string& unit) {
+    return digest_of({&driver}, scripting_arguments, {&header, &unit});
+}
+
+std::string program_cache_key(const std::string& compiler_version, const std::string& driver,
+                              const std::vector<std::string>& arguments, const std::string& header,
+                              const std::string& unit) {
+    const std::string kind = "program unit";
+    return digest_of({&kind, &compiler_version, &driver}, arguments, {&header, &unit});
 }
 
 std::vector<std::string> link_arguments(const LinkInputs& inputs, bool debug, bool console, const TargetInfo& target) {

@@ -31,6 +31,13 @@ std::vector<std::string> scripting_arguments(const std::vector<std::string>& arg
 std::string scripting_cache_key(const std::string& driver, const std::vector<std::string>& scripting_arguments,
                                 const std::string& header, const std::string& unit);
 
+// SHA-256 naming a program unit's object: the compiler's version, the driver,
+// the unit's compile arguments, the program header (empty for a single unit)
+// and the unit's text.
+std::string program_cache_key(const std::string& compiler_version, const std::string& driver,
+                              const std::vector<std::string>& arguments, const std::string& header,
+                              const std::string& unit);
+
 // The text in double quotes with backslashes before backslashes and quotes.
 std::string quoted_define_value(const std::string& text);
 

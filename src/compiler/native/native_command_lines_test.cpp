@@ -113,6 +113,16 @@ TEST(NativeCommandLines, QuotedDefinesAndCacheKeys) {
                                      scripting_cache_key("/t/clang++", {"-O3", "-c"}, "heade", "runit"),
                                      scripting_cache_key("/t/clang++", {"-O3", "-c"}, "header", "unit2")})
         EXPECT_NE(key, other);
+
+    // A program unit's key: the compiler's version too, and never a scripting unit's.
+    const std::string program = program_cache_key("22.1", "/t/clang++", {"-O3", "-c"}, "header", "unit");
+    EXPECT_EQ(program, program_cache_key("22.1", "/t/clang++", {"-O3", "-c"}, "header", "unit"));
+    for (const std::string& other : {key, program_cache_key("22.2", "/t/clang++", {"-O3", "-c"}, "header", "unit"),
+                                     program_cache_key("22.1", "/t/clang", {"-O3", "-c"}, "header", "unit"),
+                                     program_cache_key("22.1", "/t/clang++", {"-O2", "-c"}, "header", "unit"),
+                                     program_cache_key("22.1", "/t/clang++", {"-O3", "-c"}, "header2", "unit"),
+                                     program_cache_key("22.1", "/t/clang++", {"-O3", "-c"}, "header", "unit2")})
+        EXPECT_NE(program, other);
 }
 
 TEST(NativeCommandLines, LinkArgumentLists) {

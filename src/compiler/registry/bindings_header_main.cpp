@@ -38,15 +38,20 @@ std::string leading_word(const std::string& line, size_t begin) {
 }
 
 // The names a hand-written SDK header declares: its identifier-set words and the classes,
-// structs and enums it defines at column 0, inside a namespace opened at column 0 as
-// "namespace::name".
+// structs, enums and functions it defines at column 0, inside a namespace opened at column 0
+// as "namespace::name".
 void collect_sdk_declarations(const std::string& text, std::unordered_set<std::string>& names) {
     ZOQ::Compiler::collect_api_header_identifiers(text, names);
     std::istringstream lines(text);
     std::string scope;
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("namespace ") && line.ends_with("{")) scope = leading_word(line, 10) + "::";
-        if (line.starts_with("}")) scope.clear();
+        if (line.starts_with("}") && !line.starts_with("};")) scope.clear(); // not the end of a class
+        if (!scope.empty()) {
+            std::unordered_set<std::string> words;
+            ZOQ::Compiler::collect_api_header_identifiers(line, words);
+            for (const std::string& word : words) names.insert(scope + word);
+        }
         for (std::string_view keyword : {"class ", "struct ", "enum "})
             if (line.starts_with(keyword)) names.insert(scope + leading_word(line, keyword.size()));
     }

@@ -4,6 +4,7 @@
 #include "driver/build/diagnostics_report.h"
 #include "driver/cli/application_options.h"
 #include "driver/desktop/desktop_dialogs.h"
+#include "native/content_hash.h"
 #include "native/stack/stack_profile_tables.h"
 
 namespace ZOQ::Compiler {
@@ -31,6 +32,12 @@ bool generate_program_phase(BuildRecords& build) {
     request.console = build.console;
     request.release = build.release;
     request.units = uint64_t(config_integer(build.config, "compiler.units", 0));
+    // The literal keys follow the program, so that an unchanged program gives
+    // the same text and its objects come from the compiler cache.
+    ContentHash seed;
+    seed.add(build.preprocessed.text);
+    seed.add(target_name(build.target) + (build.console ? "-console" : "-window"));
+    request.literal_seed = uint32_t(seed.value() ^ (seed.value() >> 32));
     if (!stack_profile_text().empty()) { // the anonymous table outlives a build without measurement
         request.stack_profiles = &build.stack_profiles;
         request.lambda_stack_profiles = &anonymous_stack_profiles();

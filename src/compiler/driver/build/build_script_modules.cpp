@@ -218,15 +218,19 @@ std::vector<int32_t> native_error_lines(const std::string& output, const std::st
 }
 
 std::optional<std::vector<std::string>> read_cached_exclusions(const fs::path& path,
-                                                               const std::vector<std::string>& owners) {
+                                                               const std::vector<std::string>& owners,
+                                                               const OwnersWithout& owners_without) {
     std::error_code failed;
     if (!fs::is_regular_file(path, failed)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    const std::unordered_set<std::string> known(owners.begin(), owners.end());
+    std::unordered_set<std::string> known(owners.begin(), owners.end());
     std::vector<std::string> names;
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
+        // A later check's name may belong to the glue without the names before it.
+        if (!known.count(line))
+            for (const std::string& owner : owners_without(names)) known.insert(owner);
         if (!known.count(line)) return std::nullopt; // not a declaration of this glue
         names.push_back(line);
     }
@@ -248,7 +252,11 @@ bool build_script_module_bridge(BuildRecords& build) {
         scripting_api_cache_name(scripting_api_cache_key(glue.text, build.target, build.console));
     std::optional<std::vector<std::string>> cached;
     if (cache && fs::exists(*cache)) {
-        cached = read_cached_exclusions(*cache, glue.line_owners);
+        cached = read_cached_exclusions(*cache, glue.line_owners, [&](const std::vector<std::string>& names) {
+            std::vector<std::string> without = excluded;
+            without.insert(without.end(), names.begin(), names.end());
+            return generate_subscript_bridge(without, usage).line_owners;
+        });
         if (!cached)
             std::fprintf(stderr,
                          "warning: the cached script-module exclusions %s are unreadable; checking the glue again\n",

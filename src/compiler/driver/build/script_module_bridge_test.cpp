@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "support/scratch_directory.h"
@@ -28,18 +29,25 @@ TEST(ScriptModuleBridge, NativeOutputBlamesScriptLines) {
 TEST(ScriptModuleBridge, CachedExclusionsMustNameDeclarationsOfTheGlue) {
     ScratchDirectory scratch;
     const std::vector<std::string> owners = {"__zoq_api_a", "__zoq_api_b"};
+    // Without __zoq_api_b the glue writes __zoq_api_c in its place.
+    const OwnersWithout owners_without = [&](const std::vector<std::string>& names) {
+        const bool b_out = std::find(names.begin(), names.end(), "__zoq_api_b") != names.end();
+        return b_out ? std::vector<std::string>{"__zoq_api_a", "__zoq_api_c"} : owners;
+    };
     const auto cache = [&](const std::string& text) {
         std::ofstream(scratch / "cache.txt", std::ios::binary | std::ios::trunc) << text;
-        return read_cached_exclusions(scratch / "cache.txt", owners);
+        return read_cached_exclusions(scratch / "cache.txt", owners, owners_without);
     };
     EXPECT_EQ(cache(""), std::vector<std::string>{});
     EXPECT_EQ(cache("__zoq_api_b\n\n__zoq_api_a\n"), (std::vector<std::string>{"__zoq_api_b", "__zoq_api_a"}));
+    EXPECT_EQ(cache("__zoq_api_b\n__zoq_api_c\n"), (std::vector<std::string>{"__zoq_api_b", "__zoq_api_c"}));
+    EXPECT_EQ(cache("__zoq_api_c\n__zoq_api_b\n"), std::nullopt); // c is no declaration before b is out
     EXPECT_EQ(cache("__zoq_api_a\r\n"), std::nullopt); // a carriage return is not part of a name
     EXPECT_EQ(cache("\x7f"
                     "ELF\x01\x02"),
               std::nullopt);
     std::filesystem::create_directory(scratch / "folder");
-    EXPECT_EQ(read_cached_exclusions(scratch / "folder", owners), std::nullopt);
+    EXPECT_EQ(read_cached_exclusions(scratch / "folder", owners, owners_without), std::nullopt);
 }
 
 } // namespace
