@@ -19,9 +19,9 @@ public:
 // A number or character literal as written, or "true", "false", "nullptr".
 class NumberExpr : public Expr {
 public:
-    SharedName text;
     bool is_character = false;
     bool wide_literal = false; // a decimal literal beyond int64, typed uint64
+    SharedName text;
 };
 
 class StringExpr : public Expr {
@@ -183,9 +183,9 @@ class ListDefaultExpr : public Expr {};
 class ArrayLiteralExpr : public Expr {
 public:
     ~ArrayLiteralExpr() override { TreeTeardown()(elements); }
-    ExpressionList elements;
     bool elements_are_handles = false; // initialises an array whose elements are handles
     bool elements_are_values = false;  // initialises an array of script class values
+    ExpressionList elements;
 };
 
 } // namespace ZOQ::Compiler
