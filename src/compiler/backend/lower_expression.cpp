@@ -78,10 +78,11 @@ std::string plugin_export_spelling(const Expr* callee, const CompilationModel& m
 void lower_call(IrExpression& record, const CallExpr& call, const CompilationModel& model) {
     record.kind = ir_call;
     CallDetails& details = record.call.edit();
-    details.argument_order = call.argument_map;
-    details.default_texts = call.default_texts;
-    for (size_t position = 0; position < call.default_expressions.size(); ++position) {
-        const Expr* value = call.default_expressions[position];
+    const CallResolution& resolution = *call.resolution;
+    details.argument_order = resolution.argument_map;
+    details.default_texts = resolution.default_texts;
+    for (size_t position = 0; position < resolution.default_expressions.size(); ++position) {
+        const Expr* value = resolution.default_expressions[position];
         if (!value) continue;
         details.default_argument_positions.push_back(int64_t(position));
         details.default_arguments.push_back(lower_expression(value, model));
@@ -95,19 +96,19 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     if (record.operands[0].spelling.empty())
         record.operands[0].spelling = plugin_export_spelling(call.callee.get(), model);
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
-    details.fixed_call_text = call.signature_text;
+    details.fixed_call_text = resolution.signature_text;
     details.list_construction = call.is_list_construct;
     details.factory_declaration = call.annotations().array_factory_declaration;
     details.handle_construction = call.adopted;
-    details.function_name = call.call_cpp_name;
-    details.default_wrappers = call.default_wrappers;
-    details.argument_wrappers = call.argument_wrappers;
-    details.print_object_arguments = call.print_any_arguments;
-    details.print_enum_arguments = call.print_enum_descriptions;
+    details.function_name = resolution.call_cpp_name;
+    details.default_wrappers = resolution.default_wrappers;
+    details.argument_wrappers = resolution.argument_wrappers;
+    details.print_object_arguments = resolution.print_any_arguments;
+    details.print_enum_arguments = resolution.print_enum_descriptions;
     details.ordered_arguments = call.ordered_arguments;
-    details.ordered_by_position = call.ordered_parameter_set;
-    details.ordered_by_argument = call.ordered_argument_set;
-    details.out_parameters = call.out_object_parameters;
+    details.ordered_by_position = resolution.ordered_parameter_set;
+    details.ordered_by_argument = resolution.ordered_argument_set;
+    details.out_parameters = resolution.out_object_parameters;
     details.init_explicit_fields = call.base_constructor_call && call.track_member_init;
     details.call_line = call.call_line;
     details.call_column = call.call_column;
@@ -151,7 +152,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_identifier;
         record.text = identifier->name;
         record.global_scope = identifier->is_global_scope;
-        record.spelling = identifier->cpp_text;
+        record.spelling = identifier->texts->cpp_text;
         // A global virtual property reads through its getter and is assigned through its setter.
         if (const ExprResult* analysis = model.expression_results.find(&node);
             analysis && analysis->kind == symbol_property) {

@@ -113,7 +113,7 @@ private:
         for (const Parameter& p : list) {
             out << std::string(size_t(depth) * 2, ' ') << "Parameter type=\"" << p.type_text << "\" script=\""
                 << p.type_script << "\" name=\"" << p.name << "\"";
-            if (!p.default_text.empty()) out << " default_text=\"" << p.default_text << "\"";
+            if (!p.default_text.empty()) out << " default_text=\"" << p.default_text.str() << "\"";
             out << "\n";
             ++depth;
             node("default", p.default_value.get());
@@ -333,7 +333,10 @@ bool Dumper::expr(Line& l, const ASTNode* n) {
         return l.head("NumberExpr").text("text", x->text).flag("character", x->is_character), true;
     if (auto* x = dynamic_cast<const StringExpr*>(n)) return l.head("StringExpr").text("value", x->value), true;
     if (auto* x = dynamic_cast<const IdentifierExpr*>(n)) {
-        l.head("IdentifierExpr").text("name", x->name).text("type_script", x->type_script).text("type", x->type_text);
+        l.head("IdentifierExpr")
+            .text("name", x->name)
+            .text("type_script", x->texts->type_script)
+            .text("type", x->texts->type_text);
         l.flag("global", x->is_global_scope);
         return true;
     }

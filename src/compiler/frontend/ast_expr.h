@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "frontend/ast_node.h"
+#include "frontend/lazy_record.h"
 #include "frontend/token.h"
 
 namespace ZOQ::Compiler {
@@ -18,9 +19,9 @@ public:
 // A number or character literal as written, or "true", "false", "nullptr".
 class NumberExpr : public Expr {
 public:
-    SharedName text;
     bool is_character = false;
     bool wide_literal = false; // a decimal literal beyond int64, typed uint64
+    SharedName text;
 };
 
 class StringExpr : public Expr {
@@ -30,26 +31,30 @@ public:
     std::string value; // escaped text of the constant
 };
 
-// A name; for an array type in value position also its two type texts.
+// Texts that few names carry.
+struct IdentifierTexts {
+    SlotText type_script; // an array type in value position: its two type texts
+    SlotText type_text;
+    SlotText cpp_text;       // C++ text that replaces the name, when set
+    SlotText enum_type_text; // the enum an ambiguous value name was settled to
+};
+
 class IdentifierExpr : public Expr {
 public:
-    SharedName name;
-    SlotText type_script;
-    SlotText type_text;
     bool is_global_scope = false; // written with a leading "::"
-    SlotText cpp_text;            // C++ text that replaces the name, when set
-    SlotText enum_type_text;      // the enum an ambiguous value name was settled to
+    SharedName name;
+    LazyRecord<IdentifierTexts> texts;
 };
 
 class MemberAccessExpr : public Expr {
 public:
     ~MemberAccessExpr() override { TreeTeardown()(object); }
+    bool is_scope_access = false; // "::" rather than "."
+    bool api_enum_scope = false;  // an engine enum named by its own scope
     std::unique_ptr<Expr> object;
     SharedName member;
     SourcePosition member_position;
-    bool is_scope_access = false; // "::" rather than "."
-    SlotText qualifier_text;      // C++ qualifier of a scope access, when it differs
-    bool api_enum_scope = false;  // an engine enum named by its own scope
+    SlotText qualifier_text; // C++ qualifier of a scope access, when it differs
 };
 
 // What the print functions show for one enum argument: the enum's name and
@@ -60,33 +65,38 @@ struct EnumPrintDescription {
     std::vector<std::pair<std::string, std::string>> entries; // value name, C++ text of its constant
 };
 
-class CallExpr : public Expr {
-public:
-    ~CallExpr() override { TreeTeardown()(callee)(arguments)(void_argument); }
-    std::unique_ptr<Expr> callee;
-    ExpressionList arguments;
-    bool base_constructor_call = false;      // super(...) inside a constructor
-    bool constructor_call = false;           // constructs a value of a type
-    bool adopted = false;                    // its value is taken over without a copy
-    std::vector<std::string> argument_names; // empty text for a positional argument
-    int32_t call_line = 0;                   // position of the called name
-    int32_t call_column = 0;
-    bool is_list_construct = false;               // an array type followed by an initialisation list
+// What the analysis writes on a call it resolves.
+struct CallResolution {
     std::vector<int64_t> argument_map;            // per parameter, the bound argument or -1; empty until bound
-    std::unique_ptr<Expr> void_argument;          // a single void argument moved out of the list
-    SlotText call_cpp_name;                       // the chosen free function, or the type converted to
+    std::string call_cpp_name;                    // the chosen free function, or the type converted to
     std::vector<std::string> argument_wrappers;   // per argument, a C++ text wrapped around it
     std::vector<std::string> default_texts;       // per parameter, the C++ text of a default used
     std::vector<const Expr*> default_expressions; // per parameter, the declaration's default used
     std::vector<std::string> default_wrappers;    // per parameter, the owned-value wrapper of a default
-    bool ordered_arguments = false;               // the arguments are evaluated in their own steps
     std::vector<bool> ordered_argument_set;       // per argument
     std::vector<bool> ordered_parameter_set;      // per parameter, when defaults are filled in
     std::vector<bool> out_object_parameters;      // per parameter: an engine &out of object type
-    bool track_member_init = false;               // super(...) with member_init_mode 0
-    SlotText signature_text;                      // the value of get_function_signature
+    std::string signature_text;                   // the value of get_function_signature
     std::vector<EnumPrintDescription> print_enum_descriptions; // per argument
     std::vector<bool> print_any_arguments;                     // per argument
+};
+
+class CallExpr : public Expr {
+public:
+    ~CallExpr() override { TreeTeardown()(callee)(arguments)(void_argument); }
+    bool base_constructor_call = false; // super(...) inside a constructor
+    bool constructor_call = false;      // constructs a value of a type
+    bool adopted = false;               // its value is taken over without a copy
+    bool is_list_construct = false;     // an array type followed by an initialisation list
+    bool ordered_arguments = false;     // the arguments are evaluated in their own steps
+    bool track_member_init = false;     // super(...) with member_init_mode 0
+    std::unique_ptr<Expr> callee;
+    ExpressionList arguments;
+    std::vector<std::string> argument_names; // per argument, empty text when positional; empty when none is named
+    int32_t call_line = 0;                   // position of the called name
+    int32_t call_column = 0;
+    std::unique_ptr<Expr> void_argument; // a single void argument moved out of the list
+    LazyRecord<CallResolution> resolution;
 };
 
 class UnaryExpr : public Expr {
@@ -110,17 +120,17 @@ public:
 class BinaryExpr : public Expr {
 public:
     ~BinaryExpr() override { TreeTeardown()(left)(right); }
-    const VarDeclStmt* initialized_member = nullptr; // the member this assignment first initialises
     bool member_constructed_in_place = false;
+    bool handle_value_assign = false; // "=" to a handle assigns the object behind it
+    TokenKind op = TokenKind::plus;
     int32_t comparison_line = 0; // equality and relational operators
     int32_t comparison_column = 0;
     int32_t operator_line = 0; // relational and arithmetic-bitwise operators
     int32_t operator_column = 0;
-    TokenKind op = TokenKind::plus;
     std::unique_ptr<Expr> left;
     std::unique_ptr<Expr> right;
-    SlotText type_text;               // C++ type of a mixed-sign operation, when set
-    bool handle_value_assign = false; // "=" to a handle assigns the object behind it
+    const VarDeclStmt* initialized_member = nullptr; // the member this assignment first initialises
+    SlotText type_text;                              // C++ type of a mixed-sign operation, when set
 };
 
 class ConditionalExpr : public Expr {
@@ -173,9 +183,9 @@ class ListDefaultExpr : public Expr {};
 class ArrayLiteralExpr : public Expr {
 public:
     ~ArrayLiteralExpr() override { TreeTeardown()(elements); }
-    ExpressionList elements;
     bool elements_are_handles = false; // initialises an array whose elements are handles
     bool elements_are_values = false;  // initialises an array of script class values
+    ExpressionList elements;
 };
 
 } // namespace ZOQ::Compiler

@@ -38,6 +38,10 @@ class ASTNode {
 public:
     virtual ~ASTNode() = default;
 
+    // Nodes come from a pool of their own (node_pool.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* node, size_t size) noexcept;
+
     // The annotation slots: reading never allocates, writing makes the record.
     const NodeAnnotations& annotations() const {
         static const NodeAnnotations none;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontend/ast_node.h"
+#include "frontend/lazy_record.h"
 
 namespace ZOQ::Compiler {
 
@@ -105,19 +106,19 @@ public:
 class VarDeclStmt : public Stmt {
 public:
     ~VarDeclStmt() override { TreeTeardown()(initializer)(constructor_arguments); }
+    bool is_reference_value = false;     // locals: an object held by value; globals: a reference-type value
+    bool is_object_value = false;        // fields and globals: an object held by value
+    bool assign_initialized = false;     // an engine value type initialised by assignment
+    bool ref_handle_initialised = false; // a ref@ with an initializer
+    bool constructed_in_place = false;   // takes its initializer's constructed value over
     SourcePosition name_position;
     SourcePosition arguments_position; // the "(" of constructor arguments
-    std::string type_text;
-    std::string type_script;
-    std::string name;
+    SharedName type_text;
+    SharedName type_script;
+    SharedName name;
     std::unique_ptr<Expr> initializer;
     ExpressionList constructor_arguments;
-    bool is_reference_value = false;         // locals: an object held by value; globals: a reference-type value
-    bool is_object_value = false;            // fields and globals: an object held by value
-    bool assign_initialized = false;         // an engine value type initialised by assignment
-    bool ref_handle_initialised = false;     // a ref@ with an initializer
-    bool constructed_in_place = false;       // takes its initializer's constructed value over
-    std::vector<std::string> argument_texts; // per constructor argument, the wrapper of its parameter
+    LazyRecord<std::vector<std::string>> argument_texts; // per constructor argument, the wrapper of its parameter
 };
 
 // Several variables declared in one statement.
@@ -163,11 +164,11 @@ public:
 };
 
 struct Parameter {
-    std::string type_text;
-    std::string name; // may be empty
+    SharedName type_text;
+    SharedName name; // may be empty
     std::unique_ptr<Expr> default_value;
-    std::string type_script;
-    std::string default_text; // the default value as written
+    SharedName type_script;
+    SlotText default_text; // the default value as written
     bool independent_default = true;
     bool default_failed = false; // its default has errors; only calls that use it report them
 };
@@ -186,6 +187,30 @@ public:
     std::string declaration_text;
 };
 
+// What the analysis writes on a function declaration.
+struct FunctionAnalysis {
+    SlotText owner_cpp_path;                // when set, the C++ path under which the owning class is written
+    SlotText cpp_name;                      // when the script name is reserved in C++
+    bool uses_nested_type = false;          // its signature names a type declared inside a class
+    bool is_copy_constructor = false;       // takes its own class by &in
+    bool is_const_copy_constructor = false; // ... by const &in
+    bool is_copy_assignment = false;        // opAssign of its own class by &in
+    bool is_const_copy_assignment = false;
+    bool needs_implicit_base_construction = false; // the base constructor is not called on every path
+    bool member_init_flag = true;                  // members are initialised by the generated code
+    SlotText source_type_name;
+    SlotText script_signature;     // return text, qualified name, parameters
+    SlotText definition_signature; // return text, class prefix, short name, parameters
+    SlotText source_file;
+    SlotText body_source_file; // of the first real statement of the body
+    int32_t body_line = 0;
+    int32_t body_column = 0;
+    SlotText constructed_class_cpp_name;                 // constructors: the owner's C++ name
+    SlotText base_class_cpp_name;                        // constructors and destructors of a class with a script base
+    std::vector<VarDeclStmt*> class_member_declarations; // constructors: the class's member variables
+    std::vector<std::string> initialized_member_order;   // constructors: in order of first initialisation
+};
+
 // Functions, methods, constructors, destructors and imports.
 class FuncDeclStmt : public Stmt {
 public:
@@ -194,50 +219,30 @@ public:
         for (Parameter& parameter : parameters) teardown(parameter.default_value);
         teardown(body);
     }
-    std::string name; // "~" and the class name for a destructor
     bool body_has_errors = false;
     bool is_import = false;
     bool is_shared = false;
-    std::string import_module;
-    std::string import_source;
-    int32_t import_index = -1;
-    SourcePosition return_type_position; // constructors and destructors: their first token
-    std::string return_type_text;
-    std::string return_type_script;
-    std::vector<Parameter> parameters;
-    std::unique_ptr<Stmt> body; // BlockStmt, NativeCppBlockStmt, or null
     bool is_const = false;
     bool is_virtual = false;
     bool is_abstract = false;
+    std::string name; // "~" and the class name for a destructor
+    SlotText import_module;
+    SlotText import_source;
+    int32_t import_index = -1;
+    SourcePosition return_type_position; // constructors and destructors: their first token
+    SharedName return_type_text;
+    SharedName return_type_script;
+    std::vector<Parameter> parameters;
+    std::unique_ptr<Stmt> body; // BlockStmt, NativeCppBlockStmt, or null
     bool is_method = false;
-    std::string source_type_name;
     bool is_property = false;
     bool is_override = false;
     bool is_final = false;
     bool is_constructor = false;
     bool is_destructor = false;
-    SlotText owner_cpp_path;   // when set, the C++ path under which the owning class is written
     int32_t body_end_line = 0; // just past the body
     int32_t body_end_column = 0;
-    // Written by the analysis of the body.
-    SlotText cpp_name;             // when the script name is reserved in C++
-    bool uses_nested_type = false; // its signature names a type declared inside a class
-    SlotText script_signature;     // return text, qualified name, parameters
-    SlotText definition_signature; // return text, class prefix, short name, parameters
-    SlotText source_file;
-    SlotText body_source_file; // of the first real statement of the body
-    int32_t body_line = 0;
-    int32_t body_column = 0;
-    SlotText constructed_class_cpp_name;    // constructors: the owner's C++ name
-    bool is_copy_constructor = false;       // takes its own class by &in
-    bool is_const_copy_constructor = false; // ... by const &in
-    bool is_copy_assignment = false;        // opAssign of its own class by &in
-    bool is_const_copy_assignment = false;
-    SlotText base_class_cpp_name;                        // constructors and destructors of a class with a script base
-    std::vector<VarDeclStmt*> class_member_declarations; // constructors: the class's member variables
-    bool needs_implicit_base_construction = false;       // the base constructor is not called on every path
-    bool member_init_flag = true;                        // members are initialised by the generated code
-    std::vector<std::string> initialized_member_order;   // constructors: in order of first initialisation
+    LazyRecord<FunctionAnalysis> analysis; // written by the analysis of the body
 };
 
 class ClassDeclStmt : public Stmt {

@@ -38,7 +38,8 @@ bool Parser::parse_parameter_list(std::vector<Parameter>& parameters, bool stop_
             TypeText type = parse_type();
             if (failed()) return false;
             Token name = check_token(K::identifier) ? advance_token() : parse_parameter_name();
-            Parameter parameter{std::move(type.cpp_text), name.text, nullptr, std::move(type.script_text), {}, true};
+            Parameter parameter{shared_type_text(std::move(type.cpp_text)), name.text, nullptr,
+                                shared_type_text(std::move(type.script_text)), {}, true};
             if (match_token(K::assign)) {
                 uint64_t start = current_token().start;
                 parameter.default_value = parse_expression();
@@ -138,8 +139,8 @@ std::unique_ptr<FuncDeclStmt> Parser::parse_function(bool is_native) {
     node->body_end_line = end.line;
     node->body_end_column = end.column;
     node->return_type_position = {start.line, start.column};
-    node->return_type_text = std::move(return_type.cpp_text);
-    node->return_type_script = std::move(return_type.script_text);
+    node->return_type_text = shared_type_text(std::move(return_type.cpp_text));
+    node->return_type_script = shared_type_text(std::move(return_type.script_text));
     node->name = name.text;
     return node;
 }
@@ -166,9 +167,10 @@ std::unique_ptr<FuncdefDeclStmt> Parser::parse_funcdef() {
     if (!check_token(K::right_paren)) {
         do {
             TypeText type = parse_type();
-            std::string parameter_name = check_token(K::identifier) ? advance_token().text : std::string();
+            SharedName parameter_name = check_token(K::identifier) ? advance_token().text : SharedName();
             parameters.push_back(
-                {std::move(type.cpp_text), parameter_name, nullptr, std::move(type.script_text), {}, true});
+                {shared_type_text(std::move(type.cpp_text)), parameter_name, nullptr,
+                 shared_type_text(std::move(type.script_text)), {}, true});
         } while (match_token(K::comma));
     }
     expect_token(K::right_paren);
@@ -176,8 +178,8 @@ std::unique_ptr<FuncdefDeclStmt> Parser::parse_funcdef() {
     auto node = make<FuncdefDeclStmt>();
     node->name = name.text;
     node->return_type_position = {start.line, start.column};
-    node->return_type_text = std::move(return_type.cpp_text);
-    node->return_type_script = std::move(return_type.script_text);
+    node->return_type_text = shared_type_text(std::move(return_type.cpp_text));
+    node->return_type_script = shared_type_text(std::move(return_type.script_text));
     node->parameters = std::move(parameters);
     return node;
 }
@@ -219,8 +221,8 @@ std::unique_ptr<Stmt> Parser::parse_import() {
     if (recovering) return faulty();
     stamp(*node, name);
     node->return_type_position = {import_token.line, import_token.column};
-    node->return_type_text = std::move(return_type.cpp_text);
-    node->return_type_script = std::move(return_type.script_text);
+    node->return_type_text = shared_type_text(std::move(return_type.cpp_text));
+    node->return_type_script = shared_type_text(std::move(return_type.script_text));
     node->name = name.text;
     node->is_import = true;
     node->import_module = std::move(module);
@@ -247,8 +249,8 @@ std::unique_ptr<Stmt> Parser::parse_variables() {
     do {
         Token name = expect_token(K::identifier, "Expected identifier");
         auto variable = make<VarDeclStmt>();
-        variable->type_text = type.cpp_text;
-        variable->type_script = type.script_text;
+        variable->type_text = shared_type_text(type.cpp_text);
+        variable->type_script = shared_type_text(type.script_text);
         variable->name = name.text;
         variable->name_position = {name.line, name.column};
         bool scanned = true;

@@ -250,7 +250,12 @@ std::unique_ptr<Expr> Parser::parse_call_arguments(std::unique_ptr<Expr> callee)
                 add_diagnostic(open, "Positional arguments cannot be passed after named arguments");
                 after_named = false;
             }
-            node->argument_names.push_back(std::move(name));
+            if (!name.empty()) {
+                node->argument_names.resize(node->arguments.size());
+                node->argument_names.push_back(std::move(name));
+            } else if (!node->argument_names.empty()) {
+                node->argument_names.emplace_back();
+            }
             node->arguments.push_back(parse_expression());
         } while (match_token(K::comma));
     }
@@ -374,8 +379,8 @@ std::unique_ptr<Expr> Parser::parse_type_construction() {
     match_token(K::assign);
     auto name = make<IdentifierExpr>();
     name->name = type.script_text;
-    name->type_script = type.script_text;
-    name->type_text = type.cpp_text;
+    name->texts.write().type_script = type.script_text;
+    name->texts.write().type_text = type.cpp_text;
     if (check_token(K::left_paren)) return name;
     auto list = parse_primary();
     auto call = make<CallExpr>();

@@ -112,6 +112,14 @@ TypeText Parser::parse_type() {
     return type;
 }
 
+SharedName Parser::shared_type_text(std::string text) {
+    const auto found = type_texts.find(text);
+    if (found != type_texts.end()) return found->second;
+    SharedName shared(std::move(text));
+    type_texts.emplace(shared.str(), shared);
+    return shared;
+}
+
 bool Parser::is_declaration_ahead() {
     SavedState saved = save_state();
     parse_type();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/diagnostic.h"
@@ -152,6 +153,8 @@ private:
     std::unique_ptr<Expr> parse_call_arguments(std::unique_ptr<Expr> callee);
     std::unique_ptr<Expr> placeholder_value();
     std::unique_ptr<Expr> make_zero();
+    // One shared copy of each type text the tree keeps.
+    SharedName shared_type_text(std::string text);
 
     std::vector<Token> tokens;
     const std::string* source_text;
@@ -170,6 +173,7 @@ private:
     int32_t import_count = 0;
     int32_t nesting_depth = 0;
     bool nesting_exceeded = false; // "Nesting is too deep" was reported
+    std::unordered_map<std::string_view, SharedName> type_texts; // keys view the shared texts
 };
 
 // The description of a token found where another was expected

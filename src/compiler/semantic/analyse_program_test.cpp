@@ -138,7 +138,7 @@ std::vector<std::string> passes_with_unbound_call(const std::string& text) {
     AnalysedScript script = analyse_script(text);
     CallExpr bound, unbound, positional;
     bound.argument_names = {"a"};
-    bound.argument_map = {0};
+    bound.resolution.write().argument_map = {0};
     unbound.argument_names = {"", "b"};
     positional.argument_names = {""};
     CompilationModel model = engine_registration();

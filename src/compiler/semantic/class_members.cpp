@@ -20,7 +20,7 @@ bool valid_property_signature(const FuncDeclStmt& node, const FunctionInfo& reco
 
 void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt& node, const std::string& class_name,
                     const std::string& access, CompilationModel& model) {
-    node.source_type_name = owner.source_type_name;
+    node.analysis.write().source_type_name = owner.source_type_name;
     const bool special = node.is_constructor || node.is_destructor;
     FunctionInfo record = function_record(
         context, node,

@@ -568,8 +568,8 @@ std::string function_cpp_name(const FunctionInfo& function) {
     if (free_function && function.name.find("::") == std::string::npos && collides_with_c_library_name(function.name))
         return "::zoq_function_" + function.name;
     if (function.is_api) return "::" + to_cpp_identifier(function.name);
-    if (function.declaration_node && !function.declaration_node->owner_cpp_path.empty())
-        return "::" + function.declaration_node->owner_cpp_path +
+    if (function.declaration_node && !function.declaration_node->analysis->owner_cpp_path.empty())
+        return "::" + function.declaration_node->analysis->owner_cpp_path +
                "::" + to_cpp_identifier(unqualified_name(function.name));
     std::string last;
     const std::string path = namespace_path(function.name, last);

@@ -28,7 +28,7 @@ TEST(CppNames, FunctionsAndGlobals) {
     EXPECT_EQ(name_of("play"), "::play");
     FunctionInfo method = *find_function(script.model, "Box::open");
     FuncDeclStmt node;
-    node.owner_cpp_path = "zoq_outer::Box";
+    node.analysis.write().owner_cpp_path = "zoq_outer::Box";
     method.declaration_node = &node;
     EXPECT_EQ(function_cpp_name(method), "::zoq_outer::Box::open");
     FunctionInfo engine;

@@ -96,7 +96,7 @@ void update_records(FuncDeclStmt& function, const std::vector<SemanticType>& typ
         };
         bool nested = declared_inside(record.return_type);
         for (const ParameterInfo& parameter : record.parameters) nested = nested || declared_inside(parameter.type);
-        function.uses_nested_type = nested;
+        function.analysis.write().uses_nested_type = nested;
         for (size_t i = 0; i < function.parameters.size(); ++i)
             if (function.parameters[i].default_value)
                 record.parameters[i].default_cpp_text =

@@ -20,20 +20,21 @@ namespace {
 // Gives the diagnostics of a body that carry no section the function's
 // "Compiling" section.
 void label(Diagnostic& diagnostic, const FuncDeclStmt& function) {
-    diagnostic.section = "Compiling " + function.definition_signature;
+    diagnostic.section = "Compiling " + function.analysis->definition_signature;
     diagnostic.section_file = function.file.str();
     diagnostic.section_line = function.line;
     diagnostic.section_column = function.column;
 }
 
 void label_new_diagnostics(CompilationModel& model, size_t first, const FuncDeclStmt& function) {
-    if (function.definition_signature.empty()) return;
+    if (function.analysis->definition_signature.empty()) return;
     for (size_t i = first; i < model.diagnostics.size(); ++i)
         if (model.diagnostics[i].section.empty()) label(model.diagnostics[i], function);
 }
 
 bool body_holds(const FuncDeclStmt& function, const Diagnostic& diagnostic) {
-    if (!function.body || function.definition_signature.empty() || diagnostic.file != function.file.str()) return false;
+    if (!function.body || function.analysis->definition_signature.empty() || diagnostic.file != function.file.str())
+        return false;
     const auto before = [](int32_t line, int32_t column, int32_t other_line, int32_t other_column) {
         return line < other_line || (line == other_line && column <= other_column);
     };
@@ -124,7 +125,8 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
     }
     for (auto& member : declared.members) {
         auto* function = dynamic_cast<FuncDeclStmt*>(member.get());
-        if (function && function->is_constructor) function->class_member_declarations = member_variables;
+        if (function && function->is_constructor)
+            function->analysis.write().class_member_declarations = member_variables;
         if (function)
             compile_function(context, *function, join_scoped_name(owner, function->name), owner, model);
         else

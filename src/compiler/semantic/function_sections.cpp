@@ -23,11 +23,11 @@ void find_in(const StatementList& statements, const std::string& file, int32_t l
 } // namespace
 
 void label_new_diagnostics(CompilationModel& model, size_t first, const FuncDeclStmt& function) {
-    if (function.definition_signature.empty()) return;
+    if (function.analysis->definition_signature.empty()) return;
     for (size_t i = first; i < model.diagnostics.size(); ++i) {
         Diagnostic& diagnostic = model.diagnostics[i];
         if (!diagnostic.section.empty()) continue;
-        diagnostic.section = "Compiling " + function.definition_signature;
+        diagnostic.section = "Compiling " + function.analysis->definition_signature;
         diagnostic.section_file = function.file.str();
         diagnostic.section_line = function.line;
         diagnostic.section_column = function.column;

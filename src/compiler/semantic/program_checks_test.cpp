@@ -111,7 +111,7 @@ struct ProgramWithFunction {
     explicit ProgramWithFunction(const std::string& script) : analysed(analyse_script(script)) {
         for (auto& statement : analysed.program)
             if (auto* function = dynamic_cast<FuncDeclStmt*>(statement.get()))
-                function->definition_signature = "void " + function->name + "()";
+                function->analysis.write().definition_signature = "void " + function->name + "()";
         analysed.model.diagnostics.clear();
     }
 };

@@ -53,9 +53,9 @@ std::string host_function_entry(const IrFunction& function, const std::string& p
     const FuncDeclStmt* declaration = function.declaration;
     const bool body = declaration && declaration->body;
     entry += literal(function.file) + ", " + std::to_string(function.line) + ", " + std::to_string(function.column) +
-             ", " + std::to_string(body ? declaration->body_line : 0) + ", " +
-             std::to_string(body ? declaration->body_column : 0) + ", " +
-             literal(body ? declaration->body_source_file.str() : std::string()) + "),\n";
+             ", " + std::to_string(body ? declaration->analysis->body_line : 0) + ", " +
+             std::to_string(body ? declaration->analysis->body_column : 0) + ", " +
+             literal(body ? declaration->analysis->body_source_file.str() : std::string()) + "),\n";
     return entry;
 }
 

@@ -94,9 +94,9 @@ Program user_program() {
     score.parameters[1].default_text = "2";
     FuncDeclStmt& score_node = program.nodes.emplace_back();
     score_node.body = std::make_unique<BlockStmt>();
-    score_node.body_line = 4;
-    score_node.body_column = 9;
-    score_node.body_source_file = "game.zoq";
+    score_node.analysis.write().body_line = 4;
+    score_node.analysis.write().body_column = 9;
+    score_node.analysis.write().body_source_file = "game.zoq";
     score.declaration = &score_node;
     space.children.push_back(program.entry(score));
     IrFunction& ping = program.function("ping", "void", {});

@@ -42,9 +42,9 @@ void wrap_async_function_argument(const std::string& type_text, ExpressionList& 
             candidates.push_back(&function);
     if (candidates.empty()) return;
     note_defaults(candidates, arguments, construction, model);
-    const std::string target = name->cpp_text.empty() ? emit_expression_text(name) : name->cpp_text;
-    name->cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " + target +
-                     "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
+    const std::string target = name->texts->cpp_text.empty() ? emit_expression_text(name) : name->texts->cpp_text;
+    name->texts.write().cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " + target +
+                                   "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
 }
 
 } // namespace ZOQ::Compiler

@@ -52,17 +52,18 @@ const ClassInfo* infer_lambda_funcdef(const CallExpr& call, size_t position, siz
 
 void describe_print_arguments(CallExpr& call, const std::vector<SemanticType>& arguments, const CompilationModel& model,
                               const std::string& scope) {
-    call.print_enum_descriptions.resize(arguments.size());
-    call.print_any_arguments.resize(arguments.size(), false);
+    CallResolution& resolution = call.resolution.write();
+    resolution.print_enum_descriptions.resize(arguments.size());
+    resolution.print_any_arguments.resize(arguments.size(), false);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const SemanticType& inner = innermost_element(arguments[i]);
         if (inner.name == "any") {
-            call.print_any_arguments[i] = true;
+            resolution.print_any_arguments[i] = true;
             continue;
         }
         const ClassInfo* record = lookup_scoped_name(model, inner.name, scope);
         if (!record || !record->is_enum) continue;
-        EnumPrintDescription& description = call.print_enum_descriptions[i];
+        EnumPrintDescription& description = resolution.print_enum_descriptions[i];
         description.name = unqualified_name(record->name);
         description.is_array = arguments[i].is_array;
         for (const EnumValueInfo& value : record->enum_values)

@@ -67,10 +67,10 @@ public:
         const SemanticType& type = parameter.type;
         Expr* argument = site.call.arguments[a].get();
         const ExprResult& value = site.arguments[a];
-        std::string& wrapper = site.call.argument_wrappers[a];
+        std::string& wrapper = site.call.resolution.write().argument_wrappers[a];
         record_discarded_out_argument(argument, type, scope, site.model);
         if (function.is_api && type.reference == reference_out && !is_plain_value(type, scope, site.model))
-            site.call.out_object_parameters[j] = true;
+            site.call.resolution.write().out_object_parameters[j] = true;
         if (!copy_member) wrapper = owned_value_type_text(type, scope, site.model);
         adopt_same_type_construction(argument, value, type, wrapper);
         record_implicit_cast(argument, value, type, site.model);
@@ -156,12 +156,13 @@ std::string default_value_text(const ParameterInfo& parameter) {
 // The evaluation-order rule over the parameters, defaults included.
 void order_parameters(CallSite& site, const std::vector<int64_t>& binding) {
     CallExpr& call = site.call;
-    call.ordered_parameter_set.assign(binding.size(), false);
+    CallResolution& resolution = call.resolution.write();
+    resolution.ordered_parameter_set.assign(binding.size(), false);
     size_t collected = 0;
     bool effects = false;
     for (size_t j = 0; j < binding.size(); ++j) {
         const bool given = is_argument(binding[j], call.arguments.size());
-        const Expr* expression = given ? call.arguments[binding[j]].get() : call.default_expressions[j];
+        const Expr* expression = given ? call.arguments[binding[j]].get() : resolution.default_expressions[j];
         if (!expression) continue;
         const ExprResult* value = site.model.expression_results.find(expression);
         const int32_t kind = value ? value->kind : symbol_none;
@@ -170,7 +171,7 @@ void order_parameters(CallSite& site, const std::vector<int64_t>& binding) {
         if (is_literal_expression(expression) ||
             (name && (kind == symbol_function || kind == symbol_method || kind == symbol_type_name)))
             continue;
-        call.ordered_parameter_set[j] = true;
+        resolution.ordered_parameter_set[j] = true;
         ++collected;
         effects = effects || expression_has_side_effects(expression);
     }
@@ -179,11 +180,12 @@ void order_parameters(CallSite& site, const std::vector<int64_t>& binding) {
 
 void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
     CallExpr& call = site.call;
+    CallResolution& resolution = call.resolution.write();
     const size_t count = function.parameters.size();
-    call.argument_map = binding;
-    call.default_texts.assign(count, std::string());
-    call.default_expressions.assign(count, nullptr);
-    call.default_wrappers.assign(count, std::string());
+    resolution.argument_map = binding;
+    resolution.default_texts.assign(count, std::string());
+    resolution.default_expressions.assign(count, nullptr);
+    resolution.default_wrappers.assign(count, std::string());
     const std::string scope = name_scope(function.name);
     for (size_t j = 0; j < count && j < binding.size(); ++j) {
         if (is_argument(binding[j], call.arguments.size())) continue;
@@ -191,13 +193,13 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
         note_default_argument_use(function, j, *call.callee, site.model);
         std::string text = default_value_text(parameter);
         const std::string wrapper = owned_value_type_text(parameter.type, scope, site.model);
-        call.default_wrappers[j] = wrapper;
+        resolution.default_wrappers[j] = wrapper;
         if (!wrapper.empty()) text = wrapper + "(" + text + ")";
-        call.default_texts[j] = text;
+        resolution.default_texts[j] = text;
         const FuncDeclStmt* declaration = function.declaration_node;
         if (!declaration || j >= declaration->parameters.size()) continue;
         const Expr* value = declaration->parameters[j].default_value.get();
-        call.default_expressions[j] = value;
+        resolution.default_expressions[j] = value;
         if (dynamic_cast<const VoidExpr*>(value) && parameter.type.reference != reference_out) {
             report_error(site.model, "default arg", 1, 1,
                          "The type of the default argument expression doesn't match the function parameter type");
@@ -211,9 +213,11 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
 }
 
 bool is_ordered_argument(const CallExpr& call, const std::vector<int64_t>& binding, size_t a) {
-    if (call.ordered_parameter_set.empty()) return a < call.ordered_argument_set.size() && call.ordered_argument_set[a];
-    for (size_t j = 0; j < binding.size() && j < call.ordered_parameter_set.size(); ++j)
-        if (binding[j] == static_cast<int64_t>(a) && call.ordered_parameter_set[j]) return true;
+    const CallResolution& resolution = *call.resolution;
+    if (resolution.ordered_parameter_set.empty())
+        return a < resolution.ordered_argument_set.size() && resolution.ordered_argument_set[a];
+    for (size_t j = 0; j < binding.size() && j < resolution.ordered_parameter_set.size(); ++j)
+        if (binding[j] == static_cast<int64_t>(a) && resolution.ordered_parameter_set[j]) return true;
     return false;
 }
 
@@ -230,18 +234,19 @@ bool is_local_name(const Expr* argument, const ExprResult& value) {
 void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
     CallExpr& call = site.call;
     if (!call.ordered_arguments) return;
+    std::vector<std::string>& wrappers = call.resolution.write().argument_wrappers;
     for (size_t a = 0; a < call.arguments.size() && a < site.arguments.size(); ++a) {
         const ExprResult& value = site.arguments[a];
         if (!value.has_type || value.type.is_handle || value.type.is_array ||
-            !is_primitive_type_name(value.type.name) || value.type.name == "void" ||
-            !call.argument_wrappers[a].empty() || !is_ordered_argument(call, binding, a))
+            !is_primitive_type_name(value.type.name) || value.type.name == "void" || !wrappers[a].empty() ||
+            !is_ordered_argument(call, binding, a))
             continue;
         const auto bound = std::find(binding.begin(), binding.end(), static_cast<int64_t>(a));
         const size_t j = size_t(bound - binding.begin());
         const int32_t reference = j < function.parameters.size() ? function.parameters[j].type.reference : reference_in;
         if (reference == reference_out || reference == reference_inout) continue;
         if (reference == reference_in && is_local_name(call.arguments[a].get(), value)) continue;
-        call.argument_wrappers[a] = value.type.name;
+        wrappers[a] = value.type.name;
     }
 }
 
@@ -251,7 +256,7 @@ ExprResult call_result(CallSite& site, const FunctionInfo& function, IdentifierE
     if (function.is_constructor) {
         call.constructor_call = true;
         const ClassInfo* owner = lookup_scoped_name(site.model, function.owner, std::string());
-        if (name) name->cpp_text = class_cpp_name(function.owner, site.model);
+        if (name) name->texts.write().cpp_text = class_cpp_name(function.owner, site.model);
         result.type = resolve_type_text(function.owner);
         call.adopted = owner && (owner->implicit_handle ||
                                  (owner->is_api && owner->is_value_object && owner->no_value_assignment));
@@ -267,12 +272,12 @@ ExprResult call_result(CallSite& site, const FunctionInfo& function, IdentifierE
 
 ExprResult super_result(CallSite& site, IdentifierExpr* name) {
     CallExpr& call = site.call;
-    call.call_cpp_name.clear();
+    call.resolution.write().call_cpp_name.clear();
     call.base_constructor_call = true;
     call.track_member_init = compiler_options().member_init_mode == 0;
     const ClassInfo* own = lookup_scoped_name(site.model, site.context.current_class, std::string());
     const ClassInfo* base = own ? find_script_base_class(site.model, *own, name_scope(own->name)) : nullptr;
-    if (name && base) name->cpp_text = "this->" + global_cpp_name(*base) + "::__zoq_construct";
+    if (name && base) name->texts.write().cpp_text = "this->" + global_cpp_name(*base) + "::__zoq_construct";
     ExprResult result;
     result.type = resolve_type_text("void");
     result.has_type = true;
@@ -299,44 +304,45 @@ bool reads_through_getter(const FunctionInfo& function, const CompilationModel& 
 ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     const FunctionInfo& function = *choice.function;
     CallExpr& call = site.call;
+    CallResolution& resolution = call.resolution.write();
     auto* name = dynamic_cast<IdentifierExpr*>(call.callee.get());
     const SourcePosition start = expression_start_position(call.callee ? call.callee.get() : &call);
     check_method_access(function, site.scope, site.model, context_file(site.context), start.line, start.column);
     if (is_free_script_function(function)) {
-        call.call_cpp_name = function_cpp_name(function);
-        if (name) name->cpp_text = call.call_cpp_name;
+        resolution.call_cpp_name = function_cpp_name(function);
+        if (name) name->texts.write().cpp_text = resolution.call_cpp_name;
     }
     if (name && !site.context.const_method_class.empty() && !function.owner.empty() && !function.is_const &&
         !function.is_constructor)
-        name->cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) + "*>(this)->" +
-                         to_cpp_identifier(unqualified_name(function.name));
+        name->texts.write().cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) +
+                                       "*>(this)->" + to_cpp_identifier(unqualified_name(function.name));
     if (is_print_function(function)) {
         std::vector<SemanticType> types;
         for (const ExprResult& value : site.arguments) types.push_back(value.type);
         describe_print_arguments(call, types, site.model, site.scope);
     }
-    call.argument_wrappers.assign(call.arguments.size(), std::string());
-    call.out_object_parameters.assign(function.parameters.size(), false);
+    resolution.argument_wrappers.assign(call.arguments.size(), std::string());
+    resolution.out_object_parameters.assign(function.parameters.size(), false);
     ArgumentBinding binding(site, function);
     for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j)
         if (is_argument(choice.binding[j], call.arguments.size()))
             binding.bind(j, static_cast<size_t>(choice.binding[j]));
     if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
-        name->cpp_text = "::zoq_function_" + function.name;
-    if (name && reads_through_getter(function, site.model)) name->cpp_text = "::get_" + function.name;
+        name->texts.write().cpp_text = "::zoq_function_" + function.name;
+    if (name && reads_through_getter(function, site.model)) name->texts.write().cpp_text = "::get_" + function.name;
     // SCRIPT_CURRENT_LINE() and its kin give the calling site's value, as the bare names do.
     if (name && function.is_api && function.parameters.empty() && is_position_name(*name, ScopeStack())) {
         compile_position_name(site.context, *name);
-        call.signature_text = name->cpp_text;
+        call.resolution.write().signature_text = name->texts->cpp_text;
     }
     if (name && function.is_api && is_c_math_function_name(function)) {
-        name->cpp_text = "::zoq_math::" + function.name;
+        name->texts.write().cpp_text = "::zoq_math::" + function.name;
         for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j) {
             const SemanticType& type = function.parameters[j].type;
             if (!is_argument(choice.binding[j], call.arguments.size()) || type.is_handle || type.is_array ||
                 type.reference != reference_none || !is_primitive_type_name(type.name))
                 continue;
-            std::string& wrapper = call.argument_wrappers[choice.binding[j]];
+            std::string& wrapper = resolution.argument_wrappers[choice.binding[j]];
             if (wrapper.empty()) wrapper = type.name;
         }
     }

@@ -65,7 +65,8 @@ void move_void_argument(CallSite& site) {
     const Expr* argument = call.arguments[0].get();
     if (!is_plain_void(value) || dynamic_cast<const VoidExpr*>(argument)) return;
     if (!dynamic_cast<const CallExpr*>(argument) && names_callable(value)) return;
-    if (const auto* name = dynamic_cast<const IdentifierExpr*>(call.callee.get()); name && !name->type_text.empty())
+    if (const auto* name = dynamic_cast<const IdentifierExpr*>(call.callee.get());
+        name && !name->texts->type_text.empty())
         return;
     call.void_argument = std::move(call.arguments[0]);
     call.arguments.clear();
@@ -91,11 +92,11 @@ void order_arguments(CallSite& site) {
     }
     if (collected < 2 || !effects) return;
     call.ordered_arguments = true;
-    call.ordered_argument_set = std::move(set);
+    call.resolution.write().ordered_argument_set = std::move(set);
 }
 
 ExprResult enum_conversion(CallSite& site, const ClassInfo& record) {
-    site.call.call_cpp_name = global_cpp_name(record);
+    site.call.resolution.write().call_cpp_name = global_cpp_name(record);
     return typed(resolve_type_text(record.name));
 }
 
@@ -108,7 +109,7 @@ bool converts(const ExprResult& value, const SemanticType& target, const Compila
 ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
     CallExpr& call = site.call;
     call.constructor_call = true;
-    const SemanticType type = resolve_type_text(name.type_text);
+    const SemanticType type = resolve_type_text(name.texts->type_text);
     const SemanticType element = element_type(type);
     const auto& a = site.arguments;
     const auto* list = call.is_list_construct && !call.arguments.empty()
@@ -131,10 +132,11 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
         accepted = a.empty();
     }
     if (!accepted)
-        report_at_statement(site.context, site.model,
-                            "no matching array constructor for '" +
-                                (name.type_script.empty() ? name.type_text : name.type_script).str() +
-                                "'; use (), (length), (length, value), (array), or a list of compatible elements");
+        report_at_statement(
+            site.context, site.model,
+            "no matching array constructor for '" +
+                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str() +
+                "'; use (), (length), (length, value), (array), or a list of compatible elements");
     if (accepted && list && element.is_handle)
         for (auto& item : list->elements) adopt_constructed_value(item.get());
     return typed(type);
@@ -163,9 +165,9 @@ ExprResult function_signature(CallSite& site) {
                                 "ZOQ does not yet support get_function_signature on function handle values");
         }
     }
-    site.call.signature_text = text.empty()
-                                   ? "::zoq_function_signature_not_a_function(" + emit_expression_text(target) + ")"
-                                   : cpp_string_expression(text);
+    site.call.resolution.write().signature_text =
+        text.empty() ? "::zoq_function_signature_not_a_function(" + emit_expression_text(target) + ")"
+                     : cpp_string_expression(text);
     return typed(resolve_type_text("string"));
 }
 
@@ -179,7 +181,7 @@ ExprResult string_formatting(CallSite& site, IdentifierExpr& name) {
     describe_print_arguments(site.call, argument_types(site), site.model, site.scope);
     if (site.arguments.size() > 16)
         report_at_statement(site.context, site.model, "string construction from values takes at most 16 arguments");
-    name.cpp_text = "::zoq_pretty_string";
+    name.texts.write().cpp_text = "::zoq_pretty_string";
     return typed(resolve_type_text("string"));
 }
 
@@ -217,7 +219,7 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
         if (type.is_api) {
             site.call.constructor_call = !type.is_funcdef;
             if (!type.is_funcdef) {
-                name.cpp_text = global_cpp_name(type);
+                name.texts.write().cpp_text = global_cpp_name(type);
                 site.call.adopted = type.is_value_object && type.no_value_assignment;
             }
         }
@@ -279,14 +281,14 @@ ExprResult throw_call(CallSite& site, IdentifierExpr& name) {
     const auto candidates = find_functions_by_name(site.model, std::string(), "zoq_throw");
     if (candidates.empty()) return ExprResult();
     ExprResult result = select_and_complete(site, candidates);
-    name.cpp_text = "::zoq_throw";
+    name.texts.write().cpp_text = "::zoq_throw";
     return result;
 }
 
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
-    if (!name.type_text.empty()) return array_construction(site, name);
+    if (!name.texts->type_text.empty()) return array_construction(site, name);
     auto candidates = find_functions_by_name(site.model, name.is_global_scope ? std::string() : site.scope, name.name);
     if (!candidates.empty()) return select_and_complete(site, candidates);
     if (name.name == "throw") return throw_call(site, name);
@@ -310,7 +312,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);
     }
     if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, site.scope)) {
-        name.cpp_text = global_cpp_name(*type);
+        name.texts.write().cpp_text = global_cpp_name(*type);
         const auto constructors = constructors_of(*type, site.model);
         if (!constructors.empty()) return select_and_complete(site, constructors);
         ExprResult result;
@@ -347,8 +349,9 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
         (a[1].type.name == "any" || a[1].type.name == "dictionary")) {
         const auto* unary = dynamic_cast<const UnaryExpr*>(call.arguments[1].get());
         if (!unary || unary->op != TokenKind::at) {
-            call.argument_wrappers.resize(2);
-            call.argument_wrappers[1] = "::zoq_copy_reference_value";
+            std::vector<std::string>& wrappers = call.resolution.write().argument_wrappers;
+            wrappers.resize(2);
+            wrappers[1] = "::zoq_copy_reference_value";
         }
     }
     if (!site.object->type.is_array || !element_type(site.object->type).is_handle) return;

@@ -45,7 +45,7 @@ const CallExpr& only_call(const AnalysedScript& script) {
 
 std::string callee_text(const CallExpr& call) {
     const auto* name = dynamic_cast<const IdentifierExpr*>(call.callee.get());
-    return name ? name->cpp_text : std::string();
+    return name ? name->texts->cpp_text : std::string();
 }
 
 TEST(CallSnippets, FailureMessages) {
@@ -106,7 +106,8 @@ TEST(CallSnippets, VoidArgumentAndEvaluationOrder) {
             if (dynamic_cast<const IdentifierExpr&>(*call->callee).name == "g") g = call;
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->ordered_arguments, c.ordered);
-        EXPECT_EQ(g->ordered_argument_set, (c.ordered ? std::vector<bool>{true, true} : std::vector<bool>{}));
+        EXPECT_EQ(g->resolution->ordered_argument_set,
+                  (c.ordered ? std::vector<bool>{true, true} : std::vector<bool>{}));
     }
 }
 
@@ -130,13 +131,13 @@ TEST(CallSnippets, DefaultsAndNamedArguments) {
     EXPECT_TRUE(messages(script.model).empty());
     const auto found = calls(script);
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0]->argument_map, (std::vector<int64_t>{0, -1, -1}));
-    EXPECT_EQ(found[0]->default_texts, (std::vector<std::string>{"", "2", "NAME"}));
-    EXPECT_EQ(found[1]->argument_map, (std::vector<int64_t>{1, -1, 0}));
-    EXPECT_EQ(found[1]->default_texts, (std::vector<std::string>{"", "2", ""}));
-    EXPECT_EQ(found[0]->call_cpp_name, "::g");
+    EXPECT_EQ(found[0]->resolution->argument_map, (std::vector<int64_t>{0, -1, -1}));
+    EXPECT_EQ(found[0]->resolution->default_texts, (std::vector<std::string>{"", "2", "NAME"}));
+    EXPECT_EQ(found[1]->resolution->argument_map, (std::vector<int64_t>{1, -1, 0}));
+    EXPECT_EQ(found[1]->resolution->default_texts, (std::vector<std::string>{"", "2", ""}));
+    EXPECT_EQ(found[0]->resolution->call_cpp_name, "::g");
     // A full positional call leaves the map empty.
-    EXPECT_TRUE(only_call(analyse_script("void g(int a) {} void f() { g(1); }")).argument_map.empty());
+    EXPECT_TRUE(only_call(analyse_script("void g(int a) {} void f() { g(1); }")).resolution->argument_map.empty());
 }
 
 TEST(CallSnippets, CalleeTexts) {
@@ -156,7 +157,7 @@ TEST(CallSnippets, CalleeTexts) {
         EXPECT_TRUE(messages(script.model).empty()) << messages(script.model)[0];
         const CallExpr& call = only_call(script);
         EXPECT_EQ(callee_text(call), c.callee);
-        EXPECT_EQ(call.argument_wrappers, c.wrappers);
+        EXPECT_EQ(call.resolution->argument_wrappers, c.wrappers);
     }
     AnalysedScript super = analyse_script("class B { B() {} } class D : B { D() { super(); } }");
     EXPECT_TRUE(only_call(super).base_constructor_call);
@@ -170,9 +171,10 @@ TEST(CallSnippets, OwnedValuesAndAdoption) {
     for (const CallExpr* call : calls(script)) {
         const std::string name = dynamic_cast<const IdentifierExpr&>(*call->callee).name;
         if (name == "g") {
-            EXPECT_EQ(call->argument_wrappers, std::vector<std::string>{"::zoq_owned_value<::C>::zoq_adopt"});
+            EXPECT_EQ(call->resolution->argument_wrappers,
+                      std::vector<std::string>{"::zoq_owned_value<::C>::zoq_adopt"});
         } else if (name == "h") {
-            EXPECT_EQ(call->argument_wrappers, std::vector<std::string>{"::zoq_owned_value<int, true>"});
+            EXPECT_EQ(call->resolution->argument_wrappers, std::vector<std::string>{"::zoq_owned_value<int, true>"});
         } else {
             EXPECT_TRUE(call->adopted && call->constructor_call);
         }
@@ -184,13 +186,13 @@ TEST(CallSnippets, PrintDescriptions) {
         analyse_script("enum Color { red, green = 5 } void f(any a) { Color[] c; print(c, a, 1); }");
     EXPECT_TRUE(messages(script.model).empty());
     const CallExpr& call = only_call(script);
-    ASSERT_EQ(call.print_enum_descriptions.size(), 3u);
-    EXPECT_EQ(call.print_enum_descriptions[0].name, "Color");
-    EXPECT_TRUE(call.print_enum_descriptions[0].is_array);
-    EXPECT_EQ(call.print_enum_descriptions[0].entries,
+    ASSERT_EQ(call.resolution->print_enum_descriptions.size(), 3u);
+    EXPECT_EQ(call.resolution->print_enum_descriptions[0].name, "Color");
+    EXPECT_TRUE(call.resolution->print_enum_descriptions[0].is_array);
+    EXPECT_EQ(call.resolution->print_enum_descriptions[0].entries,
               (std::vector<std::pair<std::string, std::string>>{{"red", "::Color::red"}, {"green", "::Color::green"}}));
-    EXPECT_TRUE(call.print_enum_descriptions[1].name.empty());
-    EXPECT_EQ(call.print_any_arguments, (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(call.resolution->print_enum_descriptions[1].name.empty());
+    EXPECT_EQ(call.resolution->print_any_arguments, (std::vector<bool>{false, true, false}));
 }
 
 TEST(CallSnippets, AsyncForwardsToTheNamedFunction) {
@@ -203,8 +205,8 @@ TEST(CallSnippets, AsyncForwardsToTheNamedFunction) {
         const auto* name =
             dynamic_cast<const IdentifierExpr*>(call->arguments.empty() ? nullptr : call->arguments[0].get());
         if (!name || name->name != "work") continue;
-        EXPECT_EQ(name->cpp_text, "[](auto&&... zoq_arguments) -> decltype(auto) { return "
-                                  "work(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }");
+        EXPECT_EQ(name->texts->cpp_text, "[](auto&&... zoq_arguments) -> decltype(auto) { return "
+                                         "work(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }");
         ++wrapped;
     }
     EXPECT_EQ(wrapped, 2);
@@ -215,7 +217,7 @@ TEST(CallSnippets, FunctionSignatures) {
         analyse_script("int add(int a, int b = 2) { return a; } void f() { string s = get_function_signature(add); }");
     EXPECT_TRUE(messages(script.model).empty());
     for (const CallExpr* call : calls(script))
-        EXPECT_EQ(call->signature_text, "::string(\"int add(int, int = 2)\", 21)");
+        EXPECT_EQ(call->resolution->signature_text, "::string(\"int add(int, int = 2)\", 21)");
 }
 
 // A faulty default reports only at the calls that use it, with a note per

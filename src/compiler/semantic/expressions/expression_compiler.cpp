@@ -143,12 +143,12 @@ ExprResult record(const Expr& expression, ExprResult result, const std::string& 
 ExprResult compile_position_name(const AnalysisContext& context, IdentifierExpr& identifier) {
     ExprResult result;
     if (identifier.name == "SCRIPT_CURRENT_LINE") {
-        identifier.cpp_text = "static_cast<int>(" + std::to_string(identifier.line) + ")";
+        identifier.texts.write().cpp_text = "static_cast<int>(" + std::to_string(identifier.line) + ")";
         result = typed("int");
     } else {
         const std::string text =
             identifier.name == "SCRIPT_CURRENT_FILE" ? identifier.file.str() : context.function_signature;
-        identifier.cpp_text = "::string(" + cpp_string_expression(text) + ")";
+        identifier.texts.write().cpp_text = "::string(" + cpp_string_expression(text) + ")";
         result = typed("string");
     }
     result.kind = symbol_global;

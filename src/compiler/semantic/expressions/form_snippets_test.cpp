@@ -140,8 +140,8 @@ TEST(FormSnippets, LambdaSeesItsOwnName) {
     EXPECT_EQ(script_type_name(lambda->type), "V@");
     bool found = false;
     for (const auto& [node, result] : analysed.model.expression_results)
-        if (const auto* name = dynamic_cast<const IdentifierExpr*>(node); name && !name->cpp_text.empty()) {
-            EXPECT_EQ(name->cpp_text, "::string(::string(\"void $void f()$0()\", 18))");
+        if (const auto* name = dynamic_cast<const IdentifierExpr*>(node); name && !name->texts->cpp_text.empty()) {
+            EXPECT_EQ(name->texts->cpp_text, "::string(::string(\"void $void f()$0()\", 18))");
             found = true;
         }
     EXPECT_TRUE(found);

@@ -19,7 +19,7 @@ std::string identifier_text(const char* script, const std::string& name) {
         if (!last || std::pair(identifier->line, identifier->column) > std::pair(last->line, last->column))
             last = identifier;
     }
-    return last ? last->cpp_text.str() : "(not compiled)";
+    return last ? last->texts->cpp_text.str() : "(not compiled)";
 }
 
 TEST(IdentifierSnippets, CppTexts) {

@@ -18,7 +18,7 @@ void write_function_text(IdentifierExpr& identifier, const ExprResult& result, c
     for (const size_t position : functions_named(model, result.symbol)) {
         const FunctionInfo& function = model.functions[position];
         if (function.owner.empty() && !function.is_api) {
-            identifier.cpp_text = function_cpp_name(function);
+            identifier.texts.write().cpp_text = function_cpp_name(function);
             return;
         }
     }
@@ -28,9 +28,9 @@ void write_global_text(IdentifierExpr& identifier, const ExprResult& result, con
     for (const size_t position : globals_named(model, result.symbol)) {
         const GlobalInfo& global = model.globals[position];
         if (global.is_api) continue;
-        identifier.cpp_text = "::" + global_variable_cpp_name(global.name);
+        identifier.texts.write().cpp_text = "::" + global_variable_cpp_name(global.name);
         if (is_reference_type_value(result.type, name_scope(global.name), model))
-            identifier.cpp_text = "::zoq_field_value(" + identifier.cpp_text.str() + ")";
+            identifier.texts.write().cpp_text = "::zoq_field_value(" + identifier.texts->cpp_text.str() + ")";
         return;
     }
 }
@@ -38,23 +38,23 @@ void write_global_text(IdentifierExpr& identifier, const ExprResult& result, con
 void write_local_text(IdentifierExpr& identifier, const ExprResult& result, const std::string& scope,
                       const CompilationModel& model) {
     if (identifier.name == "this" && result.kind == symbol_local) {
-        identifier.cpp_text = "(*this)";
+        identifier.texts.write().cpp_text = "(*this)";
         return;
     }
     const bool wrap = is_object_value_type(result.type, scope, model) ||
                       (result.kind == symbol_parameter && !owned_value_type_text(result.type, scope, model).empty());
-    if (wrap) identifier.cpp_text = "::zoq_field_value(" + to_cpp_identifier(identifier.name) + ")";
+    if (wrap) identifier.texts.write().cpp_text = "::zoq_field_value(" + to_cpp_identifier(identifier.name) + ")";
 }
 
 void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
                            const std::string& scope, CompilationModel& model) {
-    if (!identifier.enum_type_text.empty()) {
-        result.type = resolve_type_text(identifier.enum_type_text);
+    if (!identifier.texts->enum_type_text.empty()) {
+        result.type = resolve_type_text(identifier.texts->enum_type_text);
         return;
     }
     const ClassInfo* record = lookup_scoped_name(model, result.type.name, scope);
     if (record && record->is_enum && (!record->is_api || record->name == "network_event_type"))
-        identifier.cpp_text =
+        identifier.texts.write().cpp_text =
             to_cpp_identifier(record->name) + "::" + to_cpp_identifier(unqualified_name(result.symbol));
     if (!result.ambiguous_enum) return;
     const SourcePosition start = expression_start_position(&identifier);
@@ -66,7 +66,8 @@ void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& ident
 void write_identifier_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
                            const std::string& scope, CompilationModel& model) {
     // An array type in value position (a construction) is spelled as its C++ type.
-    if (!identifier.type_text.empty() && identifier.cpp_text.empty()) identifier.cpp_text = identifier.type_text.str();
+    if (!identifier.texts->type_text.empty() && identifier.texts->cpp_text.empty())
+        identifier.texts.write().cpp_text = identifier.texts->type_text.str();
     switch (result.kind) {
     case symbol_function:
         write_function_text(identifier, result, model);
@@ -93,9 +94,9 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
     const ExprResult* result = model.expression_results.find(identifier);
     if (!result || !result->has_type || result->type.is_handle) return;
     static const std::string wrapper = "::zoq_field_value(";
-    const std::string& text = identifier->cpp_text;
+    const std::string& text = identifier->texts->cpp_text;
     if (text.starts_with(wrapper) && text.ends_with(")"))
-        identifier->cpp_text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
+        identifier->texts.write().cpp_text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
 }
 
 } // namespace ZOQ::Compiler

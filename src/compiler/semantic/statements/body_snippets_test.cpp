@@ -37,7 +37,7 @@ TEST(BodySnippets, DiagnosticsOfABodyCarryItsSection) {
     const auto* space = dynamic_cast<const NamespaceDeclStmt*>(script.program[0].get());
     const auto* declared = dynamic_cast<const ClassDeclStmt*>(space->members[0].get());
     const auto* method = dynamic_cast<const FuncDeclStmt*>(declared->members[0].get());
-    EXPECT_EQ(method->script_signature, "int n::C::get(int a, int b) const");
+    EXPECT_EQ(method->analysis->script_signature, "int n::C::get(int a, int b) const");
 }
 
 TEST(BodySnippets, BreakContinueAndSwitchRules) {
@@ -159,12 +159,12 @@ TEST(BodySnippets, ClassBasesAndSignatures) {
     EXPECT_EQ(derived->redeclared_base_methods, std::vector<std::string>{"f"});
     EXPECT_EQ(derived->base_cpp_names, std::vector<std::string>{"::A"});
     const auto* constructor = dynamic_cast<const FuncDeclStmt*>(derived->members[0].get());
-    EXPECT_EQ(constructor->base_class_cpp_name, "::A");
-    EXPECT_EQ(constructor->constructed_class_cpp_name, "::B");
+    EXPECT_EQ(constructor->analysis->base_class_cpp_name, "::A");
+    EXPECT_EQ(constructor->analysis->constructed_class_cpp_name, "::B");
     const auto* global = dynamic_cast<const FuncDeclStmt*>(script.program[2].get());
-    EXPECT_EQ(global->cpp_name, "zoq_function_printf");
+    EXPECT_EQ(global->analysis->cpp_name, "zoq_function_printf");
     const auto* space = dynamic_cast<const NamespaceDeclStmt*>(script.program[3].get());
-    EXPECT_EQ(dynamic_cast<const FuncDeclStmt*>(space->members[0].get())->cpp_name, "");
+    EXPECT_EQ(dynamic_cast<const FuncDeclStmt*>(space->members[0].get())->analysis->cpp_name, "");
 }
 
 } // namespace

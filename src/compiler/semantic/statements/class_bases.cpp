@@ -58,7 +58,7 @@ void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, co
         for (auto& member : declaration.members)
             if (auto* function = dynamic_cast<FuncDeclStmt*>(member.get());
                 function && (function->is_constructor || function->is_destructor || function->name == "~" + short_name))
-                function->base_class_cpp_name = declaration.base_class_cpp_name;
+                function->analysis.write().base_class_cpp_name = declaration.base_class_cpp_name;
     }
     declaration.base_cpp_names = declaration.base_types;
     for (size_t i = 0; i < record.bases.size() && i < declaration.base_cpp_names.size(); ++i)

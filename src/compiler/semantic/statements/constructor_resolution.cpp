@@ -61,16 +61,17 @@ std::vector<const FunctionInfo*> constructors_of(const ClassInfo& record, const 
 
 void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, const CompilationModel& model) {
     const size_t count = declaration.constructor_arguments.size();
-    declaration.argument_texts.assign(count, std::string());
+    std::vector<std::string>& texts = declaration.argument_texts.write();
+    texts.assign(count, std::string());
     if (is_copy_constructor_or_assignment(chosen, model) && count > 0) {
-        declaration.argument_texts[0] = chosen.parameters[0].type.is_const ? "::zoq_const_copy_constructor_argument"
-                                                                           : "::zoq_copy_constructor_argument";
+        texts[0] = chosen.parameters[0].type.is_const ? "::zoq_const_copy_constructor_argument"
+                                                      : "::zoq_copy_constructor_argument";
         adopt_constructed_value(declaration.constructor_arguments[0].get());
         return;
     }
     const std::string constructor_scope = name_scope(chosen.name);
     for (size_t j = 0; j < count && j < chosen.parameters.size(); ++j)
-        declaration.argument_texts[j] = owned_value_type_text(chosen.parameters[j].type, constructor_scope, model);
+        texts[j] = owned_value_type_text(chosen.parameters[j].type, constructor_scope, model);
 }
 
 bool needs_no_report(const VarDeclStmt& declaration, const ClassInfo& record,

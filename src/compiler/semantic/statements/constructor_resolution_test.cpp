@@ -64,7 +64,7 @@ TEST(ConstructorResolution, ArgumentTexts) {
         const auto* declaration =
             dynamic_cast<const VarDeclStmt*>(dynamic_cast<const BlockStmt&>(*function->body).statements.back().get());
         ASSERT_NE(declaration, nullptr);
-        EXPECT_EQ(declaration->argument_texts, c.texts);
+        EXPECT_EQ(*declaration->argument_texts, c.texts);
     }
 }
 

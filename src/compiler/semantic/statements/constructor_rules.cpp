@@ -51,7 +51,7 @@ void report_at(CompilationModel& model, const ASTNode& node, std::string message
 // skips.
 void check_initialization_after_return(const FuncDeclStmt& constructor, const MemberInitState& state,
                                        const std::string& scope, CompilationModel& model) {
-    for (const VarDeclStmt* member : constructor.class_member_declarations) {
+    for (const VarDeclStmt* member : constructor.analysis->class_member_declarations) {
         if (!member->initializer || contains(state.initialized_members, member->name)) continue;
         const SemanticType type = declared_type(*member);
         if (type.is_handle || type.is_array) continue;
@@ -75,18 +75,19 @@ void apply_constructor_rules(FuncDeclStmt& constructor, const std::string& owner
     const ClassInfo* record = lookup_scoped_name(model, owner, "");
     if (!record) return;
     const ClassInfo* base = find_script_base_class(model, *record, scope);
-    MemberInitState state = make_member_init_state(*record, constructor.class_member_declarations, model);
+    MemberInitState state = make_member_init_state(*record, constructor.analysis->class_member_declarations, model);
     const bool tracking = compiler_options().member_init_mode == 1;
     const bool called = check_member_initialization(state, constructor.body.get(), false);
-    constructor.initialized_member_order = state.initialized_members;
-    check_default_constructible(constructor.class_member_declarations, state.initialized_members, scope, model);
+    constructor.analysis.write().initialized_member_order = state.initialized_members;
+    check_default_constructible(constructor.analysis->class_member_declarations, state.initialized_members, scope,
+                                model);
     if (tracking && called)
         for (const MemberUse& use : state.early_member_uses)
             report_at(model, *use.expression, "The member '" + use.name + "' is accessed before the initialization");
     if (tracking && state.after_return) check_initialization_after_return(constructor, state, scope, model);
-    constructor.needs_implicit_base_construction = base && !called;
-    constructor.member_init_flag = !(base && called) || tracking;
-    if (constructor.needs_implicit_base_construction && constructor.body &&
+    constructor.analysis.write().needs_implicit_base_construction = base && !called;
+    constructor.analysis.write().member_init_flag = !(base && called) || tracking;
+    if (constructor.analysis->needs_implicit_base_construction && constructor.body &&
         !has_parameterless_constructor(*base, model))
         report_at(model, *constructor.body,
                   "Base class doesn't have default constructor. Make explicit call to base constructor");

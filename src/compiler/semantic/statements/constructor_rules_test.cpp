@@ -62,10 +62,10 @@ TEST(ConstructorRules, ConstructorSlots) {
     for (const auto& member : declared->members)
         if (const auto* function = dynamic_cast<const FuncDeclStmt*>(member.get())) constructor = function;
     ASSERT_NE(constructor, nullptr);
-    EXPECT_EQ(constructor->initialized_member_order, (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(constructor->class_member_declarations.size(), 2u);
-    EXPECT_TRUE(constructor->needs_implicit_base_construction);
-    EXPECT_TRUE(constructor->member_init_flag);
+    EXPECT_EQ(constructor->analysis->initialized_member_order, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(constructor->analysis->class_member_declarations.size(), 2u);
+    EXPECT_TRUE(constructor->analysis->needs_implicit_base_construction);
+    EXPECT_TRUE(constructor->analysis->member_init_flag);
 }
 
 } // namespace

@@ -28,17 +28,17 @@ TEST(DeclarationRules, AmbiguousEnumValuesTakeTheDeclaredType) {
         if (const auto* found = dynamic_cast<const IdentifierExpr*>(node)) name = const_cast<IdentifierExpr*>(found);
     ASSERT_NE(name, nullptr);
     const SemanticType declared = resolve_type_text("B");
-    const std::string first_enum = name->cpp_text; // the identifier's own text names the first enum
+    const std::string first_enum = name->texts->cpp_text; // the identifier's own text names the first enum
     EXPECT_EQ(first_enum, "A::red");
     analysed.model.ambiguity_reports.clear();
     settle_enum_value_to_type(name, declared, analysed.model);
-    EXPECT_EQ(name->cpp_text, first_enum) << "settles only a reported ambiguity";
+    EXPECT_EQ(name->texts->cpp_text, first_enum) << "settles only a reported ambiguity";
     analysed.model.ambiguity_reports[name] = {"test.zoq", 1, 62, ""};
     settle_enum_value_to_type(name, resolve_type_text("B@"), analysed.model);
-    EXPECT_EQ(name->cpp_text, first_enum) << "handles are left alone";
+    EXPECT_EQ(name->texts->cpp_text, first_enum) << "handles are left alone";
     settle_enum_value_to_type(name, declared, analysed.model);
-    EXPECT_EQ(name->cpp_text, "B::red");
-    EXPECT_EQ(name->enum_type_text, "B");
+    EXPECT_EQ(name->texts->cpp_text, "B::red");
+    EXPECT_EQ(name->texts->enum_type_text, "B");
     const ExprResult* result = analysed.model.expression_results.find(name);
     EXPECT_EQ(result->symbol, "red"); // values live in the namespace of their enum
     EXPECT_FALSE(result->ambiguous_enum);

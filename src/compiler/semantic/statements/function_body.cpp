@@ -36,11 +36,11 @@ void mark_copy_operation(FuncDeclStmt& function, const std::string& owner, const
     if (!record || record->name != owner || type.is_handle || type.is_array || type.reference != reference_in) return;
     const bool is_const = type.is_const;
     if (function.is_constructor) {
-        function.is_copy_constructor = !is_const;
-        function.is_const_copy_constructor = is_const;
+        function.analysis.write().is_copy_constructor = !is_const;
+        function.analysis.write().is_const_copy_constructor = is_const;
     } else {
-        function.is_copy_assignment = !is_const;
-        function.is_const_copy_assignment = is_const;
+        function.analysis.write().is_copy_assignment = !is_const;
+        function.analysis.write().is_const_copy_assignment = is_const;
     }
     parameter.type_text = (is_const ? "const " : "") + global_cpp_name(*record) + "&";
 }
@@ -62,17 +62,18 @@ void write_signatures(FuncDeclStmt& function, const std::string& qualified_name,
         if (!parameter.name.empty()) parameters += " " + parameter.name;
     }
     parameters += function.is_const ? ") const" : ")";
-    function.script_signature = return_text + qualified_name + parameters;
-    function.definition_signature = return_text + prefix + short_name + parameters;
-    function.source_file = function.file.str();
+    function.analysis.write().script_signature = return_text + qualified_name + parameters;
+    function.analysis.write().definition_signature = return_text + prefix + short_name + parameters;
+    function.analysis.write().source_file = function.file.str();
 }
 
 void write_body_location(FuncDeclStmt& function) {
     const Stmt* first =
         compiler_options().do_not_optimize_bytecode ? function.body.get() : first_real_statement(function.body.get());
-    function.body_source_file = first && !first->file.empty() ? first->file.str() : function.file.str();
-    function.body_line = first && first->line > 0 ? first->line : function.body_end_line;
-    function.body_column = first && first->column > 0 ? first->column : function.body_end_column;
+    function.analysis.write().body_source_file =
+        first && !first->file.empty() ? first->file.str() : function.file.str();
+    function.analysis.write().body_line = first && first->line > 0 ? first->line : function.body_end_line;
+    function.analysis.write().body_column = first && first->column > 0 ? first->column : function.body_end_column;
 }
 
 // The per-function fields of the context, restored when the body is done.
@@ -124,9 +125,9 @@ void check_missing_return(const FuncDeclStmt& function, const SemanticType& retu
     const bool needs_value = !function.is_constructor && !function.is_destructor && function.return_type_text != "void";
     check_return_values(function.body.get(), return_type, model);
     if (!needs_value || !(statement_exit_flags(function.body.get()) & exit_completes)) return;
-    const bool at_body = function.body_line > 0;
-    report_error(model, function.file.str(), at_body ? function.body_line : function.line,
-                 at_body ? function.body_column : function.column, "Not all paths return a value");
+    const bool at_body = function.analysis->body_line > 0;
+    report_error(model, function.file.str(), at_body ? function.analysis->body_line : function.line,
+                 at_body ? function.analysis->body_column : function.column, "Not all paths return a value");
 }
 
 // Constructor calls whose values return statements hand on.
@@ -214,11 +215,11 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
     write_body_location(function);
     if (function.is_constructor) {
         const ClassInfo* record = lookup_scoped_name(model, owner, "");
-        function.constructed_class_cpp_name = record ? global_cpp_name(*record) : owner;
+        function.analysis.write().constructed_class_cpp_name = record ? global_cpp_name(*record) : owner;
     }
-    context.function_signature = function.definition_signature;
+    context.function_signature = function.analysis->definition_signature;
     if (owner.empty() && qualified_name.find("::") == std::string::npos && collides_with_c_library_name(function.name))
-        function.cpp_name = "zoq_function_" + function.name;
+        function.analysis.write().cpp_name = "zoq_function_" + function.name;
 
     ScopeStack scopes(1);
     if (!owner.empty()) {

@@ -76,9 +76,9 @@ void settle_enum_value_to_type(Expr* expression, const SemanticType& type, Compi
     if (!record || !record->is_enum) return;
     for (const EnumValueInfo& value : record->enum_values) {
         if (value.name != identifier->name) continue;
-        identifier->cpp_text =
+        identifier->texts.write().cpp_text =
             record->is_api ? std::string() : to_cpp_identifier(record->name) + "::" + to_cpp_identifier(value.name);
-        identifier->enum_type_text = record->name;
+        identifier->texts.write().enum_type_text = record->name;
         ExprResult& result = model.expression_results[identifier];
         result.type = value.type;
         result.symbol = value.qualified_name;

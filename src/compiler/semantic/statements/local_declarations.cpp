@@ -101,14 +101,14 @@ struct Declaration {
             report_error(model, context_file(context), value.line, value.column,
                          "Can't implicitly convert from '<function>@const' to '" + unqualified_name(funcdef->name) +
                              "@&'.");
-        if (!identifier || !identifier->cpp_text.empty()) return;
+        if (!identifier || !identifier->texts->cpp_text.empty()) return;
         bool engine = false, scripted = false;
         for (const FunctionInfo& function : model.functions)
             if (function.owner.empty() && named(function)) (function.has_body ? scripted : engine) = true;
         if (engine && !scripted)
-            identifier->cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " +
-                                   emit_expression_text(identifier) +
-                                   "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
+            identifier->texts.write().cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " +
+                                                 emit_expression_text(identifier) +
+                                                 "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
     }
 
     static bool matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef) {

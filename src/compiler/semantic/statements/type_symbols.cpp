@@ -23,6 +23,13 @@ void resolve_type_symbol(std::string& text, const std::string& alternative, cons
     if (rewrite) text = cpp_type_spelling(type, model, scope);
 }
 
+void resolve_type_symbol(SharedName& text, const std::string& alternative, const std::string& scope,
+                         const CompilationModel& model) {
+    std::string value = text;
+    resolve_type_symbol(value, alternative, scope, model);
+    if (value != text.str()) text = std::move(value);
+}
+
 void resolve_parameter_type(Parameter& parameter, const std::string& scope, const CompilationModel& model) {
     resolve_type_symbol(parameter.type_text, parameter.type_script, scope, model);
     const SemanticType type =

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/shared_name.h"
+
 namespace ZOQ::Compiler {
 
 class Expr;
@@ -15,6 +17,8 @@ struct SemanticType;
 // `scope`: const handles of script classes, plugin and implicit-handle
 // types, mangled namespaces, names found in an outer namespace.
 void resolve_type_symbol(std::string& text, const std::string& alternative, const std::string& scope,
+                         const CompilationModel& model);
+void resolve_type_symbol(SharedName& text, const std::string& alternative, const std::string& scope,
                          const CompilationModel& model);
 
 // Qualifies a parameter's type text and, for a value passed as an owned
