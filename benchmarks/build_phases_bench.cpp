@@ -244,7 +244,6 @@ int main(int argc, char** argv) {
                     front > 0 ? 100 * seconds / front : 0.0);
     if (watched > 0)
         std::printf("edited program's native build: compile %.3f s, link %.3f s a program (%d programs)\n",
-                    compile / watched,
-                    link / watched, watched);
+                    compile / watched, link / watched, watched);
     return 0;
 }

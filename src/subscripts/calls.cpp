@@ -424,8 +424,7 @@ int run_call(asIScriptContext* context, asIScriptFunction* function, const CallR
             record_function_errors(context, result, call.max_statement_count);
         } else if (result == asEXECUTION_FINISHED) {
             if (call.outputs != nullptr) fill_outputs(function, cells, call.argument_count, call.outputs);
-            if (call.return_value != nullptr)
-                fill_result(context, function, *call.return_value, call.object_result);
+            if (call.return_value != nullptr) fill_result(context, function, *call.return_value, call.object_result);
         } else {
             set_last_error_if_empty("dynamic script execution failed with code " + std::to_string(result));
             if (result == asEXECUTION_SUSPENDED) record_function_errors(context, result, call.max_statement_count);
@@ -480,9 +479,8 @@ int zoq_scripting_function_call(script_function_handle* function, const script_v
                                 script_value* return_value, int max_statement_count, void** object_result,
                                 int strict_types) {
     return guarded(int(asERROR), [&] {
-        return call_function(function,
-                             {arguments, argument_count, return_value, max_statement_count, strict_types != 0, nullptr,
-                              object_result});
+        return call_function(function, {arguments, argument_count, return_value, max_statement_count, strict_types != 0,
+                                        nullptr, object_result});
     });
 }
 

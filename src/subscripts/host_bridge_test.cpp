@@ -970,8 +970,8 @@ TEST(HostBridge, ProgramObjectsAsCallArgumentsAndResults) {
         int level_of(badge@ b) { return b.level; })",
                                      0);
     ASSERT_EQ(zoq_scripting_module_build(module), 0) << zoq_scripting_last_error();
-    const script_value hero{value_native_object, 1, uint64_t(reinterpret_cast<uintptr_t>(&hero_npc)), 0,
-                            npc_descriptor,      0, "npc"};
+    const script_value hero{
+        value_native_object, 1, uint64_t(reinterpret_cast<uintptr_t>(&hero_npc)), 0, npc_descriptor, 0, "npc"};
     const script_value none{value_native_object, 0, 0, 0, nullptr, 0, nullptr};
     const auto call = [&](const char* declaration, const script_value& argument, void** object) {
         script_function_handle* function = zoq_scripting_module_function_by_decl(module, declaration);

@@ -151,8 +151,7 @@ TEST(NativeBuild, ProgramObjectsComeFromTheCacheUntilTheirInputsChange) {
     struct Case {
         const char* change;
         size_t compiled; // units compiled, each adding one cached object
-        std::function<void(Linker::GeneratedProgram&, bool& debug, bool& console, TargetInfo&,
-                           NativeBuildSettings&)>
+        std::function<void(Linker::GeneratedProgram&, bool& debug, bool& console, TargetInfo&, NativeBuildSettings&)>
             apply;
     };
     const Case cases[] = {
@@ -162,7 +161,8 @@ TEST(NativeBuild, ProgramObjectsComeFromTheCacheUntilTheirInputsChange) {
         {"the header", 3, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.header_text += "\n"; }},
         {"the console flag", 3, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
         {"release", 3, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
-        {"the optimisation", 3, [](auto&, bool& debug, bool&, TargetInfo&, NativeBuildSettings& settings) {
+        {"the optimisation", 3,
+         [](auto&, bool& debug, bool&, TargetInfo&, NativeBuildSettings& settings) {
              debug = false;
              settings.optimization = "1";
          }},

@@ -13,7 +13,8 @@
     X(available)                                                                                                       \
     X(error)                                                                                                           \
     X(engine)                                                                                                          \
-    X(pump) X(next_event) X(window_create_ex) X(window_create) X(window_show) X(window_is_shown) X(window_clear)       \
+    X(pump)                                                                                                            \
+    X(next_event) X(window_create_ex) X(window_create) X(window_show) X(window_is_shown) X(window_clear)               \
         X(window_destroy) X(window_set_title) X(window_get_title) X(window_layout) X(window_forward_keys)              \
             X(set_dialog_parent) X(window_attach) X(control_create) X(control_destroy) X(control_type) X(set_caption)  \
                 X(get_caption) X(set_text) X(get_text) X(append_text) X(get_cursor) X(set_cursor) X(select_text)       \

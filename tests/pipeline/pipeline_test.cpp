@@ -93,84 +93,81 @@ TEST_P(PipelineCase, Runs) { check_cli_case(GetParam()); }
 const std::string success = "Success!: Release build succeeded in [0-9]+ms, saved to ";
 
 const std::vector<CliCase> build_cases = {
-        fake({"phases_console_lines_and_hooks",
-              {"-c", "game.vsk", "-s", hook("precommand_linux", "echo pre"), "-s",
-               hook("prepack_command", "sh -c \"echo pack $0\" arg"), "-s",
-               hook("postcommand_linux_release", "echo post")},
-              project({script}),
-              0,
-              matching("compiling...\n\\[analyse\\]\npre\n\\[generate\\]\n\\[native -O3 -j0\\]\npack arg\ncopying "
-                       "libraries...\npost\n" +
-                       success + "{root}/work/game/game\n")}),
-        fake({"quiet_build_prints_no_console_lines",
-              {"-c", "game.vsk", "-Q"},
-              project({script}),
-              0,
-              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")}),
-        fake({"gui_key_hides_console_lines",
-              {"-c", "game.vsk", "-q", "-s", "application.gui"},
-              project({script}),
-              0,
-              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")}),
-        fake({"failing_precommand_stops_before_generation",
-              {"-c", "game.vsk", "-q", "-s", hook("precommand", "false")},
-              project({script}),
-              70,
-              exactly("[analyse]\n"),
-              exactly("Compilation error: error: prebuild command failed\n")}),
-        fake({"failing_postcommand_fails_the_build",
-              {"-c", "game.vsk", "-q", "-s", hook("postcommand", "sh -c \"echo said; exit 3\"")},
-              project({script}),
-              70,
-              exactly("[analyse]\n[generate]\n[native -O3 -j0]\nsaid\n"),
-              exactly("Compilation error: error: postbuild command failed\n")}),
-        fake({"asset_and_pack_errors_at_their_lines",
-              {"-c", "game.vsk", "-q"},
-              project({{"work/game.vsk", "#pragma asset \"a.ogg;../up.ogg\"\n#pragma asset \"none.ogg\"\n"
-                                         "#pragma embed \"none.pack\"\nvoid main() {}\n"},
-                       {"work/a.ogg", "a"}}),
-              70,
-              exactly("[analyse]\n[generate]\n"),
-              matching("[^]*line: 1 \\(1\\)\r\nERROR: asset destination escapes the output directory\r\n[^]*"
-                       "line: 2 \\(1\\)\r\nERROR: unable to locate asset 'none.ogg'\r\n[^]*"
-                       "line: 3 \\(1\\)\r\nERROR: unable to locate embedded pack 'none.pack'\r\n[^]*")}),
-        fake({"target_without_toolchain_stops_first",
-              {"-c", "game.vsk", "-q", "-p", "ios"},
-              project({script}),
-              70,
-              exactly(""),
-              matching("[^]*file: game.vsk\r\nline: 0 \\(0\\)\r\nERROR: [^]+\r\n[^]*")}),
-        CliCase{
-            "missing_include_is_a_diagnostic_of_the_real_tool",
+    fake({"phases_console_lines_and_hooks",
+          {"-c", "game.vsk", "-s", hook("precommand_linux", "echo pre"), "-s",
+           hook("prepack_command", "sh -c \"echo pack $0\" arg"), "-s", hook("postcommand_linux_release", "echo post")},
+          project({script}),
+          0,
+          matching("compiling...\n\\[analyse\\]\npre\n\\[generate\\]\n\\[native -O3 -j0\\]\npack arg\ncopying "
+                   "libraries...\npost\n" +
+                   success + "{root}/work/game/game\n")}),
+    fake({"quiet_build_prints_no_console_lines",
+          {"-c", "game.vsk", "-Q"},
+          project({script}),
+          0,
+          exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")}),
+    fake({"gui_key_hides_console_lines",
+          {"-c", "game.vsk", "-q", "-s", "application.gui"},
+          project({script}),
+          0,
+          exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")}),
+    fake({"failing_precommand_stops_before_generation",
+          {"-c", "game.vsk", "-q", "-s", hook("precommand", "false")},
+          project({script}),
+          70,
+          exactly("[analyse]\n"),
+          exactly("Compilation error: error: prebuild command failed\n")}),
+    fake({"failing_postcommand_fails_the_build",
+          {"-c", "game.vsk", "-q", "-s", hook("postcommand", "sh -c \"echo said; exit 3\"")},
+          project({script}),
+          70,
+          exactly("[analyse]\n[generate]\n[native -O3 -j0]\nsaid\n"),
+          exactly("Compilation error: error: postbuild command failed\n")}),
+    fake({"asset_and_pack_errors_at_their_lines",
+          {"-c", "game.vsk", "-q"},
+          project({{"work/game.vsk", "#pragma asset \"a.ogg;../up.ogg\"\n#pragma asset \"none.ogg\"\n"
+                                     "#pragma embed \"none.pack\"\nvoid main() {}\n"},
+                   {"work/a.ogg", "a"}}),
+          70,
+          exactly("[analyse]\n[generate]\n"),
+          matching("[^]*line: 1 \\(1\\)\r\nERROR: asset destination escapes the output directory\r\n[^]*"
+                   "line: 2 \\(1\\)\r\nERROR: unable to locate asset 'none.ogg'\r\n[^]*"
+                   "line: 3 \\(1\\)\r\nERROR: unable to locate embedded pack 'none.pack'\r\n[^]*")}),
+    fake({"target_without_toolchain_stops_first",
+          {"-c", "game.vsk", "-q", "-p", "ios"},
+          project({script}),
+          70,
+          exactly(""),
+          matching("[^]*file: game.vsk\r\nline: 0 \\(0\\)\r\nERROR: [^]+\r\n[^]*")}),
+    CliCase{"missing_include_is_a_diagnostic_of_the_real_tool",
             {"-c", "game.vsk"},
             project({{"work/game.vsk", "void main() {}\n#include \"absent.vsk\"\n"}}),
             70,
             exactly("compiling...\n"),
             matching("[^]*file: game.vsk\r\nline: 2 \\(1\\)\r\nERROR: unable to locate include 'absent.vsk'\r\n[^]*")},
-        fake({"program_would_overwrite_an_extensionless_script",
-              {"-c", "game", "-q", "-s", "build.linux_bundle=0"},
-              project({{"work/game", "void main() {}\n"}}),
-              70,
-              exactly("[analyse]\n"),
-              matching("Compilation error: error: the program would overwrite the script {root}/work/game; [^]*\n")}),
-        fake({"unreadable_program_when_libraries_are_chosen",
-              {"-c", "game.vsk", "-q", "-s", hook("prepack_command", "rm {root}/work/game/game")},
-              project({script}),
-              70,
-              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
-              exactly("Compilation error: error: unable to bundle required native libraries: unable to read "
-                      "{root}/work/game/game to see whether it uses the native UI library\n")}),
-        fake({"native_ui_program_without_the_library",
-              {"-c", "game.vsk", "-q"},
-              {script,
-               {"work/more.vsk", ""},
-               {"bin/lib_linux/libphonon.so", "x"},
-               {"bin/lib_linux/third_party_notices.txt", "n"},
-               {"work/game.vsk", "// uses_native_ui\nvoid main() {}\n"}},
-              70,
-              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
-              exactly(
-                  "Compilation error: error: unable to bundle required native libraries: this program uses the native "
+    fake({"program_would_overwrite_an_extensionless_script",
+          {"-c", "game", "-q", "-s", "build.linux_bundle=0"},
+          project({{"work/game", "void main() {}\n"}}),
+          70,
+          exactly("[analyse]\n"),
+          matching("Compilation error: error: the program would overwrite the script {root}/work/game; [^]*\n")}),
+    fake({"unreadable_program_when_libraries_are_chosen",
+          {"-c", "game.vsk", "-q", "-s", hook("prepack_command", "rm {root}/work/game/game")},
+          project({script}),
+          70,
+          exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
+          exactly("Compilation error: error: unable to bundle required native libraries: unable to read "
+                  "{root}/work/game/game to see whether it uses the native UI library\n")}),
+    fake({"native_ui_program_without_the_library",
+          {"-c", "game.vsk", "-q"},
+          {script,
+           {"work/more.vsk", ""},
+           {"bin/lib_linux/libphonon.so", "x"},
+           {"bin/lib_linux/third_party_notices.txt", "n"},
+           {"work/game.vsk", "// uses_native_ui\nvoid main() {}\n"}},
+          70,
+          exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
+          exactly("Compilation error: error: unable to bundle required native libraries: this program uses the native "
                   "UI library, but {root}/bin/lib_linux/libzoq_native_ui.so is missing\n")})};
 
 INSTANTIATE_TEST_SUITE_P(Build, PipelineCase, ::testing::ValuesIn(build_cases),
@@ -301,21 +298,21 @@ CliCase windows_names_case() {
 }
 
 const std::vector<CliCase> windows_names_cases = {
-        windows_names_case(),
-        fake({"windows_asset_beside_a_library_in_other_case",
-              {"-c", "game.vsk", "-q", "-p", "windows", "-a", "a.txt;lib/PHONON.DLL"},
-              project({script, {"work/a.txt", "a"}}),
-              70,
-              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
-              exactly("Compilation error: error: unable to bundle native assets: asset destination "
-                      "{root}/work/game/lib/PHONON.DLL and {root}/work/game/lib/phonon.dll are one file on Windows, "
-                      "whose file names ignore case\n")}),
-        fake({"linux_keeps_names_that_windows_refuses",
-              {"-c", "game.vsk", "-q", "-a", "a.txt;x:y.txt", "-a", "a.txt;aux.txt", "-a", "a.txt;GAME", "-a",
-               "a.txt;lib/LIBPHONON.SO"},
-              project({script, {"work/a.txt", "a"}}),
-              0,
-              exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")})};
+    windows_names_case(),
+    fake({"windows_asset_beside_a_library_in_other_case",
+          {"-c", "game.vsk", "-q", "-p", "windows", "-a", "a.txt;lib/PHONON.DLL"},
+          project({script, {"work/a.txt", "a"}}),
+          70,
+          exactly("[analyse]\n[generate]\n[native -O3 -j0]\n"),
+          exactly("Compilation error: error: unable to bundle native assets: asset destination "
+                  "{root}/work/game/lib/PHONON.DLL and {root}/work/game/lib/phonon.dll are one file on Windows, "
+                  "whose file names ignore case\n")}),
+    fake({"linux_keeps_names_that_windows_refuses",
+          {"-c", "game.vsk", "-q", "-a", "a.txt;x:y.txt", "-a", "a.txt;aux.txt", "-a", "a.txt;GAME", "-a",
+           "a.txt;lib/LIBPHONON.SO"},
+          project({script, {"work/a.txt", "a"}}),
+          0,
+          exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")})};
 
 INSTANTIATE_TEST_SUITE_P(WindowsNames, PipelineCase, ::testing::ValuesIn(windows_names_cases),
                          [](const auto& info) { return info.param.name; });
@@ -335,11 +332,10 @@ CliCase with_real_compiler(CliCase c) {
 // programs they built run. One process, so the precompiled headers are made
 // once per target.
 TEST(PipelineRealCompiler, CasesOfTheFakeCompilerRunAlike) {
-    const std::set<std::string> chosen = {"phases_console_lines_and_hooks", "failing_postcommand_fails_the_build",
-                                          "asset_and_pack_errors_at_their_lines",
-                                          "unreadable_program_when_libraries_are_chosen",
-                                          "linux_keeps_names_that_windows_refuses",
-                                          "windows_asset_beside_a_library_in_other_case"};
+    const std::set<std::string> chosen = {
+        "phases_console_lines_and_hooks",         "failing_postcommand_fails_the_build",
+        "asset_and_pack_errors_at_their_lines",   "unreadable_program_when_libraries_are_chosen",
+        "linux_keeps_names_that_windows_refuses", "windows_asset_beside_a_library_in_other_case"};
     size_t ran = 0;
     for (const std::vector<CliCase>* cases : {&build_cases, &windows_names_cases})
         for (const CliCase& fake_case : *cases) {

@@ -248,12 +248,10 @@ void array_fields() {
     };
     for (const Case& c : cases) {
         script_value reply{};
-        const int status = access.array_token(token, c.operation, c.arguments.data(),
-                                              unsigned(c.arguments.size()), &reply);
+        const int status =
+            access.array_token(token, c.operation, c.arguments.data(), unsigned(c.arguments.size()), &reply);
         const bool answered = reply.unsigned_value == c.reply || uint64(reply.signed_value) == c.reply;
-        check(status == c.status && (status != 0 || answered) &&
-                  elements(scores) == c.after,
-              c.operation);
+        check(status == c.status && (status != 0 || answered) && elements(scores) == c.after, c.operation);
     }
     script_value address{};
     const script_value first = number(0);
@@ -265,7 +263,8 @@ void array_fields() {
     access.array_token(token, "identity", nullptr, 0, &identity);
     access.release_field(token);
     void* kept = reinterpret_cast<void*>(uintptr_t(retained.unsigned_value));
-    check(access.array_token(kept, "identity", nullptr, 0, &same) == 0 && same.unsigned_value == identity.unsigned_value,
+    check(access.array_token(kept, "identity", nullptr, 0, &same) == 0 &&
+              same.unsigned_value == identity.unsigned_value,
           "a retained token is the same array");
     access.release_field(kept);
     void* none = nullptr;

@@ -44,8 +44,8 @@ std::string list_construction(const IrExpression& call, GenerationContext& conte
     const std::string type = value(ir_operand(call, 0), context);
     const std::string list = value(ir_operand(call, 1), context);
     if (!details.factory_declaration.empty()) return factory_text(details, type, context) + "(" + list + ")";
-    const std::string built =
-        lambda_capture(context) + std::string("() { ") + type + " zoq_array_value; zoq_array_value = " + list + "; return zoq_array_value; }()";
+    const std::string built = lambda_capture(context) + std::string("() { ") + type +
+                              " zoq_array_value; zoq_array_value = " + list + "; return zoq_array_value; }()";
     return details.handle_construction ? "zoq_make_handle<" + type + ">(" + built + ")" : built;
 }
 
@@ -101,8 +101,8 @@ struct BoundArguments {
 std::string bind(const CallDetails& details, const BoundArguments& bound, const std::string& call,
                  const GenerationContext& context) {
     if (bound.texts.empty()) return call;
-    const std::string lambda =
-        lambda_capture(context) + std::string("(") + bound.parameters + ") -> decltype(auto) { " + bound.resets + "return " + call + "; }";
+    const std::string lambda = lambda_capture(context) + std::string("(") + bound.parameters +
+                               ") -> decltype(auto) { " + bound.resets + "return " + call + "; }";
     std::string list;
     if (bound.texts.size() >= 2 && details.ordered_arguments) {
         for (size_t i = bound.texts.size(); i-- > 0;) list += bound.texts[i] + (i ? ", " : "");

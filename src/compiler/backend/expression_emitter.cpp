@@ -93,8 +93,8 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
     const std::string open = expression.parenthesized_branches ? "(" : "";
     const std::string close = expression.parenthesized_branches ? ")" : "";
     auto branch = [&](size_t position) {
-        return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + open + emit_value_text(ir_operand(expression, position), context) +
-               close + "; }";
+        return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + open +
+               emit_value_text(ir_operand(expression, position), context) + close + "; }";
     };
     return "zoq_conditional(" + emit_value_text(ir_operand(expression, 0), context) + ", " + branch(1) + ", " +
            branch(2) + ")";
@@ -107,8 +107,8 @@ std::string emit_call(const IrExpression& call, GenerationContext& context) {
     const CallDetails& details = *call.call;
     if (context.stack_profile && details.call_line > 0)
         text = "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.call_line) + ", " +
-               std::to_string(details.call_column) + ", " + lambda_capture(context) +
-               "() -> decltype(auto) { return " + text + "; })";
+               std::to_string(details.call_column) + ", " + lambda_capture(context) + "() -> decltype(auto) { return " +
+               text + "; })";
     if (details.discarded_operands.empty()) return text;
     return "(" + emit_value_text(details.discarded_operands.front(), context) + ", " + text + ")";
 }

@@ -38,8 +38,8 @@ bool Parser::parse_parameter_list(std::vector<Parameter>& parameters, bool stop_
             TypeText type = parse_type();
             if (failed()) return false;
             Token name = check_token(K::identifier) ? advance_token() : parse_parameter_name();
-            Parameter parameter{shared_type_text(std::move(type.cpp_text)), name.text, nullptr,
-                                shared_type_text(std::move(type.script_text)), {}, true};
+            Parameter parameter{shared_type_text(std::move(type.cpp_text)),    name.text, nullptr,
+                                shared_type_text(std::move(type.script_text)), {},        true};
             if (match_token(K::assign)) {
                 uint64_t start = current_token().start;
                 parameter.default_value = parse_expression();
@@ -168,9 +168,12 @@ std::unique_ptr<FuncdefDeclStmt> Parser::parse_funcdef() {
         do {
             TypeText type = parse_type();
             SharedName parameter_name = check_token(K::identifier) ? advance_token().text : SharedName();
-            parameters.push_back(
-                {shared_type_text(std::move(type.cpp_text)), parameter_name, nullptr,
-                 shared_type_text(std::move(type.script_text)), {}, true});
+            parameters.push_back({shared_type_text(std::move(type.cpp_text)),
+                                  parameter_name,
+                                  nullptr,
+                                  shared_type_text(std::move(type.script_text)),
+                                  {},
+                                  true});
         } while (match_token(K::comma));
     }
     expect_token(K::right_paren);

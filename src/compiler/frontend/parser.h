@@ -172,7 +172,7 @@ private:
     bool last_body_had_errors = false;
     int32_t import_count = 0;
     int32_t nesting_depth = 0;
-    bool nesting_exceeded = false; // "Nesting is too deep" was reported
+    bool nesting_exceeded = false;                               // "Nesting is too deep" was reported
     std::unordered_map<std::string_view, SharedName> type_texts; // keys view the shared texts
 };
 

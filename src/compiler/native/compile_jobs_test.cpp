@@ -45,19 +45,10 @@ struct JobBench {
     void run(uint32_t threads, bool check_mode = false) {
         std::atomic<uint64_t> index{0};
         const std::string driver_path = driver;
-        const CompileWorkerContext context{index,
-                                           jobs,
-                                           library_arguments,
-                                           program_arguments,
-                                           scripting_arguments,
-                                           input,
-                                           library_folder,
-                                           scripting_objects,
-                                           program_objects,
-                                           content_named_folders,
-                                           driver_path,
-                                           sources,
-                                           check_mode};
+        const CompileWorkerContext context{
+            index,       jobs,           library_arguments, program_arguments, scripting_arguments,
+            input,       library_folder, scripting_objects, program_objects,   content_named_folders,
+            driver_path, sources,        check_mode};
         run_compile_workers(context, threads);
         EXPECT_EQ(index.load(), jobs.size() + threads);
     }
@@ -158,9 +149,9 @@ TEST(CompileJobs, CachedProgramObjectsFollowTheFilesTheirCompileRead) {
     JobBench first;
     write_file(first.library_folder / "shape.h", "#define SHAPE_SIDES 4\n");
     write_file(first.scratch / "sdk" / "api" / "named.h", "#define NAMED 1\n");
-    const std::string text =
-        "#include \"shape.h\"\n#include \"" + (first.scratch / "sdk" / "api" / "named.h").string() + "\"\n" +
-        annotate + " int sides() { return SHAPE_SIDES + NAMED; }\n";
+    const std::string text = "#include \"shape.h\"\n#include \"" +
+                             (first.scratch / "sdk" / "api" / "named.h").string() + "\"\n" + annotate +
+                             " int sides() { return SHAPE_SIDES + NAMED; }\n";
     const auto run = [&](const std::string& unit_text) {
         JobBench bench;
         bench.program_objects = first.program_objects;

@@ -213,8 +213,7 @@ void select_old_program_objects(const fs::path& sdk, std::vector<StaleEntry>& se
     std::error_code error;
     for (fs::directory_iterator it(sdk / "program-objects", error), end; !error && it != end; it.increment(error)) {
         std::error_code status_error;
-        if (it->path().extension() != ".o" ||
-            it->symlink_status(status_error).type() != fs::file_type::regular)
+        if (it->path().extension() != ".o" || it->symlink_status(status_error).type() != fs::file_type::regular)
             continue;
         const fs::file_time_type time = fs::last_write_time(it->path(), status_error);
         if (!status_error) objects.emplace_back(time, it->path());

@@ -238,10 +238,9 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
             llvm::CrashRecoveryContext recovery;
             int job_result = 1;
             const bool finished = recovery.RunSafely([&] {
-                job_result = compile
-                                 ? run_compile_job(job, driver_path, files, script_diagnostics,
-                                                   {source_functions, read_files}, out)
-                                 : link_with_lld(job, out);
+                job_result = compile ? run_compile_job(job, driver_path, files, script_diagnostics,
+                                                       {source_functions, read_files}, out)
+                                     : link_with_lld(job, out);
             });
             if (!finished) {
                 out << "error: the embedded native compiler crashed during the '" << tool << "' step\n";

@@ -188,17 +188,15 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
             return fail(copied.error());
 
     const std::vector<std::string> scripting = scripting_arguments(arguments);
-    std::vector<NativeCompileJob> jobs =
-        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting,
-                         {arguments, library_folder}, check_mode);
+    std::vector<NativeCompileJob> jobs = compile_jobs_for(input, sources, libraries.sources, build_path, driver,
+                                                          scripting, {arguments, library_folder}, check_mode);
 
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = *sdk / "scripting-objects", program_objects = *sdk / "program-objects";
     const std::vector<fs::path> content_named = {*sdk, fs::path(driver).parent_path().parent_path()};
-    const CompileWorkerContext context{job_index,         jobs,    library_arguments, arguments,
-                                       scripting,         input,   library_folder,    scripting_objects,
-                                       program_objects,   content_named, driver,      sources.files,
-                                       check_mode};
+    const CompileWorkerContext context{job_index, jobs,           library_arguments, arguments,       scripting,
+                                       input,     library_folder, scripting_objects, program_objects, content_named,
+                                       driver,    sources.files,  check_mode};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));

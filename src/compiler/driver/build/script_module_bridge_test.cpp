@@ -42,7 +42,7 @@ TEST(ScriptModuleBridge, CachedExclusionsMustNameDeclarationsOfTheGlue) {
     EXPECT_EQ(cache("__zoq_api_b\n\n__zoq_api_a\n"), (std::vector<std::string>{"__zoq_api_b", "__zoq_api_a"}));
     EXPECT_EQ(cache("__zoq_api_b\n__zoq_api_c\n"), (std::vector<std::string>{"__zoq_api_b", "__zoq_api_c"}));
     EXPECT_EQ(cache("__zoq_api_c\n__zoq_api_b\n"), std::nullopt); // c is no declaration before b is out
-    EXPECT_EQ(cache("__zoq_api_a\r\n"), std::nullopt); // a carriage return is not part of a name
+    EXPECT_EQ(cache("__zoq_api_a\r\n"), std::nullopt);            // a carriage return is not part of a name
     EXPECT_EQ(cache("\x7f"
                     "ELF\x01\x02"),
               std::nullopt);

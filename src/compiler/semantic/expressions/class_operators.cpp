@@ -29,25 +29,40 @@ bool owns_method_named(const ClassInfo& record, const CompilationModel& model, c
 
 const char* operator_method_name(TokenKind op) {
     switch (op) {
-    case TokenKind::plus: return "opAdd";
-    case TokenKind::minus: return "opSub";
-    case TokenKind::star: return "opMul";
-    case TokenKind::slash: return "opDiv";
-    case TokenKind::percent: return "opMod";
-    case TokenKind::star_star: return "opPow";
-    case TokenKind::amp: return "opAnd";
-    case TokenKind::pipe: return "opOr";
-    case TokenKind::caret: return "opXor";
-    case TokenKind::shift_left: return "opShl";
-    case TokenKind::shift_right: return "opShr";
-    case TokenKind::shift_right_unsigned: return "opUShr";
+    case TokenKind::plus:
+        return "opAdd";
+    case TokenKind::minus:
+        return "opSub";
+    case TokenKind::star:
+        return "opMul";
+    case TokenKind::slash:
+        return "opDiv";
+    case TokenKind::percent:
+        return "opMod";
+    case TokenKind::star_star:
+        return "opPow";
+    case TokenKind::amp:
+        return "opAnd";
+    case TokenKind::pipe:
+        return "opOr";
+    case TokenKind::caret:
+        return "opXor";
+    case TokenKind::shift_left:
+        return "opShl";
+    case TokenKind::shift_right:
+        return "opShr";
+    case TokenKind::shift_right_unsigned:
+        return "opUShr";
     case TokenKind::equal_equal:
-    case TokenKind::not_equal: return "opEquals";
+    case TokenKind::not_equal:
+        return "opEquals";
     case TokenKind::less:
     case TokenKind::less_equal:
     case TokenKind::greater:
-    case TokenKind::greater_equal: return "opCmp";
-    default: return nullptr;
+    case TokenKind::greater_equal:
+        return "opCmp";
+    default:
+        return nullptr;
     }
 }
 
@@ -59,7 +74,8 @@ bool is_handle_expression(const Expr* operand) {
 // The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.
 const ClassInfo* object_class(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
     const SemanticType& type = operand.type;
-    if (!operand.has_type || type.is_array || is_primitive_type_name(type.name) || type.name == "string") return nullptr;
+    if (!operand.has_type || type.is_array || is_primitive_type_name(type.name) || type.name == "string")
+        return nullptr;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     return record && !record->is_enum && !record->is_funcdef ? record : nullptr;
 }
@@ -130,8 +146,8 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     }
     if (comparison) return typed("bool");
     const FunctionInfo* chosen = method ? method : reversed;
-    const bool concatenation = binary.op == TokenKind::plus && (type_is_named(left.type, "string") ||
-                                                                type_is_named(right.type, "string"));
+    const bool concatenation =
+        binary.op == TokenKind::plus && (type_is_named(left.type, "string") || type_is_named(right.type, "string"));
     if (!chosen && concatenation) return std::nullopt;
     SemanticType type = chosen ? chosen->return_type : left_class ? left.type : right.type;
     type.reference = reference_none;
@@ -142,11 +158,11 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model) {
     static const std::pair<TokenKind, const char*> methods[] = {
-        {TokenKind::plus_assign, "opAddAssign"},      {TokenKind::minus_assign, "opSubAssign"},
-        {TokenKind::star_assign, "opMulAssign"},      {TokenKind::slash_assign, "opDivAssign"},
-        {TokenKind::percent_assign, "opModAssign"},   {TokenKind::star_star_assign, "opPowAssign"},
-        {TokenKind::amp_assign, "opAndAssign"},       {TokenKind::pipe_assign, "opOrAssign"},
-        {TokenKind::caret_assign, "opXorAssign"},     {TokenKind::shift_left_assign, "opShlAssign"},
+        {TokenKind::plus_assign, "opAddAssign"},        {TokenKind::minus_assign, "opSubAssign"},
+        {TokenKind::star_assign, "opMulAssign"},        {TokenKind::slash_assign, "opDivAssign"},
+        {TokenKind::percent_assign, "opModAssign"},     {TokenKind::star_star_assign, "opPowAssign"},
+        {TokenKind::amp_assign, "opAndAssign"},         {TokenKind::pipe_assign, "opOrAssign"},
+        {TokenKind::caret_assign, "opXorAssign"},       {TokenKind::shift_left_assign, "opShlAssign"},
         {TokenKind::shift_right_assign, "opShrAssign"}, {TokenKind::shift_right_unsigned_assign, "opUShrAssign"},
     };
     const ClassInfo* left_class = object_class(left, scope, model);

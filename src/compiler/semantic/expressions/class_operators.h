@@ -42,8 +42,8 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model);
 
-// "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type, the handle of a
-// script object dereferenced. Empty otherwise.
+// "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type,
+// the handle of a script object dereferenced. Empty otherwise.
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
                                              const CompilationModel& model);
 

@@ -128,11 +128,12 @@ TEST(OperatorResults, MemberAccess) {
 }
 
 TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
-    const std::string classes = "class V { V opAdd(const V&in o) const { return o; } V opMul_r(int k) const { return this; }"
-                                " bool opEquals(const V&in o) const { return true; } string opImplConv() const { return \"v\"; } }\n"
-                                "class W { W@ opAdd(const W@ o) const { return o; } }\n"
-                                "class Bare { int x; }\n"
-                                "class N { int opNeg() const { return 1; } }\n";
+    const std::string classes =
+        "class V { V opAdd(const V&in o) const { return o; } V opMul_r(int k) const { return this; }"
+        " bool opEquals(const V&in o) const { return true; } string opImplConv() const { return \"v\"; } }\n"
+        "class W { W@ opAdd(const W@ o) const { return o; } }\n"
+        "class Bare { int x; }\n"
+        "class N { int opNeg() const { return 1; } }\n";
     const TypedCase cases[] = {
         {"V a, V b, V c", "a + b + c", "V"},
         {"V a, V b", "2 * a + b", "V"},
