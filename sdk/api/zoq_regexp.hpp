@@ -35,6 +35,13 @@ inline std::regex_constants::match_flag_type match_flags(int options) {
     return flags;
 }
 
+// A replacement text whose "$" signs stand for themselves.
+inline std::string literal_format(const std::string& text) {
+    std::string escaped;
+    for (char c : text) escaped += c == '$' ? std::string("$$") : std::string(1, c);
+    return escaped;
+}
+
 } // namespace zoq_regexp_detail
 
 // True when the whole text matches the pattern.
@@ -62,3 +69,83 @@ inline string regexp_replace(const string& text, const string& pattern, const st
                                          zoq_regexp_detail::match_flags(options)));
     });
 }
+
+// A compiled regular expression. match and extract search from `offset`; opEquals asks for the
+// whole text; subst replaces the first match (every match with RE_GLOBAL) and returns how many it
+// replaced, "$1" and "$&" naming groups unless RE_NO_VARS; split gives the match and its groups.
+class regexp {
+public:
+    explicit regexp(zoq_engine_tag) {}
+    regexp(const string& pattern, int options = RE_UTF8)
+        : expression_(std::make_shared<std::regex>(zoq_regexp_detail::compile(pattern, options))),
+          options_(options) {}
+
+    bool match(const string& text, uint64 offset = 0) const { return match(text, offset, options_); }
+    bool match(const string& text, uint64 offset, int options) const {
+        std::smatch found;
+        return search(text, offset, options, found);
+    }
+    bool opEquals(const string& text) const { return regexp_match_whole(text); }
+    bool operator==(const string& text) const { return opEquals(text); }
+    string extract(const string& text, uint64 offset = 0) const { return extract(text, offset, options_); }
+    string extract(const string& text, uint64 offset, int options) const {
+        std::smatch found;
+        return search(text, offset, options, found) ? string(found.str(0)) : string();
+    }
+    int subst(string& text, uint64 offset, const string& replacement, int options = RE_UTF8) const {
+        const std::string& subject = text.str();
+        if (offset > subject.size()) return 0;
+        std::regex_constants::match_flag_type flags = zoq_regexp_detail::match_flags(options);
+        if (!(options & RE_GLOBAL)) flags |= std::regex_constants::format_first_only;
+        std::string format = replacement.str();
+        if (options & RE_NO_VARS) format = zoq_regexp_detail::literal_format(format);
+        const std::regex& expression = compiled();
+        return zoq_regexp_detail::run([&] {
+            const auto begin = subject.begin() + static_cast<std::ptrdiff_t>(offset);
+            const std::ptrdiff_t count =
+                std::distance(std::sregex_iterator(begin, subject.end(), expression, flags), std::sregex_iterator());
+            if (count == 0) return 0;
+            std::string result(subject.begin(), begin);
+            std::regex_replace(std::back_inserter(result), begin, subject.end(), expression, format, flags);
+            text = string(std::move(result));
+            return (options & RE_GLOBAL) ? static_cast<int>(count) : 1;
+        });
+    }
+    int subst(string& text, const string& replacement, int options = RE_UTF8) const {
+        return subst(text, 0, replacement, options);
+    }
+    zoq_handle<zoq_array<string>> split(const string& text, uint64 offset = 0) const {
+        return split(text, offset, options_);
+    }
+    zoq_handle<zoq_array<string>> split(const string& text, uint64 offset, int options) const {
+        auto parts = zoq_make_handle<zoq_array<string>>();
+        std::smatch found;
+        if (search(text, offset, options, found))
+            for (const auto& part : found) parts->insert_last(string(part.str()));
+        return parts;
+    }
+
+private:
+    const std::regex& compiled() const {
+        if (!expression_) zoq_raise("the regular expression is not compiled");
+        return *expression_;
+    }
+    bool regexp_match_whole(const string& text) const {
+        const std::regex& expression = compiled();
+        return zoq_regexp_detail::run([&] {
+            return std::regex_match(text.str(), expression, zoq_regexp_detail::match_flags(options_));
+        });
+    }
+    bool search(const string& text, uint64 offset, int options, std::smatch& found) const {
+        const std::string& subject = text.str();
+        if (offset > subject.size()) return false;
+        const std::regex& expression = compiled();
+        return zoq_regexp_detail::run([&] {
+            return std::regex_search(subject.begin() + static_cast<std::ptrdiff_t>(offset), subject.end(), found,
+                                     expression, zoq_regexp_detail::match_flags(options));
+        });
+    }
+
+    std::shared_ptr<const std::regex> expression_;
+    int options_ = RE_UTF8;
+};
