@@ -14,18 +14,17 @@
     X(error)                                                                                                           \
     X(engine)                                                                                                          \
     X(pump)                                                                                                            \
-    X(next_event)                                                                                                      \
-    X(window_create_ex) X(window_create) X(window_show) X(window_is_shown) X(window_clear) X(window_destroy)           \
-        X(window_set_title) X(window_get_title) X(window_layout) X(window_forward_keys) X(set_dialog_parent)           \
-            X(window_attach) X(control_create) X(control_destroy) X(control_type) X(set_caption) X(get_caption)        \
-                X(set_text) X(get_text) X(append_text) X(get_cursor) X(set_cursor) X(select_text) X(get_selected_text) \
-                    X(set_value) X(get_value) X(set_range) X(list_insert) X(list_set) X(list_remove) X(list_clear)     \
-                        X(list_count) X(list_get) X(list_get_index) X(list_set_index) X(list_is_selected)              \
-                            X(list_set_selected) X(list_is_checked) X(list_set_checked) X(set_enabled) X(is_enabled)   \
-                                X(set_visible) X(is_visible) X(set_read_only) X(focus) X(get_focus) X(set_colors)      \
-                                    X(set_font) X(set_tooltip) X(canvas_clear) X(canvas_line) X(canvas_rectangle)      \
-                                        X(canvas_ellipse) X(canvas_text) X(canvas_refresh) X(message_box) X(choice)    \
-                                            X(input_box)
+    X(next_event) X(window_create_ex) X(window_create) X(window_show) X(window_is_shown) X(window_clear)               \
+        X(window_destroy) X(window_set_title) X(window_get_title) X(window_layout) X(window_forward_keys)              \
+            X(set_dialog_parent) X(window_attach) X(control_create) X(control_destroy) X(control_type) X(set_caption)  \
+                X(get_caption) X(set_text) X(get_text) X(append_text) X(get_cursor) X(set_cursor) X(select_text)       \
+                    X(get_selected_text) X(set_value) X(get_value) X(set_range) X(list_insert) X(list_set)             \
+                        X(list_remove) X(list_clear) X(list_count) X(list_get) X(list_get_index) X(list_set_index)     \
+                            X(list_is_selected) X(list_set_selected) X(list_is_checked) X(list_set_checked)            \
+                                X(set_enabled) X(is_enabled) X(set_visible) X(is_visible) X(set_read_only) X(focus)    \
+                                    X(get_focus) X(set_colors) X(set_font) X(set_tooltip) X(canvas_clear)              \
+                                        X(canvas_line) X(canvas_rectangle) X(canvas_ellipse) X(canvas_text)            \
+                                            X(canvas_refresh) X(message_box) X(choice) X(input_box)
 
 #define NUI_MEMBER(name) __typeof__(&zoq_nui_##name) name;
 struct nui_api {
