@@ -877,38 +877,47 @@ inline zoq_handle<datetime> parse_datetime(const string& str, int& tzd) {
 
 // The standard date formats in this header's format codes, and regular expressions that match
 // texts written in them.
+namespace zoq_date_forms {
+inline constexpr const char* re_day = "((Mon)|(Tue)|(Wed)|(Thu)|(Fri)|(Sat)|(Sun))";
+inline constexpr const char* re_weekday = "((Monday)|(Tuesday)|(Wednesday)|(Thursday)|(Friday)|(Saturday)|(Sunday))";
+inline constexpr const char* re_month = "((Jan)|(Feb)|(Mar)|(Apr)|(May)|(Jun)|(Jul)|(Aug)|(Sep)|(Oct)|(Nov)|(Dec))";
+inline constexpr const char* re_time = "\\d\\d:\\d\\d(:\\d\\d)?";
+inline constexpr const char* re_zone =
+    "(([+-]?\\d\\d\\d\\d)|(UT)|(GMT)|(EST)|(EDT)|(CST)|(CDT)|(MST)|(MDT)|(PST)|(PDT)|\\w)";
+inline std::string join(std::initializer_list<const char*> parts) {
+    std::string text;
+    for (const char* part : parts) text += part;
+    return text;
+}
+} // namespace zoq_date_forms
+
 inline const string DATE_TIME_FORMAT_ISO8601("%Y-%m-%dT%H:%M:%S%z");
 inline const string DATE_TIME_FORMAT_ISO8601_FRAC("%Y-%m-%dT%H:%M:%S.%F%z");
 inline const string DATE_TIME_REGEX_ISO8601(
     "([+-]?\\d{4}-\\d{2}-\\d{2})(T\\d{2}:\\d{2}(:\\d{2}([.,]\\d+)?)?(Z|[+-]\\d{2}(:?\\d{2})?)?)?");
 inline const string DATE_TIME_FORMAT_RFC822("%w, %e %b %y %H:%M:%S %Z");
 inline const string DATE_TIME_REGEX_RFC822(
-    "(((Mon)|(Tue)|(Wed)|(Thu)|(Fri)|(Sat)|(Sun)), *)?\\d\\d? +((Jan)|(Feb)|(Mar)|(Apr)|(May)|(Jun)|(Jul)|(Aug)|"
-    "(Sep)|(Oct)|(Nov)|(Dec)) +\\d\\d(\\d\\d)? +\\d\\d:\\d\\d(:\\d\\d)? +(([+-]?\\d\\d\\d\\d)|(UT)|(GMT)|(EST)|"
-    "(EDT)|(CST)|(CDT)|(MST)|(MDT)|(PST)|(PDT)|\\w)");
+    zoq_date_forms::join({"(", zoq_date_forms::re_day, ", *)?\\d\\d? +", zoq_date_forms::re_month,
+                          " +\\d\\d(\\d\\d)? +", zoq_date_forms::re_time, " +", zoq_date_forms::re_zone}));
 inline const string DATE_TIME_FORMAT_RFC1123("%w, %e %b %Y %H:%M:%S %Z");
 inline const string DATE_TIME_REGEX_RFC1123(
-    "(((Mon)|(Tue)|(Wed)|(Thu)|(Fri)|(Sat)|(Sun)), *)?\\d\\d? +((Jan)|(Feb)|(Mar)|(Apr)|(May)|(Jun)|(Jul)|(Aug)|"
-    "(Sep)|(Oct)|(Nov)|(Dec)) +\\d\\d\\d\\d +\\d\\d:\\d\\d(:\\d\\d)? +(([+-]?\\d\\d\\d\\d)|(UT)|(GMT)|(EST)|"
-    "(EDT)|(CST)|(CDT)|(MST)|(MDT)|(PST)|(PDT)|\\w)");
+    zoq_date_forms::join({"(", zoq_date_forms::re_day, ", *)?\\d\\d? +", zoq_date_forms::re_month, " +\\d\\d\\d\\d +",
+                          zoq_date_forms::re_time, " +", zoq_date_forms::re_zone}));
 inline const string DATE_TIME_FORMAT_RFC850("%W, %e-%b-%y %H:%M:%S %Z");
 inline const string DATE_TIME_REGEX_RFC850(
-    "(((Monday)|(Tuesday)|(Wednesday)|(Thursday)|(Friday)|(Saturday)|(Sunday)), *)?\\d\\d?-((Jan)|(Feb)|(Mar)|"
-    "(Apr)|(May)|(Jun)|(Jul)|(Aug)|(Sep)|(Oct)|(Nov)|(Dec))-\\d\\d +\\d\\d:\\d\\d(:\\d\\d)? +(([+-]?\\d\\d\\d\\d)|"
-    "(UT)|(GMT)|\\w)");
+    zoq_date_forms::join({"(", zoq_date_forms::re_weekday, ", *)?\\d\\d?-", zoq_date_forms::re_month, "-\\d\\d +",
+                          zoq_date_forms::re_time, " +", zoq_date_forms::re_zone}));
 inline const string DATE_TIME_FORMAT_RFC1036("%W, %e %b %y %H:%M:%S %Z");
 inline const string DATE_TIME_REGEX_RFC1036(
-    "(((Monday)|(Tuesday)|(Wednesday)|(Thursday)|(Friday)|(Saturday)|(Sunday)), *)?\\d\\d? +((Jan)|(Feb)|(Mar)|"
-    "(Apr)|(May)|(Jun)|(Jul)|(Aug)|(Sep)|(Oct)|(Nov)|(Dec)) +\\d\\d +\\d\\d:\\d\\d(:\\d\\d)? +(([+-]?\\d\\d\\d\\d)|"
-    "(UT)|(GMT)|\\w)");
+    zoq_date_forms::join({"(", zoq_date_forms::re_weekday, ", *)?\\d\\d? +", zoq_date_forms::re_month, " +\\d\\d +",
+                          zoq_date_forms::re_time, " +", zoq_date_forms::re_zone}));
 inline const string DATE_TIME_FORMAT_HTTP("%w, %d %b %Y %H:%M:%S %Z");
-inline const string DATE_TIME_REGEX_HTTP(
-    "(((Mon)|(Tue)|(Wed)|(Thu)|(Fri)|(Sat)|(Sun)), *)?\\d\\d? +((Jan)|(Feb)|(Mar)|(Apr)|(May)|(Jun)|(Jul)|(Aug)|"
-    "(Sep)|(Oct)|(Nov)|(Dec)) +\\d\\d\\d\\d +\\d\\d:\\d\\d(:\\d\\d)? +(GMT|[+-]\\d\\d\\d\\d)");
+inline const string DATE_TIME_REGEX_HTTP(zoq_date_forms::join({"(", zoq_date_forms::re_day, ", *)?\\d\\d? +",
+                                                               zoq_date_forms::re_month, " +\\d\\d\\d\\d +",
+                                                               zoq_date_forms::re_time, " +(GMT|[+-]\\d\\d\\d\\d)"}));
 inline const string DATE_TIME_FORMAT_ASCTIME("%w %b %f %H:%M:%S %Y");
-inline const string DATE_TIME_REGEX_ASCTIME(
-    "((Mon)|(Tue)|(Wed)|(Thu)|(Fri)|(Sat)|(Sun)) +((Jan)|(Feb)|(Mar)|(Apr)|(May)|(Jun)|(Jul)|(Aug)|(Sep)|(Oct)|"
-    "(Nov)|(Dec)) +\\d\\d? +\\d\\d:\\d\\d:\\d\\d +\\d\\d\\d\\d");
+inline const string DATE_TIME_REGEX_ASCTIME(zoq_date_forms::join(
+    {zoq_date_forms::re_day, " +", zoq_date_forms::re_month, " +\\d\\d? +\\d\\d:\\d\\d:\\d\\d +\\d\\d\\d\\d"}));
 inline const string DATE_TIME_FORMAT_SORTABLE("%Y-%m-%d %H:%M:%S");
 inline const string DATE_TIME_REGEX_SORTABLE("\\d\\d\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
 
