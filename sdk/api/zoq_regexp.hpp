@@ -42,22 +42,31 @@ inline std::string literal_format(const std::string& text) {
     return escaped;
 }
 
+inline bool matches_whole(const std::string& text, const std::regex& expression, int options) {
+    return run([&] { return std::regex_match(text, expression, match_flags(options)); });
+}
+
+// A match in `subject` from `offset` on; none when the offset is past the end.
+inline bool search(const std::string& subject, uint64 offset, const std::regex& expression, int options,
+                   std::smatch& found) {
+    if (offset > subject.size()) return false;
+    return run([&] {
+        return std::regex_search(subject.begin() + static_cast<std::ptrdiff_t>(offset), subject.end(), found,
+                                 expression, match_flags(options));
+    });
+}
+
 } // namespace zoq_regexp_detail
 
 // True when the whole text matches the pattern.
 inline bool regexp_match(const string& text, const string& pattern, int options = RE_UTF8) {
-    const std::regex expression = zoq_regexp_detail::compile(pattern, options);
-    return zoq_regexp_detail::run([&] {
-        return std::regex_match(text.str(), expression, zoq_regexp_detail::match_flags(options));
-    });
+    return zoq_regexp_detail::matches_whole(text.str(), zoq_regexp_detail::compile(pattern, options), options);
 }
 
 // True when the pattern matches somewhere in the text.
 inline bool regexp_search(const string& text, const string& pattern, int options = RE_UTF8) {
-    const std::regex expression = zoq_regexp_detail::compile(pattern, options);
-    return zoq_regexp_detail::run([&] {
-        return std::regex_search(text.str(), expression, zoq_regexp_detail::match_flags(options));
-    });
+    std::smatch found;
+    return zoq_regexp_detail::search(text.str(), 0, zoq_regexp_detail::compile(pattern, options), options, found);
 }
 
 // Every match replaced; "$1" and "$&" in the replacement name the groups.
@@ -85,7 +94,9 @@ public:
         std::smatch found;
         return search(text, offset, options, found);
     }
-    bool opEquals(const string& text) const { return regexp_match_whole(text); }
+    bool opEquals(const string& text) const {
+        return zoq_regexp_detail::matches_whole(text.str(), compiled(), options_);
+    }
     bool operator==(const string& text) const { return opEquals(text); }
     string extract(const string& text, uint64 offset = 0) const { return extract(text, offset, options_); }
     string extract(const string& text, uint64 offset, int options) const {
@@ -130,20 +141,8 @@ private:
         if (!expression_) zoq_raise("the regular expression is not compiled");
         return *expression_;
     }
-    bool regexp_match_whole(const string& text) const {
-        const std::regex& expression = compiled();
-        return zoq_regexp_detail::run([&] {
-            return std::regex_match(text.str(), expression, zoq_regexp_detail::match_flags(options_));
-        });
-    }
     bool search(const string& text, uint64 offset, int options, std::smatch& found) const {
-        const std::string& subject = text.str();
-        if (offset > subject.size()) return false;
-        const std::regex& expression = compiled();
-        return zoq_regexp_detail::run([&] {
-            return std::regex_search(subject.begin() + static_cast<std::ptrdiff_t>(offset), subject.end(), found,
-                                     expression, zoq_regexp_detail::match_flags(options));
-        });
+        return zoq_regexp_detail::search(text.str(), offset, compiled(), options, found);
     }
 
     std::shared_ptr<const std::regex> expression_;
