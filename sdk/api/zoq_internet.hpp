@@ -351,6 +351,7 @@ class http_request;
 class http_response;
 class http_client;
 class https_client;
+class ftp_client;
 class http_credentials;
 class http;
 
@@ -2348,5 +2349,273 @@ private:
             if (!handle_->close_sent) shutdown(code);
         } catch (const zoq_script_error&) {}
         zoq_raise(message);
+    }
+};
+
+// A command connection of a line protocol (FTP, SMTP): a command line out, a numbered reply
+// back, which may run over lines ("123-first" ... "123 last").
+struct zoq_command_channel {
+    stream_socket socket;
+    std::string buffer;
+    int code = 0;
+
+    // The reply's text without its code, lines joined by line breaks; the code in `code`.
+    std::string reply(const char* protocol) {
+        std::string text, first;
+        for (int lines = 0;; ++lines) {
+            size_t end;
+            while ((end = buffer.find('\n')) == std::string::npos) {
+                if (buffer.size() > 8192) zoq_raise(std::string("an ") + protocol + " reply line is too long");
+                const string more = socket.receive_bytes(8192, 0);
+                if (more.str().empty()) zoq_raise(std::string("the ") + protocol + " server closed the connection");
+                buffer += more.str();
+            }
+            std::string line = buffer.substr(0, end);
+            buffer.erase(0, end + 1);
+            if (line.ends_with('\r')) line.pop_back();
+            const bool numbered =
+                line.size() >= 3 &&
+                std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }) &&
+                (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+            if (lines == 0 && !numbered) zoq_raise(std::string("an invalid ") + protocol + " reply \"" + line + "\"");
+            if (lines > 1000) zoq_raise(std::string("an ") + protocol + " reply is too long");
+            if (lines == 0) first = line.substr(0, 3);
+            const bool last = numbered && line.compare(0, 3, first) == 0 && (line.size() == 3 || line[3] == ' ');
+            text += (lines ? "\n" : "") + (numbered ? line.substr(std::min<size_t>(4, line.size())) : line);
+            if (last) {
+                code = std::stoi(first);
+                return text;
+            }
+        }
+    }
+    std::string command(const std::string& line, const char* protocol) {
+        if (line.find_first_of("\r\n") != std::string::npos || line.find('\0') != std::string::npos)
+            zoq_raise(std::string("a line break in an ") + protocol + " command");
+        socket.send_bytes(string(line + "\r\n"));
+        return reply(protocol);
+    }
+    // The reply when its code is one of `codes`, a script exception otherwise.
+    std::string expect(std::initializer_list<int> codes, const std::string& answer, const char* protocol) const {
+        if (std::find(codes.begin(), codes.end(), code) == codes.end())
+            zoq_raise(std::string("the ") + protocol + " server answered " + std::to_string(code) + " " + answer);
+        return answer;
+    }
+};
+
+enum ftp_file_type : int32 { FTP_FILE_TYPE_TEXT = 0, FTP_FILE_TYPE_BINARY = 1 };
+
+// An upload's data connection, written as the stream is written.
+class zoq_socket_write_device final : public zoq_stream_detail::device {
+public:
+    explicit zoq_socket_write_device(std::shared_ptr<stream_socket> socket) : socket_(std::move(socket)) {}
+    size_t read_at(uint64_t, char*, size_t) override { return 0; }
+    size_t write_at(uint64_t, const char* data, size_t size) override {
+        if (socket_->get_is_null()) zoq_raise("the upload has ended");
+        socket_->send_bytes(string(std::string(data, size)));
+        written_ += size;
+        return size;
+    }
+    uint64_t size() override { return written_; }
+
+private:
+    std::shared_ptr<stream_socket> socket_;
+    uint64_t written_ = 0;
+};
+
+class zoq_upload_stream : public datastream {
+public:
+    zoq_upload_stream(std::shared_ptr<stream_socket> socket, const string& encoding, int byteorder)
+        : datastream(zoq_engine_tag{}) {
+        attach(std::make_unique<zoq_socket_write_device>(std::move(socket)), encoding, byteorder, 0);
+    }
+};
+
+// An FTP session (RFC 959): passive data connections go to the control connection's peer,
+// whatever address the server names; active ones are accepted on a port of this host.
+// Downloads and listings are read whole by begin_*; an upload is sent as its stream is written.
+class ftp_client : public virtual zoq_managed_object, public virtual zoq_engine_object {
+public:
+    explicit ftp_client(zoq_engine_tag) {}
+    ftp_client(uint16 active_data_port = 0) : active_port_(active_data_port) {}
+    ftp_client(const string& host, uint16 port = 21, const string& username = "", const string& password = "",
+               uint16 active_data_port = 0)
+        : active_port_(active_data_port) {
+        open(host, port, username, password);
+    }
+    void set_passive(bool passive, bool use_rfc1738 = true) const { passive_ = passive, rfc1738_ = use_rfc1738; }
+    bool get_passive() const { return passive_; }
+    void open(const string& host, uint16 port, const string& username = "", const string& password = "") const {
+        close();
+        zoq_command_channel& c = *channel_;
+        c.socket = stream_socket();
+        c.buffer.clear();
+        c.socket.set_receive_timeout(timespan(30000000));
+        c.socket.connect(socket_address(host, port), timespan(30000000));
+        open_ = true;
+        welcome_ = c.expect({220}, c.reply("FTP"), "FTP");
+        if (!username.str().empty()) login(username, password);
+    }
+    void login(const string& username, const string& password) const {
+        std::string answer = command("USER " + username.str());
+        if (channel_->code == 331) answer = command("PASS " + password.str());
+        channel_->expect({230, 202}, answer, "FTP");
+        logged_in_ = true;
+        set_file_type(type_);
+    }
+    void logout() const {
+        if (open_ && logged_in_) {
+            end_transfer();
+            command("QUIT");
+        }
+        logged_in_ = false;
+    }
+    void close() const {
+        if (!open_) return;
+        try {
+            logout();
+        } catch (const zoq_script_error&) {}
+        data_->close();
+        channel_->socket.close();
+        open_ = false;
+    }
+    string system_type() const { return string(expect({215}, command("SYST"))); }
+    void set_file_type(ftp_file_type type) const {
+        expect({200}, command(type == FTP_FILE_TYPE_TEXT ? "TYPE A" : "TYPE I"));
+        type_ = type;
+    }
+    ftp_file_type get_file_type() const { return type_; }
+    void set_working_directory(const string& path) const { expect({250, 200}, command("CWD " + path.str())); }
+    // The quoted path of the "257" reply, with doubled quotes undone.
+    string get_working_directory() const { return string(quoted(expect({257}, command("PWD")))); }
+    void cdup() const { expect({200, 250}, command("CDUP")); }
+    void rename(const string& source, const string& destination) const {
+        expect({350}, command("RNFR " + source.str()));
+        expect({250, 200}, command("RNTO " + destination.str()));
+    }
+    void remove(const string& path) const { expect({250, 200}, command("DELE " + path.str())); }
+    void create_directory(const string& path) const { expect({257, 250}, command("MKD " + path.str())); }
+    void remove_directory(const string& path) const { expect({250, 200}, command("RMD " + path.str())); }
+    void end_download() const { end_transfer(); }
+    void end_upload() const { end_transfer(); }
+    void end_list() const { end_transfer(); }
+    void abort() const {
+        data_->close();
+        if (!transfer_) return;
+        transfer_ = false;
+        command("ABOR");
+        if (channel_->code == 426) channel_->reply("FTP");
+    }
+    int send_command(const string& command_line, string& response) const {
+        response = string(command(command_line.str()));
+        return channel_->code;
+    }
+    int send_command(const string& command_line, const string& argument, string& response) const {
+        return send_command(string(command_line.str() + " " + argument.str()), response);
+    }
+    bool get_is_open() const { return open_; }
+    bool get_is_logged_in() const { return logged_in_; }
+    bool get_is_secure() const { return false; }
+    string get_welcome_message() const { return string(welcome_); }
+    zoq_handle<datastream> begin_download(const string& path, const string& encoding = "", int byteorder = 1) const {
+        return zoq_make_handle<datastream>(string(read_transfer("RETR " + path.str())), encoding, byteorder);
+    }
+    zoq_handle<datastream> begin_upload(const string& path, const string& encoding = "", int byteorder = 1) const {
+        start_transfer("STOR " + path.str());
+        return zoq_make_handle<zoq_upload_stream>(data_, encoding, byteorder);
+    }
+    zoq_handle<datastream> begin_list(const string& path = "", bool extended = false, const string& encoding = "",
+                                      int byteorder = 1) const {
+        const std::string verb = extended ? "LIST" : "NLST";
+        return zoq_make_handle<datastream>(string(read_transfer(path.str().empty() ? verb : verb + " " + path.str())),
+                                           encoding, byteorder);
+    }
+
+private:
+    mutable std::shared_ptr<zoq_command_channel> channel_ = std::make_shared<zoq_command_channel>();
+    mutable std::shared_ptr<stream_socket> data_ = std::make_shared<stream_socket>();
+    mutable std::string welcome_;
+    mutable uint16 active_port_ = 0;
+    mutable bool passive_ = true, rfc1738_ = true, open_ = false, logged_in_ = false, transfer_ = false;
+    mutable ftp_file_type type_ = FTP_FILE_TYPE_BINARY;
+
+    std::string command(const std::string& line) const {
+        if (!open_) zoq_raise("the FTP session is not open");
+        return channel_->command(line, "FTP");
+    }
+    std::string expect(std::initializer_list<int> codes, const std::string& answer) const {
+        return channel_->expect(codes, answer, "FTP");
+    }
+    static std::string quoted(const std::string& text) {
+        const size_t start = text.find('"');
+        if (start == std::string::npos) return text;
+        std::string path;
+        for (size_t i = start + 1; i < text.size(); ++i) {
+            if (text[i] != '"') {
+                path += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                path += '"', ++i;
+            } else {
+                break;
+            }
+        }
+        return path;
+    }
+    // Opens the data connection for a transfer command and sends it.
+    void start_transfer(const std::string& line) const {
+        if (!logged_in_) zoq_raise("the FTP session is not logged in");
+        end_transfer();
+        const socket_address peer = channel_->socket.get_peer_address();
+        stream_socket data;
+        data.set_receive_timeout(timespan(30000000));
+        if (passive_) {
+            data.connect(socket_address(peer.get_host(), passive_port()), timespan(30000000));
+            expect({125, 150}, command(line));
+        } else {
+            server_socket listener(socket_address(channel_->socket.get_address().get_host(), active_port_));
+            listener.set_receive_timeout(timespan(30000000));
+            const zoq_runtime_address& raw = listener.get_address().zoq_raw();
+            if (raw.family != spec::IP_FAMILY_IPV4) zoq_raise("active FTP transfers need IPv4");
+            char port[64];
+            std::snprintf(port, sizeof port, "PORT %d,%d,%d,%d,%d,%d", raw.bytes[0], raw.bytes[1], raw.bytes[2],
+                          raw.bytes[3], raw.port >> 8, raw.port & 255);
+            expect({200}, command(port));
+            expect({125, 150}, command(line));
+            data = listener.accept_connection();
+        }
+        *data_ = data;
+        transfer_ = true;
+    }
+    // The port of the server's passive reply: EPSV's "(|||port|)" or PASV's "(h,h,h,h,p,p)".
+    uint16 passive_port() const {
+        if (!rfc1738_) {
+            const std::string answer = command("EPSV");
+            const size_t open = answer.find("(|||");
+            if (channel_->code == 229 && open != std::string::npos)
+                return zoq_net_detail::port_number(answer.substr(open + 4, answer.find('|', open + 4) - open - 4));
+        }
+        const std::string answer = expect({227}, command("PASV"));
+        int values[6];
+        const size_t start = answer.find_first_of("0123456789", answer.find('('));
+        if (start == std::string::npos ||
+            std::sscanf(answer.c_str() + start, "%d,%d,%d,%d,%d,%d", &values[0], &values[1], &values[2], &values[3],
+                        &values[4], &values[5]) != 6 ||
+            values[4] < 0 || values[4] > 255 || values[5] < 0 || values[5] > 255)
+            zoq_raise("an invalid FTP passive reply \"" + answer + "\"");
+        return static_cast<uint16>(values[4] * 256 + values[5]);
+    }
+    std::string read_transfer(const std::string& line) const {
+        start_transfer(line);
+        std::string bytes;
+        for (string more = data_->receive_bytes(65536, 0); !more.str().empty(); more = data_->receive_bytes(65536, 0))
+            bytes += more.str();
+        end_transfer();
+        return bytes;
+    }
+    // Closes the data connection and reads the transfer's final reply.
+    void end_transfer() const {
+        if (!transfer_) return;
+        transfer_ = false;
+        data_->close();
+        expect({226, 250}, channel_->reply("FTP"));
     }
 };

@@ -441,12 +441,12 @@ public:
             if (host_.empty()) zoq_raise("no SMTP host is set");
             if (get_port() < 1 || get_port() > 65535) zoq_raise("an invalid SMTP port " + std::to_string(get_port()));
             if (use_ssl_) zoq_net_detail::require_tls("SMTP over TLS");
-            socket_ = stream_socket();
-            socket_.set_receive_timeout(timespan(int64(timeout_) * 1000));
-            socket_.set_send_timeout(timespan(int64(timeout_) * 1000));
-            socket_.connect(socket_address(string(host_), static_cast<uint16>(get_port())),
-                            timespan(int64(timeout_) * 1000));
-            if (use_ssl_) socket_.zoq_start_tls(host_, verify_);
+            channel_.socket = stream_socket();
+            channel_.socket.set_receive_timeout(timespan(int64(timeout_) * 1000));
+            channel_.socket.set_send_timeout(timespan(int64(timeout_) * 1000));
+            channel_.socket.connect(socket_address(string(host_), static_cast<uint16>(get_port())),
+                                    timespan(int64(timeout_) * 1000));
+            if (use_ssl_) channel_.socket.zoq_start_tls(host_, verify_);
             connected_ = true;
             expect(220, reply());
             hello();
@@ -509,7 +509,7 @@ public:
             expect(250, command("MAIL FROM:<" + message->get_sender().str() + ">"));
             for (const std::string& to : recipients) {
                 const std::string answer = command("RCPT TO:<" + to + ">");
-                if (code_ != 250 && code_ != 251)
+                if (channel_.code != 250 && channel_.code != 251)
                     zoq_raise("the SMTP server refused the recipient " + to + ": " + answer);
             }
             expect(354, command("DATA"));
@@ -521,7 +521,7 @@ public:
                 if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '.') stuffed += '.';
             }
             if (!stuffed.ends_with("\r\n")) stuffed += "\r\n";
-            socket_.send_bytes(string(stuffed + ".\r\n"));
+            channel_.socket.send_bytes(string(stuffed + ".\r\n"));
             expect(250, reply());
         });
     }
@@ -536,10 +536,10 @@ public:
             try {
                 command("QUIT");
             } catch (const zoq_script_error&) {}
-            socket_.close();
+            channel_.socket.close();
         }
         connected_ = authenticated_ = false;
-        buffer_.clear();
+        channel_.buffer.clear();
     }
     bool get_is_connected() const { return connected_; }
     bool get_is_authenticated() const { return authenticated_; }
@@ -558,10 +558,10 @@ public:
     string get_server_capabilities() const { return string(capabilities_); }
 
 private:
-    mutable std::string host_, last_error_, capabilities_, buffer_;
-    mutable int port_ = 0, timeout_ = 30000, code_ = 0;
+    mutable std::string host_, last_error_, capabilities_;
+    mutable int port_ = 0, timeout_ = 30000;
     mutable bool use_ssl_ = false, verify_ = true, connected_ = false, authenticated_ = false;
-    mutable stream_socket socket_;
+    mutable zoq_command_channel channel_;
 
     template <class F>
     bool attempt(F step) const {
@@ -577,47 +577,16 @@ private:
     void require_connection() const {
         if (!connected_) zoq_raise("the SMTP client is not connected");
     }
-    // One reply: its lines' texts joined by line breaks; the code in code_.
-    std::string reply() const {
-        std::string text;
-        for (int lines = 0;; ++lines) {
-            size_t end;
-            while ((end = buffer_.find('\n')) == std::string::npos) {
-                if (buffer_.size() > 4096) zoq_raise("an SMTP reply line is too long");
-                const string more = socket_.receive_bytes(4096, 0);
-                if (more.str().empty()) zoq_raise("the SMTP server closed the connection");
-                buffer_ += more.str();
-            }
-            std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            if (line.ends_with('\r')) line.pop_back();
-            if (line.size() < 3 || lines > 100 || !std::all_of(line.begin(), line.begin() + 3, ::isdigit) ||
-                (line.size() > 3 && line[3] != ' ' && line[3] != '-'))
-                zoq_raise("an invalid SMTP reply \"" + line + "\"");
-            code_ = std::stoi(line.substr(0, 3));
-            text += (text.empty() ? "" : "\n") + (line.size() > 4 ? line.substr(4) : std::string());
-            if (line.size() == 3 || line[3] == ' ') return text;
-        }
-    }
-    // Sends a command line and reads the reply; a secret is left out of error messages.
-    std::string command(const std::string& line, bool secret = false) const {
-        if (line.find_first_of("\r\n") != std::string::npos)
-            zoq_raise(secret ? "a line break in an SMTP credential" : "a line break in an SMTP command");
-        socket_.send_bytes(string(line + "\r\n"));
-        return reply();
-    }
-    std::string expect(int code, const std::string& answer) const {
-        if (code_ != code)
-            zoq_raise("the SMTP server answered " + std::to_string(code_) + " " + answer + " (" + std::to_string(code) +
-                      " expected)");
-        return answer;
-    }
+    std::string reply() const { return channel_.reply("SMTP"); }
+    // Sends a command line and reads the reply.
+    std::string command(const std::string& line, bool = false) const { return channel_.command(line, "SMTP"); }
+    std::string expect(int code, const std::string& answer) const { return channel_.expect({code}, answer, "SMTP"); }
     void hello() const {
         std::string name = "localhost";
         char host[256];
         if (zoq_runtime_net_host_name(host, sizeof host) == 0 && host[0]) name = host;
         const std::string answer = command("EHLO " + name);
-        if (code_ == 250) {
+        if (channel_.code == 250) {
             const size_t first = answer.find('\n');
             capabilities_ = first == std::string::npos ? "" : answer.substr(first + 1);
         } else {
