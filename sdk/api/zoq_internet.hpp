@@ -2175,7 +2175,7 @@ public:
         if (status_message.str().size() > 123) zoq_raise("a web socket close message is longer than 123 bytes");
         const std::string payload =
             std::string{static_cast<char>(status_code >> 8), static_cast<char>(status_code)} + status_message.str();
-        send_frame(string(payload), WS_FRAME_FLAG_FIN | WS_FRAME_OP_CLOSE);
+        send_frame(string(payload), int(WS_FRAME_FLAG_FIN) | WS_FRAME_OP_CLOSE);
         handle_->close_sent = true;
         return static_cast<int>(payload.size());
     }
@@ -2237,11 +2237,11 @@ public:
         std::string payload(static_cast<size_t>(size), '\0');
         read_exactly(payload.data(), payload.size(), false);
         for (size_t i = 0; masked && i < payload.size(); ++i) payload[i] ^= static_cast<char>(mask[i & 3]);
-        flags = head[0] & (WS_FRAME_FLAG_FIN | WS_FRAME_OP_BITMASK);
+        flags = head[0] & (int(WS_FRAME_FLAG_FIN) | WS_FRAME_OP_BITMASK);
         if (opcode == WS_FRAME_OP_PING && !handle_->close_sent)
-            send_frame(string(payload), WS_FRAME_FLAG_FIN | WS_FRAME_OP_PONG);
+            send_frame(string(payload), int(WS_FRAME_FLAG_FIN) | WS_FRAME_OP_PONG);
         if (opcode == WS_FRAME_OP_CLOSE && !handle_->close_sent) {
-            send_frame(string(payload.substr(0, 2)), WS_FRAME_FLAG_FIN | WS_FRAME_OP_CLOSE);
+            send_frame(string(payload.substr(0, 2)), int(WS_FRAME_FLAG_FIN) | WS_FRAME_OP_CLOSE);
             handle_->close_sent = true;
         }
         return string(payload);

@@ -1,4 +1,5 @@
-// ZOQ SDK: Mail composition and the SMTP client.
+// ZOQ SDK: Mail composition, the SMTP client, and the URL transfers of internet_request (which
+// send mail too).
 #pragma once
 
 struct zoq_mail_detail {
@@ -501,29 +502,33 @@ public:
     }
     bool send_message(zoq_handle<mail_message> message) const {
         return attempt([&] {
-            require_connection();
             if (!message) zoq_raise("no mail message to send");
-            if (message->get_sender().str().empty()) zoq_raise("the mail message has no sender");
-            const std::vector<std::string> recipients = message->zoq_envelope();
-            if (recipients.empty()) zoq_raise("the mail message has no recipient");
-            expect(250, command("MAIL FROM:<" + message->get_sender().str() + ">"));
-            for (const std::string& to : recipients) {
-                const std::string answer = command("RCPT TO:<" + to + ">");
-                if (channel_.code != 250 && channel_.code != 251)
-                    zoq_raise("the SMTP server refused the recipient " + to + ": " + answer);
-            }
-            expect(354, command("DATA"));
-            // Lines starting with a dot get a second one.
-            const std::string text = message->zoq_text(host_);
-            std::string stuffed = text.starts_with('.') ? "." : "";
-            for (size_t i = 0; i < text.size(); ++i) {
-                stuffed += text[i];
-                if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '.') stuffed += '.';
-            }
-            if (!stuffed.ends_with("\r\n")) stuffed += "\r\n";
-            channel_.socket.send_bytes(string(stuffed + ".\r\n"));
-            expect(250, reply());
+            zoq_send(message->get_sender().str(), message->zoq_envelope(), message->zoq_text(host_));
         });
+    }
+    // Sends a message text from the sender to the recipients; a failure raises.
+    void zoq_send(const std::string& sender, const std::vector<std::string>& recipients,
+                  const std::string& text) const {
+        require_connection();
+        if (sender.empty()) zoq_raise("the mail message has no sender");
+        if (recipients.empty()) zoq_raise("the mail message has no recipient");
+        expect(250, command("MAIL FROM:<" + sender + ">"));
+        for (const std::string& to : recipients) {
+            const std::string answer = command("RCPT TO:<" + to + ">");
+            if (channel_.code != 250 && channel_.code != 251)
+                zoq_raise("the SMTP server refused the recipient " + to + ": " + answer);
+        }
+        expect(354, command("DATA"));
+        // Lines end in CR LF; those starting with a dot get a second one.
+        std::string stuffed = text.starts_with('.') ? "." : "";
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) stuffed += '\r';
+            stuffed += text[i];
+            if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '.') stuffed += '.';
+        }
+        if (!stuffed.ends_with("\r\n")) stuffed += "\r\n";
+        channel_.socket.send_bytes(string(stuffed + ".\r\n"));
+        expect(250, reply());
     }
     bool send_messages(zoq_handle<zoq_array<zoq_handle<mail_message>>> messages) const {
         if (!messages) return attempt([] { zoq_raise("no mail messages to send"); });
@@ -600,5 +605,194 @@ private:
                                                                       "auth=Bearer " +
                                                                       token + "\x01\x01"),
                             true));
+    }
+};
+
+// One URL transfer: http and https (redirects followed), ftp (a download, or an upload of the
+// payload), smtp and smtps (the payload is the message text). It runs to its end in perform,
+// which raises on failure; the constructors with a URL perform it unless told otherwise.
+class internet_request : public virtual zoq_managed_object, public virtual zoq_engine_object {
+public:
+    explicit internet_request(zoq_engine_tag) {}
+    internet_request() = default;
+    internet_request(const string& url, bool autoperform = true, bool verify_certificate = true)
+        : url_(url.str()), verify_(verify_certificate) {
+        if (autoperform) perform();
+    }
+    internet_request(const string& url, const string& path, bool autoperform = true, bool verify_certificate = true)
+        : url_(url.str()), path_(path.str()), verify_(verify_certificate) {
+        if (autoperform) perform();
+    }
+    internet_request(const string& url, const string& username, const string& password, bool autoperform = true,
+                     bool verify_certificate = true)
+        : url_(url.str()), username_(username.str()), password_(password.str()), verify_(verify_certificate) {
+        if (autoperform) perform();
+    }
+    bool get_no_curl() const { return false; }
+    bool get_complete() const { return complete_; }
+    bool get_in_progress() const { return false; }
+    double get_bytes_downloaded() const { return static_cast<double>(body_.size()); }
+    double get_download_size() const { return static_cast<double>(body_.size()); }
+    double get_download_percent() const { return complete_ ? 100.0 : 0.0; }
+    double get_bytes_uploaded() const { return complete_ ? static_cast<double>(payload_.size()) : 0.0; }
+    double get_upload_size() const { return static_cast<double>(payload_.size()); }
+    double get_upload_percent() const { return complete_ ? 100.0 : 0.0; }
+    int get_status_code() const { return status_; }
+    double get_total_time() const { return seconds_; }
+    string get_url() const { return string(url_); }
+    string get_final_url() const { return string(final_url_); }
+    string get_response_body() const { return string(body_); }
+    string get_response_headers() const { return string(headers_text_); }
+    string get_path() const { return string(path_); }
+    string get_auth_username() const { return string(username_); }
+    string get_auth_password() const { return string(password_); }
+    bool get_follow_redirects() const { return follow_; }
+    void set_follow_redirects(bool value) const { follow_ = value; }
+    int get_max_redirects() const { return max_redirects_; }
+    void set_max_redirects(int value) const { max_redirects_ = value; }
+    bool get_verify_certificate() const { return verify_; }
+    void set_verify_certificate(bool value) const { verify_ = value; }
+    string get_debug_file() const { return string(debug_file_); }
+    void set_debug_file(const string& value) const { debug_file_ = value.str(); }
+    string get_user_agent() const { return string(user_agent_); }
+    void set_user_agent(const string& value) const { user_agent_ = zoq_mail_detail::field(value, "user agent"); }
+    bool perform() const {
+        const auto start = std::chrono::steady_clock::now();
+        complete_ = false;
+        status_ = 0;
+        body_.clear(), headers_text_.clear();
+        final_url_ = url_;
+        const spec::uri target{string(url_)};
+        const std::string scheme = target.get_scheme().str();
+        if (scheme == "http" || scheme == "https")
+            web(target);
+        else if (scheme == "ftp")
+            ftp(target);
+        else if (scheme == "smtp" || scheme == "smtps")
+            smtp(target);
+        else
+            zoq_raise("the URL \"" + url_ + "\" is of no scheme internet_request handles");
+        if (!path_.empty()) {
+            std::ofstream out(std::filesystem::u8path(path_), std::ios::binary | std::ios::trunc);
+            if (!out.write(body_.data(), static_cast<std::streamsize>(body_.size())))
+                zoq_raise("cannot write the response to \"" + path_ + "\"");
+        }
+        seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return complete_ = true;
+    }
+    bool perform(const string& url) const {
+        set_url(url);
+        return perform();
+    }
+    bool post(const string& url, const string& payload, const string& path = "") const {
+        set_payload(payload);
+        set_path(path);
+        return perform(url);
+    }
+    bool mail(const string& url, const string& from, const string& to, const string& payload) const {
+        set_mail(from, to);
+        set_payload(payload);
+        return perform(url);
+    }
+    void set_url(const string& url) const { url_ = url.str(); }
+    void set_path(const string& path) const { path_ = path.str(); }
+    void set_authentication(string username, string password) const {
+        username_ = username.str(), password_ = password.str();
+    }
+    void set_payload(const string& payload) const { payload_ = payload.str(); }
+    // The sender and the recipients (separated by commas) of the mail a smtp URL sends.
+    void set_mail(const string& from, const string& to) const {
+        from_ = zoq_mail_detail::field(from, "sender");
+        to_ = zoq_mail_detail::field(to, "recipient");
+    }
+    void set_header(const string& name, const string& value) const {
+        const std::string key = zoq_mail_detail::field(name, "header name");
+        if (key.empty() || key.find_first_of(": \t") != std::string::npos)
+            zoq_raise("an invalid header name \"" + key + "\"");
+        headers_->set(string(key), string(zoq_mail_detail::field(value, "header value")));
+    }
+    // Back to a request without URL, settings or results.
+    void reset() const {
+        for (std::string* text : {&url_, &final_url_, &path_, &username_, &password_, &payload_, &from_, &to_, &body_,
+                                  &headers_text_, &debug_file_, &user_agent_})
+            text->clear();
+        verify_ = follow_ = true;
+        complete_ = false;
+        max_redirects_ = 10, status_ = 0;
+        seconds_ = 0;
+        headers_->clear();
+    }
+
+private:
+    mutable std::string url_, final_url_, path_, username_, password_, payload_, from_, to_, body_, headers_text_,
+        debug_file_, user_agent_;
+    mutable bool verify_ = true, follow_ = true, complete_ = false;
+    mutable int max_redirects_ = 10, status_ = 0;
+    mutable double seconds_ = 0;
+    mutable zoq_handle<name_value_collection> headers_ = zoq_make_handle<name_value_collection>();
+
+    void web(spec::uri target) const {
+        http client(verify_);
+        if (!user_agent_.empty()) client.set_user_agent(string(user_agent_));
+        zoq_handle<http_credentials> credentials;
+        if (!username_.empty()) credentials = zoq_make_handle<http_credentials>(string(username_), string(password_));
+        std::string method = payload_.empty() ? "GET" : "POST", body = payload_;
+        for (int redirects = 0;; ++redirects) {
+            client.perform(method.c_str(), target, body, headers_, credentials);
+            status_ = client.get_status_code();
+            const zoq_handle<http_response> response = client.get_response_headers();
+            headers_text_ = response->zoq_text();
+            debug(client.request().str() + headers_text_);
+            const std::string location = response->get("Location").str();
+            const bool moved = status_ == 301 || status_ == 302 || status_ == 303 || status_ == 307 || status_ == 308;
+            if (!follow_ || !moved || location.empty()) break;
+            if (redirects >= max_redirects_)
+                zoq_raise("more than " + std::to_string(max_redirects_) + " redirects from \"" + url_ + "\"");
+            target.resolve(string(location));
+            final_url_ = target.opImplConv().str();
+            if (status_ == 303 || ((status_ == 301 || status_ == 302) && method == "POST"))
+                method = "GET", body.clear();
+        }
+        body_ = client.get_response_body().str();
+    }
+    void ftp(const spec::uri& target) const {
+        string user(username_), password(password_);
+        if (username_.empty() && !http_credentials_extract(target.get_user_info(), user, password)) user = "anonymous";
+        ftp_client session(target.get_host(), target.get_port() ? target.get_port() : 21, user, password);
+        const string path = target.get_path().str().empty() ? string("/") : target.get_path();
+        if (payload_.empty()) {
+            body_ = session.begin_download(path)->read().str();
+            session.end_download();
+        } else {
+            session.begin_upload(path)->write(string(payload_));
+            session.end_upload();
+        }
+        status_ = 226;
+        session.close();
+    }
+    void smtp(const spec::uri& target) const {
+        std::vector<std::string> recipients;
+        for (size_t start = 0; start < to_.size();) {
+            size_t end = to_.find(',', start);
+            if (end == std::string::npos) end = to_.size();
+            const std::string address = zoq_http_detail::trim(to_.substr(start, end - start));
+            if (!address.empty()) recipients.push_back(address);
+            start = end + 1;
+        }
+        smtp_client session;
+        session.set_host(target.get_host());
+        session.set_use_ssl(target.get_scheme().str() == "smtps");
+        session.set_verify_certificate(verify_);
+        if (target.get_specified_port()) session.set_port(target.get_specified_port());
+        if (!session.connect() || (!username_.empty() && !session.login(string(username_), string(password_))))
+            zoq_raise(session.get_last_error());
+        session.zoq_send(from_, recipients, payload_);
+        status_ = 250;
+        session.close();
+    }
+    void debug(const std::string& text) const {
+        if (debug_file_.empty()) return;
+        std::ofstream out(std::filesystem::u8path(debug_file_), std::ios::binary | std::ios::app);
+        out << text;
     }
 };
