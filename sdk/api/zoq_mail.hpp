@@ -790,9 +790,17 @@ private:
         status_ = 250;
         session.close();
     }
+    // Appends the exchange's header lines to the debug file, credentials left out.
     void debug(const std::string& text) const {
         if (debug_file_.empty()) return;
         std::ofstream out(std::filesystem::u8path(debug_file_), std::ios::binary | std::ios::app);
-        out << text;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t colon = line.find(':');
+            const std::string name = colon == std::string::npos ? "" : line.substr(0, colon);
+            const bool secret =
+                zoq_http_detail::same(name, "Authorization") || zoq_http_detail::same(name, "Proxy-Authorization");
+            out << (secret ? name + ": (left out)\r" : line) << '\n';
+        }
     }
 };
