@@ -979,7 +979,8 @@ inline zoq_exception_record& zoq_last_exception() {
     return record;
 }
 
-inline void zoq_capture_exception_info() {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline void zoq_capture_exception_info [[gnu::used]] () {
     zoq_exception_record& record = zoq_last_exception();
     record = {};
     try {
@@ -994,6 +995,9 @@ inline void zoq_capture_exception_info() {
         record.text = "Unknown exception";
     }
 }
+#else
+void zoq_capture_exception_info();
+#endif
 
 inline string get_exception_info() { return zoq_last_exception().text; }
 inline int get_exception_line() { return zoq_last_exception().line; }
@@ -2715,7 +2719,8 @@ void zoq_gc_trace_base(Self* self, zoq_gc_visitor& visitor) {
 
 namespace ZOQ_GC {
 
-inline std::size_t collector::collect() {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline std::size_t collector::collect [[gnu::used]] () {
     std::vector<std::shared_ptr<zoq_managed_object>> live;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -2781,6 +2786,7 @@ inline std::size_t collector::collect() {
     next_collection_ = std::max<std::size_t>(1024, objects_.size() * 2);
     return freed;
 }
+#endif
 
 } // namespace ZOQ_GC
 
@@ -3322,9 +3328,13 @@ inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char
 }
 
 // The key derivation is the compiler's own (zoq_literal_key.hpp).
-inline void decode(unsigned char* bytes, std::size_t size, const std::array<uint64, 8>& words, int layout) {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline void decode [[gnu::used]] (unsigned char* bytes, std::size_t size, const std::array<uint64, 8>& words, int layout) {
     chacha20(bytes, size, zoq_literal_key::derive(words, unsigned(layout)).data());
 }
+#else
+void decode(unsigned char* bytes, std::size_t size, const std::array<uint64, 8>& words, int layout);
+#endif
 
 } // namespace zoq_literal_detail
 
@@ -3450,7 +3460,8 @@ inline void on_signal(int number) {
 
 // Idempotent. On Linux the handlers run on the alternate stack that the runtime gives the
 // program's thread, so that a stack overflow is reported too.
-inline void install() {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline void install [[gnu::used]] () {
     static const bool installed = [] {
         for (int number : {SIGSEGV, SIGFPE, SIGILL}) {
 #ifdef _WIN32
@@ -3467,9 +3478,13 @@ inline void install() {
     }();
     (void)installed;
 }
+#else
+void install();
+#endif
 
 // The report of an exception that no script code caught: its text, then where it was raised.
-inline int report_unhandled_exception() {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline int report_unhandled_exception [[gnu::used]] () {
     const zoq_exception_record& record = zoq_last_exception();
     std::string text = "Unhandled exception: " + record.text + "\n";
     if (!record.file.empty() || record.line)
@@ -3478,8 +3493,12 @@ inline int report_unhandled_exception() {
     report(text);
     return 70;
 }
+#else
+int report_unhandled_exception();
+#endif
 
-inline void on_terminate() noexcept {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline void on_terminate [[gnu::used]] () noexcept {
     if (std::current_exception()) {
         zoq_capture_exception_info();
         std::_Exit(report_unhandled_exception());
@@ -3487,6 +3506,9 @@ inline void on_terminate() noexcept {
     report("Fatal error: the program terminated\n");
     std::_Exit(70);
 }
+#else
+void on_terminate() noexcept;
+#endif
 
 inline void wait_for_dialogs() {}
 
@@ -3504,13 +3526,17 @@ inline void run_on_exit() {
     }
 }
 
-inline void finish_program() {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline void finish_program [[gnu::used]] () {
     static std::atomic<bool> finished{false};
     if (finished.exchange(true)) return;
     if (release_globals_hook) release_globals_hook();
     ZOQ_GC::instance().collect();
     zoq_runtime_flush();
 }
+#else
+void finish_program();
+#endif
 
 } // namespace ZOQ_Runtime_Exit
 
