@@ -61,7 +61,15 @@ void make_array_of(SemanticType& type, const SemanticType& inner) {
     type.is_const = type.is_const || inner.is_const;
 }
 
-void resolve_plain_name(SemanticType& type, const std::string& w) {
+// Where a type text is resolved: the model and scope its names are looked
+// up in (none outside an analysis), and the name it looked up.
+struct Resolution {
+    const CompilationModel* model = nullptr;
+    const std::string* scope = nullptr;
+    std::string looked_up;
+};
+
+void resolve_plain_name(SemanticType& type, const std::string& w, Resolution& where) {
     std::string base = trim_spaces(w);
     if (base.starts_with("::")) base.erase(0, 2);
     if (base == "int32" || base == "signed")
@@ -70,10 +78,9 @@ void resolve_plain_name(SemanticType& type, const std::string& w) {
         base = "uint";
     type.name = base;
 
-    const CompilationModel* model = current_model();
-    if (!model) return;
-    const std::string* scope = current_scope();
-    const ClassInfo* found = lookup_scoped_name(*model, type.name, scope ? *scope : std::string());
+    if (!where.model) return;
+    where.looked_up = type.name;
+    const ClassInfo* found = lookup_scoped_name(*where.model, type.name, *where.scope);
     if (!found) return;
     if (found->implicit_handle) type.is_handle = true;
     if (unqualify_api_name(found->name) != found->name) type.name = found->name;
@@ -97,7 +104,9 @@ bool strip_template_wrapper(const std::string& text, const std::string& wrapper,
     return true;
 }
 
-SemanticType resolve_type_text(const std::string& text) {
+namespace {
+
+SemanticType resolve_written_type(const std::string& text, Resolution& where) {
     SemanticType type;
     type.text = trim_spaces(text);
     std::string w = normalise_blanks(type.text);
@@ -109,19 +118,34 @@ SemanticType resolve_type_text(const std::string& text) {
 
     std::string inner;
     if (strip_template_wrapper(w, "zoq_handle", inner)) {
-        const SemanticType s = resolve_type_text(inner);
+        const SemanticType s = resolve_written_type(inner, where);
         make_handle_of(type, s, s.is_array ? s.element_is_handle : s.is_handle);
     } else if (strip_template_wrapper(w, "zoq_array", inner) || strip_template_wrapper(w, "array", inner)) {
-        make_array_of(type, resolve_type_text(inner));
+        make_array_of(type, resolve_written_type(inner, where));
     } else if (w.ends_with("@+") || w.ends_with("@")) {
-        const SemanticType s = resolve_type_text(w.substr(0, w.size() - (w.ends_with("@+") ? 2 : 1)));
+        const SemanticType s = resolve_written_type(w.substr(0, w.size() - (w.ends_with("@+") ? 2 : 1)), where);
         make_handle_of(type, s, s.element_is_handle);
     } else if (w.ends_with("[]")) {
-        make_array_of(type, resolve_type_text(w.substr(0, w.size() - 2)));
+        make_array_of(type, resolve_written_type(w.substr(0, w.size() - 2), where));
     } else {
-        resolve_plain_name(type, w);
+        resolve_plain_name(type, w, where);
     }
     return type;
+}
+
+} // namespace
+
+SemanticType resolve_type_text(const std::string& text) {
+    const std::string global_scope;
+    Resolution where{current_model(), current_scope() ? current_scope() : &global_scope, {}};
+    if (!where.model) return resolve_written_type(text, where);
+    RememberedType& slot = remembered_type(*where.model, *where.scope, text);
+    if (slot.classes_seen == 0) {
+        slot.type = resolve_written_type(text, where);
+        slot.looked_up = std::move(where.looked_up);
+        slot.classes_seen = where.model->classes.size();
+    }
+    return slot.type;
 }
 
 } // namespace ZOQ::Compiler
