@@ -38,7 +38,6 @@ ModelIndex& current_index(const CompilationModel& model) {
         index.classes_by_last_component.clear();
         index.classes_by_namespace.clear();
         index.scoped_lookups.clear();
-        index.resolved_types.clear();
     }
     for (; index.classes_indexed < model.classes.size(); ++index.classes_indexed) {
         const std::string& name = model.classes[index.classes_indexed].name;
@@ -103,36 +102,15 @@ const std::vector<size_t>& globals_named(const CompilationModel& model, std::str
     return positions(current_index(model).globals_by_name, name);
 }
 
-namespace {
-
-// The slot of scope and key in a map of remembered outcomes, reset when a
-// class record whose last name component is `last` came after it.
-template <class Slot>
-Slot& remembered_slot(ModelIndex& index, NameMap<Slot>& slots, std::string_view scope, std::string_view key,
-                      std::string_view (*last)(const Slot&, std::string_view)) {
-    index.lookup_key.assign(scope).append(1, '\n').append(key);
-    auto found = slots.find(index.lookup_key);
-    if (found == slots.end()) return slots[index.lookup_key];
-    Slot& slot = found->second;
-    const std::vector<size_t>& rivals = positions(index.classes_by_last_component, last(slot, key));
-    if (!rivals.empty() && rivals.back() >= slot.classes_seen) slot = Slot{};
-    return slot;
-}
-
-} // namespace
-
 ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name) {
     ModelIndex& index = current_index(model);
-    return remembered_slot<ScopedLookup>(index, index.scoped_lookups, scope, name,
-                                         [](const ScopedLookup&, std::string_view key) { return last_component(key); });
-}
-
-RememberedType& remembered_type(const CompilationModel& model, std::string_view scope, std::string_view text) {
-    ModelIndex& index = current_index(model);
-    return remembered_slot<RememberedType>(index, index.resolved_types, scope, text,
-                                           [](const RememberedType& slot, std::string_view) {
-                                               return last_component(slot.looked_up);
-                                           });
+    index.lookup_key.assign(scope).append(1, '\n').append(name);
+    auto found = index.scoped_lookups.find(index.lookup_key);
+    if (found == index.scoped_lookups.end()) return index.scoped_lookups[index.lookup_key];
+    ScopedLookup& slot = found->second;
+    const std::vector<size_t>& rivals = positions(index.classes_by_last_component, last_component(name));
+    if (!rivals.empty() && rivals.back() >= slot.classes_seen) slot = ScopedLookup{};
+    return slot;
 }
 
 } // namespace ZOQ::Compiler

@@ -7,8 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "semantic/semantic_type.h"
-
 namespace ZOQ::Compiler {
 
 struct CompilationModel;
@@ -30,14 +28,6 @@ struct ScopedLookup {
     size_t classes_seen = 0;
 };
 
-// A type text resolved from one scope, with the last name component of the
-// type name it looked up and how many class records there were then.
-struct RememberedType {
-    SemanticType type;
-    std::string looked_up;
-    size_t classes_seen = 0;
-};
-
 // Positions of a model's records by the keys that lookups compare, each list
 // in record order. The records are only ever appended; each query first
 // indexes what was appended since the last one.
@@ -54,7 +44,6 @@ struct ModelIndex {
     NameMap<std::vector<size_t>> globals_by_name;
     // Scoped type lookups by scope, "\n", name; see remembered_lookup.
     NameMap<ScopedLookup> scoped_lookups;
-    NameMap<RememberedType> resolved_types; // by scope, "\n", type text; see remembered_type
     std::string lookup_key; // scratch for building those keys
 };
 
@@ -83,10 +72,5 @@ const std::vector<size_t>& globals_named(const CompilationModel& model, std::str
 // holds while no such record was added after it was made: the slot is then
 // returned as it was, else reset to classes_seen 0 for the caller to fill.
 ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name);
-
-// The slot for resolving `text` from `scope`, which holds as a scoped lookup
-// does: returned as it was while no record named like its looked_up was
-// added after it was made, else reset to classes_seen 0 for the caller to fill.
-RememberedType& remembered_type(const CompilationModel& model, std::string_view scope, std::string_view text);
 
 } // namespace ZOQ::Compiler

@@ -61,15 +61,7 @@ void make_array_of(SemanticType& type, const SemanticType& inner) {
     type.is_const = type.is_const || inner.is_const;
 }
 
-// Where a type text is resolved: the model and scope its names are looked
-// up in (none outside an analysis), and the name it looked up.
-struct Resolution {
-    const CompilationModel* model = nullptr;
-    const std::string* scope = nullptr;
-    std::string looked_up;
-};
-
-void resolve_plain_name(SemanticType& type, const std::string& w, Resolution& where) {
+void resolve_plain_name(SemanticType& type, const std::string& w) {
     std::string base = trim_spaces(w);
     if (base.starts_with("::")) base.erase(0, 2);
     if (base == "int32" || base == "signed")
@@ -78,9 +70,10 @@ void resolve_plain_name(SemanticType& type, const std::string& w, Resolution& wh
         base = "uint";
     type.name = base;
 
-    if (!where.model) return;
-    where.looked_up = type.name;
-    const ClassInfo* found = lookup_scoped_name(*where.model, type.name, *where.scope);
+    const CompilationModel* model = current_model();
+    if (!model) return;
+    const std::string* scope = current_scope();
+    const ClassInfo* found = lookup_scoped_name(*model, type.name, scope ? *scope : std::string());
     if (!found) return;
     if (found->implicit_handle) type.is_handle = true;
     if (unqualify_api_name(found->name) != found->name) type.name = found->name;
@@ -104,9 +97,7 @@ bool strip_template_wrapper(const std::string& text, const std::string& wrapper,
     return true;
 }
 
-namespace {
-
-SemanticType resolve_written_type(const std::string& text, Resolution& where) {
+SemanticType resolve_type_text(const std::string& text) {
     SemanticType type;
     type.text = trim_spaces(text);
     std::string w = normalise_blanks(type.text);
@@ -118,34 +109,19 @@ SemanticType resolve_written_type(const std::string& text, Resolution& where) {
 
     std::string inner;
     if (strip_template_wrapper(w, "zoq_handle", inner)) {
-        const SemanticType s = resolve_written_type(inner, where);
+        const SemanticType s = resolve_type_text(inner);
         make_handle_of(type, s, s.is_array ? s.element_is_handle : s.is_handle);
     } else if (strip_template_wrapper(w, "zoq_array", inner) || strip_template_wrapper(w, "array", inner)) {
-        make_array_of(type, resolve_written_type(inner, where));
+        make_array_of(type, resolve_type_text(inner));
     } else if (w.ends_with("@+") || w.ends_with("@")) {
-        const SemanticType s = resolve_written_type(w.substr(0, w.size() - (w.ends_with("@+") ? 2 : 1)), where);
+        const SemanticType s = resolve_type_text(w.substr(0, w.size() - (w.ends_with("@+") ? 2 : 1)));
         make_handle_of(type, s, s.element_is_handle);
     } else if (w.ends_with("[]")) {
-        make_array_of(type, resolve_written_type(w.substr(0, w.size() - 2), where));
+        make_array_of(type, resolve_type_text(w.substr(0, w.size() - 2)));
     } else {
-        resolve_plain_name(type, w, where);
+        resolve_plain_name(type, w);
     }
     return type;
-}
-
-} // namespace
-
-SemanticType resolve_type_text(const std::string& text) {
-    const std::string global_scope;
-    Resolution where{current_model(), current_scope() ? current_scope() : &global_scope, {}};
-    if (!where.model) return resolve_written_type(text, where);
-    RememberedType& slot = remembered_type(*where.model, *where.scope, text);
-    if (slot.classes_seen == 0) {
-        slot.type = resolve_written_type(text, where);
-        slot.looked_up = std::move(where.looked_up);
-        slot.classes_seen = where.model->classes.size();
-    }
-    return slot.type;
 }
 
 } // namespace ZOQ::Compiler
