@@ -118,7 +118,7 @@ void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& 
     record.column = declaration.column;
     record.declaration = &declaration;
     record.cues = declaration.annotations().statement_cues;
-    if (dynamic_cast<const NativeCppBlockStmt*>(declaration.body.get())) {
+    if (node_cast<const NativeCppBlockStmt>(declaration.body.get())) {
         record.native_body = true;
         record.native_line_directive = make_line_directive(*declaration.body);
     }
@@ -163,17 +163,17 @@ void lower_global_initializer(const std::string& qualifier, const VarDeclStmt& d
 
 void FunctionWalk::walk(const StatementList& statements, const std::string& qualifier) {
     for (const auto& statement : statements) {
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get())) {
             walk(space->members, qualify_name(qualifier, space->name));
-        } else if (const auto* declared_class = dynamic_cast<const ClassDeclStmt*>(statement.get())) {
+        } else if (const auto* declared_class = node_cast<const ClassDeclStmt>(statement.get())) {
             if (declared_class->duplicate_shared_interface) continue;
             const std::string class_qualifier = qualify_name(qualifier, declared_class->name);
             std::map<std::string, std::set<std::string>> conversions;
             for (const auto& member : declared_class->members)
-                if (const auto* method = dynamic_cast<const FuncDeclStmt*>(member.get()))
+                if (const auto* method = node_cast<const FuncDeclStmt>(member.get()))
                     lower(qualify_name(class_qualifier, method->name), *method,
                           conversion_method_name(*method, conversions));
-        } else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get())) {
+        } else if (const auto* function = node_cast<const FuncDeclStmt>(statement.get())) {
             lower(qualify_name(qualifier, function->name), *function, "");
         }
     }
@@ -190,11 +190,11 @@ std::string make_line_directive(const ASTNode& node) { return line_directive(nod
 void lower_global_initializers(const StatementList& statements, const std::string& qualifier, DeclarationIndex& index,
                                const CompilationModel& model) {
     for (const auto& statement : statements) {
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get())) {
             lower_global_initializers(space->members, qualify_name(qualifier, space->name), index, model);
-        } else if (const auto* variable = dynamic_cast<const VarDeclStmt*>(statement.get())) {
+        } else if (const auto* variable = node_cast<const VarDeclStmt>(statement.get())) {
             lower_global_initializer(qualifier, *variable, index, model);
-        } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(statement.get())) {
+        } else if (const auto* group = node_cast<const VarDeclGroupStmt>(statement.get())) {
             for (const auto& declaration : group->declarations)
                 lower_global_initializer(qualifier, *declaration, index, model);
         }

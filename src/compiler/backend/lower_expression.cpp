@@ -53,7 +53,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.analysis_text = analysis->symbol;
     record.analysis_text2 = analysis->setter_symbol;
     record.local_variable = (analysis->kind == symbol_local || analysis->kind == symbol_parameter) &&
-                            dynamic_cast<const IdentifierExpr*>(&node);
+                            node_cast<const IdentifierExpr>(&node);
 }
 
 void lower_into(std::vector<IrExpression>& list, const Expr* expression, const CompilationModel& model) {
@@ -63,7 +63,7 @@ void lower_into(std::vector<IrExpression>& list, const Expr* expression, const C
 // A plugin function that its manifest exports under another native symbol
 // is called by that symbol.
 std::string plugin_export_spelling(const Expr* callee, const CompilationModel& model) {
-    const auto* identifier = dynamic_cast<const IdentifierExpr*>(callee);
+    const auto* identifier = node_cast<const IdentifierExpr>(callee);
     if (!identifier) return "";
     const ExprResult* analysis = model.expression_results.find(callee);
     if (analysis && analysis->kind != symbol_none && analysis->kind != symbol_function) return "";
@@ -89,7 +89,7 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     }
     lower_into(record.operands, call.callee.get(), model);
     // A called name is the function, also where a global virtual property shares its name.
-    if (dynamic_cast<const IdentifierExpr*>(call.callee.get())) {
+    if (node_cast<const IdentifierExpr>(call.callee.get())) {
         record.operands[0].accessor_call.clear();
         record.operands[0].setter_call.clear();
     }
@@ -139,16 +139,16 @@ void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const Compilat
 }
 
 void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& model) {
-    if (const auto* placeholder = dynamic_cast<const VoidExpr*>(&node)) {
+    if (const auto* placeholder = node_cast<const VoidExpr>(&node)) {
         record.kind = ir_void;
         record.type_text = placeholder->type_text;
-    } else if (const auto* number = dynamic_cast<const NumberExpr*>(&node)) {
+    } else if (const auto* number = node_cast<const NumberExpr>(&node)) {
         record.kind = ir_number;
         record.text = number->text;
-    } else if (const auto* string = dynamic_cast<const StringExpr*>(&node)) {
+    } else if (const auto* string = node_cast<const StringExpr>(&node)) {
         record.kind = ir_string;
         record.text = string->value;
-    } else if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(&node)) {
+    } else if (const auto* identifier = node_cast<const IdentifierExpr>(&node)) {
         record.kind = ir_identifier;
         record.text = identifier->name;
         record.global_scope = identifier->is_global_scope;
@@ -159,7 +159,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
             record.accessor_call = analysis->symbol;
             record.setter_call = analysis->setter_symbol;
         }
-    } else if (const auto* member = dynamic_cast<const MemberAccessExpr*>(&node)) {
+    } else if (const auto* member = node_cast<const MemberAccessExpr>(&node)) {
         record.kind = ir_member_access;
         record.text = member->member;
         record.is_scope_access = member->is_scope_access;
@@ -168,41 +168,41 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         if (const ExprResult* analysis = model.expression_results.find(&node); analysis && member->is_scope_access)
             record.global_variable = analysis->kind == symbol_global && analysis->declaration;
         lower_into(record.operands, member->object.get(), model);
-    } else if (const auto* call = dynamic_cast<const CallExpr*>(&node)) {
+    } else if (const auto* call = node_cast<const CallExpr>(&node)) {
         lower_call(record, *call, model);
-    } else if (const auto* unary = dynamic_cast<const UnaryExpr*>(&node)) {
+    } else if (const auto* unary = node_cast<const UnaryExpr>(&node)) {
         record.kind = ir_unary;
         record.text = unary_spelling(unary->op);
         record.type_text = unary->type_text;
         lower_into(record.operands, unary->operand.get(), model);
-    } else if (const auto* index = dynamic_cast<const IndexExpr*>(&node)) {
+    } else if (const auto* index = node_cast<const IndexExpr>(&node)) {
         record.kind = ir_index;
         lower_into(record.operands, index->object.get(), model);
         lower_into(record.operands, index->index.get(), model);
         for (const auto& more : index->more_indices) lower_into(record.operands, more.get(), model);
         lower_index_details(record, *index);
-    } else if (dynamic_cast<const ListDefaultExpr*>(&node)) {
+    } else if (node_cast<const ListDefaultExpr>(&node)) {
         record.kind = ir_list_default;
-    } else if (const auto* array = dynamic_cast<const ArrayLiteralExpr*>(&node)) {
+    } else if (const auto* array = node_cast<const ArrayLiteralExpr>(&node)) {
         record.kind = ir_array_literal;
         record.list_handles = array->elements_are_handles;
         record.list_copies = array->elements_are_values;
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
-    } else if (const auto* conditional = dynamic_cast<const ConditionalExpr*>(&node)) {
+    } else if (const auto* conditional = node_cast<const ConditionalExpr>(&node)) {
         record.kind = ir_conditional;
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);
         lower_into(record.operands, conditional->when_false.get(), model);
-    } else if (const auto* cast = dynamic_cast<const CastExpr*>(&node)) {
+    } else if (const auto* cast = node_cast<const CastExpr>(&node)) {
         record.kind = ir_cast;
         record.text = cast->target_script.empty() ? cast->target_type : cast->target_script;
         record.type_text = cast->cpp_type_text.empty() ? cast->target_type : cast->cpp_type_text;
         lower_into(record.operands, cast->operand.get(), model);
-    } else if (const auto* postfix = dynamic_cast<const PostfixExpr*>(&node)) {
+    } else if (const auto* postfix = node_cast<const PostfixExpr>(&node)) {
         record.kind = ir_postfix;
         record.text = postfix->op == TokenKind::plus_plus ? "++" : postfix->op == TokenKind::minus_minus ? "--" : "";
         lower_into(record.operands, postfix->operand.get(), model);
-    } else if (const auto* binary = dynamic_cast<const BinaryExpr*>(&node)) {
+    } else if (const auto* binary = node_cast<const BinaryExpr>(&node)) {
         record.kind = ir_binary;
         record.text = binary_spelling(binary->op);
         BinaryDetails& details = record.binary.edit();
@@ -216,7 +216,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         details.assign_through_handle = binary->handle_value_assign;
         lower_into(record.operands, binary->left.get(), model);
         lower_into(record.operands, binary->right.get(), model);
-    } else if (const auto* lambda = dynamic_cast<const LambdaExpr*>(&node)) {
+    } else if (const auto* lambda = node_cast<const LambdaExpr>(&node)) {
         lower_lambda(record, *lambda, model);
     }
 }

@@ -74,53 +74,53 @@ void lower_foreach(IrStatement& record, const ForeachStmt& node, const Compilati
 }
 
 void lower_statement_kind(IrStatement& record, const Stmt& node, const CompilationModel& model) {
-    if (dynamic_cast<const EmptyStmt*>(&node)) {
+    if (node_cast<const EmptyStmt>(&node)) {
         record.kind = ir_empty;
-    } else if (const auto* native = dynamic_cast<const NativeCppBlockStmt*>(&node)) {
+    } else if (const auto* native = node_cast<const NativeCppBlockStmt>(&node)) {
         record.kind = ir_native_block;
         record.text = native->code;
-    } else if (const auto* block = dynamic_cast<const BlockStmt*>(&node)) {
+    } else if (const auto* block = node_cast<const BlockStmt>(&node)) {
         record.kind = ir_block;
         for (const auto& statement : block->statements) add_child(record, statement.get(), model);
-    } else if (const auto* expression = dynamic_cast<const ExprStmt*>(&node)) {
+    } else if (const auto* expression = node_cast<const ExprStmt>(&node)) {
         record.kind = ir_expression;
         add_expression(record, expression->expression.get(), model);
-    } else if (const auto* branch = dynamic_cast<const IfStmt*>(&node)) {
+    } else if (const auto* branch = node_cast<const IfStmt>(&node)) {
         record.kind = ir_if;
         add_expression(record, branch->condition.get(), model);
         add_child(record, branch->then_branch.get(), model);
         if (branch->else_branch) add_child(record, branch->else_branch.get(), model);
-    } else if (const auto* loop = dynamic_cast<const WhileStmt*>(&node)) {
+    } else if (const auto* loop = node_cast<const WhileStmt>(&node)) {
         record.kind = ir_while;
         add_expression(record, loop->condition.get(), model);
         add_child(record, loop->body.get(), model);
-    } else if (const auto* result = dynamic_cast<const ReturnStmt*>(&node)) {
+    } else if (const auto* result = node_cast<const ReturnStmt>(&node)) {
         record.kind = ir_return;
         if (result->value) add_expression(record, result->value.get(), model);
-    } else if (dynamic_cast<const BreakStmt*>(&node)) {
+    } else if (node_cast<const BreakStmt>(&node)) {
         record.kind = ir_break;
-    } else if (dynamic_cast<const ContinueStmt*>(&node)) {
+    } else if (node_cast<const ContinueStmt>(&node)) {
         record.kind = ir_continue;
-    } else if (const auto* label = dynamic_cast<const AccessLabelStmt*>(&node)) {
+    } else if (const auto* label = node_cast<const AccessLabelStmt>(&node)) {
         record.kind = ir_access_label;
         record.text = label->label;
-    } else if (const auto* loop = dynamic_cast<const DoWhileStmt*>(&node)) {
+    } else if (const auto* loop = node_cast<const DoWhileStmt>(&node)) {
         record.kind = ir_do_while;
         add_expression(record, loop->condition.get(), model);
         add_child(record, loop->body.get(), model);
-    } else if (const auto* loop = dynamic_cast<const ForStmt*>(&node)) {
+    } else if (const auto* loop = node_cast<const ForStmt>(&node)) {
         lower_for(record, *loop, model);
-    } else if (const auto* choice = dynamic_cast<const SwitchStmt*>(&node)) {
+    } else if (const auto* choice = node_cast<const SwitchStmt>(&node)) {
         lower_switch(record, *choice, model);
-    } else if (const auto* loop = dynamic_cast<const ForeachStmt*>(&node)) {
+    } else if (const auto* loop = node_cast<const ForeachStmt>(&node)) {
         lower_foreach(record, *loop, model);
-    } else if (const auto* guarded = dynamic_cast<const TryCatchStmt*>(&node)) {
+    } else if (const auto* guarded = node_cast<const TryCatchStmt>(&node)) {
         record.kind = ir_try_catch;
         add_child(record, guarded->try_body.get(), model);
         add_child(record, guarded->catch_body.get(), model);
-    } else if (const auto* variable = dynamic_cast<const VarDeclStmt*>(&node)) {
+    } else if (const auto* variable = node_cast<const VarDeclStmt>(&node)) {
         lower_variable(record, *variable, model);
-    } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(&node)) {
+    } else if (const auto* group = node_cast<const VarDeclGroupStmt>(&node)) {
         record.kind = ir_declaration_group;
         for (const auto& declaration : group->declarations) add_child(record, declaration.get(), model);
     }

@@ -28,9 +28,9 @@ struct VariablePass {
 
     void add_own(const StatementList& statements, bool is_global) {
         for (const auto& statement : statements) {
-            if (const auto* variable = dynamic_cast<const VarDeclStmt*>(statement.get()))
+            if (const auto* variable = node_cast<const VarDeclStmt>(statement.get()))
                 add(*variable, is_global);
-            else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(statement.get()))
+            else if (const auto* group = node_cast<const VarDeclGroupStmt>(statement.get()))
                 for (const auto& declaration : group->declarations) add(*declaration, is_global);
         }
     }
@@ -38,9 +38,9 @@ struct VariablePass {
     void walk(const StatementList& statements) {
         add_own(statements, true);
         for (const auto& statement : statements) {
-            if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get()))
+            if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
                 walk(space->members);
-            else if (const auto* declared_class = dynamic_cast<const ClassDeclStmt*>(statement.get()))
+            else if (const auto* declared_class = node_cast<const ClassDeclStmt>(statement.get()))
                 add_own(declared_class->members, false);
         }
     }
@@ -49,7 +49,7 @@ struct VariablePass {
 bool make_type_declaration(const Stmt* statement, const CompilationModel& model, std::deque<TypeDeclaration>& out) {
     TypeDeclaration record;
     record.declaration = statement;
-    if (const auto* declared_enum = dynamic_cast<const EnumDeclStmt*>(statement)) {
+    if (const auto* declared_enum = node_cast<const EnumDeclStmt>(statement)) {
         record.kind = type_enum;
         record.name = declared_enum->name;
         if (declared_enum->is_shared) record.source_text = declared_enum->shared_source;
@@ -62,11 +62,11 @@ bool make_type_declaration(const Stmt* statement, const CompilationModel& model,
             if (value.has_expression && !value.has_constant)
                 value.expression = lower_expression(enumerator.value.get(), model);
         }
-    } else if (const auto* alias = dynamic_cast<const TypedefDeclStmt*>(statement)) {
+    } else if (const auto* alias = node_cast<const TypedefDeclStmt>(statement)) {
         record.kind = type_typedef;
         record.name = alias->alias_name;
         record.type_text = alias->type_text;
-    } else if (const auto* funcdef = dynamic_cast<const FuncdefDeclStmt*>(statement)) {
+    } else if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(statement)) {
         record.kind = type_funcdef;
         record.name = funcdef->name;
         record.type_text = funcdef->return_type_text;
@@ -82,9 +82,9 @@ bool make_type_declaration(const Stmt* statement, const CompilationModel& model,
 void collect_types(const StatementList& statements, const CompilationModel& model, std::deque<TypeDeclaration>& out) {
     for (const auto& statement : statements) {
         if (make_type_declaration(statement.get(), model, out)) continue;
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get()))
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
             collect_types(space->members, model, out);
-        else if (const auto* declared_class = dynamic_cast<const ClassDeclStmt*>(statement.get()))
+        else if (const auto* declared_class = node_cast<const ClassDeclStmt>(statement.get()))
             for (const auto& member : declared_class->members) make_type_declaration(member.get(), model, out);
     }
 }
@@ -142,26 +142,26 @@ ClassDeclaration class_record(const ClassDeclStmt& node) {
 // False when a method or field has no record: the class is left out.
 bool add_member(ClassDeclaration& record, const Stmt& member, const RecordMaps& maps) {
     ClassMember entry;
-    if (dynamic_cast<const FuncDeclStmt*>(&member)) {
+    if (node_cast<const FuncDeclStmt>(&member)) {
         entry.method = RecordMaps::find(maps.functions, &member);
         if (!entry.method) return false;
-    } else if (dynamic_cast<const VarDeclStmt*>(&member)) {
+    } else if (node_cast<const VarDeclStmt>(&member)) {
         IrStatement* field = RecordMaps::find(maps.variables, &member);
         if (!field) return false;
         entry.fields.push_back(field);
-    } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(&member)) {
+    } else if (const auto* group = node_cast<const VarDeclGroupStmt>(&member)) {
         entry.group = true;
         for (const auto& declaration : group->declarations) {
             IrStatement* field = RecordMaps::find(maps.variables, declaration.get());
             if (!field) return false;
             entry.fields.push_back(field);
         }
-    } else if (const auto* label = dynamic_cast<const AccessLabelStmt*>(&member)) {
+    } else if (const auto* label = node_cast<const AccessLabelStmt>(&member)) {
         entry.access_label = true;
         entry.label = label->label;
     } else if (TypeDeclaration* type = RecordMaps::find(maps.types, &member)) {
         entry.type_declaration = type;
-    } else if (dynamic_cast<const EmptyStmt*>(&member)) {
+    } else if (node_cast<const EmptyStmt>(&member)) {
         entry.empty = true;
     } else {
         throw_missing_ir("a member of class " + record.name);
@@ -172,11 +172,11 @@ bool add_member(ClassDeclaration& record, const Stmt& member, const RecordMaps& 
 
 void collect_classes(const StatementList& statements, const RecordMaps& maps, std::deque<ClassDeclaration>& out) {
     for (const auto& statement : statements) {
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get())) {
             collect_classes(space->members, maps, out);
             continue;
         }
-        const auto* node = dynamic_cast<const ClassDeclStmt*>(statement.get());
+        const auto* node = node_cast<const ClassDeclStmt>(statement.get());
         if (!node) continue;
         ClassDeclaration record = class_record(*node);
         bool complete = true;
@@ -202,33 +202,33 @@ std::vector<ProgramDeclaration> declaration_tree(const StatementList& statements
         const Stmt* node = statement.get();
         if (!node) continue;
         ProgramDeclaration entry;
-        if (const auto* function = dynamic_cast<const FuncDeclStmt*>(node)) {
+        if (const auto* function = node_cast<const FuncDeclStmt>(node)) {
             entry.kind = declaration_function;
             entry.function = RecordMaps::find(maps.functions, node);
             if (!entry.function) throw_missing_ir("function " + function->name);
-        } else if (const auto* variable = dynamic_cast<const VarDeclStmt*>(node)) {
+        } else if (const auto* variable = node_cast<const VarDeclStmt>(node)) {
             entry.kind = declaration_variables;
             IrStatement* record = RecordMaps::find(maps.variables, node);
             if (!record) throw_missing_ir("variable " + variable->name);
             entry.variables.push_back(record);
-        } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(node)) {
+        } else if (const auto* group = node_cast<const VarDeclGroupStmt>(node)) {
             entry.kind = declaration_variables;
             entry.variables = variable_records(*group, maps);
-        } else if (const auto* declared_class = dynamic_cast<const ClassDeclStmt*>(node)) {
+        } else if (const auto* declared_class = node_cast<const ClassDeclStmt>(node)) {
             if (declared_class->duplicate_shared_interface) continue;
             entry.kind = declaration_class;
             entry.class_declaration = RecordMaps::find(maps.classes, node);
             if (!entry.class_declaration) throw_missing_ir("class " + declared_class->name);
-        } else if (dynamic_cast<const EnumDeclStmt*>(node) || dynamic_cast<const TypedefDeclStmt*>(node) ||
-                   dynamic_cast<const FuncdefDeclStmt*>(node)) {
+        } else if (node_cast<const EnumDeclStmt>(node) || node_cast<const TypedefDeclStmt>(node) ||
+                   node_cast<const FuncdefDeclStmt>(node)) {
             entry.kind = declaration_type;
             entry.type_declaration = RecordMaps::find(maps.types, node);
             if (!entry.type_declaration) throw_missing_ir("an enum, typedef or funcdef");
-        } else if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(node)) {
+        } else if (const auto* space = node_cast<const NamespaceDeclStmt>(node)) {
             entry.kind = declaration_namespace;
             entry.name = space->name;
             entry.children = declaration_tree(space->members, maps);
-        } else if (!dynamic_cast<const EmptyStmt*>(node)) {
+        } else if (!node_cast<const EmptyStmt>(node)) {
             throw_missing_ir("a declaration in " + node->file.str());
         }
         out.push_back(std::move(entry));

@@ -90,7 +90,7 @@ std::optional<int64_t> ConstantEvaluation::evaluate_integer_constant(const Expr*
 }
 
 std::optional<int64_t> ConstantEvaluation::fold_variable(const ExprResult& info, bool& decided) {
-    const auto* variable = dynamic_cast<const VarDeclStmt*>(info.declaration);
+    const auto* variable = node_cast<const VarDeclStmt>(info.declaration);
     decided = variable && info.type.is_const && info.type.reference == reference_none;
     if (!decided) return std::nullopt;
     if (std::optional<int64_t> value = evaluate_integer_constant(variable->initializer.get())) return value;
@@ -101,7 +101,7 @@ std::optional<int64_t> ConstantEvaluation::fold_variable(const ExprResult& info,
 
 std::optional<int64_t> ConstantEvaluation::fold(const Expr* expression, const ExprResult& info) {
     int width = integer_width(info.type);
-    if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) {
+    if (const auto* number = node_cast<const NumberExpr>(expression)) {
         std::optional<uint64_t> value = read_literal(number->text);
         if (!value) return std::nullopt;
         uint64_t largest =
@@ -116,7 +116,7 @@ std::optional<int64_t> ConstantEvaluation::fold(const Expr* expression, const Ex
     bool decided = false;
     std::optional<int64_t> variable = fold_variable(info, decided);
     if (decided) return variable;
-    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+    if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
         std::optional<int64_t> operand = evaluate_integer_constant(unary->operand.get());
         if (!operand) return std::nullopt;
         if (unary->op == TokenKind::bang) return *operand == 0;
@@ -127,12 +127,12 @@ std::optional<int64_t> ConstantEvaluation::fold(const Expr* expression, const Ex
         if (unary->op == TokenKind::tilde) return static_cast<int64_t>(~value);
         return std::nullopt;
     }
-    if (const auto* call = dynamic_cast<const CallExpr*>(expression)) {
+    if (const auto* call = node_cast<const CallExpr>(expression)) {
         if (call->constructor_call && call->arguments.size() == 1)
             return evaluate_integer_constant(call->arguments[0].get());
         return std::nullopt;
     }
-    if (const auto* conditional = dynamic_cast<const ConditionalExpr*>(expression)) {
+    if (const auto* conditional = node_cast<const ConditionalExpr>(expression)) {
         std::optional<int64_t> condition = evaluate_integer_constant(conditional->condition.get());
         const ExprResult* yes = find_declaration_info(conditional->when_true.get());
         const ExprResult* no = find_declaration_info(conditional->when_false.get());
@@ -140,7 +140,7 @@ std::optional<int64_t> ConstantEvaluation::fold(const Expr* expression, const Ex
             return std::nullopt;
         return evaluate_integer_constant(*condition ? conditional->when_true.get() : conditional->when_false.get());
     }
-    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) return fold_binary(*binary, info);
+    if (const auto* binary = node_cast<const BinaryExpr>(expression)) return fold_binary(*binary, info);
     return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ bool collect_functions(const CompilationModel& model, BridgeRequest& usage, Sett
         if (function.from_plugin && !function.plugin_name.empty() && function.plugin_name != "subscripts") return false;
         if (!function.is_api && !function.from_plugin) {
             const FuncDeclStmt* declaration = function.declaration_node;
-            if (declaration && dynamic_cast<const NativeCppBlockStmt*>(declaration->body.get())) return false;
+            if (declaration && node_cast<const NativeCppBlockStmt>(declaration->body.get())) return false;
             usage.type_texts.push_back(function.return_type.text);
             for (const ParameterInfo& parameter : function.parameters) usage.type_texts.push_back(parameter.type.text);
         }
@@ -55,7 +55,7 @@ std::optional<uint32_t> folded_mask(const CompilationModel& model, const Setters
     uint32_t mask = 1;
     for (const auto& [node, info] : model.expression_results) {
         if (info.type.name == "library" || setters.bytecode.count(info.symbol)) return std::nullopt;
-        const auto* call = dynamic_cast<const CallExpr*>(node);
+        const auto* call = node_cast<const CallExpr>(node);
         if (!call || !setters.access_mask.count(info.symbol)) continue;
         if (call->arguments.size() != 1) return std::nullopt;
         std::optional<int64_t> value = evaluation.evaluate_integer_constant(call->arguments[0].get());
@@ -64,7 +64,7 @@ std::optional<uint32_t> folded_mask(const CompilationModel& model, const Setters
         mask |= static_cast<uint32_t>(*value);
     }
     for (const auto& [node, info] : model.expression_results)
-        if (setters.access_mask.count(info.symbol) && !dynamic_cast<const CallExpr*>(node) &&
+        if (setters.access_mask.count(info.symbol) && !node_cast<const CallExpr>(node) &&
             !accepted_callees.count(node))
             return std::nullopt; // the method used otherwise, as a function handle say
     return mask;

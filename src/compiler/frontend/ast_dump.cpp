@@ -139,18 +139,18 @@ private:
 };
 
 bool Dumper::stmt(Line& l, const ASTNode* n) {
-    if (dynamic_cast<const EmptyStmt*>(n)) return l.head("EmptyStmt"), true;
-    if (dynamic_cast<const BreakStmt*>(n)) return l.head("BreakStmt"), true;
-    if (dynamic_cast<const ContinueStmt*>(n)) return l.head("ContinueStmt"), true;
-    if (auto* s = dynamic_cast<const AccessLabelStmt*>(n))
+    if (node_cast<const EmptyStmt>(n)) return l.head("EmptyStmt"), true;
+    if (node_cast<const BreakStmt>(n)) return l.head("BreakStmt"), true;
+    if (node_cast<const ContinueStmt>(n)) return l.head("ContinueStmt"), true;
+    if (auto* s = node_cast<const AccessLabelStmt>(n))
         return l.head("AccessLabelStmt").text("label", s->label), true;
-    if (auto* s = dynamic_cast<const NativeCppBlockStmt*>(n))
+    if (auto* s = node_cast<const NativeCppBlockStmt>(n))
         return l.head("NativeCppBlockStmt").text("code", s->code), true;
-    if (auto* s = dynamic_cast<const BlockStmt*>(n)) {
+    if (auto* s = node_cast<const BlockStmt>(n)) {
         l.head("BlockStmt").child([this, s] { statements("statements", s->statements); });
         return true;
     }
-    if (auto* s = dynamic_cast<const IfStmt*>(n)) {
+    if (auto* s = node_cast<const IfStmt>(n)) {
         l.head("IfStmt").child([this, s] {
             node("condition", s->condition.get());
             node("then", s->then_branch.get());
@@ -158,21 +158,21 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const WhileStmt*>(n)) {
+    if (auto* s = node_cast<const WhileStmt>(n)) {
         l.head("WhileStmt").child([this, s] {
             node("condition", s->condition.get());
             node("body", s->body.get());
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const DoWhileStmt*>(n)) {
+    if (auto* s = node_cast<const DoWhileStmt>(n)) {
         l.head("DoWhileStmt").child([this, s] {
             node("body", s->body.get());
             node("condition", s->condition.get());
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const ForStmt*>(n)) {
+    if (auto* s = node_cast<const ForStmt>(n)) {
         l.head("ForStmt")
             .at("initializer_at", s->initializer_position)
             .at("condition_at", s->condition_position)
@@ -186,7 +186,7 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
             });
         return true;
     }
-    if (auto* s = dynamic_cast<const ForeachStmt*>(n)) {
+    if (auto* s = node_cast<const ForeachStmt>(n)) {
         l.head("ForeachStmt").at("variables_at", s->variables_position).child([this, s] {
             typed_names("variables", s->variables);
             node("collection", s->collection.get());
@@ -194,7 +194,7 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const SwitchStmt*>(n)) {
+    if (auto* s = node_cast<const SwitchStmt>(n)) {
         l.head("SwitchStmt").child([this, s] {
             node("subject", s->subject.get());
             for (const SwitchCase& c : s->cases) {
@@ -206,22 +206,22 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const TryCatchStmt*>(n)) {
+    if (auto* s = node_cast<const TryCatchStmt>(n)) {
         l.head("TryCatchStmt").child([this, s] {
             node("try", s->try_body.get());
             node("catch", s->catch_body.get());
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const ReturnStmt*>(n)) {
+    if (auto* s = node_cast<const ReturnStmt>(n)) {
         l.head("ReturnStmt").child([this, s] { node("value", s->value.get()); });
         return true;
     }
-    if (auto* s = dynamic_cast<const ExprStmt*>(n)) {
+    if (auto* s = node_cast<const ExprStmt>(n)) {
         l.head("ExprStmt").child([this, s] { node("expression", s->expression.get()); });
         return true;
     }
-    if (auto* s = dynamic_cast<const VarDeclStmt*>(n)) {
+    if (auto* s = node_cast<const VarDeclStmt>(n)) {
         l.head("VarDeclStmt")
             .text("type", s->type_text)
             .text("script", s->type_script)
@@ -234,24 +234,24 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
             });
         return true;
     }
-    if (auto* s = dynamic_cast<const VarDeclGroupStmt*>(n)) {
+    if (auto* s = node_cast<const VarDeclGroupStmt>(n)) {
         l.head("VarDeclGroupStmt").child([this, s] {
             for (const auto& v : s->declarations) node(nullptr, v.get());
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const NamespaceDeclStmt*>(n)) {
+    if (auto* s = node_cast<const NamespaceDeclStmt>(n)) {
         l.head("NamespaceDeclStmt").text("name", s->name).child([this, s] { statements("members", s->members); });
         return true;
     }
-    if (auto* s = dynamic_cast<const TypedefDeclStmt*>(n)) {
+    if (auto* s = node_cast<const TypedefDeclStmt>(n)) {
         l.head("TypedefDeclStmt")
             .text("type", s->type_text)
             .text("script", s->type_script)
             .text("alias", s->alias_name);
         return true;
     }
-    if (auto* s = dynamic_cast<const EnumDeclStmt*>(n)) {
+    if (auto* s = node_cast<const EnumDeclStmt>(n)) {
         l.head("EnumDeclStmt").text("name", s->name).at("name_at", s->name_position).flag("shared", s->is_shared);
         l.text("shared_source", s->shared_source).child([this, s] {
             for (const Enumerator& e : s->values) {
@@ -264,7 +264,7 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const FuncdefDeclStmt*>(n)) {
+    if (auto* s = node_cast<const FuncdefDeclStmt>(n)) {
         l.head("FuncdefDeclStmt")
             .text("name", s->name)
             .text("return", s->return_type_text)
@@ -274,7 +274,7 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
             .child([this, s] { parameters(s->parameters); });
         return true;
     }
-    if (auto* s = dynamic_cast<const FuncDeclStmt*>(n)) {
+    if (auto* s = node_cast<const FuncDeclStmt>(n)) {
         l.head("FuncDeclStmt")
             .text("name", s->name)
             .text("return", s->return_type_text)
@@ -302,7 +302,7 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
         });
         return true;
     }
-    if (auto* s = dynamic_cast<const ClassDeclStmt*>(n)) {
+    if (auto* s = node_cast<const ClassDeclStmt>(n)) {
         l.head("ClassDeclStmt")
             .text("name", s->name)
             .at("name_at", s->name_position)
@@ -324,15 +324,15 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
 }
 
 bool Dumper::expr(Line& l, const ASTNode* n) {
-    auto* e = dynamic_cast<const Expr*>(n);
+    auto* e = node_cast<const Expr>(n);
     if (!e) return false;
     l.at("paren_at", e->annotations().paren_position);
-    if (dynamic_cast<const VoidExpr*>(n)) return l.head("VoidExpr"), true;
-    if (dynamic_cast<const ListDefaultExpr*>(n)) return l.head("ListDefaultExpr"), true;
-    if (auto* x = dynamic_cast<const NumberExpr*>(n))
+    if (node_cast<const VoidExpr>(n)) return l.head("VoidExpr"), true;
+    if (node_cast<const ListDefaultExpr>(n)) return l.head("ListDefaultExpr"), true;
+    if (auto* x = node_cast<const NumberExpr>(n))
         return l.head("NumberExpr").text("text", x->text).flag("character", x->is_character), true;
-    if (auto* x = dynamic_cast<const StringExpr*>(n)) return l.head("StringExpr").text("value", x->value), true;
-    if (auto* x = dynamic_cast<const IdentifierExpr*>(n)) {
+    if (auto* x = node_cast<const StringExpr>(n)) return l.head("StringExpr").text("value", x->value), true;
+    if (auto* x = node_cast<const IdentifierExpr>(n)) {
         l.head("IdentifierExpr")
             .text("name", x->name)
             .text("type_script", x->texts->type_script)
@@ -340,12 +340,12 @@ bool Dumper::expr(Line& l, const ASTNode* n) {
         l.flag("global", x->is_global_scope);
         return true;
     }
-    if (auto* x = dynamic_cast<const MemberAccessExpr*>(n)) {
+    if (auto* x = node_cast<const MemberAccessExpr>(n)) {
         l.head("MemberAccessExpr").text("member", x->member).at("member_at", x->member_position);
         l.flag("scope", x->is_scope_access).child([this, x] { node("object", x->object.get()); });
         return true;
     }
-    if (auto* x = dynamic_cast<const CallExpr*>(n)) {
+    if (auto* x = node_cast<const CallExpr>(n)) {
         l.head("CallExpr").at("call_at", {x->call_line, x->call_column}).flag("list_construct", x->is_list_construct);
         l.child([this, x] {
             node("callee", x->callee.get());
@@ -356,16 +356,16 @@ bool Dumper::expr(Line& l, const ASTNode* n) {
         });
         return true;
     }
-    if (auto* x = dynamic_cast<const UnaryExpr*>(n)) {
+    if (auto* x = node_cast<const UnaryExpr>(n)) {
         l.head("UnaryExpr").op(x->op).at("operator_at", {x->operator_line, x->operator_column});
         l.child([this, x] { node("operand", x->operand.get()); });
         return true;
     }
-    if (auto* x = dynamic_cast<const PostfixExpr*>(n)) {
+    if (auto* x = node_cast<const PostfixExpr>(n)) {
         l.head("PostfixExpr").op(x->op).child([this, x] { node("operand", x->operand.get()); });
         return true;
     }
-    if (auto* x = dynamic_cast<const BinaryExpr*>(n)) {
+    if (auto* x = node_cast<const BinaryExpr>(n)) {
         l.head("BinaryExpr")
             .op(x->op)
             .at("comparison_at", {x->comparison_line, x->comparison_column})
@@ -376,7 +376,7 @@ bool Dumper::expr(Line& l, const ASTNode* n) {
             });
         return true;
     }
-    if (auto* x = dynamic_cast<const ConditionalExpr*>(n)) {
+    if (auto* x = node_cast<const ConditionalExpr>(n)) {
         l.head("ConditionalExpr").child([this, x] {
             node("condition", x->condition.get());
             node("true", x->when_true.get());
@@ -384,7 +384,7 @@ bool Dumper::expr(Line& l, const ASTNode* n) {
         });
         return true;
     }
-    if (auto* x = dynamic_cast<const IndexExpr*>(n)) {
+    if (auto* x = node_cast<const IndexExpr>(n)) {
         l.head("IndexExpr").child([this, x] {
             node("object", x->object.get());
             node("index", x->index.get());
@@ -392,19 +392,19 @@ bool Dumper::expr(Line& l, const ASTNode* n) {
         });
         return true;
     }
-    if (auto* x = dynamic_cast<const CastExpr*>(n)) {
+    if (auto* x = node_cast<const CastExpr>(n)) {
         l.head("CastExpr").text("type", x->target_type).text("script", x->target_script);
         l.child([this, x] { node("operand", x->operand.get()); });
         return true;
     }
-    if (auto* x = dynamic_cast<const LambdaExpr*>(n)) {
+    if (auto* x = node_cast<const LambdaExpr>(n)) {
         l.head("LambdaExpr").at("end", {x->end_line, x->end_column}).child([this, x] {
             typed_names("parameters", x->parameters);
             node("body", x->body.get());
         });
         return true;
     }
-    if (auto* x = dynamic_cast<const ArrayLiteralExpr*>(n)) {
+    if (auto* x = node_cast<const ArrayLiteralExpr>(n)) {
         l.head("ArrayLiteralExpr").child([this, x] { expressions("elements", x->elements); });
         return true;
     }

@@ -13,12 +13,16 @@ class VarDeclStmt;
 // The keyword void used as a value.
 class VoidExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::void_expr;
+    VoidExpr() : Expr(node_kind) {}
     std::string type_text; // C++ type of the temporary an omitted &out argument writes to
 };
 
 // A number or character literal as written, or "true", "false", "nullptr".
 class NumberExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::number_expr;
+    NumberExpr() : Expr(node_kind) {}
     bool is_character = false;
     bool wide_literal = false; // a decimal literal beyond int64, typed uint64
     SharedName text;
@@ -26,8 +30,9 @@ public:
 
 class StringExpr : public Expr {
 public:
-    StringExpr() = default;
-    explicit StringExpr(std::string value) : value(std::move(value)) {}
+    static constexpr NodeKind node_kind = NodeKind::string_expr;
+    StringExpr() : Expr(node_kind) {}
+    explicit StringExpr(std::string value) : Expr(node_kind), value(std::move(value)) {}
     std::string value; // escaped text of the constant
 };
 
@@ -41,6 +46,8 @@ struct IdentifierTexts {
 
 class IdentifierExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::identifier_expr;
+    IdentifierExpr() : Expr(node_kind) {}
     bool is_global_scope = false; // written with a leading "::"
     SharedName name;
     LazyRecord<IdentifierTexts> texts;
@@ -48,6 +55,8 @@ public:
 
 class MemberAccessExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::member_access_expr;
+    MemberAccessExpr() : Expr(node_kind) {}
     ~MemberAccessExpr() override { TreeTeardown()(object); }
     bool is_scope_access = false; // "::" rather than "."
     bool api_enum_scope = false;  // an engine enum named by its own scope
@@ -83,6 +92,8 @@ struct CallResolution {
 
 class CallExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::call_expr;
+    CallExpr() : Expr(node_kind) {}
     ~CallExpr() override { TreeTeardown()(callee)(arguments)(void_argument); }
     bool base_constructor_call = false; // super(...) inside a constructor
     bool constructor_call = false;      // constructs a value of a type
@@ -101,6 +112,8 @@ public:
 
 class UnaryExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::unary_expr;
+    UnaryExpr() : Expr(node_kind) {}
     ~UnaryExpr() override { TreeTeardown()(operand); }
     int32_t operator_line = 0;
     int32_t operator_column = 0;
@@ -111,6 +124,8 @@ public:
 
 class PostfixExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::postfix_expr;
+    PostfixExpr() : Expr(node_kind) {}
     ~PostfixExpr() override { TreeTeardown()(operand); }
     TokenKind op = TokenKind::plus_plus;
     std::unique_ptr<Expr> operand;
@@ -119,6 +134,8 @@ public:
 // Also assignments, whose op is "=" or a compound assignment.
 class BinaryExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::binary_expr;
+    BinaryExpr() : Expr(node_kind) {}
     ~BinaryExpr() override { TreeTeardown()(left)(right); }
     bool member_constructed_in_place = false;
     bool handle_value_assign = false; // "=" to a handle assigns the object behind it
@@ -135,6 +152,8 @@ public:
 
 class ConditionalExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::conditional_expr;
+    ConditionalExpr() : Expr(node_kind) {}
     ~ConditionalExpr() override { TreeTeardown()(condition)(when_true)(when_false); }
     bool yields_reference = false; // a branch of a returned reference
     std::unique_ptr<Expr> condition;
@@ -144,6 +163,8 @@ public:
 
 class IndexExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::index_expr;
+    IndexExpr() : Expr(node_kind) {}
     ~IndexExpr() override { TreeTeardown()(object)(index)(more_indices); }
     bool indexed_property = false; // an indexed property accessor rather than an element
     SlotText getter_text;          // method pointers of the accessor methods
@@ -161,6 +182,8 @@ public:
 // cast<type>(operand)
 class CastExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::cast_expr;
+    CastExpr() : Expr(node_kind) {}
     ~CastExpr() override { TreeTeardown()(operand); }
     std::string target_type;
     std::string target_script;
@@ -170,6 +193,8 @@ public:
 
 class LambdaExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::lambda_expr;
+    LambdaExpr() : Expr(node_kind) {}
     ~LambdaExpr() override { TreeTeardown()(body); }
     std::vector<ForeachVariable> parameters;
     std::unique_ptr<BlockStmt> body;
@@ -178,10 +203,16 @@ public:
 };
 
 // An omitted element of an array literal.
-class ListDefaultExpr : public Expr {};
+class ListDefaultExpr : public Expr {
+public:
+    static constexpr NodeKind node_kind = NodeKind::list_default_expr;
+    ListDefaultExpr() : Expr(node_kind) {}
+};
 
 class ArrayLiteralExpr : public Expr {
 public:
+    static constexpr NodeKind node_kind = NodeKind::array_literal_expr;
+    ArrayLiteralExpr() : Expr(node_kind) {}
     ~ArrayLiteralExpr() override { TreeTeardown()(elements); }
     bool elements_are_handles = false; // initialises an array whose elements are handles
     bool elements_are_values = false;  // initialises an array of script class values

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/shared_name.h"
@@ -32,10 +33,55 @@ struct NodeAnnotations {
     bool string_operand_is_handle = false;
 };
 
+// The class of a syntax node. Statements come first, expressions last; the
+// block statements stand together.
+enum class NodeKind : uint8_t {
+    empty_stmt,
+    access_label_stmt,
+    block_stmt,
+    native_cpp_block_stmt,
+    break_stmt,
+    continue_stmt,
+    if_stmt,
+    while_stmt,
+    do_while_stmt,
+    for_stmt,
+    foreach_stmt,
+    switch_stmt,
+    try_catch_stmt,
+    return_stmt,
+    expr_stmt,
+    var_decl_stmt,
+    var_decl_group_stmt,
+    namespace_decl_stmt,
+    typedef_decl_stmt,
+    enum_decl_stmt,
+    funcdef_decl_stmt,
+    func_decl_stmt,
+    class_decl_stmt,
+    void_expr,
+    number_expr,
+    string_expr,
+    identifier_expr,
+    member_access_expr,
+    call_expr,
+    unary_expr,
+    postfix_expr,
+    binary_expr,
+    conditional_expr,
+    index_expr,
+    cast_expr,
+    lambda_expr,
+    list_default_expr,
+    array_literal_expr,
+};
+
 // Root of the syntax tree. Nodes own their children; the destructor is the
-// only virtual member, and passes find a node's class with dynamic_cast.
+// only virtual member. Each node carries the kind of its class, set by the
+// class's constructor, and passes find a node's class with node_cast.
 class ASTNode {
 public:
+    explicit ASTNode(NodeKind kind) : kind(kind) {}
     virtual ~ASTNode() = default;
 
     // Nodes come from a pool of their own (node_pool.cpp).
@@ -62,7 +108,29 @@ private:
 public:
     bool internal = false;            // text the compiler wrote itself
     bool provided_by_library = false; // set by the build: the runtime scripting API library defines it
+    const NodeKind kind;
 };
+
+// True when a node of that kind is a Node: the kind of a class that none
+// derives from (its node_kind), or one in the range of a class that others
+// derive from (first_kind to last_kind).
+template <class Node>
+constexpr bool is_node_kind(NodeKind kind) {
+    if constexpr (std::is_same_v<Node, ASTNode>)
+        return true;
+    else if constexpr (requires { Node::node_kind; })
+        return kind == Node::node_kind;
+    else
+        return kind >= Node::first_kind && kind <= Node::last_kind;
+}
+
+// The node as a Node (which may be const-qualified), or null when it is null
+// or of another class. The result is const when the node is.
+template <class Node, class From>
+auto node_cast(From* node) {
+    using Target = std::conditional_t<std::is_const_v<From>, const Node, Node>;
+    return node && is_node_kind<std::remove_const_t<Node>>(node->kind) ? static_cast<Target*>(node) : nullptr;
+}
 
 // Frees syntax trees of any depth without deep recursion. The destructor of a
 // node with children hands them over here; the outermost teardown of the
@@ -91,18 +159,38 @@ private:
     bool outermost;
 };
 
-class Stmt : public ASTNode {};
+class Stmt : public ASTNode {
+public:
+    static constexpr NodeKind first_kind = NodeKind::empty_stmt;
+    static constexpr NodeKind last_kind = NodeKind::class_decl_stmt;
+
+protected:
+    using ASTNode::ASTNode;
+};
 
 using StatementList = std::vector<std::unique_ptr<Stmt>>;
 
-class Expr : public ASTNode {};
+class Expr : public ASTNode {
+public:
+    static constexpr NodeKind first_kind = NodeKind::void_expr;
+    static constexpr NodeKind last_kind = NodeKind::array_literal_expr;
+
+protected:
+    using ASTNode::ASTNode;
+};
 
 using ExpressionList = std::vector<std::unique_ptr<Expr>>;
 
 class BlockStmt : public Stmt {
 public:
+    static constexpr NodeKind first_kind = NodeKind::block_stmt;
+    static constexpr NodeKind last_kind = NodeKind::native_cpp_block_stmt;
+    BlockStmt() : Stmt(NodeKind::block_stmt) {}
     ~BlockStmt() override { TreeTeardown()(statements); }
     StatementList statements;
+
+protected:
+    explicit BlockStmt(NodeKind kind) : Stmt(kind) {}
 };
 
 // A variable of a foreach head, or a lambda parameter (type texts empty

@@ -5,25 +5,43 @@
 
 namespace ZOQ::Compiler {
 
-class EmptyStmt : public Stmt {};
+class EmptyStmt : public Stmt {
+public:
+    static constexpr NodeKind node_kind = NodeKind::empty_stmt;
+    EmptyStmt() : Stmt(node_kind) {}
+};
 
 // "public", "private" or "protected" in a class body.
 class AccessLabelStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::access_label_stmt;
+    AccessLabelStmt() : Stmt(node_kind) {}
     std::string label;
 };
 
 // A scriptcpp function body; the inherited statements stay empty.
 class NativeCppBlockStmt : public BlockStmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::native_cpp_block_stmt;
+    NativeCppBlockStmt() : BlockStmt(node_kind) {}
     std::string code; // braces included
 };
 
-class BreakStmt : public Stmt {};
-class ContinueStmt : public Stmt {};
+class BreakStmt : public Stmt {
+public:
+    static constexpr NodeKind node_kind = NodeKind::break_stmt;
+    BreakStmt() : Stmt(node_kind) {}
+};
+class ContinueStmt : public Stmt {
+public:
+    static constexpr NodeKind node_kind = NodeKind::continue_stmt;
+    ContinueStmt() : Stmt(node_kind) {}
+};
 
 class IfStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::if_stmt;
+    IfStmt() : Stmt(node_kind) {}
     ~IfStmt() override { TreeTeardown()(condition)(then_branch)(else_branch); }
     std::unique_ptr<Expr> condition;
     std::unique_ptr<Stmt> then_branch;
@@ -32,6 +50,8 @@ public:
 
 class WhileStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::while_stmt;
+    WhileStmt() : Stmt(node_kind) {}
     ~WhileStmt() override { TreeTeardown()(condition)(body); }
     std::unique_ptr<Expr> condition;
     std::unique_ptr<Stmt> body;
@@ -39,6 +59,8 @@ public:
 
 class DoWhileStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::do_while_stmt;
+    DoWhileStmt() : Stmt(node_kind) {}
     ~DoWhileStmt() override { TreeTeardown()(body)(condition); }
     std::unique_ptr<Stmt> body;
     std::unique_ptr<Expr> condition;
@@ -47,6 +69,8 @@ public:
 // Each part of the head may be null; the positions are of each part's first token.
 class ForStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::for_stmt;
+    ForStmt() : Stmt(node_kind) {}
     ~ForStmt() override { TreeTeardown()(initializer)(condition)(increment)(more_increments)(body); }
     std::unique_ptr<Stmt> initializer;
     std::unique_ptr<Expr> condition;
@@ -60,6 +84,8 @@ public:
 
 class ForeachStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::foreach_stmt;
+    ForeachStmt() : Stmt(node_kind) {}
     ~ForeachStmt() override { TreeTeardown()(collection)(body); }
     std::vector<ForeachVariable> variables;
     std::unique_ptr<Expr> collection;
@@ -74,6 +100,8 @@ struct SwitchCase {
 
 class SwitchStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::switch_stmt;
+    SwitchStmt() : Stmt(node_kind) {}
     ~SwitchStmt() override {
         TreeTeardown teardown;
         teardown(subject);
@@ -85,6 +113,8 @@ public:
 
 class TryCatchStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::try_catch_stmt;
+    TryCatchStmt() : Stmt(node_kind) {}
     ~TryCatchStmt() override { TreeTeardown()(try_body)(catch_body); }
     std::unique_ptr<BlockStmt> try_body;
     std::unique_ptr<BlockStmt> catch_body;
@@ -92,12 +122,16 @@ public:
 
 class ReturnStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::return_stmt;
+    ReturnStmt() : Stmt(node_kind) {}
     ~ReturnStmt() override { TreeTeardown()(value); }
     std::unique_ptr<Expr> value; // null for a bare return
 };
 
 class ExprStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::expr_stmt;
+    ExprStmt() : Stmt(node_kind) {}
     ~ExprStmt() override { TreeTeardown()(expression); }
     std::unique_ptr<Expr> expression;
 };
@@ -105,6 +139,8 @@ public:
 // One declared variable.
 class VarDeclStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::var_decl_stmt;
+    VarDeclStmt() : Stmt(node_kind) {}
     ~VarDeclStmt() override { TreeTeardown()(initializer)(constructor_arguments); }
     bool is_reference_value = false;     // locals: an object held by value; globals: a reference-type value
     bool is_object_value = false;        // fields and globals: an object held by value
@@ -124,12 +160,16 @@ public:
 // Several variables declared in one statement.
 class VarDeclGroupStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::var_decl_group_stmt;
+    VarDeclGroupStmt() : Stmt(node_kind) {}
     ~VarDeclGroupStmt() override { TreeTeardown()(declarations); }
     std::vector<std::unique_ptr<VarDeclStmt>> declarations;
 };
 
 class NamespaceDeclStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::namespace_decl_stmt;
+    NamespaceDeclStmt() : Stmt(node_kind) {}
     ~NamespaceDeclStmt() override { TreeTeardown()(members); }
     std::string name;
     StatementList members;
@@ -137,6 +177,8 @@ public:
 
 class TypedefDeclStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::typedef_decl_stmt;
+    TypedefDeclStmt() : Stmt(node_kind) {}
     std::string type_text;
     std::string type_script;
     std::string alias_name;
@@ -152,6 +194,8 @@ struct Enumerator {
 
 class EnumDeclStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::enum_decl_stmt;
+    EnumDeclStmt() : Stmt(node_kind) {}
     ~EnumDeclStmt() override {
         TreeTeardown teardown;
         for (Enumerator& value : values) teardown(value.value);
@@ -175,6 +219,8 @@ struct Parameter {
 
 class FuncdefDeclStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::funcdef_decl_stmt;
+    FuncdefDeclStmt() : Stmt(node_kind) {}
     ~FuncdefDeclStmt() override {
         TreeTeardown teardown;
         for (Parameter& parameter : parameters) teardown(parameter.default_value);
@@ -214,6 +260,8 @@ struct FunctionAnalysis {
 // Functions, methods, constructors, destructors and imports.
 class FuncDeclStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::func_decl_stmt;
+    FuncDeclStmt() : Stmt(node_kind) {}
     ~FuncDeclStmt() override {
         TreeTeardown teardown;
         for (Parameter& parameter : parameters) teardown(parameter.default_value);
@@ -247,6 +295,8 @@ public:
 
 class ClassDeclStmt : public Stmt {
 public:
+    static constexpr NodeKind node_kind = NodeKind::class_decl_stmt;
+    ClassDeclStmt() : Stmt(node_kind) {}
     ~ClassDeclStmt() override { TreeTeardown()(members); }
     bool duplicate_shared_interface = false;
     bool has_explicit_constructor = false;

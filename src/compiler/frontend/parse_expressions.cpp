@@ -261,7 +261,7 @@ std::unique_ptr<Expr> Parser::parse_call_arguments(std::unique_ptr<Expr> callee)
     }
     expect_token(K::right_paren, "Expected ')' or ','");
     stamp(*node, last_consumed());
-    if (auto* member = dynamic_cast<MemberAccessExpr*>(callee.get())) {
+    if (auto* member = node_cast<MemberAccessExpr>(callee.get())) {
         node->call_line = member->member_position.line;
         node->call_column = member->member_position.column;
     } else {

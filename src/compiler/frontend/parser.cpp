@@ -261,7 +261,7 @@ std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, b
     node->is_interface = is_interface;
     node->is_mixin = is_mixin;
     for (auto& member : node->members) {
-        auto* function = dynamic_cast<FuncDeclStmt*>(member.get());
+        auto* function = node_cast<FuncDeclStmt>(member.get());
         if (!function) continue;
         function->is_method = true;
         if (!is_value_or_interface && function->name != name.text) function->is_virtual = true;
@@ -337,10 +337,10 @@ bool Parser::member_follows(bool is_interface) {
 }
 
 void Parser::attach_declaration_text(Stmt& node, const Token& first) {
-    if (auto* class_node = dynamic_cast<ClassDeclStmt*>(&node)) {
+    if (auto* class_node = node_cast<ClassDeclStmt>(&node)) {
         class_node->is_shared = true;
         class_node->shared_source = declaration_source_text(first);
-    } else if (auto* enum_node = dynamic_cast<EnumDeclStmt*>(&node)) {
+    } else if (auto* enum_node = node_cast<EnumDeclStmt>(&node)) {
         enum_node->is_shared = true;
         enum_node->shared_source = declaration_source_text(first);
     }

@@ -25,7 +25,7 @@ size_t error_count(const CompilationModel& model) {
 // context's position.
 void check_named_arguments_bound(const AnalysisContext& context, CompilationModel& model) {
     for (const auto& [expression, result] : model.expression_results) {
-        const auto* call = dynamic_cast<const CallExpr*>(expression);
+        const auto* call = node_cast<const CallExpr>(expression);
         if (!call || !call->resolution->argument_map.empty()) continue;
         if (std::all_of(call->argument_names.begin(), call->argument_names.end(),
                         [](const std::string& name) { return name.empty(); }))

@@ -115,7 +115,7 @@ std::string parameter_list_text(const FunctionInfo& function) {
 
 bool has_placeholder_argument(const ExpressionList& arguments) {
     return std::any_of(arguments.begin(), arguments.end(),
-                       [](const auto& argument) { return dynamic_cast<const VoidExpr*>(argument.get()) != nullptr; });
+                       [](const auto& argument) { return node_cast<const VoidExpr>(argument.get()) != nullptr; });
 }
 
 bool all_constructors(const std::vector<const FunctionInfo*>& functions) {

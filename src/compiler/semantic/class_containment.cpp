@@ -39,11 +39,11 @@ struct GcClasses {
 
     void collect(StatementList& statements, const std::string& scope) {
         for (auto& statement : statements) {
-            if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get())) {
+            if (auto* space = node_cast<NamespaceDeclStmt>(statement.get())) {
                 collect(space->members, join_scoped_name(scope, space->name));
                 continue;
             }
-            auto* declaration = dynamic_cast<ClassDeclStmt*>(statement.get());
+            auto* declaration = node_cast<ClassDeclStmt>(statement.get());
             if (!declaration || declaration->name.empty() || declaration->duplicate_shared_interface ||
                 declaration->is_mixin)
                 continue;

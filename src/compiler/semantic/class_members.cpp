@@ -112,9 +112,9 @@ void declare_class_members(AnalysisContext& context, ClassDeclStmt& node, const 
                            const std::string& scope, CompilationModel& model) {
     std::string access = "public";
     for (auto& member : node.members) {
-        if (const auto* label = dynamic_cast<const AccessLabelStmt*>(member.get()))
+        if (const auto* label = node_cast<const AccessLabelStmt>(member.get()))
             access = label->label;
-        else if (auto* method = dynamic_cast<FuncDeclStmt*>(member.get()); method && !method->name.empty())
+        else if (auto* method = node_cast<FuncDeclStmt>(member.get()); method && !method->name.empty())
             declare_method(context, node, *method, class_name, access, model);
     }
     declare_implicit_members(node, class_name, scope, model);

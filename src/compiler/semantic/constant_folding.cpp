@@ -109,7 +109,7 @@ ConstantValue fold_binary(ConstantFoldContext& context, const BinaryExpr& binary
 }
 
 ConstantValue fold_conversion_call(ConstantFoldContext& context, const CallExpr& call) {
-    const auto* callee = dynamic_cast<const IdentifierExpr*>(call.callee.get());
+    const auto* callee = node_cast<const IdentifierExpr>(call.callee.get());
     if (!callee || call.arguments.size() != 1) return not_integer_constant_error(context, &call);
     const bool integer_conversion = is_integer_type_name(callee->name);
     const ClassInfo* target = nullptr;
@@ -261,23 +261,23 @@ ConstantValue resolve_constant_name(ConstantFoldContext& context, const Expr* ex
 
 ConstantValue fold_constant(ConstantFoldContext& context, const Expr* expression) {
     if (!expression) return not_integer_constant_error(context, nullptr);
-    if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return fold_number(context, *number);
-    if (dynamic_cast<const StringExpr*>(expression))
+    if (const auto* number = node_cast<const NumberExpr>(expression)) return fold_number(context, *number);
+    if (node_cast<const StringExpr>(expression))
         return constant_error(context, expression->line, expression->column,
                               "Can't implicitly convert from 'const string' to 'int&'.");
-    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression)) {
+    if (const auto* identifier = node_cast<const IdentifierExpr>(expression)) {
         if (identifier->name == "true" || identifier->name == "false" || identifier->name == "null")
             return not_integer_constant_error(context, expression);
         return resolve_constant_name(context, expression);
     }
-    if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression)) {
+    if (const auto* access = node_cast<const MemberAccessExpr>(expression)) {
         if (!access->is_scope_access || expression_scoped_name(access).empty())
             return not_integer_constant_error(context, expression);
         return resolve_constant_name(context, expression);
     }
-    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) return fold_unary(context, *unary);
-    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) return fold_binary(context, *binary);
-    if (const auto* call = dynamic_cast<const CallExpr*>(expression)) return fold_conversion_call(context, *call);
+    if (const auto* unary = node_cast<const UnaryExpr>(expression)) return fold_unary(context, *unary);
+    if (const auto* binary = node_cast<const BinaryExpr>(expression)) return fold_binary(context, *binary);
+    if (const auto* call = node_cast<const CallExpr>(expression)) return fold_conversion_call(context, *call);
     return not_integer_constant_error(context, expression);
 }
 

@@ -23,15 +23,15 @@ SourcePosition position_or_node(SourcePosition position, const Stmt& node) {
 }
 
 DeclaredName declared_name(const Stmt& node) {
-    if (const auto* declared = dynamic_cast<const ClassDeclStmt*>(&node))
+    if (const auto* declared = node_cast<const ClassDeclStmt>(&node))
         return {declared->name, position_or_node(declared->name_position, node)};
-    if (const auto* declared = dynamic_cast<const EnumDeclStmt*>(&node))
+    if (const auto* declared = node_cast<const EnumDeclStmt>(&node))
         return {declared->name, position_or_node(declared->name_position, node)};
-    if (const auto* declared = dynamic_cast<const FuncdefDeclStmt*>(&node))
+    if (const auto* declared = node_cast<const FuncdefDeclStmt>(&node))
         return {declared->name, {node.line, node.column}};
-    if (const auto* declared = dynamic_cast<const FuncDeclStmt*>(&node))
+    if (const auto* declared = node_cast<const FuncDeclStmt>(&node))
         return {declared->name, {node.line, node.column}};
-    if (const auto* declared = dynamic_cast<const VarDeclStmt*>(&node))
+    if (const auto* declared = node_cast<const VarDeclStmt>(&node))
         return {declared->name, position_or_node(declared->name_position, node)};
     return {};
 }
@@ -80,11 +80,11 @@ void add_fields(AnalysisContext& context, const ClassDeclStmt& node, const std::
                 CompilationModel& model) {
     std::string access = "public";
     for (const auto& member : node.members) {
-        if (const auto* label = dynamic_cast<const AccessLabelStmt*>(member.get())) {
+        if (const auto* label = node_cast<const AccessLabelStmt>(member.get())) {
             access = label->label;
-        } else if (const auto* field = dynamic_cast<const VarDeclStmt*>(member.get())) {
+        } else if (const auto* field = node_cast<const VarDeclStmt>(member.get())) {
             add_field(context, *field, class_name, access, record, model);
-        } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(member.get())) {
+        } else if (const auto* group = node_cast<const VarDeclGroupStmt>(member.get())) {
             for (const auto& declaration : group->declarations)
                 add_field(context, *declaration, class_name, access, record, model);
         }
@@ -98,23 +98,23 @@ void declare_statement(AnalysisContext& context, Stmt& statement, const std::str
                      "Name conflict. '" + join_scoped_name(scope, declared.name) + "' is an extended data type.");
         return;
     }
-    if (auto* space = dynamic_cast<NamespaceDeclStmt*>(&statement)) {
+    if (auto* space = node_cast<NamespaceDeclStmt>(&statement)) {
         const std::string qualified = join_scoped_name(scope, space->name);
         model.namespace_names.insert(qualified);
         declare_classes_and_functions(context, space->members, qualified, model);
-    } else if (auto* declared_class = dynamic_cast<ClassDeclStmt*>(&statement)) {
+    } else if (auto* declared_class = node_cast<ClassDeclStmt>(&statement)) {
         declare_class(context, *declared_class, scope, model);
-    } else if (auto* declared_enum = dynamic_cast<EnumDeclStmt*>(&statement)) {
+    } else if (auto* declared_enum = node_cast<EnumDeclStmt>(&statement)) {
         declare_enum(context, *declared_enum, scope, model);
-    } else if (const auto* type_alias = dynamic_cast<const TypedefDeclStmt*>(&statement)) {
+    } else if (const auto* type_alias = node_cast<const TypedefDeclStmt>(&statement)) {
         declare_typedef(context, *type_alias, scope, model);
-    } else if (const auto* funcdef = dynamic_cast<const FuncdefDeclStmt*>(&statement)) {
+    } else if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(&statement)) {
         declare_funcdef(context, *funcdef, scope, model);
-    } else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(&statement)) {
+    } else if (const auto* function = node_cast<const FuncDeclStmt>(&statement)) {
         declare_free_function(context, *function, scope, model);
-    } else if (const auto* variable = dynamic_cast<const VarDeclStmt*>(&statement)) {
+    } else if (const auto* variable = node_cast<const VarDeclStmt>(&statement)) {
         declare_global(context, *variable, scope, model);
-    } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(&statement)) {
+    } else if (const auto* group = node_cast<const VarDeclGroupStmt>(&statement)) {
         declare_global_group(context, *group, scope, model);
     }
 }

@@ -20,25 +20,25 @@ void add_type_name(CompilationModel& model, const std::string& scope, const std:
 void collect_declared_names(const StatementList& statements, const std::string& scope, CompilationModel& model) {
     for (const auto& statement : statements) {
         const Stmt* node = statement.get();
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(node)) {
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(node)) {
             const std::string qualified = join_scoped_name(scope, space->name);
             model.declared_names.insert(qualified);
             collect_declared_names(space->members, qualified, model);
-        } else if (const auto* declared_class = dynamic_cast<const ClassDeclStmt*>(node)) {
+        } else if (const auto* declared_class = node_cast<const ClassDeclStmt>(node)) {
             add_type_name(model, scope, declared_class->name);
-        } else if (const auto* declared_enum = dynamic_cast<const EnumDeclStmt*>(node)) {
+        } else if (const auto* declared_enum = node_cast<const EnumDeclStmt>(node)) {
             for (const Enumerator& value : declared_enum->values)
                 model.declared_names.insert(join_scoped_name(scope, value.name));
             add_type_name(model, scope, declared_enum->name);
-        } else if (const auto* funcdef = dynamic_cast<const FuncdefDeclStmt*>(node)) {
+        } else if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(node)) {
             add_type_name(model, scope, funcdef->name);
-        } else if (const auto* type_alias = dynamic_cast<const TypedefDeclStmt*>(node)) {
+        } else if (const auto* type_alias = node_cast<const TypedefDeclStmt>(node)) {
             add_type_name(model, scope, type_alias->alias_name);
-        } else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(node)) {
+        } else if (const auto* function = node_cast<const FuncDeclStmt>(node)) {
             model.declared_names.insert(join_scoped_name(scope, function->name));
-        } else if (const auto* variable = dynamic_cast<const VarDeclStmt*>(node)) {
+        } else if (const auto* variable = node_cast<const VarDeclStmt>(node)) {
             model.declared_names.insert(join_scoped_name(scope, variable->name));
-        } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(node)) {
+        } else if (const auto* group = node_cast<const VarDeclGroupStmt>(node)) {
             for (const auto& member : group->declarations)
                 model.declared_names.insert(join_scoped_name(scope, member->name));
         }
@@ -47,18 +47,18 @@ void collect_declared_names(const StatementList& statements, const std::string& 
 
 std::string default_value_text(const Expr* expression) {
     if (!expression) return {};
-    if (dynamic_cast<const VoidExpr*>(expression)) return "void";
-    if (const auto* number = dynamic_cast<const NumberExpr*>(expression))
+    if (node_cast<const VoidExpr>(expression)) return "void";
+    if (const auto* number = node_cast<const NumberExpr>(expression))
         return number->text == "nullptr" ? "null" : number->text;
-    if (const auto* string = dynamic_cast<const StringExpr*>(expression)) return string->value;
-    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression))
+    if (const auto* string = node_cast<const StringExpr>(expression)) return string->value;
+    if (const auto* identifier = node_cast<const IdentifierExpr>(expression))
         return identifier->name == "nullptr" || identifier->name == "null" ? "null" : identifier->name;
-    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+    if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
         if (unary->op == TokenKind::plus || unary->op == TokenKind::at) return default_value_text(unary->operand.get());
         if (unary->op == TokenKind::minus) return "-" + default_value_text(unary->operand.get());
         if (unary->op == TokenKind::bang) return "!" + default_value_text(unary->operand.get());
     }
-    if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression)) {
+    if (const auto* access = node_cast<const MemberAccessExpr>(expression)) {
         const std::string object = default_value_text(access->object.get());
         return object.empty() ? access->member : object + "::" + access->member;
     }
@@ -66,7 +66,7 @@ std::string default_value_text(const Expr* expression) {
 }
 
 std::string quoted_default_value_text(const Expr* expression) {
-    if (const auto* string = dynamic_cast<const StringExpr*>(expression)) return "\"" + string->value + "\"";
+    if (const auto* string = node_cast<const StringExpr>(expression)) return "\"" + string->value + "\"";
     return default_value_text(expression);
 }
 

@@ -121,12 +121,12 @@ void compile_default_arguments(AnalysisContext& context, StatementList& statemen
                                CompilationModel& model) {
     AnalysisStateScope state(&model, &scope);
     for (auto& statement : statements) {
-        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get()))
+        if (auto* space = node_cast<NamespaceDeclStmt>(statement.get()))
             compile_default_arguments(context, space->members, join_scoped_name(scope, space->name), model);
-        else if (auto* declared_class = dynamic_cast<ClassDeclStmt*>(statement.get()))
+        else if (auto* declared_class = node_cast<ClassDeclStmt>(statement.get()))
             compile_default_arguments(context, declared_class->members, join_scoped_name(scope, declared_class->name),
                                       model);
-        else if (auto* function = dynamic_cast<FuncDeclStmt*>(statement.get()))
+        else if (auto* function = node_cast<FuncDeclStmt>(statement.get()))
             compile_function_defaults(context, *function, scope, model);
     }
 }
@@ -149,11 +149,11 @@ void gather_default_argument_diagnostics(const ASTNode* node, const CompilationM
 
 void flag_independent_defaults(StatementList& statements, const CompilationModel& model) {
     for (auto& statement : statements) {
-        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get()))
+        if (auto* space = node_cast<NamespaceDeclStmt>(statement.get()))
             flag_independent_defaults(space->members, model);
-        else if (auto* declared_class = dynamic_cast<ClassDeclStmt*>(statement.get()))
+        else if (auto* declared_class = node_cast<ClassDeclStmt>(statement.get()))
             flag_independent_defaults(declared_class->members, model);
-        else if (auto* function = dynamic_cast<FuncDeclStmt*>(statement.get()))
+        else if (auto* function = node_cast<FuncDeclStmt>(statement.get()))
             flag_function(*function, model);
     }
 }

@@ -38,7 +38,7 @@ namespace n { class C { void m(int x = g(), int y = 2) {} } }
 
 TEST(DefaultArguments, GatheringStopsAtCycles) {
     CompilationModel model;
-    ASTNode first, second;
+    EmptyStmt first, second;
     model.default_argument_diagnostics[&first].push_back(message("first"));
     model.default_argument_diagnostics[&second].push_back(message("second"));
     model.nested_default_argument_notes[&first].push_back({&second, message("note of second")});

@@ -8,7 +8,7 @@ namespace ZOQ::Compiler {
 
 void record_discarded_out_argument(Expr* argument, const SemanticType& parameter, const std::string& scope,
                                    CompilationModel& model) {
-    auto* placeholder = dynamic_cast<VoidExpr*>(argument);
+    auto* placeholder = node_cast<VoidExpr>(argument);
     if (!placeholder || parameter.reference != reference_out) return;
     SemanticType type = parameter;
     type.reference = reference_none;

@@ -29,9 +29,9 @@ int64_t to_enum_width(int64_t value) { return static_cast<int32_t>(static_cast<u
 void collect_enum_values_and_globals(StatementList& statements, const std::string& scope,
                                      std::vector<EnumValueEntry>& entries, ConstantGlobals& globals) {
     for (auto& statement : statements) {
-        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get())) {
+        if (auto* space = node_cast<NamespaceDeclStmt>(statement.get())) {
             collect_enum_values_and_globals(space->members, join_scoped_name(scope, space->name), entries, globals);
-        } else if (auto* declared = dynamic_cast<EnumDeclStmt*>(statement.get())) {
+        } else if (auto* declared = node_cast<EnumDeclStmt>(statement.get())) {
             if (declared->name.empty()) continue;
             for (size_t i = 0; i < declared->values.size(); ++i) {
                 EnumValueEntry entry;
@@ -41,9 +41,9 @@ void collect_enum_values_and_globals(StatementList& statements, const std::strin
                 entry.namespace_name = scope;
                 entries.push_back(std::move(entry));
             }
-        } else if (const auto* variable = dynamic_cast<const VarDeclStmt*>(statement.get())) {
+        } else if (const auto* variable = node_cast<const VarDeclStmt>(statement.get())) {
             globals[join_scoped_name(scope, variable->name)] = {variable, scope};
-        } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(statement.get())) {
+        } else if (const auto* group = node_cast<const VarDeclGroupStmt>(statement.get())) {
             for (const auto& declaration : group->declarations)
                 globals[join_scoped_name(scope, declaration->name)] = {declaration.get(), scope};
         }

@@ -66,22 +66,22 @@ std::string joined_arguments(const ExpressionList& arguments) {
 } // namespace
 
 std::string emit_expression_text(const Expr* expression) {
-    if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return number->text;
-    if (const auto* string = dynamic_cast<const StringExpr*>(expression)) return "\"" + string->value + "\"";
-    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression))
+    if (const auto* number = node_cast<const NumberExpr>(expression)) return number->text;
+    if (const auto* string = node_cast<const StringExpr>(expression)) return "\"" + string->value + "\"";
+    if (const auto* identifier = node_cast<const IdentifierExpr>(expression))
         return identifier->name == "null" || identifier->name == "nullptr" ? "nullptr"
                                                                            : to_cpp_identifier(identifier->name);
-    if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression)) {
+    if (const auto* access = node_cast<const MemberAccessExpr>(expression)) {
         const std::string object = emit_expression_text(access->object.get());
         return object + (access->is_scope_access ? "::" : ".") + to_cpp_identifier(access->member);
     }
-    if (const auto* call = dynamic_cast<const CallExpr*>(expression))
+    if (const auto* call = node_cast<const CallExpr>(expression))
         return emit_expression_text(call->callee.get()) + "(" + joined_arguments(call->arguments) + ")";
-    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+    if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
         const std::string op = operator_spelling(unary->op);
         return op.empty() ? std::string() : op + emit_expression_text(unary->operand.get());
     }
-    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) {
+    if (const auto* binary = node_cast<const BinaryExpr>(expression)) {
         const std::string op = operator_spelling(binary->op);
         if (op.empty()) return {};
         return "(" + emit_expression_text(binary->left.get()) + " " + op + " " +

@@ -44,11 +44,11 @@ bool body_holds(const FuncDeclStmt& function, const Diagnostic& diagnostic) {
 
 void label_in(const StatementList& statements, Diagnostic& diagnostic) {
     for (const auto& statement : statements) {
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get()))
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
             label_in(space->members, diagnostic);
-        else if (const auto* declared = dynamic_cast<const ClassDeclStmt*>(statement.get()))
+        else if (const auto* declared = node_cast<const ClassDeclStmt>(statement.get()))
             label_in(declared->members, diagnostic);
-        else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get());
+        else if (const auto* function = node_cast<const FuncDeclStmt>(statement.get());
                  function && body_holds(*function, diagnostic))
             label(diagnostic, *function);
         if (!diagnostic.section.empty()) return;
@@ -65,7 +65,7 @@ void compile_function(AnalysisContext& context, FuncDeclStmt& function, const st
 // A field constructed by its initializer's constructor call takes that
 // value over in place.
 void adopt_field_initializer(VarDeclStmt& declaration, const SemanticType& type, const CompilationModel& model) {
-    auto* call = dynamic_cast<CallExpr*>(declaration.initializer.get());
+    auto* call = node_cast<CallExpr>(declaration.initializer.get());
     if (!declaration.is_object_value || !call || !call->constructor_call || call->adopted || call->is_list_construct)
         return;
     const ExprResult* value = model.expression_results.find(call);
@@ -104,9 +104,9 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
 
 void compile_variables(AnalysisContext& context, Stmt& statement, const std::string& scope, bool is_field,
                        CompilationModel& model) {
-    if (auto* declaration = dynamic_cast<VarDeclStmt*>(&statement))
+    if (auto* declaration = node_cast<VarDeclStmt>(&statement))
         compile_variable(context, *declaration, scope, is_field, model);
-    else if (auto* group = dynamic_cast<VarDeclGroupStmt*>(&statement))
+    else if (auto* group = node_cast<VarDeclGroupStmt>(&statement))
         for (auto& inner : group->declarations) compile_variable(context, *inner, scope, is_field, model);
 }
 
@@ -119,12 +119,12 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
     prepare_class_bases(declared, *record, scope, model);
     std::vector<VarDeclStmt*> member_variables;
     for (auto& member : declared.members) {
-        if (auto* variable = dynamic_cast<VarDeclStmt*>(member.get())) member_variables.push_back(variable);
-        if (auto* group = dynamic_cast<VarDeclGroupStmt*>(member.get()))
+        if (auto* variable = node_cast<VarDeclStmt>(member.get())) member_variables.push_back(variable);
+        if (auto* group = node_cast<VarDeclGroupStmt>(member.get()))
             for (auto& inner : group->declarations) member_variables.push_back(inner.get());
     }
     for (auto& member : declared.members) {
-        auto* function = dynamic_cast<FuncDeclStmt*>(member.get());
+        auto* function = node_cast<FuncDeclStmt>(member.get());
         if (function && function->is_constructor)
             function->analysis.write().class_member_declarations = member_variables;
         if (function)
@@ -145,11 +145,11 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
                            CompilationModel& model) {
     AnalysisStateScope state(&model, &scope);
     for (auto& statement : statements) {
-        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get()))
+        if (auto* space = node_cast<NamespaceDeclStmt>(statement.get()))
             compile_all_functions(context, space->members, join_scoped_name(scope, space->name), model);
-        else if (auto* declared = dynamic_cast<ClassDeclStmt*>(statement.get()))
+        else if (auto* declared = node_cast<ClassDeclStmt>(statement.get()))
             compile_class(context, *declared, scope, model);
-        else if (auto* function = dynamic_cast<FuncDeclStmt*>(statement.get()))
+        else if (auto* function = node_cast<FuncDeclStmt>(statement.get()))
             compile_function(context, *function, join_scoped_name(scope, function->name), std::string(), model);
         else
             compile_variables(context, *statement, scope, false, model);

@@ -8,11 +8,11 @@ namespace {
 
 void find_in(const StatementList& statements, const std::string& file, int32_t line, const FuncDeclStmt*& best) {
     for (const auto& statement : statements) {
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get())) {
             find_in(space->members, file, line, best);
-        } else if (const auto* declaration = dynamic_cast<const ClassDeclStmt*>(statement.get())) {
+        } else if (const auto* declaration = node_cast<const ClassDeclStmt>(statement.get())) {
             find_in(declaration->members, file, line, best);
-        } else if (const auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get())) {
+        } else if (const auto* function = node_cast<const FuncDeclStmt>(statement.get())) {
             if (function->body && function->file.str() == file && function->line <= line &&
                 function->body_end_line >= line && (!best || function->line >= best->line))
                 best = function;

@@ -28,13 +28,13 @@ struct Tables {
 
     void collect(const StatementList& statements, const std::string& prefix) {
         for (const auto& statement : statements) {
-            if (const auto* declaration = dynamic_cast<const VarDeclStmt*>(statement.get())) {
+            if (const auto* declaration = node_cast<const VarDeclStmt>(statement.get())) {
                 add_global(*declaration, prefix);
-            } else if (const auto* group = dynamic_cast<const VarDeclGroupStmt*>(statement.get())) {
+            } else if (const auto* group = node_cast<const VarDeclGroupStmt>(statement.get())) {
                 for (const auto& declaration : group->declarations) add_global(*declaration, prefix);
-            } else if (const auto* alias = dynamic_cast<const TypedefDeclStmt*>(statement.get())) {
+            } else if (const auto* alias = node_cast<const TypedefDeclStmt>(statement.get())) {
                 typedefs[join_scoped_name(prefix, alias->alias_name)] = {resolve_type_text(alias->type_text), prefix};
-            } else if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
+            } else if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get())) {
                 collect(space->members, join_scoped_name(prefix, space->name));
             }
         }
@@ -42,29 +42,29 @@ struct Tables {
 };
 
 void each_child(const Expr& expression, const auto& visit) {
-    if (const auto* access = dynamic_cast<const MemberAccessExpr*>(&expression)) visit(access->object.get());
-    if (const auto* call = dynamic_cast<const CallExpr*>(&expression)) {
+    if (const auto* access = node_cast<const MemberAccessExpr>(&expression)) visit(access->object.get());
+    if (const auto* call = node_cast<const CallExpr>(&expression)) {
         visit(call->callee.get());
         for (const auto& argument : call->arguments) visit(argument.get());
     }
-    if (const auto* unary = dynamic_cast<const UnaryExpr*>(&expression)) visit(unary->operand.get());
-    if (const auto* postfix = dynamic_cast<const PostfixExpr*>(&expression)) visit(postfix->operand.get());
-    if (const auto* binary = dynamic_cast<const BinaryExpr*>(&expression)) {
+    if (const auto* unary = node_cast<const UnaryExpr>(&expression)) visit(unary->operand.get());
+    if (const auto* postfix = node_cast<const PostfixExpr>(&expression)) visit(postfix->operand.get());
+    if (const auto* binary = node_cast<const BinaryExpr>(&expression)) {
         visit(binary->left.get());
         visit(binary->right.get());
     }
-    if (const auto* conditional = dynamic_cast<const ConditionalExpr*>(&expression)) {
+    if (const auto* conditional = node_cast<const ConditionalExpr>(&expression)) {
         visit(conditional->condition.get());
         visit(conditional->when_true.get());
         visit(conditional->when_false.get());
     }
-    if (const auto* index = dynamic_cast<const IndexExpr*>(&expression)) {
+    if (const auto* index = node_cast<const IndexExpr>(&expression)) {
         visit(index->object.get());
         visit(index->index.get());
         for (const auto& more : index->more_indices) visit(more.get());
     }
-    if (const auto* cast = dynamic_cast<const CastExpr*>(&expression)) visit(cast->operand.get());
-    if (const auto* list = dynamic_cast<const ArrayLiteralExpr*>(&expression))
+    if (const auto* cast = node_cast<const CastExpr>(&expression)) visit(cast->operand.get());
+    if (const auto* list = node_cast<const ArrayLiteralExpr>(&expression))
         for (const auto& element : list->elements) visit(element.get());
 }
 

@@ -28,12 +28,12 @@ struct Deeper {
 };
 
 std::string initialized_member_name(const MemberInitState& state, const Expr* expression) {
-    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression)) {
+    if (const auto* identifier = node_cast<const IdentifierExpr>(expression)) {
         const ExprResult* result = state.model->expression_results.find(identifier);
         return result && result->kind == symbol_member_field ? identifier->name : std::string();
     }
-    if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression)) {
-        const auto* object = dynamic_cast<const IdentifierExpr*>(access->object.get());
+    if (const auto* access = node_cast<const MemberAccessExpr>(expression)) {
+        const auto* object = node_cast<const IdentifierExpr>(access->object.get());
         if (object && object->name == "this") return access->member;
     }
     return {};
@@ -50,7 +50,7 @@ void note_member_use(MemberInitState& state, const std::string& name, const Expr
 
 // A member constructed by the call can be built in its place.
 bool constructs_in_place(const MemberInitState& state, const VarDeclStmt& declaration, const Expr* value) {
-    const auto* call = dynamic_cast<const CallExpr*>(value);
+    const auto* call = node_cast<const CallExpr>(value);
     if (!call || !call->constructor_call || call->adopted || call->is_list_construct) return false;
     const ExprResult* result = state.model->expression_results.find(call);
     if (!result || !result->has_type || result->type.is_handle || result->type.is_array) return false;
@@ -88,7 +88,7 @@ bool check_assignment(MemberInitState& state, BinaryExpr& assignment, bool calle
 }
 
 bool check_call(MemberInitState& state, CallExpr& call, bool called) {
-    if (auto* access = dynamic_cast<MemberAccessExpr*>(call.callee.get()))
+    if (auto* access = node_cast<MemberAccessExpr>(call.callee.get()))
         called = check_member_init_expression(state, access->object.get(), called);
     for (auto& argument : call.arguments) called = check_member_init_expression(state, argument.get(), called);
     if (!call.base_constructor_call) return called;
@@ -167,32 +167,32 @@ MemberInitState make_member_init_state(const ClassInfo& owner, const std::vector
 
 bool check_member_initialization(MemberInitState& state, Stmt* statement, bool called) {
     if (!statement) return called;
-    if (auto* block = dynamic_cast<BlockStmt*>(statement)) return walk_list(state, block->statements, called);
-    if (auto* expression = dynamic_cast<ExprStmt*>(statement))
+    if (auto* block = node_cast<BlockStmt>(statement)) return walk_list(state, block->statements, called);
+    if (auto* expression = node_cast<ExprStmt>(statement))
         return check_member_init_expression(state, expression->expression.get(), called);
-    if (auto* declaration = dynamic_cast<VarDeclStmt*>(statement)) {
+    if (auto* declaration = node_cast<VarDeclStmt>(statement)) {
         called = check_member_init_expression(state, declaration->initializer.get(), called);
         for (auto& argument : declaration->constructor_arguments)
             called = check_member_init_expression(state, argument.get(), called);
         return called;
     }
-    if (auto* group = dynamic_cast<VarDeclGroupStmt*>(statement)) {
+    if (auto* group = node_cast<VarDeclGroupStmt>(statement)) {
         for (auto& declaration : group->declarations)
             called = check_member_initialization(state, declaration.get(), called);
         return called;
     }
-    if (auto* branch = dynamic_cast<IfStmt*>(statement)) return check_if(state, *branch, called);
-    if (auto* loop = dynamic_cast<WhileStmt*>(statement)) {
+    if (auto* branch = node_cast<IfStmt>(statement)) return check_if(state, *branch, called);
+    if (auto* loop = node_cast<WhileStmt>(statement)) {
         called = check_member_init_expression(state, loop->condition.get(), called);
         Deeper deeper(state.loop_depth);
         return check_member_initialization(state, loop->body.get(), called);
     }
-    if (auto* loop = dynamic_cast<DoWhileStmt*>(statement)) {
+    if (auto* loop = node_cast<DoWhileStmt>(statement)) {
         Deeper deeper(state.loop_depth);
         called = check_member_initialization(state, loop->body.get(), called);
         return check_member_init_expression(state, loop->condition.get(), called);
     }
-    if (auto* loop = dynamic_cast<ForStmt*>(statement)) {
+    if (auto* loop = node_cast<ForStmt>(statement)) {
         called = check_member_initialization(state, loop->initializer.get(), called);
         Deeper deeper(state.loop_depth);
         called = check_member_init_expression(state, loop->condition.get(), called);
@@ -200,22 +200,22 @@ bool check_member_initialization(MemberInitState& state, Stmt* statement, bool c
         for (auto& step : loop->more_increments) called = check_member_init_expression(state, step.get(), called);
         return check_member_initialization(state, loop->body.get(), called);
     }
-    if (auto* loop = dynamic_cast<ForeachStmt*>(statement)) {
+    if (auto* loop = node_cast<ForeachStmt>(statement)) {
         called = check_member_init_expression(state, loop->collection.get(), called);
         Deeper deeper(state.loop_depth);
         return check_member_initialization(state, loop->body.get(), called);
     }
-    if (auto* choice = dynamic_cast<SwitchStmt*>(statement)) {
+    if (auto* choice = node_cast<SwitchStmt>(statement)) {
         called = check_member_init_expression(state, choice->subject.get(), called);
         Deeper deeper(state.switch_depth);
         for (SwitchCase& entry : choice->cases) called = walk_list(state, entry.statements, called);
         return called;
     }
-    if (auto* guarded = dynamic_cast<TryCatchStmt*>(statement)) {
+    if (auto* guarded = node_cast<TryCatchStmt>(statement)) {
         called = check_member_initialization(state, guarded->try_body.get(), called);
         return check_member_initialization(state, guarded->catch_body.get(), called);
     }
-    if (auto* exit = dynamic_cast<ReturnStmt*>(statement)) {
+    if (auto* exit = node_cast<ReturnStmt>(statement)) {
         called = check_member_init_expression(state, exit->value.get(), called);
         state.after_return = true;
     }
@@ -223,38 +223,38 @@ bool check_member_initialization(MemberInitState& state, Stmt* statement, bool c
 }
 
 bool check_member_init_expression(MemberInitState& state, Expr* expression, bool called) {
-    if (!expression || dynamic_cast<LambdaExpr*>(expression)) return called;
-    if (auto* call = dynamic_cast<CallExpr*>(expression)) return check_call(state, *call, called);
-    if (dynamic_cast<IdentifierExpr*>(expression)) {
+    if (!expression || node_cast<LambdaExpr>(expression)) return called;
+    if (auto* call = node_cast<CallExpr>(expression)) return check_call(state, *call, called);
+    if (node_cast<IdentifierExpr>(expression)) {
         note_member_use(state, initialized_member_name(state, expression), *expression, called);
         return called;
     }
-    if (auto* access = dynamic_cast<MemberAccessExpr*>(expression)) {
+    if (auto* access = node_cast<MemberAccessExpr>(expression)) {
         note_member_use(state, initialized_member_name(state, expression), *expression, called);
         return check_member_init_expression(state, access->object.get(), called);
     }
-    if (auto* unary = dynamic_cast<UnaryExpr*>(expression))
+    if (auto* unary = node_cast<UnaryExpr>(expression))
         return check_member_init_expression(state, unary->operand.get(), called);
-    if (auto* postfix = dynamic_cast<PostfixExpr*>(expression))
+    if (auto* postfix = node_cast<PostfixExpr>(expression))
         return check_member_init_expression(state, postfix->operand.get(), called);
-    if (auto* index = dynamic_cast<IndexExpr*>(expression)) {
+    if (auto* index = node_cast<IndexExpr>(expression)) {
         called = check_member_init_expression(state, index->object.get(), called);
         called = check_member_init_expression(state, index->index.get(), called);
         for (auto& more : index->more_indices) called = check_member_init_expression(state, more.get(), called);
         return called;
     }
-    if (auto* conditional = dynamic_cast<ConditionalExpr*>(expression)) {
+    if (auto* conditional = node_cast<ConditionalExpr>(expression)) {
         called = check_member_init_expression(state, conditional->condition.get(), called);
         called = check_member_init_expression(state, conditional->when_true.get(), called);
         return check_member_init_expression(state, conditional->when_false.get(), called);
     }
-    if (auto* cast = dynamic_cast<CastExpr*>(expression))
+    if (auto* cast = node_cast<CastExpr>(expression))
         return check_member_init_expression(state, cast->operand.get(), called);
-    if (auto* list = dynamic_cast<ArrayLiteralExpr*>(expression)) {
+    if (auto* list = node_cast<ArrayLiteralExpr>(expression)) {
         for (auto& element : list->elements) called = check_member_init_expression(state, element.get(), called);
         return called;
     }
-    if (auto* binary = dynamic_cast<BinaryExpr*>(expression)) return check_assignment(state, *binary, called);
+    if (auto* binary = node_cast<BinaryExpr>(expression)) return check_assignment(state, *binary, called);
     return called;
 }
 

@@ -97,11 +97,11 @@ Diagnostic unsectioned_error(std::string file, std::string message) {
 void check_missing_implementations(AnalysisContext& context, const StatementList& statements, const std::string& scope,
                                    CompilationModel& model) {
     for (const auto& statement : statements) {
-        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) {
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get())) {
             check_missing_implementations(context, space->members, join_scoped_name(scope, space->name), model);
             continue;
         }
-        const auto* node = dynamic_cast<const ClassDeclStmt*>(statement.get());
+        const auto* node = node_cast<const ClassDeclStmt>(statement.get());
         if (!node || node->is_interface || node->is_value_or_interface || node->is_mixin || node->internal ||
             node->duplicate_shared_interface)
             continue;

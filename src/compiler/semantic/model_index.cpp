@@ -7,14 +7,20 @@ namespace {
 
 const std::vector<size_t> no_positions;
 
-std::string namespace_part(const std::string& name) {
+std::string_view namespace_part(std::string_view name) {
     const size_t cut = name.rfind("::");
-    return cut == std::string::npos ? std::string() : name.substr(0, cut);
+    return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut);
 }
 
-std::string last_component(const std::string& name) {
+std::string_view last_component(std::string_view name) {
     const size_t cut = name.rfind("::");
-    return cut == std::string::npos ? name : name.substr(cut + 2);
+    return cut == std::string_view::npos ? name : name.substr(cut + 2);
+}
+
+// The list of `key`, made empty when new.
+std::vector<size_t>& list_of(NameMap<std::vector<size_t>>& map, std::string_view key) {
+    const auto found = map.find(key);
+    return found != map.end() ? found->second : map[std::string(key)];
 }
 
 // A list that shrank was replaced: index it again from its start.
@@ -31,12 +37,13 @@ ModelIndex& current_index(const CompilationModel& model) {
         index.classes_by_name.clear();
         index.classes_by_last_component.clear();
         index.classes_by_namespace.clear();
+        index.scoped_lookups.clear();
     }
     for (; index.classes_indexed < model.classes.size(); ++index.classes_indexed) {
         const std::string& name = model.classes[index.classes_indexed].name;
-        index.classes_by_name[name].push_back(index.classes_indexed);
-        index.classes_by_last_component[last_component(name)].push_back(index.classes_indexed);
-        index.classes_by_namespace[namespace_part(name)].push_back(index.classes_indexed);
+        list_of(index.classes_by_name, name).push_back(index.classes_indexed);
+        list_of(index.classes_by_last_component, last_component(name)).push_back(index.classes_indexed);
+        list_of(index.classes_by_namespace, namespace_part(name)).push_back(index.classes_indexed);
     }
     if (restart(model.functions, index.functions_indexed)) {
         index.functions_by_name.clear();
@@ -45,55 +52,65 @@ ModelIndex& current_index(const CompilationModel& model) {
     }
     for (; index.functions_indexed < model.functions.size(); ++index.functions_indexed) {
         const FunctionInfo& record = model.functions[index.functions_indexed];
-        index.functions_by_name[record.name].push_back(index.functions_indexed);
-        index.functions_by_owner[record.owner].push_back(index.functions_indexed);
-        index.functions_by_last_component[last_component(record.name)].push_back(index.functions_indexed);
+        list_of(index.functions_by_name, record.name).push_back(index.functions_indexed);
+        list_of(index.functions_by_owner, record.owner).push_back(index.functions_indexed);
+        list_of(index.functions_by_last_component, last_component(record.name)).push_back(index.functions_indexed);
     }
     if (restart(model.globals, index.globals_indexed)) index.globals_by_name.clear();
     for (; index.globals_indexed < model.globals.size(); ++index.globals_indexed)
-        index.globals_by_name[model.globals[index.globals_indexed].name].push_back(index.globals_indexed);
+        list_of(index.globals_by_name, model.globals[index.globals_indexed].name).push_back(index.globals_indexed);
     return index;
 }
 
-const std::vector<size_t>& positions(const std::unordered_map<std::string, std::vector<size_t>>& map,
-                                     const std::string& key) {
+const std::vector<size_t>& positions(const NameMap<std::vector<size_t>>& map, std::string_view key) {
     const auto found = map.find(key);
     return found == map.end() ? no_positions : found->second;
 }
 
 } // namespace
 
-const std::vector<size_t>& classes_named(const CompilationModel& model, const std::string& name) {
+const std::vector<size_t>& classes_named(const CompilationModel& model, std::string_view name) {
     return positions(current_index(model).classes_by_name, name);
 }
 
-const std::vector<size_t>& classes_with_last_component(const CompilationModel& model, const std::string& last) {
+const std::vector<size_t>& classes_with_last_component(const CompilationModel& model, std::string_view last) {
     return positions(current_index(model).classes_by_last_component, last);
 }
 
-const std::vector<size_t>& classes_in_namespace(const CompilationModel& model, const std::string& scope) {
+const std::vector<size_t>& classes_in_namespace(const CompilationModel& model, std::string_view scope) {
     return positions(current_index(model).classes_by_namespace, scope);
 }
 
-const ClassInfo* first_class_named(const CompilationModel& model, const std::string& name) {
+const ClassInfo* first_class_named(const CompilationModel& model, std::string_view name) {
     const std::vector<size_t>& found = classes_named(model, name);
     return found.empty() ? nullptr : &model.classes[found.front()];
 }
 
-const std::vector<size_t>& functions_named(const CompilationModel& model, const std::string& name) {
+const std::vector<size_t>& functions_named(const CompilationModel& model, std::string_view name) {
     return positions(current_index(model).functions_by_name, name);
 }
 
-const std::vector<size_t>& functions_owned_by(const CompilationModel& model, const std::string& owner) {
+const std::vector<size_t>& functions_owned_by(const CompilationModel& model, std::string_view owner) {
     return positions(current_index(model).functions_by_owner, owner);
 }
 
-const std::vector<size_t>& functions_with_last_component(const CompilationModel& model, const std::string& last) {
+const std::vector<size_t>& functions_with_last_component(const CompilationModel& model, std::string_view last) {
     return positions(current_index(model).functions_by_last_component, last);
 }
 
-const std::vector<size_t>& globals_named(const CompilationModel& model, const std::string& name) {
+const std::vector<size_t>& globals_named(const CompilationModel& model, std::string_view name) {
     return positions(current_index(model).globals_by_name, name);
+}
+
+ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name) {
+    ModelIndex& index = current_index(model);
+    index.lookup_key.assign(scope).append(1, '\n').append(name);
+    auto found = index.scoped_lookups.find(index.lookup_key);
+    if (found == index.scoped_lookups.end()) return index.scoped_lookups[index.lookup_key];
+    ScopedLookup& slot = found->second;
+    const std::vector<size_t>& rivals = positions(index.classes_by_last_component, last_component(name));
+    if (!rivals.empty() && rivals.back() >= slot.classes_seen) slot = ScopedLookup{};
+    return slot;
 }
 
 } // namespace ZOQ::Compiler

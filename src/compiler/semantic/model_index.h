@@ -1,13 +1,32 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace ZOQ::Compiler {
 
 struct CompilationModel;
+
+// Hashes string keys so that maps can be searched with a string_view.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+template <class Value>
+using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
+// The outcome of one scoped type lookup: the position of the record found
+// (none: no_record) and how many class records there were when it was made.
+struct ScopedLookup {
+    static constexpr size_t no_record = ~size_t(0);
+    size_t position = no_record;
+    size_t classes_seen = 0;
+};
 
 // Positions of a model's records by the keys that lookups compare, each list
 // in record order. The records are only ever appended; each query first
@@ -16,33 +35,42 @@ struct ModelIndex {
     size_t classes_indexed = 0;
     size_t functions_indexed = 0;
     size_t globals_indexed = 0;
-    std::unordered_map<std::string, std::vector<size_t>> classes_by_name;
-    std::unordered_map<std::string, std::vector<size_t>> classes_by_last_component;
-    std::unordered_map<std::string, std::vector<size_t>> classes_by_namespace;
-    std::unordered_map<std::string, std::vector<size_t>> functions_by_name;
-    std::unordered_map<std::string, std::vector<size_t>> functions_by_owner;
-    std::unordered_map<std::string, std::vector<size_t>> functions_by_last_component;
-    std::unordered_map<std::string, std::vector<size_t>> globals_by_name;
+    NameMap<std::vector<size_t>> classes_by_name;
+    NameMap<std::vector<size_t>> classes_by_last_component;
+    NameMap<std::vector<size_t>> classes_by_namespace;
+    NameMap<std::vector<size_t>> functions_by_name;
+    NameMap<std::vector<size_t>> functions_by_owner;
+    NameMap<std::vector<size_t>> functions_by_last_component;
+    NameMap<std::vector<size_t>> globals_by_name;
+    // Scoped type lookups by scope, "\n", name; see remembered_lookup.
+    NameMap<ScopedLookup> scoped_lookups;
+    std::string lookup_key; // scratch for building those keys
 };
 
 // Indices into model.classes of the records with that qualified name.
-const std::vector<size_t>& classes_named(const CompilationModel& model, const std::string& name);
+const std::vector<size_t>& classes_named(const CompilationModel& model, std::string_view name);
 
 // Indices of the records whose name after the last "::" is `last`.
-const std::vector<size_t>& classes_with_last_component(const CompilationModel& model, const std::string& last);
+const std::vector<size_t>& classes_with_last_component(const CompilationModel& model, std::string_view last);
 
 // Indices of the records declared directly in a namespace ("" global).
-const std::vector<size_t>& classes_in_namespace(const CompilationModel& model, const std::string& scope);
+const std::vector<size_t>& classes_in_namespace(const CompilationModel& model, std::string_view scope);
 
 // The first class record of that qualified name, or null.
-const struct ClassInfo* first_class_named(const CompilationModel& model, const std::string& name);
+const struct ClassInfo* first_class_named(const CompilationModel& model, std::string_view name);
 
 // Indices into model.functions by qualified name, and by owner class.
-const std::vector<size_t>& functions_named(const CompilationModel& model, const std::string& name);
-const std::vector<size_t>& functions_owned_by(const CompilationModel& model, const std::string& owner);
-const std::vector<size_t>& functions_with_last_component(const CompilationModel& model, const std::string& last);
+const std::vector<size_t>& functions_named(const CompilationModel& model, std::string_view name);
+const std::vector<size_t>& functions_owned_by(const CompilationModel& model, std::string_view owner);
+const std::vector<size_t>& functions_with_last_component(const CompilationModel& model, std::string_view last);
 
 // Indices into model.globals by qualified name.
-const std::vector<size_t>& globals_named(const CompilationModel& model, const std::string& name);
+const std::vector<size_t>& globals_named(const CompilationModel& model, std::string_view name);
+
+// The slot for the lookup of `name` from `scope`. A lookup reads only the
+// records whose last name component is that of `name`, so the slot's outcome
+// holds while no such record was added after it was made: the slot is then
+// returned as it was, else reset to classes_seen 0 for the caller to fill.
+ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name);
 
 } // namespace ZOQ::Compiler

@@ -136,7 +136,7 @@ ConstantResult binary_constant(const BinaryExpr& binary, const CompilationModel&
 
 ConstantResult identifier_constant(const IdentifierExpr& identifier, const CompilationModel& model, int32_t depth) {
     const ExprResult* recorded = model.expression_results.find(&identifier);
-    const auto* declaration = recorded ? dynamic_cast<const VarDeclStmt*>(recorded->declaration) : nullptr;
+    const auto* declaration = recorded ? node_cast<const VarDeclStmt>(recorded->declaration) : nullptr;
     if (!declaration || !declaration->initializer) return {};
     if (!resolve_type_text(written_type(declaration->type_text, declaration->type_script)).is_const) return {};
     return evaluate_constant(declaration->initializer.get(), model, depth + 1);
@@ -223,8 +223,8 @@ std::string integer_literal_type(const IntegerLiteral& literal) {
 
 ConstantResult evaluate_constant(const Expr* expression, const CompilationModel& model, int32_t depth) {
     if (!expression || depth >= 17) return {};
-    if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return number_constant(*number);
-    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+    if (const auto* number = node_cast<const NumberExpr>(expression)) return number_constant(*number);
+    if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
         if (unary->op != K::plus && unary->op != K::minus) return {};
         ConstantResult operand = evaluate_constant(unary->operand.get(), model, depth + 1);
         if (!operand.valid || unary->op == K::plus) return operand;
@@ -236,8 +236,8 @@ ConstantResult evaluate_constant(const Expr* expression, const CompilationModel&
         }
         return operand;
     }
-    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) return binary_constant(*binary, model, depth);
-    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression))
+    if (const auto* binary = node_cast<const BinaryExpr>(expression)) return binary_constant(*binary, model, depth);
+    if (const auto* identifier = node_cast<const IdentifierExpr>(expression))
         return identifier_constant(*identifier, model, depth);
     return {};
 }
@@ -255,7 +255,7 @@ std::optional<int32_t> constant_top_bit(const CompilationModel& model, const Exp
 }
 
 bool is_zero_literal(const Expr* expression) {
-    const auto* number = dynamic_cast<const NumberExpr*>(expression);
+    const auto* number = node_cast<const NumberExpr>(expression);
     if (!number || is_boolean_or_null_text(number->text)) return false;
     std::string text = number->text;
     const bool hexadecimal = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -271,21 +271,21 @@ bool is_zero_literal(const Expr* expression) {
 }
 
 bool evaluate_integer_literal(const Expr* expression, uint64_t& value) {
-    if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) {
+    if (const auto* number = node_cast<const NumberExpr>(expression)) {
         if (is_boolean_or_null_text(number->text)) return false;
         const IntegerLiteral literal = read_integer_literal(number->text);
         if (literal.status != LiteralStatus::value) return false;
         value = literal.bits;
         return true;
     }
-    if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+    if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
         if ((unary->op != K::plus && unary->op != K::minus) || !evaluate_integer_literal(unary->operand.get(), value))
             return false;
         if (unary->op == K::minus) value = 0 - value;
         return true;
     }
-    if (const auto* call = dynamic_cast<const CallExpr*>(expression)) {
-        const auto* callee = dynamic_cast<const IdentifierExpr*>(call->callee.get());
+    if (const auto* call = node_cast<const CallExpr>(expression)) {
+        const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
         if (!callee || !is_primitive_type_name(callee->name) || call->arguments.size() != 1 ||
             !evaluate_integer_literal(call->arguments[0].get(), value))
             return false;
@@ -294,7 +294,7 @@ bool evaluate_integer_literal(const Expr* expression, uint64_t& value) {
         if (callee->name == "uint" || callee->name == "uint32") value &= 0xffffffff;
         return true;
     }
-    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) {
+    if (const auto* binary = node_cast<const BinaryExpr>(expression)) {
         uint64_t a = 0, b = 0;
         if ((binary->op != K::plus && binary->op != K::minus && binary->op != K::star) ||
             !evaluate_integer_literal(binary->left.get(), a) || !evaluate_integer_literal(binary->right.get(), b))
@@ -333,7 +333,7 @@ bool is_numeric_operand_type(const ExprResult& result) {
 
 std::string operand_display_name(const ExprResult& result, const Expr* expression) {
     if (is_plain_type_named(result, "string"))
-        return dynamic_cast<const StringExpr*>(expression) ? "const string" : "string";
+        return node_cast<const StringExpr>(expression) ? "const string" : "string";
     return result.type.name;
 }
 

@@ -13,7 +13,7 @@ void declare_factories(AnalysisContext&, CompilationModel& model) {
         const SemanticType type = resolve_type_text(declaration.type_text);
         const bool list = declaration.initializer != nullptr;
         if (!type.is_array || type.is_handle ||
-            (list && !dynamic_cast<ArrayLiteralExpr*>(declaration.initializer.get())))
+            (list && !node_cast<ArrayLiteralExpr>(declaration.initializer.get())))
             return false;
         declaration.annotate().array_factory_declaration =
             array_factory_text(type, list, declaration.constructor_arguments.size());
@@ -28,15 +28,15 @@ void declare_factories(AnalysisContext&, CompilationModel& model) {
     // their analysis slots.
     for (const FunctionInfo& function : model.functions) {
         auto* node = const_cast<FuncDeclStmt*>(function.declaration_node);
-        auto* body = node ? dynamic_cast<BlockStmt*>(node->body.get()) : nullptr;
-        if (!body || node->internal || dynamic_cast<NativeCppBlockStmt*>(body)) continue;
+        auto* body = node ? node_cast<BlockStmt>(node->body.get()) : nullptr;
+        if (!body || node->internal || node_cast<NativeCppBlockStmt>(body)) continue;
         walk_statement_flow(*node, *body, {node->body_end_line, node->body_end_column}, optimize, hooks);
     }
     for (const auto& [expression, result] : model.expression_results) {
         auto* node = const_cast<Expr*>(expression);
-        if (auto* lambda = dynamic_cast<LambdaExpr*>(node); lambda && lambda->body && !lambda->internal)
+        if (auto* lambda = node_cast<LambdaExpr>(node); lambda && lambda->body && !lambda->internal)
             walk_statement_flow(*lambda, *lambda->body, {lambda->end_line, lambda->end_column}, optimize, hooks);
-        if (auto* call = dynamic_cast<CallExpr*>(node); call && call->constructor_call && result.type.is_array)
+        if (auto* call = node_cast<CallExpr>(node); call && call->constructor_call && result.type.is_array)
             call->annotate().array_factory_declaration =
                 array_factory_text(result.type, call->is_list_construct, call->arguments.size());
     }

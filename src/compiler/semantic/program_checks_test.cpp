@@ -132,7 +132,7 @@ TEST(ProgramChecks, ArraySubtypesInBodiesAreLabelled) {
 TEST(ProgramChecks, AmbiguitiesInStableOrderWithSections) {
     ProgramWithFunction program("void f() {\n  int x = 1;\n}\nint y = 2;");
     // Expressions the body compiler would have recorded.
-    Expr nodes[5];
+    VoidExpr nodes[5];
     CompilationModel& model = program.model();
     model.ambiguity_reports[&nodes[0]] = {"test.zoq", 2, 9, "value"};
     model.ambiguity_reports[&nodes[1]] = {"test.zoq", 2, 3, "value"};

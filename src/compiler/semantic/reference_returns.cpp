@@ -24,7 +24,7 @@ int32_t temporary_value(bool primitive) { return primitive ? 1 : 2; }
 
 int32_t problem_of(const Expr& expression, const ExprResult& result, const CompilationModel& model) {
     const bool p = primitive_like(result.type, model);
-    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(&expression)) {
+    if (const auto* identifier = node_cast<const IdentifierExpr>(&expression)) {
         if (identifier->name == "true" || identifier->name == "false") return 1;
         switch (result.kind) {
         case symbol_local:
@@ -39,7 +39,7 @@ int32_t problem_of(const Expr& expression, const ExprResult& result, const Compi
             return 0;
         }
     }
-    if (const auto* access = dynamic_cast<const MemberAccessExpr*>(&expression)) {
+    if (const auto* access = node_cast<const MemberAccessExpr>(&expression)) {
         if (access->is_scope_access) {
             if (result.kind == symbol_enum_value) return 1;
             return result.kind == symbol_global && p && result.type.is_const ? 1 : 0;
@@ -47,26 +47,26 @@ int32_t problem_of(const Expr& expression, const ExprResult& result, const Compi
         if (result.kind == symbol_property) return 0;
         return root_is_local_object(access->object.get(), model) ? 3 : 0;
     }
-    if (const auto* index = dynamic_cast<const IndexExpr*>(&expression)) {
+    if (const auto* index = node_cast<const IndexExpr>(&expression)) {
         if (index->indexed_property) return 0;
         return root_is_local_object(index->object.get(), model) ? 3 : 4;
     }
-    if (const auto* call = dynamic_cast<const CallExpr*>(&expression)) {
+    if (const auto* call = node_cast<const CallExpr>(&expression)) {
         if (result.type.reference == reference_none) return temporary_value(p);
-        const auto* callee = dynamic_cast<const MemberAccessExpr*>(call->callee.get());
+        const auto* callee = node_cast<const MemberAccessExpr>(call->callee.get());
         if (!callee || callee->is_scope_access) return 0;
         return root_is_local_object(callee->object.get(), model) ? 3 : 0;
     }
-    if (dynamic_cast<const BinaryExpr*>(&expression)) return temporary_value(p);
-    if ((dynamic_cast<const UnaryExpr*>(&expression) || dynamic_cast<const PostfixExpr*>(&expression) ||
-         dynamic_cast<const CastExpr*>(&expression)) &&
+    if (node_cast<const BinaryExpr>(&expression)) return temporary_value(p);
+    if ((node_cast<const UnaryExpr>(&expression) || node_cast<const PostfixExpr>(&expression) ||
+         node_cast<const CastExpr>(&expression)) &&
         !result.assignable)
         return temporary_value(p);
     return 0;
 }
 
 void flag_reference_conditionals(Expr* expression) {
-    auto* conditional = dynamic_cast<ConditionalExpr*>(expression);
+    auto* conditional = node_cast<ConditionalExpr>(expression);
     if (!conditional) return;
     conditional->yields_reference = true;
     flag_reference_conditionals(conditional->when_true.get());
@@ -83,14 +83,14 @@ SemanticType without_reference(SemanticType type, bool clear_const) {
 
 int32_t reference_return_problem(const Expr* expression, const CompilationModel& model) {
     while (expression) {
-        if (dynamic_cast<const NumberExpr*>(expression)) return 1;
-        if (const auto* conditional = dynamic_cast<const ConditionalExpr*>(expression)) {
+        if (node_cast<const NumberExpr>(expression)) return 1;
+        if (const auto* conditional = node_cast<const ConditionalExpr>(expression)) {
             const int32_t code = reference_return_problem(conditional->when_true.get(), model);
             if (code != 0) return code;
             expression = conditional->when_false.get();
             continue;
         }
-        const auto* binary = dynamic_cast<const BinaryExpr*>(expression);
+        const auto* binary = node_cast<const BinaryExpr>(expression);
         if (!binary || !is_assignment(binary->op)) break;
         expression = binary->left.get();
     }
@@ -101,16 +101,16 @@ int32_t reference_return_problem(const Expr* expression, const CompilationModel&
 
 bool root_is_local_object(const Expr* expression, const CompilationModel& model) {
     for (;;) {
-        if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression)) {
+        if (const auto* access = node_cast<const MemberAccessExpr>(expression)) {
             if (access->is_scope_access) return false;
             expression = access->object.get();
-        } else if (const auto* index = dynamic_cast<const IndexExpr*>(expression)) {
+        } else if (const auto* index = node_cast<const IndexExpr>(expression)) {
             expression = index->object.get();
         } else {
             break;
         }
     }
-    const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression);
+    const auto* identifier = node_cast<const IdentifierExpr>(expression);
     if (!identifier || identifier->name == "this") return false;
     const ExprResult* result = model.expression_results.find(identifier);
     if (!result || (result->kind != symbol_local && result->kind != symbol_parameter)) return false;
@@ -135,7 +135,7 @@ void check_return_reference(ReturnStmt& statement, const SemanticType& return_ty
     const ExprResult* result = statement.value ? model.expression_results.find(statement.value.get()) : nullptr;
     if (!result || !result->has_type) return;
     SemanticType value = result->type;
-    const bool literal = dynamic_cast<const StringExpr*>(statement.value.get()) != nullptr;
+    const bool literal = node_cast<const StringExpr>(statement.value.get()) != nullptr;
     if (literal) value.is_const = true;
     if (script_type_name(without_reference(value, true)) == script_type_name(without_reference(return_type, true)) &&
         !(value.is_const && !return_type.is_const))

@@ -35,20 +35,31 @@ std::string unqualified_name(const std::string& name) {
     return cut == std::string::npos ? name : name.substr(cut + 2);
 }
 
-const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
-    if (name.empty()) return nullptr;
+namespace {
+
+size_t find_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
     for (std::string s = scope;; s = shortened_scope(s)) {
-        if (const ClassInfo* found = first_class_named(model, join_scoped_name(s, name))) return found;
+        const std::vector<size_t>& found = classes_named(model, join_scoped_name(s, name));
+        if (!found.empty()) return found.front();
         if (s.empty()) break;
     }
-    const ClassInfo* only = nullptr;
+    size_t only = ScopedLookup::no_record;
     for (size_t position : classes_with_last_component(model, name)) {
         const ClassInfo& record = model.classes[position];
         if (record.is_api && unqualify_api_name(record.name) != record.name) continue;
-        if (only) return nullptr;
-        only = &record;
+        if (only != ScopedLookup::no_record) return ScopedLookup::no_record;
+        only = position;
     }
     return only;
+}
+
+} // namespace
+
+const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
+    if (name.empty()) return nullptr;
+    ScopedLookup& lookup = remembered_lookup(model, scope, name);
+    if (lookup.classes_seen == 0) lookup = {find_scoped_name(model, name, scope), model.classes.size()};
+    return lookup.position == ScopedLookup::no_record ? nullptr : &model.classes[lookup.position];
 }
 
 bool is_extended_data_type(const CompilationModel& model, const std::string& scope, const std::string& name) {

@@ -56,6 +56,36 @@ TEST(ScopedNames, LookupTriesEnclosingScopesThenTheOnlyLastComponent) {
     EXPECT_EQ(lookup_scoped_name(twice, "T", ""), &twice.classes[0]) << "the first record wins";
 }
 
+// Lookups and type texts are remembered per model: records appended later
+// that the same question would find must change the answer.
+TEST(ScopedNames, RememberedAnswersFollowAppendedRecords) {
+    CompilationModel model = model_with({"n::T"});
+    const std::string scope = "a::b";
+    const AnalysisStateScope state(&model, &scope);
+    auto append = [&](const char* name, bool implicit_handle) {
+        model.classes.emplace_back();
+        model.classes.back().name = name;
+        model.classes.back().implicit_handle = implicit_handle;
+    };
+    EXPECT_EQ(found_name(model, "T", scope), "n::T");
+    EXPECT_FALSE(resolve_type_text("const T&in").is_handle);
+    append("m::T", false); // a second last-component match: none is the only one
+    EXPECT_EQ(found_name(model, "T", scope), "(none)");
+    append("a::T", true);
+    EXPECT_EQ(found_name(model, "T", scope), "a::T");
+    EXPECT_TRUE(resolve_type_text("const T&in").is_handle);
+    append("a::b::Other", false); // unrelated records keep the answers
+    EXPECT_EQ(found_name(model, "T", scope), "a::T");
+    append("a::b::T", false);
+    EXPECT_EQ(found_name(model, "T", scope), "a::b::T");
+    EXPECT_FALSE(resolve_type_text("const T&in").is_handle);
+    EXPECT_EQ(found_name(model, "T", "a"), "a::T");
+
+    model.classes.resize(1); // a shorter list is indexed again from its start
+    EXPECT_EQ(found_name(model, "T", scope), "n::T");
+    EXPECT_FALSE(resolve_type_text("const T&in").is_handle);
+}
+
 TEST(ScopedNames, MovedEngineTypesAreFoundOnlyThroughTheirNamespace) {
     ModuleMapScope modules{{"sound", "audio"}};
     CompilationModel model = model_with({"audio::sound"});

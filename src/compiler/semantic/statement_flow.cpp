@@ -71,22 +71,22 @@ private:
     }
 
     void visit(Stmt& statement) {
-        if (auto* block = dynamic_cast<BlockStmt*>(&statement)) {
+        if (auto* block = node_cast<BlockStmt>(&statement)) {
             add(FlowKind::scope);
             statements(block->statements);
             add(FlowKind::scope);
-        } else if (auto* branch = dynamic_cast<IfStmt*>(&statement)) {
+        } else if (auto* branch = node_cast<IfStmt>(&statement)) {
             visit_if(*branch);
-        } else if (auto* loop = dynamic_cast<ForStmt*>(&statement)) {
+        } else if (auto* loop = node_cast<ForStmt>(&statement)) {
             visit_for(*loop);
-        } else if (auto* loop = dynamic_cast<WhileStmt*>(&statement)) {
+        } else if (auto* loop = node_cast<WhileStmt>(&statement)) {
             add(FlowKind::label);
             add(FlowKind::code);
             add(FlowKind::deferred_tick, loop, 1);
             body(loop->body.get());
             add(FlowKind::jump);
             add(FlowKind::label);
-        } else if (auto* loop = dynamic_cast<DoWhileStmt*>(&statement)) {
+        } else if (auto* loop = node_cast<DoWhileStmt>(&statement)) {
             add(FlowKind::label);
             body(loop->body.get());
             add(FlowKind::label);
@@ -94,36 +94,36 @@ private:
             tick(loop, 2, expression_start_position(loop->condition.get()));
             add(FlowKind::code);
             add(FlowKind::label);
-        } else if (auto* loop = dynamic_cast<ForeachStmt*>(&statement)) {
+        } else if (auto* loop = node_cast<ForeachStmt>(&statement)) {
             visit_foreach(*loop);
-        } else if (auto* guarded = dynamic_cast<TryCatchStmt*>(&statement)) {
+        } else if (auto* guarded = node_cast<TryCatchStmt>(&statement)) {
             add(FlowKind::try_block);
             body(guarded->try_body.get());
             add(FlowKind::jump);
             add(FlowKind::catch_block);
             body(guarded->catch_body.get());
             add(FlowKind::label);
-        } else if (auto* choice = dynamic_cast<SwitchStmt*>(&statement)) {
+        } else if (auto* choice = node_cast<SwitchStmt>(&statement)) {
             add(FlowKind::code);
             for (SwitchCase& entry : choice->cases) {
                 add(FlowKind::label);
                 statements(entry.statements);
             }
             add(FlowKind::label);
-        } else if (dynamic_cast<ReturnStmt*>(&statement)) {
+        } else if (node_cast<ReturnStmt>(&statement)) {
             add(FlowKind::code);
             add(FlowKind::exit);
-        } else if (dynamic_cast<BreakStmt*>(&statement) || dynamic_cast<ContinueStmt*>(&statement)) {
+        } else if (node_cast<BreakStmt>(&statement) || node_cast<ContinueStmt>(&statement)) {
             add(FlowKind::jump);
             add(FlowKind::exit);
-        } else if (auto* declaration = dynamic_cast<VarDeclStmt*>(&statement)) {
+        } else if (auto* declaration = node_cast<VarDeclStmt>(&statement)) {
             add(FlowKind::declare);
             if (hooks.declaration && hooks.declaration(*declaration))
                 add(FlowKind::declaration_tick, declaration, 6, position_of(*declaration));
             add(FlowKind::code);
-        } else if (auto* group = dynamic_cast<VarDeclGroupStmt*>(&statement)) {
+        } else if (auto* group = node_cast<VarDeclGroupStmt>(&statement)) {
             for (auto& declaration : group->declarations) visit(*declaration);
-        } else if (!dynamic_cast<EmptyStmt*>(&statement)) {
+        } else if (!node_cast<EmptyStmt>(&statement)) {
             add(FlowKind::code);
         }
     }
@@ -153,7 +153,7 @@ private:
                 add(FlowKind::jump);
                 add(FlowKind::label);
                 statement_tick(*branch->else_branch);
-                next = dynamic_cast<IfStmt*>(branch->else_branch.get());
+                next = node_cast<IfStmt>(branch->else_branch.get());
                 if (!next) visit(*branch->else_branch);
             }
             branch = next;
@@ -309,15 +309,15 @@ void walk_statement_flow(ASTNode& declaration, BlockStmt& body, SourcePosition e
 SourcePosition expression_start_position(const Expr* expression) {
     if (!expression) return {};
     if (expression->annotations().paren_position.line > 0) return expression->annotations().paren_position;
-    if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression))
+    if (const auto* binary = node_cast<const BinaryExpr>(expression))
         return expression_start_position(binary->left.get());
-    if (const auto* call = dynamic_cast<const CallExpr*>(expression))
+    if (const auto* call = node_cast<const CallExpr>(expression))
         return expression_start_position(call->callee.get());
-    if (const auto* postfix = dynamic_cast<const PostfixExpr*>(expression))
+    if (const auto* postfix = node_cast<const PostfixExpr>(expression))
         return expression_start_position(postfix->operand.get());
-    if (const auto* access = dynamic_cast<const MemberAccessExpr*>(expression))
+    if (const auto* access = node_cast<const MemberAccessExpr>(expression))
         return expression_start_position(access->object.get());
-    if (const auto* index = dynamic_cast<const IndexExpr*>(expression))
+    if (const auto* index = node_cast<const IndexExpr>(expression))
         return expression_start_position(index->object.get());
     return position_of(*expression);
 }

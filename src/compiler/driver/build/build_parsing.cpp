@@ -14,12 +14,12 @@ namespace {
 void flag_scripting_api_declarations(StatementList& statements) {
     for (const std::unique_ptr<Stmt>& statement : statements) {
         if (!statement->internal) continue;
-        if (auto* space = dynamic_cast<NamespaceDeclStmt*>(statement.get()))
+        if (auto* space = node_cast<NamespaceDeclStmt>(statement.get()))
             flag_scripting_api_declarations(space->members);
-        else if (auto* group = dynamic_cast<VarDeclGroupStmt*>(statement.get()))
+        else if (auto* group = node_cast<VarDeclGroupStmt>(statement.get()))
             for (const std::unique_ptr<VarDeclStmt>& declaration : group->declarations)
                 declaration->provided_by_library = true;
-        else if (dynamic_cast<FuncDeclStmt*>(statement.get()) || dynamic_cast<VarDeclStmt*>(statement.get()))
+        else if (node_cast<FuncDeclStmt>(statement.get()) || node_cast<VarDeclStmt>(statement.get()))
             statement->provided_by_library = true;
     }
 }

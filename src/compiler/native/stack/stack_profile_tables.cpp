@@ -107,11 +107,11 @@ public:
     void statements(const StatementList& list, const std::string& prefix) {
         for (const std::unique_ptr<Stmt>& statement : list) {
             if (statement->internal) continue;
-            if (auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get()))
+            if (auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
                 statements(space->members, prefix.empty() ? space->name : prefix + "::" + space->name);
-            else if (auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get()))
+            else if (auto* function = node_cast<const FuncDeclStmt>(statement.get()))
                 global_function(*function);
-            else if (auto* type = dynamic_cast<const ClassDeclStmt*>(statement.get()))
+            else if (auto* type = node_cast<const ClassDeclStmt>(statement.get()))
                 class_declaration(*type, prefix.empty() ? type->name : prefix + "::" + type->name);
         }
     }
@@ -181,7 +181,7 @@ private:
 
     void class_declaration(const ClassDeclStmt& type, const std::string& owner) {
         for (const std::unique_ptr<Stmt>& statement : type.members)
-            if (auto* function = dynamic_cast<const FuncDeclStmt*>(statement.get()); function && !function->internal)
+            if (auto* function = node_cast<const FuncDeclStmt>(statement.get()); function && !function->internal)
                 member(*function, type.name, owner);
         ClassStackProfiles& slots = profiles.classes[&type];
         for (MeasuredFunction& record : functions) {

@@ -31,7 +31,7 @@ bool is_async_type_text(const std::string& text) { return text == "async" || tex
 void wrap_async_function_argument(const std::string& type_text, ExpressionList& arguments, const ASTNode& construction,
                                   CompilationModel& model) {
     if (arguments.empty() || !is_async_type_text(type_text)) return;
-    auto* name = dynamic_cast<IdentifierExpr*>(arguments[0].get());
+    auto* name = node_cast<IdentifierExpr>(arguments[0].get());
     if (!name) return;
     if (const ExprResult* own = model.expression_results.find(name);
         own && (own->kind == symbol_local || own->kind == symbol_parameter || own->kind == symbol_member_field))

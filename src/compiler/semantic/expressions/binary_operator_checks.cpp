@@ -78,8 +78,8 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         report("No matching operator that takes the types '" + *left_class + "' and '" + *right_class + "' found");
         return;
     }
-    if (arithmetic && binary.op != TokenKind::plus && dynamic_cast<const StringExpr*>(binary.left.get()) &&
-        dynamic_cast<const StringExpr*>(binary.right.get()))
+    if (arithmetic && binary.op != TokenKind::plus && node_cast<const StringExpr>(binary.left.get()) &&
+        node_cast<const StringExpr>(binary.right.get()))
         report("No matching operator that takes the types 'const string' and 'const string' found");
 }
 

@@ -12,10 +12,10 @@ namespace {
 
 std::vector<const FunctionInfo*> lambda_candidates(const CallExpr& call, const std::string& scope,
                                                    const CompilationModel& model) {
-    if (const auto* identifier = dynamic_cast<const IdentifierExpr*>(call.callee.get()))
+    if (const auto* identifier = node_cast<const IdentifierExpr>(call.callee.get()))
         return find_functions_by_name(model, scope, identifier->name);
     std::vector<const FunctionInfo*> candidates;
-    const auto* member = dynamic_cast<const MemberAccessExpr*>(call.callee.get());
+    const auto* member = node_cast<const MemberAccessExpr>(call.callee.get());
     if (!member || member->is_scope_access) return candidates;
     for (const FunctionInfo& function : model.functions)
         if (!function.owner.empty() && unqualified_name(function.name) == member->member)

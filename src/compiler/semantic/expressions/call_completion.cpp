@@ -51,7 +51,7 @@ bool is_plain_value(const SemanticType& type, const std::string& scope, const Co
 }
 
 bool is_unadopted_construction(const Expr* argument) {
-    const auto* call = dynamic_cast<const CallExpr*>(argument);
+    const auto* call = node_cast<const CallExpr>(argument);
     return call && call->constructor_call && !call->adopted && !call->is_list_construct;
 }
 
@@ -167,7 +167,7 @@ void order_parameters(CallSite& site, const std::vector<int64_t>& binding) {
         const ExprResult* value = site.model.expression_results.find(expression);
         const int32_t kind = value ? value->kind : symbol_none;
         const bool name =
-            dynamic_cast<const IdentifierExpr*>(expression) || dynamic_cast<const MemberAccessExpr*>(expression);
+            node_cast<const IdentifierExpr>(expression) || node_cast<const MemberAccessExpr>(expression);
         if (is_literal_expression(expression) ||
             (name && (kind == symbol_function || kind == symbol_method || kind == symbol_type_name)))
             continue;
@@ -200,7 +200,7 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
         if (!declaration || j >= declaration->parameters.size()) continue;
         const Expr* value = declaration->parameters[j].default_value.get();
         resolution.default_expressions[j] = value;
-        if (dynamic_cast<const VoidExpr*>(value) && parameter.type.reference != reference_out) {
+        if (node_cast<const VoidExpr>(value) && parameter.type.reference != reference_out) {
             report_error(site.model, "default arg", 1, 1,
                          "The type of the default argument expression doesn't match the function parameter type");
             const Expr& callee = *call.callee;
@@ -223,7 +223,7 @@ bool is_ordered_argument(const CallExpr& call, const std::vector<int64_t>& bindi
 
 // A local variable or parameter, which an input reference receives as it is.
 bool is_local_name(const Expr* argument, const ExprResult& value) {
-    return dynamic_cast<const IdentifierExpr*>(argument) &&
+    return node_cast<const IdentifierExpr>(argument) &&
            (value.kind == symbol_local || value.kind == symbol_parameter);
 }
 
@@ -305,7 +305,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     const FunctionInfo& function = *choice.function;
     CallExpr& call = site.call;
     CallResolution& resolution = call.resolution.write();
-    auto* name = dynamic_cast<IdentifierExpr*>(call.callee.get());
+    auto* name = node_cast<IdentifierExpr>(call.callee.get());
     const SourcePosition start = expression_start_position(call.callee ? call.callee.get() : &call);
     check_method_access(function, site.scope, site.model, context_file(site.context), start.line, start.column);
     if (is_free_script_function(function)) {

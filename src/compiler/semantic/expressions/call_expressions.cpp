@@ -50,7 +50,7 @@ void compile_arguments(CallSite& site) {
     CallExpr& call = site.call;
     for (size_t i = 0; i < call.arguments.size(); ++i) {
         Expr* argument = call.arguments[i].get();
-        if (auto* lambda = dynamic_cast<LambdaExpr*>(argument))
+        if (auto* lambda = node_cast<LambdaExpr>(argument))
             site.context.lambda_target =
                 infer_lambda_funcdef(call, i, lambda->parameters.size(), site.scope, site.model);
         site.arguments.push_back(compile_expression(site.context, argument, site.scopes, site.scope, site.model));
@@ -63,9 +63,9 @@ void move_void_argument(CallSite& site) {
     if (call.arguments.size() != 1 || has_named_arguments(call.argument_names)) return;
     const ExprResult& value = site.arguments[0];
     const Expr* argument = call.arguments[0].get();
-    if (!is_plain_void(value) || dynamic_cast<const VoidExpr*>(argument)) return;
-    if (!dynamic_cast<const CallExpr*>(argument) && names_callable(value)) return;
-    if (const auto* name = dynamic_cast<const IdentifierExpr*>(call.callee.get());
+    if (!is_plain_void(value) || node_cast<const VoidExpr>(argument)) return;
+    if (!node_cast<const CallExpr>(argument) && names_callable(value)) return;
+    if (const auto* name = node_cast<const IdentifierExpr>(call.callee.get());
         name && !name->texts->type_text.empty())
         return;
     call.void_argument = std::move(call.arguments[0]);
@@ -84,7 +84,7 @@ void order_arguments(CallSite& site) {
     for (size_t i = 0; i < call.arguments.size(); ++i) {
         const Expr* argument = call.arguments[i].get();
         const bool name =
-            dynamic_cast<const IdentifierExpr*>(argument) || dynamic_cast<const MemberAccessExpr*>(argument);
+            node_cast<const IdentifierExpr>(argument) || node_cast<const MemberAccessExpr>(argument);
         if (is_literal_expression(argument) || (name && names_callable(site.arguments[i]))) continue;
         set[i] = true;
         ++collected;
@@ -113,7 +113,7 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
     const SemanticType element = element_type(type);
     const auto& a = site.arguments;
     const auto* list = call.is_list_construct && !call.arguments.empty()
-                           ? dynamic_cast<ArrayLiteralExpr*>(call.arguments[0].get())
+                           ? node_cast<ArrayLiteralExpr>(call.arguments[0].get())
                            : nullptr;
     bool accepted = false;
     if (list) {
@@ -152,9 +152,9 @@ ExprResult function_signature(CallSite& site) {
     };
     std::string text;
     if (!describe(target, text)) {
-        const auto* inner = dynamic_cast<const CallExpr*>(target);
+        const auto* inner = node_cast<const CallExpr>(target);
         const auto* name =
-            inner && inner->arguments.size() == 1 ? dynamic_cast<const IdentifierExpr*>(inner->callee.get()) : nullptr;
+            inner && inner->arguments.size() == 1 ? node_cast<const IdentifierExpr>(inner->callee.get()) : nullptr;
         const ClassInfo* funcdef = name ? lookup_scoped_name(site.model, name->name, site.scope) : nullptr;
         if (funcdef && funcdef->is_funcdef) {
             if (!describe(inner->arguments[0].get(), text))
@@ -241,7 +241,7 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
     const Expr* node = site.call.callee.get();
     if (site.object && site.object->has_type) {
         const SemanticType& type = site.object->type;
-        const auto* member = dynamic_cast<const MemberAccessExpr*>(node);
+        const auto* member = node_cast<const MemberAccessExpr>(node);
         if (!type.is_handle && !type.is_array && is_primitive_type_name(type.name)) {
             report_error(site.model, context_file(site.context), node->line, node->column,
                          "Illegal operation on '" + script_type_name(type) + "'");
@@ -253,7 +253,7 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
         }
         return ExprResult();
     }
-    if (const auto* name = dynamic_cast<const IdentifierExpr*>(node)) {
+    if (const auto* name = node_cast<const IdentifierExpr>(node)) {
         const bool value =
             callee.kind == symbol_local || callee.kind == symbol_parameter || callee.kind == symbol_global;
         if (value && callee.has_type && !callee.type.is_handle && !callee.type.is_array &&
@@ -347,7 +347,7 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
     const auto& a = site.arguments;
     if (result.symbol == "zoq_intrinsic_dict_set" && a.size() == 2 && a[1].has_type && !a[1].type.is_array &&
         (a[1].type.name == "any" || a[1].type.name == "dictionary")) {
-        const auto* unary = dynamic_cast<const UnaryExpr*>(call.arguments[1].get());
+        const auto* unary = node_cast<const UnaryExpr>(call.arguments[1].get());
         if (!unary || unary->op != TokenKind::at) {
             std::vector<std::string>& wrappers = call.resolution.write().argument_wrappers;
             wrappers.resize(2);
@@ -396,14 +396,14 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         const Expr* argument = site.call.arguments[i].get();
         const ExprResult& value = site.arguments[i];
         std::string entry = "?";
-        if (const auto* lambda = dynamic_cast<const LambdaExpr*>(argument); call_forms && lambda) {
+        if (const auto* lambda = node_cast<const LambdaExpr>(argument); call_forms && lambda) {
             entry = lambda_type_text(*lambda);
-        } else if (const auto* name = dynamic_cast<const IdentifierExpr*>(argument);
+        } else if (const auto* name = node_cast<const IdentifierExpr>(argument);
                    call_forms && name && value.kind == symbol_function) {
             entry = "::" + name->name;
         } else if (value.has_type) {
             SemanticType type = value.type;
-            const bool literal = dynamic_cast<const StringExpr*>(argument) != nullptr;
+            const bool literal = node_cast<const StringExpr>(argument) != nullptr;
             type.is_const = type.is_const || is_numeric_constant_expression(argument) || (literal_const && literal);
             entry = script_type_name(type);
         }
@@ -446,11 +446,11 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
         owner = (site.object->type.is_array ? std::string("array") : unqualified_name(site.object->type.name)) + "::";
     const std::string message =
         count + " matching signatures to '" + owner + site.name + "(" + argument_list_text(site, true, true) + ")'";
-    const auto* member = dynamic_cast<const MemberAccessExpr*>(callee);
+    const auto* member = node_cast<const MemberAccessExpr>(callee);
     if (member && member->member_position.line > 0) {
         report_error(site.model, context_file(site.context), member->member_position.line,
                      member->member_position.column, message);
-    } else if (all_constructors(candidates) || call.constructor_call || dynamic_cast<const IdentifierExpr*>(callee)) {
+    } else if (all_constructors(candidates) || call.constructor_call || node_cast<const IdentifierExpr>(callee)) {
         at(*callee, message);
     } else {
         at(call, message);
@@ -463,7 +463,7 @@ void settle_ambiguous_enum_arguments(CallSite& site, const std::vector<const Fun
     for (size_t i = 0; i < site.arguments.size(); ++i) {
         if (!site.arguments[i].ambiguous_enum) continue;
         if (i < site.call.argument_names.size() && !site.call.argument_names[i].empty()) continue;
-        const auto* name = dynamic_cast<const IdentifierExpr*>(site.call.arguments[i].get());
+        const auto* name = node_cast<const IdentifierExpr>(site.call.arguments[i].get());
         for (const FunctionInfo* candidate : candidates) {
             if (!name || i >= candidate->parameters.size()) continue;
             const SemanticType& type = candidate->parameters[i].type;
@@ -531,15 +531,15 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
     move_void_argument(site);
     order_arguments(site);
     Expr* node = call.callee.get();
-    if (auto* name = dynamic_cast<IdentifierExpr*>(node)) site.name = name->name;
-    if (auto* member = dynamic_cast<MemberAccessExpr*>(node)) site.name = member->member;
+    if (auto* name = node_cast<IdentifierExpr>(node)) site.name = name->name;
+    if (auto* member = node_cast<MemberAccessExpr>(node)) site.name = member->member;
     const ClassInfo* named = lookup_scoped_name(model, expression_scoped_name(node), scope);
     if (named && named->is_enum &&
         (site.arguments.empty() ||
          (site.arguments.size() == 1 && site.arguments[0].has_type && is_numeric_type(site.arguments[0].type))))
         return enum_conversion(site, *named);
-    if (auto* name = dynamic_cast<IdentifierExpr*>(node)) return identifier_call(site, *name, callee);
-    if (auto* member = dynamic_cast<MemberAccessExpr*>(node)) {
+    if (auto* name = node_cast<IdentifierExpr>(node)) return identifier_call(site, *name, callee);
+    if (auto* member = node_cast<MemberAccessExpr>(node)) {
         if (!member->is_scope_access) return object_call(site, *member, callee);
         const auto candidates = scope_candidates(site, *member);
         if (!candidates.empty()) return select_and_complete(site, candidates);

@@ -67,7 +67,7 @@ const char* operator_method_name(TokenKind op) {
 }
 
 bool is_handle_expression(const Expr* operand) {
-    const auto* unary = dynamic_cast<const UnaryExpr*>(operand);
+    const auto* unary = node_cast<const UnaryExpr>(operand);
     return unary && unary->op == TokenKind::at;
 }
 
@@ -237,7 +237,7 @@ bool lacks_conversion_operators(const SemanticType& type, const std::string& sco
 }
 
 bool is_non_array_index_expression(const Expr* expression, const CompilationModel& model) {
-    const auto* index = dynamic_cast<const IndexExpr*>(expression);
+    const auto* index = node_cast<const IndexExpr>(expression);
     if (!index) return false;
     const ExprResult* object = model.expression_results.find(index->object.get());
     return object && object->has_type && !object->type.is_array;
@@ -245,7 +245,7 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 
 std::string expression_type_text(const Expr* expression, const ExprResult& result) {
     SemanticType type = result.type;
-    if (is_numeric_constant_expression(expression) || dynamic_cast<const StringExpr*>(expression)) type.is_const = true;
+    if (is_numeric_constant_expression(expression) || node_cast<const StringExpr>(expression)) type.is_const = true;
     std::string text = script_type_name(type);
     if (result.assignable && !is_primitive_type_name(type.name) && !type.is_handle) text += "&";
     return text;

@@ -24,7 +24,7 @@ std::string signature_of(const FunctionInfo& function) {
 // being compiled.
 void move_into_default(Diagnostic& note, const ASTNode& outer) {
     note.file = "default arg";
-    const auto* expression = dynamic_cast<const Expr*>(&outer);
+    const auto* expression = node_cast<const Expr>(&outer);
     const SourcePosition start =
         expression ? expression_start_position(expression) : SourcePosition{outer.line, outer.column};
     const int32_t callee_line = note.line;
@@ -44,7 +44,7 @@ void note_default_argument_use(const FunctionInfo& function, size_t parameter, c
     note.severity = Diagnostic::error;
     note.file = callee.file.str();
     note.line = callee.line;
-    const auto* member = dynamic_cast<const MemberAccessExpr*>(&callee);
+    const auto* member = node_cast<const MemberAccessExpr>(&callee);
     note.column = callee.column + (member && !member->is_scope_access ? 1 : 0);
     note.message = "Failed while compiling default arg for parameter " + std::to_string(parameter) + " in function '" +
                    signature_of(function) + "'";

@@ -67,61 +67,61 @@ ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifi
 // operator, the callee of a call, the object of a member access or index,
 // the operand of a postfix operator. Null for other nodes.
 Expr* leading_operand(Expr& expression) {
-    if (auto* binary = dynamic_cast<BinaryExpr*>(&expression)) return binary->left.get();
-    if (auto* call = dynamic_cast<CallExpr*>(&expression)) return call->callee.get();
-    if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression))
+    if (auto* binary = node_cast<BinaryExpr>(&expression)) return binary->left.get();
+    if (auto* call = node_cast<CallExpr>(&expression)) return call->callee.get();
+    if (auto* member = node_cast<MemberAccessExpr>(&expression))
         return member->is_scope_access ? nullptr : member->object.get();
-    if (auto* index = dynamic_cast<IndexExpr*>(&expression)) return index->object.get();
-    if (auto* postfix = dynamic_cast<PostfixExpr*>(&expression)) return postfix->operand.get();
+    if (auto* index = node_cast<IndexExpr>(&expression)) return index->object.get();
+    if (auto* postfix = node_cast<PostfixExpr>(&expression)) return postfix->operand.get();
     return nullptr;
 }
 
 bool has_leading_operand(Expr& expression) {
-    if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression); member && member->is_scope_access) return false;
-    return dynamic_cast<BinaryExpr*>(&expression) || dynamic_cast<CallExpr*>(&expression) ||
-           dynamic_cast<MemberAccessExpr*>(&expression) || dynamic_cast<IndexExpr*>(&expression) ||
-           dynamic_cast<PostfixExpr*>(&expression);
+    if (auto* member = node_cast<MemberAccessExpr>(&expression); member && member->is_scope_access) return false;
+    return node_cast<BinaryExpr>(&expression) || node_cast<CallExpr>(&expression) ||
+           node_cast<MemberAccessExpr>(&expression) || node_cast<IndexExpr>(&expression) ||
+           node_cast<PostfixExpr>(&expression);
 }
 
 // A node with a leading operand, given that operand's value.
 ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& first, ScopeStack& scopes,
                   const std::string& scope, CompilationModel& model, bool assign_target) {
-    if (auto* binary = dynamic_cast<BinaryExpr*>(&expression))
+    if (auto* binary = node_cast<BinaryExpr>(&expression))
         return compile_binary(context, *binary, first, scopes, scope, model);
-    if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression))
+    if (auto* member = node_cast<MemberAccessExpr>(&expression))
         return compile_member_access(context, *member, first, scope, model);
-    if (auto* index = dynamic_cast<IndexExpr*>(&expression))
+    if (auto* index = node_cast<IndexExpr>(&expression))
         return compile_index(context, *index, first, scopes, scope, model, assign_target);
-    if (auto* postfix = dynamic_cast<PostfixExpr*>(&expression))
+    if (auto* postfix = node_cast<PostfixExpr>(&expression))
         return compile_postfix(context, *postfix, first, model);
-    if (auto* call = dynamic_cast<CallExpr*>(&expression))
+    if (auto* call = node_cast<CallExpr>(&expression))
         return compile_call(context, *call, first, scopes, scope, model);
     return ExprResult();
 }
 
 ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scopes, const std::string& scope,
                     CompilationModel& model, bool assign_target) {
-    if (dynamic_cast<VoidExpr*>(&expression)) {
+    if (node_cast<VoidExpr>(&expression)) {
         ExprResult result = typed("void");
         result.is_placeholder = true;
         return result;
     }
-    if (auto* number = dynamic_cast<NumberExpr*>(&expression)) return compile_number(context, *number, model);
-    if (dynamic_cast<StringExpr*>(&expression)) return typed("string");
-    if (auto* identifier = dynamic_cast<IdentifierExpr*>(&expression)) {
+    if (auto* number = node_cast<NumberExpr>(&expression)) return compile_number(context, *number, model);
+    if (node_cast<StringExpr>(&expression)) return typed("string");
+    if (auto* identifier = node_cast<IdentifierExpr>(&expression)) {
         if (is_position_name(*identifier, scopes)) return compile_position_name(context, *identifier);
         return compile_identifier(context, *identifier, scopes, scope, model, assign_target);
     }
-    if (auto* unary = dynamic_cast<UnaryExpr*>(&expression))
+    if (auto* unary = node_cast<UnaryExpr>(&expression))
         return compile_unary(context, *unary, scopes, scope, model);
-    if (auto* member = dynamic_cast<MemberAccessExpr*>(&expression); member && member->is_scope_access)
+    if (auto* member = node_cast<MemberAccessExpr>(&expression); member && member->is_scope_access)
         return compile_scoped_member(context, *member, scopes, scope, model);
-    if (auto* cast = dynamic_cast<CastExpr*>(&expression)) return compile_cast(context, *cast, scopes, scope, model);
-    if (auto* choice = dynamic_cast<ConditionalExpr*>(&expression))
+    if (auto* cast = node_cast<CastExpr>(&expression)) return compile_cast(context, *cast, scopes, scope, model);
+    if (auto* choice = node_cast<ConditionalExpr>(&expression))
         return compile_conditional(context, *choice, scopes, scope, model);
-    if (auto* list = dynamic_cast<ArrayLiteralExpr*>(&expression))
+    if (auto* list = node_cast<ArrayLiteralExpr>(&expression))
         return compile_list_literal(context, *list, scopes, scope, model);
-    if (auto* lambda = dynamic_cast<LambdaExpr*>(&expression)) return compile_lambda(context, *lambda, scope, model);
+    if (auto* lambda = node_cast<LambdaExpr>(&expression)) return compile_lambda(context, *lambda, scope, model);
     return ExprResult();
 }
 
@@ -178,15 +178,15 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
     }
     ExprResult value;
     // The name of a bare indexed property is no value of its own.
-    if (const auto* index = chain.empty() ? nullptr : dynamic_cast<const IndexExpr*>(chain.back());
+    if (const auto* index = chain.empty() ? nullptr : node_cast<const IndexExpr>(chain.back());
         index && node == index->object.get() && is_bare_indexed_property(context, *index, scopes, scope, model))
         node = nullptr;
     if (node) {
         Expr* parent = chain.empty() ? nullptr : chain.back();
-        const auto* parent_binary = dynamic_cast<const BinaryExpr*>(parent);
+        const auto* parent_binary = node_cast<const BinaryExpr>(parent);
         const bool target = parent ? parent_binary && parent_binary->op == TokenKind::assign : assign_target;
         const Expr* saved_callee = context.callee_expression;
-        if (dynamic_cast<const CallExpr*>(parent)) context.callee_expression = node;
+        if (node_cast<const CallExpr>(parent)) context.callee_expression = node;
         enter(context, *node);
         value = record(*node, dispatch(context, *node, scopes, scope, model, target), scope, model);
         context.callee_expression = saved_callee;
@@ -194,13 +194,13 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
     for (size_t i = chain.size(); i-- > 0;) {
         enter(context, *chain[i]);
         // The chain runs outermost first: a node's parent stands before it.
-        const auto* parent = i > 0 ? dynamic_cast<const BinaryExpr*>(chain[i - 1]) : nullptr;
+        const auto* parent = i > 0 ? node_cast<const BinaryExpr>(chain[i - 1]) : nullptr;
         const bool target =
             i == 0 ? assign_target : parent && parent->op == TokenKind::assign && parent->left.get() == chain[i];
         // The callee of a call and the object of an index are settled by
         // their parent, which may find a method or an indexed property.
-        const auto* call = i > 0 ? dynamic_cast<const CallExpr*>(chain[i - 1]) : nullptr;
-        const auto* index = i > 0 ? dynamic_cast<const IndexExpr*>(chain[i - 1]) : nullptr;
+        const auto* call = i > 0 ? node_cast<const CallExpr>(chain[i - 1]) : nullptr;
+        const auto* index = i > 0 ? node_cast<const IndexExpr>(chain[i - 1]) : nullptr;
         const Expr* saved_callee = context.callee_expression;
         if ((call && call->callee.get() == chain[i]) || (index && index->object.get() == chain[i]))
             context.callee_expression = chain[i];

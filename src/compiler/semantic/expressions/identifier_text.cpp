@@ -89,7 +89,7 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 }
 
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
-    auto* identifier = dynamic_cast<IdentifierExpr*>(value);
+    auto* identifier = node_cast<IdentifierExpr>(value);
     if (!identifier || !target.is_handle) return;
     const ExprResult* result = model.expression_results.find(identifier);
     if (!result || !result->has_type || result->type.is_handle) return;

@@ -105,7 +105,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     if (type.name == "null")
         source = "<null handle>";
     else if (plain && type.name == "string")
-        source = dynamic_cast<const StringExpr*>(expression) ? "const string" : "string";
+        source = node_cast<const StringExpr>(expression) ? "const string" : "string";
     else if (to_enum && plain && integer_type_range(type.name, width, is_unsigned) &&
              !lookup_scoped_name(model, type.name, ""))
         source = type.name;
@@ -152,7 +152,7 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
 }
 
 void annotate_array_literal(const SemanticType& target, Expr* expression, const CompilationModel& model) {
-    auto* list = dynamic_cast<ArrayLiteralExpr*>(expression);
+    auto* list = node_cast<ArrayLiteralExpr>(expression);
     if (!list || !target.is_array) return;
     if (target.element_is_handle) {
         list->elements_are_handles = true;
@@ -168,8 +168,8 @@ void annotate_array_literal(const SemanticType& target, Expr* expression, const 
     if (record && record->is_class && !record->is_api) {
         list->elements_are_values = true;
         for (auto& item : list->elements) {
-            auto* call = dynamic_cast<CallExpr*>(item.get());
-            const auto* callee = call ? dynamic_cast<const IdentifierExpr*>(call->callee.get()) : nullptr;
+            auto* call = node_cast<CallExpr>(item.get());
+            const auto* callee = call ? node_cast<const IdentifierExpr>(call->callee.get()) : nullptr;
             if (callee && callee->name == element.name && call->constructor_call && !call->is_list_construct)
                 call->adopted = true;
         }

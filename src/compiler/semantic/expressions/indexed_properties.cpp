@@ -123,7 +123,7 @@ bool has_this_accessor(const AnalysisContext& context, const ScopeStack& scopes,
 // The name p of p[i] when it names nothing.
 IdentifierExpr* unresolved_index_name(const AnalysisContext& context, const IndexExpr& index, const ScopeStack& scopes,
                                       const std::string& scope, const CompilationModel& model) {
-    auto* name = dynamic_cast<IdentifierExpr*>(index.object.get());
+    auto* name = node_cast<IdentifierExpr>(index.object.get());
     if (!name) return nullptr;
     const ExprResult resolved = resolve_identifier(context, *name, scopes, scope, model);
     return resolved.has_type || resolved.kind != symbol_none ? nullptr : name;
@@ -170,7 +170,7 @@ std::optional<ExprResult> compile_bare_indexed_property(AnalysisContext& context
 std::optional<ExprResult> compile_scoped_indexed_property(AnalysisContext& context, IndexExpr& index,
                                                           ScopeStack& scopes, const std::string& scope,
                                                           CompilationModel& model) {
-    const auto* access = dynamic_cast<const MemberAccessExpr*>(index.object.get());
+    const auto* access = node_cast<const MemberAccessExpr>(index.object.get());
     if (!access || !access->is_scope_access) return std::nullopt;
     const std::string qualifier = expression_scoped_name(access->object.get());
     const std::string prefix = qualifier.empty() ? std::string() : qualifier + "::";
@@ -182,7 +182,7 @@ std::optional<ExprResult> compile_scoped_indexed_property(AnalysisContext& conte
 std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& context, IndexExpr& index,
                                                           ScopeStack& scopes, const std::string& scope,
                                                           CompilationModel& model, bool assign_target) {
-    auto* access = dynamic_cast<MemberAccessExpr*>(index.object.get());
+    auto* access = node_cast<MemberAccessExpr>(index.object.get());
     if (!access || access->is_scope_access) return std::nullopt;
     const ExprResult* object = model.expression_results.find(access->object.get());
     if (!object || !object->has_type) return std::nullopt;

@@ -116,7 +116,7 @@ SemanticType arithmetic_type(const std::string& mixed, const ExprResult& left, c
 
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              CompilationModel& model) {
-    if (!left.has_type || !is_plain(left.type) || !dynamic_cast<const IdentifierExpr*>(binary.left.get())) return;
+    if (!left.has_type || !is_plain(left.type) || !node_cast<const IdentifierExpr>(binary.left.get())) return;
     const bool basic = is_primitive_type_name(left.type.name) || left.type.name == "string";
     if (!basic) return;
     if ((left.kind == symbol_local || left.kind == symbol_parameter || left.kind == symbol_global) &&
@@ -141,8 +141,8 @@ void check_condition_operand(const AnalysisContext& context, const BinaryExpr& b
 // "=" to a value: types whose values cannot be assigned, the copy assignment
 // of script classes; "=" to a handle adopts a constructed value.
 bool is_null_value(const Expr* expression, const ExprResult& value) {
-    const auto* number = dynamic_cast<const NumberExpr*>(expression);
-    const auto* identifier = dynamic_cast<const IdentifierExpr*>(expression);
+    const auto* number = node_cast<const NumberExpr>(expression);
+    const auto* identifier = node_cast<const IdentifierExpr>(expression);
     return (number && number->text == "nullptr") || (identifier && identifier->name == "null") ||
            value.type.name == "null";
 }
@@ -151,7 +151,7 @@ bool is_null_value(const Expr* expression, const ExprResult& value) {
 // the object behind the handle, unless the value is null or a function.
 void mark_handle_assignment(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const CompilationModel& model) {
-    const auto* target = dynamic_cast<const UnaryExpr*>(binary.left.get());
+    const auto* target = node_cast<const UnaryExpr>(binary.left.get());
     if (target && target->op == TokenKind::at) {
         share_value_into_handle(binary.right.get(), left.type, model);
         return;
@@ -279,7 +279,7 @@ SemanticType value_type_of(SemanticType type) {
 bool is_plain_string(const ExprResult& value) { return is_plain_type_named(value, "string"); }
 
 bool is_string_index(const Expr* expression, const CompilationModel& model) {
-    const auto* index = dynamic_cast<const IndexExpr*>(expression);
+    const auto* index = node_cast<const IndexExpr>(expression);
     if (!index || !index->more_indices.empty()) return false;
     const ExprResult* object = model.expression_results.find(index->object.get());
     return object && object->has_type && is_plain_string(*object);

@@ -15,14 +15,14 @@ void check_bool_condition(const ExprResult& value, const Expr* expression, const
     if (text.empty() && !value_type) return;
     NodePosition position{line, column};
     if (expression->line > 0) position = {expression->line, expression->column};
-    if (const auto* call = dynamic_cast<const CallExpr*>(expression);
-        call && call->callee && call->callee->line > 0 && dynamic_cast<const IdentifierExpr*>(call->callee.get()))
+    if (const auto* call = node_cast<const CallExpr>(expression);
+        call && call->callee && call->callee->line > 0 && node_cast<const IdentifierExpr>(call->callee.get()))
         position = {call->callee->line, call->callee->column};
     const auto placed = [&](const ASTNode* node) {
         return node && node->line > 0 ? NodePosition{node->line, node->column} : position;
     };
     const std::string shown = !text.empty()                                 ? text
-                              : dynamic_cast<const StringExpr*>(expression) ? "const string"
+                              : node_cast<const StringExpr>(expression) ? "const string"
                                                                             : value.type.name;
     if (value.type.name == "string" || (!text.empty() && !has_bool_conversion(value))) {
         const NodePosition at = placed(first);

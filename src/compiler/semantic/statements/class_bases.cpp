@@ -48,7 +48,7 @@ void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, co
         const std::string short_name = unqualified_name(record.name);
         std::set<std::string> own;
         for (const auto& member : declaration.members)
-            if (const auto* function = dynamic_cast<const FuncDeclStmt*>(member.get());
+            if (const auto* function = node_cast<const FuncDeclStmt>(member.get());
                 function && function->name != short_name && !function->is_destructor &&
                 !function->name.starts_with("~"))
                 own.insert(function->name);
@@ -56,7 +56,7 @@ void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, co
         for (const std::string& name : own)
             if (inherited.count(name)) declaration.redeclared_base_methods.push_back(name);
         for (auto& member : declaration.members)
-            if (auto* function = dynamic_cast<FuncDeclStmt*>(member.get());
+            if (auto* function = node_cast<FuncDeclStmt>(member.get());
                 function && (function->is_constructor || function->is_destructor || function->name == "~" + short_name))
                 function->analysis.write().base_class_cpp_name = declaration.base_class_cpp_name;
     }

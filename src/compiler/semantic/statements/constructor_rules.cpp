@@ -26,17 +26,17 @@ SemanticType declared_type(const VarDeclStmt& declaration) {
 const Expr* leftmost_leaf(const Expr* expression) {
     while (true) {
         const Expr* next = nullptr;
-        if (const auto* call = dynamic_cast<const CallExpr*>(expression))
+        if (const auto* call = node_cast<const CallExpr>(expression))
             next = call->callee.get();
-        else if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression))
+        else if (const auto* binary = node_cast<const BinaryExpr>(expression))
             next = binary->left.get();
-        else if (const auto* member = dynamic_cast<const MemberAccessExpr*>(expression))
+        else if (const auto* member = node_cast<const MemberAccessExpr>(expression))
             next = member->object.get();
-        else if (const auto* index = dynamic_cast<const IndexExpr*>(expression))
+        else if (const auto* index = node_cast<const IndexExpr>(expression))
             next = index->object.get();
-        else if (const auto* postfix = dynamic_cast<const PostfixExpr*>(expression))
+        else if (const auto* postfix = node_cast<const PostfixExpr>(expression))
             next = postfix->operand.get();
-        else if (const auto* choice = dynamic_cast<const ConditionalExpr*>(expression))
+        else if (const auto* choice = node_cast<const ConditionalExpr>(expression))
             next = choice->condition.get();
         if (!next) return expression;
         expression = next;

@@ -62,7 +62,7 @@ void check_return(const ReturnStmt& statement, const SemanticType& type, Compila
                              !is_string_or_primitive_type(type) || conversion_cost(*found, type, model) >= 0;
     if (convertible && !is_bool_number_pair(value, type)) return;
     SemanticType shown = value;
-    if (is_numeric_constant_expression(statement.value.get()) || dynamic_cast<const StringExpr*>(statement.value.get()))
+    if (is_numeric_constant_expression(statement.value.get()) || node_cast<const StringExpr>(statement.value.get()))
         shown.is_const = true;
     report_error(model, statement.file.str(), statement.line, statement.column,
                  "No conversion from '" + script_type_name(shown) + "' to '" + script_type_name(type) + "' available.");
@@ -82,40 +82,40 @@ int32_t statements_exit_flags(const StatementList& statements) {
 
 int32_t statement_exit_flags(const Stmt* statement) {
     if (!statement) return exit_completes;
-    if (dynamic_cast<const ReturnStmt*>(statement)) return exit_returns;
-    if (dynamic_cast<const BreakStmt*>(statement)) return exit_breaks;
-    if (dynamic_cast<const ContinueStmt*>(statement)) return exit_continues;
-    if (const auto* block = dynamic_cast<const BlockStmt*>(statement)) return statements_exit_flags(block->statements);
-    if (const auto* branch = dynamic_cast<const IfStmt*>(statement)) {
+    if (node_cast<const ReturnStmt>(statement)) return exit_returns;
+    if (node_cast<const BreakStmt>(statement)) return exit_breaks;
+    if (node_cast<const ContinueStmt>(statement)) return exit_continues;
+    if (const auto* block = node_cast<const BlockStmt>(statement)) return statements_exit_flags(block->statements);
+    if (const auto* branch = node_cast<const IfStmt>(statement)) {
         int32_t flags = 0;
-        for (; branch; statement = branch->else_branch.get(), branch = dynamic_cast<const IfStmt*>(statement)) {
+        for (; branch; statement = branch->else_branch.get(), branch = node_cast<const IfStmt>(statement)) {
             flags |= statement_exit_flags(branch->then_branch.get());
             if (!branch->else_branch) return flags | exit_completes;
         }
         return flags | statement_exit_flags(statement);
     }
-    if (const auto* loop = dynamic_cast<const WhileStmt*>(statement)) return loop_flags(loop->body.get());
-    if (const auto* loop = dynamic_cast<const DoWhileStmt*>(statement)) return loop_flags(loop->body.get());
-    if (const auto* loop = dynamic_cast<const ForStmt*>(statement)) return loop_flags(loop->body.get());
-    if (const auto* loop = dynamic_cast<const ForeachStmt*>(statement)) return loop_flags(loop->body.get());
-    if (const auto* attempt = dynamic_cast<const TryCatchStmt*>(statement))
+    if (const auto* loop = node_cast<const WhileStmt>(statement)) return loop_flags(loop->body.get());
+    if (const auto* loop = node_cast<const DoWhileStmt>(statement)) return loop_flags(loop->body.get());
+    if (const auto* loop = node_cast<const ForStmt>(statement)) return loop_flags(loop->body.get());
+    if (const auto* loop = node_cast<const ForeachStmt>(statement)) return loop_flags(loop->body.get());
+    if (const auto* attempt = node_cast<const TryCatchStmt>(statement))
         return statement_exit_flags(attempt->try_body.get()) | statement_exit_flags(attempt->catch_body.get());
-    if (const auto* choice = dynamic_cast<const SwitchStmt*>(statement)) return switch_exit_flags(*choice);
+    if (const auto* choice = node_cast<const SwitchStmt>(statement)) return switch_exit_flags(*choice);
     return exit_completes;
 }
 
 bool statement_always_returns(const Stmt* statement) {
-    if (dynamic_cast<const ReturnStmt*>(statement)) return true;
-    if (const auto* block = dynamic_cast<const BlockStmt*>(statement)) {
+    if (node_cast<const ReturnStmt>(statement)) return true;
+    if (const auto* block = node_cast<const BlockStmt>(statement)) {
         for (const auto& inner : block->statements)
             if (statement_always_returns(inner.get())) return true;
         return false;
     }
-    for (const auto* branch = dynamic_cast<const IfStmt*>(statement); branch;
-         branch = dynamic_cast<const IfStmt*>(statement)) {
+    for (const auto* branch = node_cast<const IfStmt>(statement); branch;
+         branch = node_cast<const IfStmt>(statement)) {
         if (!branch->else_branch || !statement_always_returns(branch->then_branch.get())) return false;
         statement = branch->else_branch.get();
-        if (!dynamic_cast<const IfStmt*>(statement)) return statement_always_returns(statement);
+        if (!node_cast<const IfStmt>(statement)) return statement_always_returns(statement);
     }
     return false;
 }
@@ -131,16 +131,16 @@ bool outer_scope_declares(const ScopeStack& scopes, const std::string& name) {
 
 bool is_numeric_constant_expression(const Expr* expression) {
     while (expression) {
-        if (const auto* number = dynamic_cast<const NumberExpr*>(expression)) return number->text != "nullptr";
-        if (const auto* unary = dynamic_cast<const UnaryExpr*>(expression)) {
+        if (const auto* number = node_cast<const NumberExpr>(expression)) return number->text != "nullptr";
+        if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
             if (unary->op != TokenKind::plus && unary->op != TokenKind::minus && unary->op != TokenKind::tilde)
                 return false;
             expression = unary->operand.get();
-        } else if (const auto* binary = dynamic_cast<const BinaryExpr*>(expression)) {
+        } else if (const auto* binary = node_cast<const BinaryExpr>(expression)) {
             if (!is_constant_operator(binary->op) || !is_numeric_constant_expression(binary->left.get())) return false;
             expression = binary->right.get();
-        } else if (const auto* call = dynamic_cast<const CallExpr*>(expression)) {
-            const auto* callee = dynamic_cast<const IdentifierExpr*>(call->callee.get());
+        } else if (const auto* call = node_cast<const CallExpr>(expression)) {
+            const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
             if (!callee || !is_primitive_type_name(callee->name) || call->arguments.size() != 1) return false;
             expression = call->arguments[0].get();
         } else {
@@ -152,39 +152,39 @@ bool is_numeric_constant_expression(const Expr* expression) {
 
 void check_return_values(const Stmt* statement, const SemanticType& return_type, CompilationModel& model) {
     if (!statement) return;
-    if (const auto* value = dynamic_cast<const ReturnStmt*>(statement))
+    if (const auto* value = node_cast<const ReturnStmt>(statement))
         check_return(*value, return_type, model);
-    else if (const auto* block = dynamic_cast<const BlockStmt*>(statement))
+    else if (const auto* block = node_cast<const BlockStmt>(statement))
         for (const auto& inner : block->statements) check_return_values(inner.get(), return_type, model);
-    else if (const auto* branch = dynamic_cast<const IfStmt*>(statement)) {
-        for (; branch; statement = branch->else_branch.get(), branch = dynamic_cast<const IfStmt*>(statement))
+    else if (const auto* branch = node_cast<const IfStmt>(statement)) {
+        for (; branch; statement = branch->else_branch.get(), branch = node_cast<const IfStmt>(statement))
             check_return_values(branch->then_branch.get(), return_type, model);
         check_return_values(statement, return_type, model);
-    } else if (const auto* loop = dynamic_cast<const WhileStmt*>(statement))
+    } else if (const auto* loop = node_cast<const WhileStmt>(statement))
         check_return_values(loop->body.get(), return_type, model);
-    else if (const auto* loop = dynamic_cast<const DoWhileStmt*>(statement))
+    else if (const auto* loop = node_cast<const DoWhileStmt>(statement))
         check_return_values(loop->body.get(), return_type, model);
-    else if (const auto* loop = dynamic_cast<const ForStmt*>(statement))
+    else if (const auto* loop = node_cast<const ForStmt>(statement))
         check_return_values(loop->body.get(), return_type, model);
-    else if (const auto* loop = dynamic_cast<const ForeachStmt*>(statement))
+    else if (const auto* loop = node_cast<const ForeachStmt>(statement))
         check_return_values(loop->body.get(), return_type, model);
-    else if (const auto* attempt = dynamic_cast<const TryCatchStmt*>(statement)) {
+    else if (const auto* attempt = node_cast<const TryCatchStmt>(statement)) {
         check_return_values(attempt->try_body.get(), return_type, model);
         check_return_values(attempt->catch_body.get(), return_type, model);
-    } else if (const auto* choice = dynamic_cast<const SwitchStmt*>(statement))
+    } else if (const auto* choice = node_cast<const SwitchStmt>(statement))
         for (const SwitchCase& entry : choice->cases)
             for (const auto& inner : entry.statements) check_return_values(inner.get(), return_type, model);
 }
 
 void adopt_constructed_value(Expr* expression) {
     while (expression) {
-        if (auto* call = dynamic_cast<CallExpr*>(expression)) {
+        if (auto* call = node_cast<CallExpr>(expression)) {
             if (call->constructor_call) call->adopted = true;
             return;
         }
-        if (auto* unary = dynamic_cast<UnaryExpr*>(expression)) {
+        if (auto* unary = node_cast<UnaryExpr>(expression)) {
             expression = unary->op == TokenKind::at ? unary->operand.get() : nullptr;
-        } else if (auto* choice = dynamic_cast<ConditionalExpr*>(expression)) {
+        } else if (auto* choice = node_cast<ConditionalExpr>(expression)) {
             adopt_constructed_value(choice->when_true.get());
             expression = choice->when_false.get();
         } else {

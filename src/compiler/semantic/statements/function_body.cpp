@@ -132,23 +132,23 @@ void check_missing_return(const FuncDeclStmt& function, const SemanticType& retu
 
 // Constructor calls whose values return statements hand on.
 void adopt_returned_objects(Stmt* statement) {
-    if (auto* value = dynamic_cast<ReturnStmt*>(statement)) {
+    if (auto* value = node_cast<ReturnStmt>(statement)) {
         adopt_constructed_value(value->value.get());
-    } else if (auto* block = dynamic_cast<BlockStmt*>(statement)) {
+    } else if (auto* block = node_cast<BlockStmt>(statement)) {
         for (auto& inner : block->statements) adopt_returned_objects(inner.get());
-    } else if (auto* branch = dynamic_cast<IfStmt*>(statement)) {
+    } else if (auto* branch = node_cast<IfStmt>(statement)) {
         adopt_returned_objects(branch->then_branch.get());
         adopt_returned_objects(branch->else_branch.get());
-    } else if (auto* loop = dynamic_cast<WhileStmt*>(statement)) {
+    } else if (auto* loop = node_cast<WhileStmt>(statement)) {
         adopt_returned_objects(loop->body.get());
-    } else if (auto* loop = dynamic_cast<DoWhileStmt*>(statement)) {
+    } else if (auto* loop = node_cast<DoWhileStmt>(statement)) {
         adopt_returned_objects(loop->body.get());
-    } else if (auto* loop = dynamic_cast<ForStmt*>(statement)) {
+    } else if (auto* loop = node_cast<ForStmt>(statement)) {
         adopt_returned_objects(loop->body.get());
-    } else if (auto* attempt = dynamic_cast<TryCatchStmt*>(statement)) {
+    } else if (auto* attempt = node_cast<TryCatchStmt>(statement)) {
         adopt_returned_objects(attempt->try_body.get());
         adopt_returned_objects(attempt->catch_body.get());
-    } else if (auto* choice = dynamic_cast<SwitchStmt*>(statement)) {
+    } else if (auto* choice = node_cast<SwitchStmt>(statement)) {
         for (SwitchCase& entry : choice->cases)
             for (auto& inner : entry.statements) adopt_returned_objects(inner.get());
     }
@@ -167,13 +167,13 @@ std::string parameter_cpp_type_text(const std::string& alternative, const std::s
 
 const Stmt* first_real_statement(const Stmt* statement) {
     if (!statement) return nullptr;
-    if (dynamic_cast<const NativeCppBlockStmt*>(statement)) return statement;
-    if (const auto* block = dynamic_cast<const BlockStmt*>(statement)) {
+    if (node_cast<const NativeCppBlockStmt>(statement)) return statement;
+    if (const auto* block = node_cast<const BlockStmt>(statement)) {
         for (const auto& inner : block->statements)
             if (const Stmt* found = first_real_statement(inner.get())) return found;
         return nullptr;
     }
-    if (dynamic_cast<const EmptyStmt*>(statement) || dynamic_cast<const AccessLabelStmt*>(statement)) return nullptr;
+    if (node_cast<const EmptyStmt>(statement) || node_cast<const AccessLabelStmt>(statement)) return nullptr;
     return statement;
 }
 
@@ -238,7 +238,7 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
     const SemanticType return_type =
         resolve_type_text(effective(function.return_type_script, function.return_type_text));
     FunctionContextScope function_context(context, function, owner, return_type);
-    if (function.body_has_errors || dynamic_cast<const NativeCppBlockStmt*>(function.body.get())) return;
+    if (function.body_has_errors || node_cast<const NativeCppBlockStmt>(function.body.get())) return;
     compile_statement(context, function.body.get(), scopes, scope, model);
     if (function.is_constructor && !owner.empty()) apply_constructor_rules(function, owner, scope, model);
     check_missing_return(function, return_type, model);

@@ -24,7 +24,7 @@ void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr&
         if (!value || !value->has_type || value->type.is_handle || value->type.is_array || value->type.name != "string")
             continue;
         const SourcePosition at = expression_start_position(item.get());
-        const bool literal = dynamic_cast<const StringExpr*>(item.get()) != nullptr;
+        const bool literal = node_cast<const StringExpr>(item.get()) != nullptr;
         report_error(model, item->file.empty() ? context_file(context) : item->file.str(), at.line, at.column,
                      "Can't implicitly convert from '" + std::string(literal ? "const string" : "string") + "' to '" +
                          element.name + "&'.");
@@ -42,7 +42,7 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
     const ExprResult value = *found;
     check_implicit_conversion(context, initializer, value, type, model);
     record_implicit_cast(initializer, value, type, model);
-    if (const auto* list = dynamic_cast<const ArrayLiteralExpr*>(initializer))
+    if (const auto* list = node_cast<const ArrayLiteralExpr>(initializer))
         check_list_elements(context, *list, type, model);
     if (compiler_options().compiler_warnings != 0)
         check_constant_narrowing(context, initializer, value, type, model, true, 0, 0);
@@ -62,13 +62,13 @@ void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& dec
 }
 
 void settle_enum_value_to_type(Expr* expression, const SemanticType& type, CompilationModel& model) {
-    if (auto* list = dynamic_cast<ArrayLiteralExpr*>(expression)) {
+    if (auto* list = node_cast<ArrayLiteralExpr>(expression)) {
         if (!type.is_array) return;
         const SemanticType element = element_type(type);
         for (auto& item : list->elements) settle_enum_value_to_type(item.get(), element, model);
         return;
     }
-    auto* identifier = dynamic_cast<IdentifierExpr*>(expression);
+    auto* identifier = node_cast<IdentifierExpr>(expression);
     if (!identifier || type.is_handle || type.is_array) return;
     const auto report = model.ambiguity_reports.find(identifier);
     if (report == model.ambiguity_reports.end()) return;

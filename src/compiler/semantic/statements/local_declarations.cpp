@@ -58,14 +58,14 @@ struct Declaration {
         if (!value) return;
         const SemanticType declared = resolve_type_text(effective_text());
         context.lambda_target = lambda_target_funcdef(value, declared, model);
-        if (dynamic_cast<LambdaExpr*>(value) && effective_text() == "auto")
+        if (node_cast<LambdaExpr>(value) && effective_text() == "auto")
             error_at_name("Unable to resolve auto type");
         const ExprResult compiled = compile_expression(context, value, scopes, scope, model);
         settle_enum_value_to_type(value, declared, model);
         const ExprResult* stored = compiled.ambiguous_enum ? model.expression_results.find(value) : nullptr;
         const ExprResult result = stored ? *stored : compiled;
-        auto* identifier = dynamic_cast<IdentifierExpr*>(value);
-        const bool function_name = (result.kind == symbol_function && !dynamic_cast<CallExpr*>(value)) ||
+        auto* identifier = node_cast<IdentifierExpr>(value);
+        const bool function_name = (result.kind == symbol_function && !node_cast<CallExpr>(value)) ||
                                    (result.kind == symbol_none && identifier && names_free_function(identifier->name));
         if (result.has_type && result.type.name == "void" && !result.type.is_handle && !function_name) {
             const SourcePosition start = expression_start_position(value);
@@ -159,18 +159,18 @@ struct Declaration {
     }
 
     bool is_in_place_construction(const ClassInfo& record) const {
-        const auto* call = dynamic_cast<const CallExpr*>(node.initializer.get());
-        if (!call || !call->constructor_call || !dynamic_cast<const IdentifierExpr*>(call->callee.get())) return false;
+        const auto* call = node_cast<const CallExpr>(node.initializer.get());
+        if (!call || !call->constructor_call || !node_cast<const IdentifierExpr>(call->callee.get())) return false;
         const ExprResult* value = model.expression_results.find(call);
         return value && !value->type.is_handle && value->type.name == record.name;
     }
 
     static std::string argument_text(const Expr* argument, const ExprResult* value) {
-        const auto* identifier = dynamic_cast<const IdentifierExpr*>(argument);
+        const auto* identifier = node_cast<const IdentifierExpr>(argument);
         if (identifier && value && value->kind == symbol_function) return "::" + identifier->name;
         if (!value || !value->has_type) return "?";
         SemanticType type = value->type;
-        if (is_numeric_constant_expression(argument) || dynamic_cast<const StringExpr*>(argument)) type.is_const = true;
+        if (is_numeric_constant_expression(argument) || node_cast<const StringExpr>(argument)) type.is_const = true;
         return script_type_name(type);
     }
 

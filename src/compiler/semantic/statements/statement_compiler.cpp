@@ -45,8 +45,8 @@ struct Compiler {
         scopes.emplace_back();
         bool terminated = false, reported = false;
         for (auto& inner : node.statements) {
-            const auto* expression_statement = dynamic_cast<const ExprStmt*>(inner.get());
-            const bool empty = dynamic_cast<const EmptyStmt*>(inner.get()) ||
+            const auto* expression_statement = node_cast<const ExprStmt>(inner.get());
+            const bool empty = node_cast<const EmptyStmt>(inner.get()) ||
                                (expression_statement && !expression_statement->expression);
             if (terminated && !reported && !empty) {
                 report_warning(model, inner->file.empty() ? context_file(context) : inner->file.str(), inner->line,
@@ -54,8 +54,8 @@ struct Compiler {
                 reported = true;
             }
             statement(inner.get());
-            if (statement_always_returns(inner.get()) || dynamic_cast<const BreakStmt*>(inner.get()) ||
-                dynamic_cast<const ContinueStmt*>(inner.get()))
+            if (statement_always_returns(inner.get()) || node_cast<const BreakStmt>(inner.get()) ||
+                node_cast<const ContinueStmt>(inner.get()))
                 terminated = true;
         }
         scopes.pop_back();
@@ -162,7 +162,7 @@ struct Compiler {
     // An else-if chain is compiled in a loop, not by nesting.
     void if_chain(IfStmt& first) {
         Stmt* next = &first;
-        for (auto* branch = &first; branch; branch = dynamic_cast<IfStmt*>(next)) {
+        for (auto* branch = &first; branch; branch = node_cast<IfStmt>(next)) {
             enter(*branch);
             condition(branch->condition.get(), branch);
             statement(branch->then_branch.get());
@@ -179,36 +179,36 @@ struct Compiler {
     }
 
     void dispatch(Stmt& node) {
-        if (auto* body = dynamic_cast<BlockStmt*>(&node))
+        if (auto* body = node_cast<BlockStmt>(&node))
             block(*body);
-        else if (auto* line = dynamic_cast<ExprStmt*>(&node))
+        else if (auto* line = node_cast<ExprStmt>(&node))
             expression(line->expression.get());
-        else if (auto* declaration = dynamic_cast<VarDeclStmt*>(&node))
+        else if (auto* declaration = node_cast<VarDeclStmt>(&node))
             compile_local_declaration(context, *declaration, scopes, scope, model);
-        else if (auto* group = dynamic_cast<VarDeclGroupStmt*>(&node))
+        else if (auto* group = node_cast<VarDeclGroupStmt>(&node))
             for (auto& inner : group->declarations) statement(inner.get());
-        else if (auto* branch = dynamic_cast<IfStmt*>(&node))
+        else if (auto* branch = node_cast<IfStmt>(&node))
             if_chain(*branch);
-        else if (auto* loop = dynamic_cast<WhileStmt*>(&node)) {
+        else if (auto* loop = node_cast<WhileStmt>(&node)) {
             condition(loop->condition.get());
             loop_body(loop->body.get());
-        } else if (auto* loop = dynamic_cast<DoWhileStmt*>(&node)) {
+        } else if (auto* loop = node_cast<DoWhileStmt>(&node)) {
             loop_body(loop->body.get());
             condition(loop->condition.get(), nullptr, loop->body.get());
-        } else if (auto* loop = dynamic_cast<ForStmt*>(&node))
+        } else if (auto* loop = node_cast<ForStmt>(&node))
             for_loop(*loop);
-        else if (dynamic_cast<BreakStmt*>(&node)) {
+        else if (node_cast<BreakStmt>(&node)) {
             if (context.loop_depth == 0 && context.switch_depth == 0 && context.in_function_body)
                 error(node, "Invalid 'break'");
-        } else if (dynamic_cast<ContinueStmt*>(&node)) {
+        } else if (node_cast<ContinueStmt>(&node)) {
             if (context.loop_depth == 0 && context.in_function_body) error(node, "Invalid 'continue'");
-        } else if (auto* value = dynamic_cast<ReturnStmt*>(&node))
+        } else if (auto* value = node_cast<ReturnStmt>(&node))
             return_statement(*value);
-        else if (auto* loop = dynamic_cast<ForeachStmt*>(&node))
+        else if (auto* loop = node_cast<ForeachStmt>(&node))
             foreach_loop(*loop);
-        else if (auto* choice = dynamic_cast<SwitchStmt*>(&node))
+        else if (auto* choice = node_cast<SwitchStmt>(&node))
             switch_statement(*choice);
-        else if (auto* attempt = dynamic_cast<TryCatchStmt*>(&node)) {
+        else if (auto* attempt = node_cast<TryCatchStmt>(&node)) {
             statement(attempt->try_body.get());
             statement(attempt->catch_body.get());
         }

@@ -40,7 +40,7 @@ void resolve_parameter_type(Parameter& parameter, const std::string& scope, cons
 
 const ClassInfo* lambda_target_funcdef(const Expr* expression, const SemanticType& type,
                                        const CompilationModel& model) {
-    if (!dynamic_cast<const LambdaExpr*>(expression) || !type.is_handle || type.is_array) return nullptr;
+    if (!node_cast<const LambdaExpr>(expression) || !type.is_handle || type.is_array) return nullptr;
     const ClassInfo* record = lookup_scoped_name(model, type.name, "");
     return record && record->is_funcdef ? record : nullptr;
 }
