@@ -146,6 +146,13 @@ TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
         {"timestamp t, timestamp u", "t - u", "int64"},
         {"timestamp t, timespan s", "t - s - s", "timestamp"},
         {"N@ n", "-n", "int"},
+        {"var v", "v + 2 * v", "var"},
+        {"var v", "2 - v", "var"},
+        {"var v, string s", "v + s", "string"},
+        {"var v", "v >= 1.5", "bool"},
+        {"var v", "-v", "var"},
+        {"datetime@ d, datetime e", "d - e", "timespan"},
+        {"datetime@ d, timespan s", "d + s", "datetime@"},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
