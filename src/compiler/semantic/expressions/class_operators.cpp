@@ -133,6 +133,9 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     if (comparison && (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())))
         return typed("bool");
     const FunctionInfo* method = left_class ? operator_method(left, right, scope, name, model) : nullptr;
+    // Without opEquals, "==" and "!=" compare script objects through opCmp.
+    if (!method && left_class && !left_class->is_api && std::string_view(name) == "opEquals")
+        method = operator_method(left, right, scope, "opCmp", model);
     const FunctionInfo* reversed = nullptr;
     if (!method && right_class) reversed = operator_method(right, left, scope, std::string(name) + "_r", model);
     if (!method && !reversed && comparison && right_class) reversed = operator_method(right, left, scope, name, model);
