@@ -94,6 +94,7 @@ using uint64 = std::uint64_t;
 using uintptr = std::uintptr_t;
 
 class string;
+class var;
 template <class T>
 class zoq_array;
 template <class T>
@@ -187,6 +188,20 @@ public:
     string& operator+=(const char* other) {
         value_ += other;
         return *this;
+    }
+    // A var gives its text.
+    template <class V>
+        requires std::is_same_v<V, var>
+    string(const V& value);
+    template <class V>
+        requires std::is_same_v<V, var>
+    string& operator=(const V& value) {
+        return *this = string(value);
+    }
+    template <class V>
+        requires std::is_same_v<V, var>
+    string& operator+=(const V& value) {
+        return *this += string(value);
     }
     template <zoq_primitive T>
     string& operator+=(T number) {
@@ -2327,8 +2342,9 @@ public:
         }
         return false;
     }
+    // A number initialises or is assigned to a number variable as it stands.
     template <class T>
-    requires(std::is_arithmetic_v<T>) explicit operator T() const {
+    requires(std::is_arithmetic_v<T>) operator T() const {
         T result{};
         retrieve(result);
         return result;
@@ -2359,6 +2375,26 @@ public:
         }
         return empty() && other.empty() ? 0 : empty() ? -1 : 1;
     }
+    // "/", "%" and "**" reach these through zoq_divide, zoq_modulo and zoq_power.
+    template <class R>
+    var opDiv(const R& other) const;
+    template <class R>
+    var opDiv_r(const R& other) const;
+    template <class R>
+    var opMod(const R& other) const;
+    template <class R>
+    var opMod_r(const R& other) const;
+    template <class R>
+    var opPow(const R& other) const;
+    template <class R>
+    var opPow_r(const R& other) const;
+    template <class R>
+    var& operator+=(const R& other);
+    template <class R>
+    var& operator-=(const R& other);
+    template <class R>
+    var& operator*=(const R& other);
+    var operator-() const;
     const std::any& native() const { return value_; }
     void zoq_write_text(std::ostream& output, int depth) const {
         if (const double* d = std::any_cast<double>(&value_))
@@ -2389,6 +2425,149 @@ private:
             return static_cast<T>(value);
     }
 };
+
+// Arithmetic and comparisons with a var (or a var handle) on either side. A number keeps its kind, so
+// an integer with an integer stays an integer; a bool counts as an integer, any other value as 0.
+// "+" joins the texts when either side is a string; comparisons follow opCmp.
+template <class T>
+struct zoq_var_view : std::false_type {}; // specialised by the types that read as a var
+template <>
+struct zoq_var_view<var> : std::true_type {
+    static const var& get(const var& value) { return value; }
+};
+template <>
+struct zoq_var_view<zoq_handle<var>> : std::true_type {
+    static const var& get(const zoq_handle<var>& value) { return zoq_deref(value); }
+};
+template <class T>
+concept zoq_var_operand = zoq_var_view<std::remove_cvref_t<T>>::value;
+template <class T>
+concept zoq_var_peer = zoq_var_operand<T> || std::is_arithmetic_v<std::remove_cvref_t<T>> ||
+                       std::is_enum_v<std::remove_cvref_t<T>> || std::is_same_v<std::remove_cvref_t<T>, string>;
+
+namespace zoq_var_detail {
+template <class T>
+decltype(auto) value(const T& x) {
+    if constexpr (zoq_var_operand<T>)
+        return zoq_var_view<T>::get(x);
+    else if constexpr (std::is_enum_v<T>)
+        return static_cast<int64>(x);
+    else
+        return (x);
+}
+template <class F>
+var with_number(const var& v, F&& f) {
+    const std::any& held = v.native();
+    if (const int64* i = std::any_cast<int64>(&held)) return var(f(*i));
+    if (const uint64* u = std::any_cast<uint64>(&held)) return var(f(*u));
+    if (const double* d = std::any_cast<double>(&held)) return var(f(*d));
+    if (const bool* b = std::any_cast<bool>(&held)) return var(f(static_cast<int64>(*b)));
+    return var(f(int64(0)));
+}
+template <class T>
+var with_number(const T& x, auto&& f) {
+    return var(f(x));
+}
+template <class L, class R, class F>
+var apply(const L& left, const R& right, F f) {
+    return with_number(value(left), [&](auto a) { return with_number(value(right), [&](auto b) { return f(a, b); }); });
+}
+inline string text(const var& v) {
+    std::ostringstream output;
+    v.zoq_write_text(output, 0);
+    return string(output.str());
+}
+template <class T>
+string text(const T& x) {
+    if constexpr (std::is_same_v<T, string>)
+        return x;
+    else
+        return string() + x;
+}
+template <class T>
+bool holds_string(const T& x) {
+    if constexpr (zoq_var_operand<T>)
+        return value(x).get_is_string();
+    else
+        return std::is_same_v<T, string>;
+}
+template <class L, class R>
+int compare(const L& left, const R& right) {
+    const auto& a = value(left);
+    const auto& b = value(right);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(b)>, var>)
+        return var(a).opCmp(b);
+    else
+        return a.opCmp(var(b));
+}
+} // namespace zoq_var_detail
+
+template <class L, class R>
+    requires(zoq_var_operand<L> || zoq_var_operand<R>) && zoq_var_peer<L> && zoq_var_peer<R>
+auto operator+(const L& left, const R& right) {
+    if constexpr (std::is_same_v<L, string> || std::is_same_v<R, string>) {
+        return zoq_var_detail::text(zoq_var_detail::value(left)) + zoq_var_detail::text(zoq_var_detail::value(right));
+    } else {
+        if (zoq_var_detail::holds_string(left) || zoq_var_detail::holds_string(right))
+            return var(zoq_var_detail::text(zoq_var_detail::value(left)) +
+                       zoq_var_detail::text(zoq_var_detail::value(right)));
+        return zoq_var_detail::apply(left, right, [](auto a, auto b) { return a + b; });
+    }
+}
+#define ZOQ_VAR_OPERATOR(symbol)                                                                                   \
+    template <class L, class R>                                                                                    \
+        requires(zoq_var_operand<L> || zoq_var_operand<R>) && zoq_var_peer<L> && zoq_var_peer<R>                   \
+    var operator symbol(const L& left, const R& right) {                                                           \
+        return zoq_var_detail::apply(left, right, [](auto a, auto b) { return a symbol b; });                     \
+    }
+ZOQ_VAR_OPERATOR(-)
+ZOQ_VAR_OPERATOR(*)
+#undef ZOQ_VAR_OPERATOR
+#define ZOQ_VAR_COMPARISON(symbol)                                                                                 \
+    template <class L, class R>                                                                                    \
+        requires(zoq_var_operand<L> || zoq_var_operand<R>) && zoq_var_peer<L> && zoq_var_peer<R>                   \
+    bool operator symbol(const L& left, const R& right) {                                                          \
+        return zoq_var_detail::compare(left, right) symbol 0;                                                      \
+    }
+ZOQ_VAR_COMPARISON(==)
+ZOQ_VAR_COMPARISON(!=)
+ZOQ_VAR_COMPARISON(<)
+ZOQ_VAR_COMPARISON(<=)
+ZOQ_VAR_COMPARISON(>)
+ZOQ_VAR_COMPARISON(>=)
+#undef ZOQ_VAR_COMPARISON
+
+#define ZOQ_VAR_METHOD(method, helper)                                                                             \
+    template <class R>                                                                                             \
+    var var::method(const R& other) const {                                                                        \
+        return zoq_var_detail::apply(*this, other, [](auto a, auto b) { return helper(a, b); });                  \
+    }                                                                                                              \
+    template <class R>                                                                                             \
+    var var::method##_r(const R& other) const {                                                                    \
+        return zoq_var_detail::apply(other, *this, [](auto a, auto b) { return helper(a, b); });                  \
+    }
+ZOQ_VAR_METHOD(opDiv, zoq_divide)
+ZOQ_VAR_METHOD(opMod, zoq_modulo)
+ZOQ_VAR_METHOD(opPow, zoq_power)
+#undef ZOQ_VAR_METHOD
+template <class R>
+var& var::operator+=(const R& other) {
+    return *this = *this + other;
+}
+template <class R>
+var& var::operator-=(const R& other) {
+    return *this = *this - other;
+}
+template <class R>
+var& var::operator*=(const R& other) {
+    return *this = *this * other;
+}
+template <class V>
+    requires std::is_same_v<V, var>
+string::string(const V& value) : string(zoq_var_detail::text(value)) {}
+inline var var::operator-() const {
+    return zoq_var_detail::with_number(*this, [](auto a) { return -a; });
+}
 
 // "any": a managed box for one value of any type.
 class any : public zoq_managed_object {

@@ -609,6 +609,15 @@ private:
 
 void write_text(std::string& out, const var& value, uint indent, int step, uint depth, bool escape_unicode);
 
+} // namespace zoq_json_detail
+
+template <>
+struct zoq_var_view<zoq_json_detail::element> : std::true_type {
+    static var get(const zoq_json_detail::element& value) { return value.value(); }
+};
+
+namespace zoq_json_detail {
+
 // A new line and the blanks of a nesting level, when the text is indented.
 inline void write_break(std::string& out, uint indent, int step, uint level) {
     if (indent == 0) return;

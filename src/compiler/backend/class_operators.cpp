@@ -57,6 +57,12 @@ public:
                 text_ +=
                     both(std::string("template <typename ZoqOther> bool operator") + symbol + "(const ZoqOther& other)",
                          std::string("{ return opCmp(other) ") + symbol + " 0; }");
+        // Without opEquals, "==" and "!=" compare through opCmp.
+        if (has("opCmp") && !has("opEquals"))
+            for (const char* symbol : {"==", "!="})
+                text_ +=
+                    both(std::string("template <typename ZoqOther> bool operator") + symbol + "(const ZoqOther& other)",
+                         std::string("{ return opCmp(other) ") + symbol + " 0; }");
         for (const OperatorPair& pair : arithmetic)
             if (has(pair.method))
                 text_ += both(std::string("template <typename ZoqOther> auto operator") + pair.symbol +

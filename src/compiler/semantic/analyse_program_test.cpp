@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "registry/compiler_options.h"
 #include "registry/module_map_scope.h"
@@ -217,6 +221,29 @@ TEST(PluginInterface, RefusesAliasesThatAreNoCppNames) {
     }
     CompilationModel model = analyse_plugin_interfaces(context, program);
     EXPECT_TRUE(mark_plugin_interface(model, "p", {{"beep", "audio::beep_2"}}).ok());
+}
+
+// The conformance corpus and the native UI script library analyse without any message, warnings on,
+// but for the warning a program shows on purpose (the reference interpreter gives it too).
+TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
+    WarningLevel warnings(1);
+    const std::map<std::string, std::vector<std::string>> intended{
+        {"scope_shadowing.zoq",
+         {"6:13: Variable 'value' hides another variable of same name in outer scope [Compiling void main()]"}}};
+    const std::filesystem::path root = ZOQ_SOURCE_DIR;
+    std::vector<std::filesystem::path> scripts{root / "src/compiler/driver/build/native_form.zoq"};
+    for (const auto& entry : std::filesystem::directory_iterator(root / "tests/conformance/programs"))
+        if (entry.path().extension() == ".zoq") scripts.push_back(entry.path());
+    EXPECT_GT(scripts.size(), 100u);
+    for (const std::filesystem::path& script : scripts) {
+        SCOPED_TRACE(script.filename().string());
+        std::ifstream input(script, std::ios::binary);
+        std::stringstream text;
+        text << input.rdbuf();
+        const auto expected = intended.find(script.filename().string());
+        EXPECT_EQ(diagnostic_lines(analyse_script(text.str()).model),
+                  expected == intended.end() ? std::vector<std::string>{} : expected->second);
+    }
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -81,6 +83,18 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
     if (arithmetic && binary.op != TokenKind::plus && node_cast<const StringExpr>(binary.left.get()) &&
         node_cast<const StringExpr>(binary.right.get()))
         report("No matching operator that takes the types 'const string' and 'const string' found");
+}
+
+void check_equality_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    if (!lacks_comparison_method(binary, left, right, scope, model)) return;
+    const auto shown = [&](const ExprResult& operand) {
+        const SemanticType& type = operand.type;
+        return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
+               (type.is_handle ? "@&" : "&");
+    };
+    Reporter{context, binary, model}("No matching operator that takes the types '" + shown(left) + "' and '" +
+                                     shown(right) + "' found");
 }
 
 } // namespace ZOQ::Compiler

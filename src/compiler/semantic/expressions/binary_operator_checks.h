@@ -14,4 +14,9 @@ struct ExprResult;
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model);
 
+// Refuses "==" and "!=" between script objects whose classes have no comparison method
+// (handles compare with "is" or "@a == @b").
+void check_equality_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, const std::string& scope, CompilationModel& model);
+
 } // namespace ZOQ::Compiler

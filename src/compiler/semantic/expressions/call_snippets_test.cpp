@@ -74,6 +74,10 @@ TEST(CallSnippets, FailureMessages) {
          {"1:47: No matching signatures to 'C::m(const string)'"}},
         {"void f() { string s; s.find(\"a\", 1); s.find(1, 2, 3); }", {"1:40: No matching symbol 'find'"}},
         {"void f() { string s; s.substr(\"a\"); }", {"1:23: No matching signatures to 'string::substr(const string)'"}},
+        {"void f(double d) { string s; s.substr(d); }",
+         {"1:31: Multiple matching signatures to 'string::substr(double)'"}},
+        {"funcdef void F(); void g() {} void f() { F@ h = g; string s = get_function_signature(h); }",
+         {"1:63: ZOQ does not yet support get_function_signature on function handle values"}},
         {"class B { B(int a) {} } class D : B { D() { super(\"x\"); } }",
          {"1:45: No matching signatures to 'D::super(const string)'"}},
     };

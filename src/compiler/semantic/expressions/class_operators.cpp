@@ -109,15 +109,14 @@ const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult&
     return best;
 }
 
-// A script object behind a handle is what its operator method runs on, and what a method
-// parameter other than a handle receives; a handle parameter takes a constructed object as a
-// handle of its own.
+// An object behind a handle (of a script class or an engine type) is what its operator method
+// runs on, and what a method parameter other than a handle receives; a handle parameter takes a
+// constructed object as a handle of its own.
 void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
                   const FunctionInfo& method) {
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
     if (handle_parameter) adopt_constructed_value(&operand);
-    if (record && !record->is_api && value.type.is_handle && !handle_parameter)
-        operand.annotate().implicit_cast_to_value = true;
+    if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;
 }
 
 } // namespace
@@ -134,6 +133,9 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     if (comparison && (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())))
         return typed("bool");
     const FunctionInfo* method = left_class ? operator_method(left, right, scope, name, model) : nullptr;
+    // Without opEquals, "==" and "!=" compare script objects through opCmp.
+    if (!method && left_class && !left_class->is_api && std::string_view(name) == "opEquals")
+        method = operator_method(left, right, scope, "opCmp", model);
     const FunctionInfo* reversed = nullptr;
     if (!method && right_class) reversed = operator_method(right, left, scope, std::string(name) + "_r", model);
     if (!method && !reversed && comparison && right_class) reversed = operator_method(right, left, scope, name, model);
@@ -153,6 +155,21 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     type.reference = reference_none;
     if (!chosen) type.is_const = false;
     return typed(type);
+}
+
+bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                             const std::string& scope, const CompilationModel& model) {
+    if (binary.op != TokenKind::equal_equal && binary.op != TokenKind::not_equal) return false;
+    if (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())) return false;
+    const auto script_object = [&](const ExprResult& operand) {
+        const ClassInfo* record = operand.type.name == "null" ? nullptr : object_class(operand, scope, model);
+        return record && !record->is_api && (record->is_class || record->is_interface);
+    };
+    if (!script_object(left) || !script_object(right)) return false;
+    for (const char* name : {"opEquals", "opCmp"})
+        if (operator_method(left, right, scope, name, model) || operator_method(right, left, scope, name, model))
+            return false;
+    return true;
 }
 
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

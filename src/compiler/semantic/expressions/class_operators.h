@@ -37,6 +37,11 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
 
+// "==" or "!=" between two values or handles of script classes or interfaces, neither written with
+// "@" nor null, where neither side has an opEquals or opCmp method: the comparison has no operator.
+bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                             const std::string& scope, const CompilationModel& model);
+
 // A compound assignment to an object served by its opAddAssign (and kin): as for the binary
 // operators, a script handle is dereferenced and a handle parameter takes a constructed object.
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

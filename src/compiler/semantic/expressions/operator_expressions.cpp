@@ -455,7 +455,10 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
-    if (left.has_type && right.has_type) resolve_binary_operator(context, binary, left, right, scope, model);
+    if (left.has_type && right.has_type) {
+        resolve_binary_operator(context, binary, left, right, scope, model);
+        check_equality_operands(context, binary, left, right, scope, model);
+    }
     return operation_result(context, binary, left, right, scope, model);
 }
 

@@ -146,6 +146,13 @@ TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
         {"timestamp t, timestamp u", "t - u", "int64"},
         {"timestamp t, timespan s", "t - s - s", "timestamp"},
         {"N@ n", "-n", "int"},
+        {"var v", "v + 2 * v", "var"},
+        {"var v", "2 - v", "var"},
+        {"var v, string s", "v + s", "string"},
+        {"var v", "v >= 1.5", "bool"},
+        {"var v", "-v", "var"},
+        {"datetime@ d, datetime e", "d - e", "timespan"},
+        {"datetime@ d, timespan s", "d + s", "datetime@"},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
@@ -193,7 +200,10 @@ TEST(OperatorResults, SignedUnsignedComparisons) {
 }
 
 TEST(OperatorResults, MeaninglessOperationsAreRefused) {
-    const char* prelude = "class Foo {} class Op { Op@ opAdd(Op@ o) { return this; } } class Sub : Op {}\n";
+    const char* prelude = "class Foo {} class Op { Op@ opAdd(Op@ o) { return this; } } class Sub : Op {}\n"
+                          "class Eq { bool opEquals(const Eq@ o) const { return true; } } class EqSub : Eq {}\n"
+                          "class Cmp { int opCmp(const Cmp@ o) const { return 0; } } interface I {}\n"
+                          "namespace n { class Foo {} }\n";
     const struct {
         const char* parameters;
         const char* statement;
@@ -207,6 +217,18 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
          "string t = \"a\" - \"b\";",
          {"No matching operator that takes the types 'const string' and 'const string' found"}},
         {"", "string t = \"a\" + \"b\";", {}},
+        {"Foo@ a, Foo@ b", "bool e = a == b;", {"No matching operator that takes the types 'Foo@&' and 'Foo@&' found"}},
+        {"Foo a, const Foo@ b", "bool e = a != b;",
+         {"No matching operator that takes the types 'Foo&' and 'const Foo@&' found"}},
+        {"n::Foo@ a, n::Foo@ b", "bool e = a == b;",
+         {"No matching operator that takes the types 'n::Foo@&' and 'n::Foo@&' found"}},
+        {"I@ a, Foo@ b", "bool e = a == b;", {"No matching operator that takes the types 'I@&' and 'Foo@&' found"}},
+        {"Sub a, Sub b", "bool e = a == b;", {"No matching operator that takes the types 'Sub&' and 'Sub&' found"}},
+        {"Foo@ a, Foo@ b", "bool e = @a == @b || a is b || a !is null || a == null || @a != b;", {}},
+        {"EqSub@ a, EqSub@ b", "bool e = a == b;", {}},
+        {"Cmp a, Cmp@ b", "bool e = a != b;", {}},
+        {"datetime@ a, datetime b", "bool e = a == b;", {}},
+        {"var v, var w", "var x = v + 1; bool e = v == w || v < 2; string t = \"\" + v;", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
