@@ -1,5 +1,6 @@
 #include "native/compile_jobs.h"
 
+#include "native/cache_store.h"
 #include "native/embedded_compiler.h"
 
 #include <Poco/DigestEngine.h>
@@ -10,17 +11,12 @@
 #include <functional>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 namespace ZOQ::Compiler {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Names the temporary copies of cached objects apart across the builds and
-// threads of this process; the process id keeps processes apart.
-std::atomic<uint64_t> cache_store_counter{0};
 
 std::vector<std::string> command_line(const CompileWorkerContext& context, const NativeCompileJob& job) {
     const bool scripting = !job.cache_key.empty() && !job.checks_read_files;
@@ -80,20 +76,8 @@ bool copy_from_cache(const fs::path& cached, NativeCompileJob& job) {
     return true;
 }
 
-bool store_file(const fs::path& destination, const std::function<bool(const fs::path&)>& write) {
-    const fs::path temporary = destination.string() + "." + std::to_string(::getpid()) + "-" +
-                               std::to_string(cache_store_counter.fetch_add(1)) + ".tmp";
-    std::error_code error;
-    if (write(temporary)) {
-        fs::rename(temporary, destination, error);
-        if (!error) return true;
-    }
-    fs::remove(temporary, error);
-    return false;
-}
-
 bool store_lines(const fs::path& destination, const std::vector<std::string>& lines) {
-    return store_file(destination, [&](const fs::path& temporary) {
+    return store_cache_file(destination, [&](const fs::path& temporary) {
         std::ofstream out(temporary, std::ios::binary);
         for (const std::string& line : lines) out << line << '\n';
         return static_cast<bool>(out.flush());
@@ -136,7 +120,7 @@ void store_in_cache(const CompileWorkerContext& context, const fs::path& cached,
         if (!lines || !store_lines(read_files_file(cached), *lines)) return;
     }
     if (!store_lines(functions_file(cached), job.source_functions)) return;
-    store_file(cached, [&](const fs::path& temporary) {
+    store_cache_file(cached, [&](const fs::path& temporary) {
         std::error_code copy_error;
         return fs::copy_file(job.object, temporary, fs::copy_options::overwrite_existing, copy_error);
     });

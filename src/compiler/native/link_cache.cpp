@@ -1,20 +1,18 @@
 #include "native/link_cache.h"
 
+#include "native/cache_store.h"
+
 #include <Poco/DigestEngine.h>
 #include <Poco/SHA2Engine.h>
 
-#include <atomic>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 namespace ZOQ::Compiler {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::atomic<uint32_t> link_store_counter{0};
 
 bool inside(const fs::path& path, const fs::path& folder) {
     const std::string text = path.lexically_normal().string(), prefix = folder.lexically_normal().string() + "/";
@@ -50,18 +48,6 @@ std::string read_line(const fs::path& path) {
     return line;
 }
 
-// Writes through a temporary name of this process, then renames into place.
-bool store(const fs::path& destination, const std::function<bool(const fs::path&)>& write) {
-    const fs::path temporary = destination.string() + "." + std::to_string(::getpid()) + "-" +
-                               std::to_string(link_store_counter.fetch_add(1)) + ".tmp";
-    std::error_code error;
-    if (write(temporary)) {
-        fs::rename(temporary, destination, error);
-        if (!error) return true;
-    }
-    fs::remove(temporary, error);
-    return false;
-}
 
 } // namespace
 
@@ -100,14 +86,14 @@ void store_linked_output(const fs::path& folder, const std::string& key, const f
     std::error_code error;
     fs::create_directories(folder, error);
     const fs::path executable = executable_file(folder, key);
-    if (!store(executable, [&](const fs::path& temporary) {
+    if (!store_cache_file(executable, [&](const fs::path& temporary) {
             std::error_code copy_error;
             return fs::copy_file(output, temporary, copy_error);
         }))
         return;
     const std::string stamp = file_stamp(executable);
     if (stamp.empty()) return;
-    store(stamp_file(folder, key), [&](const fs::path& temporary) {
+    store_cache_file(stamp_file(folder, key), [&](const fs::path& temporary) {
         std::ofstream out(temporary, std::ios::binary);
         out << stamp << '\n';
         return static_cast<bool>(out.flush());
