@@ -343,12 +343,15 @@ class stream_socket;
 class datagram_socket;
 class multicast_socket;
 class server_socket;
+class secure_stream_socket;
+class web_socket;
 class name_value_collection;
 class internet_message_header;
 class http_request;
 class http_response;
 class http_client;
 class https_client;
+class ftp_client;
 class http_credentials;
 class http;
 
@@ -387,6 +390,13 @@ extern "C" {
     int zoq_runtime_net_set(long long s, int which, long long value);
     int zoq_runtime_net_get(long long s, int which, long long* value);
     int zoq_runtime_net_membership(long long s, const zoq_runtime_address* group, int join);
+    struct zoq_runtime_tls;
+    int zoq_runtime_tls_available(void);
+    zoq_runtime_tls* zoq_runtime_tls_connect(long long s, const char* host, int verify);
+    long long zoq_runtime_tls_send(zoq_runtime_tls* tls, const char* data, size_t size);
+    long long zoq_runtime_tls_receive(zoq_runtime_tls* tls, char* out, size_t size);
+    int zoq_runtime_tls_pending(zoq_runtime_tls* tls);
+    void zoq_runtime_tls_close(zoq_runtime_tls* tls);
 }
 // clang-format on
 
@@ -438,6 +448,11 @@ struct zoq_net_detail {
         for (const zoq_runtime_address& candidate : found)
             if (candidate.family == spec::IP_FAMILY_IPV4) return candidate;
         return found.front();
+    }
+    // Raises "<what> is not available in this runtime" where TLS is missing.
+    static void require_tls(const char* what) {
+        if (!zoq_runtime_tls_available())
+            zoq_raise(std::string(what) + " is not available in this runtime (" + zoq_runtime_last_error() + ")");
     }
     static uint16 port_number(std::string_view text) {
         unsigned value = 0;
@@ -721,9 +736,21 @@ struct zoq_socket_handle {
     int32 type = SOCKET_TYPE_STREAM;
     bool blocking = true;
     int64 send_timeout = 0, receive_timeout = 0; // microseconds, 0 for none
+    zoq_runtime_tls* tls = nullptr;              // the TLS session over the socket, if any
+    std::string peer_host;                       // the host name its certificate was checked for
+    int32 web_mode = -1;                         // the web socket mode, -1 for a plain socket
+    std::string read_ahead;                      // bytes received before the socket became a web socket
+    int32 max_payload = 16 << 20;                // the largest web socket frame accepted
+    bool close_sent = false;
     explicit zoq_socket_handle(int32 kind) : type(kind) {}
     zoq_socket_handle(const zoq_socket_handle&) = delete;
-    ~zoq_socket_handle() { zoq_runtime_net_close(fd); }
+    ~zoq_socket_handle() { close(); }
+    void close() {
+        zoq_runtime_tls_close(tls);
+        tls = nullptr;
+        zoq_runtime_net_close(fd);
+        fd = -1;
+    }
 };
 
 // The members every socket type has; the types differ in their own operations.
@@ -737,11 +764,11 @@ public:
     bool get_is_stream() const { return handle_->type == SOCKET_TYPE_STREAM; }
     bool get_is_datagram() const { return handle_->type == SOCKET_TYPE_DATAGRAM; }
     bool get_is_raw() const { return handle_->type == SOCKET_TYPE_RAW; }
-    void close() const {
-        zoq_runtime_net_close(handle_->fd);
-        handle_->fd = -1;
+    void close() const { handle_->close(); }
+    int get_available() const {
+        if (handle_->tls) return zoq_runtime_tls_pending(handle_->tls);
+        return static_cast<int>(zoq_net_detail::check(zoq_runtime_net_available(fd())));
     }
-    int get_available() const { return static_cast<int>(zoq_net_detail::check(zoq_runtime_net_available(fd()))); }
     int get_error() const { return static_cast<int>(get(8)); }
     void set_send_buffer_size(int size) const { set(0, size); }
     int get_send_buffer_size() const { return static_cast<int>(get(0)); }
@@ -804,7 +831,7 @@ public:
     bool get_blocking() const { return handle_->blocking; }
     socket_address get_address() const { return address_of(0); }
     socket_address get_peer_address() const { return address_of(1); }
-    bool get_secure() const { return false; }
+    bool get_secure() const { return handle_->tls != nullptr; }
     // Makes the system socket; `af` is an address family (2 IPv4, 10 or 23 IPv6).
     void init(int af) const {
         open(af == 2                ? spec::IP_FAMILY_IPV4
@@ -814,6 +841,7 @@ public:
 
     // Whether the socket is readable (SOCKET_SELECT_READ), writable or in error within the time.
     bool poll(const timespan& timeout, int mode) const {
+        if (handle_->tls && (mode & SOCKET_SELECT_READ) && zoq_runtime_tls_pending(handle_->tls) > 0) return true;
         return zoq_net_detail::check(zoq_runtime_net_poll(fd(), timeout.zoq_microseconds(), mode)) != 0;
     }
     timespan get_send_timeout() const { return timespan(handle_->send_timeout); }
@@ -828,6 +856,14 @@ public:
     }
 
     long long zoq_fd() const { return fd(); }
+    // Starts a TLS client session on the connected socket, checking the certificate for `host`.
+    void zoq_start_tls(const std::string& host, bool verify) const {
+        if (host.find('\0') != std::string::npos) zoq_raise("a host name holds a null character");
+        zoq_runtime_tls* tls = zoq_runtime_tls_connect(fd(), host.c_str(), verify);
+        if (!tls) zoq_raise(zoq_runtime_last_error());
+        handle_->tls = tls;
+        handle_->peer_host = host;
+    }
     void zoq_adopt(long long system_socket) const {
         close();
         handle_->fd = system_socket;
@@ -835,6 +871,7 @@ public:
 
 protected:
     mutable std::shared_ptr<zoq_socket_handle> handle_;
+    static const std::shared_ptr<zoq_socket_handle>& handle_of(const zoq_socket_base& sock) { return sock.handle_; }
 
     explicit zoq_socket_base(int32 type) : handle_(std::make_shared<zoq_socket_handle>(type)) {}
     // A socket object over the system socket of another; the kinds must agree unless `any`.
@@ -893,8 +930,10 @@ protected:
         const std::string& bytes = data.str();
         size_t sent = 0;
         do {
-            sent += static_cast<size_t>(
-                zoq_net_detail::check(zoq_runtime_net_send(fd(), bytes.data() + sent, bytes.size() - sent, flags, to)));
+            const long long s = fd();
+            sent += static_cast<size_t>(zoq_net_detail::check(
+                handle_->tls ? zoq_runtime_tls_send(handle_->tls, bytes.data() + sent, bytes.size() - sent)
+                             : zoq_runtime_net_send(s, bytes.data() + sent, bytes.size() - sent, flags, to)));
         } while (sent < bytes.size() && handle_->blocking && !to);
         return static_cast<int>(sent);
     }
@@ -902,8 +941,10 @@ protected:
         if (length < 0) zoq_raise("a negative length to receive");
         // One receive takes at most what a datagram or a socket buffer holds.
         std::string bytes(static_cast<size_t>(std::min(length, 1 << 20)), '\0');
+        const long long s = fd();
         const long long got =
-            zoq_net_detail::check(zoq_runtime_net_receive(fd(), bytes.data(), bytes.size(), flags, from));
+            zoq_net_detail::check(handle_->tls ? zoq_runtime_tls_receive(handle_->tls, bytes.data(), bytes.size())
+                                               : zoq_runtime_net_receive(s, bytes.data(), bytes.size(), flags, from));
         bytes.resize(static_cast<size_t>(got));
         return string(bytes);
     }
@@ -923,13 +964,35 @@ public:
     socket& operator=(const socket& sock) = default;
 };
 
+// The byte transfers of connected stream sockets, over TLS where the socket has a session.
+class zoq_stream_members : public zoq_socket_base {
+public:
+    void shutdown_receive() const { shut(0); }
+    int shutdown_send() const { return shut(1); }
+    int shutdown() const { return shut(2); }
+    int send_bytes(const string& data, int flags = 0) const { return send_all(data, flags, nullptr); }
+    string receive_bytes(int length, int flags = 0) const { return receive(length, flags, nullptr); }
+    // What arrives within the time (at most 64 KiB); nothing when the time runs out.
+    string receive_bytes(int flags, const timespan& timeout) const {
+        if (!poll(timeout, SOCKET_SELECT_READ)) return string();
+        return receive(handle_->tls ? 65536 : std::clamp(get_available(), 1, 65536), flags, nullptr);
+    }
+    string receive_bytes() const { return receive_bytes(0, timespan(100000)); }
+
+protected:
+    zoq_stream_members() : zoq_socket_base(SOCKET_TYPE_STREAM) {}
+    zoq_stream_members(const zoq_socket_base& sock) : zoq_socket_base(sock, SOCKET_TYPE_STREAM, false) {}
+    zoq_stream_members(const zoq_stream_members& sock) : zoq_socket_base(sock) {}
+    zoq_stream_members& operator=(const zoq_stream_members& sock) = default;
+};
+
 // A connected stream (TCP) socket.
-class stream_socket : public zoq_socket_base {
+class stream_socket : public zoq_stream_members {
 public:
     explicit stream_socket(zoq_engine_tag) : stream_socket() {}
-    stream_socket() : zoq_socket_base(SOCKET_TYPE_STREAM) {}
-    stream_socket(const zoq_socket_base& sock) : zoq_socket_base(sock, SOCKET_TYPE_STREAM, false) {}
-    stream_socket(const stream_socket& sock) : zoq_socket_base(sock) {}
+    stream_socket() = default;
+    stream_socket(const zoq_socket_base& sock) : zoq_stream_members(sock) {}
+    stream_socket(const stream_socket& sock) : zoq_stream_members(sock) {}
     stream_socket& operator=(const stream_socket& sock) = default;
     stream_socket(const socket_address& address) : stream_socket() { connect(address); }
     stream_socket(const spec::ip_address_family family) : stream_socket() { open(zoq_net_detail::family_code(family)); }
@@ -941,17 +1004,25 @@ public:
     bool bind(const socket_address& address, bool reuse_address = false, bool IPv6_only = false) const {
         return bind_to(address, reuse_address, IPv6_only);
     }
-    void shutdown_receive() const { shut(0); }
-    int shutdown_send() const { return shut(1); }
-    int shutdown() const { return shut(2); }
-    int send_bytes(const string& data, int flags = 0) const { return send_all(data, flags, nullptr); }
-    string receive_bytes(int length, int flags = 0) const { return receive(length, flags, nullptr); }
-    // What arrives within the time (at most 64 KiB); nothing when the time runs out.
-    string receive_bytes(int flags, const timespan& timeout) const {
-        if (!poll(timeout, SOCKET_SELECT_READ)) return string();
-        return receive(std::clamp(get_available(), 1, 65536), flags, nullptr);
+};
+
+// A stream socket over TLS: connected and its session started by the constructor.
+class secure_stream_socket : public zoq_stream_members {
+public:
+    explicit secure_stream_socket(zoq_engine_tag) : secure_stream_socket() {}
+    secure_stream_socket() = default;
+    secure_stream_socket(const zoq_socket_base& sock) : zoq_stream_members(sock) {}
+    secure_stream_socket(const secure_stream_socket& sock) : zoq_stream_members(sock) {}
+    secure_stream_socket& operator=(const secure_stream_socket& sock) = default;
+    // The certificate is checked for `host_name`, or for the address's host where that is empty.
+    secure_stream_socket(const socket_address& address, const string& host_name = "", bool verify_certificate = true)
+        : secure_stream_socket() {
+        zoq_net_detail::require_tls("secure_stream_socket");
+        connect_to(address, handle_->receive_timeout ? handle_->receive_timeout : -1, true);
+        zoq_start_tls(host_name.str().empty() ? zoq_net_detail::format(address.zoq_raw()) : host_name.str(),
+                      verify_certificate);
     }
-    string receive_bytes() const { return receive_bytes(0, timespan(100000)); }
+    string get_peer_host_name() const { return string(handle_->peer_host); }
 };
 
 // A datagram (UDP) socket; a multicast socket adds group membership.
@@ -1688,7 +1759,7 @@ public:
     }
 };
 
-// An HTTP/1.x connection to one host (no TLS in this runtime).
+// An HTTP/1.x connection to one host, over TLS for https_client.
 class http_client : public virtual zoq_managed_object {
 public:
     explicit http_client(zoq_engine_tag) {}
@@ -1717,7 +1788,13 @@ public:
     }
     void flush_request() const { connection_->finish_body(); }
     void reset() const { connection_->close(); }
-    bool get_secure() const { return false; }
+    bool get_secure() const { return secure_; }
+    // Makes the connections TLS sessions, their certificates checked unless `verify` is false.
+    void zoq_secure(bool verify) const {
+        connection_->close();
+        secure_ = true;
+        verify_ = verify;
+    }
     timespan get_keep_alive_timeout() const { return timespan(keep_alive_timeout_); }
     void set_keep_alive_timeout(const timespan& timeout) const { keep_alive_timeout_ = timeout.zoq_microseconds(); }
     timespan get_send_timeout() const { return timespan(connection_->send_timeout); }
@@ -1738,8 +1815,13 @@ public:
         // A kept connection with bytes or its end waiting was closed by the server.
         if (connection_->open && (!keep_alive_ || connection_->socket.poll(timespan(0), SOCKET_SELECT_READ)))
             connection_->close();
-        if (!request.exists("Host")) request.set_host(string(host_), port_);
-        if (!keep_alive_) request.set_keep_alive(false);
+        if (!request.exists("Host")) {
+            if (secure_ && port_ == 443)
+                request.set_host(string(host_));
+            else
+                request.set_host(string(host_), port_);
+        }
+        if (!keep_alive_ && !request.has_token("Connection", "Upgrade")) request.set_keep_alive(false);
         if (!connection_->open) connect();
         head_ = zoq_http_detail::same(request.get_method().str(), "HEAD");
         peeked_.reset();
@@ -1774,10 +1856,31 @@ public:
         return zoq_make_handle<datastream>(string(body), encoding, byteorder);
     }
 
+    // Sends a request without a body and reads the response header. "101 Switching Protocols"
+    // hands the connection over: its socket, with the bytes received after the header, leaves
+    // the client. Other responses are read whole; false.
+    bool zoq_upgrade(http_request& request, http_response& response, stream_socket& socket,
+                     std::string& read_ahead) const {
+        send_request(request);
+        connection_->finish_body();
+        do read_header(response);
+        while (response.get_status() == HTTP_CONTINUE);
+        if (response.get_status() != HTTP_SWITCHING_PROTOCOLS) {
+            read_body(response);
+            return false;
+        }
+        socket = connection_->socket;
+        read_ahead = std::move(connection_->buffer);
+        connection_->socket = stream_socket();
+        connection_->buffer.clear();
+        connection_->open = false;
+        return true;
+    }
+
 private:
     mutable std::string host_;
     mutable uint16 port_ = 80;
-    mutable bool keep_alive_ = true, head_ = false;
+    mutable bool keep_alive_ = true, head_ = false, secure_ = false, verify_ = true;
     mutable int64 keep_alive_timeout_ = 8000000;
     mutable std::unique_ptr<http_response> peeked_;
     std::shared_ptr<zoq_http_connection> connection_ = std::make_shared<zoq_http_connection>();
@@ -1789,6 +1892,7 @@ private:
         c.socket.set_send_timeout(timespan(c.send_timeout));
         c.socket.set_receive_timeout(timespan(c.receive_timeout));
         c.socket.connect(socket_address(string(host_), port_), timespan(c.receive_timeout));
+        if (secure_) c.socket.zoq_start_tls(host_, verify_);
         c.open = true;
     }
     void read_header(http_response& response) const {
@@ -1823,12 +1927,13 @@ private:
     }
 };
 
-// HTTPS needs TLS, which this runtime does not have.
+// An HTTP connection over TLS.
 class https_client : public http_client {
 public:
-    explicit https_client(zoq_engine_tag) : http_client(zoq_engine_tag{}) {}
-    https_client(const string&, uint16 = 443, bool = true) : http_client(zoq_engine_tag{}) {
-        zoq_raise("https_client is not available in this runtime");
+    explicit https_client(zoq_engine_tag) : http_client(zoq_engine_tag{}) { zoq_secure(true); }
+    https_client(const string& host, uint16 port = 443, bool verify_certificate = true) : http_client(host, port) {
+        zoq_net_detail::require_tls("https_client");
+        zoq_secure(verify_certificate);
     }
 };
 
@@ -1955,8 +2060,9 @@ public:
         reset();
         url_ = url;
         const std::string scheme = url.get_scheme().str();
-        if (scheme == "https") zoq_raise("https requests are not available in this runtime");
-        if (scheme != "http") zoq_raise("the URL \"" + url.opImplConv().str() + "\" is no http URL");
+        if (scheme != "http" && scheme != "https")
+            zoq_raise("the URL \"" + url.opImplConv().str() + "\" is no http URL");
+        if (scheme == "https") zoq_net_detail::require_tls("https");
         if (url.get_host().str().empty()) zoq_raise("the URL \"" + url.opImplConv().str() + "\" names no host");
         for (uint attempt = 0;; ++attempt) {
             try {
@@ -1982,6 +2088,7 @@ private:
     void send(const char* method, const spec::uri& url, const std::string& body,
               const zoq_handle<name_value_collection>& headers, const zoq_handle<http_credentials>& creds) const {
         http_client client(url.get_host(), url.get_port());
+        if (url.get_scheme().str() == "https") client.zoq_secure(verify_);
         client.set_keep_alive(false);
         client.set_send_timeout(timespan(int64(send_timeout_) * 1000));
         client.set_receive_timeout(timespan(int64(receive_timeout_) * 1000));
@@ -2026,3 +2133,489 @@ inline string url_post(const string& url, const string& data, http_response& res
     return url_request("POST", url, data, response);
 }
 inline string url_post(const string& url, const string& data) { return url_request("POST", url, data); }
+
+enum web_socket_mode : int32 { WS_SERVER = 0, WS_CLIENT = 1 };
+enum web_socket_frame_flags : int32 { WS_FRAME_FLAG_FIN = 128 };
+enum web_socket_frame_opcodes : int32 {
+    WS_FRAME_OP_CONT = 0,
+    WS_FRAME_OP_TEXT = 1,
+    WS_FRAME_OP_BINARY = 2,
+    WS_FRAME_OP_CLOSE = 8,
+    WS_FRAME_OP_PING = 9,
+    WS_FRAME_OP_PONG = 10,
+    WS_FRAME_OP_BITMASK = 15,
+    WS_FRAME_OP_SETRAW = 256
+};
+enum web_socket_send_flags : int32 { WS_FRAME_TEXT = 129, WS_FRAME_BINARY = 130 };
+
+// A web socket (RFC 6455) over a connection that an HTTP client upgraded: frames with a FIN
+// bit and an opcode in their flags, masked from the client, a limit on the payload accepted.
+// A ping is answered with a pong, a close frame with one of its own; both are returned too.
+class web_socket : public zoq_socket_base {
+public:
+    explicit web_socket(zoq_engine_tag) : zoq_socket_base(SOCKET_TYPE_STREAM) {}
+    web_socket(const zoq_socket_base& sock) : zoq_socket_base(sock, SOCKET_TYPE_STREAM, false) {
+        if (handle_->web_mode < 0) zoq_raise("cannot assign an incompatible socket: it is no web socket");
+    }
+    web_socket(const web_socket& sock) : zoq_socket_base(sock) {}
+    web_socket& operator=(const web_socket& sock) = default;
+    web_socket(http_client& cs, http_request& request, http_response& response) : zoq_socket_base(SOCKET_TYPE_STREAM) {
+        handshake(cs, request, response, nullptr);
+    }
+    web_socket(http_client& cs, http_request& request, http_response& response, http_credentials& credentials)
+        : zoq_socket_base(SOCKET_TYPE_STREAM) {
+        handshake(cs, request, response, &credentials);
+    }
+
+    void shutdown_receive() const { shut(0); }
+    int shutdown_send() const { return shut(1); }
+    int shutdown() const { return shutdown(1000); }
+    // Sends a close frame with the status code and message.
+    int shutdown(uint16 status_code, const string& status_message = "") const {
+        if (status_message.str().size() > 123) zoq_raise("a web socket close message is longer than 123 bytes");
+        const std::string payload =
+            std::string{static_cast<char>(status_code >> 8), static_cast<char>(status_code)} + status_message.str();
+        send_frame(string(payload), int(WS_FRAME_FLAG_FIN) | WS_FRAME_OP_CLOSE);
+        handle_->close_sent = true;
+        return static_cast<int>(payload.size());
+    }
+    // One frame; the flags hold the FIN bit and the opcode. The payload's size.
+    int send_frame(const string& data, int flags = WS_FRAME_TEXT) const {
+        const std::string& payload = data.str();
+        const int opcode = flags & WS_FRAME_OP_BITMASK;
+        if (handle_->close_sent) zoq_raise("cannot send on a web socket after its close frame");
+        if (opcode >= WS_FRAME_OP_CLOSE && (payload.size() > 125 || !(flags & WS_FRAME_FLAG_FIN)))
+            zoq_raise("a web socket control frame must be final and at most 125 bytes");
+        std::string frame(1, static_cast<char>((flags & WS_FRAME_FLAG_FIN) | opcode));
+        const char mask_bit = handle_->web_mode == WS_CLIENT ? '\x80' : 0;
+        if (payload.size() < 126) {
+            frame += static_cast<char>(mask_bit | static_cast<char>(payload.size()));
+        } else if (payload.size() < 65536) {
+            frame += static_cast<char>(mask_bit | 126);
+            for (int shift = 8; shift >= 0; shift -= 8) frame += static_cast<char>(payload.size() >> shift);
+        } else {
+            frame += static_cast<char>(mask_bit | 127);
+            for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(uint64(payload.size()) >> shift);
+        }
+        const size_t start = frame.size() + (mask_bit ? 4 : 0);
+        frame.resize(start);
+        if (mask_bit && zoq_runtime_random_bytes(frame.data() + start - 4, 4) != 0)
+            zoq_raise("the system's random source failed");
+        frame += payload;
+        if (mask_bit)
+            for (size_t i = 0; i < payload.size(); ++i) frame[start + i] ^= frame[start - 4 + (i & 3)];
+        send_all(string(frame), 0, nullptr);
+        return static_cast<int>(payload.size());
+    }
+    // The next frame's payload and flags; flags 0 and nothing when the peer has closed.
+    string receive_frame(int& flags) const {
+        flags = 0;
+        unsigned char head[2];
+        if (!read_exactly(reinterpret_cast<char*>(head), 2, true)) return string();
+        const int opcode = head[0] & WS_FRAME_OP_BITMASK;
+        if (head[0] & 0x70) fail(1002, "a web socket frame with reserved bits set");
+        if ((opcode > WS_FRAME_OP_BINARY && opcode < WS_FRAME_OP_CLOSE) || opcode > WS_FRAME_OP_PONG)
+            fail(1002, "a web socket frame with the unknown opcode " + std::to_string(opcode));
+        uint64 size = head[1] & 127;
+        if (size >= 126) {
+            unsigned char extended[8];
+            const size_t count = size == 126 ? 2 : 8;
+            read_exactly(reinterpret_cast<char*>(extended), count, false);
+            size = 0;
+            for (size_t i = 0; i < count; ++i) size = size << 8 | extended[i];
+        }
+        if (opcode >= WS_FRAME_OP_CLOSE && (size > 125 || !(head[0] & WS_FRAME_FLAG_FIN)))
+            fail(1002, "a web socket control frame that is not final or longer than 125 bytes");
+        if (size > uint64(std::max(0, handle_->max_payload)))
+            fail(1009, "a web socket frame of " + std::to_string(size) + " bytes is over the limit of " +
+                           std::to_string(handle_->max_payload));
+        const bool masked = head[1] & 128;
+        if (masked != (handle_->web_mode == WS_SERVER))
+            fail(1002, masked ? "a masked web socket frame from the server" : "an unmasked web socket frame");
+        unsigned char mask[4] = {0, 0, 0, 0};
+        if (masked) read_exactly(reinterpret_cast<char*>(mask), 4, false);
+        std::string payload(static_cast<size_t>(size), '\0');
+        read_exactly(payload.data(), payload.size(), false);
+        for (size_t i = 0; masked && i < payload.size(); ++i) payload[i] ^= static_cast<char>(mask[i & 3]);
+        flags = head[0] & (int(WS_FRAME_FLAG_FIN) | WS_FRAME_OP_BITMASK);
+        if (opcode == WS_FRAME_OP_PING && !handle_->close_sent)
+            send_frame(string(payload), int(WS_FRAME_FLAG_FIN) | WS_FRAME_OP_PONG);
+        if (opcode == WS_FRAME_OP_CLOSE && !handle_->close_sent) {
+            send_frame(string(payload.substr(0, 2)), int(WS_FRAME_FLAG_FIN) | WS_FRAME_OP_CLOSE);
+            handle_->close_sent = true;
+        }
+        return string(payload);
+    }
+    // Frames as bytes: flags 0 send a final binary frame; a receive gives the next data frame's
+    // payload (nothing after a close frame), at most `length` bytes.
+    int send_bytes(const string& data, int flags = 0) const {
+        return send_frame(data, flags ? flags : WS_FRAME_BINARY);
+    }
+    string receive_bytes(int length, int flags = 0) const {
+        (void)flags;
+        for (;;) {
+            int frame_flags = 0;
+            string payload = receive_frame(frame_flags);
+            const int opcode = frame_flags & WS_FRAME_OP_BITMASK;
+            if (frame_flags == 0 || opcode == WS_FRAME_OP_CLOSE) return string();
+            if (opcode >= WS_FRAME_OP_CLOSE) continue;
+            if (payload.str().size() > size_t(std::max(0, length)))
+                zoq_raise("a web socket frame of " + std::to_string(payload.str().size()) +
+                          " bytes is longer than the " + std::to_string(length) + " asked for");
+            return payload;
+        }
+    }
+    string receive_bytes(int flags, const timespan& timeout) const {
+        if (!poll(timeout, SOCKET_SELECT_READ)) return string();
+        return receive_bytes(handle_->max_payload, flags);
+    }
+    string receive_bytes() const { return receive_bytes(0, timespan(100000)); }
+    bool poll(const timespan& timeout, int mode) const {
+        if ((mode & SOCKET_SELECT_READ) && !handle_->read_ahead.empty()) return true;
+        return zoq_socket_base::poll(timeout, mode);
+    }
+    int get_available() const {
+        return static_cast<int>(handle_->read_ahead.size()) + zoq_socket_base::get_available();
+    }
+    web_socket_mode get_mode() const { return static_cast<web_socket_mode>(std::max(0, handle_->web_mode)); }
+    void set_max_payload_size(int size) const { handle_->max_payload = size; }
+    int get_max_payload_size() const { return handle_->max_payload; }
+
+private:
+    void handshake(http_client& cs, http_request& request, http_response& response,
+                   const http_credentials* credentials) const {
+        std::string nonce(16, '\0');
+        if (zoq_runtime_random_bytes(nonce.data(), nonce.size()) != 0) zoq_raise("the system's random source failed");
+        const std::string key = zoq_http_detail::base64(nonce);
+        request.set("Connection", "Upgrade");
+        request.set("Upgrade", "websocket");
+        request.set("Sec-WebSocket-Version", "13");
+        request.set("Sec-WebSocket-Key", string(key));
+        stream_socket upgraded;
+        std::string read_ahead;
+        bool done = cs.zoq_upgrade(request, response, upgraded, read_ahead);
+        if (!done && credentials && response.get_status() == HTTP_UNAUTHORIZED) {
+            credentials->authenticate(request, response);
+            done = cs.zoq_upgrade(request, response, upgraded, read_ahead);
+        }
+        if (!done)
+            zoq_raise("the server refused the web socket: " + std::to_string(static_cast<int>(response.get_status())) +
+                      " " + response.get_reason().str());
+        const bool upgrade = zoq_http_detail::same(response.get("Upgrade").str(), "websocket") &&
+                             response.has_token("Connection", "Upgrade");
+        if (!upgrade || response.get("Sec-WebSocket-Accept").str() != accept_key(key)) {
+            upgraded.close();
+            zoq_raise("the server's web socket handshake is invalid");
+        }
+        handle_ = handle_of(upgraded);
+        handle_->web_mode = WS_CLIENT;
+        handle_->read_ahead = std::move(read_ahead);
+    }
+    // base64(SHA-1(key + the protocol's GUID)).
+    static std::string accept_key(const std::string& key) {
+        const std::string input = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+        zoq_bind_text text{input.data(), input.size()};
+        bool binary = true;
+        void* args[] = {&text, &binary};
+        zoq_bind_text_result digest{};
+        const int status = zoq_string_hash_sha1(2, args, &digest);
+        const std::string bytes = status == 0 ? std::string(static_cast<const char*>(digest.data), digest.size) : "";
+        zoq_runtime_free(digest.data);
+        if (status != 0) zoq_raise("the web socket key digest failed");
+        return zoq_http_detail::base64(bytes);
+    }
+    // Reads exactly `size` bytes; false when the peer closed before the first and `at_start`.
+    bool read_exactly(char* out, size_t size, bool at_start) const {
+        size_t got = 0;
+        std::string& ahead = handle_->read_ahead;
+        const size_t taken = std::min(size, ahead.size());
+        std::memcpy(out, ahead.data(), taken);
+        ahead.erase(0, taken);
+        got = taken;
+        while (got < size) {
+            const string more = receive(static_cast<int>(std::min<size_t>(size - got, 1 << 20)), 0, nullptr);
+            if (more.str().empty()) {
+                if (at_start && got == 0) return false;
+                zoq_raise("the web socket closed inside a frame");
+            }
+            std::memcpy(out + got, more.str().data(), more.str().size());
+            got += more.str().size();
+        }
+        return true;
+    }
+    // Refuses a frame: a close frame with the code goes to the peer first.
+    [[noreturn]] void fail(uint16 code, const std::string& message) const {
+        try {
+            if (!handle_->close_sent) shutdown(code);
+        } catch (const zoq_script_error&) {}
+        zoq_raise(message);
+    }
+};
+
+// A command connection of a line protocol (FTP, SMTP): a command line out, a numbered reply
+// back, which may run over lines ("123-first" ... "123 last").
+struct zoq_command_channel {
+    stream_socket socket;
+    std::string buffer;
+    int code = 0;
+
+    // The reply's text without its code, lines joined by line breaks; the code in `code`.
+    std::string reply(const char* protocol) {
+        std::string text, first;
+        for (int lines = 0;; ++lines) {
+            size_t end;
+            while ((end = buffer.find('\n')) == std::string::npos) {
+                if (buffer.size() > 8192) zoq_raise(std::string("an ") + protocol + " reply line is too long");
+                const string more = socket.receive_bytes(8192, 0);
+                if (more.str().empty()) zoq_raise(std::string("the ") + protocol + " server closed the connection");
+                buffer += more.str();
+            }
+            std::string line = buffer.substr(0, end);
+            buffer.erase(0, end + 1);
+            if (line.ends_with('\r')) line.pop_back();
+            const bool numbered =
+                line.size() >= 3 &&
+                std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }) &&
+                (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+            if (lines == 0 && !numbered) zoq_raise(std::string("an invalid ") + protocol + " reply \"" + line + "\"");
+            if (lines > 1000) zoq_raise(std::string("an ") + protocol + " reply is too long");
+            if (lines == 0) first = line.substr(0, 3);
+            const bool last = numbered && line.compare(0, 3, first) == 0 && (line.size() == 3 || line[3] == ' ');
+            text += (lines ? "\n" : "") + (numbered ? line.substr(std::min<size_t>(4, line.size())) : line);
+            if (last) {
+                code = std::stoi(first);
+                return text;
+            }
+        }
+    }
+    std::string command(const std::string& line, const char* protocol) {
+        if (line.find_first_of("\r\n") != std::string::npos || line.find('\0') != std::string::npos)
+            zoq_raise(std::string("a line break in an ") + protocol + " command");
+        socket.send_bytes(string(line + "\r\n"));
+        return reply(protocol);
+    }
+    // The reply when its code is one of `codes`, a script exception otherwise.
+    std::string expect(std::initializer_list<int> codes, const std::string& answer, const char* protocol) const {
+        if (std::find(codes.begin(), codes.end(), code) == codes.end())
+            zoq_raise(std::string("the ") + protocol + " server answered " + std::to_string(code) + " " + answer);
+        return answer;
+    }
+};
+
+enum ftp_file_type : int32 { FTP_FILE_TYPE_TEXT = 0, FTP_FILE_TYPE_BINARY = 1 };
+
+// An upload's data connection, written as the stream is written.
+class zoq_socket_write_device final : public zoq_stream_detail::device {
+public:
+    explicit zoq_socket_write_device(std::shared_ptr<stream_socket> socket) : socket_(std::move(socket)) {}
+    size_t read_at(uint64_t, char*, size_t) override { return 0; }
+    size_t write_at(uint64_t, const char* data, size_t size) override {
+        if (socket_->get_is_null()) zoq_raise("the upload has ended");
+        socket_->send_bytes(string(std::string(data, size)));
+        written_ += size;
+        return size;
+    }
+    uint64_t size() override { return written_; }
+
+private:
+    std::shared_ptr<stream_socket> socket_;
+    uint64_t written_ = 0;
+};
+
+class zoq_upload_stream : public datastream {
+public:
+    zoq_upload_stream(std::shared_ptr<stream_socket> socket, const string& encoding, int byteorder)
+        : datastream(zoq_engine_tag{}) {
+        attach(std::make_unique<zoq_socket_write_device>(std::move(socket)), encoding, byteorder, 0);
+    }
+};
+
+// An FTP session (RFC 959): passive data connections go to the control connection's peer,
+// whatever address the server names; active ones are accepted on a port of this host.
+// Downloads and listings are read whole by begin_*; an upload is sent as its stream is written.
+class ftp_client : public virtual zoq_managed_object, public virtual zoq_engine_object {
+public:
+    explicit ftp_client(zoq_engine_tag) {}
+    ftp_client(uint16 active_data_port = 0) : active_port_(active_data_port) {}
+    ftp_client(const string& host, uint16 port = 21, const string& username = "", const string& password = "",
+               uint16 active_data_port = 0)
+        : active_port_(active_data_port) {
+        open(host, port, username, password);
+    }
+    void set_passive(bool passive, bool use_rfc1738 = true) const { passive_ = passive, rfc1738_ = use_rfc1738; }
+    bool get_passive() const { return passive_; }
+    void open(const string& host, uint16 port, const string& username = "", const string& password = "") const {
+        close();
+        zoq_command_channel& c = *channel_;
+        c.socket = stream_socket();
+        c.buffer.clear();
+        c.socket.set_receive_timeout(timespan(30000000));
+        c.socket.connect(socket_address(host, port), timespan(30000000));
+        open_ = true;
+        welcome_ = c.expect({220}, c.reply("FTP"), "FTP");
+        if (!username.str().empty()) login(username, password);
+    }
+    void login(const string& username, const string& password) const {
+        std::string answer = command("USER " + username.str());
+        if (channel_->code == 331) answer = command("PASS " + password.str());
+        channel_->expect({230, 202}, answer, "FTP");
+        logged_in_ = true;
+        set_file_type(type_);
+    }
+    void logout() const {
+        if (open_ && logged_in_) {
+            end_transfer();
+            command("QUIT");
+        }
+        logged_in_ = false;
+    }
+    void close() const {
+        if (!open_) return;
+        try {
+            logout();
+        } catch (const zoq_script_error&) {}
+        data_->close();
+        channel_->socket.close();
+        open_ = false;
+    }
+    string system_type() const { return string(expect({215}, command("SYST"))); }
+    void set_file_type(ftp_file_type type) const {
+        expect({200}, command(type == FTP_FILE_TYPE_TEXT ? "TYPE A" : "TYPE I"));
+        type_ = type;
+    }
+    ftp_file_type get_file_type() const { return type_; }
+    void set_working_directory(const string& path) const { expect({250, 200}, command("CWD " + path.str())); }
+    // The quoted path of the "257" reply, with doubled quotes undone.
+    string get_working_directory() const { return string(quoted(expect({257}, command("PWD")))); }
+    void cdup() const { expect({200, 250}, command("CDUP")); }
+    void rename(const string& source, const string& destination) const {
+        expect({350}, command("RNFR " + source.str()));
+        expect({250, 200}, command("RNTO " + destination.str()));
+    }
+    void remove(const string& path) const { expect({250, 200}, command("DELE " + path.str())); }
+    void create_directory(const string& path) const { expect({257, 250}, command("MKD " + path.str())); }
+    void remove_directory(const string& path) const { expect({250, 200}, command("RMD " + path.str())); }
+    void end_download() const { end_transfer(); }
+    void end_upload() const { end_transfer(); }
+    void end_list() const { end_transfer(); }
+    void abort() const {
+        data_->close();
+        if (!transfer_) return;
+        transfer_ = false;
+        command("ABOR");
+        if (channel_->code == 426) channel_->reply("FTP");
+    }
+    int send_command(const string& command_line, string& response) const {
+        response = string(command(command_line.str()));
+        return channel_->code;
+    }
+    int send_command(const string& command_line, const string& argument, string& response) const {
+        return send_command(string(command_line.str() + " " + argument.str()), response);
+    }
+    bool get_is_open() const { return open_; }
+    bool get_is_logged_in() const { return logged_in_; }
+    bool get_is_secure() const { return false; }
+    string get_welcome_message() const { return string(welcome_); }
+    zoq_handle<datastream> begin_download(const string& path, const string& encoding = "", int byteorder = 1) const {
+        return zoq_make_handle<datastream>(string(read_transfer("RETR " + path.str())), encoding, byteorder);
+    }
+    zoq_handle<datastream> begin_upload(const string& path, const string& encoding = "", int byteorder = 1) const {
+        start_transfer("STOR " + path.str());
+        return zoq_make_handle<zoq_upload_stream>(data_, encoding, byteorder);
+    }
+    zoq_handle<datastream> begin_list(const string& path = "", bool extended = false, const string& encoding = "",
+                                      int byteorder = 1) const {
+        const std::string verb = extended ? "LIST" : "NLST";
+        return zoq_make_handle<datastream>(string(read_transfer(path.str().empty() ? verb : verb + " " + path.str())),
+                                           encoding, byteorder);
+    }
+
+private:
+    mutable std::shared_ptr<zoq_command_channel> channel_ = std::make_shared<zoq_command_channel>();
+    mutable std::shared_ptr<stream_socket> data_ = std::make_shared<stream_socket>();
+    mutable std::string welcome_;
+    mutable uint16 active_port_ = 0;
+    mutable bool passive_ = true, rfc1738_ = true, open_ = false, logged_in_ = false, transfer_ = false;
+    mutable ftp_file_type type_ = FTP_FILE_TYPE_BINARY;
+
+    std::string command(const std::string& line) const {
+        if (!open_) zoq_raise("the FTP session is not open");
+        return channel_->command(line, "FTP");
+    }
+    std::string expect(std::initializer_list<int> codes, const std::string& answer) const {
+        return channel_->expect(codes, answer, "FTP");
+    }
+    static std::string quoted(const std::string& text) {
+        const size_t start = text.find('"');
+        if (start == std::string::npos) return text;
+        std::string path;
+        for (size_t i = start + 1; i < text.size(); ++i) {
+            if (text[i] != '"') {
+                path += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                path += '"', ++i;
+            } else {
+                break;
+            }
+        }
+        return path;
+    }
+    // Opens the data connection for a transfer command and sends it.
+    void start_transfer(const std::string& line) const {
+        if (!logged_in_) zoq_raise("the FTP session is not logged in");
+        end_transfer();
+        const socket_address peer = channel_->socket.get_peer_address();
+        stream_socket data;
+        data.set_receive_timeout(timespan(30000000));
+        if (passive_) {
+            data.connect(socket_address(peer.get_host(), passive_port()), timespan(30000000));
+            expect({125, 150}, command(line));
+        } else {
+            server_socket listener(socket_address(channel_->socket.get_address().get_host(), active_port_));
+            listener.set_receive_timeout(timespan(30000000));
+            const zoq_runtime_address& raw = listener.get_address().zoq_raw();
+            if (raw.family != spec::IP_FAMILY_IPV4) zoq_raise("active FTP transfers need IPv4");
+            char port[64];
+            std::snprintf(port, sizeof port, "PORT %d,%d,%d,%d,%d,%d", raw.bytes[0], raw.bytes[1], raw.bytes[2],
+                          raw.bytes[3], raw.port >> 8, raw.port & 255);
+            expect({200}, command(port));
+            expect({125, 150}, command(line));
+            data = listener.accept_connection();
+        }
+        *data_ = data;
+        transfer_ = true;
+    }
+    // The port of the server's passive reply: EPSV's "(|||port|)" or PASV's "(h,h,h,h,p,p)".
+    uint16 passive_port() const {
+        if (!rfc1738_) {
+            const std::string answer = command("EPSV");
+            const size_t open = answer.find("(|||");
+            if (channel_->code == 229 && open != std::string::npos)
+                return zoq_net_detail::port_number(answer.substr(open + 4, answer.find('|', open + 4) - open - 4));
+        }
+        const std::string answer = expect({227}, command("PASV"));
+        int values[6];
+        const size_t start = answer.find_first_of("0123456789", answer.find('('));
+        if (start == std::string::npos ||
+            std::sscanf(answer.c_str() + start, "%d,%d,%d,%d,%d,%d", &values[0], &values[1], &values[2], &values[3],
+                        &values[4], &values[5]) != 6 ||
+            values[4] < 0 || values[4] > 255 || values[5] < 0 || values[5] > 255)
+            zoq_raise("an invalid FTP passive reply \"" + answer + "\"");
+        return static_cast<uint16>(values[4] * 256 + values[5]);
+    }
+    std::string read_transfer(const std::string& line) const {
+        start_transfer(line);
+        std::string bytes;
+        for (string more = data_->receive_bytes(65536, 0); !more.str().empty(); more = data_->receive_bytes(65536, 0))
+            bytes += more.str();
+        end_transfer();
+        return bytes;
+    }
+    // Closes the data connection and reads the transfer's final reply.
+    void end_transfer() const {
+        if (!transfer_) return;
+        transfer_ = false;
+        data_->close();
+        expect({226, 250}, channel_->reply("FTP"));
+    }
+};

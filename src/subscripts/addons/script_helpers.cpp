@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace zoq_subscripts {
 
@@ -17,6 +18,14 @@ using String = std::string;
 String private_module_name() {
     static std::atomic<unsigned long long> next{0};
     return "ExecuteString" + std::to_string(next++);
+}
+
+// The engine's clean-up of discarded modules must not run on two threads at
+// once (both would delete the same module), so private modules go one at a time.
+void discard_private_module(asIScriptModule* module) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    module->Discard();
 }
 
 void copy_return_value(asIScriptEngine* engine, asIScriptContext* context, void* address, int type_id) {
@@ -118,7 +127,7 @@ int execute_string(asIScriptEngine* engine, const char* code, void* return_value
         if (!context) engine->ReturnContext(run);
         function->Release();
     }
-    if (!own_module.empty()) module->Discard();
+    if (!own_module.empty()) discard_private_module(module);
     return result;
 }
 
