@@ -59,7 +59,8 @@ inline void initialize_process_environment() {
 }
 
 // The path of the running executable, empty when the system does not tell.
-inline std::filesystem::path executable_path() {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline std::filesystem::path executable_path [[gnu::used]] () {
 #ifdef _WIN32
     std::wstring buffer(32768, L'\0');
     const zoq_win32::DWORD size =
@@ -72,5 +73,8 @@ inline std::filesystem::path executable_path() {
     return error ? std::filesystem::path() : path;
 #endif
 }
+#else
+std::filesystem::path executable_path();
+#endif
 
 } // namespace zoq_platform

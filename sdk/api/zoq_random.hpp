@@ -227,3 +227,24 @@ zoq_handle<R> get_default_random() {
     if (!zoq_default_random::held()) zoq_default_random::choose(zoq_handle<R>(zoq_make_handle<Made>()));
     return zoq_handle<R>(std::dynamic_pointer_cast<R>(zoq_default_random::held()));
 }
+
+// Bytes of the system's secure random source.
+inline string random_bytes(uint count) {
+    std::string bytes(count, '\0');
+    if (count) zoq_uuid_detail::random_fill(bytes.data(), count);
+    return string(std::move(bytes));
+}
+
+// A character of the default generator between the first characters of the two texts.
+inline string random_character(const string& a0, const string& a1) {
+    const auto first = [](const string& text) {
+        const std::vector<uint32> units = zoq_utf8_detail::units(text.str());
+        if (units.empty() || units[0] > 0x10FFFF) zoq_raise("random_character needs two characters");
+        return static_cast<int>(units[0]);
+    };
+    int lower = first(a0), upper = first(a1), result = 0;
+    if (lower > upper) std::swap(lower, upper);
+    void* args[] = {&lower, &upper};
+    if (zoq_random_int(2, args, &result) != 0) zoq_raise("the default random generator failed");
+    return string(zoq_utf8_detail::encode(static_cast<uint32>(result)));
+}

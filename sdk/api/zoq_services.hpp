@@ -2,6 +2,10 @@
 //
 // With ZOQ_STATIC_RUNTIME the entry points are resolved by libzoq_runtime.a at link time.
 // Without it (plain "zoq --cc" builds) the SDK falls back to the C library.
+// With ZOQ_STATIC_RUNTIME set to 2 the program's link also takes the SDK object: the large
+// functions of these headers that no program changes, compiled once from zoq.hpp with
+// ZOQ_STATIC_RUNTIME (they are marked [[gnu::used]]). The program's units see only their
+// declaration.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
@@ -129,44 +130,61 @@ TEST(NativeBuild, SecondBuildReusesPrecompiledHeaderAndCryptoObject) {
     }
 }
 
-// The program objects in the compiler cache, by name, with their inodes: an
-// object stored again is a new file, one served from the cache only gets a
-// new time.
-std::map<std::string, ino_t> program_objects() {
-    std::map<std::string, ino_t> objects;
-    const fs::path folder = materialize_sdk(compiler_cache_root().value(), "", {}).value() / "program-objects";
+// The files of one extension in a folder of the SDK folder, by name, with
+// their inodes: a file stored again is a new file, one served from the cache
+// only gets a new time.
+std::map<std::string, ino_t> cache_files(const char* folder_name, const char* extension) {
+    std::map<std::string, ino_t> files;
+    const fs::path folder = materialize_sdk(compiler_cache_root().value(), "", {}).value() / folder_name;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         struct stat info;
-        if (it->path().extension() == ".o" && ::stat(it->path().c_str(), &info) == 0)
-            objects[it->path().filename().string()] = info.st_ino;
+        if (it->path().extension() == extension && ::stat(it->path().c_str(), &info) == 0)
+            files[it->path().filename().string()] = info.st_ino;
     }
-    return objects;
+    return files;
 }
 
-// An unchanged program is linked from cached objects; a change of the unit's
-// text, the program header, the flags or the target compiles again.
-TEST(NativeBuild, ProgramObjectsComeFromTheCacheUntilTheirInputsChange) {
+std::map<std::string, ino_t> program_objects() { return cache_files("program-objects", ".o"); }
+
+fs::path program_links_folder() {
+    return materialize_sdk(compiler_cache_root().value(), "", {}).value() / "program-links";
+}
+
+// The executables the compiler cache keeps, by name, with their inodes.
+std::map<std::string, ino_t> program_links() { return cache_files("program-links", ".bin"); }
+
+// An unchanged program is linked from cached objects, and its link is not run
+// again; a change of the unit's text, the program header, the flags or the
+// target compiles and links again, and so does a kept executable that changed.
+TEST(NativeBuild, ProgramObjectsAndLinksComeFromTheCacheUntilTheirInputsChange) {
     ScratchDirectory scratch;
     struct Case {
         const char* change;
         size_t compiled; // units compiled, each adding one cached object
+        size_t linked;   // links run, each storing its executable
         std::function<void(Linker::GeneratedProgram&, bool& debug, bool& console, TargetInfo&, NativeBuildSettings&)>
             apply;
     };
     const Case cases[] = {
-        {"nothing", 3, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
-        {"nothing again", 0, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
-        {"one unit's text", 1, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.units[1] += "\n"; }},
-        {"the header", 3, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.header_text += "\n"; }},
-        {"the console flag", 3, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
-        {"release", 3, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
-        {"the optimisation", 3,
+        {"nothing", 3, 1, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
+        {"nothing again", 0, 0, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
+        {"the kept executable", 0, 1,
+         [](auto&, bool&, bool&, TargetInfo&, auto&) {
+             for (const auto& [name, inode] : program_links())
+                 std::ofstream(program_links_folder() / name, std::ios::binary | std::ios::app) << '\0';
+         }},
+        {"one unit's text", 1, 1, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.units[1] += "\n"; }},
+        {"the header", 3, 1, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.header_text += "\n"; }},
+        {"the console flag", 3, 1, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
+        {"release", 3, 1, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
+        {"release again", 0, 0, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
+        {"the optimisation", 3, 1,
          [](auto&, bool& debug, bool&, TargetInfo&, NativeBuildSettings& settings) {
              debug = false;
              settings.optimization = "1";
          }},
-        {"the target", 3, [](auto&, bool&, bool&, TargetInfo& target, auto&) { target = windows_x64; }},
+        {"the target", 3, 1, [](auto&, bool&, bool&, TargetInfo& target, auto&) { target = windows_x64; }},
     };
     for (const Case& c : cases) {
         Linker::GeneratedProgram program = three_unit_program();
@@ -175,6 +193,7 @@ TEST(NativeBuild, ProgramObjectsComeFromTheCacheUntilTheirInputsChange) {
         NativeBuildSettings settings;
         c.apply(program, debug, console, target, settings);
         const auto before = program_objects();
+        const auto links_before = program_links();
         const fs::path output = scratch / (target.os == os_windows ? "game.exe" : "game");
         const Result<std::string> built =
             Linker::CompileProgram(program, output.string(), debug, console, {}, target, settings);
@@ -182,6 +201,10 @@ TEST(NativeBuild, ProgramObjectsComeFromTheCacheUntilTheirInputsChange) {
         const auto after = program_objects();
         for (const auto& [name, inode] : before) EXPECT_EQ(after.at(name), inode) << c.change << ": " << name;
         EXPECT_EQ(after.size() - before.size(), c.compiled) << c.change;
+        size_t linked = 0;
+        for (const auto& [name, inode] : program_links())
+            linked += !links_before.contains(name) || links_before.at(name) != inode;
+        EXPECT_EQ(linked, c.linked) << c.change;
         if (target.os == os_linux) {
             EXPECT_EQ(run_program(output.string()).output, expected_program_output) << c.change;
         }

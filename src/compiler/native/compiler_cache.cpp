@@ -206,23 +206,24 @@ void select_stale_precompiled(const fs::path& root, const fs::path& sdk, const s
     }
 }
 
-// Keeps the most recently used program objects (a use renews the object's
-// time) with their side files.
-void select_old_program_objects(const fs::path& sdk, std::vector<StaleEntry>& selected) {
-    std::vector<std::pair<fs::file_time_type, fs::path>> objects;
+// Keeps the `kept` most recently used entries of a folder: files with the
+// marker extension, whose time a use renews, with their side files.
+void select_old_entries(const fs::path& folder, const char* marker, size_t kept,
+                        std::initializer_list<const char*> extensions, std::vector<StaleEntry>& selected) {
+    std::vector<std::pair<fs::file_time_type, fs::path>> entries;
     std::error_code error;
-    for (fs::directory_iterator it(sdk / "program-objects", error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code status_error;
-        if (it->path().extension() != ".o" || it->symlink_status(status_error).type() != fs::file_type::regular)
+        if (it->path().extension() != marker || it->symlink_status(status_error).type() != fs::file_type::regular)
             continue;
         const fs::file_time_type time = fs::last_write_time(it->path(), status_error);
-        if (!status_error) objects.emplace_back(time, it->path());
+        if (!status_error) entries.emplace_back(time, it->path());
     }
-    if (objects.size() <= kept_program_objects) return;
-    std::sort(objects.begin(), objects.end());
-    for (size_t i = 0; i + kept_program_objects < objects.size(); i++)
-        for (const char* extension : {".o", ".functions", ".inputs"})
-            selected.push_back({fs::path(objects[i].second).replace_extension(extension)});
+    if (entries.size() <= kept) return;
+    std::sort(entries.begin(), entries.end());
+    for (size_t i = 0; i + kept < entries.size(); i++)
+        for (const char* extension : extensions)
+            selected.push_back({fs::path(entries[i].second).replace_extension(extension)});
 }
 
 void prune_now(const fs::path& root, const std::string& fingerprint, const fs::path& toolchain) {
@@ -254,7 +255,9 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
                 continue;
             }
             if (!toolchain_name.empty()) select_stale_precompiled(root, it->path(), toolchain_name, entries);
-            select_old_program_objects(it->path(), entries);
+            select_old_entries(it->path() / "program-objects", ".o", kept_program_objects,
+                               {".o", ".functions", ".inputs"}, entries);
+            select_old_entries(it->path() / "program-links", ".link", kept_program_links, {".link", ".bin"}, entries);
         }
     }
     for (const StaleEntry& entry : entries) {

@@ -4,6 +4,7 @@
 #include "support/scratch_directory.h"
 
 #include <chrono>
+#include <vector>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -178,26 +179,37 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     EXPECT_FALSE(fs::exists(root / later));
 }
 
-TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjects) {
+TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjectsAndLinks) {
+    struct Kind {
+        const char* folder;
+        size_t kept;
+        std::vector<const char*> extensions; // the first one's time tells the last use
+    };
+    const Kind kinds[] = {{"program-objects", kept_program_objects, {".o", ".functions", ".inputs"}},
+                          {"program-links", kept_program_links, {".link", ".bin"}}};
     ScratchDirectory root;
     const std::string fp = "aaaaaaaaaaaaaaaa";
-    const fs::path folder = root / ("sdk-" + fp) / "program-objects";
     const auto now = fs::file_time_type::clock::now();
-    const size_t count = kept_program_objects + 2;
-    for (size_t i = 0; i < count; i++) {
-        const fs::path object = folder / (std::to_string(i) + ".o");
-        for (const char* extension : {".o", ".functions", ".inputs"})
-            write_file(fs::path(object).replace_extension(extension), "");
-        // Object 0 is the oldest; 1 was used last.
-        fs::last_write_time(object, now - std::chrono::seconds(i == 1 ? 0 : count - i + 1));
+    for (const Kind& kind : kinds) {
+        const fs::path folder = root / ("sdk-" + fp) / kind.folder;
+        const size_t count = kind.kept + 2;
+        for (size_t i = 0; i < count; i++) {
+            for (const char* extension : kind.extensions) write_file(folder / (std::to_string(i) + extension), "");
+            // Entry 0 is the oldest; 1 was used last.
+            fs::last_write_time(folder / (std::to_string(i) + kind.extensions[0]),
+                                now - std::chrono::seconds(i == 1 ? 0 : count - i + 1));
+        }
     }
     in_child([&] {
         prune_compiler_cache(root.path(), fp, {});
         return std::string();
     });
-    for (size_t i = 0; i < count; i++)
-        for (const char* extension : {".o", ".functions", ".inputs"})
-            EXPECT_EQ(fs::exists(folder / (std::to_string(i) + extension)), i != 0 && i != 2) << i << extension;
+    for (const Kind& kind : kinds)
+        for (size_t i = 0; i < kind.kept + 2; i++)
+            for (const char* extension : kind.extensions)
+                EXPECT_EQ(fs::exists(root / ("sdk-" + fp) / kind.folder / (std::to_string(i) + extension)),
+                          i != 0 && i != 2)
+                    << kind.folder << " " << i << extension;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "native/compiler_cache.h"
 #include "native/compiler_driver_mode.h"
 #include "native/embedded_compiler.h"
+#include "native/link_cache.h"
 #include "native/native_command_lines.h"
 #include "native/native_library_inputs.h"
 #include "native/native_symbols.h"
@@ -136,6 +137,26 @@ Result<void> link_symbols(const std::vector<NativeCompileJob>& jobs, const Nativ
     return {};
 }
 
+// Links the program (in a random function order for release builds); the
+// linker's output goes to `combined`, which a failure carries too.
+Result<void> link_program(LinkInputs& link, const std::vector<std::string>& orderable, const fs::path& build_path,
+                          const std::string& driver, bool debug, bool console, const TargetInfo& target,
+                          std::string& combined) {
+    if (!debug && !orderable.empty()) {
+        link.function_order_file = build_path / "function-order.txt";
+        std::ofstream order(link.function_order_file, std::ios::binary);
+        for (const std::string& name : shuffled_function_order(orderable)) order << name << '\n';
+        if (!order.flush()) return fail("error: unable to write the transient native function order");
+    }
+    std::string link_output;
+    const int result = run_embedded_compiler(driver, link_arguments(link, debug, console, target), link_output, {});
+    combined += link_output;
+    if (result == 0) return {};
+    if (!link_output.empty()) return fail(combined);
+    return fail(combined + (result < 0 ? "error: unable to start the native linker " + driver
+                                       : "error: native linker exited with code " + std::to_string(result)));
+}
+
 Result<std::string> compile_program(const GeneratedProgram& input, const std::string& output_text, bool debug,
                                     bool console, const std::vector<std::string>& plugins, const TargetInfo& target,
                                     const NativeBuildSettings& settings, bool check_mode) {
@@ -210,23 +231,19 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     if (Result<void> symbols = link_symbols(jobs, libraries, runtime, debug, link, orderable); !symbols)
         return fail(combined + symbols.error());
     for (const NativeCompileJob& job : jobs) link.objects.push_back(job.object.string());
+    if (!prebuilt->sdk_object.empty()) link.objects.push_back(prebuilt->sdk_object.string());
     for (const fs::path& path : libraries.link_inputs) link.library_inputs.push_back(path.string());
     link.runtime_arguments = runtime;
     link.crypto_unit = crypto_unit;
+    // An unchanged link is not run again: its executable comes from the cache.
+    const std::string link_key = link_cache_key(link_arguments(link, debug, console, target), content_named);
+    const fs::path program_links = *sdk / "program-links";
     link.output = output;
-    if (!debug && !orderable.empty()) {
-        link.function_order_file = build_path / "function-order.txt";
-        std::ofstream order(link.function_order_file, std::ios::binary);
-        for (const std::string& name : shuffled_function_order(orderable)) order << name << '\n';
-        if (!order.flush()) return fail("error: unable to write the transient native function order");
-    }
-    std::string link_output;
-    const int result = run_embedded_compiler(driver, link_arguments(link, debug, console, target), link_output, {});
-    combined += link_output;
-    if (result != 0) {
-        if (!link_output.empty()) return fail(combined);
-        return fail(combined + (result < 0 ? "error: unable to start the native linker " + driver
-                                           : "error: native linker exited with code " + std::to_string(result)));
+    if (!reuse_linked_output(program_links, link_key, output)) {
+        if (Result<void> linked = link_program(link, orderable, build_path, driver, debug, console, target, combined);
+            !linked)
+            return fail(linked.error());
+        store_linked_output(program_links, link_key, output);
     }
     if (Result<void> deployed = deploy_shared_libraries(libraries.shared_libraries, output, target); !deployed)
         return fail(deployed.error());

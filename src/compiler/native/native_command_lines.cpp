@@ -91,7 +91,7 @@ std::vector<std::string> compile_arguments(const CompileSettings& settings, cons
         arguments.push_back("-fno-strict-aliasing");
     arguments.push_back("-ffunction-sections");
     arguments.push_back("-fdata-sections");
-    if (settings.static_runtime) arguments.push_back("-DZOQ_STATIC_RUNTIME");
+    if (settings.static_runtime) arguments.push_back(std::string(static_runtime_with_sdk_object));
     append_build_defines(arguments, build);
     return arguments;
 }

@@ -20,6 +20,10 @@ struct CompileSettings {
     std::string component_id;       // target component identifier (Android)
 };
 
+// The define of units that link the runtime archive and the SDK object (the
+// SDK headers' out-of-line part, compiled once with plain "-DZOQ_STATIC_RUNTIME").
+inline constexpr const char* static_runtime_with_sdk_object = "-DZOQ_STATIC_RUNTIME=2";
+
 // The compile arguments shared by every unit, before the precompiled header.
 std::vector<std::string> compile_arguments(const CompileSettings& settings, const BuildInfo& build);
 

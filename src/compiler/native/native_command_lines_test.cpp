@@ -43,7 +43,7 @@ TEST(NativeCommandLines, ReleaseConsoleProgramForLinux) {
     EXPECT_THAT(slice(args, 14, 2), ElementsAre("-fno-builtin-exp", "-fno-builtin-expf"));
     EXPECT_THAT(slice(args, 82, 2), ElementsAre("-fno-builtin-fma", "-fno-builtin-fmaf"));
     EXPECT_THAT(slice(args, 84, 12),
-                ElementsAre("-fno-strict-aliasing", "-ffunction-sections", "-fdata-sections", "-DZOQ_STATIC_RUNTIME",
+                ElementsAre("-fno-strict-aliasing", "-ffunction-sections", "-fdata-sections", "-DZOQ_STATIC_RUNTIME=2",
                             "-DZOQ_BUILD_VERSION=\"2.1.2-stable\"", "-DZOQ_BUILD_VERSION_MAJOR=2",
                             "-DZOQ_BUILD_VERSION_MINOR=1", "-DZOQ_BUILD_VERSION_PATCH=2",
                             "-DZOQ_BUILD_VERSION_TYPE=\"stable\"",
@@ -68,7 +68,7 @@ TEST(NativeCommandLines, TargetsModesAndOptimisation) {
          {"/s", false, false, android_arm64, false, "2", "00ff"},
          {"-ffp-contract=off", "-fPIC", "-fvisibility=hidden", "-DZOQ_TARGET_COMPONENT=0x00ffull", "-fno-builtin-exp"},
          {"-O2", "-DZOQ_APPLICATION_CONSOLE=0"},
-         {"-DZOQ_STATIC_RUNTIME"}},
+         {"-DZOQ_STATIC_RUNTIME=2"}},
         {"windows",
          {"/s", false, false, windows_x64, true, "s", ""},
          {"-static", "-fno-builtin-exp"},

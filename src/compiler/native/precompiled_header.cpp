@@ -3,6 +3,10 @@
 #include "native/content_hash.h"
 #include "native/embedded_compiler.h"
 #include "native/named_mutex.h"
+#include "native/native_command_lines.h"
+
+#include <algorithm>
+#include <thread>
 
 namespace ZOQ::Compiler {
 
@@ -47,6 +51,21 @@ std::vector<std::string> header_arguments(const std::vector<std::string>& argume
     return line;
 }
 
+// The SDK object: "api/zoq.hpp" compiled as a unit with the program's
+// arguments, but with the plain runtime define, so that the definitions its
+// units only declare are emitted here once.
+std::vector<std::string> sdk_object_arguments(const std::vector<std::string>& arguments, const fs::path& sdk_root) {
+    std::vector<std::string> line;
+    for (const std::string& argument : arguments)
+        line.push_back(argument == static_runtime_with_sdk_object ? "-DZOQ_STATIC_RUNTIME" : argument);
+    line.insert(line.end(), {"-x", "c++", "-c", (sdk_root / "api" / "zoq.hpp").string()});
+    return line;
+}
+
+bool links_sdk_object(const std::vector<std::string>& arguments) {
+    return std::find(arguments.begin(), arguments.end(), static_runtime_with_sdk_object) != arguments.end();
+}
+
 } // namespace
 
 std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug,
@@ -69,7 +88,10 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
     const fs::path crypto = sdk_root / "native" / "crypto";
     const fs::path object = crypto / ("monocypher-" + key + ".o");
     const fs::path header_path = sdk_root / "api" / ("zoq-" + key + ".pch");
-    if (regular_file(object) && regular_file(header_path)) return PrecompiledFiles{object, header_path};
+    const fs::path sdk_object = links_sdk_object(arguments) ? sdk_root / "api" / ("zoq-" + key + ".o") : fs::path();
+    const bool have_sdk_object = sdk_object.empty() || regular_file(sdk_object);
+    if (regular_file(object) && regular_file(header_path) && have_sdk_object)
+        return PrecompiledFiles{object, header_path, sdk_object};
 
     const Result<NamedMutex> lock =
         NamedMutex::acquire(sdk_root.parent_path(), "zoq_pch_" + sdk_root.filename().string() + "_" + key);
@@ -81,15 +103,21 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
             debug ? std::vector<std::string>{"-g"} : std::vector<std::string>{"-ffunction-sections", "-fdata-sections"};
         if (!compile_into(driver, source, object, code)) return PrecompiledFiles{};
     }
+    std::error_code ignored;
+    fs::create_directories(sdk_root / "api", ignored);
+    // The SDK object compiles beside the header.
+    std::thread sdk_compile;
+    if (!sdk_object.empty() && !regular_file(sdk_object))
+        sdk_compile = std::thread([&] { compile_into(driver, sdk_object_arguments(arguments, sdk_root), sdk_object); });
     if (!regular_file(header_path)) {
-        std::error_code ignored;
-        fs::create_directories(sdk_root / "api", ignored);
         std::vector<std::string> line = header_arguments(arguments, debug);
         line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});
         compile_into(driver, line, header_path);
     }
-    if (!regular_file(object)) return PrecompiledFiles{};
-    return PrecompiledFiles{object, regular_file(header_path) ? header_path : fs::path()};
+    if (sdk_compile.joinable()) sdk_compile.join();
+    if (!sdk_object.empty() && !regular_file(sdk_object)) return fail("the SDK object could not be compiled");
+    if (!regular_file(object)) return PrecompiledFiles{{}, {}, sdk_object};
+    return PrecompiledFiles{object, regular_file(header_path) ? header_path : fs::path(), sdk_object};
 }
 
 } // namespace ZOQ::Compiler

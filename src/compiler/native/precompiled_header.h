@@ -17,12 +17,14 @@ std::string precompiled_header_key(const std::string& driver, const std::vector<
 struct PrecompiledFiles {
     std::filesystem::path object; // the cryptography object; empty when it could not be built
     std::filesystem::path header; // the precompiled header; empty without the object or when it failed
+    std::filesystem::path sdk_object; // the SDK object the program's units need; empty when they need none
 };
 
 // Makes sure the SDK folder holds the precompiled "api/zoq.hpp" and the
-// cryptography object for this configuration, building what is missing once
-// across processes; fails when the build lock cannot be taken. Compiler
-// diagnostics of these builds are dropped.
+// cryptography object for this configuration, and the SDK object when the
+// arguments ask for it, building what is missing once across processes; fails
+// when the build lock cannot be taken or the SDK object cannot be built.
+// Compiler diagnostics of these builds are dropped.
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const std::filesystem::path& sdk_root,
                                                   const std::vector<std::string>& arguments, bool debug, bool console);
 

@@ -90,5 +90,31 @@ TEST(PrecompiledHeader, FailedBuilds) {
     EXPECT_TRUE(header.empty());
 }
 
+// Units compiled with the define that names the SDK object get it beside the
+// header, built from the header with the plain define; other units need none,
+// and an SDK object that does not compile fails the build.
+TEST(PrecompiledHeader, SdkObjectWhenTheUnitsLinkIt) {
+    Sdk sdk;
+    write_file(sdk.root / "api" / "zoq.hpp", "#pragma once\n#if ZOQ_STATIC_RUNTIME != 2\n"
+                                             "inline int zoq_answer [[gnu::used]] () { return 42; }\n#endif\n");
+    std::vector<std::string> linking = arguments;
+    linking.push_back("-DZOQ_STATIC_RUNTIME=2");
+    const Result<PrecompiledFiles> built = build_precompiled_header(driver, sdk.root, linking, true, true);
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ(built->sdk_object,
+              sdk.root / "api" / ("zoq-" + precompiled_header_key(driver, linking, true, true) + ".o"));
+    ASSERT_TRUE(fs::is_regular_file(built->sdk_object));
+    EXPECT_GT(fs::file_size(built->sdk_object), 0u);
+    const Result<PrecompiledFiles> plain = build_precompiled_header(driver, sdk.root, arguments, true, true);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->sdk_object.empty());
+
+    Sdk broken;
+    write_file(broken.root / "api" / "zoq.hpp", "#pragma once\n#if ZOQ_STATIC_RUNTIME != 2\nnot C++\n#endif\n");
+    const Result<PrecompiledFiles> failed = build_precompiled_header(driver, broken.root, linking, true, true);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "the SDK object could not be compiled");
+}
+
 } // namespace
 } // namespace ZOQ::Compiler
