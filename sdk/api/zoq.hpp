@@ -104,6 +104,8 @@ class zoq_owned_value;
 template <class... E>
 struct zoq_var_list;
 class zoq_managed_object;
+struct zoq_engine_object;
+class var;
 class zoq_gc_visitor;
 
 // ---------------------------------------------------------------------------------------------
@@ -1135,6 +1137,12 @@ public:
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(std::make_shared<T>(std::move(value))) {}
+    // So do a var and an engine object that a row returns by value (with its runtime state).
+    template <class U>
+    requires(std::is_same_v<U, T> && (std::is_same_v<U, var> || std::is_base_of_v<zoq_engine_object, U>))
+    zoq_handle(U&& value) : object_(std::make_shared<T>(std::move(value))) {
+        if constexpr (std::is_base_of_v<zoq_managed_object, U>) object_->zoq_self = object_;
+    }
     // A list literal given for a handle of a container makes a new one.
     template <class... E>
     requires zoq_is_container<T>::value zoq_handle(zoq_var_list<E...>&& list)
@@ -3750,6 +3758,11 @@ struct zoq_engine_object {
     void (*release)(void*) = nullptr;
     zoq_engine_object() = default;
     zoq_engine_object(const zoq_engine_object&) {}
+    // A move hands the state over.
+    zoq_engine_object(zoq_engine_object&& other) noexcept : state(other.state), release(other.release) {
+        other.state = nullptr;
+        other.release = nullptr;
+    }
     zoq_engine_object& operator=(const zoq_engine_object&) { return *this; }
     ~zoq_engine_object() {
         if (release) release(state);

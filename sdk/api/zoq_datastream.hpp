@@ -450,6 +450,7 @@ extern "C" {
     int zoq_runtime_asset_crypt(const char* data, size_t size, const char* key, size_t key_size, int encrypt,
                                 zoq_bind_text_result* out);
     const char* zoq_runtime_last_error(void);
+    int zoq_get_directory_local_appdata(size_t count, void* const* args, void* result);
 }
 // clang-format on
 
@@ -1442,4 +1443,28 @@ inline zoq_handle<datastream> get_cout() {
 inline zoq_handle<datastream> get_cerr() {
     static const zoq_handle<datastream> stream = zoq_stream_detail::console_stream(stderr);
     return stream;
+}
+
+// The program's own folder under the user's local application data: company, then application
+// (a company left empty is left out), made when missing; it ends in the separator.
+inline string DIRECTORY_PREFERENCES(const string& company_name, const string& application_name) {
+    for (const string* name : {&company_name, &application_name})
+        if (name->str().find_first_of("/\\") != std::string::npos || name->str() == "." || name->str() == "..")
+            zoq_raise("the company and application names are single folder names");
+    if (application_name.str().empty()) zoq_raise("the application name is empty");
+    zoq_bind_text_result base{};
+    if (zoq_get_directory_local_appdata(0, nullptr, &base) != 0) zoq_raise(zoq_runtime_last_error());
+    std::string folder(base.data, base.size);
+    zoq_runtime_free(base.data);
+    const char separator = folder.back();
+    for (const string* name : {&company_name, &application_name})
+        if (!name->str().empty()) folder += name->str() + separator;
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(folder.data()), folder.size())), error);
+    if (error) zoq_raise("cannot make the preferences folder " + folder + ": " + error.message());
+    return string(folder);
+}
+inline string get_preferences_path(const string& company_name, const string& application_name) {
+    return DIRECTORY_PREFERENCES(company_name, application_name);
 }

@@ -1,4 +1,4 @@
-// ZOQ SDK: Physics members that take script arrays, and the math value types of the geometry.
+// ZOQ SDK: the math value types of the physics geometry.
 #pragma once
 
 namespace zoq_math_text {
@@ -317,3 +317,204 @@ inline quaternion quaternion_slerp(const quaternion& q1, const quaternion& q2, f
     const float theta = std::acos(cosine), sine = std::sin(theta);
     return q1 * (std::sin((1 - t) * theta) / sine) + q2 * (sign * std::sin(t * theta) / sine);
 }
+
+// A position with an orientation: a point p maps to orientation·p + position.
+class physics_transform {
+public:
+    physics_transform() = default;
+    physics_transform(const vector& position, const matrix3x3& orientation)
+        : position_(position), orientation_(from_matrix(orientation)) {}
+    physics_transform(const vector& position, const quaternion& orientation)
+        : position_(position), orientation_(orientation) {}
+
+    vector get_position() const { return position_; }
+    quaternion get_orientation() const { return orientation_; }
+    void set_position(const vector& position) { position_ = position; }
+    void set_orientation(const quaternion& orientation) { orientation_ = orientation; }
+    void set_to_identity() { *this = physics_transform(); }
+    physics_transform get_inverse() const {
+        const quaternion inverse = orientation_.get_inversed();
+        return physics_transform(inverse.get_matrix() * (vector() - position_), inverse);
+    }
+    bool get_is_valid() const { return position_.get_is_finite() && orientation_.get_is_valid(); }
+    // The 4 by 4 matrix in column order.
+    zoq_handle<zoq_array<float>> get_opengl_matrix() const {
+        const matrix3x3 m = orientation_.get_matrix();
+        auto result = zoq_make_handle<zoq_array<float>>();
+        for (int column = 0; column < 3; ++column) {
+            for (int row = 0; row < 3; ++row) result->insert_last(m.get_row(row)[column]);
+            result->insert_last(0.0f);
+        }
+        for (int axis = 0; axis < 3; ++axis) result->insert_last(position_[axis]);
+        result->insert_last(1.0f);
+        return result;
+    }
+    void set_from_opengl_matrix(const zoq_handle<zoq_array<float>>& matrix) {
+        if (!matrix || matrix->length() != 16) zoq_raise("an OpenGL matrix has 16 elements");
+        const zoq_array<float>& m = *matrix;
+        position_ = vector(m[12], m[13], m[14]);
+        orientation_ = from_matrix(matrix3x3(m[0], m[4], m[8], m[1], m[5], m[9], m[2], m[6], m[10]));
+    }
+    bool opEquals(const physics_transform& other) const {
+        return position_ == other.position_ && orientation_ == other.orientation_;
+    }
+    physics_transform opMul(const physics_transform& other) const {
+        return physics_transform(opMul(other.position_), orientation_ * other.orientation_);
+    }
+    vector opMul(const vector& point) const { return orientation_.get_matrix() * point + position_; }
+    bool operator==(const physics_transform& other) const { return opEquals(other); }
+    physics_transform operator*(const physics_transform& other) const { return opMul(other); }
+    vector operator*(const vector& point) const { return opMul(point); }
+    // "((x, y, z), (x, y, z, w))": the position, then the orientation.
+    string opImplConv() const {
+        return string("(" + position_.opImplConv().str() + ", " + orientation_.opImplConv().str() + ")");
+    }
+    operator string() const { return opImplConv(); }
+
+private:
+    vector position_;
+    quaternion orientation_{0, 0, 0, 1};
+
+    // The unit quaternion of a rotation matrix.
+    static quaternion from_matrix(const matrix3x3& m) {
+        const vector a = m.get_row(0), b = m.get_row(1), c = m.get_row(2);
+        const float trace = a.x + b.y + c.z;
+        if (trace > 0) {
+            const float s = 0.5f / std::sqrt(trace + 1.0f);
+            return quaternion((c.y - b.z) * s, (a.z - c.x) * s, (b.x - a.y) * s, 0.25f / s);
+        }
+        if (a.x > b.y && a.x > c.z) {
+            const float s = 2.0f * std::sqrt(1.0f + a.x - b.y - c.z);
+            return quaternion(0.25f * s, (a.y + b.x) / s, (a.z + c.x) / s, (c.y - b.z) / s);
+        }
+        if (b.y > c.z) {
+            const float s = 2.0f * std::sqrt(1.0f + b.y - a.x - c.z);
+            return quaternion((a.y + b.x) / s, 0.25f * s, (b.z + c.y) / s, (a.z - c.x) / s);
+        }
+        const float s = 2.0f * std::sqrt(1.0f + c.z - a.x - b.y);
+        return quaternion((a.z + c.x) / s, (b.z + c.y) / s, 0.25f * s, (b.x - a.y) / s);
+    }
+};
+
+inline physics_transform get_IDENTITY_TRANSFORM() { return physics_transform(); }
+
+// An entity identifier: the index in the low 24 bits, the generation in the high 8.
+class physics_entity {
+public:
+    uint id = 0;
+
+    physics_entity() = default;
+    physics_entity(uint index, uint generation) : id((index & 0xFFFFFFu) | (generation & 0xFFu) << 24) {}
+    uint get_index() const { return id & 0xFFFFFFu; }
+    uint get_generation() const { return id >> 24; }
+    bool opEquals(const physics_entity& other) const { return id == other.id; }
+    bool operator==(const physics_entity& other) const { return opEquals(other); }
+};
+
+// The segment from point1 towards point2, up to the fraction max_fraction of its length.
+class ray {
+public:
+    vector point1, point2;
+    float max_fraction = 1.0f;
+
+    ray() = default;
+    ray(const vector& p1, const vector& p2, float max_frac = 1.0f) : point1(p1), point2(p2), max_fraction(max_frac) {}
+};
+
+// An axis-aligned box between its corners min and max.
+class aabb {
+public:
+    aabb() = default;
+    aabb(const vector& low, const vector& high) : min_(low), max_(high) {}
+
+    vector get_center() const { return (min_ + max_) * 0.5f; }
+    vector get_min() const { return min_; }
+    vector get_max() const { return max_; }
+    void set_min(const vector& low) { min_ = low; }
+    void set_max(const vector& high) { max_ = high; }
+    vector get_extent() const { return max_ - min_; }
+    void inflate(float x, float y, float z) {
+        min_ -= vector(x, y, z);
+        max_ += vector(x, y, z);
+    }
+    void inflate_with_point(const vector& point) {
+        for (int axis = 0; axis < 3; ++axis) {
+            min_[axis] = std::fmin(min_[axis], point[axis]);
+            max_[axis] = std::fmax(max_[axis], point[axis]);
+        }
+    }
+    bool test_collision(const aabb& other) const {
+        for (int axis = 0; axis < 3; ++axis)
+            if (max_[axis] < other.min_[axis] || other.max_[axis] < min_[axis]) return false;
+        return true;
+    }
+    void merge_with(const aabb& other) { merge(*this, other); }
+    void merge(const aabb& first, const aabb& second) {
+        for (int axis = 0; axis < 3; ++axis) {
+            min_[axis] = std::fmin(first.min_[axis], second.min_[axis]);
+            max_[axis] = std::fmax(first.max_[axis], second.max_[axis]);
+        }
+    }
+    bool contains(const aabb& other) const {
+        for (int axis = 0; axis < 3; ++axis)
+            if (other.min_[axis] < min_[axis] || other.max_[axis] > max_[axis]) return false;
+        return true;
+    }
+    bool contains(const vector& point, float epsilon = FLOAT_EPSILON) const {
+        for (int axis = 0; axis < 3; ++axis)
+            if (point[axis] < min_[axis] - epsilon || point[axis] > max_[axis] + epsilon) return false;
+        return true;
+    }
+    float get_volume() const {
+        const vector extent = get_extent();
+        return extent.x * extent.y * extent.z;
+    }
+    void apply_scale(const vector& scale) {
+        min_ = min_ * scale;
+        max_ = max_ * scale;
+    }
+    // Whether the segment from origin to origin + direction·max_fraction meets the box.
+    bool test_ray_intersect(const vector& origin, const vector& direction, float max_fraction) const {
+        float entry = 0;
+        return clip(origin, direction, max_fraction, entry);
+    }
+    // The first point of the box on the ray, or false when it misses.
+    bool raycast(const ray& segment, vector& hit_point) const {
+        const vector direction = segment.point2 - segment.point1;
+        float entry = 0;
+        if (!clip(segment.point1, direction, segment.max_fraction, entry)) return false;
+        hit_point = segment.point1 + direction * entry;
+        return true;
+    }
+    // Whether the bounds of the triangle of the first three points overlap the box.
+    bool test_collision_triangle_aabb(const zoq_handle<zoq_array<vector>>& points) const {
+        if (!points || points->length() < 3) zoq_raise("a triangle needs three points");
+        const zoq_array<vector>& p = *points;
+        aabb bounds(p[0], p[0]);
+        bounds.inflate_with_point(p[1]);
+        bounds.inflate_with_point(p[2]);
+        return test_collision(bounds);
+    }
+
+private:
+    vector min_, max_;
+
+    // Clips origin + t·direction, t in [0, end], to the box's slabs; entry gets the first t inside.
+    bool clip(const vector& origin, const vector& direction, float end, float& entry) const {
+        float first = 0, last = end;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (std::fabs(direction[axis]) < 1e-12f) {
+                if (origin[axis] < min_[axis] || origin[axis] > max_[axis]) return false;
+                continue;
+            }
+            float enter = (min_[axis] - origin[axis]) / direction[axis];
+            float leave = (max_[axis] - origin[axis]) / direction[axis];
+            if (enter > leave) std::swap(enter, leave);
+            first = std::fmax(first, enter);
+            last = std::fmin(last, leave);
+            if (first > last) return false;
+        }
+        entry = first;
+        return true;
+    }
+};

@@ -1204,7 +1204,7 @@ inline void* library_symbol(void* library, const char* name) { return dlsym(libr
 
 // The library's functions with the program bound as its host, or a raise
 // that names what is missing.
-inline const library_calls& library() {
+inline const library_calls& module_library() {
     static const library_calls* calls = []() -> const library_calls* {
         void* library = open_library();
         if (!library) return nullptr;
@@ -1247,7 +1247,7 @@ inline const library_calls& library() {
 }
 
 inline std::string library_error() {
-    const char* text = library().last_error();
+    const char* text = module_library().last_error();
     return text ? text : "";
 }
 
@@ -1272,7 +1272,7 @@ template <class R, class... P>
 struct program_import<R(P...)> {
     template <class N, class... A>
     static R call(N index, A&&... arguments) {
-        const library_calls& calls = library();
+        const library_calls& calls = module_library();
         script_function_handle* function = calls.program_import(static_cast<unsigned>(index));
         if (!function)
             zoq_raise("the imported function " + std::to_string(index) + " is not bound: " + library_error());
@@ -1380,9 +1380,9 @@ class script_function : public zoq_managed_object {
 public:
     explicit script_function(ZOQ_Scripting_Internal::script_function_handle* handle) : handle_(handle) {}
     ~script_function() override {
-        if (handle_) ZOQ_Scripting_Internal::library().function_release(handle_);
+        if (handle_) ZOQ_Scripting_Internal::module_library().function_release(handle_);
     }
-    string get_name() const { return ZOQ_Scripting_Internal::library().function_name(handle_); }
+    string get_name() const { return ZOQ_Scripting_Internal::module_library().function_name(handle_); }
     // Passes the entries "1", "2", ... of `arguments` as the parameters; the
     // result goes under "0" of the emptied `arguments` (a new dictionary when
     // there is none). A failure returns null, emptying `arguments`, and
@@ -1390,7 +1390,7 @@ public:
     zoq_handle<dictionary> call(const zoq_handle<dictionary>& arguments = nullptr,
                                 const zoq_handle<zoq_array<string>>& errors = nullptr, int max_statement_count = 0) {
         using namespace ZOQ_Scripting_Internal;
-        const library_calls& calls = library();
+        const library_calls& calls = module_library();
         call_texts().clear();
         std::vector<script_value> values;
         const unsigned parameters = calls.function_param_count(handle_);
@@ -1440,20 +1440,20 @@ class script_module : public zoq_managed_object {
 public:
     explicit script_module(ZOQ_Scripting_Internal::script_module_handle* handle) : handle_(handle) {}
     ~script_module() override {
-        if (handle_) ZOQ_Scripting_Internal::library().module_release(handle_);
+        if (handle_) ZOQ_Scripting_Internal::module_library().module_release(handle_);
     }
     int add_section(const string& name, const string& code, uint line_offset = 0) {
-        return ZOQ_Scripting_Internal::library().add_section(handle_, name.c_str(), code.c_str(), int(line_offset));
+        return ZOQ_Scripting_Internal::module_library().add_section(handle_, name.c_str(), code.c_str(), int(line_offset));
     }
-    int build() { return ZOQ_Scripting_Internal::library().build(handle_); }
-    int bind_all_imported_functions() { return ZOQ_Scripting_Internal::library().bind_all_imported_functions(handle_); }
-    uint set_access_mask(uint mask) { return ZOQ_Scripting_Internal::library().set_access_mask(handle_, mask); }
-    void discard() { ZOQ_Scripting_Internal::library().discard(handle_); }
+    int build() { return ZOQ_Scripting_Internal::module_library().build(handle_); }
+    int bind_all_imported_functions() { return ZOQ_Scripting_Internal::module_library().bind_all_imported_functions(handle_); }
+    uint set_access_mask(uint mask) { return ZOQ_Scripting_Internal::module_library().set_access_mask(handle_, mask); }
+    void discard() { ZOQ_Scripting_Internal::module_library().discard(handle_); }
     zoq_handle<script_function> get_function_by_name(const string& name) {
-        return function(ZOQ_Scripting_Internal::library().function_by_name(handle_, name.c_str()));
+        return function(ZOQ_Scripting_Internal::module_library().function_by_name(handle_, name.c_str()));
     }
     zoq_handle<script_function> get_function_by_decl(const string& declaration) {
-        return function(ZOQ_Scripting_Internal::library().function_by_decl(handle_, declaration.c_str()));
+        return function(ZOQ_Scripting_Internal::module_library().function_by_decl(handle_, declaration.c_str()));
     }
 
 private:
@@ -1469,7 +1469,7 @@ inline string script_get_last_error() { return ZOQ_Scripting_Internal::library_e
 
 inline zoq_handle<script_module> script_get_module(const string& name, int mode = 1) {
     ZOQ_Scripting_Internal::script_module_handle* handle =
-        ZOQ_Scripting_Internal::library().module_get(name.c_str(), unsigned(mode));
+        ZOQ_Scripting_Internal::module_library().module_get(name.c_str(), unsigned(mode));
     if (!handle) return nullptr;
     return zoq_make_handle<script_module>(handle);
 }

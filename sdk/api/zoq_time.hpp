@@ -921,6 +921,16 @@ inline const string DATE_TIME_REGEX_ASCTIME(zoq_date_forms::join(
 inline const string DATE_TIME_FORMAT_SORTABLE("%Y-%m-%d %H:%M:%S");
 inline const string DATE_TIME_REGEX_SORTABLE("\\d\\d\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
 
+// When the build wrote this program: the executable's modification time (0 when unreadable).
+// Read at run time, so that an unchanged program builds to the same code.
+inline const timestamp SCRIPT_BUILD_TIME = [] {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(zoq_platform::executable_path(), error);
+    if (error) return timestamp(0);
+    const auto since = std::chrono::file_clock::to_sys(written).time_since_epoch();
+    return timestamp(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}();
+
 // The local date and time now.
 inline int get_DATE_YEAR() { return calendar().get_year(); }
 inline int get_DATE_MONTH() { return calendar().get_month(); }

@@ -60,8 +60,11 @@ static wchar_t* wide(const char* text) {
     return result;
 }
 
+/* The C runtime finds no folder whose path ends in a separator: those are dropped (not a root's). */
 static int status_of(const char* path, file_status* status) {
     wchar_t* name = wide(path);
+    size_t size = name ? wcslen(name) : 0;
+    while (size > 1 && (name[size - 1] == L'\\' || name[size - 1] == L'/') && name[size - 2] != L':') name[--size] = 0;
     int code = name ? _wstat64(name, status) : -1;
     free(name);
     return code;

@@ -5,6 +5,7 @@
 #endif
 #include "zoq_runtime.h"
 
+#include <stdbool.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -299,3 +300,23 @@ ZOQ_RUNTIME_ENTRY(zoq_get_script_executable) {
 #endif
 
 int zoq_runtime_process_status(struct zoq_runtime_process* p) { return p->status; }
+
+ZOQ_RUNTIME_ENTRY(zoq_get_system_is_windows) {
+    (void)zoq_count, (void)zoq_args;
+#ifdef _WIN32
+    *(bool*)zoq_result = true;
+#else
+    *(bool*)zoq_result = false;
+#endif
+    return 0;
+}
+
+ZOQ_RUNTIME_ENTRY(zoq_get_system_is_unix) {
+    (void)zoq_count, (void)zoq_args;
+#ifdef _WIN32
+    *(bool*)zoq_result = false;
+#else
+    *(bool*)zoq_result = true;
+#endif
+    return 0;
+}

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Writes a script that calls every global function row of the registry once, and one method of
-every object type that a script can construct, each call in its own try block; calls that raise
+every object type that has methods, each call in its own try block; calls that raise
 "... is not available in this runtime" are counted apart.
   all_rows.py ROWS TYPES GAPS > script.zoq
 ROWS is the output of zoq_global_function_dump, TYPES that of zoq_object_type_dump; GAPS lists
-"name: reason" lines of rows (a function name, or "type::method") that the build cannot compile
-yet. Accessor rows (used as properties), rows that end or pause the program and rows that wait
-for a user or for a peer are left out."""
+"name: reason" lines of rows (a function name, a type, or "type::method") that the build cannot
+compile yet. Accessor rows (used as properties), rows that end or pause the program and rows that
+wait for a user or for a peer are left out.
+An object comes from the first of: a constructor row, a global function row or global property
+returning its type, a method or property of a type the script can get, a type derived from it; a
+value type without any of these is declared, and a reference type without any is a null handle
+(its method raises)."""
 import re
 import sys
 
@@ -15,6 +19,13 @@ NUMBERS = {'int8', 'uint8', 'int16', 'uint16', 'int', 'int32', 'uint', 'uint32',
 LEFT_OUT = {'exit', 'sleep', 'yield', 'wait', 'run', 'thread_sleep', 'nanosleep', 'c_debug_break', 'assert',
             'input_box', 'message_box', 'alert', 'question', 'info_box', 'native_ui_message_box', 'native_ui_choice',
             'native_ui_input_box'}
+# Methods that wait for a peer, a thread or a user, or that take the program down.
+METHODS_LEFT_OUT = re.compile(r'^(wait|join|run|loop|exec|show|listen|accept|connect|receive|send|request|'
+                              r'sleep|start|play|speak|open|close|lock|read|write|flush|poll|select)')
+# Defaults the bindings write into C++ as they stand; the others are passed.
+LITERAL_DEFAULT = r'=\s*(-?[0-9][0-9.eE+-]*[fFuU]?|true|false|null|""|\'\'|[A-Z][A-Z0-9_]*)$'
+ROW = re.compile(r'^(\d+) (.+?) ([A-Za-z_][A-Za-z0-9_:]*)\((.*)\) -> (\S+)(.*)$')
+METHOD = re.compile(r'^  (.+?) ([A-Za-z_][A-Za-z0-9_]*)\((.*)\) \S+ (\S+)( \(accessor\))?( \(variadic\))?$')
 
 
 def split_parameters(text):
@@ -29,117 +40,238 @@ def split_parameters(text):
     return [p.strip() for p in parts + [current] if p.strip()]
 
 
-def arguments_of(row, parameters):
-    """Locals for out, object and handle arguments, and the argument list."""
-    setup, arguments = [], []
-    for p in split_parameters(parameters):
-        if p == '...' or '=' in p:
-            break  # the rest keep their defaults
-        kind = re.sub(r'\s+[A-Za-z_][A-Za-z0-9_]*$', '', p).replace('const ', '')
-        kind = re.sub(r'&\s*(in|out|inout)\b', '&', kind).strip()
-        out = kind.endswith('&')
-        kind = kind.rstrip('&').strip()
-        if kind == 'bool' and not out:
-            arguments.append('false')
-        elif kind in NUMBERS and not out:
-            arguments.append(kind + '(0)')
-        elif kind == 'string' and not out:
-            arguments.append('""')
-        else:
-            local = 'a%d_%d' % (row, len(arguments))
-            handle = kind.endswith('@') or kind.endswith('@+')
-            setup.append('%s %s%s;' % (kind.rstrip('+'), local, ' = null' if handle else ''))
-            arguments.append(local)
-    return setup, ', '.join(arguments)
+def core_type(text):
+    """The type a declaration names, without const, reference and handle marks."""
+    text = re.sub(r'&\s*(in|out|inout)?\s*$', '', text.replace('const ', '')).strip()
+    return re.sub(r'@\+?$', '', text).strip()
 
 
-def call_of(row, name, parameters):
-    setup, arguments = arguments_of(row, parameters)
-    return ' '.join(setup + ['%s(%s);' % (name, arguments)])
+def parameter_kind(parameter):
+    """The parameter's type without const, reference and name, and whether it is written to (an
+    out or inout reference, or a plain one that is not const)."""
+    kind = re.sub(r'\s+[A-Za-z_][A-Za-z0-9_]*$', '', parameter)
+    written = bool(re.search(r'&\s*(out|inout)\b', kind) or
+                   ('&' in kind and not re.search(r'&\s*in\b', kind) and 'const ' not in kind))
+    kind = re.sub(r'&\s*(in|out|inout)?$', '', kind.replace('const ', '').strip()).strip()
+    return kind, written
 
 
-# Methods that wait for a peer, a thread or a user, or that take the program down.
-METHODS_LEFT_OUT = re.compile(r'^(wait|join|run|loop|exec|show|listen|accept|connect|receive|send|request|'
-                              r'sleep|start|play|speak|open|close|lock|read|write|flush|poll|select)')
-
-
-def simple(parameters):
-    """True when every parameter has a default or takes a literal of call_of."""
-    for p in split_parameters(parameters):
-        if '=' in p:
-            return True
-        kind = re.sub(r'\s+[A-Za-z_][A-Za-z0-9_]*$', '', p).replace('const ', '').replace(' ', '')
-        if kind.endswith('@') or kind in NUMBERS | {'bool', 'string', 'string&in', 'string&'}:
-            continue
-        return False
-    return True
-
-
-def object_calls(lines, gaps):
-    """One call per constructible type: the type's first simple method (not an accessor)."""
-    types, current = [], None
+def parse_types(lines):
+    types, current = {}, None
     for line in lines:
         if line.startswith('type '):
             _, name, flags = line.split()
-            current = {'name': name, 'reference': flags.split(',')[0] == '1', 'constructor': None, 'method': None}
-            types.append(current)
-            continue
-        match = re.match(r'^  (.+?) ([A-Za-z_][A-Za-z0-9_]*)\((.*)\) \S+ (\S+)( \(accessor\))?$', line)
-        if not match or current is None:
-            continue
-        result, method, parameters, _, accessor = match.groups()
-        short = current['name'].split('::')[-1]
-        if method == short and result == 'void':
-            if current['constructor'] is None and simple(parameters):
-                current['constructor'] = parameters
-        elif (not accessor and current['method'] is None and not METHODS_LEFT_OUT.match(method) and
-              not method.startswith('op') and simple(parameters) and
-              current['name'] + '::' + method not in gaps and current['name'] not in gaps):
-            current['method'] = (method, parameters)
-    calls = []
-    for number, t in enumerate(types):
-        if t['constructor'] is None or t['method'] is None:
-            continue
-        setup, arguments = arguments_of(10000 + number, t['constructor'])
-        handle = '@' if t['reference'] else ''
-        setup.append('%s%s o%d = %s(%s);' % (t['name'], handle, number, t['name'], arguments))
-        method, parameters = t['method']
-        calls.append(' '.join(setup + [call_of(20000 + number, 'o%d.%s' % (number, method), parameters)]))
-    return calls
+            flags = flags.split(',')
+            current = {'name': name, 'number': len(types), 'reference': flags[0] == '1', 'interface': flags[1] == '1',
+                       'bases': [], 'methods': []}
+            types[name] = current
+        elif line.startswith('  base ') and current:
+            current['bases'].append(line.split()[1])
+        elif current and METHOD.match(line):
+            result, method, parameters, _, accessor, variadic = METHOD.match(line).groups()
+            current['methods'].append({'result': result, 'name': method, 'parameters': parameters,
+                                       'accessor': bool(accessor), 'variadic': bool(variadic)})
+    return types
+
+
+def is_constructor(t, m):
+    return m['name'] == t['name'].split('::')[-1] and m['result'] == 'void'
+
+
+def is_readable(m):
+    return m['accessor'] and m['name'].startswith('get_') and not m['parameters']
+
+
+def default_constructible(t):
+    constructors = [m for m in t['methods'] if is_constructor(t, m)]
+    return (not t['reference'] and not constructors) or any(
+        all('=' in p for p in split_parameters(m['parameters'])) for m in constructors)
+
+
+class Objects:
+    def __init__(self, types, rows, properties, gaps):
+        self.types, self.gaps, self.makers = types, gaps, {}
+        usable = lambda kind: kind in types and kind not in self.makers and kind not in gaps
+        for t in types.values():
+            for m in t['methods']:
+                # A copy constructor needs one made already.
+                own = any(core_type(parameter_kind(p)[0]) == t['name'] for p in split_parameters(m['parameters']))
+                if (is_constructor(t, m) and not own and not m['variadic'] and not t['interface'] and
+                        t['name'] + '::' + m['name'] not in gaps and usable(t['name'])):
+                    self.makers[t['name']] = ('constructor', m['parameters'])
+        for _, result, name, parameters in rows:
+            if usable(core_type(result)):
+                self.makers[core_type(result)] = ('function', name, parameters, result)
+        for result, name in properties:
+            if usable(core_type(result)):
+                self.makers[core_type(result)] = ('property', name[4:], result)
+        self.follow_methods(usable)
+        # Methods of a null handle raise, but they still give a type to call.
+        for t in types.values():
+            if usable(t['name']) and (t['reference'] or t['interface']):
+                self.makers[t['name']] = ('null',)
+        self.follow_methods(usable)
+        for t in types.values():
+            if usable(t['name']):
+                self.makers[t['name']] = ('declared',)
+
+    def follow_methods(self, usable):
+        for _ in range(4):
+            for t in list(self.types.values()):
+                for m in t['methods'] if t['name'] in self.makers else []:
+                    if (usable(core_type(m['result'])) and not m['variadic'] and not m['name'].startswith('op') and
+                            not METHODS_LEFT_OUT.match(m['name']) and (not m['accessor'] or is_readable(m))):
+                        self.makers[core_type(m['result'])] = ('method', t['name'], m)
+                for base in t['bases'] if t['name'] in self.makers and t['reference'] else []:
+                    if usable(base):
+                        self.makers[base] = ('derived', t['name'])
+
+    def handle(self, kind):
+        t = self.types.get(kind)
+        return '@' if t and (t['reference'] or t['interface']) else ''
+
+    def arguments(self, prefix, parameters):
+        """Locals (named after prefix) for out, object and handle arguments, and the argument list."""
+        setup, arguments = [], []
+        listed = split_parameters(parameters)
+        # The C++ declarations write literal defaults only: the script passes the others.
+        passed = max([i + 1 for i, p in enumerate(listed) if '=' not in p or not re.search(LITERAL_DEFAULT, p)] + [0])
+        for p in listed[:passed]:
+            if p == '...':
+                break
+            kind, out = parameter_kind(p.split('=')[0].strip())
+            local = '%s_%d' % (prefix, len(arguments))
+            if kind == 'bool' and not out:
+                arguments.append('false')
+            elif kind in NUMBERS and not out:
+                arguments.append(kind + '(0)')
+            elif kind == 'string' and not out:
+                arguments.append('""')
+            elif kind.endswith('@') or kind.endswith('@+'):
+                setup.append('%s %s = null;' % (kind.rstrip('+'), local))
+                arguments.append(local)
+            elif not out and kind in self.types and not self.handle(kind) and not default_constructible(self.types[kind]):
+                self.make(kind, local, setup)
+                arguments.append(local)
+            else:
+                setup.append('%s %s;' % (kind, local))
+                arguments.append(local)
+        return setup, ', '.join(arguments)
+
+    def call(self, prefix, name, parameters):
+        setup, arguments = self.arguments(prefix, parameters)
+        return ' '.join(setup + ['%s(%s);' % (name, arguments)])
+
+    def make(self, kind, local, setup, depth=0):
+        """Declares `local` as a handle (reference types) or value of `kind` made by its maker."""
+        maker = self.makers.get(kind, ('declared',)) if depth < 6 else ('declared',)
+        more, expression, handle = [], None, self.handle(kind)
+        if maker[0] == 'constructor':
+            more, arguments = self.arguments(local, maker[1])
+            if not handle:  # values that cannot be copied are constructed in place
+                setup += more + ['%s %s%s;' % (kind, local, '(%s)' % arguments if arguments else '')]
+                return
+            expression = '%s(%s)' % (kind, arguments)
+        elif maker[0] == 'function':
+            more, arguments = self.arguments(local, maker[2])
+            expression = '%s(%s)' % (maker[1], arguments)
+            handle = handle or ('@' if '@' in maker[3] else '')
+        elif maker[0] == 'property':
+            expression = maker[1]
+            handle = handle or ('@' if '@' in maker[2] else '')
+        elif maker[0] == 'null':
+            expression = 'null'
+        elif maker[0] == 'derived':
+            self.make(maker[1], local + 'd', more, depth + 1)
+            expression = local + 'd'
+        elif maker[0] == 'method':
+            owner, m = maker[1], maker[2]
+            self.make(owner, local + 'o', more, depth + 1)
+            handle = handle or ('@' if '@' in m['result'] else '')
+            if m['accessor']:
+                expression = '%so.%s' % (local, m['name'][4:])
+            else:
+                extra, arguments = self.arguments(local + 'm', m['parameters'])
+                more += extra
+                expression = '%so.%s(%s)' % (local, m['name'], arguments)
+        setup += more + ['%s%s %s%s;' % (kind, handle, local, ' = ' + expression if expression else '')]
+
+    def method_to_call(self, t, accessors=False):
+        """The type's first method that needs no peer and is not an operator, constructor or
+        accessor, its bases' when it has none of its own; else the first property it reads."""
+        for m in t['methods']:
+            plain = (not m['accessor'] and not is_constructor(t, m) and not m['name'].startswith('op') and
+                     not METHODS_LEFT_OUT.match(m['name']))
+            if (is_readable(m) if accessors else plain) and not m['variadic'] and \
+                    t['name'] + '::' + m['name'] not in self.gaps:
+                return m
+        for base in t['bases']:
+            found = base in self.types and self.method_to_call(self.types[base], accessors)
+            if found:
+                return found
+        return None if accessors else self.method_to_call(t, True)
+
+    def calls(self):
+        """One method call on an object of each type that has methods (its construction, when
+        the constructor is its only method); the count of types with methods and of null handles."""
+        calls, with_methods, null = [], 0, 0
+        for t in self.types.values():
+            with_methods += bool(t['methods'])
+            method = self.method_to_call(t)
+            constructed = self.makers.get(t['name'], ('',))[0] == 'constructor'
+            if t['name'] in self.gaps or (method is None and not constructed):
+                continue
+            null += self.makers[t['name']][0] == 'null'
+            local = 'o%d' % t['number']
+            setup = []
+            self.make(t['name'], local, setup)
+            if method and method['accessor']:
+                result = method['result'].replace('const ', '')
+                setup.append('%s%s %sc = %s.%s;' % (result, '' if '@' in result else self.handle(core_type(result)),
+                                                    local, local, method['name'][4:]))
+            elif method:
+                setup.append(self.call(local + 'c', '%s.%s' % (local, method['name']), method['parameters']))
+            calls.append(' '.join(setup))
+        return calls, with_methods, null
+
+
+def print_guarded(calls):
+    for call in calls:
+        print('    try { %s ran++; } catch {' % call)
+        print('        if (get_exception_info().find(" is not available in this runtime") >= 0) missing++; else refused++;')
+        print('    }')
 
 
 def main():
     rows = open(sys.argv[1]).read().splitlines()
     type_lines = open(sys.argv[2]).read().splitlines()
     gaps = {line.split(':')[0].strip() for line in open(sys.argv[3]) if line.strip() and not line.startswith('#')}
-    calls = []
+    callable_rows, properties = [], []
     for line in rows:
-        match = re.match(r'^(\d+) (.+?) ([A-Za-z_][A-Za-z0-9_:]*)\((.*)\) -> (\S+)(.*)$', line)
+        match = ROW.match(line)
         if not match:
             continue
-        number, _, name, parameters, _, flags = match.groups()
-        if 'property' in flags or name in LEFT_OUT or name in gaps:
-            continue
-        calls.append(call_of(int(number), name, parameters))
-    methods = object_calls(type_lines, gaps)
+        number, result, name, parameters, _, flags = match.groups()
+        if 'property' in flags and name.startswith('get_') and not parameters:
+            properties.append((result, name))
+        if 'property' not in flags and name not in LEFT_OUT and name not in gaps:
+            callable_rows.append((number, result, name, parameters))
+    objects = Objects(parse_types(type_lines), callable_rows, properties, gaps)
+    methods, with_methods, null = objects.calls()
     print('// Generated by all_rows.py: every global function row called once, and one method of each')
-    print('// object type a script constructs.')
+    print('// object type.')
     print('int ran = 0, missing = 0, refused = 0;')
     print('void call_all_rows() {')
-    for call in calls:
-        print('    try { %s ran++; } catch {' % call)
-        print('        if (get_exception_info().find(" is not available in this runtime") >= 0) missing++; else refused++;')
-        print('    }')
+    print_guarded(objects.call('a' + row[0], row[2], row[3]) for row in callable_rows)
     print('}')
     print('void main() {')
     print('    call_all_rows();')
-    print('    println("rows called: %d; ran: " + ran + "; not available: " + missing + "; refused their arguments: " + refused);' % len(calls))
+    print('    println("rows called: %d; ran: " + ran + "; not available: " + missing + "; refused their arguments: " + '
+          'refused);' % len(callable_rows))
     print('    ran = missing = refused = 0;')
-    for call in methods:
-        print('    try { %s ran++; } catch {' % call)
-        print('        if (get_exception_info().find(" is not available in this runtime") >= 0) missing++; else refused++;')
-        print('    }')
-    print('    println("methods called: %d; ran: " + ran + "; not available: " + missing + "; refused their arguments: " + refused);' % len(methods))
+    print_guarded(methods)
+    print('    println("methods called: %d of %d types with methods (%d on a null handle); ran: " + ran + '
+          '"; not available: " + missing + "; refused their arguments: " + refused);' % (len(methods), with_methods, null))
     print('}')
 
 
