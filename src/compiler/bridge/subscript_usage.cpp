@@ -64,8 +64,7 @@ std::optional<uint32_t> folded_mask(const CompilationModel& model, const Setters
         mask |= static_cast<uint32_t>(*value);
     }
     for (const auto& [node, info] : model.expression_results)
-        if (setters.access_mask.count(info.symbol) && !node_cast<const CallExpr>(node) &&
-            !accepted_callees.count(node))
+        if (setters.access_mask.count(info.symbol) && !node_cast<const CallExpr>(node) && !accepted_callees.count(node))
             return std::nullopt; // the method used otherwise, as a function handle say
     return mask;
 }

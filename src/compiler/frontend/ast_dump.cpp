@@ -142,8 +142,7 @@ bool Dumper::stmt(Line& l, const ASTNode* n) {
     if (node_cast<const EmptyStmt>(n)) return l.head("EmptyStmt"), true;
     if (node_cast<const BreakStmt>(n)) return l.head("BreakStmt"), true;
     if (node_cast<const ContinueStmt>(n)) return l.head("ContinueStmt"), true;
-    if (auto* s = node_cast<const AccessLabelStmt>(n))
-        return l.head("AccessLabelStmt").text("label", s->label), true;
+    if (auto* s = node_cast<const AccessLabelStmt>(n)) return l.head("AccessLabelStmt").text("label", s->label), true;
     if (auto* s = node_cast<const NativeCppBlockStmt>(n))
         return l.head("NativeCppBlockStmt").text("code", s->code), true;
     if (auto* s = node_cast<const BlockStmt>(n)) {

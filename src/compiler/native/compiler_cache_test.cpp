@@ -4,12 +4,12 @@
 #include "support/scratch_directory.h"
 
 #include <chrono>
-#include <vector>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ZOQ::Compiler {
 namespace {

@@ -48,7 +48,6 @@ std::string read_line(const fs::path& path) {
     return line;
 }
 
-
 } // namespace
 
 std::string link_cache_key(const std::vector<std::string>& arguments, const std::vector<fs::path>& content_named) {

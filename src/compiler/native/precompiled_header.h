@@ -15,8 +15,8 @@ std::string precompiled_header_key(const std::string& driver, const std::vector<
 
 // The prebuilt files of one configuration.
 struct PrecompiledFiles {
-    std::filesystem::path object; // the cryptography object; empty when it could not be built
-    std::filesystem::path header; // the precompiled header; empty without the object or when it failed
+    std::filesystem::path object;     // the cryptography object; empty when it could not be built
+    std::filesystem::path header;     // the precompiled header; empty without the object or when it failed
     std::filesystem::path sdk_object; // the SDK object the program's units need; empty when they need none
 };
 

@@ -29,8 +29,7 @@ DeclaredName declared_name(const Stmt& node) {
         return {declared->name, position_or_node(declared->name_position, node)};
     if (const auto* declared = node_cast<const FuncdefDeclStmt>(&node))
         return {declared->name, {node.line, node.column}};
-    if (const auto* declared = node_cast<const FuncDeclStmt>(&node))
-        return {declared->name, {node.line, node.column}};
+    if (const auto* declared = node_cast<const FuncDeclStmt>(&node)) return {declared->name, {node.line, node.column}};
     if (const auto* declared = node_cast<const VarDeclStmt>(&node))
         return {declared->name, position_or_node(declared->name_position, node)};
     return {};

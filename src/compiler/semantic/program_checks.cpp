@@ -12,8 +12,7 @@ void declare_factories(AnalysisContext&, CompilationModel& model) {
     hooks.declaration = [](VarDeclStmt& declaration) {
         const SemanticType type = resolve_type_text(declaration.type_text);
         const bool list = declaration.initializer != nullptr;
-        if (!type.is_array || type.is_handle ||
-            (list && !node_cast<ArrayLiteralExpr>(declaration.initializer.get())))
+        if (!type.is_array || type.is_handle || (list && !node_cast<ArrayLiteralExpr>(declaration.initializer.get())))
             return false;
         declaration.annotate().array_factory_declaration =
             array_factory_text(type, list, declaration.constructor_arguments.size());

@@ -311,8 +311,7 @@ SourcePosition expression_start_position(const Expr* expression) {
     if (expression->annotations().paren_position.line > 0) return expression->annotations().paren_position;
     if (const auto* binary = node_cast<const BinaryExpr>(expression))
         return expression_start_position(binary->left.get());
-    if (const auto* call = node_cast<const CallExpr>(expression))
-        return expression_start_position(call->callee.get());
+    if (const auto* call = node_cast<const CallExpr>(expression)) return expression_start_position(call->callee.get());
     if (const auto* postfix = node_cast<const PostfixExpr>(expression))
         return expression_start_position(postfix->operand.get());
     if (const auto* access = node_cast<const MemberAccessExpr>(expression))

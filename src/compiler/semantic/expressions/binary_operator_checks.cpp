@@ -93,8 +93,8 @@ void check_equality_operands(const AnalysisContext& context, const BinaryExpr& b
         return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
                (type.is_handle ? "@&" : "&");
     };
-    Reporter{context, binary, model}("No matching operator that takes the types '" + shown(left) + "' and '" +
-                                     shown(right) + "' found");
+    Reporter{context, binary,
+             model}("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
 }
 
 } // namespace ZOQ::Compiler

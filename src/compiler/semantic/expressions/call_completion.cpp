@@ -166,8 +166,7 @@ void order_parameters(CallSite& site, const std::vector<int64_t>& binding) {
         if (!expression) continue;
         const ExprResult* value = site.model.expression_results.find(expression);
         const int32_t kind = value ? value->kind : symbol_none;
-        const bool name =
-            node_cast<const IdentifierExpr>(expression) || node_cast<const MemberAccessExpr>(expression);
+        const bool name = node_cast<const IdentifierExpr>(expression) || node_cast<const MemberAccessExpr>(expression);
         if (is_literal_expression(expression) ||
             (name && (kind == symbol_function || kind == symbol_method || kind == symbol_type_name)))
             continue;
@@ -223,8 +222,7 @@ bool is_ordered_argument(const CallExpr& call, const std::vector<int64_t>& bindi
 
 // A local variable or parameter, which an input reference receives as it is.
 bool is_local_name(const Expr* argument, const ExprResult& value) {
-    return node_cast<const IdentifierExpr>(argument) &&
-           (value.kind == symbol_local || value.kind == symbol_parameter);
+    return node_cast<const IdentifierExpr>(argument) && (value.kind == symbol_local || value.kind == symbol_parameter);
 }
 
 // An ordered argument is evaluated in a step of its own, before the call: a

@@ -65,8 +65,7 @@ void move_void_argument(CallSite& site) {
     const Expr* argument = call.arguments[0].get();
     if (!is_plain_void(value) || node_cast<const VoidExpr>(argument)) return;
     if (!node_cast<const CallExpr>(argument) && names_callable(value)) return;
-    if (const auto* name = node_cast<const IdentifierExpr>(call.callee.get());
-        name && !name->texts->type_text.empty())
+    if (const auto* name = node_cast<const IdentifierExpr>(call.callee.get()); name && !name->texts->type_text.empty())
         return;
     call.void_argument = std::move(call.arguments[0]);
     call.arguments.clear();
@@ -83,8 +82,7 @@ void order_arguments(CallSite& site) {
     bool effects = false;
     for (size_t i = 0; i < call.arguments.size(); ++i) {
         const Expr* argument = call.arguments[i].get();
-        const bool name =
-            node_cast<const IdentifierExpr>(argument) || node_cast<const MemberAccessExpr>(argument);
+        const bool name = node_cast<const IdentifierExpr>(argument) || node_cast<const MemberAccessExpr>(argument);
         if (is_literal_expression(argument) || (name && names_callable(site.arguments[i]))) continue;
         set[i] = true;
         ++collected;

@@ -92,10 +92,8 @@ ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& 
         return compile_member_access(context, *member, first, scope, model);
     if (auto* index = node_cast<IndexExpr>(&expression))
         return compile_index(context, *index, first, scopes, scope, model, assign_target);
-    if (auto* postfix = node_cast<PostfixExpr>(&expression))
-        return compile_postfix(context, *postfix, first, model);
-    if (auto* call = node_cast<CallExpr>(&expression))
-        return compile_call(context, *call, first, scopes, scope, model);
+    if (auto* postfix = node_cast<PostfixExpr>(&expression)) return compile_postfix(context, *postfix, first, model);
+    if (auto* call = node_cast<CallExpr>(&expression)) return compile_call(context, *call, first, scopes, scope, model);
     return ExprResult();
 }
 
@@ -112,8 +110,7 @@ ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scop
         if (is_position_name(*identifier, scopes)) return compile_position_name(context, *identifier);
         return compile_identifier(context, *identifier, scopes, scope, model, assign_target);
     }
-    if (auto* unary = node_cast<UnaryExpr>(&expression))
-        return compile_unary(context, *unary, scopes, scope, model);
+    if (auto* unary = node_cast<UnaryExpr>(&expression)) return compile_unary(context, *unary, scopes, scope, model);
     if (auto* member = node_cast<MemberAccessExpr>(&expression); member && member->is_scope_access)
         return compile_scoped_member(context, *member, scopes, scope, model);
     if (auto* cast = node_cast<CastExpr>(&expression)) return compile_cast(context, *cast, scopes, scope, model);

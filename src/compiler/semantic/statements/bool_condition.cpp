@@ -21,9 +21,9 @@ void check_bool_condition(const ExprResult& value, const Expr* expression, const
     const auto placed = [&](const ASTNode* node) {
         return node && node->line > 0 ? NodePosition{node->line, node->column} : position;
     };
-    const std::string shown = !text.empty()                                 ? text
+    const std::string shown = !text.empty()                             ? text
                               : node_cast<const StringExpr>(expression) ? "const string"
-                                                                            : value.type.name;
+                                                                        : value.type.name;
     if (value.type.name == "string" || (!text.empty() && !has_bool_conversion(value))) {
         const NodePosition at = placed(first);
         report_error(model, file, at.line, at.column, "Can't implicitly convert from '" + shown + "' to 'bool'.");

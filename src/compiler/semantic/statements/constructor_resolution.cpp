@@ -33,8 +33,7 @@ std::string call_text(const std::string& type_name, const VarDeclStmt& declarati
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Expr* expression = declaration.constructor_arguments[i].get();
         SemanticType type = arguments[i].type;
-        if (is_numeric_constant_expression(expression) || node_cast<const StringExpr>(expression))
-            type.is_const = true;
+        if (is_numeric_constant_expression(expression) || node_cast<const StringExpr>(expression)) type.is_const = true;
         text += (i ? ", " : "") + script_type_name(type);
         if (arguments[i].assignable && is_reference_kind(arguments[i].type, scope, model)) text += "&";
     }

@@ -111,8 +111,7 @@ bool statement_always_returns(const Stmt* statement) {
             if (statement_always_returns(inner.get())) return true;
         return false;
     }
-    for (const auto* branch = node_cast<const IfStmt>(statement); branch;
-         branch = node_cast<const IfStmt>(statement)) {
+    for (const auto* branch = node_cast<const IfStmt>(statement); branch; branch = node_cast<const IfStmt>(statement)) {
         if (!branch->else_branch || !statement_always_returns(branch->then_branch.get())) return false;
         statement = branch->else_branch.get();
         if (!node_cast<const IfStmt>(statement)) return statement_always_returns(statement);

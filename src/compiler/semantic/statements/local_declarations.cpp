@@ -58,8 +58,7 @@ struct Declaration {
         if (!value) return;
         const SemanticType declared = resolve_type_text(effective_text());
         context.lambda_target = lambda_target_funcdef(value, declared, model);
-        if (node_cast<LambdaExpr>(value) && effective_text() == "auto")
-            error_at_name("Unable to resolve auto type");
+        if (node_cast<LambdaExpr>(value) && effective_text() == "auto") error_at_name("Unable to resolve auto type");
         const ExprResult compiled = compile_expression(context, value, scopes, scope, model);
         settle_enum_value_to_type(value, declared, model);
         const ExprResult* stored = compiled.ambiguous_enum ? model.expression_results.find(value) : nullptr;

@@ -46,8 +46,8 @@ struct Compiler {
         bool terminated = false, reported = false;
         for (auto& inner : node.statements) {
             const auto* expression_statement = node_cast<const ExprStmt>(inner.get());
-            const bool empty = node_cast<const EmptyStmt>(inner.get()) ||
-                               (expression_statement && !expression_statement->expression);
+            const bool empty =
+                node_cast<const EmptyStmt>(inner.get()) || (expression_statement && !expression_statement->expression);
             if (terminated && !reported && !empty) {
                 report_warning(model, inner->file.empty() ? context_file(context) : inner->file.str(), inner->line,
                                inner->column, "Unreachable code");
