@@ -2402,6 +2402,10 @@ public:
     var& operator-=(const R& other);
     template <class R>
     var& operator*=(const R& other);
+    var& operator++();
+    var operator++(int);
+    var& operator--();
+    var operator--(int);
     var operator-() const;
     const std::any& native() const { return value_; }
     void zoq_write_text(std::ostream& output, int depth) const {
@@ -2569,6 +2573,18 @@ var& var::operator-=(const R& other) {
 template <class R>
 var& var::operator*=(const R& other) {
     return *this = *this * other;
+}
+inline var& var::operator++() { return *this += int64(1); }
+inline var var::operator++(int) {
+    var old = *this;
+    ++*this;
+    return old;
+}
+inline var& var::operator--() { return *this -= int64(1); }
+inline var var::operator--(int) {
+    var old = *this;
+    --*this;
+    return old;
 }
 template <class V>
     requires std::is_same_v<V, var>
