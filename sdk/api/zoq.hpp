@@ -93,6 +93,31 @@ using int64 = std::int64_t;
 using uint64 = std::uint64_t;
 using uintptr = std::uintptr_t;
 
+namespace zoq_utf8_detail {
+
+// The UTF-8 bytes of a code point.
+inline std::string encode(uint32 code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+} // namespace zoq_utf8_detail
+
 class string;
 class var;
 template <class T>
@@ -463,7 +488,8 @@ public:
                 if (i + 4 < value_.size() && std::all_of(value_.begin() + i + 1, value_.begin() + i + 5, [](char h) {
                         return std::isxdigit(static_cast<unsigned char>(h));
                     })) {
-                    append_utf8(result, static_cast<uint32>(std::stoul(value_.substr(i + 1, 4), nullptr, 16)));
+                    const auto code = static_cast<uint32>(std::stoul(value_.substr(i + 1, 4), nullptr, 16));
+                    result += zoq_utf8_detail::encode(code);
                     i += 4;
                 } else {
                     result += c;
@@ -551,18 +577,6 @@ private:
     std::string value_;
 
     static int position(size_type at) { return at == npos ? -1 : static_cast<int>(at); }
-    static void append_utf8(std::string& out, uint32 code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | code >> 6);
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | code >> 12);
-            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
     static string zoq_string_element_of(const string& text, uint index) {
         if (index >= text.value_.size()) zoq_raise("Index out of bounds");
         return text.value_.substr(index, 1);
@@ -3275,15 +3289,6 @@ inline uint32 decode(const std::string& text, std::size_t at, int length) {
     uint32 code = length == 1 ? static_cast<unsigned char>(text[at]) : text[at] & (0x7F >> length);
     for (int i = 1; i < length; i++) code = code << 6 | (text[at + i] & 0x3F);
     return code;
-}
-
-inline std::string encode(uint32 code) {
-    std::string out;
-    if (code < 0x80) return std::string(1, static_cast<char>(code));
-    const int length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-    out += static_cast<char>((0xF00u >> length) | code >> 6 * (length - 1));
-    for (int shift = 6 * (length - 2); shift >= 0; shift -= 6) out += static_cast<char>(0x80 | (code >> shift & 0x3F));
-    return out;
 }
 
 // Code points; a byte that starts no well-formed sequence stands for itself, above U+10FFFF.
