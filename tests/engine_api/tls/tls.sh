@@ -1,8 +1,8 @@
 #!/bin/bash
-# Builds tls.zoq for Linux and Windows and runs it against two loopback TLS servers (openssl
-# s_server): one with a certificate made here and trusted (on Linux through SSL_CERT_FILE, on
-# Windows in the root store of a wine prefix of this test's own), one with a certificate the
-# program does not trust.
+# Builds tls.zoq for Linux and Windows and runs it against loopback TLS servers (openssl s_server
+# and the STARTTLS server smtp_server.py): two with a certificate made here and trusted (on Linux
+# through SSL_CERT_FILE, on Windows in the root store of a wine prefix of this test's own), two
+# with a certificate the program does not trust.
 #   tls.sh ZOQ WORK_DIR
 set -u
 zoq=$1
@@ -11,6 +11,7 @@ mkdir -p "$2" && work=$(cd "$2" && pwd -P)/engine_api_tls
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v openssl > /dev/null || { echo "SKIPPED: the openssl tool is missing"; exit 77; }
+command -v python3 > /dev/null || { echo "SKIPPED: python3 is missing"; exit 77; }
 servers=()
 wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null)
 wineserver=$(command -v wineserver || ls /usr/lib/wine/wineserver64 2>/dev/null)
@@ -21,25 +22,28 @@ finish() {
 }
 trap finish EXIT
 
-# serve NAME: a self-signed certificate for localhost and 127.0.0.1, and a server that uses it.
+# serve NAME: a self-signed certificate for localhost and 127.0.0.1, and the servers that use it.
 serve() {
     openssl req -x509 -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.pem" -days 1 -subj "/CN=localhost" \
         -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" 2> /dev/null || fail "openssl cannot make a certificate"
     openssl s_server -accept 127.0.0.1:0 -cert "$1.pem" -key "$1.key" -WWW < /dev/null > "$1.log" 2>&1 &
     servers+=($!)
+    python3 "$here/smtp_server.py" "$1.pem" "$1.key" "$1.smtp.log" > "$1.smtp" 2>&1 &
+    servers+=($!)
 }
 port_of() {
     for _ in $(seq 100); do
-        port=$(sed -n 's/^ACCEPT .*:\([0-9]*\)$/\1/p' "$1.log")
+        port=$(sed -n 's/^ACCEPT .*:\([0-9]*\)$/\1/p; s/^port \([0-9]*\)$/\1/p' "$1")
         [ -n "$port" ] && { echo "$port"; return; }
         sleep 0.1
     done
-    fail "the $1 server did not start: $(cat "$1.log")"
+    fail "the server of $1 did not start: $(cat "$1")"
 }
 echo hello > index.txt
 serve trusted
 serve untrusted
-trusted=$(port_of trusted) untrusted=$(port_of untrusted)
+trusted=$(port_of trusted.log) untrusted=$(port_of untrusted.log)
+trusted_mail=$(port_of trusted.smtp) untrusted_mail=$(port_of untrusted.smtp)
 cp "$here/tls.zoq" .
 
 # wine_prefix: a prefix whose registry is this test's copy of the shared one (its drive_c is
@@ -64,12 +68,17 @@ for target in linux windows; do
         tls.zoq > build.log 2>&1 || { cat build.log >&2; fail "$target: the build failed"; }
     expected="tls passed"
     if [ "$target" = linux ]; then
-        SSL_CERT_FILE=$work/trusted.pem SSL_CERT_DIR=$work ./tls "$trusted" "$untrusted" > stdout 2> stderr
+        SSL_CERT_FILE=$work/trusted.pem SSL_CERT_DIR=$work ./tls "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" > stdout 2> stderr
     else
         [ -n "$wine" ] || { echo "wine64 is missing: the Windows build is not run"; continue; }
         wine_prefix
-        WINEPREFIX=$work/wineprefix "$wine" ./tls.exe "$trusted" "$untrusted" 2> stderr | tr -d '\r' > stdout
+        WINEPREFIX=$work/wineprefix "$wine" ./tls.exe "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" 2> stderr | tr -d '\r' > stdout
     fi
     [ "$(cat stdout)" = "$expected" ] || fail "$target: $(cat stdout stderr)"
+    # The SMTP servers saw the logins and the message inside TLS, nothing in clear.
+    [ "$(grep -c '^login: AUTH PLAIN' trusted.smtp.log)" = 1 ] && grep -q '^message: Subject: over TLS' trusted.smtp.log &&
+        [ "$(grep -c '^login: AUTH PLAIN' untrusted.smtp.log)" = 1 ] && ! grep -q '^in clear' ./*.smtp.log ||
+        fail "$target: the SMTP servers saw: $(cat ./*.smtp.log)"
+    rm -f ./*.smtp.log
     echo "$target: $expected"
 done
