@@ -59,7 +59,7 @@ def session(peer):
                     return
                 text += more
             subject = [line for line in text.decode().split("\r\n") if line.startswith("Subject:")]
-            log("message: " + (subject[0] if subject else "(no subject)"))
+            log("message: %s, %d bytes" % (subject[0] if subject else "(no subject)", len(text)))
             send("250 kept")
         else:
             send("250 OK")

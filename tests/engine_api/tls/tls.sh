@@ -40,10 +40,16 @@ port_of() {
     fail "the server of $1 did not start: $(cat "$1")"
 }
 echo hello > index.txt
+seq 1 40000 > big.txt # many records
 serve trusted
 serve untrusted
 trusted=$(port_of trusted.log) untrusted=$(port_of untrusted.log)
 trusted_mail=$(port_of trusted.smtp) untrusted_mail=$(port_of untrusted.smtp)
+# A server that speaks TLS 1.1 at most, with the trusted certificate.
+openssl s_server -accept 127.0.0.1:0 -cert trusted.pem -key trusted.key -WWW -tls1_1 -cipher 'DEFAULT:@SECLEVEL=0' \
+    < /dev/null > old.log 2>&1 &
+servers+=($!)
+old=$(port_of old.log)
 cp "$here/tls.zoq" .
 
 # wine_prefix: a prefix whose registry is this test's copy of the shared one (its drive_c is
@@ -68,15 +74,15 @@ for target in linux windows; do
         tls.zoq > build.log 2>&1 || { cat build.log >&2; fail "$target: the build failed"; }
     expected="tls passed"
     if [ "$target" = linux ]; then
-        SSL_CERT_FILE=$work/trusted.pem SSL_CERT_DIR=$work ./tls "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" > stdout 2> stderr
+        SSL_CERT_FILE=$work/trusted.pem SSL_CERT_DIR=$work ./tls "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" > stdout 2> stderr
     else
         [ -n "$wine" ] || { echo "wine64 is missing: the Windows build is not run"; continue; }
         wine_prefix
-        WINEPREFIX=$work/wineprefix "$wine" ./tls.exe "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" 2> stderr | tr -d '\r' > stdout
+        WINEPREFIX=$work/wineprefix "$wine" ./tls.exe "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" 2> stderr | tr -d '\r' > stdout
     fi
     [ "$(cat stdout)" = "$expected" ] || fail "$target: $(cat stdout stderr)"
     # The SMTP servers saw the logins and the message inside TLS, nothing in clear.
-    [ "$(grep -c '^login: AUTH PLAIN' trusted.smtp.log)" = 1 ] && grep -q '^message: Subject: over TLS' trusted.smtp.log &&
+    [ "$(grep -c '^login: AUTH PLAIN' trusted.smtp.log)" = 1 ] && grep -q '^message: Subject: over TLS, [0-9]\{6\} bytes' trusted.smtp.log &&
         [ "$(grep -c '^login: AUTH PLAIN' untrusted.smtp.log)" = 1 ] && ! grep -q '^in clear' ./*.smtp.log ||
         fail "$target: the SMTP servers saw: $(cat ./*.smtp.log)"
     rm -f ./*.smtp.log
