@@ -310,7 +310,7 @@ static int send_token(struct zoq_runtime_tls* tls, sec_buffer* token) {
 /* The handshake, on from the incoming bytes: SEC_OK, or the status that ended it (-1 after a
    socket failure, SEC_CONTEXT_EXPIRED when the peer closed). */
 static status_t handshake(struct zoq_runtime_tls* tls, WCHAR* target, int started) {
-    int need_more = started && tls->incoming_used == 0;
+    int need_more = 0; /* after a renegotiation request the provider speaks first */
     for (;;) {
         if (need_more) {
             int got = receive_more(tls);
@@ -389,6 +389,13 @@ static int names_address(const cert_context* certificate, const BYTE* address, s
 
 /* The reason the peer's certificate is refused, or NULL when it is accepted for `host`. */
 static const char* refusal(struct zoq_runtime_tls* tls, const char* host, char* spare, size_t size) {
+    /* The policy checks names; addresses are looked for among the alternative names here. */
+    BYTE address[16];
+    const size_t address_size = inet_pton(AF_INET, host, address) == 1    ? 4
+                                : inet_pton(AF_INET6, host, address) == 1 ? 16
+                                                                          : 0;
+    WCHAR name[256];
+    if (!MultiByteToWideChar(CP_UTF8, 0, host, -1, name, 256)) return "the host name is too long";
     const cert_context* certificate = NULL;
     if (api.QueryContextAttributesW(&tls->context, ATTRIBUTE_REMOTE_CERTIFICATE, &certificate) != SEC_OK ||
         !certificate)
@@ -401,13 +408,6 @@ static const char* refusal(struct zoq_runtime_tls* tls, const char* host, char* 
     if (!api.CertGetCertificateChain(NULL, certificate, NULL, certificate->store, &wanted, 0, NULL, &chain)) {
         reason = "the certificate chain cannot be built";
     } else {
-        /* The policy checks names; addresses are looked for among the alternative names here. */
-        BYTE address[16];
-        const size_t address_size = inet_pton(AF_INET, host, address) == 1    ? 4
-                                    : inet_pton(AF_INET6, host, address) == 1 ? 16
-                                                                              : 0;
-        WCHAR name[256];
-        if (!MultiByteToWideChar(CP_UTF8, 0, host, -1, name, 256)) name[0] = 0;
         ssl_policy_parameters ssl = {sizeof ssl, AUTHENTICATION_SERVER, 0, address_size ? NULL : name};
         policy_parameters parameters = {sizeof parameters, 0, &ssl};
         policy_status status = {sizeof status, 0, 0, 0, NULL};
@@ -488,6 +488,7 @@ struct zoq_runtime_tls* zoq_runtime_tls_connect(long long s, const char* host, i
 }
 
 long long zoq_runtime_tls_send(struct zoq_runtime_tls* tls, const char* data, size_t size) {
+    if (size == 0) return 0;
     size_t done = 0;
     const size_t most = tls->sizes.maximum_message;
     char* record = malloc(tls->sizes.header + most + tls->sizes.trailer);
