@@ -228,11 +228,10 @@ static const char* status_text(status_t status, char* spare, size_t size) {
         const char* text;
     } known[] = {
         {0x80090308, "the peer's message is not TLS"},
-        {0x80090326, "the peer's message is not TLS"},
+        {0x80090326, "the peer sent an unexpected message or alert"},
         {0x80090331, "no protocol version or cipher in common"},
         {0x80090330, "a message cannot be decrypted"},
         {0x8009030F, "a message was altered"},
-        {0x80090327, "the peer refused the session"},
         {0x800B0109, "self-signed certificate in certificate chain"},
         {0x800B010A, "unable to get local issuer certificate"},
         {0x800B010F, "hostname mismatch"},
