@@ -1,8 +1,8 @@
 #!/bin/bash
-# Builds tls.zoq for Linux and Windows and runs it against loopback TLS servers (openssl s_server
-# and the STARTTLS server smtp_server.py): two with a certificate made here and trusted (on Linux
-# through SSL_CERT_FILE, on Windows in the root store of a wine prefix of this test's own), two
-# with a certificate the program does not trust.
+# Builds tls.zoq for Linux and Windows and runs it against loopback TLS servers (openssl s_server,
+# the STARTTLS server smtp_server.py, the web socket server wss_server.py). Most use a certificate
+# made here and trusted (on Linux through SSL_CERT_FILE, on Windows in the root store of a wine
+# prefix of this test's own); an HTTPS and an SMTP server use one the program does not trust.
 #   tls.sh ZOQ WORK_DIR
 set -u
 zoq=$1
@@ -50,6 +50,9 @@ openssl s_server -accept 127.0.0.1:0 -cert trusted.pem -key trusted.key -WWW -tl
     < /dev/null > old.log 2>&1 &
 servers+=($!)
 old=$(port_of old.log)
+python3 "$here/wss_server.py" trusted.pem trusted.key > wss.log 2>&1 &
+servers+=($!)
+wss=$(port_of wss.log)
 cp "$here/tls.zoq" .
 
 # wine_prefix: a prefix whose registry is this test's copy of the shared one (its drive_c is
@@ -74,11 +77,11 @@ for target in linux windows; do
         tls.zoq > build.log 2>&1 || { cat build.log >&2; fail "$target: the build failed"; }
     expected="tls passed"
     if [ "$target" = linux ]; then
-        SSL_CERT_FILE=$work/trusted.pem SSL_CERT_DIR=$work ./tls "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" > stdout 2> stderr
+        SSL_CERT_FILE=$work/trusted.pem SSL_CERT_DIR=$work ./tls "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" "$wss" > stdout 2> stderr
     else
         [ -n "$wine" ] || { echo "wine64 is missing: the Windows build is not run"; continue; }
         wine_prefix
-        WINEPREFIX=$work/wineprefix "$wine" ./tls.exe "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" 2> stderr | tr -d '\r' > stdout
+        WINEPREFIX=$work/wineprefix "$wine" ./tls.exe "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" "$wss" 2> stderr | tr -d '\r' > stdout
     fi
     [ "$(cat stdout)" = "$expected" ] || fail "$target: $(cat stdout stderr)"
     # The SMTP servers saw the logins and the message inside TLS, nothing in clear.
