@@ -50,6 +50,11 @@ openssl s_server -accept 127.0.0.1:0 -cert trusted.pem -key trusted.key -WWW -tl
     < /dev/null > old.log 2>&1 &
 servers+=($!)
 old=$(port_of old.log)
+# A server that answers with the trusted certificate only to a client that names localhost.
+openssl s_server -accept 127.0.0.1:0 -cert untrusted.pem -key untrusted.key -servername localhost \
+    -cert2 trusted.pem -key2 trusted.key -WWW < /dev/null > named.log 2>&1 &
+servers+=($!)
+named=$(port_of named.log)
 python3 "$here/wss_server.py" trusted.pem trusted.key > wss.log 2>&1 &
 servers+=($!)
 wss=$(port_of wss.log)
@@ -77,11 +82,11 @@ for target in linux windows; do
         tls.zoq > build.log 2>&1 || { cat build.log >&2; fail "$target: the build failed"; }
     expected="tls passed"
     if [ "$target" = linux ]; then
-        SSL_CERT_FILE=$work/trusted.pem SSL_CERT_DIR=$work ./tls "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" "$wss" > stdout 2> stderr
+        SSL_CERT_FILE=$work/trusted.pem SSL_CERT_DIR=$work ./tls "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" "$wss" "$named" > stdout 2> stderr
     else
         [ -n "$wine" ] || { echo "wine64 is missing: the Windows build is not run"; continue; }
         wine_prefix
-        WINEPREFIX=$work/wineprefix "$wine" ./tls.exe "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" "$wss" 2> stderr | tr -d '\r' > stdout
+        WINEPREFIX=$work/wineprefix "$wine" ./tls.exe "$trusted" "$untrusted" "$trusted_mail" "$untrusted_mail" "$old" "$wss" "$named" 2> stderr | tr -d '\r' > stdout
     fi
     [ "$(cat stdout)" = "$expected" ] || fail "$target: $(cat stdout stderr)"
     # The SMTP servers saw the logins and the message inside TLS, nothing in clear.
