@@ -6,6 +6,7 @@
 #include "semantic/expressions/class_operators.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -93,8 +94,13 @@ void check_equality_operands(const AnalysisContext& context, const BinaryExpr& b
         return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
                (type.is_handle ? "@&" : "&");
     };
-    Reporter{context, binary,
-             model}("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
+    const Reporter report{context, binary, model};
+    if (!left.type.is_handle && is_primitive_type_name(left.type.name))
+        report("No conversion from '" + shown(right) + "' to '" + left.type.name + "' available.");
+    else if (!right.type.is_handle && is_primitive_type_name(right.type.name))
+        report("No conversion from '" + shown(left) + "' to '" + right.type.name + "' available.");
+    else
+        report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
 }
 
 } // namespace ZOQ::Compiler

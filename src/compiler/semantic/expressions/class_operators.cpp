@@ -165,7 +165,13 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
         const ClassInfo* record = operand.type.name == "null" ? nullptr : object_class(operand, scope, model);
         return record && !record->is_api && (record->is_class || record->is_interface);
     };
-    if (!script_object(left) || !script_object(right)) return false;
+    // A number or bool against an object without a fitting method has no conversion either.
+    const auto plain_value = [](const ExprResult& operand) {
+        const SemanticType& type = operand.type;
+        return !type.is_handle && !type.is_array && type.name != "void" && is_primitive_type_name(type.name);
+    };
+    const bool left_object = script_object(left), right_object = script_object(right);
+    if (!(left_object && (right_object || plain_value(right))) && !(right_object && plain_value(left))) return false;
     for (const char* name : {"opEquals", "opCmp"})
         if (operator_method(left, right, scope, name, model) || operator_method(right, left, scope, name, model))
             return false;
