@@ -218,14 +218,7 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
 // each compiles: the C++ declarations write only literal defaults.
 bool passes_engine_defaults(const CallSite& site, const FunctionInfo& function) {
     const size_t written = site.call.arguments.size();
-    if (!function.is_api || function.variadic || written >= function.parameters.size()) return false;
-    for (size_t j = written; j < function.parameters.size(); ++j) {
-        const ParameterInfo& parameter = function.parameters[j];
-        if (!parameter.has_default || parameter.type.reference == reference_out ||
-            !engine_default_text(parameter, site.model))
-            return false;
-    }
-    return true;
+    return written < function.parameters.size() && engine_default_arguments(function, written, site.model);
 }
 
 bool is_ordered_argument(const CallExpr& call, const std::vector<int64_t>& binding, size_t a) {
