@@ -1,11 +1,14 @@
 // Prints (a) the time of one engine API registration and (b) the analysis of
 // generated programs of 50,000, 100,000 and 200,000 lines against the full
 // engine API, in ms and lines per second (best of three runs each; parsing is not timed).
+// Line counts given on the command line replace the three sizes.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
@@ -76,7 +79,7 @@ double best_of_three(const Run& run) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const double first = best_of_three([] {
         CompilationModel model;
         AnalysisContext context("bench.zoq");
@@ -85,7 +88,10 @@ int main() {
     const double shared = best_of_three([] { CompilationModel copy = engine_registration(); });
     std::printf("engine registration: built %.3f ms, copy for one analysis %.3f ms\n", first, shared);
 
-    for (int lines : {50000, 100000, 200000}) {
+    std::vector<int> sizes{50000, 100000, 200000};
+    if (argc > 1) sizes.clear();
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    for (int lines : sizes) {
         const std::string text = generate_program(lines);
         const int real_lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         size_t diagnostics = 0;
