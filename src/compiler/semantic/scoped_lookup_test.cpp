@@ -47,6 +47,11 @@ TEST(ScopedNames, LookupTriesEnclosingScopesThenTheOnlyLastComponent) {
         {model_with({"n::T", "m::T"}), "T", "", "(none)"},
         {model_with({"x::inner::T"}), "inner::T", "", "(none)"},
         {model_with({"T"}), "", "", "(none)"},
+        {model_with({"a::T"}), "T", "a::b", "a::T"},
+        {model_with({"c::T"}), "T", "a::b", "c::T"},
+        {model_with({"a::T"}), "a::T", "x", "a::T"},
+        {model_with({"ab::inner::T"}), "inner::T", "a", "(none)"},
+        {model_with({"a::inner::T"}), "inner::T", "a::b", "a::inner::T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " from '" + c.scope + "'");
