@@ -102,14 +102,13 @@ const std::vector<size_t>& globals_named(const CompilationModel& model, std::str
     return positions(current_index(model).globals_by_name, name);
 }
 
-ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name) {
+ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name,
+                                const std::vector<size_t>& candidates) {
     ModelIndex& index = current_index(model);
     index.lookup_key.assign(scope).append(1, '\n').append(name);
-    auto found = index.scoped_lookups.find(index.lookup_key);
-    if (found == index.scoped_lookups.end()) return index.scoped_lookups[index.lookup_key];
+    const auto [found, inserted] = index.scoped_lookups.try_emplace(index.lookup_key);
     ScopedLookup& slot = found->second;
-    const std::vector<size_t>& rivals = positions(index.classes_by_last_component, last_component(name));
-    if (!rivals.empty() && rivals.back() >= slot.classes_seen) slot = ScopedLookup{};
+    if (!inserted && !candidates.empty() && candidates.back() >= slot.classes_seen) slot = ScopedLookup{};
     return slot;
 }
 

@@ -68,9 +68,11 @@ const std::vector<size_t>& functions_with_last_component(const CompilationModel&
 const std::vector<size_t>& globals_named(const CompilationModel& model, std::string_view name);
 
 // The slot for the lookup of `name` from `scope`. A lookup reads only the
-// records whose last name component is that of `name`, so the slot's outcome
-// holds while no such record was added after it was made: the slot is then
-// returned as it was, else reset to classes_seen 0 for the caller to fill.
-ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name);
+// records whose last name component is that of `name` (`candidates`, from
+// classes_with_last_component), so the slot's outcome holds while no such
+// record was added after it was made: the slot is then returned as it was,
+// else reset to classes_seen 0 for the caller to fill.
+ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name,
+                                const std::vector<size_t>& candidates);
 
 } // namespace ZOQ::Compiler

@@ -98,7 +98,7 @@ const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::st
         const size_t position = lone_candidate(model, candidates.front(), name, scope);
         return position == ScopedLookup::no_record ? nullptr : &model.classes[position];
     }
-    ScopedLookup& lookup = remembered_lookup(model, scope, name);
+    ScopedLookup& lookup = remembered_lookup(model, scope, name, candidates);
     if (lookup.classes_seen == 0) lookup = {find_scoped_name(model, name, scope), model.classes.size()};
     return lookup.position == ScopedLookup::no_record ? nullptr : &model.classes[lookup.position];
 }
