@@ -40,7 +40,7 @@ namespace {
 
 size_t find_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
     for (std::string s = scope;; s = shortened_scope(s)) {
-        const std::vector<size_t>& found = classes_named(model, join_scoped_name(s, name));
+        const PositionList& found = classes_named(model, join_scoped_name(s, name));
         if (!found.empty()) return found.front();
         if (s.empty()) break;
     }
@@ -92,7 +92,7 @@ const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::st
     if (name.empty()) return nullptr;
     // Only records of the name's last component can answer: none or one
     // need no remembered lookup.
-    const std::vector<size_t>& candidates = classes_with_last_component(model, last_component(name));
+    const PositionList& candidates = classes_with_last_component(model, last_component(name));
     if (candidates.empty()) return nullptr;
     if (candidates.size() == 1) {
         const size_t position = lone_candidate(model, candidates.front(), name, scope);

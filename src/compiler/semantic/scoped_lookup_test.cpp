@@ -91,6 +91,27 @@ TEST(ScopedNames, RememberedAnswersFollowAppendedRecords) {
     EXPECT_FALSE(resolve_type_text("const T&in").is_handle);
 }
 
+// A copied or moved model answers for its own records, never from the
+// tables of the model it came from.
+TEST(ScopedNames, CopiedAndMovedModelsAnswerForTheirOwnRecords) {
+    CompilationModel original = model_with({"n::T", "m::T"});
+    EXPECT_EQ(found_name(original, "T", "n"), "n::T");
+    CompilationModel copy = original;
+    copy.classes[0].name = "k::T";
+    EXPECT_EQ(found_name(copy, "T", "n"), "(none)");
+    EXPECT_EQ(found_name(copy, "T", "k"), "k::T");
+    EXPECT_EQ(found_name(original, "T", "n"), "n::T");
+    copy = original;
+    EXPECT_EQ(found_name(copy, "T", "n"), "n::T");
+    CompilationModel target = model_with({"x::T", "y::T"});
+    EXPECT_EQ(found_name(target, "T", "x"), "x::T");
+    target = std::move(original);
+    EXPECT_EQ(found_name(target, "T", "x"), "(none)");
+    EXPECT_EQ(found_name(target, "T", "m"), "m::T");
+    const CompilationModel moved = std::move(target);
+    EXPECT_EQ(found_name(moved, "T", "n"), "n::T");
+}
+
 TEST(ScopedNames, MovedEngineTypesAreFoundOnlyThroughTheirNamespace) {
     ModuleMapScope modules{{"sound", "audio"}};
     CompilationModel model = model_with({"audio::sound"});
