@@ -1,11 +1,16 @@
 // Prints (a) the time of one engine API registration and (b) the analysis of
 // generated programs of 50,000, 100,000 and 200,000 lines against the full
 // engine API, in ms and lines per second (best of three runs each; parsing is not timed).
+// Line counts given on the command line replace the three sizes. Freeing
+// the model and the syntax tree afterwards is timed apart.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
@@ -76,7 +81,7 @@ double best_of_three(const Run& run) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const double first = best_of_three([] {
         CompilationModel model;
         AnalysisContext context("bench.zoq");
@@ -85,23 +90,33 @@ int main() {
     const double shared = best_of_three([] { CompilationModel copy = engine_registration(); });
     std::printf("engine registration: built %.3f ms, copy for one analysis %.3f ms\n", first, shared);
 
-    for (int lines : {50000, 100000, 200000}) {
+    std::vector<int> sizes{50000, 100000, 200000};
+    if (argc > 1) sizes.clear();
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    for (int lines : sizes) {
         const std::string text = generate_program(lines);
         const int real_lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         size_t diagnostics = 0;
-        double ms = 1e30;
+        double ms = 1e30, model_freed = 1e30, tree_freed = 1e30;
         for (int run = 0; run < 3; ++run) {
             Lexer lexer(text, "bench.zoq");
             Parser parser(lexer.tokenize(), &text);
-            StatementList program = parser.parse_program();
+            auto program = std::make_unique<StatementList>(parser.parse_program());
             AnalysisContext context("bench.zoq");
             context.array_type_uses = parser.array_type_uses();
-            const auto start = clock_type::now();
-            CompilationModel model = analyse_program(context, program);
+            auto start = clock_type::now();
+            auto model = std::make_unique<CompilationModel>(analyse_program(context, *program));
             ms = std::min(ms, elapsed_ms(start));
-            diagnostics = model.diagnostics.size();
+            diagnostics = model->diagnostics.size();
+            start = clock_type::now();
+            model.reset();
+            model_freed = std::min(model_freed, elapsed_ms(start));
+            start = clock_type::now();
+            program.reset();
+            tree_freed = std::min(tree_freed, elapsed_ms(start));
         }
-        std::printf("analysis of %d lines: %.1f ms, %.0f lines/s (%zu diagnostics)\n", real_lines, ms,
-                    real_lines / (ms / 1000.0), diagnostics);
+        std::printf("analysis of %d lines: %.1f ms, %.0f lines/s (%zu diagnostics); freeing the model %.1f ms, the "
+                    "tree %.1f ms\n",
+                    real_lines, ms, real_lines / (ms / 1000.0), diagnostics, model_freed, tree_freed);
     }
 }

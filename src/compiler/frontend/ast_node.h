@@ -109,6 +109,9 @@ public:
     bool internal = false;            // text the compiler wrote itself
     bool provided_by_library = false; // set by the build: the runtime scripting API library defines it
     const NodeKind kind;
+    // 1 + the node's position in the first result table that took it (0:
+    // none); see semantic/ordered_map.h.
+    mutable uint32_t result_slot = 0;
 };
 
 // True when a node of that kind is a Node: the kind of a class that none

@@ -48,7 +48,7 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
     record.name = join_scoped_name(scope, node.name);
     if (scope.empty() && node.name == "main" && node.body && check_main(context, record, model)) model.has_main = true;
     mangle_function_name(record);
-    const std::vector<size_t>& same_name = functions_named(model, record.name);
+    const PositionList& same_name = functions_named(model, record.name);
     if (record.has_body && std::any_of(same_name.begin(), same_name.end(), [&](size_t position) {
             const FunctionInfo& f = model.functions[position];
             return is_same_free_function(record, f);
@@ -61,7 +61,7 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
 void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std::string& scope,
                     CompilationModel& model) {
     const std::string qualified = join_scoped_name(scope, node.name);
-    const std::vector<size_t>& same_name = globals_named(model, qualified);
+    const PositionList& same_name = globals_named(model, qualified);
     if (std::any_of(same_name.begin(), same_name.end(),
                     [&](size_t position) { return !model.globals[position].is_api; })) {
         const SourcePosition at =

@@ -5,7 +5,7 @@
 namespace ZOQ::Compiler {
 namespace {
 
-const std::vector<size_t> no_positions;
+const PositionList no_positions;
 
 std::string_view namespace_part(std::string_view name) {
     const size_t cut = name.rfind("::");
@@ -18,9 +18,9 @@ std::string_view last_component(std::string_view name) {
 }
 
 // The list of `key`, made empty when new.
-std::vector<size_t>& list_of(NameMap<std::vector<size_t>>& map, std::string_view key) {
+PositionList& list_of(NameMap<PositionList>& map, std::string_view key) {
     const auto found = map.find(key);
-    return found != map.end() ? found->second : map[std::string(key)];
+    return found != map.end() ? found->second : map.try_emplace(std::pmr::string(key)).first->second;
 }
 
 // A list that shrank was replaced: index it again from its start.
@@ -31,8 +31,9 @@ bool restart(const std::vector<Record>& records, size_t& indexed) {
     return true;
 }
 
-ModelIndex& current_index(const CompilationModel& model) {
-    ModelIndex& index = model.index;
+ModelIndex::Tables& current_index(const CompilationModel& model) {
+    if (!model.index.tables) model.index.tables = std::make_unique<ModelIndex::Tables>();
+    ModelIndex::Tables& index = *model.index.tables;
     if (restart(model.classes, index.classes_indexed)) {
         index.classes_by_name.clear();
         index.classes_by_last_component.clear();
@@ -62,54 +63,53 @@ ModelIndex& current_index(const CompilationModel& model) {
     return index;
 }
 
-const std::vector<size_t>& positions(const NameMap<std::vector<size_t>>& map, std::string_view key) {
+const PositionList& positions(const NameMap<PositionList>& map, std::string_view key) {
     const auto found = map.find(key);
     return found == map.end() ? no_positions : found->second;
 }
 
 } // namespace
 
-const std::vector<size_t>& classes_named(const CompilationModel& model, std::string_view name) {
+const PositionList& classes_named(const CompilationModel& model, std::string_view name) {
     return positions(current_index(model).classes_by_name, name);
 }
 
-const std::vector<size_t>& classes_with_last_component(const CompilationModel& model, std::string_view last) {
+const PositionList& classes_with_last_component(const CompilationModel& model, std::string_view last) {
     return positions(current_index(model).classes_by_last_component, last);
 }
 
-const std::vector<size_t>& classes_in_namespace(const CompilationModel& model, std::string_view scope) {
+const PositionList& classes_in_namespace(const CompilationModel& model, std::string_view scope) {
     return positions(current_index(model).classes_by_namespace, scope);
 }
 
 const ClassInfo* first_class_named(const CompilationModel& model, std::string_view name) {
-    const std::vector<size_t>& found = classes_named(model, name);
+    const PositionList& found = classes_named(model, name);
     return found.empty() ? nullptr : &model.classes[found.front()];
 }
 
-const std::vector<size_t>& functions_named(const CompilationModel& model, std::string_view name) {
+const PositionList& functions_named(const CompilationModel& model, std::string_view name) {
     return positions(current_index(model).functions_by_name, name);
 }
 
-const std::vector<size_t>& functions_owned_by(const CompilationModel& model, std::string_view owner) {
+const PositionList& functions_owned_by(const CompilationModel& model, std::string_view owner) {
     return positions(current_index(model).functions_by_owner, owner);
 }
 
-const std::vector<size_t>& functions_with_last_component(const CompilationModel& model, std::string_view last) {
+const PositionList& functions_with_last_component(const CompilationModel& model, std::string_view last) {
     return positions(current_index(model).functions_by_last_component, last);
 }
 
-const std::vector<size_t>& globals_named(const CompilationModel& model, std::string_view name) {
+const PositionList& globals_named(const CompilationModel& model, std::string_view name) {
     return positions(current_index(model).globals_by_name, name);
 }
 
-ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name) {
-    ModelIndex& index = current_index(model);
+ScopedLookup& remembered_lookup(const CompilationModel& model, std::string_view scope, std::string_view name,
+                                const PositionList& candidates) {
+    ModelIndex::Tables& index = current_index(model);
     index.lookup_key.assign(scope).append(1, '\n').append(name);
-    auto found = index.scoped_lookups.find(index.lookup_key);
-    if (found == index.scoped_lookups.end()) return index.scoped_lookups[index.lookup_key];
+    const auto [found, inserted] = index.scoped_lookups.try_emplace(index.lookup_key);
     ScopedLookup& slot = found->second;
-    const std::vector<size_t>& rivals = positions(index.classes_by_last_component, last_component(name));
-    if (!rivals.empty() && rivals.back() >= slot.classes_seen) slot = ScopedLookup{};
+    if (!inserted && !candidates.empty() && candidates.back() >= slot.classes_seen) slot = ScopedLookup{};
     return slot;
 }
 

@@ -63,7 +63,7 @@ bool resolve_global(const std::string& name, const std::string& scope, const Com
                     ExprResult& result) {
     return walk_namespaces(scope, [&](const std::string& space) {
         const std::string qualified = join_scoped_name(space, name);
-        const std::vector<size_t>& found = globals_named(model, qualified);
+        const PositionList& found = globals_named(model, qualified);
         if (found.empty()) return false;
         const GlobalInfo& global = model.globals[found.front()];
         result = typed_result(global.type, symbol_global, qualified);

@@ -1,5 +1,6 @@
 #include "semantic/scoped_lookup.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "registry/module_namespaces.h"
@@ -39,7 +40,7 @@ namespace {
 
 size_t find_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
     for (std::string s = scope;; s = shortened_scope(s)) {
-        const std::vector<size_t>& found = classes_named(model, join_scoped_name(s, name));
+        const PositionList& found = classes_named(model, join_scoped_name(s, name));
         if (!found.empty()) return found.front();
         if (s.empty()) break;
     }
@@ -53,11 +54,51 @@ size_t find_scoped_name(const CompilationModel& model, const std::string& name, 
     return only;
 }
 
+// True when `prefix` is `scope` or one of its enclosing namespaces ("" the global one).
+bool encloses(std::string_view prefix, std::string_view scope) {
+    while (true) {
+        if (scope == prefix) return true;
+        const size_t cut = scope.rfind("::");
+        if (cut == std::string_view::npos) return prefix.empty();
+        scope = scope.substr(0, cut);
+    }
+}
+
+// What find_scoped_name gives when `record` is the only one whose last
+// component is that of `name`: the record when some scope of the walk names
+// it, else when the name is unqualified and the record is not an engine type
+// moved into a namespace.
+size_t lone_candidate(const CompilationModel& model, size_t position, const std::string& name,
+                      const std::string& scope) {
+    const std::string& found = model.classes[position].name;
+    if (found == name) return position;
+    if (found.size() > name.size() + 2 && found.ends_with(name) &&
+        std::string_view(found).substr(found.size() - name.size() - 2, 2) == "::" &&
+        encloses(std::string_view(found).substr(0, found.size() - name.size() - 2), scope))
+        return position;
+    if (name.find("::") != std::string::npos) return ScopedLookup::no_record;
+    const ClassInfo& record = model.classes[position];
+    return record.is_api && unqualify_api_name(record.name) != record.name ? ScopedLookup::no_record : position;
+}
+
+std::string_view last_component(const std::string& name) {
+    const size_t cut = name.rfind("::");
+    return cut == std::string::npos ? std::string_view(name) : std::string_view(name).substr(cut + 2);
+}
+
 } // namespace
 
 const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
     if (name.empty()) return nullptr;
-    ScopedLookup& lookup = remembered_lookup(model, scope, name);
+    // Only records of the name's last component can answer: none or one
+    // need no remembered lookup.
+    const PositionList& candidates = classes_with_last_component(model, last_component(name));
+    if (candidates.empty()) return nullptr;
+    if (candidates.size() == 1) {
+        const size_t position = lone_candidate(model, candidates.front(), name, scope);
+        return position == ScopedLookup::no_record ? nullptr : &model.classes[position];
+    }
+    ScopedLookup& lookup = remembered_lookup(model, scope, name, candidates);
     if (lookup.classes_seen == 0) lookup = {find_scoped_name(model, name, scope), model.classes.size()};
     return lookup.position == ScopedLookup::no_record ? nullptr : &model.classes[lookup.position];
 }
@@ -65,6 +106,7 @@ const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::st
 bool is_extended_data_type(const CompilationModel& model, const std::string& scope, const std::string& name) {
     if (scope.empty() && (name == "array" || name == "grid" || name == "weakref" || name == "const_weakref"))
         return true;
+    if (classes_with_last_component(model, last_component(name)).empty()) return false;
     const std::string key = join_scoped_name(scope, name);
     for (size_t position : classes_named(model, key))
         if (model.classes[position].is_api) return true;

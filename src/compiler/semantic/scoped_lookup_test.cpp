@@ -47,6 +47,11 @@ TEST(ScopedNames, LookupTriesEnclosingScopesThenTheOnlyLastComponent) {
         {model_with({"n::T", "m::T"}), "T", "", "(none)"},
         {model_with({"x::inner::T"}), "inner::T", "", "(none)"},
         {model_with({"T"}), "", "", "(none)"},
+        {model_with({"a::T"}), "T", "a::b", "a::T"},
+        {model_with({"c::T"}), "T", "a::b", "c::T"},
+        {model_with({"a::T"}), "a::T", "x", "a::T"},
+        {model_with({"ab::inner::T"}), "inner::T", "a", "(none)"},
+        {model_with({"a::inner::T"}), "inner::T", "a::b", "a::inner::T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " from '" + c.scope + "'");
@@ -84,6 +89,27 @@ TEST(ScopedNames, RememberedAnswersFollowAppendedRecords) {
     model.classes.resize(1); // a shorter list is indexed again from its start
     EXPECT_EQ(found_name(model, "T", scope), "n::T");
     EXPECT_FALSE(resolve_type_text("const T&in").is_handle);
+}
+
+// A copied or moved model answers for its own records, never from the
+// tables of the model it came from.
+TEST(ScopedNames, CopiedAndMovedModelsAnswerForTheirOwnRecords) {
+    CompilationModel original = model_with({"n::T", "m::T"});
+    EXPECT_EQ(found_name(original, "T", "n"), "n::T");
+    CompilationModel copy = original;
+    copy.classes[0].name = "k::T";
+    EXPECT_EQ(found_name(copy, "T", "n"), "(none)");
+    EXPECT_EQ(found_name(copy, "T", "k"), "k::T");
+    EXPECT_EQ(found_name(original, "T", "n"), "n::T");
+    copy = original;
+    EXPECT_EQ(found_name(copy, "T", "n"), "n::T");
+    CompilationModel target = model_with({"x::T", "y::T"});
+    EXPECT_EQ(found_name(target, "T", "x"), "x::T");
+    target = std::move(original);
+    EXPECT_EQ(found_name(target, "T", "x"), "(none)");
+    EXPECT_EQ(found_name(target, "T", "m"), "m::T");
+    const CompilationModel moved = std::move(target);
+    EXPECT_EQ(found_name(moved, "T", "n"), "n::T");
 }
 
 TEST(ScopedNames, MovedEngineTypesAreFoundOnlyThroughTheirNamespace) {

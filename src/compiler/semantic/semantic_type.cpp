@@ -82,9 +82,10 @@ void resolve_plain_name(SemanticType& type, const std::string& w) {
 } // namespace
 
 bool strip_template_wrapper(const std::string& text, const std::string& wrapper, std::string& inner) {
-    const std::string prefix = wrapper + "<";
-    if (!text.starts_with(prefix) || text.size() <= prefix.size() || text.back() != '>') return false;
-    const std::string_view body = std::string_view(text).substr(prefix.size(), text.size() - prefix.size() - 1);
+    const size_t opening = wrapper.size() + 1;
+    if (text.size() <= opening || !text.starts_with(wrapper) || text[wrapper.size()] != '<' || text.back() != '>')
+        return false;
+    const std::string_view body = std::string_view(text).substr(opening, text.size() - opening - 1);
     int depth = 0;
     for (char c : body) {
         if (c == '<')
