@@ -251,9 +251,10 @@ public:
         declaration_sections(text);
         offsets_.entry = text.size();
         if (!context_.scripting_api) text += emit_program_entry(list_);
+        const uint64_t glue_literals = table.literals.size();
         text += generate_host_module(list_, context_.scripting_api, context_);
 
-        const std::string tables = emit_literal_tables(table, context_);
+        const std::string tables = emit_literal_tables(table, context_, glue_literals);
         if (units && text.size() >= unit_split_threshold) {
             divide(text, *units, header_name);
             units->first_unit += tables;
