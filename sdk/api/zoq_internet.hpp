@@ -1122,19 +1122,25 @@ public:
 };
 
 // HTTP constants.
-inline const string HTTP_1_0("HTTP/1.0");
-inline const string HTTP_1_1("HTTP/1.1");
-inline const string HTTP_IDENTITY_TRANSFER_ENCODING("identity");
-inline const string HTTP_CHUNKED_TRANSFER_ENCODING("chunked");
+// With the SDK object these are defined there, set up before the program's own variables.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline const string HTTP_1_0 [[gnu::used, gnu::init_priority(101)]]("HTTP/1.0");
+inline const string HTTP_1_1 [[gnu::used, gnu::init_priority(101)]]("HTTP/1.1");
+inline const string HTTP_IDENTITY_TRANSFER_ENCODING [[gnu::used, gnu::init_priority(101)]]("identity");
+inline const string HTTP_CHUNKED_TRANSFER_ENCODING [[gnu::used, gnu::init_priority(101)]]("chunked");
 inline const int HTTP_UNKNOWN_CONTENT_LENGTH = -1;
-inline const string HTTP_UNKNOWN_CONTENT_TYPE("");
-inline const string HTTP_GET("GET");
-inline const string HTTP_POST("POST");
-inline const string HTTP_HEAD("HEAD");
-inline const string HTTP_PUT("PUT");
-inline const string HTTP_DELETE("DELETE");
-inline const string HTTP_PATCH("PATCH");
-inline const string HTTP_OPTIONS("OPTIONS");
+inline const string HTTP_UNKNOWN_CONTENT_TYPE [[gnu::used, gnu::init_priority(101)]]("");
+inline const string HTTP_GET [[gnu::used, gnu::init_priority(101)]]("GET");
+inline const string HTTP_POST [[gnu::used, gnu::init_priority(101)]]("POST");
+inline const string HTTP_HEAD [[gnu::used, gnu::init_priority(101)]]("HEAD");
+inline const string HTTP_PUT [[gnu::used, gnu::init_priority(101)]]("PUT");
+inline const string HTTP_DELETE [[gnu::used, gnu::init_priority(101)]]("DELETE");
+inline const string HTTP_PATCH [[gnu::used, gnu::init_priority(101)]]("PATCH");
+inline const string HTTP_OPTIONS [[gnu::used, gnu::init_priority(101)]]("OPTIONS");
+#else
+extern const string HTTP_1_0, HTTP_1_1, HTTP_IDENTITY_TRANSFER_ENCODING, HTTP_CHUNKED_TRANSFER_ENCODING,
+    HTTP_UNKNOWN_CONTENT_TYPE, HTTP_GET, HTTP_POST, HTTP_HEAD, HTTP_PUT, HTTP_DELETE, HTTP_PATCH, HTTP_OPTIONS;
+#endif
 
 // clang-format off
 #define ZOQ_HTTP_STATUS_TABLE(X) \

@@ -891,45 +891,56 @@ inline std::string join(std::initializer_list<const char*> parts) {
 }
 } // namespace zoq_date_forms
 
-inline const string DATE_TIME_FORMAT_ISO8601("%Y-%m-%dT%H:%M:%S%z");
-inline const string DATE_TIME_FORMAT_ISO8601_FRAC("%Y-%m-%dT%H:%M:%S.%F%z");
-inline const string DATE_TIME_REGEX_ISO8601(
+// With the SDK object these are defined there, set up before the program's own variables.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline const string DATE_TIME_FORMAT_ISO8601 [[gnu::used, gnu::init_priority(101)]]("%Y-%m-%dT%H:%M:%S%z");
+inline const string DATE_TIME_FORMAT_ISO8601_FRAC [[gnu::used, gnu::init_priority(101)]]("%Y-%m-%dT%H:%M:%S.%F%z");
+inline const string DATE_TIME_REGEX_ISO8601 [[gnu::used, gnu::init_priority(101)]](
     "([+-]?\\d{4}-\\d{2}-\\d{2})(T\\d{2}:\\d{2}(:\\d{2}([.,]\\d+)?)?(Z|[+-]\\d{2}(:?\\d{2})?)?)?");
-inline const string DATE_TIME_FORMAT_RFC822("%w, %e %b %y %H:%M:%S %Z");
-inline const string DATE_TIME_REGEX_RFC822(
+inline const string DATE_TIME_FORMAT_RFC822 [[gnu::used, gnu::init_priority(101)]]("%w, %e %b %y %H:%M:%S %Z");
+inline const string DATE_TIME_REGEX_RFC822 [[gnu::used, gnu::init_priority(101)]](
     zoq_date_forms::join({"(", zoq_date_forms::re_day, ", *)?\\d\\d? +", zoq_date_forms::re_month,
                           " +\\d\\d(\\d\\d)? +", zoq_date_forms::re_time, " +", zoq_date_forms::re_zone}));
-inline const string DATE_TIME_FORMAT_RFC1123("%w, %e %b %Y %H:%M:%S %Z");
-inline const string DATE_TIME_REGEX_RFC1123(
+inline const string DATE_TIME_FORMAT_RFC1123 [[gnu::used, gnu::init_priority(101)]]("%w, %e %b %Y %H:%M:%S %Z");
+inline const string DATE_TIME_REGEX_RFC1123 [[gnu::used, gnu::init_priority(101)]](
     zoq_date_forms::join({"(", zoq_date_forms::re_day, ", *)?\\d\\d? +", zoq_date_forms::re_month, " +\\d\\d\\d\\d +",
                           zoq_date_forms::re_time, " +", zoq_date_forms::re_zone}));
-inline const string DATE_TIME_FORMAT_RFC850("%W, %e-%b-%y %H:%M:%S %Z");
-inline const string DATE_TIME_REGEX_RFC850(
+inline const string DATE_TIME_FORMAT_RFC850 [[gnu::used, gnu::init_priority(101)]]("%W, %e-%b-%y %H:%M:%S %Z");
+inline const string DATE_TIME_REGEX_RFC850 [[gnu::used, gnu::init_priority(101)]](
     zoq_date_forms::join({"(", zoq_date_forms::re_weekday, ", *)?\\d\\d?-", zoq_date_forms::re_month, "-\\d\\d +",
                           zoq_date_forms::re_time, " +", zoq_date_forms::re_zone}));
-inline const string DATE_TIME_FORMAT_RFC1036("%W, %e %b %y %H:%M:%S %Z");
-inline const string DATE_TIME_REGEX_RFC1036(
+inline const string DATE_TIME_FORMAT_RFC1036 [[gnu::used, gnu::init_priority(101)]]("%W, %e %b %y %H:%M:%S %Z");
+inline const string DATE_TIME_REGEX_RFC1036 [[gnu::used, gnu::init_priority(101)]](
     zoq_date_forms::join({"(", zoq_date_forms::re_weekday, ", *)?\\d\\d? +", zoq_date_forms::re_month, " +\\d\\d +",
                           zoq_date_forms::re_time, " +", zoq_date_forms::re_zone}));
-inline const string DATE_TIME_FORMAT_HTTP("%w, %d %b %Y %H:%M:%S %Z");
-inline const string DATE_TIME_REGEX_HTTP(zoq_date_forms::join({"(", zoq_date_forms::re_day, ", *)?\\d\\d? +",
-                                                               zoq_date_forms::re_month, " +\\d\\d\\d\\d +",
-                                                               zoq_date_forms::re_time, " +(GMT|[+-]\\d\\d\\d\\d)"}));
-inline const string DATE_TIME_FORMAT_ASCTIME("%w %b %f %H:%M:%S %Y");
-inline const string DATE_TIME_REGEX_ASCTIME(zoq_date_forms::join(
+inline const string DATE_TIME_FORMAT_HTTP [[gnu::used, gnu::init_priority(101)]]("%w, %d %b %Y %H:%M:%S %Z");
+inline const string DATE_TIME_REGEX_HTTP [[gnu::used, gnu::init_priority(101)]](
+    zoq_date_forms::join({"(", zoq_date_forms::re_day, ", *)?\\d\\d? +", zoq_date_forms::re_month, " +\\d\\d\\d\\d +",
+                          zoq_date_forms::re_time, " +(GMT|[+-]\\d\\d\\d\\d)"}));
+inline const string DATE_TIME_FORMAT_ASCTIME [[gnu::used, gnu::init_priority(101)]]("%w %b %f %H:%M:%S %Y");
+inline const string DATE_TIME_REGEX_ASCTIME [[gnu::used, gnu::init_priority(101)]](zoq_date_forms::join(
     {zoq_date_forms::re_day, " +", zoq_date_forms::re_month, " +\\d\\d? +\\d\\d:\\d\\d:\\d\\d +\\d\\d\\d\\d"}));
-inline const string DATE_TIME_FORMAT_SORTABLE("%Y-%m-%d %H:%M:%S");
-inline const string DATE_TIME_REGEX_SORTABLE("\\d\\d\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+inline const string DATE_TIME_FORMAT_SORTABLE [[gnu::used, gnu::init_priority(101)]]("%Y-%m-%d %H:%M:%S");
+inline const string DATE_TIME_REGEX_SORTABLE [[gnu::used, gnu::init_priority(101)]](
+    "\\d\\d\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
 
 // When the build wrote this program: the executable's modification time (0 when unreadable).
 // Read at run time, so that an unchanged program builds to the same code.
-inline const timestamp SCRIPT_BUILD_TIME = [] {
+inline const timestamp SCRIPT_BUILD_TIME [[gnu::used, gnu::init_priority(101)]] = [] {
     std::error_code error;
     const auto written = std::filesystem::last_write_time(zoq_platform::executable_path(), error);
     if (error) return timestamp(0);
     const auto since = std::chrono::file_clock::to_sys(written).time_since_epoch();
     return timestamp(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }();
+#else
+extern const string DATE_TIME_FORMAT_ISO8601, DATE_TIME_FORMAT_ISO8601_FRAC, DATE_TIME_REGEX_ISO8601,
+    DATE_TIME_FORMAT_RFC822, DATE_TIME_REGEX_RFC822, DATE_TIME_FORMAT_RFC1123, DATE_TIME_REGEX_RFC1123,
+    DATE_TIME_FORMAT_RFC850, DATE_TIME_REGEX_RFC850, DATE_TIME_FORMAT_RFC1036, DATE_TIME_REGEX_RFC1036,
+    DATE_TIME_FORMAT_HTTP, DATE_TIME_REGEX_HTTP, DATE_TIME_FORMAT_ASCTIME, DATE_TIME_REGEX_ASCTIME,
+    DATE_TIME_FORMAT_SORTABLE, DATE_TIME_REGEX_SORTABLE;
+extern const timestamp SCRIPT_BUILD_TIME;
+#endif
 
 // The local date and time now.
 inline int get_DATE_YEAR() { return calendar().get_year(); }

@@ -18,9 +18,12 @@
 namespace ZOQ::Compiler {
 namespace {
 
-constexpr const char* argument_capture = R"(#if defined(_WIN32)
+// The start-up and entry that every program shares, independent of the
+// program: in namespace ZOQ_Generated_Runtime of the SDK object, or of the
+// main unit when it is built without one.
+constexpr const char* shared_start_up = R"(#if defined(_WIN32)
 using namespace ::zoq_win32;
-static void initialize_arguments() {
+inline void initialize_arguments() {
     HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!shell) throw std::runtime_error("ZOQ could not initialize command-line arguments.");
     using SplitCommandLine = LPWSTR* (*)(LPCWSTR, int*); // one calling convention on x86-64
@@ -40,7 +43,7 @@ static void initialize_arguments() {
     }
 }
 #elif defined(__linux__) && !defined(__ANDROID__)
-static void initialize_arguments() {
+inline void initialize_arguments() {
     std::ifstream input("/proc/self/cmdline", std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
     std::vector<std::string> values;
@@ -60,9 +63,7 @@ static void initialize_arguments() {
     }
 }
 #endif
-)";
-
-constexpr const char* terminate_report = R"(static void report_terminate() noexcept {
+inline void report_terminate() noexcept {
     const char* message = "ZOQ application terminated during initialization.";
     try {
         std::exception_ptr current = std::current_exception();
@@ -74,29 +75,39 @@ constexpr const char* terminate_report = R"(static void report_terminate() noexc
     }
     std::cerr << "Fatal ZOQ initialization error: " << message << "\n";
 #if defined(_WIN32)
-    if (!ZOQ_Generated_Runtime::console_application && GetConsoleWindow() == nullptr) {
+    if (!ZOQ_APPLICATION_CONSOLE && GetConsoleWindow() == nullptr) {
         const std::wstring wide = zoq_utf8_to_utf16(message ? message : "ZOQ initialization failure");
         MessageBoxW(nullptr, wide.empty() ? L"ZOQ initialization failure" : wide.c_str(), L"ZOQ Fatal Error", MB_OK | MB_ICONERROR);
     }
 #endif
     std::_Exit(70);
 }
-)";
-
-// The chdir failure is reported on one line and the program goes on.
-constexpr const char* auto_chdir_lines = R"(        try {
-            std::error_code error;
-            std::filesystem::current_path(zoq_pack_detail::executable_path().parent_path(), error);
-            if (error) std::cerr << "ZOQ could not change to the program folder: " << error.message() << "\n";
-        } catch (...) {
-            std::cerr << "ZOQ could not change to the program folder.\n";
-        }
-)";
-
-constexpr const char* entry_opening = R"(
-static int zoq_program_entry(int argc, char** argv) {
+// The early runtime guard's work after the run-time limits; a failure to
+// change to the program folder is reported on one line and the program goes on.
+inline void start_program [[gnu::used]] (bool change_folder) noexcept {
+    zoq_platform::initialize_process_environment();
     ZOQ_Fatal::install();
-    ZOQ_Runtime_Exit::release_globals_hook = zoq_release_globals;
+    std::set_terminate(report_terminate);
+#if defined(_WIN32) || (defined(__linux__) && !defined(__ANDROID__))
+    initialize_arguments();
+#endif
+#if defined(_WIN32)
+    timeBeginPeriod(1);
+#endif
+    if (!change_folder) return;
+    try {
+        std::error_code error;
+        std::filesystem::current_path(zoq_pack_detail::executable_path().parent_path(), error);
+        if (error) std::cerr << "ZOQ could not change to the program folder: " << error.message() << "\n";
+    } catch (...) {
+        std::cerr << "ZOQ could not change to the program folder.\n";
+    }
+}
+// The program entry: runs `body` (the script's main) under the SDK and returns the exit status.
+inline int run_program [[gnu::used]] (int argc, char** argv, int (*body)(), void (*release_globals)() noexcept,
+                                      void (*on_exit)()) {
+    ZOQ_Fatal::install();
+    ZOQ_Runtime_Exit::release_globals_hook = release_globals;
     std::atexit([] { ZOQ_Runtime_Exit::finish_program(); });
 #if defined(_WIN32)
     const auto zoq_exe_lib_dir = zoq_pack_detail::executable_path().parent_path() / L"lib";
@@ -116,9 +127,14 @@ static int zoq_program_entry(int argc, char** argv) {
     }
 #endif
     std::set_terminate(ZOQ_Fatal::on_terminate);
-)";
-
-constexpr const char* entry_closing = R"(    } catch (...) {
+    if (on_exit) ZOQ_Runtime_Exit::on_exit_hook = on_exit;
+    int zoq_exit_code = 0;
+    bool zoq_failed = false;
+    try {
+        ::ZOQ_NativeExecution::entry zoq_main_entry;
+        zoq_main_entry.require_admitted();
+        zoq_exit_code = body();
+    } catch (...) {
         zoq_failed = true;
         zoq_capture_exception_info();
     }
@@ -129,7 +145,14 @@ constexpr const char* entry_closing = R"(    } catch (...) {
     ZOQ_Runtime_Exit::finish_program();
     return ::zoq_program_exit_status(zoq_exit_code);
 }
-#if defined(__ANDROID__)
+)";
+
+// A unit linked with the SDK object only declares the shared start-up.
+constexpr const char* shared_start_up_declarations =
+    "void start_program(bool change_folder) noexcept;\n"
+    "int run_program(int argc, char** argv, int (*body)(), void (*release_globals)() noexcept, void (*on_exit)());\n";
+
+constexpr const char* process_entry = R"(#if defined(__ANDROID__)
 extern "C" __attribute__((visibility("default"))) int SDL_main(int argc, char** argv) { return ::zoq_run_program(argc, argv, &zoq_program_entry); }
 #else
 int main(int argc, char** argv) { return ::zoq_run_program(argc, argv, &zoq_program_entry); }
@@ -228,9 +251,10 @@ public:
         declaration_sections(text);
         offsets_.entry = text.size();
         if (!context_.scripting_api) text += emit_program_entry(list_);
+        const uint64_t glue_literals = table.literals.size();
         text += generate_host_module(list_, context_.scripting_api, context_);
 
-        const std::string tables = emit_literal_tables(table, context_);
+        const std::string tables = emit_literal_tables(table, context_, glue_literals);
         if (units && text.size() >= unit_split_threshold) {
             divide(text, *units, header_name);
             units->first_unit += tables;
@@ -454,20 +478,14 @@ std::string emit_runtime_preamble(bool console, bool auto_chdir, const CompilerO
     text += settings_lines(options, true, "", stack_profile);
     text += "namespace ZOQ_Generated_Runtime {\n";
     text += std::string("static constexpr bool console_application = ") + (console ? "true" : "false") + ";\n";
-    text += argument_capture;
-    text += terminate_report;
+    text += "#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2\n";
+    text += shared_start_up;
+    text += "#else\n";
+    text += shared_start_up_declarations;
+    text += "#endif\n";
     text += "struct EarlyRuntimeGuard {\n    EarlyRuntimeGuard() noexcept {\n";
     text += settings_lines(options, false, "        ");
-    text += "        zoq_platform::initialize_process_environment();\n"
-            "        ZOQ_Fatal::install();\n"
-            "        std::set_terminate(report_terminate);\n"
-            "#if defined(_WIN32) || (defined(__linux__) && !defined(__ANDROID__))\n"
-            "        initialize_arguments();\n"
-            "#endif\n"
-            "#if defined(_WIN32)\n"
-            "        timeBeginPeriod(1);\n"
-            "#endif\n";
-    if (auto_chdir) text += auto_chdir_lines;
+    text += std::string("        start_program(") + (auto_chdir ? "true" : "false") + ");\n";
     text += "    }\n};\nstatic EarlyRuntimeGuard early_runtime_guard;\n}\n\n";
     return text;
 }
@@ -480,17 +498,19 @@ std::string emit_program_entry(const std::vector<ProgramDeclaration>& declaratio
             declaration.function->return_type_text == "void")
             on_exit = &declaration;
     }
-    std::string text = entry_opening;
-    if (on_exit)
-        text +=
-            "    ZOQ_Runtime_Exit::on_exit_hook = static_cast<void (*)()>(&" + to_cpp_identifier("on_exit") + ");\n";
-    text += "    int zoq_exit_code = 0;\n    bool zoq_failed = false;\n    try {\n"
-            "        ::ZOQ_NativeExecution::entry zoq_main_entry;\n        zoq_main_entry.require_admitted();\n";
+    std::string text = "\nstatic int zoq_program_entry(int argc, char** argv) {\n"
+                       "    return ::ZOQ_Generated_Runtime::run_program(argc, argv, [] { ";
     if (main_function && returns_status(main_function->return_type_text))
-        text += "        zoq_exit_code = static_cast<int>(zoq_main());\n";
+        text += "return static_cast<int>(zoq_main()); }";
     else
-        text += "        zoq_main();\n";
-    return text + entry_closing;
+        text += "zoq_main(); return 0; }";
+    text += ", zoq_release_globals, ";
+    text += on_exit ? "static_cast<void (*)()>(&" + to_cpp_identifier("on_exit") + ")" : std::string("nullptr");
+    return text + ");\n}\n" + process_entry;
+}
+
+std::string shared_start_up_text() {
+    return std::string("#include <iostream>\nnamespace ZOQ_Generated_Runtime {\n") + shared_start_up + "}\n";
 }
 
 std::string CppMainUnit::emit_program_text(const ProgramEmission& emission) {

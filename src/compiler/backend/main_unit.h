@@ -27,13 +27,18 @@ private:
 };
 
 // The header comment, includes, run-time limit lines and the
-// ZOQ_Generated_Runtime namespace with the argument capture, the fatal
-// start-up report and the early runtime guard. The stack-profile text
-// follows the stack line when max_stack_size is not 0.
+// ZOQ_Generated_Runtime namespace with the shared start-up (defined, or only
+// declared for a unit linked with the SDK object) and the early runtime guard.
+// The stack-profile text follows the stack line when max_stack_size is not 0.
 std::string emit_runtime_preamble(bool console, bool auto_chdir, const CompilerOptions& options,
                                   const std::string& stack_profile = {});
 
 // `zoq_program_entry` and the process entry for the top-level declarations.
 std::string emit_program_entry(const std::vector<ProgramDeclaration>& declarations);
+
+// The start-up every program shares (argument capture, fatal start-up report,
+// the early runtime guard's work and the program entry) in namespace
+// ZOQ_Generated_Runtime, for the SDK object: C++ that follows "api/zoq.hpp".
+std::string shared_start_up_text();
 
 } // namespace ZOQ::Compiler

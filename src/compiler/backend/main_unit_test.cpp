@@ -34,8 +34,8 @@ TEST(ProgramEntry, MainCallKeepsTheStatusOfIntegerResults) {
     for (const auto& [type, kept] : types) {
         IrFunction main_function = function("main", type);
         const std::string text = emit_program_entry({function_declaration(main_function)});
-        EXPECT_EQ(holds(text, "        zoq_exit_code = static_cast<int>(zoq_main());\n"), kept) << type;
-        EXPECT_EQ(holds(text, "        zoq_main();\n"), !kept) << type;
+        EXPECT_EQ(holds(text, "[] { return static_cast<int>(zoq_main()); }"), kept) << type;
+        EXPECT_EQ(holds(text, "[] { zoq_main(); return 0; }"), !kept) << type;
     }
 }
 
@@ -46,7 +46,7 @@ TEST(ProgramEntry, OnlyTheFirstMatchingTopLevelOnExitIsHooked) {
     IrFunction undefined = function("on_exit", "void", false);
     IrFunction matching = function("on_exit", "void");
     IrFunction second = function("on_exit", "void");
-    const std::string hook = "ZOQ_Runtime_Exit::on_exit_hook = static_cast<void (*)()>(&on_exit);\n";
+    const std::string hook = ", zoq_release_globals, static_cast<void (*)()>(&on_exit));\n";
     EXPECT_FALSE(holds(emit_program_entry({function_declaration(with_parameter), function_declaration(returning_int),
                                            function_declaration(undefined)}),
                        hook));
@@ -69,7 +69,8 @@ TEST(RuntimePreamble, SettingsStackLineAndChdirFollowTheirSwitches) {
                             "inline const bool __zoq_source_entry_settings = "
                             "::ZOQ_NativeExecution::configure_nested_entries(10000);\n"
                             "namespace ZOQ_Generated_Runtime {\n"));
-    EXPECT_TRUE(holds(text, "#endif\n    }\n};\nstatic EarlyRuntimeGuard early_runtime_guard;\n}\n\n"));
+    EXPECT_TRUE(
+        holds(text, "        start_program(false);\n    }\n};\nstatic EarlyRuntimeGuard early_runtime_guard;\n}\n\n"));
     options.max_stack_size = 8192;
     options.max_nested_calls = -1;
     text = emit_runtime_preamble(true, true, options);
@@ -77,7 +78,7 @@ TEST(RuntimePreamble, SettingsStackLineAndChdirFollowTheirSwitches) {
     EXPECT_TRUE(holds(text, "__zoq_source_stack_settings = ::ZOQ_NativeExecution::configure_stack(8192, 4096);\n"));
     EXPECT_TRUE(holds(text, "        ::ZOQ_NativeExecution::configure_nested_entries(-1);\n"
                             "        ::ZOQ_NativeExecution::configure_stack(8192, 4096);\n"));
-    EXPECT_TRUE(holds(text, "std::filesystem::current_path(zoq_pack_detail::executable_path().parent_path(), error);"));
+    EXPECT_TRUE(holds(text, "        start_program(true);\n"));
 }
 
 TEST(RuntimePreamble, StackProfileTextFollowsTheStackLineOnlyWhenTheStackIsLimited) {

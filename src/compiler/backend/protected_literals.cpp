@@ -79,11 +79,15 @@ std::string emit_literal_table_declarations(const GenerationContext& context) {
     return "extern const ::std::size_t " + table_name(context) + "_sizes[];\n" + literal_declarations_placeholder;
 }
 
-std::string emit_literal_tables(const ProtectedLiteralTable& table, const GenerationContext& context) {
+std::string emit_literal_tables(const ProtectedLiteralTable& table, const GenerationContext& context,
+                                uint64_t glue_from) {
     if (!context.release) return "";
     std::string out;
-    for (size_t i = 0; i < table.literals.size(); ++i)
+    for (size_t i = 0; i < table.literals.size(); ++i) {
+        if (i == glue_from) out += "#ifdef ZOQ_DYNAMIC_SCRIPTING\n";
         out += "const char* " + accessor_name(i, context) + "() { " + table.bodies[i] + " }\n";
+    }
+    if (glue_from < table.literals.size()) out += "#endif\n";
     std::string sizes;
     for (const std::string& quoted : table.literals)
         sizes += (sizes.empty() ? "" : ", ") + ("sizeof(" + quoted + ") - 1");

@@ -32,8 +32,11 @@ uint64_t protected_literal_index(const std::string& quoted, GenerationContext& c
 // The size-table declaration and the placeholder line; empty without protection.
 std::string emit_literal_table_declarations(const GenerationContext& context);
 
-// Accessor definitions and the size table; empty without protection.
-std::string emit_literal_tables(const ProtectedLiteralTable& table, const GenerationContext& context);
+// Accessor definitions and the size table; empty without protection. The
+// accessors from `glue_from` on serve only the host glue: they are defined
+// under its "#ifdef ZOQ_DYNAMIC_SCRIPTING", so that other builds skip them.
+std::string emit_literal_tables(const ProtectedLiteralTable& table, const GenerationContext& context,
+                                uint64_t glue_from = UINT64_MAX);
 
 // Replaces the placeholder line of `text` by declarations of the accessors
 // that `text` or `companion` refer to.

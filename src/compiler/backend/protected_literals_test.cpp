@@ -94,6 +94,13 @@ TEST(ProtectedLiterals, TableGivesOneAccessorPerLiteral) {
     EXPECT_NE(
         tables.find("extern const ::std::size_t __zoq_literals_sizes[] = {sizeof(\"a\") - 1, sizeof(\"b\") - 1};\n"),
         std::string::npos);
+    // Accessors only the host glue uses are defined under its switch.
+    const std::string glued = emit_literal_tables(table, context, 1);
+    const size_t opened = glued.find("#ifdef ZOQ_DYNAMIC_SCRIPTING\nconst char* __zoq_literals_1() {");
+    ASSERT_NE(opened, std::string::npos);
+    EXPECT_LT(glued.find("const char* __zoq_literals_0() {"), opened);
+    EXPECT_LT(opened, glued.find("#endif\nextern const ::std::size_t __zoq_literals_sizes[]"));
+    EXPECT_EQ(emit_literal_tables(table, context, 2), tables);
     context.scripting_api = true;
     EXPECT_EQ(emit_literal_table_declarations(context),
               "extern const ::std::size_t __zoq_api_literals_sizes[];\n// ZOQ protected literal declarations\n");

@@ -2,6 +2,7 @@
 
 #include "native/native_build_sources.h"
 
+#include "backend/main_unit.h"
 #include "base/build_info.h"
 #include "native/compile_jobs.h"
 #include "native/compiler_cache.h"
@@ -186,7 +187,8 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
         *sdk, debug, console, target, !runtime.empty(), settings.optimization, toolchain->component_id};
     const std::vector<std::string> library_arguments = compile_arguments(compile, build_info);
     std::vector<std::string> arguments = library_arguments;
-    const Result<PrecompiledFiles> prebuilt = build_precompiled_header(driver, *sdk, library_arguments, debug, console);
+    const Result<PrecompiledFiles> prebuilt =
+        build_precompiled_header(driver, *sdk, library_arguments, debug, console, shared_start_up_text());
     if (!prebuilt) return fail("error: " + prebuilt.error());
     // Without the prebuilt object the cryptography source is compiled with the program.
     const fs::path crypto_unit =

@@ -24,13 +24,14 @@ bool regular_file(const fs::path& path) {
 // Compiles into the temporary name ("-o" between the two argument parts) and
 // moves the result into place.
 bool compile_into(const std::string& driver, std::vector<std::string> arguments, const fs::path& output,
-                  const std::vector<std::string>& after_output = {}) {
+                  const std::vector<std::string>& after_output = {},
+                  const std::vector<NativeSourceFile>& sources = {}) {
     const fs::path temporary = output.string() + temporary_suffix;
     arguments.push_back("-o");
     arguments.push_back(temporary.string());
     arguments.insert(arguments.end(), after_output.begin(), after_output.end());
     std::string ignored;
-    if (run_embedded_compiler(driver, arguments, ignored, {}) != 0) return false;
+    if (run_embedded_compiler(driver, arguments, ignored, sources) != 0) return false;
     std::error_code error;
     fs::rename(temporary, output, error);
     return !error;
@@ -53,13 +54,20 @@ std::vector<std::string> header_arguments(const std::vector<std::string>& argume
 
 // The SDK object: "api/zoq.hpp" compiled as a unit with the program's
 // arguments, but with the plain runtime define, so that the definitions its
-// units only declare are emitted here once.
-std::vector<std::string> sdk_object_arguments(const std::vector<std::string>& arguments, const fs::path& sdk_root) {
+// units only declare are emitted here once; with the shared start-up, a
+// source of the header followed by it.
+std::vector<std::string> sdk_object_arguments(const std::vector<std::string>& arguments, const fs::path& source) {
     std::vector<std::string> line;
     for (const std::string& argument : arguments)
         line.push_back(argument == static_runtime_with_sdk_object ? "-DZOQ_STATIC_RUNTIME" : argument);
-    line.insert(line.end(), {"-x", "c++", "-c", (sdk_root / "api" / "zoq.hpp").string()});
+    line.insert(line.end(), {"-x", "c++", "-c", source.string()});
     return line;
+}
+
+std::vector<NativeSourceFile> sdk_object_sources(const fs::path& source, const fs::path& sdk_root,
+                                                 const std::string& start_up) {
+    if (start_up.empty()) return {};
+    return {{source.string(), "#include \"" + (sdk_root / "api" / "zoq.hpp").generic_string() + "\"\n" + start_up}};
 }
 
 bool links_sdk_object(const std::vector<std::string>& arguments) {
@@ -83,12 +91,18 @@ std::string precompiled_header_key(const std::string& driver, const std::vector<
 }
 
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const fs::path& sdk_root,
-                                                  const std::vector<std::string>& arguments, bool debug, bool console) {
+                                                  const std::vector<std::string>& arguments, bool debug, bool console,
+                                                  const std::string& start_up) {
     const std::string key = precompiled_header_key(driver, arguments, debug, console);
     const fs::path crypto = sdk_root / "native" / "crypto";
     const fs::path object = crypto / ("monocypher-" + key + ".o");
     const fs::path header_path = sdk_root / "api" / ("zoq-" + key + ".pch");
-    const fs::path sdk_object = links_sdk_object(arguments) ? sdk_root / "api" / ("zoq-" + key + ".o") : fs::path();
+    ContentHash start_up_hash;
+    start_up_hash.add(start_up);
+    const std::string sdk_name = "zoq-" + key + (start_up.empty() ? "" : "-" + start_up_hash.text());
+    const fs::path sdk_object = links_sdk_object(arguments) ? sdk_root / "api" / (sdk_name + ".o") : fs::path();
+    const fs::path sdk_source =
+        start_up.empty() ? sdk_root / "api" / "zoq.hpp" : sdk_root / "api" / (sdk_name + ".cpp");
     const bool have_sdk_object = sdk_object.empty() || regular_file(sdk_object);
     if (regular_file(object) && regular_file(header_path) && have_sdk_object)
         return PrecompiledFiles{object, header_path, sdk_object};
@@ -108,7 +122,10 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
     // The SDK object compiles beside the header.
     std::thread sdk_compile;
     if (!sdk_object.empty() && !regular_file(sdk_object))
-        sdk_compile = std::thread([&] { compile_into(driver, sdk_object_arguments(arguments, sdk_root), sdk_object); });
+        sdk_compile = std::thread([&] {
+            compile_into(driver, sdk_object_arguments(arguments, sdk_source), sdk_object, {},
+                         sdk_object_sources(sdk_source, sdk_root, start_up));
+        });
     if (!regular_file(header_path)) {
         std::vector<std::string> line = header_arguments(arguments, debug);
         line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});

@@ -24,8 +24,11 @@ struct PrecompiledFiles {
 // cryptography object for this configuration, and the SDK object when the
 // arguments ask for it, building what is missing once across processes; fails
 // when the build lock cannot be taken or the SDK object cannot be built.
+// `start_up`, when given, is C++ compiled into the SDK object after the header
+// (the object's name carries its digest).
 // Compiler diagnostics of these builds are dropped.
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const std::filesystem::path& sdk_root,
-                                                  const std::vector<std::string>& arguments, bool debug, bool console);
+                                                  const std::vector<std::string>& arguments, bool debug, bool console,
+                                                  const std::string& start_up = {});
 
 } // namespace ZOQ::Compiler

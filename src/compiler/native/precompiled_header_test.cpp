@@ -109,6 +109,16 @@ TEST(PrecompiledHeader, SdkObjectWhenTheUnitsLinkIt) {
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->sdk_object.empty());
 
+    // The shared start-up: an object of its own that defines it after the
+    // header; a start-up that does not compile fails.
+    const std::string start_up = "inline int zoq_started [[gnu::used]] () { return zoq_answer(); }\n";
+    const Result<PrecompiledFiles> started = build_precompiled_header(driver, sdk.root, linking, true, true, start_up);
+    ASSERT_TRUE(started) << started.error();
+    EXPECT_NE(started->sdk_object, built->sdk_object);
+    EXPECT_TRUE(fs::is_regular_file(built->sdk_object));
+    EXPECT_NE(read_file(started->sdk_object).find("zoq_startedv"), std::string::npos);
+    EXPECT_FALSE(build_precompiled_header(driver, sdk.root, linking, true, true, "not C++\n"));
+
     Sdk broken;
     write_file(broken.root / "api" / "zoq.hpp", "#pragma once\n#if ZOQ_STATIC_RUNTIME != 2\nnot C++\n#endif\n");
     const Result<PrecompiledFiles> failed = build_precompiled_header(driver, broken.root, linking, true, true);
