@@ -1382,6 +1382,7 @@ inline bool run(const string& filename, const string& arguments = "", bool wait_
 extern "C" {
     int zoq_runtime_wildcard_match(const char* text, size_t text_size, const char* pattern, size_t pattern_size, int caseless);
     int zoq_runtime_list_folder(const char* folder, zoq_bind_text_result* out);
+    int zoq_runtime_preferred_locales(zoq_bind_text_result* out);
 }
 // clang-format on
 
@@ -1446,6 +1447,17 @@ inline zoq_handle<zoq_array<string>> find(const string& pattern, int kind) {
 }
 
 } // namespace zoq_folder_detail
+
+// The user's preferred locales ("de-DE"), most preferred first: Windows' user interface
+// languages, elsewhere LANGUAGE or else the locale variables.
+inline zoq_handle<zoq_array<string>> get_preferred_locales() {
+    zoq_bind_text_result out{};
+    if (zoq_runtime_preferred_locales(&out) != 0) zoq_raise(zoq_runtime_last_error());
+    auto names = zoq_make_handle<zoq_array<string>>();
+    for (size_t at = 0; at < out.size; at += std::strlen(out.data + at) + 1) names->insert_last(string(out.data + at));
+    zoq_runtime_free(out.data);
+    return names;
+}
 
 // The names (without their folder) of the files or folders that match the pattern's last part.
 inline zoq_handle<zoq_array<string>> find_files(const string& pattern) {

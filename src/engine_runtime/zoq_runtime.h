@@ -73,6 +73,9 @@ int zoq_runtime_process_kill(struct zoq_runtime_process* process, int force);
 long long zoq_runtime_process_id(struct zoq_runtime_process* process);
 void zoq_runtime_process_free(struct zoq_runtime_process* process);
 
+/* The user's preferred locales, most preferred first, as "de-DE" names each followed by a NUL
+   (none when the environment names none): 0, or -1 with the message. */
+int zoq_runtime_preferred_locales(struct zoq_bind_text_result* out);
 /* True while a terminal (Windows: a console window) is attached to the program. */
 int zoq_runtime_console_available(void);
 

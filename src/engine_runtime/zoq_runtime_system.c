@@ -380,3 +380,66 @@ int zoq_runtime_console_available(void) {
     return isatty(0) || isatty(1) || isatty(2);
 #endif
 }
+
+#ifndef _WIN32
+/* "de_DE.UTF-8@euro" as "de-DE"; false for "C", "POSIX" and an empty name. */
+static bool locale_name(const char* raw, size_t size, char* out, size_t capacity) {
+    size_t length = 0;
+    for (size_t i = 0; i < size && raw[i] != '.' && raw[i] != '@' && length + 1 < capacity; i++)
+        out[length++] = raw[i] == '_' ? '-' : raw[i];
+    out[length] = 0;
+    return length > 0 && strcmp(out, "C") != 0 && strcmp(out, "POSIX") != 0;
+}
+#endif
+
+int zoq_runtime_preferred_locales(struct zoq_bind_text_result* out) {
+    out->data = NULL;
+    out->size = 0;
+#ifdef _WIN32
+    ULONG count = 0, size = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, NULL, &size) || size == 0) return 0;
+    wchar_t* names = malloc(sizeof(wchar_t) * size);
+    if (!names || !GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names, &size)) {
+        free(names);
+        return 0;
+    }
+    int code = 0;
+    for (const wchar_t* name = names; *name && code == 0; name += wcslen(name) + 1) {
+        char* utf8 = narrow(name);
+        size_t length = utf8 ? strlen(utf8) + 1 : 0;
+        char* grown = utf8 ? realloc(out->data, out->size + length) : NULL;
+        if (!grown) {
+            code = zoq_runtime_fail("out of memory");
+        } else {
+            out->data = grown;
+            memcpy(out->data + out->size, utf8, length);
+            out->size += length;
+        }
+        free(utf8);
+    }
+    free(names);
+    return code;
+#else
+    /* LANGUAGE lists the user's choices in order; the locale categories name one each. */
+    const char* sources[] = {getenv("LANGUAGE"), getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG")};
+    size_t capacity = 0;
+    for (size_t s = 0; s < sizeof sources / sizeof sources[0]; s++) {
+        for (const char* at = sources[s]; at && *at;) {
+            size_t size = strcspn(at, ":");
+            char name[64];
+            bool wanted = locale_name(at, size, name, sizeof name);
+            for (size_t i = 0; wanted && i < out->size; i += strlen(out->data + i) + 1)
+                wanted = strcmp(out->data + i, name) != 0;
+            if (wanted && !append(out, &capacity, name, strlen(name) + 1)) {
+                free(out->data);
+                out->data = NULL;
+                out->size = 0;
+                return zoq_runtime_fail("out of memory");
+            }
+            at += size + (at[size] == ':');
+        }
+        if (s == 0 && out->size) break; /* LANGUAGE, when set, is the whole list */
+    }
+    return 0;
+#endif
+}
