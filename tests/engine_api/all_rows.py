@@ -22,7 +22,7 @@ LEFT_OUT = {'exit', 'sleep', 'yield', 'wait', 'run', 'thread_sleep', 'nanosleep'
 # Methods that wait for a peer, a thread or a user, or that take the program down.
 METHODS_LEFT_OUT = re.compile(r'^(wait|join|run|loop|exec|show|listen|accept|connect|receive|send|request|'
                               r'sleep|start|play|speak|open|close|lock|read|write|flush|poll|select)')
-# Defaults the bindings write into C++ as they stand; the others are passed.
+# Defaults the C++ declarations write as they stand; declarations made in place pass the others.
 LITERAL_DEFAULT = r'=\s*(-?[0-9][0-9.eE+-]*[fFuU]?|true|false|null|""|\'\'|[A-Z][A-Z0-9_]*)$'
 ROW = re.compile(r'^(\d+) (.+?) ([A-Za-z_][A-Za-z0-9_:]*)\((.*)\) -> (\S+)(.*)$')
 METHOD = re.compile(r'^  (.+?) ([A-Za-z_][A-Za-z0-9_]*)\((.*)\) \S+ (\S+)( \(accessor\))?( \(variadic\))?$')
@@ -130,12 +130,13 @@ class Objects:
         t = self.types.get(kind)
         return '@' if t and (t['reference'] or t['interface']) else ''
 
-    def arguments(self, prefix, parameters):
-        """Locals (named after prefix) for out, object and handle arguments, and the argument list."""
+    def arguments(self, prefix, parameters, in_place=False):
+        """Locals (named after prefix) for out, object and handle arguments, and the argument list.
+        Calls leave every default out; a declaration made in place passes those that are not literals."""
         setup, arguments = [], []
         listed = split_parameters(parameters)
-        # The C++ declarations write literal defaults only: the script passes the others.
-        passed = max([i + 1 for i, p in enumerate(listed) if '=' not in p or not re.search(LITERAL_DEFAULT, p)] + [0])
+        passed = max([i + 1 for i, p in enumerate(listed)
+                      if '=' not in p or (in_place and not re.search(LITERAL_DEFAULT, p))] + [0])
         for p in listed[:passed]:
             if p == '...':
                 break
@@ -167,7 +168,7 @@ class Objects:
         maker = self.makers.get(kind, ('declared',)) if depth < 6 else ('declared',)
         more, expression, handle = [], None, self.handle(kind)
         if maker[0] == 'constructor':
-            more, arguments = self.arguments(local, maker[1])
+            more, arguments = self.arguments(local, maker[1], in_place=not handle)
             if not handle:  # values that cannot be copied are constructed in place
                 setup += more + ['%s %s%s;' % (kind, local, '(%s)' % arguments if arguments else '')]
                 return

@@ -202,6 +202,7 @@ struct IrStatement {
     bool reference_initialize = false;
     std::string factory_declaration;
     std::vector<std::string> argument_wrappers;
+    std::vector<std::string> default_arguments; // C++ texts passed after the constructor arguments
     bool is_global = false;
     bool direct_initialization = false;
     bool initializer_is_literal = false;

@@ -31,6 +31,7 @@ void lower_variable(IrStatement& record, const VarDeclStmt& node, const Compilat
     record.assignment_initialize = node.assign_initialized;
     record.adopt_initializer = node.constructed_in_place;
     record.argument_wrappers = *node.argument_texts;
+    record.default_arguments = *node.default_argument_texts;
     record.reference_initialize = node.ref_handle_initialised;
     if (node.initializer) add_expression(record, node.initializer.get(), model);
     for (const auto& argument : node.constructor_arguments) add_expression(record, argument.get(), model);

@@ -23,6 +23,7 @@ std::string joined_arguments(const IrStatement& variable, GenerationContext& con
     std::string text;
     for (size_t i = 0; i < argument_count(variable); ++i)
         text += (i ? ", " : "") + emit_constructor_argument(variable, i, context);
+    for (const std::string& value : variable.default_arguments) text += ", " + value;
     return text;
 }
 
@@ -31,6 +32,7 @@ std::string in_place_arguments(const IrStatement& variable, GenerationContext& c
     std::string text = "std::in_place";
     for (size_t i = 0; i < argument_count(variable); ++i)
         text += ", " + emit_constructor_argument(variable, i, context);
+    for (const std::string& value : variable.default_arguments) text += ", " + value;
     return text;
 }
 

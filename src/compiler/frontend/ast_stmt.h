@@ -155,6 +155,7 @@ public:
     std::unique_ptr<Expr> initializer;
     ExpressionList constructor_arguments;
     LazyRecord<std::vector<std::string>> argument_texts; // per constructor argument, the wrapper of its parameter
+    LazyRecord<std::vector<std::string>> default_argument_texts; // engine defaults after the arguments
 };
 
 // Several variables declared in one statement.

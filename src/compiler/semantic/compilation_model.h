@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -136,6 +138,11 @@ struct CompilationModel {
     std::unordered_map<const ASTNode*, std::vector<std::pair<const ASTNode*, Diagnostic>>>
         nested_default_argument_notes;
     const ASTNode* current_default_argument = nullptr;
+    // Engine row defaults compiled from their script text, by type and text (the C++
+    // text, and whether the text names an enum value), and the parsed declarations
+    // their expressions live in.
+    std::unordered_map<std::string, std::optional<std::pair<std::string, bool>>> engine_default_texts;
+    std::vector<std::shared_ptr<ASTNode>> engine_default_nodes;
     bool has_main = false;
     std::vector<Diagnostic> diagnostics;
     std::unordered_map<const Expr*, AmbiguityReport> ambiguity_reports;

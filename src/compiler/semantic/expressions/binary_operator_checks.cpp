@@ -6,6 +6,7 @@
 #include "semantic/expressions/class_operators.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -85,16 +86,22 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         report("No matching operator that takes the types 'const string' and 'const string' found");
 }
 
-void check_equality_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
-                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
-    if (!lacks_comparison_method(binary, left, right, scope, model)) return;
+void check_object_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                           const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool comparison = lacks_comparison_method(binary, left, right, scope, model);
+    if (!comparison && !lacks_arithmetic_method(binary, left, right, scope, model)) return;
     const auto shown = [&](const ExprResult& operand) {
         const SemanticType& type = operand.type;
         return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
                (type.is_handle ? "@&" : "&");
     };
-    Reporter{context, binary,
-             model}("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
+    const Reporter report{context, binary, model};
+    if (comparison && !left.type.is_handle && is_primitive_type_name(left.type.name))
+        report("No conversion from '" + shown(right) + "' to '" + left.type.name + "' available.");
+    else if (comparison && !right.type.is_handle && is_primitive_type_name(right.type.name))
+        report("No conversion from '" + shown(left) + "' to '" + right.type.name + "' available.");
+    else
+        report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
 }
 
 } // namespace ZOQ::Compiler

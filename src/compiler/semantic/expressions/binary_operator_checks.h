@@ -14,9 +14,10 @@ struct ExprResult;
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model);
 
-// Refuses "==" and "!=" between script objects whose classes have no comparison method
-// (handles compare with "is" or "@a == @b").
-void check_equality_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
-                             const ExprResult& right, const std::string& scope, CompilationModel& model);
+// Refuses "==" and "!=" between script objects, or an object and a number or bool, when no
+// comparison method takes the other side (handles compare with "is" or "@a == @b"), and operators
+// between script objects whose operator methods all refuse the other side.
+void check_object_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                           const ExprResult& right, const std::string& scope, CompilationModel& model);
 
 } // namespace ZOQ::Compiler

@@ -13,6 +13,7 @@
 #include "semantic/expressions/call_argument_targets.h"
 #include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/default_argument_use.h"
+#include "semantic/expressions/engine_defaults.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
@@ -190,7 +191,9 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
         if (is_argument(binding[j], call.arguments.size())) continue;
         const ParameterInfo& parameter = function.parameters[j];
         note_default_argument_use(function, j, *call.callee, site.model);
-        std::string text = default_value_text(parameter);
+        std::optional<std::string> engine_text;
+        if (function.is_api) engine_text = engine_default_text(parameter, site.model);
+        std::string text = engine_text ? *engine_text : default_value_text(parameter);
         const std::string wrapper = owned_value_type_text(parameter.type, scope, site.model);
         resolution.default_wrappers[j] = wrapper;
         if (!wrapper.empty()) text = wrapper + "(" + text + ")";
@@ -209,6 +212,13 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
         }
     }
     if (site.context.in_function_body) order_parameters(site, binding);
+}
+
+// An engine call that leaves out arguments passes their defaults itself when
+// each compiles: the C++ declarations write only literal defaults.
+bool passes_engine_defaults(const CallSite& site, const FunctionInfo& function) {
+    const size_t written = site.call.arguments.size();
+    return written < function.parameters.size() && engine_default_arguments(function, written, site.model);
 }
 
 bool is_ordered_argument(const CallExpr& call, const std::vector<int64_t>& binding, size_t a) {
@@ -345,7 +355,8 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         }
     }
     if (has_named_arguments(call.argument_names) ||
-        (function.declaration_node && call.arguments.size() < function.parameters.size()))
+        (function.declaration_node && call.arguments.size() < function.parameters.size()) ||
+        passes_engine_defaults(site, function))
         fill_defaults(site, function, choice.binding);
     copy_ordered_values(site, function, choice.binding);
     if (site.super_call) return super_result(site, name);

@@ -86,10 +86,9 @@ int parameter_fit(const SemanticType& parameter, const ExprResult& other) {
     return is_primitive_type_name(parameter.name) && is_primitive_type_name(other.type.name) ? 1 : 0;
 }
 
-// The one-parameter operator method of that name that the operand's class (or its bases) has,
-// the overload that takes the other operand best.
-const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
-                                    const std::string& name, const CompilationModel& model) {
+// The one-parameter operator methods of that name that the operand's class (or its bases) has.
+std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, const std::string& scope,
+                                                     const std::string& name, const CompilationModel& model) {
     SemanticType type = operand.type;
     type.is_handle = false;
     type.is_const = false;
@@ -99,14 +98,51 @@ const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult&
         const FunctionInfo& function = model.functions[position];
         if (function.is_api && unqualified_name(function.name) == name) candidates.push_back(&function);
     }
+    std::erase_if(candidates, [](const FunctionInfo* method) { return method->parameters.size() != 1; });
+    return candidates;
+}
+
+// The overload that takes the other operand best.
+const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
+                                    const std::string& name, const CompilationModel& model) {
     const FunctionInfo* best = nullptr;
     int best_fit = -1;
-    for (const FunctionInfo* method : candidates) {
-        if (method->parameters.size() != 1) continue;
+    for (const FunctionInfo* method : operator_candidates(operand, scope, name, model)) {
         const int fit = parameter_fit(method->parameters[0].type, other);
         if (fit > best_fit) best = method, best_fit = fit;
     }
     return best;
+}
+
+bool is_plain_value(const ExprResult& operand) {
+    const SemanticType& type = operand.type;
+    return !type.is_handle && !type.is_array && type.name != "void" && is_primitive_type_name(type.name);
+}
+
+// A script class or interface value or handle, not null.
+const ClassInfo* script_object(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = operand.type.name == "null" ? nullptr : object_class(operand, scope, model);
+    return record && !record->is_api && (record->is_class || record->is_interface) ? record : nullptr;
+}
+
+// A parameter that cannot take the other operand: a number or bool for a script object without
+// conversion methods, a script object for a number or bool.
+bool refuses(const SemanticType& parameter, const ExprResult& other, const std::string& scope,
+             const CompilationModel& model) {
+    if (!parameter.is_handle && !parameter.is_array && is_primitive_type_name(parameter.name)) {
+        SemanticType value = other.type;
+        value.is_handle = false;
+        return script_object(other, scope, model) && lacks_conversion_operators(value, scope, model);
+    }
+    return is_plain_value(other) && script_object(typed(parameter), scope, model);
+}
+
+// Whether one of the operand's methods of that name may take the other operand.
+bool may_take(const ExprResult& operand, const ExprResult& other, const std::string& scope, const std::string& name,
+              const CompilationModel& model) {
+    for (const FunctionInfo* method : operator_candidates(operand, scope, name, model))
+        if (!refuses(method->parameters[0].type, other, scope, model)) return true;
+    return false;
 }
 
 // An object behind a handle (of a script class or an engine type) is what its operator method
@@ -161,15 +197,25 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
                              const std::string& scope, const CompilationModel& model) {
     if (binary.op != TokenKind::equal_equal && binary.op != TokenKind::not_equal) return false;
     if (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())) return false;
-    const auto script_object = [&](const ExprResult& operand) {
-        const ClassInfo* record = operand.type.name == "null" ? nullptr : object_class(operand, scope, model);
-        return record && !record->is_api && (record->is_class || record->is_interface);
-    };
-    if (!script_object(left) || !script_object(right)) return false;
+    const bool left_object = script_object(left, scope, model), right_object = script_object(right, scope, model);
+    // A number or bool against an object that has no method for it has no conversion either.
+    if (!(left_object && (right_object || is_plain_value(right))) && !(right_object && is_plain_value(left)))
+        return false;
     for (const char* name : {"opEquals", "opCmp"})
-        if (operator_method(left, right, scope, name, model) || operator_method(right, left, scope, name, model))
-            return false;
+        if (may_take(left, right, scope, name, model) || may_take(right, left, scope, name, model)) return false;
     return true;
+}
+
+bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                             const std::string& scope, const CompilationModel& model) {
+    const char* name = operator_method_name(binary.op);
+    if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return false;
+    if (!script_object(left, scope, model) || !script_object(right, scope, model)) return false;
+    const std::string reversed = std::string(name) + "_r";
+    if (operator_candidates(left, scope, name, model).empty() &&
+        operator_candidates(right, scope, reversed, model).empty())
+        return false;
+    return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
 
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

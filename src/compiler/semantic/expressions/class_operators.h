@@ -37,9 +37,15 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
 
-// "==" or "!=" between two values or handles of script classes or interfaces, neither written with
-// "@" nor null, where neither side has an opEquals or opCmp method: the comparison has no operator.
+// "==" or "!=" between two values or handles of script classes or interfaces, or one of them and a
+// number or bool, neither written with "@" nor null, where neither side has an opEquals or opCmp
+// method that may take the other: the comparison has no operator.
 bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                             const std::string& scope, const CompilationModel& model);
+
+// An arithmetic or bitwise operator between two script objects whose classes have operator methods
+// of its name (their own or a mixin's), none of which may take the other operand.
+bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model);
 
 // A compound assignment to an object served by its opAddAssign (and kin): as for the binary

@@ -457,7 +457,7 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
         resolve_binary_operator(context, binary, left, right, scope, model);
-        check_equality_operands(context, binary, left, right, scope, model);
+        check_object_operands(context, binary, left, right, scope, model);
     }
     return operation_result(context, binary, left, right, scope, model);
 }

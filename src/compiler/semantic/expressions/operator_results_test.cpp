@@ -200,10 +200,14 @@ TEST(OperatorResults, SignedUnsignedComparisons) {
 }
 
 TEST(OperatorResults, MeaninglessOperationsAreRefused) {
-    const char* prelude = "class Foo {} class Op { Op@ opAdd(Op@ o) { return this; } } class Sub : Op {}\n"
-                          "class Eq { bool opEquals(const Eq@ o) const { return true; } } class EqSub : Eq {}\n"
-                          "class Cmp { int opCmp(const Cmp@ o) const { return 0; } } interface I {}\n"
-                          "namespace n { class Foo {} }\n";
+    const char* prelude =
+        "class Foo {} class Op { Op@ opAdd(Op@ o) { return this; } } class Sub : Op {}\n"
+        "class Eq { bool opEquals(const Eq@ o) const { return true; } } class EqSub : Eq {}\n"
+        "class Cmp { int opCmp(const Cmp@ o) const { return 0; } } interface I {}\n"
+        "class EqInt { bool opEquals(int v) const { return true; } }\n"
+        "mixin class M { bool opEquals(int v) const { return true; } Mix@ opAdd(int v) { return null; } }\n"
+        "class Mix : M {} class AddInt { int opAdd(int v) { return 1; } }\n"
+        "namespace n { class Foo {} }\n";
     const struct {
         const char* parameters;
         const char* statement;
@@ -228,6 +232,20 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         {"Sub a, Sub b", "bool e = a == b;", {"No matching operator that takes the types 'Sub&' and 'Sub&' found"}},
         {"Foo@ a, Foo@ b", "bool e = @a == @b || a is b || a !is null || a == null || @a != b;", {}},
         {"EqSub@ a, EqSub@ b", "bool e = a == b;", {}},
+        {"Foo@ a", "bool e = a == 1;", {"No conversion from 'Foo@&' to 'int' available."}},
+        {"Foo a", "bool e = 1 != a;", {"No conversion from 'Foo&' to 'int' available."}},
+        {"const Foo@ a, I@ i",
+         "bool e = a != 2.5 || i == true;",
+         {"No conversion from 'const Foo@&' to 'double' available.", "No conversion from 'I@&' to 'bool' available."}},
+        {"EqInt@ a", "bool e = a == 1;", {}},
+        {"Eq a", "bool e = a == 1;", {"No conversion from 'Eq&' to 'int' available."}},
+        {"Mix a, Mix b", "bool e = a == b;", {"No matching operator that takes the types 'Mix&' and 'Mix&' found"}},
+        {"Mix a, Mix b", "Mix@ c = a + b;", {"No matching operator that takes the types 'Mix&' and 'Mix&' found"}},
+        {"Mix a", "bool e = a == 1; Mix@ c = a + 2;", {}},
+        {"AddInt a, AddInt b",
+         "int c = a + b;",
+         {"No matching operator that takes the types 'AddInt&' and 'AddInt&' found"}},
+        {"AddInt a", "int c = a + 1;", {}},
         {"Cmp a, Cmp@ b", "bool e = a != b;", {}},
         {"datetime@ a, datetime b", "bool e = a == b;", {}},
         {"var v, var w", "var x = v + 1; bool e = v == w || v < 2; string t = \"\" + v;", {}},
@@ -240,6 +258,14 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         for (const Diagnostic& diagnostic : script.model.diagnostics) found.push_back(diagnostic.message);
         EXPECT_EQ(found, c.messages);
     }
+}
+
+// Where the reference places the refusal of an object against a number: at the operator.
+TEST(OperatorResults, ObjectAgainstNumberIsRefusedAtTheOperator) {
+    AnalysedScript script = analyse_script("class Foo {}\nvoid f(Foo@ a) {\n    if (a == 1) {}\n}");
+    EXPECT_EQ(
+        diagnostic_lines(script.model),
+        std::vector<std::string>{"3:11: No conversion from 'Foo@&' to 'int' available. [Compiling void f(Foo@ a)]"});
 }
 
 TEST(OperatorResults, ValueAssignmentsOfClasses) {

@@ -9,6 +9,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/engine_defaults.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -73,6 +74,22 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         texts[j] = owned_value_type_text(chosen.parameters[j].type, constructor_scope, model);
 }
 
+// An engine construction that leaves out arguments passes the row defaults that its C++
+// declaration lacks, as engine calls do.
+void pass_engine_defaults(VarDeclStmt& declaration, const ClassInfo& record, CompilationModel& model) {
+    std::vector<ExprResult> arguments;
+    for (const auto& argument : declaration.constructor_arguments) {
+        const ExprResult* result = model.expression_results.find(argument.get());
+        if (!result) return;
+        arguments.push_back(*result);
+    }
+    const OverloadChoice choice = select_overload(constructors_of(record, model), arguments, model);
+    if (!choice.function || choice.ambiguous || arguments.size() >= choice.function->parameters.size()) return;
+    if (std::optional<std::vector<std::string>> texts =
+            engine_default_arguments(*choice.function, arguments.size(), model))
+        declaration.default_argument_texts.write() = std::move(*texts);
+}
+
 bool needs_no_report(const VarDeclStmt& declaration, const ClassInfo& record,
                      const std::vector<const FunctionInfo*>& constructors) {
     if (!declaration.constructor_arguments.empty()) return false;
@@ -90,6 +107,9 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     declaration.assign_initialized =
         record && record->is_value_type && !type.is_handle && !type.is_array && declaration.initializer;
+    if (record && record->is_api && !type.is_handle && !type.is_array && !declaration.initializer &&
+        !declaration.constructor_arguments.empty())
+        pass_engine_defaults(declaration, *record, model);
     if (!record || type.is_handle || type.is_array || record->is_interface || record->is_enum || record->is_funcdef ||
         declaration.initializer || (record->is_api && !record->is_value_type))
         return;
