@@ -1035,6 +1035,8 @@ inline int get_exception_line() { return zoq_last_exception().line; }
 inline string get_exception_function() { return zoq_last_exception().function; }
 inline string get_exception_file() { return zoq_last_exception().file; }
 inline void zoq_throw(const string& message = "") { zoq_raise(message.str()); }
+// True while a terminal (Windows: a console window) is attached to the program.
+inline bool is_console_available() { return zoq_runtime_console_available() != 0; }
 
 // ---------------------------------------------------------------------------------------------
 // Managed objects, the cycle collector and handles

@@ -76,7 +76,9 @@ inline void yield() { ZOQ_Coroutine::pass_turn(); }
 
 // Starts `routine` as a co-routine: it first runs when the caller yields.
 inline void create_coroutine(const ::coroutine& routine, const zoq_handle<::dictionary>& args) {
-    if (!routine) zoq_raise("Null pointer access");
+    // A null handle raises here, in the caller, not later on the co-routine's thread.
+    const auto* handle = routine.target<zoq_handle<::coroutine>>();
+    if (!routine || (handle && !*handle)) zoq_raise("Null pointer access");
     ZOQ_Coroutine::ring& r = ZOQ_Coroutine::the_ring();
     uint64 id;
     {

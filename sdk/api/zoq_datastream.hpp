@@ -1378,6 +1378,146 @@ inline bool run(const string& filename, const string& arguments = "", bool wait_
     return !wait_for_completion || child.wait() == 0;
 }
 
+// clang-format off
+extern "C" {
+    int zoq_runtime_wildcard_match(const char* text, size_t text_size, const char* pattern, size_t pattern_size, int caseless);
+    int zoq_runtime_list_folder(const char* folder, zoq_bind_text_result* out);
+    int zoq_runtime_preferred_locales(zoq_bind_text_result* out);
+}
+// clang-format on
+
+namespace zoq_folder_detail {
+
+enum { kind_file = 1, kind_directory = 2, kind_link = 4, kind_hidden = 8 }; // the runtime's entry flags
+
+struct entry {
+    std::string name;
+    int kind;
+};
+
+inline bool separator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+inline std::string checked(const string& path) {
+    if (path.str().find('\0') != std::string::npos) zoq_raise("a path or name holds a null character");
+    return path.str();
+}
+
+// The folder's entries sorted by name; none for a folder that cannot be read.
+inline std::vector<entry> list(const std::string& folder) {
+    zoq_bind_text_result out{};
+    if (zoq_runtime_list_folder(folder.c_str(), &out) != 0) zoq_raise(zoq_runtime_last_error());
+    std::vector<entry> entries;
+    for (size_t at = 0; at < out.size;) {
+        const std::string name(out.data + at + 1);
+        entries.push_back({name, out.data[at] - '@'});
+        at += name.size() + 2;
+    }
+    zoq_runtime_free(out.data);
+    std::sort(entries.begin(), entries.end(), [](const entry& a, const entry& b) { return a.name < b.name; });
+    return entries;
+}
+
+inline bool matches(const std::string& name, const std::string& pattern, bool caseless) {
+    return zoq_runtime_wildcard_match(name.data(), name.size(), pattern.data(), pattern.size(), caseless) != 0;
+}
+
+// The names of the entries of one kind in the pattern's folder that match its last part (names
+// alike in either case on Windows, as its file systems treat them).
+inline zoq_handle<zoq_array<string>> find(const string& pattern, int kind) {
+    const std::string text = checked(pattern);
+    size_t cut = text.size();
+    while (cut > 0 && !separator(text[cut - 1])) --cut;
+#ifdef _WIN32
+    if (cut == 0 && text.size() > 1 && text[1] == ':') cut = 2; // "C:*.txt"
+    const bool caseless = true;
+#else
+    const bool caseless = false;
+#endif
+    const std::string name = cut == text.size() ? "*" : text.substr(cut);
+    auto found = zoq_make_handle<zoq_array<string>>();
+    for (const entry& e : list(text.substr(0, cut)))
+        if ((e.kind & kind) && matches(e.name, name, caseless)) found->insert_last(string(e.name));
+    return found;
+}
+
+} // namespace zoq_folder_detail
+
+// The user's preferred locales ("de-DE"), most preferred first: Windows' user interface
+// languages, elsewhere LANGUAGE or else the locale variables.
+inline zoq_handle<zoq_array<string>> get_preferred_locales() {
+    zoq_bind_text_result out{};
+    if (zoq_runtime_preferred_locales(&out) != 0) zoq_raise(zoq_runtime_last_error());
+    auto names = zoq_make_handle<zoq_array<string>>();
+    for (size_t at = 0; at < out.size; at += std::strlen(out.data + at) + 1) names->insert_last(string(out.data + at));
+    zoq_runtime_free(out.data);
+    return names;
+}
+
+// The names (without their folder) of the files or folders that match the pattern's last part.
+inline zoq_handle<zoq_array<string>> find_files(const string& pattern) {
+    return zoq_folder_detail::find(pattern, zoq_folder_detail::kind_file);
+}
+inline zoq_handle<zoq_array<string>> find_directories(const string& pattern) {
+    return zoq_folder_detail::find(pattern, zoq_folder_detail::kind_directory);
+}
+
+// The paths that match a pattern whose every part may hold wildcards ("data/*/level?.map"), as
+// written in the pattern, sorted part by part; a pattern that ends in a separator matches
+// folders. Options (glob_options): 1 leaves out hidden entries that the part does not name with
+// its leading ".", 2 goes into folders through symbolic links, 4 matches letters in either case.
+inline zoq_handle<zoq_array<string>> glob(const string& pattern, int options = 0) {
+    using namespace zoq_folder_detail;
+    const std::string text = checked(pattern);
+    const bool ignore_hidden = options & 1, follow_links = options & 2, caseless = options & 4;
+    std::vector<std::string> paths = {""};
+    size_t at = 0;
+    while (at < text.size() && separator(text[at])) ++at;
+    if (at > 0) paths[0] = text.substr(0, at); // a root
+    while (at < text.size() && !paths.empty()) {
+        size_t end = at;
+        while (end < text.size() && !separator(text[end])) ++end;
+        size_t next = end;
+        while (next < text.size() && separator(text[next])) ++next;
+        const std::string part = text.substr(at, end - at), after = text.substr(end, next - end);
+        const bool last = next == text.size(), wildcard = part.find_first_of("*?[") != std::string::npos;
+        std::vector<std::string> reached;
+        for (const std::string& path : paths) {
+            if (!wildcard) {
+#ifdef _WIN32
+                if (path.empty() && part.size() == 2 && part[1] == ':') { // a drive
+                    reached.push_back(part + after);
+                    continue;
+                }
+#endif
+                if (part == "." || part == "..") {
+                    reached.push_back(path + part + after);
+                    continue;
+                }
+            }
+            for (const entry& e : list(path)) {
+                if (!matches(e.name, part, caseless)) continue;
+                if (ignore_hidden && (e.kind & kind_hidden) && part[0] != '.') continue;
+                const bool into = !last || !after.empty();
+                // Wildcards go into a folder through a link only with the option.
+                if (into && (!(e.kind & kind_directory) || ((e.kind & kind_link) && wildcard && !follow_links && !last))) continue;
+                reached.push_back(path + e.name + after);
+            }
+        }
+        paths = std::move(reached);
+        at = next;
+    }
+    auto found = zoq_make_handle<zoq_array<string>>();
+    for (const std::string& path : paths)
+        if (!path.empty()) found->insert_last(string(path));
+    return found;
+}
+
 namespace zoq_stream_detail {
 
 // The program's standard input, read a line at a time as the reader comes to it, or its

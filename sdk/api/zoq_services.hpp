@@ -39,6 +39,7 @@ int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, zoq_b
 FILE* zoq_runtime_open_file(const char* path, const char* mode);
 int zoq_runtime_random_bytes(void* out, size_t size);
 void zoq_runtime_set_default_generator(zoq_engine_object* generator);
+int zoq_runtime_console_available(void);
 }
 #else
 inline void zoq_runtime_write(const char* text, size_t size) { std::fwrite(text, 1, size, stdout); }
@@ -64,4 +65,5 @@ inline int zoq_runtime_unicode_normalize(const char*, size_t, int, zoq_bind_text
 inline FILE* zoq_runtime_open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
 inline int zoq_runtime_random_bytes(void*, size_t) { return -1; }
 inline void zoq_runtime_set_default_generator(zoq_engine_object*) {}
+inline int zoq_runtime_console_available() { return 1; }
 #endif

@@ -73,8 +73,24 @@ int zoq_runtime_process_kill(struct zoq_runtime_process* process, int force);
 long long zoq_runtime_process_id(struct zoq_runtime_process* process);
 void zoq_runtime_process_free(struct zoq_runtime_process* process);
 
+/* The user's preferred locales, most preferred first, as "de-DE" names each followed by a NUL
+   (none when the environment names none): 0, or -1 with the message. */
+int zoq_runtime_preferred_locales(struct zoq_bind_text_result* out);
+/* True while a terminal (Windows: a console window) is attached to the program. */
+int zoq_runtime_console_available(void);
+
 /* Opens a file by its UTF-8 path with a mode of fopen; NULL when it cannot. */
 FILE* zoq_runtime_open_file(const char* path, const char* mode);
+
+/* True when the text matches the wildcard pattern: "*" any run of characters, "?" one, "[a-z]"
+   and "[!a-z]" one of (or none of) a set; ASCII letters alike in either case with `caseless`. */
+int zoq_runtime_wildcard_match(const char* text, size_t text_size, const char* pattern, size_t pattern_size,
+                               int caseless);
+/* The entries of a folder ("" is the current one) but "." and "..", each as one byte
+   '@' + ZOQ_ENTRY_* flags (of what a link leads to, with ZOQ_ENTRY_LINK), the UTF-8 name and a
+   NUL; an empty list for a folder that cannot be read. 0, or -1 with the message. */
+enum { ZOQ_ENTRY_FILE = 1, ZOQ_ENTRY_DIRECTORY = 2, ZOQ_ENTRY_LINK = 4, ZOQ_ENTRY_HIDDEN = 8 };
+int zoq_runtime_list_folder(const char* folder, struct zoq_bind_text_result* out);
 
 /* Engine API entry points. Each takes the argument count, the arguments' addresses and the
    result's address and returns 0, 1 when this runtime lacks the service, or -1 after storing

@@ -165,3 +165,141 @@ ZOQ_RUNTIME_ENTRY(zoq_parse_double) {
     *(double*)zoq_result = leading_number(zoq_args[0]);
     return 0;
 }
+
+/* Every byte but letters, digits and "-._~" is escaped. */
+ZOQ_RUNTIME_ENTRY(zoq_curl_url_encode) {
+    (void)zoq_count;
+    const struct zoq_bind_text* value = zoq_args[0];
+    struct buffer out = {0};
+    for (size_t i = 0; i < value->size; i++) {
+        unsigned char c = (unsigned char)value->data[i];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr("-._~", c))
+            put(&out, (char)c);
+        else
+            put_escape(&out, c);
+    }
+    return finish(&out, zoq_result);
+}
+
+/* Percent escapes become their bytes; "+" stays. */
+ZOQ_RUNTIME_ENTRY(zoq_curl_url_decode) {
+    bool plus_as_space = false;
+    void* const args[] = {zoq_args[0], &plus_as_space};
+    (void)zoq_count;
+    return zoq_url_decode(2, args, zoq_result);
+}
+
+static void put_utf8(struct buffer* out, uint32_t code) {
+    if (code < 0x80) {
+        put(out, (char)code);
+    } else if (code < 0x800) {
+        put(out, (char)(0xC0 | code >> 6));
+        put(out, (char)(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        put(out, (char)(0xE0 | code >> 12));
+        put(out, (char)(0x80 | ((code >> 6) & 0x3F)));
+        put(out, (char)(0x80 | (code & 0x3F)));
+    } else {
+        put(out, (char)(0xF0 | code >> 18));
+        put(out, (char)(0x80 | ((code >> 12) & 0x3F)));
+        put(out, (char)(0x80 | ((code >> 6) & 0x3F)));
+        put(out, (char)(0x80 | (code & 0x3F)));
+    }
+}
+
+/* The code point of the entity between "&" and ";" (a name, "#123" or "#x7B"), or 0. */
+static uint32_t entity_code(const char* name, size_t size) {
+    static const struct {
+        const char* name;
+        uint32_t code;
+    } names[] = {{"amp", '&'},     {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
+                 {"nbsp", 0xA0},   {"copy", 0xA9},    {"reg", 0xAE},     {"deg", 0xB0},     {"times", 0xD7},
+                 {"divide", 0xF7}, {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
+                 {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"hellip", 0x2026}, {"euro", 0x20AC}, {"trade", 0x2122}};
+    if (size > 1 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        uint32_t code = 0;
+        size_t i = hex ? 2 : 1;
+        if (i == size) return 0;
+        for (; i < size; i++) {
+            int digit = hex ? hex_value(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
+            if (digit < 0 || code > 0x10FFFF) return 0;
+            code = code * (hex ? 16 : 10) + (uint32_t)digit;
+        }
+        return code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code;
+    }
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; i++)
+        if (strlen(names[i].name) == size && !memcmp(names[i].name, name, size)) return names[i].code;
+    return 0;
+}
+
+/* Named, decimal and hexadecimal character references become UTF-8; others stay as written. */
+ZOQ_RUNTIME_ENTRY(zoq_html_entities_decode) {
+    (void)zoq_count;
+    const struct zoq_bind_text* input = zoq_args[0];
+    struct buffer out = {0};
+    for (size_t i = 0; i < input->size; i++) {
+        const char* end = input->data[i] == '&' ? memchr(input->data + i, ';', input->size - i) : NULL;
+        const uint32_t code = end && end - input->data - (ptrdiff_t)i <= 12
+                                  ? entity_code(input->data + i + 1, (size_t)(end - input->data) - i - 1)
+                                  : 0;
+        if (code == 0) {
+            put(&out, input->data[i]);
+            continue;
+        }
+        put_utf8(&out, code);
+        i = (size_t)(end - input->data);
+    }
+    return finish(&out, zoq_result);
+}
+
+static void put_text(struct buffer* out, const char* text) {
+    while (*text) put(out, *text++);
+}
+
+/* 1 to 999 in words, "and" between the hundreds and the rest when asked. */
+static void put_group(struct buffer* out, unsigned number, bool include_and) {
+    static const char* const ones[] = {"",        "one",     "two",       "three",    "four",
+                                       "five",    "six",     "seven",     "eight",    "nine",
+                                       "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                       "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
+                                       "ninety"};
+    if (number >= 100) {
+        put_text(out, ones[number / 100]);
+        put_text(out, " hundred");
+        number %= 100;
+        if (number) put_text(out, include_and ? " and " : " ");
+    }
+    if (number >= 20) {
+        put_text(out, tens[number / 10]);
+        if (number % 10) put(out, '-');
+        number %= 10;
+    }
+    put_text(out, ones[number]);
+}
+
+/* English words: "minus" before a negative number, the short scale up to quintillions; with
+   include_and, "and" after hundreds and before a last group below a hundred. */
+ZOQ_RUNTIME_ENTRY(zoq_number_to_words) {
+    const int64_t number = *(const int64_t*)zoq_args[0];
+    const bool include_and = zoq_count < 2 || *(const bool*)zoq_args[1];
+    static const char* const scales[] = {"", " thousand", " million", " billion", " trillion", " quadrillion",
+                                         " quintillion"};
+    struct buffer out = {0};
+    uint64_t magnitude = number < 0 ? (uint64_t)0 - (uint64_t)number : (uint64_t)number;
+    if (number < 0) put_text(&out, "minus ");
+    if (magnitude == 0) put_text(&out, "zero");
+    unsigned groups[7] = {0};
+    int count = 0;
+    for (; magnitude; magnitude /= 1000) groups[count++] = (unsigned)(magnitude % 1000);
+    bool written = false;
+    for (int g = count - 1; g >= 0; g--) {
+        if (!groups[g]) continue;
+        if (written) put_text(&out, g == 0 && groups[0] < 100 && include_and ? " and " : " ");
+        put_group(&out, groups[g], include_and);
+        put_text(&out, scales[g]);
+        written = true;
+    }
+    return finish(&out, zoq_result);
+}

@@ -32,7 +32,7 @@ fail() {
 compare() {
     if ! diff -u "$expected_out" "$3" > "$work/diff"; then
         cat "$work/diff" >&2
-        fail "$1: standard output differs"
+        fail "$1: standard output differs (exit status $2; standard error: $(head -c 300 "$work/stderr" 2>/dev/null | tr '\n' ' '))"
     fi
     [ "$2" = "$expected_status" ] || fail "$1: exit status $2, expected $expected_status"
 }

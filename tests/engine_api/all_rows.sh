@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the script of all_rows.py for Linux and Windows with "zoq -C" (a debug build compiles it
-# in a third of the time), runs it (Windows under wine) and checks that it reaches its end;
-# prints its counts.
+# in a third of the time), runs it (Windows under wine) and checks that it reaches its end and
+# ends with status 0; prints its counts.
 #   all_rows.sh ZOQ ROW_DUMP TYPE_DUMP WORK_DIR
 set -u
 zoq=$1 dump=$2 types=$3
@@ -17,10 +17,13 @@ for target in linux windows; do
         all_rows.zoq > build.log 2>&1 || { cat build.log >&2; fail "$target: the build failed"; }
     if [ "$target" = linux ]; then
         ./all_rows > stdout 2> stderr
+        status=$?
     else
         [ -n "$wine" ] || { echo "wine64 is missing: the Windows build is not run"; continue; }
         WINEPREFIX=$(dirname "$work")/wineprefix WINEDEBUG=-all "$wine" ./all_rows.exe 2> stderr | tr -d '\r' > stdout
+        status=${PIPESTATUS[0]}
     fi
     grep -q "^methods called: " stdout || fail "$target: the program did not reach its end: $(tail -3 stderr)"
+    [ "$status" = 0 ] || fail "$target: the program ended with status $status: $(tail -3 stderr)"
     echo "$target: $(grep "called: " stdout | tr "\n" " ")"
 done
