@@ -421,8 +421,10 @@ inline zoq_handle<mail_message> parse_email_message(const string& raw_message) {
     return message;
 }
 
-// An SMTP session (RFC 5321) over TCP, or over TLS from the start with use_ssl. Failures make
-// the calls return false with the reason in last_error.
+// An SMTP session (RFC 5321) over TLS from the start with use_ssl; otherwise over TCP, upgraded
+// to TLS when the server offers STARTTLS (RFC 3207; an offer that fails to upgrade fails the
+// connection, nothing goes on in clear). Failures make the calls return false with the reason
+// in last_error.
 class smtp_client : public virtual zoq_managed_object, public virtual zoq_engine_object {
 public:
     explicit smtp_client(zoq_engine_tag) {}
@@ -445,12 +447,18 @@ public:
             channel_.socket = stream_socket();
             channel_.socket.set_receive_timeout(timespan(int64(timeout_) * 1000));
             channel_.socket.set_send_timeout(timespan(int64(timeout_) * 1000));
-            channel_.socket.connect(socket_address(string(host_), static_cast<uint16>(get_port())),
-                                    timespan(int64(timeout_) * 1000));
-            if (use_ssl_) channel_.socket.zoq_start_tls(host_, verify_);
-            connected_ = true;
-            expect(220, reply());
-            hello();
+            try {
+                channel_.socket.connect(socket_address(string(host_), static_cast<uint16>(get_port())),
+                                        timespan(int64(timeout_) * 1000));
+                if (use_ssl_) channel_.socket.zoq_start_tls(host_, verify_);
+                connected_ = true;
+                expect(220, reply());
+                hello();
+                if (!use_ssl_ && offers("STARTTLS")) start_tls();
+            } catch (const zoq_script_error&) {
+                drop();
+                throw;
+            }
         });
     }
     bool login(const string& username, const string& password, smtp_auth_method method = SMTP_AUTH_LOGIN) const {
@@ -541,10 +549,8 @@ public:
             try {
                 command("QUIT");
             } catch (const zoq_script_error&) {}
-            channel_.socket.close();
         }
-        connected_ = authenticated_ = false;
-        channel_.buffer.clear();
+        drop();
     }
     bool get_is_connected() const { return connected_; }
     bool get_is_authenticated() const { return authenticated_; }
@@ -578,6 +584,31 @@ private:
             last_error_ = error.what();
             return false;
         }
+    }
+    void drop() const {
+        channel_.socket.close();
+        connected_ = authenticated_ = false;
+        channel_.buffer.clear();
+    }
+    // Whether the last EHLO named the extension.
+    bool offers(std::string_view extension) const {
+        const std::string_view all = capabilities_;
+        for (size_t start = 0; start < all.size();) {
+            const size_t end = std::min(all.find('\n', start), all.size());
+            const std::string_view line = all.substr(start, end - start);
+            if (zoq_http_detail::same(line.substr(0, line.find(' ')), extension)) return true;
+            start = end + 1;
+        }
+        return false;
+    }
+    // What the server said before the handshake is forgotten; bytes it sent ahead of it are
+    // refused (they would pass for replies inside the session).
+    void start_tls() const {
+        zoq_net_detail::require_tls("SMTP STARTTLS");
+        expect(220, command("STARTTLS"));
+        if (!channel_.buffer.empty()) zoq_raise("the SMTP server sent data ahead of the TLS handshake");
+        channel_.socket.zoq_start_tls(host_, verify_);
+        hello();
     }
     void require_connection() const {
         if (!connected_) zoq_raise("the SMTP client is not connected");

@@ -1,6 +1,6 @@
 /* TLS client sessions over connected sockets. On Linux the system's OpenSSL 3 (libssl.so.3 and
    libcrypto.so.3) is loaded on the first use, so that programs without TLS need neither; where
-   it is missing, and on the other targets, TLS is not available. Peer certificates are checked
+   it is missing, and on the targets other than Windows, TLS is not available. Peer certificates are checked
    against the system's CA store (which SSL_CERT_FILE and SSL_CERT_DIR replace, as for every
    program that uses OpenSSL) and the host name, unless the caller turns verification off.
    Every call that fails returns -1 (or NULL) after storing its message for
@@ -274,7 +274,7 @@ long long zoq_runtime_tls_receive(struct zoq_runtime_tls* tls, char* out, size_t
 /* Bytes decrypted and waiting, which a poll of the socket does not see. */
 int zoq_runtime_tls_pending(struct zoq_runtime_tls* tls) { return api.SSL_pending(tls->ssl); }
 
-#else
+#elif !defined(_WIN32) /* Windows: zoq_runtime_tls_windows.c */
 
 #define NO_TLS "TLS is not available in this runtime (this target has no TLS library)"
 int zoq_runtime_tls_available(void) { return zoq_runtime_fail("this target has no TLS library"), 0; }
