@@ -170,6 +170,9 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
             return emit_accessor_assignment(emit_identifier(target), target.setter_call, op, right, context);
     } else if (left.kind == ir_identifier && !left.setter_call.empty() && is_assignment(op)) {
         return emit_accessor_assignment(emit_identifier(left), left.setter_call, op, right, context);
+    } else if (left.kind == ir_member_access && left.is_scope_access && !left.setter_call.empty() &&
+               is_assignment(op)) {
+        return emit_accessor_assignment(left.accessor_call + "()", left.setter_call, op, right, context);
     }
     if (op == int32_t(TokenKind::kw_is))
         return "zoq_identity_equal(" + operand(left, context) + ", " + operand(right, context) + ")";

@@ -143,7 +143,9 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
     if (functions.size() == 1) return typed_result(functions[0]->return_type, symbol_function, functions[0]->name);
     if (functions.empty()) {
         const std::vector<const FunctionInfo*> getters = find_functions_by_name(model, scope, "get_" + name);
-        if (getters.size() == 1 && getters[0]->parameters.empty())
+        // A default argument sees no members of the method's class.
+        const bool member_in_default = model.current_default_argument && !getters.empty() && !getters[0]->owner.empty();
+        if (getters.size() == 1 && getters[0]->parameters.empty() && !member_in_default)
             return typed_result(getters[0]->return_type, symbol_function, getters[0]->name);
         if (!compiler_options().require_enum_scope && resolve_enum_value(name, scope, model, result)) return result;
     }

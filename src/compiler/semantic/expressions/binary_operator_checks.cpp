@@ -88,14 +88,20 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
 
 void check_object_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const Reporter report{context, binary, model};
+    if (compares_identity_with_value(binary, left, right)) {
+        report("Both operands must be handles when comparing identity");
+        return;
+    }
     const bool comparison = lacks_comparison_method(binary, left, right, scope, model);
     if (!comparison && !lacks_arithmetic_method(binary, left, right, scope, model)) return;
     const auto shown = [&](const ExprResult& operand) {
         const SemanticType& type = operand.type;
+        if (is_plain_type_named(operand, "string"))
+            return operand_display_name(operand, &operand == &left ? binary.left.get() : binary.right.get());
         return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
                (type.is_handle ? "@&" : "&");
     };
-    const Reporter report{context, binary, model};
     if (comparison && !left.type.is_handle && is_primitive_type_name(left.type.name))
         report("No conversion from '" + shown(right) + "' to '" + left.type.name + "' available.");
     else if (comparison && !right.type.is_handle && is_primitive_type_name(right.type.name))

@@ -125,11 +125,12 @@ const ClassInfo* script_object(const ExprResult& operand, const std::string& sco
     return record && !record->is_api && (record->is_class || record->is_interface) ? record : nullptr;
 }
 
-// A parameter that cannot take the other operand: a number or bool for a script object without
-// conversion methods, a script object for a number or bool.
+// A parameter that cannot take the other operand: a number or bool for a string or a script object
+// without conversion methods, a script object for a number or bool.
 bool refuses(const SemanticType& parameter, const ExprResult& other, const std::string& scope,
              const CompilationModel& model) {
     if (!parameter.is_handle && !parameter.is_array && is_primitive_type_name(parameter.name)) {
+        if (is_plain_type_named(other, "string")) return true;
         SemanticType value = other.type;
         value.is_handle = false;
         return script_object(other, scope, model) && lacks_conversion_operators(value, scope, model);
@@ -153,6 +154,14 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
     if (handle_parameter) adopt_constructed_value(&operand);
     if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;
+}
+
+bool is_equality(const BinaryExpr& binary) {
+    return binary.op == TokenKind::equal_equal || binary.op == TokenKind::not_equal;
+}
+
+bool is_plain_value_or_string(const ExprResult& operand) {
+    return is_plain_value(operand) || is_plain_type_named(operand, "string");
 }
 
 } // namespace
@@ -193,13 +202,20 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     return typed(type);
 }
 
+bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
+    if (!is_equality(binary)) return false;
+    return (is_handle_expression(binary.left.get()) && is_plain_value_or_string(right)) ||
+           (is_handle_expression(binary.right.get()) && is_plain_value_or_string(left));
+}
+
 bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model) {
-    if (binary.op != TokenKind::equal_equal && binary.op != TokenKind::not_equal) return false;
+    if (!is_equality(binary)) return false;
     if (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())) return false;
     const bool left_object = script_object(left, scope, model), right_object = script_object(right, scope, model);
-    // A number or bool against an object that has no method for it has no conversion either.
-    if (!(left_object && (right_object || is_plain_value(right))) && !(right_object && is_plain_value(left)))
+    // A number, bool or string against an object that has no method for it has no conversion either.
+    if (!(left_object && (right_object || is_plain_value_or_string(right))) &&
+        !(right_object && is_plain_value_or_string(left)))
         return false;
     for (const char* name : {"opEquals", "opCmp"})
         if (may_take(left, right, scope, name, model) || may_take(right, left, scope, name, model)) return false;

@@ -37,8 +37,10 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
 
+// "==" or "!=" between an operand written with "@" and a number, bool or string.
+bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right);
 // "==" or "!=" between two values or handles of script classes or interfaces, or one of them and a
-// number or bool, neither written with "@" nor null, where neither side has an opEquals or opCmp
+// number, bool or string, neither written with "@" nor null, where neither side has an opEquals or opCmp
 // method that may take the other: the comparison has no operator.
 bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model);

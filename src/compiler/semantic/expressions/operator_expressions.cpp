@@ -5,6 +5,7 @@
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/cpp_names.h"
 #include "semantic/expression_names.h"
 #include "semantic/expressions/binary_operator_checks.h"
 #include "semantic/expressions/class_operators.h"
@@ -355,8 +356,8 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     if (getter || setter) {
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
         result.kind = symbol_property;
-        result.symbol = getter ? getter->cpp_name : std::string();
-        result.setter_symbol = setter ? setter->cpp_name : std::string();
+        result.symbol = getter ? function_cpp_name(*getter) : std::string();
+        result.setter_symbol = setter ? function_cpp_name(*setter) : std::string();
         result.assignable = setter != nullptr;
         return result;
     }
