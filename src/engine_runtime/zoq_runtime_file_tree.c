@@ -2,7 +2,7 @@
    deleting a folder tree, listing a folder and matching names against wildcard patterns. Paths
    are UTF-8 on both targets. A recursive delete never follows a symbolic link (or a Windows
    junction) out of the folder: the link itself is removed. */
-#include "zoq_runtime.h"
+#include "zoq_runtime_internal.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -19,22 +19,7 @@
 #include <unistd.h>
 #endif
 
-/* A NUL-terminated copy of text argument `index`, or NULL (the error stored). */
-static char* path_argument(void* const* args, size_t index) {
-    const struct zoq_bind_text* text = args[index];
-    if (memchr(text->data, 0, text->size)) {
-        zoq_runtime_fail("a path or name holds a null character");
-        return NULL;
-    }
-    char* copy = malloc(text->size + 1);
-    if (!copy) {
-        zoq_runtime_fail("out of memory");
-        return NULL;
-    }
-    memcpy(copy, text->data, text->size);
-    copy[text->size] = 0;
-    return copy;
-}
+static char* path_argument(void* const* args, size_t index) { return zoq_runtime_c_text(args[index]); }
 
 static bool is_separator(char c) {
 #ifdef _WIN32

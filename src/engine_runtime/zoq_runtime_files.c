@@ -3,7 +3,7 @@
 #ifndef _WIN32
 #define _GNU_SOURCE /* statx */
 #endif
-#include "zoq_runtime.h"
+#include "zoq_runtime_internal.h"
 
 #include <errno.h>
 #include <stdbool.h>
@@ -25,8 +25,7 @@
 
 static const struct zoq_bind_text* text_argument(void* const* args, size_t index) { return args[index]; }
 
-/* A NUL-terminated copy of a text argument, or NULL (with the error stored) when it holds a NUL. */
-static char* c_text(const struct zoq_bind_text* text) {
+char* zoq_runtime_c_text(const struct zoq_bind_text* text) {
     if (memchr(text->data, 0, text->size)) {
         zoq_runtime_fail("a path or name holds a null character");
         return NULL;
@@ -107,7 +106,7 @@ FILE* zoq_runtime_open_file(const char* path, const char* mode) { return open_fi
 
 /* Runs `test` on the status of the path argument; a missing path gives false. */
 static int path_test(void* const* args, void* result, bool (*test)(const file_status*)) {
-    char* path = c_text(text_argument(args, 0));
+    char* path = zoq_runtime_c_text(text_argument(args, 0));
     if (!path) return -1;
     file_status status;
     *(bool*)result = status_of(path, &status) == 0 && test(&status);
@@ -130,7 +129,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_file_exists) {
 
 ZOQ_RUNTIME_ENTRY(zoq_fs_create_directory) {
     (void)zoq_count;
-    char* path = c_text(text_argument(zoq_args, 0));
+    char* path = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!path) return -1;
     *(bool*)zoq_result = make_directory(path) == 0;
     free(path);
@@ -139,7 +138,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_create_directory) {
 
 ZOQ_RUNTIME_ENTRY(zoq_fs_delete_file) {
     (void)zoq_count;
-    char* path = c_text(text_argument(zoq_args, 0));
+    char* path = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!path) return -1;
     *(bool*)zoq_result = remove_file(path) == 0;
     free(path);
@@ -149,7 +148,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_delete_file) {
 /* The size in bytes, or -1 when the path is not a file. */
 ZOQ_RUNTIME_ENTRY(zoq_fs_file_size) {
     (void)zoq_count;
-    char* path = c_text(text_argument(zoq_args, 0));
+    char* path = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!path) return -1;
     file_status status;
     *(int64_t*)zoq_result = status_of(path, &status) == 0 && IS_FILE(status.st_mode) ? (int64_t)status.st_size : -1;
@@ -160,7 +159,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_file_size) {
 /* The whole file; a file that cannot be read gives the empty text. */
 ZOQ_RUNTIME_ENTRY(zoq_fs_read_all) {
     (void)zoq_count;
-    char* path = c_text(text_argument(zoq_args, 0));
+    char* path = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!path) return -1;
     FILE* file = open_file(path, "rb");
     free(path);
@@ -188,7 +187,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_read_all) {
 }
 
 ZOQ_RUNTIME_ENTRY(zoq_fs_write_all) {
-    char* path = c_text(text_argument(zoq_args, 0));
+    char* path = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!path) return -1;
     const struct zoq_bind_text* data = text_argument(zoq_args, 1);
     bool append = zoq_count > 2 && *(const bool*)zoq_args[2];
@@ -202,7 +201,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_write_all) {
 
 ZOQ_RUNTIME_ENTRY(zoq_environment_variable_exists) {
     (void)zoq_count;
-    char* name = c_text(text_argument(zoq_args, 0));
+    char* name = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!name) return -1;
     *(bool*)zoq_result = getenv(name) != NULL;
     free(name);
@@ -210,7 +209,7 @@ ZOQ_RUNTIME_ENTRY(zoq_environment_variable_exists) {
 }
 
 ZOQ_RUNTIME_ENTRY(zoq_read_environment_variable) {
-    char* name = c_text(text_argument(zoq_args, 0));
+    char* name = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!name) return -1;
     const char* value = getenv(name);
     free(name);
@@ -225,8 +224,8 @@ ZOQ_RUNTIME_ENTRY(zoq_read_environment_variable) {
 ZOQ_RUNTIME_ENTRY(zoq_write_environment_variable) {
     (void)zoq_count;
     (void)zoq_result;
-    char* name = c_text(text_argument(zoq_args, 0));
-    char* value = name ? c_text(text_argument(zoq_args, 1)) : NULL;
+    char* name = zoq_runtime_c_text(text_argument(zoq_args, 0));
+    char* value = name ? zoq_runtime_c_text(text_argument(zoq_args, 1)) : NULL;
     int code = 0;
     if (!value)
         code = -1;
@@ -246,7 +245,7 @@ ZOQ_RUNTIME_ENTRY(zoq_write_environment_variable) {
 
 /* File dates as timestamps: microseconds since 1970-01-01 UTC. */
 static int file_date(void* const* args, void* result, bool created) {
-    char* path = c_text(text_argument(args, 0));
+    char* path = zoq_runtime_c_text(text_argument(args, 0));
     if (!path) return -1;
     int64_t microseconds = 0;
     bool known = false;
@@ -289,7 +288,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_file_date_modified) {
    points to a timestamp's microseconds). */
 ZOQ_RUNTIME_ENTRY(zoq_fs_file_touch) {
     (void)zoq_count;
-    char* path = c_text(text_argument(zoq_args, 0));
+    char* path = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!path) return -1;
     const int64_t microseconds = *(const int64_t*)zoq_args[1];
     FILE* file = open_file(path, "ab");

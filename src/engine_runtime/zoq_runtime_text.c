@@ -212,10 +212,10 @@ static uint32_t entity_code(const char* name, size_t size) {
     static const struct {
         const char* name;
         uint32_t code;
-    } names[] = {{"amp", '&'},     {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
-                 {"nbsp", 0xA0},   {"copy", 0xA9},    {"reg", 0xAE},     {"deg", 0xB0},     {"times", 0xD7},
-                 {"divide", 0xF7}, {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
-                 {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"hellip", 0x2026}, {"euro", 0x20AC}, {"trade", 0x2122}};
+    } names[] = {{"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
+                 {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},      {"deg", 0xB0},     {"times", 0xD7},
+                 {"divide", 0xF7},  {"ndash", 0x2013}, {"mdash", 0x2014},  {"lsquo", 0x2018}, {"rsquo", 0x2019},
+                 {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"hellip", 0x2026}, {"euro", 0x20AC},  {"trade", 0x2122}};
     if (size > 1 && name[0] == '#') {
         const bool hex = name[1] == 'x' || name[1] == 'X';
         uint32_t code = 0;
@@ -259,12 +259,11 @@ static void put_text(struct buffer* out, const char* text) {
 
 /* 1 to 999 in words, "and" between the hundreds and the rest when asked. */
 static void put_group(struct buffer* out, unsigned number, bool include_and) {
-    static const char* const ones[] = {"",        "one",     "two",       "three",    "four",
-                                       "five",    "six",     "seven",     "eight",    "nine",
-                                       "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                       "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-    static const char* const tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
-                                       "ninety"};
+    static const char* const ones[] = {"",         "one",     "two",     "three",     "four",     "five",    "six",
+                                       "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+                                       "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const tens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                       "fifty", "sixty", "seventy", "eighty", "ninety"};
     if (number >= 100) {
         put_text(out, ones[number / 100]);
         put_text(out, " hundred");
@@ -284,8 +283,8 @@ static void put_group(struct buffer* out, unsigned number, bool include_and) {
 ZOQ_RUNTIME_ENTRY(zoq_number_to_words) {
     const int64_t number = *(const int64_t*)zoq_args[0];
     const bool include_and = zoq_count < 2 || *(const bool*)zoq_args[1];
-    static const char* const scales[] = {"", " thousand", " million", " billion", " trillion", " quadrillion",
-                                         " quintillion"};
+    static const char* const scales[] = {"",          " thousand",    " million",    " billion",
+                                         " trillion", " quadrillion", " quintillion"};
     struct buffer out = {0};
     uint64_t magnitude = number < 0 ? (uint64_t)0 - (uint64_t)number : (uint64_t)number;
     if (number < 0) put_text(&out, "minus ");
