@@ -855,7 +855,8 @@ void finalize_source_object(Body&& body) noexcept {
 // The words the caller uses above its variables at the call the callee was
 // entered from: the measured site of that position and callee, or a call
 // through a handle at that position, or else only the callee's arguments.
-inline int64 caller_offset [[gnu::used]] (const stack_profile& caller, const stack_profile& callee, int line, int column) {
+inline int64 caller_offset [[gnu::used]] (const stack_profile& caller, const stack_profile& callee, int line,
+                                          int column) {
     const stack_site* handle_call = nullptr;
     for (uint32 n = 0; n < caller.call_count; n++) {
         const stack_site& site = caller.calls[n];
@@ -868,8 +869,8 @@ inline int64 caller_offset [[gnu::used]] (const stack_profile& caller, const sta
 
 // The callee's frame on the logical stack; false when the stack would pass
 // its limit.
-inline bool reserve_frame [[gnu::used]] (const stack_position& caller, const stack_profile& callee, int line, int column,
-                          stack_position& frame) {
+inline bool reserve_frame [[gnu::used]] (const stack_position& caller, const stack_profile& callee, int line,
+                                         int column, stack_position& frame) {
     constexpr int64 reserve = 4; // the engine keeps two pointers free below every frame
     const int64 initial = configured.initial_words.load(std::memory_order_relaxed);
     const int64 maximum = configured.stack_words.load(std::memory_order_relaxed);
@@ -3022,15 +3023,14 @@ inline void garbage_collect(bool = true) { ZOQ_GC::instance().collect(); }
 
 namespace ZOQ_Print {
 
-// A plain aggregate: building std::pair's constructors costs every program with an enum.
-struct enum_member {
-    string name;
-    int64 value;
-};
-
 struct enum_description {
+    // Plain, not std::pair: its constructors take long to compile in every program with an enum.
+    struct member {
+        string name;
+        int64 value;
+    };
     string name;
-    std::vector<enum_member> members;
+    std::vector<member> members;
 };
 
 struct enum_view {
@@ -3059,7 +3059,7 @@ const T& object_argument(const T& value) {
 }
 
 inline void enumeration(std::ostream& output, int64 value, const string& enum_name,
-                        std::initializer_list<enum_member> members) {
+                        std::initializer_list<enum_description::member> members) {
     output << enum_name;
     for (const auto& member : members)
         if (static_cast<int32>(member.value) == static_cast<int32>(value)) output << "::" << member.name;
