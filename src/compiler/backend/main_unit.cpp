@@ -210,6 +210,8 @@ struct SectionOffsets {
     size_t globals = 0;      // the collector shutdown line
     size_t definitions = 0;  // after the global release function
     size_t entry = 0;        // the program entry
+    size_t tables = 0;       // the scripting-API function tables
+    size_t tables_end = 0;   // after them
 };
 
 uint64_t total_size(const std::vector<std::string>& chunks) {
@@ -252,7 +254,12 @@ public:
         offsets_.entry = text.size();
         if (!context_.scripting_api) text += emit_program_entry(list_);
         const uint64_t glue_literals = table.literals.size();
-        text += generate_host_module(list_, context_.scripting_api, context_);
+        const HostModuleText host = generate_host_module_text(list_, context_.scripting_api, context_);
+        text += host.before_tables;
+        offsets_.tables = text.size();
+        text += host.tables;
+        offsets_.tables_end = text.size();
+        text += host.after_tables;
 
         const std::string tables = emit_literal_tables(table, context_, glue_literals);
         if (units && text.size() >= unit_split_threshold) {
@@ -414,10 +421,13 @@ private:
         // Declared as it is defined, so the units agree and the status is kept.
         if (const IrFunction* main_function = find_main(list_))
             first += (main_function->return_type.empty() ? "void" : main_function->return_type) + " zoq_main();\n";
-        first += text.substr(offsets_.entry);
+        // The function tables instantiate a template per entry: spread over the units.
+        const SplitHostTables tables = split_host_function_tables(part(offsets_.tables, offsets_.tables_end));
+        first += part(offsets_.entry, offsets_.tables) + tables.declarations + text.substr(offsets_.tables_end);
 
         context_.unit_definitions = true;
-        const std::vector<std::string> chunks = definition_chunks();
+        std::vector<std::string> chunks = definition_chunks();
+        chunks.insert(chunks.end(), tables.definitions.begin(), tables.definitions.end());
         units.units = distribute_chunks(
             chunks, unit_count(total_size(chunks), units.unit_count, std::thread::hardware_concurrency()), prefix);
     }

@@ -183,12 +183,14 @@ const char* const renumbered_script_body =
     "    return script;\n"
     "}\n";
 
-std::string scripting_api_form(const HostGlueParts& parts, GenerationContext& context) {
-    std::string text = "\n#ifdef ZOQ_DYNAMIC_SCRIPTING\n"
-                       "// The engine API part of the \"zoq_program\" module (src/api/zoq_scripting.hpp).\n";
+HostModuleText scripting_api_form(const HostGlueParts& parts, GenerationContext& context) {
+    HostModuleText module;
+    module.before_tables = "\n#ifdef ZOQ_DYNAMIC_SCRIPTING\n"
+                           "// The engine API part of the \"zoq_program\" module (src/api/zoq_scripting.hpp).\n";
     uint64_t counter = 0;
     std::vector<std::string> tables;
-    text += emit_host_function_tables(counter, parts.api_entries, "zoq_api_host_functions_", tables);
+    module.tables = emit_host_function_tables(counter, parts.api_entries, "zoq_api_host_functions_", tables);
+    std::string& text = module.after_tables;
     text += std::string("void zoq_api_host_functions(") + function_vector + "& functions) {\n";
     for (const std::string& name : tables) text += "    " + name + "(functions);\n";
     text += "}\nstd::string zoq_api_host_script(std::size_t base) {\n";
@@ -201,17 +203,38 @@ std::string scripting_api_form(const HostGlueParts& parts, GenerationContext& co
             appended_block("    ", api_converter_entries(parts.api_functions)) + "}\n";
     text += std::string("void zoq_api_host_dictionary_values(") + dictionary_vector + "& list) {\n" +
             appended_block("    ", api_dictionary_entries(parts.api_functions, context)) + "}\n";
-    return text + "#endif\n";
+    text += "#endif\n";
+    return module;
 }
 
 } // namespace
 
-std::string generate_host_module(const std::vector<ProgramDeclaration>& declarations, bool scripting_api,
-                                 GenerationContext& context) {
+HostModuleText generate_host_module_text(const std::vector<ProgramDeclaration>& declarations, bool scripting_api,
+                                         GenerationContext& context) {
     HostGlueParts parts;
     emit_enum_declarations(parts.lists, declarations, "");
     number_functions(parts, scripting_api, context);
-    return scripting_api ? scripting_api_form(parts, context) : user_form(parts, context);
+    return scripting_api ? scripting_api_form(parts, context) : HostModuleText{user_form(parts, context), "", ""};
+}
+
+std::string generate_host_module(const std::vector<ProgramDeclaration>& declarations, bool scripting_api,
+                                 GenerationContext& context) {
+    HostModuleText module = generate_host_module_text(declarations, scripting_api, context);
+    return module.before_tables + module.tables + module.after_tables;
+}
+
+SplitHostTables split_host_function_tables(const std::string& tables) {
+    static const std::string opening = "static void ";
+    SplitHostTables split;
+    for (size_t start = tables.find(opening); start != std::string::npos;) {
+        const size_t next = tables.find("}\n" + opening, start);
+        const size_t end = next == std::string::npos ? tables.size() : next + 2;
+        const std::string definition = tables.substr(start + opening.size(), end - start - opening.size());
+        split.declarations += "void " + definition.substr(0, definition.find(" {\n")) + ";\n";
+        split.definitions.push_back("#ifdef ZOQ_DYNAMIC_SCRIPTING\nvoid " + definition + "#endif\n");
+        start = next == std::string::npos ? next : end;
+    }
+    return split;
 }
 
 std::string script_text_expression(const std::string& text, GenerationContext& context) {

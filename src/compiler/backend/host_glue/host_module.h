@@ -19,6 +19,22 @@ struct GenerationContext;
 std::string generate_host_module(const std::vector<ProgramDeclaration>& declarations, bool scripting_api,
                                  GenerationContext& context);
 
+// The same glue in three stretches; `tables` holds the scripting-API form's
+// function tables (empty in the user form), which may move to other units.
+struct HostModuleText {
+    std::string before_tables, tables, after_tables;
+};
+HostModuleText generate_host_module_text(const std::vector<ProgramDeclaration>& declarations, bool scripting_api,
+                                         GenerationContext& context);
+
+// The function tables as definitions for other units (each in its own
+// "#ifdef ZOQ_DYNAMIC_SCRIPTING" block), and their declarations.
+struct SplitHostTables {
+    std::string declarations;
+    std::vector<std::string> definitions;
+};
+SplitHostTables split_host_function_tables(const std::string& tables);
+
 // The C++ expression of a std::string with the text's bytes; a stretch
 // between the bytes 0x01 and 0x02 is a C++ expression spliced in.
 std::string script_text_expression(const std::string& text, GenerationContext& context);

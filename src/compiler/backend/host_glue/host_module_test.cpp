@@ -189,6 +189,23 @@ TEST(HostGlue, FunctionTablesHoldAtMost64EntriesAndShareTheirCounter) {
     EXPECT_EQ(counter, 3u);
 }
 
+TEST(HostGlue, SplitFunctionTablesBecomeExternDefinitionsWithDeclarations) {
+    std::string entries;
+    for (int index = 0; index < 65; ++index)
+        entries += "        entry(\"}\\nstatic void \", " + std::to_string(index) + "),\n";
+    uint64_t counter = 0;
+    std::vector<std::string> names;
+    const SplitHostTables split = split_host_function_tables(emit_host_function_tables(counter, entries, "t_", names));
+    const std::string parameter = "(std::vector<ZOQ_Scripting_Internal::host_function>& functions)";
+    EXPECT_EQ(split.declarations, "void t_0" + parameter + ";\nvoid t_1" + parameter + ";\n");
+    ASSERT_EQ(split.definitions.size(), 2u);
+    EXPECT_TRUE(split.definitions[0].starts_with("#ifdef ZOQ_DYNAMIC_SCRIPTING\nvoid t_0" + parameter + " {\n"));
+    EXPECT_TRUE(split.definitions[0].ends_with("\", 63));\n}\n#endif\n"));
+    EXPECT_EQ(split.definitions[1], "#ifdef ZOQ_DYNAMIC_SCRIPTING\nvoid t_1" + parameter +
+                                        " {\n    functions.push_back(entry(\"}\\nstatic void \", 64));\n}\n#endif\n");
+    EXPECT_TRUE(split_host_function_tables("").definitions.empty());
+}
+
 TEST(HostGlue, ScriptTextExpressionsSpliceCpp) {
     GenerationContext context;
     const std::pair<const char*, const char*> cases[] = {

@@ -348,10 +348,14 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     const std::string prefix = qualifier.empty() ? std::string() : qualifier + "::";
     const FunctionInfo* getter = nullptr;
     const FunctionInfo* setter = nullptr;
-    for (const FunctionInfo& function : model.functions) {
-        if (!function.is_property_accessor || !function.owner.empty()) continue;
-        if (function.name == prefix + "get_" + member.member && function.parameters.empty()) getter = &function;
-        if (function.name == prefix + "set_" + member.member && function.parameters.size() == 1) setter = &function;
+    for (size_t position : functions_named(model, prefix + "get_" + member.member)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_property_accessor && function.owner.empty() && function.parameters.empty()) getter = &function;
+    }
+    for (size_t position : functions_named(model, prefix + "set_" + member.member)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_property_accessor && function.owner.empty() && function.parameters.size() == 1)
+            setter = &function;
     }
     if (getter || setter) {
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
