@@ -850,10 +850,13 @@ void finalize_source_object(Body&& body) noexcept {
     } catch (...) {}
 }
 
+// With the SDK object these are defined there; the program's units call them.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
 // The words the caller uses above its variables at the call the callee was
 // entered from: the measured site of that position and callee, or a call
 // through a handle at that position, or else only the callee's arguments.
-inline int64 caller_offset(const stack_profile& caller, const stack_profile& callee, int line, int column) {
+inline int64 caller_offset [[gnu::used]] (const stack_profile& caller, const stack_profile& callee, int line,
+                                          int column) {
     const stack_site* handle_call = nullptr;
     for (uint32 n = 0; n < caller.call_count; n++) {
         const stack_site& site = caller.calls[n];
@@ -866,8 +869,8 @@ inline int64 caller_offset(const stack_profile& caller, const stack_profile& cal
 
 // The callee's frame on the logical stack; false when the stack would pass
 // its limit.
-inline bool reserve_frame(const stack_position& caller, const stack_profile& callee, int line, int column,
-                          stack_position& frame) {
+inline bool reserve_frame [[gnu::used]] (const stack_position& caller, const stack_profile& callee, int line,
+                                         int column, stack_position& frame) {
     constexpr int64 reserve = 4; // the engine keeps two pointers free below every frame
     const int64 initial = configured.initial_words.load(std::memory_order_relaxed);
     const int64 maximum = configured.stack_words.load(std::memory_order_relaxed);
@@ -884,6 +887,10 @@ inline bool reserve_frame(const stack_position& caller, const stack_profile& cal
     }
     return true;
 }
+#else
+bool reserve_frame(const stack_position& caller, const stack_profile& callee, int line, int column,
+                   stack_position& frame);
+#endif
 
 // The measured frame of a script class's factory, held while the object is
 // constructed: the constructor's own frame stands on it.
@@ -3017,8 +3024,13 @@ inline void garbage_collect(bool = true) { ZOQ_GC::instance().collect(); }
 namespace ZOQ_Print {
 
 struct enum_description {
+    // Plain, not std::pair: its constructors take long to compile in every program with an enum.
+    struct member {
+        string name;
+        int64 value;
+    };
     string name;
-    std::vector<std::pair<string, int64>> members;
+    std::vector<member> members;
 };
 
 struct enum_view {
@@ -3047,10 +3059,10 @@ const T& object_argument(const T& value) {
 }
 
 inline void enumeration(std::ostream& output, int64 value, const string& enum_name,
-                        std::initializer_list<std::pair<string, int64>> members) {
+                        std::initializer_list<enum_description::member> members) {
     output << enum_name;
     for (const auto& member : members)
-        if (static_cast<int32>(member.second) == static_cast<int32>(value)) output << "::" << member.first;
+        if (static_cast<int32>(member.value) == static_cast<int32>(value)) output << "::" << member.name;
 }
 
 } // namespace ZOQ_Print
@@ -3083,7 +3095,7 @@ void zoq_write_value(std::ostream& output, const T& value, int depth) {
     } else if constexpr (std::is_same_v<T, ZOQ_Print::enum_view>) {
         output << value.description->name;
         for (const auto& member : value.description->members)
-            if (static_cast<int32>(member.second) == static_cast<int32>(value.value)) output << "::" << member.first;
+            if (static_cast<int32>(member.value) == static_cast<int32>(value.value)) output << "::" << member.name;
     } else if constexpr (requires {
                              value.values->get(0);
                              value.description->name;

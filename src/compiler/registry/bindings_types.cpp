@@ -420,14 +420,20 @@ std::string bindings_types_text(const BindingTables& tables, const KnownTypes& k
         text += written.definition;
         definitions += written.members;
     }
-    text += "\n// Engine global properties.\n";
+    // With the SDK object the properties are defined there, set up before the program's globals.
+    std::string defined_here, declared;
     for (const ApiConstant& property : tables.properties) {
         const SplitType type = split_type(property.declaration_type);
         const std::optional<std::string> spelled = spell(type.core, known);
         if (!spelled || type.is_const || sdk_names.contains(property.name)) continue;
-        text +=
-            in_namespace(namespace_of(property.name), "inline " + *spelled + " " + short_name(property.name) + "{};\n");
+        const std::string name = short_name(property.name), space = namespace_of(property.name);
+        const bool scalar = is_primitive(type.core) || known.enums.contains(type.core);
+        const char* attributes = scalar ? " [[gnu::used]] " : " [[gnu::used, gnu::init_priority(101)]] ";
+        defined_here += in_namespace(space, "inline " + *spelled + " " + name + attributes + "{};\n");
+        declared += in_namespace(space, "extern " + *spelled + " " + name + ";\n");
     }
+    text += "\n// Engine global properties.\n#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2\n" +
+            defined_here + "#else\n" + declared + "#endif\n";
     return text + "\n// Engine object members.\n" + indented(definitions);
 }
 
