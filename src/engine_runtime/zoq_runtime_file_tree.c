@@ -47,20 +47,6 @@ static bool is_root(const char* path) {
 }
 
 #ifdef _WIN32
-static wchar_t* wide(const char* text) {
-    int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, NULL, 0);
-    wchar_t* result = size > 0 ? malloc(sizeof(wchar_t) * (size_t)size) : NULL;
-    if (result) MultiByteToWideChar(CP_UTF8, 0, text, -1, result, size);
-    return result;
-}
-
-static char* narrow(const wchar_t* text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
-    char* result = size > 0 ? malloc((size_t)size) : NULL;
-    if (result) WideCharToMultiByte(CP_UTF8, 0, text, -1, result, size, NULL, NULL);
-    return result;
-}
-
 /* `folder` + "\" + `name`, in wide characters. */
 static wchar_t* wide_join(const wchar_t* folder, const wchar_t* name) {
     size_t a = wcslen(folder), b = wcslen(name);
@@ -105,7 +91,7 @@ static bool delete_tree(const wchar_t* folder) {
 }
 
 static bool delete_directory(const char* path, bool recursive) {
-    wchar_t* name = wide(path);
+    wchar_t* name = zoq_runtime_wide(path);
     if (!name) return false;
     const DWORD attributes = GetFileAttributesW(name);
     bool deleted = false;
@@ -117,7 +103,7 @@ static bool delete_directory(const char* path, bool recursive) {
 }
 
 static bool copy_file(const char* source, const char* destination, bool overwrite) {
-    wchar_t *from = wide(source), *to = wide(destination);
+    wchar_t *from = zoq_runtime_wide(source), *to = zoq_runtime_wide(destination);
     bool copied = from && to && CopyFileW(from, to, !overwrite);
     free(from);
     free(to);
@@ -125,7 +111,7 @@ static bool copy_file(const char* source, const char* destination, bool overwrit
 }
 
 static bool move_file(const char* source, const char* destination) {
-    wchar_t *from = wide(source), *to = wide(destination);
+    wchar_t *from = zoq_runtime_wide(source), *to = zoq_runtime_wide(destination);
     bool moved = from && to && MoveFileExW(from, to, MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING);
     free(from);
     free(to);
@@ -133,7 +119,7 @@ static bool move_file(const char* source, const char* destination) {
 }
 
 static bool hard_link(const char* source, const char* destination) {
-    wchar_t *from = wide(source), *to = wide(destination);
+    wchar_t *from = zoq_runtime_wide(source), *to = zoq_runtime_wide(destination);
     bool linked = from && to && CreateHardLinkW(to, from, NULL);
     free(from);
     free(to);
@@ -379,7 +365,7 @@ int zoq_runtime_list_folder(const char* folder, struct zoq_bind_text_result* out
     size_t capacity = 0;
     bool ok = true;
 #ifdef _WIN32
-    wchar_t* name = wide(*folder ? folder : ".");
+    wchar_t* name = zoq_runtime_wide(*folder ? folder : ".");
     wchar_t* pattern = name ? wide_join(name, L"*") : NULL;
     WIN32_FIND_DATAW found;
     HANDLE search = pattern ? FindFirstFileW(pattern, &found) : INVALID_HANDLE_VALUE;
@@ -391,7 +377,7 @@ int zoq_runtime_list_folder(const char* folder, struct zoq_bind_text_result* out
             int kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ZOQ_ENTRY_DIRECTORY : ZOQ_ENTRY_FILE;
             if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) kind |= ZOQ_ENTRY_LINK;
             if ((attributes & FILE_ATTRIBUTE_HIDDEN) || found.cFileName[0] == L'.') kind |= ZOQ_ENTRY_HIDDEN;
-            char* entry = narrow(found.cFileName);
+            char* entry = zoq_runtime_narrow(found.cFileName);
             ok = entry && append_entry(out, &capacity, (char)('@' + kind), entry);
             free(entry);
         } while (ok && FindNextFileW(search, &found));

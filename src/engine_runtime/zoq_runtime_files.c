@@ -40,11 +40,12 @@ char* zoq_runtime_c_text(const struct zoq_bind_text* text) {
     return copy;
 }
 
-static int set_text_result(void* result, const char* data, size_t size) {
+int zoq_runtime_text_result(void* result, const char* data, size_t size) {
     struct zoq_bind_text_result* text = result;
-    text->data = malloc(size ? size : 1);
+    text->data = malloc(size + 1);
     if (!text->data) return zoq_runtime_fail("out of memory");
     memcpy(text->data, data, size);
+    text->data[size] = 0;
     text->size = size;
     return 0;
 }
@@ -52,16 +53,23 @@ static int set_text_result(void* result, const char* data, size_t size) {
 #ifdef _WIN32
 typedef struct _stat64 file_status;
 
-static wchar_t* wide(const char* text) {
+wchar_t* zoq_runtime_wide(const char* text) {
     int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, NULL, 0);
     wchar_t* result = size > 0 ? malloc(sizeof(wchar_t) * (size_t)size) : NULL;
     if (result) MultiByteToWideChar(CP_UTF8, 0, text, -1, result, size);
     return result;
 }
 
+char* zoq_runtime_narrow(const wchar_t* text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
+    char* result = size > 0 ? malloc((size_t)size) : NULL;
+    if (result) WideCharToMultiByte(CP_UTF8, 0, text, -1, result, size, NULL, NULL);
+    return result;
+}
+
 /* The C runtime finds no folder whose path ends in a separator: those are dropped (not a root's). */
 static int status_of(const char* path, file_status* status) {
-    wchar_t* name = wide(path);
+    wchar_t* name = zoq_runtime_wide(path);
     size_t size = name ? wcslen(name) : 0;
     while (size > 1 && (name[size - 1] == L'\\' || name[size - 1] == L'/') && name[size - 2] != L':') name[--size] = 0;
     int code = name ? _wstat64(name, status) : -1;
@@ -70,7 +78,7 @@ static int status_of(const char* path, file_status* status) {
 }
 
 static FILE* open_file(const char* path, const char* mode) {
-    wchar_t *name = wide(path), *wide_mode = wide(mode);
+    wchar_t *name = zoq_runtime_wide(path), *wide_mode = zoq_runtime_wide(mode);
     FILE* file = name && wide_mode ? _wfopen(name, wide_mode) : NULL;
     free(name);
     free(wide_mode);
@@ -78,14 +86,14 @@ static FILE* open_file(const char* path, const char* mode) {
 }
 
 static int make_directory(const char* path) {
-    wchar_t* name = wide(path);
+    wchar_t* name = zoq_runtime_wide(path);
     int code = name ? _wmkdir(name) : -1;
     free(name);
     return code;
 }
 
 static int remove_file(const char* path) {
-    wchar_t* name = wide(path);
+    wchar_t* name = zoq_runtime_wide(path);
     int code = name ? _wremove(name) : -1;
     free(name);
     return code;
@@ -181,7 +189,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_read_all) {
         if (got == 0) break;
     }
     if (file) fclose(file);
-    int code = set_text_result(zoq_result, bytes ? bytes : "", size);
+    int code = zoq_runtime_text_result(zoq_result, bytes ? bytes : "", size);
     free(bytes);
     return code;
 }
@@ -213,12 +221,12 @@ ZOQ_RUNTIME_ENTRY(zoq_read_environment_variable) {
     if (!name) return -1;
     const char* value = getenv(name);
     free(name);
-    if (value) return set_text_result(zoq_result, value, strlen(value));
+    if (value) return zoq_runtime_text_result(zoq_result, value, strlen(value));
     if (zoq_count > 1) {
         const struct zoq_bind_text* fallback = text_argument(zoq_args, 1);
-        return set_text_result(zoq_result, fallback->data, fallback->size);
+        return zoq_runtime_text_result(zoq_result, fallback->data, fallback->size);
     }
-    return set_text_result(zoq_result, "", 0);
+    return zoq_runtime_text_result(zoq_result, "", 0);
 }
 
 ZOQ_RUNTIME_ENTRY(zoq_write_environment_variable) {
@@ -295,7 +303,7 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_file_touch) {
     bool touched = file != NULL;
     if (file) fclose(file);
 #ifdef _WIN32
-    wchar_t* name = wide(path);
+    wchar_t* name = zoq_runtime_wide(path);
     HANDLE handle = touched && name ? CreateFileW(name, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)
                                     : INVALID_HANDLE_VALUE;

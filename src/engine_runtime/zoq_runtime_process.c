@@ -3,7 +3,7 @@
 #ifndef _WIN32
 #define _GNU_SOURCE /* pipe2 */
 #endif
-#include "zoq_runtime.h"
+#include "zoq_runtime_internal.h"
 
 #include <stdbool.h>
 #include <stdint.h>
@@ -32,23 +32,7 @@ struct zoq_runtime_process {
     int finished, status;
 };
 
-static int set_text(struct zoq_bind_text_result* out, const char* text, size_t size) {
-    out->data = malloc(size + 1);
-    if (!out->data) return zoq_runtime_fail("out of memory");
-    memcpy(out->data, text, size);
-    out->data[size] = 0;
-    out->size = size;
-    return 0;
-}
-
 #ifdef _WIN32
-
-static wchar_t* wide(const char* text) {
-    int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, NULL, 0);
-    wchar_t* result = size > 0 ? malloc((size_t)size * sizeof(wchar_t)) : NULL;
-    if (result) MultiByteToWideChar(CP_UTF8, 0, text, -1, result, size);
-    return result;
-}
 
 /* One argument quoted as the C runtime's command-line splitter reads it back: backslashes are
    literal except before a quote, where they are doubled, and the quote is escaped. */
@@ -81,8 +65,8 @@ struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, s
     char* line = NULL;
     size_t size = 0;
     for (size_t i = 0; i < count; i++) quote(&line, &size, argv[i]);
-    wchar_t* command = line ? wide(line) : NULL;
-    wchar_t* directory = folder && *folder ? wide(folder) : NULL;
+    wchar_t* command = line ? zoq_runtime_wide(line) : NULL;
+    wchar_t* directory = folder && *folder ? zoq_runtime_wide(folder) : NULL;
     free(line);
     struct zoq_runtime_process* p = calloc(1, sizeof *p);
     HANDLE child[3] = {NULL, NULL, NULL};
@@ -175,7 +159,7 @@ ZOQ_RUNTIME_ENTRY(zoq_get_script_executable) {
     DWORD size = GetModuleFileNameW(NULL, path, 32768);
     char text[3 * 32768];
     int length = size ? WideCharToMultiByte(CP_UTF8, 0, path, (int)size, text, sizeof text, NULL, NULL) : 0;
-    return set_text(zoq_result, text, length > 0 ? (size_t)length : 0);
+    return zoq_runtime_text_result(zoq_result, text, length > 0 ? (size_t)length : 0);
 }
 
 #else
@@ -294,7 +278,7 @@ ZOQ_RUNTIME_ENTRY(zoq_get_script_executable) {
     (void)zoq_args;
     char path[4096];
     ssize_t size = readlink("/proc/self/exe", path, sizeof path);
-    return set_text(zoq_result, path, size > 0 ? (size_t)size : 0);
+    return zoq_runtime_text_result(zoq_result, path, size > 0 ? (size_t)size : 0);
 }
 
 #endif

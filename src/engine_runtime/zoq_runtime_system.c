@@ -4,7 +4,7 @@
 #ifndef _WIN32
 #define _GNU_SOURCE /* gettid */
 #endif
-#include "zoq_runtime.h"
+#include "zoq_runtime_internal.h"
 
 #include <stdbool.h>
 #include <stdint.h>
@@ -23,25 +23,9 @@
 #define ZOQ_TEXT_OF(x) #x
 #define ZOQ_TEXT(x) ZOQ_TEXT_OF(x)
 
-static int text_result(void* result, const char* text, size_t size) {
-    struct zoq_bind_text_result* out = result;
-    out->data = malloc(size ? size : 1);
-    if (!out->data) return zoq_runtime_fail("out of memory");
-    memcpy(out->data, text, size);
-    out->size = size;
-    return 0;
-}
-
-static int c_text_result(void* result, const char* text) { return text_result(result, text, strlen(text)); }
+static int c_text_result(void* result, const char* text) { return zoq_runtime_text_result(result, text, strlen(text)); }
 
 #ifdef _WIN32
-static char* narrow(const wchar_t* text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
-    char* result = size > 0 ? malloc((size_t)size) : NULL;
-    if (result) WideCharToMultiByte(CP_UTF8, 0, text, -1, result, size, NULL, NULL);
-    return result;
-}
-
 static wchar_t* wide(const char* text, size_t size) {
     int count = MultiByteToWideChar(CP_UTF8, 0, text, (int)size, NULL, 0);
     wchar_t* result = malloc(sizeof(wchar_t) * ((size_t)count + 1));
@@ -52,7 +36,7 @@ static wchar_t* wide(const char* text, size_t size) {
 }
 
 static int wide_result(void* result, const wchar_t* text) {
-    char* utf8 = narrow(text);
+    char* utf8 = zoq_runtime_narrow(text);
     int code = utf8 ? c_text_result(result, utf8) : zoq_runtime_fail("out of memory");
     free(utf8);
     return code;
@@ -405,7 +389,7 @@ int zoq_runtime_preferred_locales(struct zoq_bind_text_result* out) {
     }
     int code = 0;
     for (const wchar_t* name = names; *name && code == 0; name += wcslen(name) + 1) {
-        char* utf8 = narrow(name);
+        char* utf8 = zoq_runtime_narrow(name);
         size_t length = utf8 ? strlen(utf8) + 1 : 0;
         char* grown = utf8 ? realloc(out->data, out->size + length) : NULL;
         if (!grown) {
