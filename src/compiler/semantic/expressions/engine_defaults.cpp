@@ -12,6 +12,7 @@
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/type_predicates.h"
@@ -79,9 +80,7 @@ bool written_by_declaration(const ParameterInfo& parameter, bool enum_name) {
 }
 
 std::optional<std::pair<std::string, bool>> engine_default(const ParameterInfo& parameter, CompilationModel& model) {
-    const std::string key = parameter.type.name + (parameter.type.is_handle ? "@" : "") +
-                            (parameter.type.is_array ? (parameter.type.element_is_handle ? "@[]" : "[]") : "") + "=" +
-                            parameter.default_text;
+    const std::string key = script_type_name(parameter.type) + "=" + parameter.default_text;
     if (const auto known = model.engine_default_texts.find(key); known != model.engine_default_texts.end())
         return known->second;
     std::optional<std::pair<std::string, bool>> compiled = compile_engine_default(parameter, model);
