@@ -1048,53 +1048,6 @@ inline bool is_console_available() { return zoq_runtime_console_available() != 0
 // ---------------------------------------------------------------------------------------------
 // Managed objects, the cycle collector and handles
 
-class zoq_managed_object {
-public:
-    bool zoq_source_finalized = false;
-    std::weak_ptr<zoq_managed_object> zoq_self;
-    zoq_managed_object() = default;
-    zoq_managed_object(const zoq_managed_object&) {}
-    zoq_managed_object& operator=(const zoq_managed_object&) { return *this; }
-    virtual ~zoq_managed_object() = default;
-    virtual void zoq_gc_references(zoq_gc_visitor&) {}
-    virtual void zoq_gc_finalize() {}
-    virtual int zoq_engine_event(int, const void*, const char**) { return -1; }
-    std::shared_ptr<zoq_managed_object> zoq_shared_self() const {
-        std::shared_ptr<zoq_managed_object> self = zoq_self.lock();
-        if (!self) zoq_raise("Null pointer access");
-        return self;
-    }
-};
-
-// The collector walks the handles an object holds. A visitor sees each handle that refers to a
-// managed object, with a way to clear it.
-class zoq_gc_visitor {
-public:
-    virtual ~zoq_gc_visitor() = default;
-    virtual void handle(zoq_managed_object* target, long owners, void* slot, void (*clear)(void*)) = 0;
-};
-
-template <class T>
-struct zoq_script_class_storage : std::false_type {};
-
-template <class T>
-struct zoq_class_name {
-    static constexpr const char* value = nullptr;
-};
-
-template <class T>
-concept zoq_script_class = requires {
-    typename T::__zoq_script_type;
-};
-
-template <class T>
-constexpr bool zoq_collected() {
-    if constexpr (requires { T::zoq_script_gc; })
-        return T::zoq_script_gc;
-    else
-        return false;
-}
-
 namespace ZOQ_GC {
 
 class collector {
@@ -1134,6 +1087,71 @@ struct shutdown_collection {
 
 } // namespace ZOQ_GC
 
+class zoq_managed_object {
+public:
+    bool zoq_source_finalized = false;
+    std::weak_ptr<zoq_managed_object> zoq_self;
+    zoq_managed_object() = default;
+    zoq_managed_object(const zoq_managed_object&) {}
+    zoq_managed_object& operator=(const zoq_managed_object&) { return *this; }
+    virtual ~zoq_managed_object() = default;
+    virtual void zoq_gc_references(zoq_gc_visitor&) {}
+    virtual void zoq_gc_finalize() {}
+    virtual int zoq_engine_event(int, const void*, const char**) { return -1; }
+    // The shared owner of a new managed object, one for every class (no static_pointer_cast or
+    // owner type of its own; defined in the SDK object where there is one): an object of a
+    // collected class joins the collector.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used]] static std::shared_ptr<zoq_managed_object> zoq_adopt(zoq_managed_object* object, bool collected) {
+        std::shared_ptr<zoq_managed_object> owner(object);
+        object->zoq_self = owner;
+        if (collected) ZOQ_GC::instance().track(owner);
+        return owner;
+    }
+#else
+    static std::shared_ptr<zoq_managed_object> zoq_adopt(zoq_managed_object* object, bool collected);
+#endif
+    std::shared_ptr<zoq_managed_object> zoq_shared_self() const {
+        std::shared_ptr<zoq_managed_object> self = zoq_self.lock();
+        if (!self) zoq_raise("Null pointer access");
+        return self;
+    }
+};
+
+// The collector walks the handles an object holds. A visitor sees each handle that refers to a
+// managed object, with a way to clear it.
+class zoq_gc_visitor {
+public:
+    virtual ~zoq_gc_visitor() = default;
+    virtual void handle(zoq_managed_object* target, long owners, void* slot, void (*clear)(void*)) = 0;
+    // The clear of a handle field of type T.
+    template <class T>
+    static void reset(void* slot) {
+        static_cast<T*>(slot)->reset();
+    }
+};
+
+template <class T>
+struct zoq_script_class_storage : std::false_type {};
+
+template <class T>
+struct zoq_class_name {
+    static constexpr const char* value = nullptr;
+};
+
+template <class T>
+concept zoq_script_class = requires {
+    typename T::__zoq_script_type;
+};
+
+template <class T>
+constexpr bool zoq_collected() {
+    if constexpr (requires { T::zoq_script_gc; })
+        return T::zoq_script_gc;
+    else
+        return false;
+}
+
 template <class T>
 struct zoq_is_array : std::false_type {};
 template <class T>
@@ -1151,6 +1169,9 @@ struct zoq_is_funcdef : std::false_type {};
 template <class S>
 struct zoq_is_funcdef<std::function<S>> : std::true_type {};
 
+template <class T, class... Args>
+std::shared_ptr<T> zoq_new_object(Args&&... args);
+
 template <class T>
 class zoq_handle {
 public:
@@ -1159,17 +1180,15 @@ public:
     zoq_handle(std::nullptr_t) {}
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
-    zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(std::make_shared<T>(std::move(value))) {}
+    zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
     // So do a var and an engine object that a row returns by value (with its runtime state).
     template <class U>
     requires(std::is_same_v<U, T> && (std::is_same_v<U, var> || std::is_base_of_v<zoq_engine_object, U>))
-    zoq_handle(U&& value) : object_(std::make_shared<T>(std::move(value))) {
-        if constexpr (std::is_base_of_v<zoq_managed_object, U>) object_->zoq_self = object_;
-    }
+    zoq_handle(U&& value) : object_(zoq_new_object<T>(std::move(value))) {}
     // A list literal given for a handle of a container makes a new one.
     template <class... E>
     requires zoq_is_container<T>::value zoq_handle(zoq_var_list<E...>&& list)
-        : object_(std::make_shared<T>(std::move(list))) {}
+        : object_(zoq_new_object<T>(std::move(list))) {}
     // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
     template <class F>
     requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
@@ -1251,11 +1270,8 @@ private:
 template <class T, class... Args>
 std::shared_ptr<T> zoq_new_object(Args&&... args) {
     if constexpr (zoq_script_class<T>) {
-        std::shared_ptr<T> object(new T(typename T::__zoq_base_construct_tag{}));
-        object->zoq_self = object;
-        if constexpr (zoq_collected<T>()) {
-            ZOQ_GC::instance().track(std::static_pointer_cast<zoq_managed_object>(object));
-        }
+        T* created = new T(typename T::__zoq_base_construct_tag{});
+        std::shared_ptr<T> object(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
         try {
             if constexpr (requires { T::__zoq_stack_construct(std::forward<Args>(args)...); }) {
                 using profiles = decltype(T::__zoq_stack_construct(std::forward<Args>(args)...));
@@ -1272,17 +1288,22 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
             if (ZOQ_GC::instance().due()) ZOQ_GC::instance().collect();
         }
         return object;
+    } else if constexpr (std::is_base_of_v<zoq_managed_object, T>) {
+        T* created;
+        if constexpr (std::is_constructible_v<T, Args&&...>)
+            created = new T(std::forward<Args>(args)...);
+        else
+            created = new T{std::forward<Args>(args)...};
+        return std::shared_ptr<T>(zoq_managed_object::zoq_adopt(created, false), created);
     } else {
         // Initialised by the allocation: no cleanup hands the caller's storage to the owner's
         // out-of-line destructor, so a local that receives the object can stay in registers.
-        std::shared_ptr<T> object = [&] {
+        return [&] {
             if constexpr (std::is_constructible_v<T, Args&&...>)
                 return std::make_shared<T>(std::forward<Args>(args)...);
             else
                 return std::shared_ptr<T>(new T{std::forward<Args>(args)...});
         }();
-        if constexpr (std::is_base_of_v<zoq_managed_object, T>) object->zoq_self = object;
-        return object;
     }
 }
 
@@ -1307,7 +1328,7 @@ std::shared_ptr<T> zoq_copy_object(const T& source) {
         *copy = source;
         return copy;
     } else {
-        return std::make_shared<T>(source);
+        return zoq_new_object<T>(source);
     }
 }
 
@@ -1999,10 +2020,30 @@ auto zoq_apply_ordered(zoq_ordered_operands<L, R>&& operands, F&& f) -> decltype
 struct zoq_list_items {};
 struct zoq_list_default {};
 
+// The items of a list literal as a chain of members, less to compile than a tuple: visit(f)
+// calls f with every item, in order.
 template <class... E>
 struct zoq_var_list {
-    std::tuple<E...> items;
-    zoq_var_list(zoq_list_items, E... e) : items(std::move(e)...) {}
+    explicit zoq_var_list(zoq_list_items) {}
+    template <class F, class... Args>
+    void visit(F&& f, Args&... done) const {
+        f(done...);
+    }
+};
+template <class T, class... E>
+struct zoq_var_list<T, E...> {
+    T first;
+    zoq_var_list<E...> rest;
+    zoq_var_list(zoq_list_items, T head, E... items)
+        : first(std::move(head)), rest(zoq_list_items{}, std::move(items)...) {}
+    template <class F, class... Args>
+    void visit(F&& f, Args&... done) {
+        rest.visit(f, done..., first);
+    }
+    template <class F, class... Args>
+    void visit(F&& f, Args&... done) const {
+        rest.visit(f, done..., first);
+    }
 };
 template <class... E>
 zoq_var_list(zoq_list_items, E...) -> zoq_var_list<E...>;
@@ -2064,7 +2105,7 @@ public:
     template <class... E>
     zoq_array(const zoq_var_list<E...>& list) {
         items_.reserve(sizeof...(E));
-        std::apply([&](const auto&... e) { (items_.push_back(make_slot(zoq_list_convert<T>(e))), ...); }, list.items);
+        list.visit([&](const auto&... e) { (items_.push_back(make_slot(zoq_list_convert<T>(e))), ...); });
     }
 
     template <class I>
@@ -2694,8 +2735,7 @@ public:
     // {{key, value}, ...}
     template <class... E>
     dictionary(zoq_var_list<E...> list) {
-        std::apply([&](auto&... pair) { (set(std::get<0>(pair.items), std::move(std::get<1>(pair.items))), ...); },
-                   list.items);
+        list.visit([&](auto&... pair) { (set(pair.first, std::move(pair.rest.first)), ...); });
     }
     template <class T>
     void set(const string& key, T&& value) {
@@ -2919,8 +2959,7 @@ void zoq_gc_trace(zoq_gc_visitor& visitor, T& field) {
         E* target = const_cast<E*>(field.shared().get());
         if constexpr (std::is_base_of_v<zoq_managed_object, E>) {
             if (target)
-                visitor.handle(target, field.shared().use_count(), &field,
-                               [](void* slot) { static_cast<T*>(slot)->reset(); });
+                visitor.handle(target, field.shared().use_count(), &field, &zoq_gc_visitor::reset<T>);
         } else if constexpr (requires {
                                  target->length();
                                  target->element(0);
