@@ -28,7 +28,7 @@ namespace {
 // Below this many instructions one thread optimises the module as fast as
 // several do, the split and the merge included.
 constexpr size_t smallest_split = 12000;
-constexpr size_t instructions_per_part = 5000;
+constexpr size_t instructions_per_part = 8000;
 constexpr unsigned most_parts = 8;
 // Inline functions larger than this (before optimisation) are rarely inlined:
 // each is owned by one part rather than optimised again in every part.
@@ -158,6 +158,7 @@ public:
 
     void assign(unsigned parts) {
         contents.assign(parts, std::vector<bool>(nodes.size(), false));
+        imports = contents;
         std::vector<size_t> load(parts, 0);
         std::vector<Item> items = root_items();
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -198,7 +199,7 @@ public:
         }
         for (const llvm::GlobalVariable* list : lists) partition.lists.push_back(list->getName().str());
         for (unsigned part = 0; part < contents.size(); ++part) {
-            PartContents kept{contents[part], {}};
+            PartContents kept{contents[part], imports[part], {}};
             for (const llvm::GlobalVariable* list : lists) {
                 std::vector<bool> entries;
                 for (const llvm::Constant* element : elements_of(*list)) entries.push_back(keeps(part, *list, element));
@@ -392,6 +393,13 @@ private:
         if (nodes[n].placement != Placement::copied) nodes[n].home = part;
     }
 
+    // A small strong function is lent to the other parts that call it, for
+    // inlining only: its owner alone emits it.
+    static bool importable(const Node& node) {
+        const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
+        return function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy;
+    }
+
     void fill(unsigned part, unsigned start) {
         std::vector<unsigned> stack = {start};
         while (!stack.empty()) {
@@ -407,6 +415,9 @@ private:
                     }
                 if (node.home != part) {
                     promoted.insert(n);
+                    if (!importable(node) || imports[part][n]) continue;
+                    imports[part][n] = true;
+                    for (unsigned next : node.references) stack.push_back(next);
                     continue;
                 }
             }
@@ -417,11 +428,11 @@ private:
     }
 
     // Internal definitions with an identity that several parts refer to get
-    // one hidden definition under a name no other unit uses; an inline
+    // one hidden definition under a name no other unit uses (its suffix comes
+    // from the names the unit defines, the same in every build); an inline
     // function owned by one part and called from others is kept there.
     void promote() {
-        const std::string suffix =
-            ".zoq." + llvm::utohexstr(llvm::xxh3_64bits(module.getSourceFileName() + '\n' + name_digest));
+        const std::string suffix = ".zoq." + llvm::utohexstr(llvm::xxh3_64bits(name_digest));
         for (unsigned n = 0; n < nodes.size(); ++n) {
             llvm::GlobalValue* value = nodes[n].value;
             if (!promoted.contains(n)) continue;
@@ -468,6 +479,7 @@ private:
     std::vector<llvm::GlobalVariable*> lists;
     std::string name_digest;
     std::vector<std::vector<bool>> contents;
+    std::vector<std::vector<bool>> imports;
     std::vector<std::vector<unsigned>> starts;
     std::vector<std::vector<unsigned>> unit_members;
     llvm::DenseSet<unsigned> promoted;
@@ -509,9 +521,14 @@ Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partit
         if (llvm::GlobalVariable* list = module->getGlobalVariable(partition.lists[l], true))
             keep_entries(*module, *list, contents.entries[l]);
     std::vector<llvm::GlobalValue*> dropped_locals;
-    for (size_t n = 0; n < values.size(); ++n)
-        if (!contents.definitions[n])
-            if (llvm::GlobalValue* local = drop_definition(*values[n])) dropped_locals.push_back(local);
+    for (size_t n = 0; n < values.size(); ++n) {
+        if (contents.definitions[n]) continue;
+        if (contents.imports[n]) {
+            values[n]->setLinkage(llvm::GlobalValue::AvailableExternallyLinkage);
+            continue;
+        }
+        if (llvm::GlobalValue* local = drop_definition(*values[n])) dropped_locals.push_back(local);
+    }
     for (llvm::GlobalValue* local : dropped_locals) {
         local->removeDeadConstantUsers();
         if (!local->use_empty())

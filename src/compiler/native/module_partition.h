@@ -25,6 +25,7 @@ unsigned module_part_count(size_t instructions);
 // parts share made visible across them, and what each part keeps of it.
 struct PartContents {
     std::vector<bool> definitions;          // by ModulePartition::definitions
+    std::vector<bool> imports;              // lent for inlining, emitted by another part
     std::vector<std::vector<bool>> entries; // by ModulePartition::lists, then entry
 };
 
@@ -40,7 +41,8 @@ struct ModulePartition {
 // definitions, the module's constructors, large inline functions) is owned by
 // one part; other inline definitions, internal functions that are only called
 // and internal constants without identity are copied into every part that
-// refers to them, so inlining crosses parts. Internal definitions with an
+// refers to them, and small strong functions are lent to the parts that call
+// them, so inlining crosses parts. Internal definitions with an
 // identity that several parts refer to become hidden definitions with a unique
 // name, and inline functions that other parts call are kept by their owner. The
 // constructors all stay in the first part, in their order. No parts when the
