@@ -558,15 +558,15 @@ public:
     friend bool operator==(const string& a, const string& b) { return a.value_ == b.value_; }
     friend auto operator<=>(const string& a, const string& b) { return a.value_ <=> b.value_; }
     friend bool operator==(const string& a, const char* b) { return a.value_ == b; }
-    friend string operator+(const string& a, const string& b) { return a.value_ + b.value_; }
-    friend string operator+(const string& a, const char* b) { return a.value_ + b; }
-    friend string operator+(const char* a, const string& b) { return a + b.value_; }
+    [[gnu::noinline]] friend string operator+(const string& a, const string& b) { return a.value_ + b.value_; }
+    [[gnu::noinline]] friend string operator+(const string& a, const char* b) { return a.value_ + b; }
+    [[gnu::noinline]] friend string operator+(const char* a, const string& b) { return a + b.value_; }
     template <zoq_primitive T>
-    friend string operator+(const string& a, T number) {
+    [[gnu::noinline]] friend string operator+(const string& a, T number) {
         return a.value_ + zoq_text::number(number);
     }
     template <zoq_primitive T>
-    friend string operator+(T number, const string& b) {
+    [[gnu::noinline]] friend string operator+(T number, const string& b) {
         return zoq_text::number(number) + b.value_;
     }
     // An enum value joins as its number.
@@ -3597,17 +3597,17 @@ public:
     // function-local static of it needs no guard.
     class decoded {
     public:
-        constexpr decoded(const std::array<char, N>& bytes, const std::array<uint64, 8>& words)
-            : bytes_(bytes), words_(words) {}
-        const char* data() const noexcept {
-            if (state_.load(std::memory_order_acquire) != 1)
-                zoq_literal_detail::decode(state_, bytes_.data(), N, words_, D);
-            return bytes_.data();
+        constexpr decoded(const std::array<char, N>& bytes, const std::array<uint64, 8>& words) : words_(words) {
+            for (std::size_t i = 0; i < N; i++) bytes_[i] = bytes[i];
+        }
+        [[gnu::always_inline]] const char* data() const noexcept {
+            if (state_.load(std::memory_order_acquire) != 1) zoq_literal_detail::decode(state_, bytes_, N, words_, D);
+            return bytes_;
         }
 
     private:
         mutable std::atomic<unsigned char> state_{0};
-        mutable std::array<char, N> bytes_;
+        mutable char bytes_[N];
         std::array<uint64, 8> words_;
     };
     constexpr decoded decode() const { return {bytes_, words_}; }
