@@ -156,7 +156,11 @@ private:
 
 zoq_error_site zoq_current_site();
 
-[[noreturn]] inline void zoq_raise(std::string text) { throw zoq_script_error(std::move(text), zoq_current_site()); }
+// Out of line: the raise paths stay off the code that calls them.
+[[noreturn, gnu::cold, gnu::noinline]] inline void zoq_raise(std::string text) {
+    throw zoq_script_error(std::move(text), zoq_current_site());
+}
+[[noreturn, gnu::cold, gnu::noinline]] inline void zoq_raise(const char* text) { zoq_raise(std::string(text)); }
 
 // ---------------------------------------------------------------------------------------------
 // Number text: the conversions of strings (15 significant digits) and of printing (6).
@@ -195,6 +199,11 @@ public:
     static constexpr size_type npos = std::string::npos;
 
     string() = default;
+    string(const string&) = default;
+    string(string&&) noexcept = default;
+    string& operator=(const string&) = default;
+    string& operator=(string&&) noexcept = default;
+    [[gnu::noinline]] ~string() {}
     string(const char* text) : value_(text ? text : "") {}
     string(const char* text, size_type size) : value_(text, size) {}
     string(std::string text) : value_(std::move(text)) {}
@@ -549,15 +558,15 @@ public:
     friend bool operator==(const string& a, const string& b) { return a.value_ == b.value_; }
     friend auto operator<=>(const string& a, const string& b) { return a.value_ <=> b.value_; }
     friend bool operator==(const string& a, const char* b) { return a.value_ == b; }
-    friend string operator+(const string& a, const string& b) { return a.value_ + b.value_; }
-    friend string operator+(const string& a, const char* b) { return a.value_ + b; }
-    friend string operator+(const char* a, const string& b) { return a + b.value_; }
+    [[gnu::noinline]] friend string operator+(const string& a, const string& b) { return a.value_ + b.value_; }
+    [[gnu::noinline]] friend string operator+(const string& a, const char* b) { return a.value_ + b; }
+    [[gnu::noinline]] friend string operator+(const char* a, const string& b) { return a + b.value_; }
     template <zoq_primitive T>
-    friend string operator+(const string& a, T number) {
+    [[gnu::noinline]] friend string operator+(const string& a, T number) {
         return a.value_ + zoq_text::number(number);
     }
     template <zoq_primitive T>
-    friend string operator+(T number, const string& b) {
+    [[gnu::noinline]] friend string operator+(T number, const string& b) {
         return zoq_text::number(number) + b.value_;
     }
     // An enum value joins as its number.
@@ -3593,8 +3602,23 @@ inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char
 inline void decode [[gnu::used]] (unsigned char* bytes, std::size_t size, const std::array<uint64, 8>& words, int layout) {
     chacha20(bytes, size, zoq_literal_key::derive(words, unsigned(layout)).data());
 }
+// A literal's text is decoded in place once: its state is 0 before, 2 while one
+// thread decodes it, 1 after; other threads wait for it.
+[[gnu::cold, gnu::noinline, gnu::used]] inline void decode(std::atomic<unsigned char>& state, char* text,
+                                                          std::size_t size, const std::array<uint64, 8>& words,
+                                                          int layout) noexcept {
+    unsigned char expected = 0;
+    if (state.compare_exchange_strong(expected, 2, std::memory_order_acquire)) {
+        decode(reinterpret_cast<unsigned char*>(text), size, words, layout);
+        state.store(1, std::memory_order_release);
+        return;
+    }
+    while (state.load(std::memory_order_acquire) != 1) std::this_thread::yield();
+}
 #else
 void decode(unsigned char* bytes, std::size_t size, const std::array<uint64, 8>& words, int layout);
+[[gnu::cold]] void decode(std::atomic<unsigned char>& state, char* text, std::size_t size,
+                          const std::array<uint64, 8>& words, int layout) noexcept;
 #endif
 
 } // namespace zoq_literal_detail
@@ -3608,11 +3632,24 @@ public:
         : bytes_{}, words_(words) {
         for (std::size_t i = 0; i < N; i++) bytes_[i] = static_cast<char>(literal[i] ^ keystream[i]);
     }
-    std::array<char, N> decode() const {
-        std::array<char, N> text = bytes_;
-        zoq_literal_detail::decode(reinterpret_cast<unsigned char*>(text.data()), N, words_, D);
-        return text;
-    }
+    // The text, initialised encoded at compile time and decoded on first use: a
+    // function-local static of it needs no guard.
+    class decoded {
+    public:
+        constexpr decoded(const std::array<char, N>& bytes, const std::array<uint64, 8>& words) : words_(words) {
+            for (std::size_t i = 0; i < N; i++) bytes_[i] = bytes[i];
+        }
+        [[gnu::always_inline]] const char* data() const noexcept {
+            if (state_.load(std::memory_order_acquire) != 1) zoq_literal_detail::decode(state_, bytes_, N, words_, D);
+            return bytes_;
+        }
+
+    private:
+        mutable std::atomic<unsigned char> state_{0};
+        mutable char bytes_[N];
+        std::array<uint64, 8> words_;
+    };
+    constexpr decoded decode() const { return {bytes_, words_}; }
 
 private:
     std::array<char, N> bytes_;

@@ -230,6 +230,17 @@ int main() {
         ::std::array<::std::uint64_t, 8>{0, 0, 0, 0, 0, 0, 0, 0}};
     static const auto decoded = literal.decode();
     check(std::string(decoded.data()) == std::string("prot") + "ected text", "protected literal round trip");
+    // Threads that reach a literal first at once all read its decoded text.
+    static constexpr ::zoq_protected_literal<sizeof("protected text"), 0> shared_literal{
+        "protected text", "\x76\xb8\xe0\xad\xa0\xf1\x3d\x90\x40\x5d\x6a\xe5\x53\x86\xbd\x28",
+        ::std::array<::std::uint64_t, 8>{0, 0, 0, 0, 0, 0, 0, 0}};
+    static const auto shared_text = shared_literal.decode();
+    std::atomic<int> decoded_reads{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 8; i++)
+        readers.emplace_back([&] { decoded_reads += std::string(shared_text.data()) == std::string("prot") + "ected text"; });
+    for (std::thread& reader : readers) reader.join();
+    check(decoded_reads == 8, "a protected literal that threads decode at once");
 
     // Layout 0: key word k is w[k] rotated by bits 58..63 of w[4 + (k + 1) % 4], xor w[4 + k].
     const auto key = zoq_literal_key::derive({1, 2, 3, 4, uint64(5) << 58, 0, 0, 0}, 0);
