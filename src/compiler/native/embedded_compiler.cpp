@@ -1,6 +1,7 @@
 #include "native/embedded_compiler.h"
 
 #include "native/native_diagnostic_consumer.h"
+#include "native/parallel_object_action.h"
 #include "native/source_functions.h"
 
 #include <clang/Basic/DiagnosticOptions.h>
@@ -119,6 +120,30 @@ struct CompileJobOutputs {
     std::vector<std::string>* read_files;
 };
 
+int run_lld(std::vector<const char*> arguments, llvm::raw_ostream& out) {
+    arguments.insert(arguments.begin(), "ld.lld");
+    std::lock_guard lock(lld_link_mutex);
+    if (lld_unusable) {
+        out << "error: the built-in linker cannot run again in this process after an earlier failure\n";
+        return 1;
+    }
+    const lld::Result result =
+        lld::lldMain(arguments, out, out, {{lld::MinGW, &lld::mingw::link}, {lld::Gnu, &lld::elf::link}});
+    if (!result.canRunAgain) lld_unusable = true;
+    return result.retCode;
+}
+
+int link_with_lld(const clang::driver::Command& job, llvm::raw_ostream& out) {
+    return run_lld({job.getArguments().begin(), job.getArguments().end()}, out);
+}
+
+bool link_relocatable(const std::vector<std::string>& arguments, std::string& messages) {
+    std::vector<const char*> line;
+    for (const std::string& argument : arguments) line.push_back(argument.c_str());
+    llvm::raw_string_ostream out(messages);
+    return run_lld(line, out) == 0;
+}
+
 int run_compile_job(const clang::driver::Command& job, const std::string& driver_path, const FileSystem& files,
                     bool script_diagnostics, const CompileJobOutputs& outputs, llvm::raw_ostream& out) {
     std::vector<const char*> arguments;
@@ -151,7 +176,11 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
         compiler.addDependencyCollector(read);
     }
     bool compiled;
-    if (outputs.source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj) {
+    if (outputs.source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj &&
+        parallel_object_applies(compiler)) {
+        ParallelObjectAction action(*outputs.source_functions, link_relocatable);
+        compiled = compiler.ExecuteAction(action);
+    } else if (outputs.source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj) {
         NativeInspectionAction action(*outputs.source_functions);
         compiled = compiler.ExecuteAction(action);
     } else {
@@ -160,20 +189,6 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
     if (read)
         for (const std::string& name : read->getDependencies()) outputs.read_files->push_back(name);
     return compiled ? 0 : 1;
-}
-
-int link_with_lld(const clang::driver::Command& job, llvm::raw_ostream& out) {
-    std::vector<const char*> arguments = {"ld.lld"};
-    arguments.insert(arguments.end(), job.getArguments().begin(), job.getArguments().end());
-    std::lock_guard lock(lld_link_mutex);
-    if (lld_unusable) {
-        out << "error: the built-in linker cannot run again in this process after an earlier failure\n";
-        return 1;
-    }
-    const lld::Result result =
-        lld::lldMain(arguments, out, out, {{lld::MinGW, &lld::mingw::link}, {lld::Gnu, &lld::elf::link}});
-    if (!result.canRunAgain) lld_unusable = true;
-    return result.retCode;
 }
 
 std::vector<std::string> command_line(const std::string& driver_path, const clang::driver::ParsedClangName& name,

@@ -1,0 +1,546 @@
+#include "native/module_partition.h"
+
+#include <llvm/ADT/DenseMap.h>
+#include <llvm/ADT/DenseSet.h>
+#include <llvm/ADT/StringExtras.h>
+#include <llvm/Bitcode/BitcodeReader.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/IR/Constants.h>
+#include <llvm/IR/GlobalAlias.h>
+#include <llvm/IR/GlobalVariable.h>
+#include <llvm/IR/InstrTypes.h>
+#include <llvm/IR/Instructions.h>
+#include <llvm/IR/LLVMContext.h>
+#include <llvm/IR/Module.h>
+#include <llvm/IR/Verifier.h>
+#include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/raw_ostream.h>
+#include <llvm/Support/xxhash.h>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace ZOQ::Compiler {
+
+namespace {
+
+// Below this many instructions one thread optimises the module as fast as
+// several do, the split and the merge included.
+constexpr size_t smallest_split = 12000;
+constexpr size_t instructions_per_part = 8000;
+constexpr unsigned most_parts = 8;
+// Inline functions larger than this (before optimisation) are rarely inlined:
+// each is owned by one part rather than optimised again in every part.
+constexpr size_t largest_copy = 120;
+
+constexpr unsigned no_part = ~0u;
+
+enum class Placement : uint8_t {
+    owned,  // defined in one part: strong definitions, retained and constructor definitions
+    copied, // defined in every part that refers to it
+    local,  // internal with an identity: one part, the first that refers to it unless owned
+};
+
+struct Node {
+    llvm::GlobalValue* value = nullptr;
+    Placement placement = Placement::owned;
+    bool root = false;       // defined in some part even when nothing refers to it
+    bool first_part = false; // defined in the first part
+    size_t cost = 1;
+    std::vector<unsigned> references;
+    unsigned unit = 0; // owned and local nodes that must share a part (alias and aliasee)
+    unsigned home = no_part;
+};
+
+bool copyable_linkage(llvm::GlobalValue::LinkageTypes linkage) {
+    using L = llvm::GlobalValue;
+    return linkage == L::LinkOnceAnyLinkage || linkage == L::LinkOnceODRLinkage || linkage == L::WeakAnyLinkage ||
+           linkage == L::WeakODRLinkage || linkage == L::InternalLinkage || linkage == L::PrivateLinkage;
+}
+
+// An internal definition whose copies nobody can tell apart.
+bool copyable_local(const llvm::GlobalValue& value) {
+    if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value))
+        return variable->isConstant() && variable->hasGlobalUnnamedAddr();
+    if (value.hasGlobalUnnamedAddr()) return true;
+    for (const llvm::Use& use : value.uses()) {
+        const auto* call = llvm::dyn_cast<llvm::CallBase>(use.getUser());
+        if (!call || !call->isCallee(&use)) return false;
+    }
+    return true;
+}
+
+bool known_appending(llvm::StringRef name) {
+    return name == "llvm.global_ctors" || name == "llvm.global_dtors" || name == "llvm.used" ||
+           name == "llvm.compiler.used" || name == "llvm.global.annotations";
+}
+
+bool constructor_list(llvm::StringRef name) { return name == "llvm.global_ctors" || name == "llvm.global_dtors"; }
+
+std::vector<llvm::Constant*> elements_of(const llvm::GlobalVariable& list) {
+    std::vector<llvm::Constant*> elements;
+    if (const auto* array = llvm::dyn_cast_or_null<llvm::ConstantArray>(list.getInitializer()))
+        for (const llvm::Use& element : array->operands()) elements.push_back(llvm::cast<llvm::Constant>(element));
+    return elements;
+}
+
+// Leaves a declaration where the part does not keep a definition. The
+// declaration left for a local definition is returned: it must go unused.
+llvm::GlobalValue* drop_definition(llvm::GlobalValue& value) {
+    const bool local = value.hasLocalLinkage();
+    llvm::GlobalValue* declaration = &value;
+    if (auto* function = llvm::dyn_cast<llvm::Function>(&value)) {
+        function->deleteBody();
+        function->setComdat(nullptr);
+    } else if (auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value)) {
+        variable->setInitializer(nullptr);
+        variable->setLinkage(llvm::GlobalValue::ExternalLinkage);
+        variable->setComdat(nullptr);
+    } else if (auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(&value)) {
+        llvm::Module& module = *alias->getParent();
+        if (auto* type = llvm::dyn_cast<llvm::FunctionType>(alias->getValueType()))
+            declaration = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, "", module);
+        else
+            declaration = new llvm::GlobalVariable(module, alias->getValueType(), false,
+                                                   llvm::GlobalValue::ExternalLinkage, nullptr);
+        declaration->setVisibility(alias->getVisibility());
+        declaration->setDLLStorageClass(alias->getDLLStorageClass());
+        declaration->setThreadLocalMode(alias->getThreadLocalMode());
+        declaration->setUnnamedAddr(alias->getUnnamedAddr());
+        declaration->setDSOLocal(alias->isDSOLocal());
+        declaration->takeName(alias);
+        alias->replaceAllUsesWith(declaration);
+        alias->eraseFromParent();
+    }
+    return local ? declaration : nullptr;
+}
+
+void keep_entries(llvm::Module& module, llvm::GlobalVariable& list, const std::vector<bool>& keep) {
+    std::vector<llvm::Constant*> kept;
+    const std::vector<llvm::Constant*> elements = elements_of(list);
+    for (size_t e = 0; e < elements.size() && e < keep.size(); ++e)
+        if (keep[e]) kept.push_back(elements[e]);
+    if (!kept.empty()) {
+        auto* type = llvm::ArrayType::get(kept.front()->getType(), kept.size());
+        auto* replacement = new llvm::GlobalVariable(module, type, list.isConstant(), list.getLinkage(),
+                                                     llvm::ConstantArray::get(type, kept));
+        replacement->copyAttributesFrom(&list);
+        replacement->takeName(&list);
+    }
+    list.eraseFromParent();
+}
+
+class Partitioner {
+public:
+    explicit Partitioner(llvm::Module& module) : module(module) {}
+
+    bool analyse() {
+        if (!module.getModuleInlineAsm().empty() || !module.ifuncs().empty() ||
+            module.debug_compile_units_begin() != module.debug_compile_units_end())
+            return false;
+        for (llvm::Function& function : module)
+            for (const llvm::BasicBlock& block : function)
+                if (block.hasAddressTaken()) return false;
+        for (llvm::GlobalVariable& variable : module.globals()) {
+            if (variable.hasAppendingLinkage() || variable.getName().starts_with("llvm.")) {
+                if (!known_appending(variable.getName()) || !variable.hasAppendingLinkage()) return false;
+                lists.push_back(&variable);
+            }
+        }
+        for (llvm::Function& function : module)
+            if (!function.isDeclaration()) add_node(function);
+        for (llvm::GlobalVariable& variable : module.globals())
+            if (!variable.isDeclaration() && !variable.hasAppendingLinkage()) add_node(variable);
+        for (llvm::GlobalAlias& alias : module.aliases()) add_node(alias);
+        return place_comdats() && place_aliases() && mark_roots() && collect_references();
+    }
+
+    void assign(unsigned parts) {
+        contents.assign(parts, std::vector<bool>(nodes.size(), false));
+        imports = contents;
+        std::vector<size_t> load(parts, 0);
+        std::vector<Item> items = root_items();
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            return a.first_part != b.first_part ? a.first_part : a.cost > b.cost;
+        });
+        std::vector<std::vector<bool>> estimate(parts, std::vector<bool>(nodes.size(), false));
+        starts.resize(parts);
+        for (const Item& item : items) {
+            unsigned best = 0;
+            size_t best_load = SIZE_MAX;
+            for (unsigned part = 0; part < (item.first_part ? 1u : parts); ++part) {
+                size_t added = 0;
+                for (unsigned node : item.closure)
+                    if (!estimate[part][node]) added += nodes[node].cost;
+                if (load[part] + added < best_load) {
+                    best = part;
+                    best_load = load[part] + added;
+                }
+            }
+            load[best] = best_load;
+            for (unsigned node : item.closure) estimate[best][node] = true;
+            for (unsigned node : item.members) set_home(node, best);
+            starts[best].insert(starts[best].end(), item.members.begin(), item.members.end());
+        }
+        unit_members.assign(nodes.size(), {});
+        for (unsigned n = 0; n < nodes.size(); ++n)
+            if (nodes[n].placement != Placement::copied) unit_members[unit_of(n)].push_back(n);
+        for (unsigned part = 0; part < parts; ++part)
+            for (unsigned node : starts[part]) fill(part, node);
+    }
+
+    ModulePartition emit() {
+        promote();
+        ModulePartition partition;
+        for (Node& node : nodes) {
+            if (!node.value->hasName()) node.value->setName("__zoq_unnamed");
+            partition.definitions.push_back(node.value->getName().str());
+        }
+        for (const llvm::GlobalVariable* list : lists) partition.lists.push_back(list->getName().str());
+        for (unsigned part = 0; part < contents.size(); ++part) {
+            PartContents kept{contents[part], imports[part], {}};
+            for (const llvm::GlobalVariable* list : lists) {
+                std::vector<bool> entries;
+                for (const llvm::Constant* element : elements_of(*list)) entries.push_back(keeps(part, *list, element));
+                kept.entries.push_back(std::move(entries));
+            }
+            partition.parts.push_back(std::move(kept));
+        }
+        llvm::raw_string_ostream out(partition.bitcode);
+        llvm::WriteBitcodeToFile(module, out);
+        out.flush();
+        return partition;
+    }
+
+private:
+    struct Item {
+        std::vector<unsigned> members;
+        std::vector<unsigned> closure; // members and what they copy
+        size_t cost = 0;
+        bool first_part = false;
+    };
+
+    void add_node(llvm::GlobalValue& value) {
+        Node node;
+        node.value = &value;
+        node.unit = static_cast<unsigned>(nodes.size());
+        if (const auto* function = llvm::dyn_cast<llvm::Function>(&value)) node.cost += function->getInstructionCount();
+        if (value.hasLocalLinkage())
+            node.placement = copyable_local(value) ? Placement::copied : Placement::local;
+        else if (value.hasLinkOnceLinkage() && llvm::isa<llvm::Function>(value) && node.cost > largest_copy)
+            node.placement = Placement::owned;
+        else if (value.hasLinkOnceLinkage() || value.hasWeakODRLinkage() || value.hasAvailableExternallyLinkage())
+            node.placement = Placement::copied;
+        else
+            node.placement = Placement::owned;
+        node.root = node.placement == Placement::owned || value.hasWeakODRLinkage();
+        index[&value] = static_cast<unsigned>(nodes.size());
+        nodes.push_back(node);
+        if (!value.hasLocalLinkage()) name_digest += value.getName().str() + '\n';
+    }
+
+    // Members of a group are copied together, exactly as several units do.
+    bool place_comdats() {
+        llvm::DenseMap<const llvm::Comdat*, std::vector<unsigned>> members;
+        for (unsigned n = 0; n < nodes.size(); ++n)
+            if (const auto* object = llvm::dyn_cast<llvm::GlobalObject>(nodes[n].value))
+                if (const llvm::Comdat* comdat = object->getComdat()) members[comdat].push_back(n);
+        for (auto& [comdat, group] : members) {
+            if (comdat->getSelectionKind() != llvm::Comdat::Any) return false;
+            if (group.size() == 1 && nodes[group.front()].value->hasLinkOnceLinkage() &&
+                nodes[group.front()].placement == Placement::owned)
+                continue;
+            for (unsigned n : group) {
+                if (!copyable_linkage(nodes[n].value->getLinkage())) return false;
+                nodes[n].placement = Placement::copied;
+                nodes[n].root = nodes[n].value->hasWeakLinkage();
+            }
+            for (unsigned n : group)
+                for (unsigned mate : group)
+                    if (mate != n) comdat_mates[n].push_back(mate);
+        }
+        return true;
+    }
+
+    bool place_aliases() {
+        for (llvm::GlobalAlias& alias : module.aliases()) {
+            const llvm::GlobalObject* object = alias.getAliaseeObject();
+            if (!object || object->isDeclaration()) return false;
+            Node& node = nodes[index.at(&alias)];
+            const Node& target = nodes[index.at(object)];
+            if (node.placement == Placement::copied && alias.hasLocalLinkage() && target.placement != Placement::copied)
+                node.placement = Placement::local;
+            if (node.placement == Placement::copied && target.placement != Placement::copied) return false;
+            if (node.placement != Placement::copied && target.placement != Placement::copied)
+                join(index.at(&alias), index.at(object));
+        }
+        return true;
+    }
+
+    bool mark_roots() {
+        for (llvm::GlobalVariable* list : lists) {
+            const bool constructors = constructor_list(list->getName());
+            for (llvm::Constant* element : elements_of(*list)) {
+                if (list->getName() == "llvm.global.annotations") continue;
+                if (!constructors) {
+                    mark_root(element->stripPointerCasts(), false);
+                    continue;
+                }
+                const auto* entry = llvm::dyn_cast<llvm::ConstantStruct>(element);
+                if (!entry || entry->getNumOperands() != 3) return false;
+                mark_root(entry->getOperand(1)->stripPointerCasts(), true);
+                mark_root(entry->getOperand(2)->stripPointerCasts(), true);
+            }
+        }
+        return true;
+    }
+
+    void mark_root(const llvm::Value* value, bool first_part) {
+        const auto* global = llvm::dyn_cast<llvm::GlobalValue>(value);
+        if (!global) return;
+        const auto found = index.find(global);
+        if (found == index.end()) return;
+        nodes[found->second].root = true;
+        nodes[found->second].first_part = nodes[found->second].first_part || first_part;
+    }
+
+    bool collect_references() {
+        for (unsigned n = 0; n < nodes.size(); ++n) {
+            llvm::DenseSet<const llvm::Value*> seen;
+            std::vector<unsigned>& references = nodes[n].references;
+            auto add = [&](auto&& self, const llvm::Value* value) -> void {
+                if (!value || !seen.insert(value).second) return;
+                if (const auto* global = llvm::dyn_cast<llvm::GlobalValue>(value)) {
+                    const auto found = index.find(global);
+                    if (found != index.end() && found->second != n) references.push_back(found->second);
+                } else if (const auto* constant = llvm::dyn_cast<llvm::Constant>(value)) {
+                    for (const llvm::Use& operand : constant->operands()) self(self, operand.get());
+                }
+            };
+            const llvm::GlobalValue* value = nodes[n].value;
+            if (const auto* function = llvm::dyn_cast<llvm::Function>(value)) {
+                if (function->hasPersonalityFn()) add(add, function->getPersonalityFn());
+                if (function->hasPrefixData()) add(add, function->getPrefixData());
+                if (function->hasPrologueData()) add(add, function->getPrologueData());
+                for (const llvm::BasicBlock& block : *function)
+                    for (const llvm::Instruction& instruction : block)
+                        for (const llvm::Use& operand : instruction.operands())
+                            if (llvm::isa<llvm::Constant>(operand.get())) add(add, operand.get());
+            } else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(value)) {
+                add(add, variable->getInitializer());
+            } else if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(value)) {
+                add(add, alias->getAliasee());
+            }
+            const auto mates = comdat_mates.find(n);
+            if (mates != comdat_mates.end())
+                for (unsigned mate : mates->second)
+                    if (seen.insert(nodes[mate].value).second) references.push_back(mate);
+        }
+        return true;
+    }
+
+    unsigned unit_of(unsigned n) {
+        while (nodes[n].unit != n) n = nodes[n].unit = nodes[nodes[n].unit].unit;
+        return n;
+    }
+
+    void join(unsigned a, unsigned b) {
+        a = unit_of(a);
+        b = unit_of(b);
+        if (a != b) nodes[std::max(a, b)].unit = std::min(a, b);
+    }
+
+    std::vector<Item> root_items() {
+        std::vector<Item> items;
+        llvm::DenseMap<unsigned, unsigned> item_of_unit;
+        for (unsigned n = 0; n < nodes.size(); ++n) {
+            if (nodes[n].placement == Placement::copied) {
+                if (nodes[n].root) items.push_back({{n}, {}, 0, nodes[n].first_part});
+                continue;
+            }
+            const unsigned unit = unit_of(n);
+            const auto [found, added] = item_of_unit.try_emplace(unit, static_cast<unsigned>(items.size()));
+            if (added) items.push_back({});
+            items[found->second].members.push_back(n);
+        }
+        // A unit of local nodes alone is placed where it is first referred to.
+        std::vector<Item> roots;
+        for (Item& item : items) {
+            bool root = false;
+            for (unsigned n : item.members) {
+                root = root || nodes[n].root;
+                item.first_part = item.first_part || nodes[n].first_part;
+            }
+            if (!root) continue;
+            item.closure = closure_of(item.members);
+            for (unsigned n : item.closure) item.cost += nodes[n].cost;
+            roots.push_back(std::move(item));
+        }
+        return roots;
+    }
+
+    std::vector<unsigned> closure_of(const std::vector<unsigned>& members) {
+        std::vector<unsigned> closure = members;
+        llvm::DenseSet<unsigned> seen(members.begin(), members.end());
+        for (size_t at = 0; at < closure.size(); ++at)
+            for (unsigned next : nodes[closure[at]].references)
+                if (nodes[next].placement != Placement::owned && seen.insert(next).second) closure.push_back(next);
+        return closure;
+    }
+
+    void set_home(unsigned n, unsigned part) {
+        if (nodes[n].placement != Placement::copied) nodes[n].home = part;
+    }
+
+    // A small strong function is lent to the other parts that call it, for
+    // inlining only: its owner alone emits it.
+    static bool importable(const Node& node) {
+        const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
+        return function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy;
+    }
+
+    void fill(unsigned part, unsigned start) {
+        std::vector<unsigned> stack = {start};
+        while (!stack.empty()) {
+            const unsigned n = stack.back();
+            stack.pop_back();
+            if (contents[part][n]) continue;
+            Node& node = nodes[n];
+            if (node.placement != Placement::copied) {
+                if (node.home == no_part)
+                    for (unsigned member : unit_members[unit_of(n)]) {
+                        nodes[member].home = part;
+                        stack.push_back(member);
+                    }
+                if (node.home != part) {
+                    promoted.insert(n);
+                    if (!importable(node) || imports[part][n]) continue;
+                    imports[part][n] = true;
+                    for (unsigned next : node.references) stack.push_back(next);
+                    continue;
+                }
+            }
+            contents[part][n] = true;
+            for (unsigned next : node.references)
+                if (!contents[part][next]) stack.push_back(next);
+        }
+    }
+
+    // Internal definitions with an identity that several parts refer to get
+    // one hidden definition under a name no other unit uses (its suffix comes
+    // from the names the unit defines, the same in every build); an inline
+    // function owned by one part and called from others is kept there.
+    void promote() {
+        const std::string suffix = ".zoq." + llvm::utohexstr(llvm::xxh3_64bits(name_digest));
+        for (unsigned n = 0; n < nodes.size(); ++n) {
+            llvm::GlobalValue* value = nodes[n].value;
+            if (!promoted.contains(n)) continue;
+            if (value->hasLinkOnceLinkage())
+                value->setLinkage(value->hasLinkOnceODRLinkage() ? llvm::GlobalValue::WeakODRLinkage
+                                                                 : llvm::GlobalValue::WeakAnyLinkage);
+            if (!value->hasLocalLinkage()) continue;
+            value->setName((value->hasName() ? value->getName().str() : std::string("local")) + suffix);
+            value->setLinkage(llvm::GlobalValue::ExternalLinkage);
+            value->setVisibility(llvm::GlobalValue::HiddenVisibility);
+            value->setDSOLocal(true);
+        }
+    }
+
+    static const llvm::GlobalValue* as_global(const llvm::Value* value) {
+        return llvm::dyn_cast_or_null<llvm::GlobalValue>(value ? value->stripPointerCasts() : nullptr);
+    }
+
+    bool defined_in(unsigned part, const llvm::Value* value) const {
+        const llvm::GlobalValue* global = as_global(value);
+        if (!global) return false;
+        const auto found = index.find(global);
+        return found != index.end() && contents[part][found->second];
+    }
+
+    // Entries of the special lists stay with the definitions they name; the
+    // constructors run from the first part, as from the whole module.
+    bool keeps(unsigned part, const llvm::GlobalVariable& list, const llvm::Constant* element) const {
+        if (!constructor_list(list.getName())) {
+            const llvm::Value* value = element->stripPointerCasts();
+            const auto* global = llvm::dyn_cast<llvm::GlobalValue>(value);
+            return defined_in(part, value) || (part == 0 && global && global->isDeclaration());
+        }
+        const auto* entry = llvm::cast<llvm::ConstantStruct>(element);
+        if (!defined_in(part, entry->getOperand(1)))
+            return part == 0 && !index.contains(as_global(entry->getOperand(1)));
+        return part == 0 || defined_in(part, entry->getOperand(2));
+    }
+
+    llvm::Module& module;
+    std::vector<Node> nodes;
+    llvm::DenseMap<const llvm::GlobalValue*, unsigned> index;
+    llvm::DenseMap<unsigned, std::vector<unsigned>> comdat_mates;
+    std::vector<llvm::GlobalVariable*> lists;
+    std::string name_digest;
+    std::vector<std::vector<bool>> contents;
+    std::vector<std::vector<bool>> imports;
+    std::vector<std::vector<unsigned>> starts;
+    std::vector<std::vector<unsigned>> unit_members;
+    llvm::DenseSet<unsigned> promoted;
+};
+
+} // namespace
+
+size_t module_instruction_count(const llvm::Module& module) {
+    size_t count = 0;
+    for (const llvm::Function& function : module) count += function.getInstructionCount();
+    return count;
+}
+
+unsigned module_part_count(size_t instructions) {
+    if (instructions < smallest_split) return 1;
+    return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_parts));
+}
+
+ModulePartition partition_module(llvm::Module& module, unsigned parts) {
+    Partitioner partitioner(module);
+    if (parts < 2 || !partitioner.analyse()) return {};
+    partitioner.assign(parts);
+    return partitioner.emit();
+}
+
+Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
+                                                   llvm::LLVMContext& context) {
+    llvm::Expected<std::unique_ptr<llvm::Module>> parsed =
+        llvm::parseBitcodeFile(llvm::MemoryBufferRef(partition.bitcode, "split module"), context);
+    if (!parsed) return fail("the split module cannot be read: " + llvm::toString(parsed.takeError()));
+    std::unique_ptr<llvm::Module> module = std::move(*parsed);
+    const PartContents& contents = partition.parts.at(part);
+    std::vector<llvm::GlobalValue*> values;
+    for (const std::string& name : partition.definitions) {
+        values.push_back(module->getNamedValue(name));
+        if (!values.back()) return fail("the split module lost '" + name + "'");
+    }
+    for (size_t l = 0; l < partition.lists.size(); ++l)
+        if (llvm::GlobalVariable* list = module->getGlobalVariable(partition.lists[l], true))
+            keep_entries(*module, *list, contents.entries[l]);
+    std::vector<llvm::GlobalValue*> dropped_locals;
+    for (size_t n = 0; n < values.size(); ++n) {
+        if (contents.definitions[n]) continue;
+        if (contents.imports[n]) {
+            values[n]->setLinkage(llvm::GlobalValue::AvailableExternallyLinkage);
+            continue;
+        }
+        if (llvm::GlobalValue* local = drop_definition(*values[n])) dropped_locals.push_back(local);
+    }
+    for (llvm::GlobalValue* local : dropped_locals) {
+        local->removeDeadConstantUsers();
+        if (!local->use_empty())
+            return fail("part " + std::to_string(part) + " refers to '" + local->getName().str() +
+                        "' without defining it");
+        local->eraseFromParent();
+    }
+    std::string problems;
+    llvm::raw_string_ostream out(problems);
+    if (llvm::verifyModule(*module, &out))
+        return fail("part " + std::to_string(part) + " of the split module is malformed: " + problems);
+    return module;
+}
+
+} // namespace ZOQ::Compiler

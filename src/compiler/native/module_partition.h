@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace llvm {
+class LLVMContext;
+class Module;
+} // namespace llvm
+
+namespace ZOQ::Compiler {
+
+// Instructions in the module's function bodies: the measure of its size.
+size_t module_instruction_count(const llvm::Module& module);
+
+// How many parts an optimised module of this size is split into: 1 below the
+// size where splitting pays. Depends on the module only, never on the machine.
+unsigned module_part_count(size_t instructions);
+
+// A module split into parts: the module once as bitcode, with what several
+// parts share made visible across them, and what each part keeps of it.
+struct PartContents {
+    std::vector<bool> definitions;          // by ModulePartition::definitions
+    std::vector<bool> imports;              // lent for inlining, emitted by another part
+    std::vector<std::vector<bool>> entries; // by ModulePartition::lists, then entry
+};
+
+struct ModulePartition {
+    std::string bitcode;
+    std::vector<std::string> definitions; // names of the module's definitions
+    std::vector<std::string> lists;       // constructor and retention lists
+    std::vector<PartContents> parts;      // none when the module is not split
+};
+
+// Splits a module before optimisation into parts that link to the module's
+// behaviour. Every definition that must exist once (strong and retained
+// definitions, the module's constructors, large inline functions) is owned by
+// one part; other inline definitions, internal functions that are only called
+// and internal constants without identity are copied into every part that
+// refers to them, and small strong functions are lent to the parts that call
+// them, so inlining crosses parts. Internal definitions with an
+// identity that several parts refer to become hidden definitions with a unique
+// name, and inline functions that other parts call are kept by their owner. The
+// constructors all stay in the first part, in their order. No parts when the
+// module holds something the split does not handle: the module is then left as
+// it was and compiled whole.
+ModulePartition partition_module(llvm::Module& module, unsigned parts);
+
+// One part of a split module, read into the context and checked.
+Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
+                                                   llvm::LLVMContext& context);
+
+} // namespace ZOQ::Compiler

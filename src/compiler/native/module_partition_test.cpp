@@ -1,0 +1,188 @@
+#include "native/module_partition.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <llvm/AsmParser/Parser.h>
+#include <llvm/ExecutionEngine/Orc/LLJIT.h>
+#include <llvm/ExecutionEngine/Orc/ThreadSafeModule.h>
+#include <llvm/IR/GlobalVariable.h>
+#include <llvm/IR/LLVMContext.h>
+#include <llvm/IR/Module.h>
+#include <llvm/Support/SourceMgr.h>
+#include <llvm/Support/TargetSelect.h>
+
+#include <map>
+
+namespace ZOQ::Compiler {
+namespace {
+
+// A strong function calling an inline one, an internal mutable global used
+// from two functions, a function-local static of an inline function, a small
+// strong function with state of its own, a global constructor, an alias,
+// comdats and an internal function whose address counts.
+const char* const program = R"(
+$next_id = comdat any
+$next_id.n = comdat any
+@next_id.n = linkonce_odr global i32 0, comdat
+@hits = internal global i32 0
+@started = internal global i32 0
+@literal.v = internal global i32 0
+@handler = global ptr @on_event
+@llvm.global_ctors = appending global [1 x { i32, ptr, ptr }] [{ i32, ptr, ptr } { i32 65535, ptr @start, ptr null }]
+@b_alias = alias i32 (), ptr @b
+
+define linkonce_odr i32 @next_id() comdat {
+  %v = load i32, ptr @next_id.n
+  %w = add i32 %v, 1
+  store i32 %w, ptr @next_id.n
+  ret i32 %w
+}
+define i32 @literal() {
+  %v = load i32, ptr @literal.v
+  %w = add i32 %v, 3
+  store i32 %w, ptr @literal.v
+  ret i32 %w
+}
+define internal void @hit() {
+  %v = load i32, ptr @hits
+  %w = add i32 %v, 1
+  store i32 %w, ptr @hits
+  ret void
+}
+define internal void @start() {
+  %v = load i32, ptr @started
+  %w = add i32 %v, 7
+  store i32 %w, ptr @started
+  ret void
+}
+define internal void @on_event() {
+  ret void
+}
+define i32 @a() {
+  call void @hit()
+  %n = call i32 @next_id()
+  %l = call i32 @literal()
+  %m = mul i32 %l, 10000
+  %r = add i32 %n, %m
+  ret i32 %r
+}
+define i32 @b() {
+  call void @hit()
+  %n = call i32 @next_id()
+  %m = mul i32 %n, 10
+  %l = call i32 @literal()
+  %k = mul i32 %l, 100000
+  %r = add i32 %m, %k
+  ret i32 %r
+}
+define i32 @seen() {
+  %h = load i32, ptr @hits
+  %s = load i32, ptr @started
+  %m = mul i32 %h, 100
+  %r = add i32 %m, %s
+  ret i32 %r
+}
+define i32 @same_handler() {
+  %p = load ptr, ptr @handler
+  %c = icmp eq ptr %p, @on_event
+  %r = zext i1 %c to i32
+  ret i32 %r
+}
+define i32 @run() {
+  %a = call i32 @a()
+  %b = call i32 @b_alias()
+  %s = call i32 @seen()
+  %h = call i32 @same_handler()
+  %x = add i32 %a, %b
+  %y = add i32 %x, %s
+  %z = mul i32 %h, 1000
+  %r = add i32 %y, %z
+  ret i32 %r
+}
+)";
+
+std::unique_ptr<llvm::Module> parse(llvm::LLVMContext& context) {
+    llvm::SMDiagnostic error;
+    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(program, error, context);
+    EXPECT_TRUE(module) << error.getMessage().str();
+    return module;
+}
+
+// Loads the modules into one process image, as the linker would link their
+// objects, runs the constructors and calls run().
+int run(std::vector<llvm::orc::ThreadSafeModule> modules) {
+    llvm::InitializeNativeTarget();
+    llvm::InitializeNativeTargetAsmPrinter();
+    auto jit = llvm::cantFail(llvm::orc::LLJITBuilder().create());
+    for (llvm::orc::ThreadSafeModule& module : modules) llvm::cantFail(jit->addIRModule(std::move(module)));
+    llvm::cantFail(jit->initialize(jit->getMainJITDylib()));
+    return llvm::cantFail(jit->lookup("run")).toPtr<int (*)()>()();
+}
+
+TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
+    auto whole_context = std::make_unique<llvm::LLVMContext>();
+    std::unique_ptr<llvm::Module> whole = parse(*whole_context);
+    ASSERT_TRUE(whole);
+    std::vector<llvm::orc::ThreadSafeModule> one;
+    one.emplace_back(std::move(whole), std::move(whole_context));
+    const int expected = run(std::move(one));
+    EXPECT_EQ(expected, 30001 + 600020 + 207 + 1000);
+
+    llvm::LLVMContext context;
+    std::unique_ptr<llvm::Module> module = parse(context);
+    const ModulePartition partition = partition_module(*module, 3);
+    ASSERT_EQ(partition.parts.size(), 3u);
+    std::vector<llvm::orc::ThreadSafeModule> parts;
+    std::map<std::string, int> strong_definitions;
+    std::map<std::string, unsigned> part_of;
+    std::vector<std::string> lent; // "part name" of each function lent for inlining
+    for (unsigned part = 0; part < 3; ++part) {
+        auto part_context = std::make_unique<llvm::LLVMContext>();
+        Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, *part_context);
+        ASSERT_TRUE(extracted) << extracted.error();
+        for (const llvm::GlobalValue& value : (*extracted)->global_values()) {
+            if (value.hasAvailableExternallyLinkage())
+                lent.push_back(std::to_string(part) + " " + value.getName().str());
+            if (value.isDeclarationForLinker()) continue;
+            part_of[value.getName().str()] = part;
+            if (!value.isDiscardableIfUnused() && !value.hasAppendingLinkage())
+                ++strong_definitions[value.getName().str()];
+        }
+        EXPECT_EQ((*extracted)->getNamedGlobal("llvm.global_ctors") != nullptr, part == 0) << part;
+        parts.emplace_back(std::move(*extracted), std::move(part_context));
+    }
+    for (const auto& [name, count] : strong_definitions) EXPECT_EQ(count, 1) << name;
+    for (const char* name : {"a", "b", "run", "seen", "same_handler", "b_alias", "handler", "literal"})
+        EXPECT_EQ(strong_definitions.count(name), 1u) << name;
+    EXPECT_NE(part_of["a"], part_of["b"]) << "the case of a global shared across parts is not exercised";
+    EXPECT_EQ(part_of["b_alias"], part_of["b"]);
+    const unsigned caller = part_of["a"] == part_of["literal"] ? part_of["b"] : part_of["a"];
+    EXPECT_THAT(lent, testing::Contains(std::to_string(caller) + " literal"));
+    EXPECT_EQ(run(std::move(parts)), expected);
+}
+
+TEST(ModulePartition, LeavesWhatItDoesNotHandleWhole) {
+    const char* const cases[] = {
+        "module asm \".globl x\"\ndefine i32 @f() { ret i32 0 }\n",
+        "@x = ifunc void (), ptr @r\ndefine ptr @r() { ret ptr null }\n",
+        "define ptr @f() { br label %l\nl:\n ret ptr blockaddress(@f, %l) }\n",
+    };
+    for (const char* text : cases) {
+        llvm::LLVMContext context;
+        llvm::SMDiagnostic error;
+        std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
+        ASSERT_TRUE(module) << text << error.getMessage().str();
+        EXPECT_TRUE(partition_module(*module, 2).parts.empty()) << text;
+    }
+}
+
+TEST(ModulePartition, PartCountFollowsTheModuleSize) {
+    EXPECT_EQ(module_part_count(0), 1u);
+    EXPECT_EQ(module_part_count(11999), 1u);
+    EXPECT_EQ(module_part_count(12000), 2u);
+    EXPECT_EQ(module_part_count(35000), 4u);
+    EXPECT_EQ(module_part_count(10'000'000), 8u);
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

@@ -1,0 +1,231 @@
+#include "native/parallel_object_action.h"
+
+#include "native/module_partition.h"
+#include "native/source_functions.h"
+
+#include <clang/Basic/TargetInfo.h>
+#include <clang/CodeGen/BackendUtil.h>
+#include <clang/CodeGen/ModuleBuilder.h>
+#include <clang/Frontend/CompilerInstance.h>
+#include <clang/Frontend/MultiplexConsumer.h>
+#include <clang/Frontend/TextDiagnosticBuffer.h>
+#include <llvm/ADT/StringExtras.h>
+#include <llvm/IR/DiagnosticInfo.h>
+#include <llvm/IR/DiagnosticPrinter.h>
+#include <llvm/IR/LLVMContext.h>
+#include <llvm/IR/Module.h>
+#include <llvm/Support/CrashRecoveryContext.h>
+#include <llvm/Support/FileSystem.h>
+#include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/Path.h>
+#include <llvm/Support/raw_ostream.h>
+#include <llvm/TargetParser/Triple.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace ZOQ::Compiler {
+
+namespace {
+
+// Errors the code generator reports while it runs; other diagnostics are
+// dropped, as the compile's "-Wno-everything" drops them.
+class BackendErrors : public llvm::DiagnosticHandler {
+public:
+    explicit BackendErrors(std::string& errors) : errors(errors) {}
+    bool handleDiagnostics(const llvm::DiagnosticInfo& info) override {
+        if (info.getSeverity() != llvm::DS_Error) return true;
+        llvm::raw_string_ostream out(errors);
+        llvm::DiagnosticPrinterRawOStream printer(out);
+        info.print(printer);
+        out << '\n';
+        return true;
+    }
+
+private:
+    std::string& errors;
+};
+
+struct PartResult {
+    llvm::SmallString<0> object;
+    std::string errors;
+    std::unique_ptr<clang::TextDiagnosticBuffer> diagnostics = std::make_unique<clang::TextDiagnosticBuffer>();
+};
+
+void emit_object(clang::CompilerInstance& compiler, llvm::Module& module, std::unique_ptr<llvm::raw_pwrite_stream> out,
+                 std::string& errors) {
+    llvm::LLVMContext& context = module.getContext();
+    context.setDiagnosticHandler(std::make_unique<BackendErrors>(errors));
+    context.setDefaultTargetCPU(compiler.getTargetOpts().CPU);
+    context.setDefaultTargetFeatures(llvm::join(compiler.getTargetOpts().Features, ","));
+    clang::emitBackendOutput(compiler, compiler.getCodeGenOpts(), compiler.getTarget().getDataLayoutString(), &module,
+                             clang::Backend_EmitObj, compiler.getVirtualFileSystemPtr(), std::move(out));
+}
+
+// One part on its own thread: its own context and its own compiler instance
+// (a copy of the compile's options) so that nothing is shared but the files.
+void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
+               const llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem>& files, const ModulePartition& partition,
+               unsigned part, PartResult& result) {
+    clang::CompilerInstance compiler(invocation);
+    compiler.createVirtualFileSystem(files, result.diagnostics.get());
+    compiler.createDiagnostics(result.diagnostics.get(), false);
+    if (!compiler.createTarget()) return;
+    llvm::LLVMContext context;
+    Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
+    if (!module) {
+        result.errors += module.error() + '\n';
+        return;
+    }
+    emit_object(compiler, **module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+}
+
+void emit_parts(clang::CompilerInstance& compiler, const ModulePartition& partition, std::vector<PartResult>& results) {
+    const size_t parts = partition.parts.size();
+    std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations;
+    for (size_t part = 0; part < parts; ++part)
+        invocations.push_back(std::make_shared<clang::CompilerInvocation>(compiler.getInvocation()));
+    std::atomic<size_t> next = 0;
+    auto worker = [&] {
+        for (size_t part; (part = next.fetch_add(1)) < parts;) {
+            llvm::CrashRecoveryContext recovery;
+            if (!recovery.RunSafely([&] {
+                    emit_part(invocations[part], compiler.getVirtualFileSystemPtr(), partition,
+                              static_cast<unsigned>(part), results[part]);
+                }))
+                results[part].errors += "the code generator crashed\n";
+        }
+    };
+    const size_t threads = std::min<size_t>(parts, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t thread = 1; thread < threads; ++thread) pool.emplace_back(worker);
+    worker();
+    for (std::thread& thread : pool) thread.join();
+}
+
+// The parts' objects, linked in part order into one relocatable object.
+bool merge_objects(const std::vector<PartResult>& results, const RelocatableLink& link, std::string& merged,
+                   std::string& errors) {
+    llvm::SmallString<128> folder;
+    if (llvm::sys::fs::createUniqueDirectory("zoq-parts", folder)) {
+        errors += "cannot create a folder for the parts of the object\n";
+        return false;
+    }
+    std::vector<std::string> arguments = {"-r", "-o", (folder + "/merged.o").str()};
+    bool written = true;
+    for (size_t part = 0; part < results.size() && written; ++part) {
+        arguments.push_back((folder + "/part" + llvm::Twine(part) + ".o").str());
+        std::error_code error;
+        llvm::raw_fd_ostream out(arguments.back(), error);
+        if (!error) out << results[part].object.str();
+        written = !error && !out.has_error();
+    }
+    std::string messages;
+    const bool linked = written && link(arguments, messages);
+    if (linked) {
+        llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> object = llvm::MemoryBuffer::getFile(arguments[2]);
+        if (object)
+            merged = (*object)->getBuffer().str();
+        else
+            errors += "cannot read the merged object\n";
+    } else {
+        errors += written ? messages : "cannot write the parts of the object\n";
+    }
+    for (size_t argument = 2; argument < arguments.size(); ++argument) llvm::sys::fs::remove(arguments[argument]);
+    llvm::sys::fs::remove(folder);
+    return linked && !merged.empty();
+}
+
+void report(clang::CompilerInstance& compiler, const std::string& errors) {
+    llvm::StringRef rest(errors);
+    while (!rest.empty()) {
+        auto [line, after] = rest.split('\n');
+        if (!line.empty())
+            compiler.getDiagnostics().Report(
+                compiler.getDiagnostics().getCustomDiagID(clang::DiagnosticsEngine::Error, "%0"))
+                << line;
+        rest = after;
+    }
+}
+
+// Runs after code generation has seen the unit's end: optimises and emits the
+// module, whole or in parts.
+class ObjectEmitter : public clang::ASTConsumer {
+public:
+    ObjectEmitter(clang::CompilerInstance& compiler, clang::CodeGenerator& generator, llvm::StringRef file,
+                  const RelocatableLink& link)
+        : compiler(compiler), generator(generator), file(file.str()), link(link) {}
+
+    void HandleTranslationUnit(clang::ASTContext&) override {
+        std::unique_ptr<llvm::Module> module = generator.ReleaseModule();
+        if (!module || compiler.getDiagnostics().hasErrorOccurred()) return;
+        std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
+        if (!out) return;
+        const unsigned parts = module_part_count(module_instruction_count(*module));
+        const ModulePartition partition = partition_module(*module, parts);
+        std::string errors;
+        if (partition.parts.empty()) {
+            emit_object(compiler, *module, std::move(out), errors);
+            return report(compiler, errors);
+        }
+        module.reset();
+        std::vector<PartResult> results(partition.parts.size());
+        emit_parts(compiler, partition, results);
+        for (size_t part = 0; part < results.size(); ++part) {
+            results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
+            if (!results[part].errors.empty())
+                errors += "in part " + std::to_string(part) + " of the object: " + results[part].errors;
+        }
+        if (!errors.empty() || compiler.getDiagnostics().hasErrorOccurred()) return report(compiler, errors);
+        std::string merged;
+        if (merge_objects(results, link, merged, errors))
+            *out << merged;
+        else
+            report(compiler, "the parts of the object could not be merged: " + errors);
+    }
+
+private:
+    clang::CompilerInstance& compiler;
+    clang::CodeGenerator& generator;
+    std::string file;
+    const RelocatableLink& link;
+};
+
+} // namespace
+
+bool parallel_object_applies(const clang::CompilerInstance& compiler) {
+    const clang::CodeGenOptions& options = compiler.getCodeGenOpts();
+    const llvm::Triple triple(compiler.getTargetOpts().Triple);
+    return options.OptimizationLevel > 0 && triple.isOSBinFormatELF() && triple.getArch() == llvm::Triple::x86_64 &&
+           options.getDebugInfo() == llvm::codegenoptions::NoDebugInfo && !options.TimePasses &&
+           options.LinkBitcodeFiles.empty() && !options.CoverageMapping && options.OptRecordFile.empty() &&
+           !options.OptimizationRemark.hasValidPattern() && !options.OptimizationRemarkMissed.hasValidPattern() &&
+           !options.OptimizationRemarkAnalysis.hasValidPattern() && !options.PrepareForLTO &&
+           !options.PrepareForThinLTO && options.getEmbedBitcode() == clang::CodeGenOptions::Embed_Off &&
+           options.PassPlugins.empty() && options.DebugPass.empty() && options.LimitFloatPrecision.empty() &&
+           options.StackUsageOutput.empty() && options.SplitDwarfOutput.empty() &&
+           options.SaveTempsFilePrefix.empty() && options.ThinLTOIndexFile.empty() &&
+           options.MemoryProfileOutput.empty() && !options.hasProfileInstr() && !options.hasProfileIRUse() &&
+           !options.hasProfileClangUse() && compiler.getLangOpts().Sanitize.empty() &&
+           compiler.getFrontendOpts().OutputFile != "-";
+}
+
+ParallelObjectAction::ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link)
+    : source_functions(source_functions), link(std::move(link)) {}
+
+ParallelObjectAction::~ParallelObjectAction() = default;
+
+std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clang::CompilerInstance& compiler,
+                                                                            llvm::StringRef file) {
+    context = std::make_unique<llvm::LLVMContext>();
+    std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
+    auto emitter = std::make_unique<ObjectEmitter>(compiler, *generator, file, link);
+    std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
+    consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
+    consumers.push_back(std::move(generator));
+    consumers.push_back(std::move(emitter));
+    return std::make_unique<clang::MultiplexConsumer>(std::move(consumers));
+}
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <clang/Frontend/FrontendAction.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace llvm {
+class LLVMContext;
+}
+
+namespace ZOQ::Compiler {
+
+// Links relocatable objects into one (the linker's arguments, without its
+// name); false with the linker's messages on failure.
+using RelocatableLink = std::function<bool(const std::vector<std::string>& arguments, std::string& messages)>;
+
+// Whether an object compile may optimise and generate code in parts: an
+// optimised compile for x86-64 ELF with no option that needs the module whole
+// (debug information, profiles, remarks, side outputs, link-time optimisation).
+bool parallel_object_applies(const clang::CompilerInstance& compiler);
+
+// Emits the object as the compiler's own action does, collecting the unit's
+// source functions on the side. A module large enough is split before
+// optimisation; the parts are optimised and compiled on their own threads with
+// the compile's own code generation options and linked into the one object.
+class ParallelObjectAction : public clang::ASTFrontendAction {
+public:
+    ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link);
+    ~ParallelObjectAction() override;
+
+protected:
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler,
+                                                          llvm::StringRef file) override;
+
+private:
+    std::vector<std::string>& source_functions;
+    RelocatableLink link;
+    std::unique_ptr<llvm::LLVMContext> context;
+};
+
+} // namespace ZOQ::Compiler
