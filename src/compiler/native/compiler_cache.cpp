@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -61,25 +64,55 @@ Result<void> check_no_links_above(fs::path path) {
     return {};
 }
 
-// One walk of the tree; false when an entry vanished under it.
-Result<bool> walk_cache_tree(const fs::path& root, std::error_code& error) {
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
-    for (; !error && it != end; it.increment(error)) {
-        std::error_code status_error;
-        const fs::file_status status = it->symlink_status(status_error);
-        if (status_error) continue;
-        switch (status.type()) {
-        case fs::file_type::symlink:
-            return fail(link_error);
-        case fs::file_type::directory:
-        case fs::file_type::regular:
-        case fs::file_type::not_found:
-            break;
-        default:
-            return fail("unexpected compiler cache entry");
-        }
+// One walk of a folder, opened as `folder`, and everything below it; false when
+// an entry vanished under it. Entry types come from the listing: a status is
+// read only where the file system does not give the type.
+Result<bool> walk_cache_folder(int folder, std::error_code& error) {
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        error.assign(errno, std::generic_category());
+        ::close(folder);
+        return false;
     }
-    return !error;
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, ::closedir);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            if (errno != 0) error.assign(errno, std::generic_category());
+            return !error;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status;
+            if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISLNK(status.st_mode)   ? DT_LNK
+                   : S_ISDIR(status.st_mode) ? DT_DIR
+                   : S_ISREG(status.st_mode) ? DT_REG
+                                             : DT_FIFO;
+        }
+        if (type == DT_LNK) return fail(link_error);
+        if (type == DT_REG) continue;
+        if (type != DT_DIR) return fail("unexpected compiler cache entry");
+        const int child = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0) {
+            error.assign(errno, std::generic_category());
+            return false;
+        }
+        const Result<bool> walked = walk_cache_folder(child, error);
+        if (!walked || !*walked) return walked;
+    }
+}
+
+Result<bool> walk_cache_tree(const fs::path& root, std::error_code& error) {
+    const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        error.assign(errno, std::generic_category());
+        return false;
+    }
+    return walk_cache_folder(folder, error);
 }
 
 std::mutex inspection_mutex;

@@ -65,6 +65,9 @@ TEST(CompilerCache, ChoosesAndValidatesTheRoot) {
     fs::create_directory_symlink(dir / "real", dir / "link");
     write_file(dir / "with-link/ZOQ/cache/data", "");
     fs::create_symlink(dir / "file", dir / "with-link/ZOQ/cache/sub-link");
+    write_file(dir / "deep-link/ZOQ/cache/sdk-0/api/zoq.hpp", "");
+    fs::create_directories(dir / "deep-link/ZOQ/cache/sdk-0/program-objects/old");
+    fs::create_symlink(dir / "file", dir / "deep-link/ZOQ/cache/sdk-0/program-objects/old/a.o");
     fs::create_directories(dir / "with-fifo/ZOQ/cache/toolchain-0000000000000000");
     ::mkfifo((dir / "with-fifo/ZOQ/cache/toolchain-0000000000000000/pipe").c_str(), 0600);
     fs::create_directories(dir / "foreign/ZOQ");
@@ -81,6 +84,7 @@ TEST(CompilerCache, ChoosesAndValidatesTheRoot) {
         {dir / "missing", none},
         {dir / "link", "failed: compiler cache paths must not contain symbolic links"},
         {dir / "with-link", "failed: compiler cache paths must not contain symbolic links"},
+        {dir / "deep-link", "failed: compiler cache paths must not contain symbolic links"},
         {dir / "with-fifo", "failed: unexpected compiler cache entry"},
     };
     for (const Case& c : cases) EXPECT_EQ(root_with_temp(c.tmpdir), c.expected) << c.tmpdir;

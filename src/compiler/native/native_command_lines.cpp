@@ -158,6 +158,9 @@ std::vector<std::string> link_arguments(const LinkInputs& inputs, bool debug, bo
     }
     arguments.push_back("-o");
     arguments.push_back(inputs.output.string());
+    // A program's objects are small: the linker's thread pool costs more than
+    // it saves, the more so on a busy machine.
+    arguments.push_back("-Wl,--threads=1");
     if (debug) {
         arguments.push_back("-Wl,--gc-sections");
     } else {

@@ -135,7 +135,7 @@ TEST(NativeCommandLines, LinkArgumentLists) {
     EXPECT_THAT(link_arguments(inputs, true, true, linux_x64),
                 ElementsAre("/b/game.unit0.o", "/b/game.unit1.o", "-Wl,--undefined=_Za", "-Wl,--undefined=_Zb", "-O0",
                             "-x", "c", "/s/native/crypto/monocypher.c", "-x", "none", "-o", "/out/game",
-                            "-Wl,--gc-sections"));
+                            "-Wl,--threads=1", "-Wl,--gc-sections"));
 
     inputs.crypto_unit = "/s/native/crypto/monocypher-k.o";
     inputs.library_inputs = {"/lib/a.o", "/lib/b.a"};
@@ -143,7 +143,7 @@ TEST(NativeCommandLines, LinkArgumentLists) {
     EXPECT_THAT(link_arguments(inputs, false, false, windows_x64),
                 ElementsAre("/b/game.unit0.o", "/b/game.unit1.o", "-Wl,--require-defined=_Za",
                             "-Wl,--require-defined=_Zb", "-Wl,--start-group", "/lib/a.o", "/lib/b.a", "-Wl,--end-group",
-                            "/s/native/crypto/monocypher-k.o", "-o", "/out/game",
+                            "/s/native/crypto/monocypher-k.o", "-o", "/out/game", "-Wl,--threads=1",
                             "-Wl,--Xlink=/order:@/b/function-order.txt", "-Wl,--Xlink=/ignore:4037", "-s",
                             "-Wl,--gc-sections", "-Wl,--icf=safe", "-static", "-Wl,--stack,1073741824", "-mwindows",
                             "-lole32", "-loleaut32", "-lwinmm", "-lwinhttp", "-lnormaliz", "-lbcrypt", "-lws2_32"));
@@ -156,7 +156,7 @@ TEST(NativeCommandLines, LinkArgumentLists) {
     inputs.output = "/out/p.exe";
     inputs.function_order_file = "/b/function-order.txt";
     EXPECT_THAT(link_arguments(inputs, false, true, linux_x64),
-                ElementsAre("/b/p.o", "-L/rt", "-lzoq_runtime", "-o", "/out/p.exe",
+                ElementsAre("/b/p.o", "-L/rt", "-lzoq_runtime", "-o", "/out/p.exe", "-Wl,--threads=1",
                             "-Wl,--symbol-ordering-file=/b/function-order.txt", "-Wl,--no-warn-symbol-ordering", "-s",
                             "-Wl,--gc-sections", "-Wl,--icf=safe"));
     Args console = link_arguments(inputs, true, true, windows_x64);

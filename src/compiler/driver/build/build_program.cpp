@@ -4,8 +4,10 @@
 
 #include <exception>
 #include <functional>
+#include <thread>
 
 #include "registry/compiler_options.h"
+#include "semantic/engine_registration.h"
 
 #include "driver/build/build_hooks.h"
 #include "driver/build/build_phases.h"
@@ -20,8 +22,20 @@ namespace ZOQ::Compiler {
 
 namespace {
 
+// Builds the engine's declarations, which every analysis starts from, under
+// the build's options; a failure is met again by the analysis itself.
+void prepare_engine_registration(CompilerOptions options) {
+    compiler_options() = std::move(options);
+    try {
+        (void)engine_registration();
+    } catch (...) {
+    }
+}
+
 bool run_phases(BuildRecords& build) {
     check_compiler_settings(build.config);
+    // While the target's toolchain is checked and the script read.
+    const std::jthread registration(prepare_engine_registration, compiler_options());
     build.console_line("compiling...");
     if (!resolve_build_target(build)) return false;
     report_progress(U"Loading source and preparing compiler libraries...");

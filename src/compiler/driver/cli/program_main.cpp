@@ -7,12 +7,29 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/Logger.h>
 
+#include <cstdio>
 #include <iostream>
+#include <malloc.h>
 #include <string_view>
+#include <unistd.h>
 
 namespace ZOQ::Compiler {
 
 namespace {
+
+// A sanitizer build checks for leaks when the process exits.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOQ_EXIT_CHECKS_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOQ_EXIT_CHECKS_LEAKS 1
+#endif
+#endif
+#ifdef ZOQ_EXIT_CHECKS_LEAKS
+constexpr bool exit_checks_leaks = true;
+#else
+constexpr bool exit_checks_leaks = false;
+#endif
 
 int run_compiler_driver(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 2, argv + argc);
@@ -33,6 +50,10 @@ int report_start_failure(zoq_application& application, const std::string& text) 
 } // namespace
 
 int program_main(int argc, char** argv, bool gui_build) {
+    // The build's threads grow their heaps in large steps and keep what they
+    // free: the compiler allocates and frees much, and a heap grown and
+    // trimmed page by page costs a system call and page faults each time.
+    ::mallopt(M_TOP_PAD, 64 << 20);
     if (!gui_build && argc >= 2 && std::string_view(argv[1]) == "--cc") return run_compiler_driver(argc, argv);
 
     Poco::AutoPtr<zoq_application> application = new zoq_application(gui_build);
@@ -44,7 +65,15 @@ int program_main(int argc, char** argv, bool gui_build) {
     } catch (const std::exception& error) {
         return report_start_failure(*application, error.what());
     }
-    return application->run();
+    const int code = application->run();
+    if (!exit_checks_leaks) {
+        // Everything the command writes is written: freeing what the build
+        // and the libraries hold would only delay the end of the process.
+        std::cout.flush();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }
 
 } // namespace ZOQ::Compiler

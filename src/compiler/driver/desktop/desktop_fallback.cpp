@@ -4,7 +4,12 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace ZOQ::Compiler {
 
@@ -12,10 +17,62 @@ namespace {
 
 thread_local std::string failure_reason;
 
+// The SDL2 functions the fallback calls, looked up in the library when the
+// first of them is needed: a build that shows no dialog does not load it.
+struct SdlCalls {
+    decltype(&SDL_GetError) get_error;
+    decltype(&SDL_ShowMessageBox) show_message_box;
+    decltype(&SDL_InitSubSystem) init_sub_system;
+    decltype(&SDL_QuitSubSystem) quit_sub_system;
+    decltype(&SDL_CreateWindow) create_window;
+    decltype(&SDL_SetWindowTitle) set_window_title;
+    decltype(&SDL_RaiseWindow) raise_window;
+    decltype(&SDL_DestroyWindow) destroy_window;
+    decltype(&SDL_PumpEvents) pump_events;
+    decltype(&SDL_PollEvent) poll_event;
+    decltype(&SDL_OpenURL) open_url;
+};
+
+template <typename Function>
+bool look_up(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The loaded functions, or null with the reason in `failure_reason`.
+const SdlCalls* sdl() {
+    static std::once_flag once;
+    static std::optional<SdlCalls> calls;
+    static std::string failure;
+    std::call_once(once, [] {
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            failure = std::string("unable to load SDL2: ") + dlerror();
+            return;
+        }
+        SdlCalls found{};
+        if (look_up(library, "SDL_GetError", found.get_error) &&
+            look_up(library, "SDL_ShowMessageBox", found.show_message_box) &&
+            look_up(library, "SDL_InitSubSystem", found.init_sub_system) &&
+            look_up(library, "SDL_QuitSubSystem", found.quit_sub_system) &&
+            look_up(library, "SDL_CreateWindow", found.create_window) &&
+            look_up(library, "SDL_SetWindowTitle", found.set_window_title) &&
+            look_up(library, "SDL_RaiseWindow", found.raise_window) &&
+            look_up(library, "SDL_DestroyWindow", found.destroy_window) &&
+            look_up(library, "SDL_PumpEvents", found.pump_events) &&
+            look_up(library, "SDL_PollEvent", found.poll_event) && look_up(library, "SDL_OpenURL", found.open_url))
+            calls = found;
+        else
+            failure = "unable to load SDL2: a function is missing from libSDL2-2.0.so.0";
+    });
+    if (!calls) failure_reason = failure;
+    return calls ? &*calls : nullptr;
+}
+
 SDL_Window* sdl_window(DesktopWindow* window) { return reinterpret_cast<SDL_Window*>(window); }
 
 bool failed() {
-    failure_reason = SDL_GetError();
+    failure_reason = sdl()->get_error();
     return false;
 }
 
@@ -24,6 +81,8 @@ bool failed() {
 class SdlDesktop final : public DesktopFallback {
 public:
     bool show_message_box(const MessageBoxRequest& request, int& button_id) override {
+        const SdlCalls* calls = sdl();
+        if (!calls) return false;
         std::vector<SDL_MessageBoxButtonData> buttons;
         for (const MessageBoxButton& button : request.buttons)
             buttons.push_back({button.flags, button.button_id, button.text.c_str()});
@@ -34,33 +93,47 @@ public:
                                       static_cast<int>(buttons.size()),
                                       buttons.data(),
                                       nullptr};
-        return SDL_ShowMessageBox(&data, &button_id) == 0 || failed();
+        return calls->show_message_box(&data, &button_id) == 0 || failed();
     }
 
-    bool init_video() override { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 || failed(); }
+    bool init_video() override {
+        const SdlCalls* calls = sdl();
+        return calls && (calls->init_sub_system(SDL_INIT_VIDEO) == 0 || failed());
+    }
 
-    void quit_video() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+    void quit_video() override {
+        if (const SdlCalls* calls = sdl()) calls->quit_sub_system(SDL_INIT_VIDEO);
+    }
 
     DesktopWindow* create_window(const std::string& title, int width, int height, uint32_t flags) override {
+        const SdlCalls* calls = sdl();
+        if (!calls) return nullptr;
         SDL_Window* window =
-            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+            calls->create_window(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
         if (!window) failed();
         return reinterpret_cast<DesktopWindow*>(window);
     }
 
     void set_window_title(DesktopWindow* window, const std::string& title) override {
-        SDL_SetWindowTitle(sdl_window(window), title.c_str());
+        if (const SdlCalls* calls = sdl()) calls->set_window_title(sdl_window(window), title.c_str());
     }
 
-    void raise_window(DesktopWindow* window) override { SDL_RaiseWindow(sdl_window(window)); }
+    void raise_window(DesktopWindow* window) override {
+        if (const SdlCalls* calls = sdl()) calls->raise_window(sdl_window(window));
+    }
 
-    void destroy_window(DesktopWindow* window) override { SDL_DestroyWindow(sdl_window(window)); }
+    void destroy_window(DesktopWindow* window) override {
+        if (const SdlCalls* calls = sdl()) calls->destroy_window(sdl_window(window));
+    }
 
-    void pump_events() override { SDL_PumpEvents(); }
+    void pump_events() override {
+        if (const SdlCalls* calls = sdl()) calls->pump_events();
+    }
 
     bool poll_event() override {
+        const SdlCalls* calls = sdl();
         SDL_Event event;
-        return SDL_PollEvent(&event) != 0;
+        return calls && calls->poll_event(&event) != 0;
     }
 
     void show_open_file_dialog(DialogFileCallback callback, void* user_data, DesktopWindow*,
@@ -70,7 +143,10 @@ public:
                               [](const std::string& reason) { failure_reason = reason; });
     }
 
-    bool open_url(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0 || failed(); }
+    bool open_url(const std::string& url) override {
+        const SdlCalls* calls = sdl();
+        return calls && (calls->open_url(url.c_str()) == 0 || failed());
+    }
 
     std::string last_error() override { return failure_reason; }
 };
