@@ -1,6 +1,7 @@
 #include "driver/desktop/desktop_fallback.h"
 
 #include "driver/desktop/gtk_file_chooser.h"
+#include "driver/desktop/library_functions.h"
 
 #include <SDL.h>
 
@@ -33,37 +34,28 @@ struct SdlCalls {
     decltype(&SDL_OpenURL) open_url;
 };
 
-template <typename Function>
-bool look_up(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // The loaded functions, or null with the reason in `failure_reason`.
 const SdlCalls* sdl() {
     static std::once_flag once;
     static std::optional<SdlCalls> calls;
     static std::string failure;
     std::call_once(once, [] {
-        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            failure = std::string("unable to load SDL2: ") + dlerror();
-            return;
-        }
-        SdlCalls found{};
-        if (look_up(library, "SDL_GetError", found.get_error) &&
-            look_up(library, "SDL_ShowMessageBox", found.show_message_box) &&
-            look_up(library, "SDL_InitSubSystem", found.init_sub_system) &&
-            look_up(library, "SDL_QuitSubSystem", found.quit_sub_system) &&
-            look_up(library, "SDL_CreateWindow", found.create_window) &&
-            look_up(library, "SDL_SetWindowTitle", found.set_window_title) &&
-            look_up(library, "SDL_RaiseWindow", found.raise_window) &&
-            look_up(library, "SDL_DestroyWindow", found.destroy_window) &&
-            look_up(library, "SDL_PumpEvents", found.pump_events) &&
-            look_up(library, "SDL_PollEvent", found.poll_event) && look_up(library, "SDL_OpenURL", found.open_url))
-            calls = found;
-        else
-            failure = "unable to load SDL2: a function is missing from libSDL2-2.0.so.0";
+        calls = load_library_functions<SdlCalls>(
+            "libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL, "unable to load SDL2: ",
+            [](void* library, SdlCalls& found) {
+                return look_up(library, "SDL_GetError", found.get_error) &&
+                       look_up(library, "SDL_ShowMessageBox", found.show_message_box) &&
+                       look_up(library, "SDL_InitSubSystem", found.init_sub_system) &&
+                       look_up(library, "SDL_QuitSubSystem", found.quit_sub_system) &&
+                       look_up(library, "SDL_CreateWindow", found.create_window) &&
+                       look_up(library, "SDL_SetWindowTitle", found.set_window_title) &&
+                       look_up(library, "SDL_RaiseWindow", found.raise_window) &&
+                       look_up(library, "SDL_DestroyWindow", found.destroy_window) &&
+                       look_up(library, "SDL_PumpEvents", found.pump_events) &&
+                       look_up(library, "SDL_PollEvent", found.poll_event) &&
+                       look_up(library, "SDL_OpenURL", found.open_url);
+            },
+            failure);
     });
     if (!calls) failure_reason = failure;
     return calls ? &*calls : nullptr;

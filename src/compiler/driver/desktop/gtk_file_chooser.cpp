@@ -1,5 +1,6 @@
 #include "driver/desktop/gtk_file_chooser.h"
 
+#include "driver/desktop/library_functions.h"
 #include "driver/desktop/split_fields.h"
 
 #include <gtk/gtk.h>
@@ -35,12 +36,6 @@ struct GtkCalls {
     decltype(&g_free) free;
 };
 
-template <typename Function>
-bool look_up(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Loads GTK and opens its display once per process; the reason of a failure
 // otherwise.
 const GtkCalls* gtk_calls(std::string& reason) {
@@ -48,31 +43,27 @@ const GtkCalls* gtk_calls(std::string& reason) {
     static std::optional<GtkCalls> calls;
     static std::string failure;
     std::call_once(once, [] {
-        void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_GLOBAL);
-        if (!library) {
-            failure = std::string("the file dialog needs GTK 3: ") + dlerror();
-            return;
-        }
-        GtkCalls found{};
-        const bool complete = look_up(library, "gtk_init_check", found.init_check) &&
-                              look_up(library, "gtk_file_chooser_dialog_new", found.dialog_new) &&
-                              look_up(library, "gtk_file_chooser_set_select_multiple", found.set_select_multiple) &&
-                              look_up(library, "gtk_file_chooser_set_current_folder", found.set_current_folder) &&
-                              look_up(library, "gtk_file_chooser_add_filter", found.add_filter) &&
-                              look_up(library, "gtk_file_chooser_get_filter", found.get_filter) &&
-                              look_up(library, "gtk_file_chooser_get_filenames", found.get_filenames) &&
-                              look_up(library, "gtk_file_filter_new", found.filter_new) &&
-                              look_up(library, "gtk_file_filter_set_name", found.filter_set_name) &&
-                              look_up(library, "gtk_file_filter_add_pattern", found.filter_add_pattern) &&
-                              look_up(library, "gtk_dialog_run", found.dialog_run) &&
-                              look_up(library, "gtk_widget_destroy", found.widget_destroy) &&
-                              look_up(library, "gtk_events_pending", found.events_pending) &&
-                              look_up(library, "gtk_main_iteration", found.main_iteration) &&
-                              look_up(library, "g_slist_free", found.slist_free) &&
-                              look_up(library, "g_free", found.free);
-        if (!complete)
-            failure = "the file dialog needs GTK 3: a function is missing from libgtk-3.so.0";
-        else if (!found.init_check(nullptr, nullptr))
+        std::optional<GtkCalls> found = load_library_functions<GtkCalls>(
+            "libgtk-3.so.0", RTLD_NOW | RTLD_GLOBAL, "the file dialog needs GTK 3: ",
+            [](void* library, GtkCalls& table) {
+                return look_up(library, "gtk_init_check", table.init_check) &&
+                       look_up(library, "gtk_file_chooser_dialog_new", table.dialog_new) &&
+                       look_up(library, "gtk_file_chooser_set_select_multiple", table.set_select_multiple) &&
+                       look_up(library, "gtk_file_chooser_set_current_folder", table.set_current_folder) &&
+                       look_up(library, "gtk_file_chooser_add_filter", table.add_filter) &&
+                       look_up(library, "gtk_file_chooser_get_filter", table.get_filter) &&
+                       look_up(library, "gtk_file_chooser_get_filenames", table.get_filenames) &&
+                       look_up(library, "gtk_file_filter_new", table.filter_new) &&
+                       look_up(library, "gtk_file_filter_set_name", table.filter_set_name) &&
+                       look_up(library, "gtk_file_filter_add_pattern", table.filter_add_pattern) &&
+                       look_up(library, "gtk_dialog_run", table.dialog_run) &&
+                       look_up(library, "gtk_widget_destroy", table.widget_destroy) &&
+                       look_up(library, "gtk_events_pending", table.events_pending) &&
+                       look_up(library, "gtk_main_iteration", table.main_iteration) &&
+                       look_up(library, "g_slist_free", table.slist_free) && look_up(library, "g_free", table.free);
+            },
+            failure);
+        if (found && !found->init_check(nullptr, nullptr))
             failure = "the file dialog cannot open the display";
         else
             calls = found;
