@@ -238,7 +238,8 @@ int main() {
     std::atomic<int> decoded_reads{0};
     std::vector<std::thread> readers;
     for (int i = 0; i < 8; i++)
-        readers.emplace_back([&] { decoded_reads += std::string(shared_text.data()) == std::string("prot") + "ected text"; });
+        readers.emplace_back(
+            [&] { decoded_reads += std::string(shared_text.data()) == std::string("prot") + "ected text"; });
     for (std::thread& reader : readers) reader.join();
     check(decoded_reads == 8, "a protected literal that threads decode at once");
 

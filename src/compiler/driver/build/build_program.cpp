@@ -28,8 +28,7 @@ void prepare_engine_registration(CompilerOptions options) {
     compiler_options() = std::move(options);
     try {
         (void)engine_registration();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool run_phases(BuildRecords& build) {
