@@ -176,15 +176,14 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
         compiler.addDependencyCollector(read);
     }
     bool compiled;
-    if (outputs.source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj &&
-        parallel_object_applies(compiler)) {
+    if (!outputs.source_functions || compiler.getFrontendOpts().ProgramAction != clang::frontend::EmitObj) {
+        compiled = clang::ExecuteCompilerInvocation(&compiler);
+    } else if (parallel_object_applies(compiler)) {
         ParallelObjectAction action(*outputs.source_functions, link_relocatable);
         compiled = compiler.ExecuteAction(action);
-    } else if (outputs.source_functions && compiler.getFrontendOpts().ProgramAction == clang::frontend::EmitObj) {
+    } else {
         NativeInspectionAction action(*outputs.source_functions);
         compiled = compiler.ExecuteAction(action);
-    } else {
-        compiled = clang::ExecuteCompilerInvocation(&compiler);
     }
     if (read)
         for (const std::string& name : read->getDependencies()) outputs.read_files->push_back(name);
