@@ -1076,6 +1076,25 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return objects_.size();
     }
+    // Ends a shared owner with one call in place of the inline count changes: the owner is
+    // left empty, and only the count it held reaches the call.
+    template <class T>
+    [[gnu::always_inline]] static void release(std::shared_ptr<T>& owner) noexcept {
+        void* words[2];
+        static_assert(sizeof owner == sizeof words);
+        std::memcpy(words, static_cast<void*>(&owner), sizeof words);
+        ::new (static_cast<void*>(&owner)) std::shared_ptr<T>();
+        if (words[1]) release(words[1]);
+    }
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used, gnu::noinline]] static void release(void* count) noexcept {
+        void* words[2] = {nullptr, count};
+        std::shared_ptr<void> owner;
+        std::memcpy(static_cast<void*>(&owner), words, sizeof words);
+    }
+#else
+    static void release(void* count) noexcept;
+#endif
 
 private:
     std::mutex mutex_;
@@ -1187,6 +1206,10 @@ public:
     using element_type = T;
     zoq_handle() = default;
     zoq_handle(std::nullptr_t) {}
+    zoq_handle(const zoq_handle&) = default;
+    zoq_handle(zoq_handle&&) noexcept = default;
+    zoq_handle& operator=(const zoq_handle&) = default;
+    zoq_handle& operator=(zoq_handle&&) noexcept = default;
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
@@ -1216,7 +1239,7 @@ public:
     template <class U, bool W>
     requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
     zoq_handle& operator=(std::nullptr_t) {
-        object_.reset();
+        reset();
         return *this;
     }
     // A class with an opAssign of other types takes such values into the referenced object.
@@ -1248,7 +1271,12 @@ public:
     T* operator->() const { return checked(); }
     explicit operator bool() const { return object_ != nullptr; }
     const std::shared_ptr<T>& shared() const { return object_; }
-    void reset() { object_.reset(); }
+    void reset() { ZOQ_GC::collector::release(object_); }
+    // Made empty again after the call, so that the owner's own destructor is known to do nothing.
+    ~zoq_handle() {
+        ZOQ_GC::collector::release(object_);
+        ::new (static_cast<void*>(&object_)) std::shared_ptr<T>();
+    }
 
     template <class... Args>
     decltype(auto) operator()(Args&&... args) const {
@@ -1426,9 +1454,12 @@ public:
     decltype(auto) operator[](Index&& index) const {
         return value()[std::forward<Index>(index)];
     }
-    // The owner is released from a local of its own: the value's storage never reaches an
-    // out-of-line call, so loops reach the object without reloading the pointer.
-    [[gnu::always_inline]] ~zoq_owned_value() { std::shared_ptr<T> released = std::move(object_); }
+    // Only the count reaches the out-of-line release, never the value's storage, so loops reach
+    // the object without reloading the pointer.
+    [[gnu::always_inline]] ~zoq_owned_value() {
+        ZOQ_GC::collector::release(object_);
+        ::new (static_cast<void*>(&object_)) std::shared_ptr<T>();
+    }
 
 private:
     std::shared_ptr<T> object_;
