@@ -217,11 +217,11 @@ public:
         value_ = zoq_text::number(number);
         return *this;
     }
-    string& operator+=(const string& other) {
+    [[gnu::noinline]] string& operator+=(const string& other) {
         value_ += other.value_;
         return *this;
     }
-    string& operator+=(const char* other) {
+    [[gnu::noinline]] string& operator+=(const char* other) {
         value_ += other;
         return *this;
     }

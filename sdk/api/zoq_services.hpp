@@ -28,18 +28,18 @@ struct zoq_engine_object;
 
 #ifdef ZOQ_STATIC_RUNTIME
 extern "C" {
-void zoq_runtime_write(const char* text, size_t size);
-void zoq_runtime_write_error(const char* text, size_t size);
-void zoq_runtime_flush(void);
+void zoq_runtime_write(const char* text, size_t size) noexcept;
+void zoq_runtime_write_error(const char* text, size_t size) noexcept;
+void zoq_runtime_flush(void) noexcept;
 int zoq_runtime_run(int argc, char** argv, int (*entry)(int argc, char** argv));
 void zoq_runtime_exit(int code);
-void zoq_runtime_free(void* data);
-int zoq_runtime_unicode_category(unsigned int code);
+void zoq_runtime_free(void* data) noexcept;
+int zoq_runtime_unicode_category(unsigned int code) noexcept;
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, zoq_bind_text_result* out);
 FILE* zoq_runtime_open_file(const char* path, const char* mode);
 int zoq_runtime_random_bytes(void* out, size_t size);
 void zoq_runtime_set_default_generator(zoq_engine_object* generator);
-int zoq_runtime_console_available(void);
+int zoq_runtime_console_available(void) noexcept;
 }
 #else
 inline void zoq_runtime_write(const char* text, size_t size) { std::fwrite(text, 1, size, stdout); }
