@@ -818,7 +818,7 @@ struct frame {
     }
     frame(const frame&) = delete;
     ~frame() { state().innermost = record.caller; }
-    void location(int line, int column) {
+    void location(int line, int column) noexcept {
         record.line = line;
         record.column = column;
     }
@@ -1484,8 +1484,11 @@ void zoq_default_field(zoq_owned_value<T, W>& member) {
 // ---------------------------------------------------------------------------------------------
 // Value access
 
+// An object given by reference comes back as it is: no call of it can throw.
 template <class T>
-auto zoq_deref(T&& x) -> decltype(auto) {
+auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<std::remove_cvref_t<T>>::value &&
+                               !zoq_is_owned<std::remove_cvref_t<T>>::value &&
+                               !std::is_pointer_v<std::remove_cvref_t<T>>) -> decltype(auto) {
     using D = std::remove_cvref_t<T>;
     if constexpr (zoq_is_handle<D>::value || zoq_is_owned<D>::value) {
         return *x;
@@ -1500,7 +1503,8 @@ auto zoq_deref(T&& x) -> decltype(auto) {
 }
 
 template <class T>
-auto zoq_field_value(T&& x) -> decltype(auto) {
+auto zoq_field_value(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_owned<std::remove_cvref_t<T>>::value)
+    -> decltype(auto) {
     using D = std::remove_cvref_t<T>;
     if constexpr (zoq_is_owned<D>::value)
         return x.value();
