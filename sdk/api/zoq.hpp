@@ -1059,6 +1059,9 @@ inline bool is_console_available() { return zoq_runtime_console_available() != 0
 
 namespace ZOQ_GC {
 
+class collector;
+inline collector& instance();
+
 class collector {
 public:
     void track(const std::shared_ptr<zoq_managed_object>& object) {
@@ -1072,6 +1075,14 @@ public:
     // Frees every group of collected objects that only references from inside the group keep
     // alive. Returns the number of objects freed.
     std::size_t collect();
+    // A collection when one is due, out of line: run after each collected object is made.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used, gnu::noinline]] static void run_due() {
+        if (instance().due()) instance().collect();
+    }
+#else
+    static void run_due();
+#endif
     std::size_t tracked() {
         std::lock_guard<std::mutex> lock(mutex_);
         return objects_.size();
@@ -1208,8 +1219,16 @@ public:
     zoq_handle(std::nullptr_t) {}
     zoq_handle(const zoq_handle&) = default;
     zoq_handle(zoq_handle&&) noexcept = default;
-    zoq_handle& operator=(const zoq_handle&) = default;
-    zoq_handle& operator=(zoq_handle&&) noexcept = default;
+    zoq_handle& operator=(const zoq_handle& other) {
+        zoq_handle copy(other);
+        return *this = std::move(copy);
+    }
+    // The object held before goes with the moved value, through the out-of-line release.
+    zoq_handle& operator=(zoq_handle&& other) noexcept {
+        zoq_handle moved(std::move(other));
+        object_.swap(moved.object_);
+        return *this;
+    }
     zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
@@ -1322,7 +1341,7 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
             throw;
         }
         if constexpr (zoq_collected<T>()) {
-            if (ZOQ_GC::instance().due()) ZOQ_GC::instance().collect();
+            ZOQ_GC::collector::run_due();
         }
         return object;
     } else if constexpr (std::is_base_of_v<zoq_managed_object, T>) {
