@@ -217,14 +217,20 @@ public:
         value_ = zoq_text::number(number);
         return *this;
     }
-    [[gnu::noinline]] string& operator+=(const string& other) {
+    // With the SDK object these are defined there: the program's units only call them.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used, gnu::noinline]] string& operator+=(const string& other) {
         value_ += other.value_;
         return *this;
     }
-    [[gnu::noinline]] string& operator+=(const char* other) {
+    [[gnu::used, gnu::noinline]] string& operator+=(const char* other) {
         value_ += other;
         return *this;
     }
+#else
+    string& operator+=(const string& other);
+    string& operator+=(const char* other);
+#endif
     // A var gives its text.
     template <class V>
         requires std::is_same_v<V, var>
