@@ -220,10 +220,47 @@ void check_serialization() {
           "the stream that script modules read");
 }
 
+// Handles release their object once, however they end: at the end of a scope, set to null,
+// assigned (to themselves too) or moved from. A released object sees the handle already empty.
+struct counted {
+    static inline int alive = 0;
+    static inline const zoq_handle<counted>* watched = nullptr;
+    static inline bool watched_empty = false;
+    counted() { alive++; }
+    ~counted() {
+        alive--;
+        if (watched) watched_empty = !*watched;
+    }
+};
+
+void check_handle_release() {
+    {
+        zoq_handle<counted> a(std::make_shared<counted>()), b(std::make_shared<counted>());
+        counted* first = a.get();
+        zoq_handle<counted>& same = a; // as generated code reaches one variable through two names
+        a = same;
+        a = std::move(same);
+        check(counted::alive == 2 && a.get() == first, "assigning a handle to itself keeps its object");
+        a = b;
+        check(counted::alive == 1 && a.get() == b.get() && a.shared().use_count() == 2, "copy assignment");
+        zoq_handle<counted> c(std::make_shared<counted>());
+        a = std::move(c);
+        check(counted::alive == 2 && !c && a.shared().use_count() == 1, "move assignment releases the old object");
+        counted::watched = &a;
+        a = nullptr;
+        check(counted::alive == 1 && counted::watched_empty, "null releases the object after the handle is empty");
+        counted::watched = nullptr;
+        zoq_handle<counted> moved(std::move(b));
+        check(!b && moved && counted::alive == 1, "a moved handle hands over its object");
+    }
+    check(counted::alive == 0, "handles release their objects at the end of their scope");
+}
+
 } // namespace
 
 int main() {
     check_serialization();
+    check_handle_release();
     // The first keystream block of ChaCha20 with a zero key, zero nonce and counter 0.
     static constexpr ::zoq_protected_literal<sizeof("protected text"), 0> literal{
         "protected text", "\x76\xb8\xe0\xad\xa0\xf1\x3d\x90\x40\x5d\x6a\xe5\x53\x86\xbd\x28",
