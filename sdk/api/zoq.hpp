@@ -156,11 +156,18 @@ private:
 
 zoq_error_site zoq_current_site();
 
-// Out of line: the raise paths stay off the code that calls them.
-[[noreturn, gnu::cold, gnu::noinline]] inline void zoq_raise(std::string text) {
+// Out of line: the raise paths stay off the code that calls them (with the SDK object, defined there).
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+[[noreturn, gnu::cold, gnu::noinline, gnu::used]] inline void zoq_raise(std::string text) {
     throw zoq_script_error(std::move(text), zoq_current_site());
 }
-[[noreturn, gnu::cold, gnu::noinline]] inline void zoq_raise(const char* text) { zoq_raise(std::string(text)); }
+[[noreturn, gnu::cold, gnu::noinline, gnu::used]] inline void zoq_raise(const char* text) {
+    zoq_raise(std::string(text));
+}
+#else
+[[noreturn, gnu::cold]] void zoq_raise(std::string text);
+[[noreturn, gnu::cold]] void zoq_raise(const char* text);
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Number text: the conversions of strings (15 significant digits) and of printing (6).
