@@ -28,7 +28,7 @@ struct zoq_engine_object;
 
 #ifdef ZOQ_STATIC_RUNTIME
 extern "C" {
-void zoq_runtime_write(const char* text, size_t size) noexcept;
+void zoq_runtime_write(const char* text, size_t size);
 void zoq_runtime_write_error(const char* text, size_t size) noexcept;
 void zoq_runtime_flush(void) noexcept;
 int zoq_runtime_run(int argc, char** argv, int (*entry)(int argc, char** argv));
