@@ -47,9 +47,11 @@ struct Node {
     Placement placement = Placement::owned;
     bool root = false;       // defined in some part even when nothing refers to it
     bool first_part = false; // defined in the first part
+    bool lendable = false;   // owned, and lent to the other parts that call it
     size_t cost = 1;
     std::vector<unsigned> references;
-    unsigned unit = 0; // owned and local nodes that must share a part (alias and aliasee)
+    llvm::DenseSet<unsigned> calls; // the references it calls directly
+    unsigned unit = 0;              // owned and local nodes that must share a part (alias and aliasee)
     unsigned home = no_part;
 };
 
@@ -59,16 +61,27 @@ bool copyable_linkage(llvm::GlobalValue::LinkageTypes linkage) {
            linkage == L::WeakODRLinkage || linkage == L::InternalLinkage || linkage == L::PrivateLinkage;
 }
 
-// An internal definition whose copies nobody can tell apart.
-bool copyable_local(const llvm::GlobalValue& value) {
-    if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value))
-        return variable->isConstant() && variable->hasGlobalUnnamedAddr();
-    if (value.hasGlobalUnnamedAddr()) return true;
+// Whether every use of the value calls it: its address goes nowhere.
+bool only_called(const llvm::GlobalValue& value) {
     for (const llvm::Use& use : value.uses()) {
         const auto* call = llvm::dyn_cast<llvm::CallBase>(use.getUser());
         if (!call || !call->isCallee(&use)) return false;
     }
     return true;
+}
+
+// An internal definition whose copies nobody can tell apart.
+bool copyable_local(const llvm::GlobalValue& value) {
+    if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value))
+        return variable->isConstant() && variable->hasGlobalUnnamedAddr();
+    return value.hasGlobalUnnamedAddr() || only_called(value);
+}
+
+// An inline function that is emitted wherever the parts refer to it: one that
+// is never inlined, or whose address is taken (a virtual function, a callback),
+// which the parts that only hold its address need not optimise.
+bool stays_out_of_line(const llvm::GlobalValue& value) {
+    return llvm::cast<llvm::Function>(value).hasFnAttribute(llvm::Attribute::NoInline) || !only_called(value);
 }
 
 bool known_appending(llvm::StringRef name) {
@@ -186,7 +199,12 @@ public:
         unit_members.assign(nodes.size(), {});
         for (unsigned n = 0; n < nodes.size(); ++n)
             if (nodes[n].placement != Placement::copied) unit_members[unit_of(n)].push_back(n);
-        for (unsigned part = 0; part < parts; ++part)
+        // The lightest part fills first, so that it owns the definitions
+        // that parts share and the heaviest part only borrows them.
+        std::vector<unsigned> order(parts);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return load[a] < load[b]; });
+        for (unsigned part : order)
             for (unsigned node : starts[part]) fill(part, node);
     }
 
@@ -230,6 +248,8 @@ private:
             node.placement = copyable_local(value) ? Placement::copied : Placement::local;
         else if (value.hasLinkOnceLinkage() && llvm::isa<llvm::Function>(value) && node.cost > largest_copy)
             node.placement = Placement::owned;
+        else if (value.hasLinkOnceODRLinkage() && llvm::isa<llvm::Function>(value) && stays_out_of_line(value))
+            node.lendable = !llvm::cast<llvm::Function>(value).hasFnAttribute(llvm::Attribute::NoInline); // owned
         else if (value.hasLinkOnceLinkage() || value.hasWeakODRLinkage() || value.hasAvailableExternallyLinkage())
             node.placement = Placement::copied;
         else
@@ -324,9 +344,14 @@ private:
                 if (function->hasPrefixData()) add(add, function->getPrefixData());
                 if (function->hasPrologueData()) add(add, function->getPrologueData());
                 for (const llvm::BasicBlock& block : *function)
-                    for (const llvm::Instruction& instruction : block)
+                    for (const llvm::Instruction& instruction : block) {
                         for (const llvm::Use& operand : instruction.operands())
                             if (llvm::isa<llvm::Constant>(operand.get())) add(add, operand.get());
+                        if (const auto* call = llvm::dyn_cast<llvm::CallBase>(&instruction))
+                            if (const auto* callee = llvm::dyn_cast<llvm::GlobalValue>(call->getCalledOperand()))
+                                if (const auto found = index.find(callee); found != index.end())
+                                    nodes[n].calls.insert(found->second);
+                    }
             } else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(value)) {
                 add(add, variable->getInitializer());
             } else if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(value)) {
@@ -393,17 +418,23 @@ private:
         if (nodes[n].placement != Placement::copied) nodes[n].home = part;
     }
 
-    // A small strong function is lent to the other parts that call it, for
-    // inlining only: its owner alone emits it.
+    // A small strong function, or an inline function that stays out of line,
+    // is lent to the other parts that call it, for inlining only: its owner
+    // alone emits it. Parts that only hold its address get a declaration.
     static bool importable(const Node& node) {
         const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
-        return function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy;
+        return node.lendable ||
+               (function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy);
     }
 
     void fill(unsigned part, unsigned start) {
-        std::vector<unsigned> stack = {start};
+        std::vector<std::pair<unsigned, bool>> stack = {{start, false}}; // node, reached by a call
+        auto push_references = [&](const Node& node) {
+            for (unsigned next : node.references)
+                if (!contents[part][next]) stack.emplace_back(next, node.calls.contains(next));
+        };
         while (!stack.empty()) {
-            const unsigned n = stack.back();
+            const auto [n, called] = stack.back();
             stack.pop_back();
             if (contents[part][n]) continue;
             Node& node = nodes[n];
@@ -411,19 +442,18 @@ private:
                 if (node.home == no_part)
                     for (unsigned member : unit_members[unit_of(n)]) {
                         nodes[member].home = part;
-                        stack.push_back(member);
+                        stack.emplace_back(member, false);
                     }
                 if (node.home != part) {
                     promoted.insert(n);
-                    if (!importable(node) || imports[part][n]) continue;
+                    if (!called || !importable(node) || imports[part][n]) continue;
                     imports[part][n] = true;
-                    for (unsigned next : node.references) stack.push_back(next);
+                    push_references(node);
                     continue;
                 }
             }
             contents[part][n] = true;
-            for (unsigned next : node.references)
-                if (!contents[part][next]) stack.push_back(next);
+            push_references(node);
         }
     }
 
@@ -525,6 +555,7 @@ Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partit
         if (contents.definitions[n]) continue;
         if (contents.imports[n]) {
             values[n]->setLinkage(llvm::GlobalValue::AvailableExternallyLinkage);
+            llvm::cast<llvm::Function>(values[n])->setComdat(nullptr);
             continue;
         }
         if (llvm::GlobalValue* local = drop_definition(*values[n])) dropped_locals.push_back(local);
