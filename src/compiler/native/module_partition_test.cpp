@@ -176,7 +176,9 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
     // The inline function whose address is taken is emitted once and lent
     // only where it is called directly.
     EXPECT_EQ(definitions["virt"], 1);
-    if (part_of["virt"] != part_of["b"]) EXPECT_THAT(lent, testing::Contains(std::to_string(part_of["b"]) + " virt"));
+    if (part_of["virt"] != part_of["b"]) {
+        EXPECT_THAT(lent, testing::Contains(std::to_string(part_of["b"]) + " virt"));
+    }
     EXPECT_THAT(lent, testing::Not(testing::Contains(std::to_string(part_of["a"]) + " virt")));
     EXPECT_EQ(run(std::move(parts)), expected);
 }
