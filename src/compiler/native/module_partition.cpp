@@ -206,6 +206,7 @@ public:
         std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return load[a] < load[b]; });
         for (unsigned part : order)
             for (unsigned node : starts[part]) fill(part, node);
+        heaviest = order.back();
     }
 
     ModulePartition emit() {
@@ -216,6 +217,7 @@ public:
             partition.definitions.push_back(node.value->getName().str());
         }
         for (const llvm::GlobalVariable* list : lists) partition.lists.push_back(list->getName().str());
+        partition.heaviest = heaviest;
         for (unsigned part = 0; part < contents.size(); ++part) {
             PartContents kept{contents[part], imports[part], {}};
             for (const llvm::GlobalVariable* list : lists) {
@@ -513,6 +515,7 @@ private:
     std::vector<std::vector<unsigned>> starts;
     std::vector<std::vector<unsigned>> unit_members;
     llvm::DenseSet<unsigned> promoted;
+    unsigned heaviest = 0;
 };
 
 } // namespace
@@ -535,21 +538,16 @@ ModulePartition partition_module(llvm::Module& module, unsigned parts) {
     return partitioner.emit();
 }
 
-Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
-                                                   llvm::LLVMContext& context) {
-    llvm::Expected<std::unique_ptr<llvm::Module>> parsed =
-        llvm::parseBitcodeFile(llvm::MemoryBufferRef(partition.bitcode, "split module"), context);
-    if (!parsed) return fail("the split module cannot be read: " + llvm::toString(parsed.takeError()));
-    std::unique_ptr<llvm::Module> module = std::move(*parsed);
+Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part) {
     const PartContents& contents = partition.parts.at(part);
     std::vector<llvm::GlobalValue*> values;
     for (const std::string& name : partition.definitions) {
-        values.push_back(module->getNamedValue(name));
+        values.push_back(module.getNamedValue(name));
         if (!values.back()) return fail("the split module lost '" + name + "'");
     }
     for (size_t l = 0; l < partition.lists.size(); ++l)
-        if (llvm::GlobalVariable* list = module->getGlobalVariable(partition.lists[l], true))
-            keep_entries(*module, *list, contents.entries[l]);
+        if (llvm::GlobalVariable* list = module.getGlobalVariable(partition.lists[l], true))
+            keep_entries(module, *list, contents.entries[l]);
     std::vector<llvm::GlobalValue*> dropped_locals;
     for (size_t n = 0; n < values.size(); ++n) {
         if (contents.definitions[n]) continue;
@@ -560,6 +558,8 @@ Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partit
         }
         if (llvm::GlobalValue* local = drop_definition(*values[n])) dropped_locals.push_back(local);
     }
+    if (llvm::Error error = module.materializeAll())
+        return fail("the split module cannot be read: " + llvm::toString(std::move(error)));
     for (llvm::GlobalValue* local : dropped_locals) {
         local->removeDeadConstantUsers();
         if (!local->use_empty())
@@ -569,8 +569,19 @@ Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partit
     }
     std::string problems;
     llvm::raw_string_ostream out(problems);
-    if (llvm::verifyModule(*module, &out))
+    if (llvm::verifyModule(module, &out))
         return fail("part " + std::to_string(part) + " of the split module is malformed: " + problems);
+    return {};
+}
+
+Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
+                                                   llvm::LLVMContext& context) {
+    // Function bodies are read only for the definitions the part keeps.
+    llvm::Expected<std::unique_ptr<llvm::Module>> parsed =
+        llvm::getLazyBitcodeModule(llvm::MemoryBufferRef(partition.bitcode, "split module"), context);
+    if (!parsed) return fail("the split module cannot be read: " + llvm::toString(parsed.takeError()));
+    std::unique_ptr<llvm::Module> module = std::move(*parsed);
+    if (Result<void> kept = keep_part(*module, partition, part); !kept) return fail(kept.error());
     return module;
 }
 

@@ -34,6 +34,7 @@ struct ModulePartition {
     std::vector<std::string> definitions; // names of the module's definitions
     std::vector<std::string> lists;       // constructor and retention lists
     std::vector<PartContents> parts;      // none when the module is not split
+    unsigned heaviest = 0;                // the part estimated to take longest
 };
 
 // Splits a module before optimisation into parts that link to the module's
@@ -51,6 +52,10 @@ struct ModulePartition {
 // module holds something the split does not handle: the module is then left as
 // it was and compiled whole.
 ModulePartition partition_module(llvm::Module& module, unsigned parts);
+
+// Reduces the module the partition was made from, or one read from its
+// bitcode, to one part, and checks it.
+Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part);
 
 // One part of a split module, read into the context and checked.
 Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,

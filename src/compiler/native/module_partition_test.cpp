@@ -141,8 +141,8 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
     const int expected = run(std::move(one));
     EXPECT_EQ(expected, 30006 + 600030 + 207 + 1000);
 
-    llvm::LLVMContext context;
-    std::unique_ptr<llvm::Module> module = parse(context);
+    auto context = std::make_unique<llvm::LLVMContext>();
+    std::unique_ptr<llvm::Module> module = parse(*context);
     const ModulePartition partition = partition_module(*module, 3);
     ASSERT_EQ(partition.parts.size(), 3u);
     std::vector<llvm::orc::ThreadSafeModule> parts;
@@ -150,9 +150,21 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
     std::map<std::string, unsigned> part_of;
     std::map<std::string, int> definitions; // parts defining each name
     std::vector<std::string> lent;          // "part name" of each function lent for inlining
+    // As the compile does: the heaviest part is cut from the module itself,
+    // the others are read from the bitcode.
+    auto cut = [&](unsigned part,
+                   std::unique_ptr<llvm::LLVMContext>& part_context) -> Result<std::unique_ptr<llvm::Module>> {
+        if (part != partition.heaviest) {
+            part_context = std::make_unique<llvm::LLVMContext>();
+            return extract_part(partition, part, *part_context);
+        }
+        if (Result<void> kept = keep_part(*module, partition, part); !kept) return fail(kept.error());
+        part_context = std::move(context);
+        return std::move(module);
+    };
     for (unsigned part = 0; part < 3; ++part) {
-        auto part_context = std::make_unique<llvm::LLVMContext>();
-        Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, *part_context);
+        std::unique_ptr<llvm::LLVMContext> part_context;
+        Result<std::unique_ptr<llvm::Module>> extracted = cut(part, part_context);
         ASSERT_TRUE(extracted) << extracted.error();
         for (const llvm::GlobalValue& value : (*extracted)->global_values()) {
             if (value.hasAvailableExternallyLinkage())
