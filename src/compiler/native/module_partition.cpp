@@ -79,9 +79,12 @@ bool copyable_local(const llvm::GlobalValue& value) {
 
 // An inline function that is emitted wherever the parts refer to it: one that
 // is never inlined, or whose address is taken (a virtual function, a callback),
-// which the parts that only hold its address need not optimise.
-bool stays_out_of_line(const llvm::GlobalValue& value) {
-    return llvm::cast<llvm::Function>(value).hasFnAttribute(llvm::Attribute::NoInline) || !only_called(value);
+// which the parts that only hold its address need not optimise. One with
+// aliases stays with them.
+bool stays_out_of_line(const llvm::Function& function) {
+    for (const llvm::Use& use : function.uses())
+        if (llvm::isa<llvm::GlobalAlias>(use.getUser())) return false;
+    return function.hasFnAttribute(llvm::Attribute::NoInline) || !only_called(function);
 }
 
 bool known_appending(llvm::StringRef name) {
@@ -245,13 +248,14 @@ private:
         Node node;
         node.value = &value;
         node.unit = static_cast<unsigned>(nodes.size());
-        if (const auto* function = llvm::dyn_cast<llvm::Function>(&value)) node.cost += function->getInstructionCount();
+        const auto* function = llvm::dyn_cast<llvm::Function>(&value);
+        if (function) node.cost += function->getInstructionCount();
         if (value.hasLocalLinkage())
             node.placement = copyable_local(value) ? Placement::copied : Placement::local;
-        else if (value.hasLinkOnceLinkage() && llvm::isa<llvm::Function>(value) && node.cost > largest_copy)
+        else if (function && value.hasLinkOnceLinkage() && node.cost > largest_copy)
             node.placement = Placement::owned;
-        else if (value.hasLinkOnceODRLinkage() && llvm::isa<llvm::Function>(value) && stays_out_of_line(value))
-            node.lendable = !llvm::cast<llvm::Function>(value).hasFnAttribute(llvm::Attribute::NoInline); // owned
+        else if (function && value.hasLinkOnceODRLinkage() && stays_out_of_line(*function))
+            node.lendable = !function->hasFnAttribute(llvm::Attribute::NoInline); // and owned
         else if (value.hasLinkOnceLinkage() || value.hasWeakODRLinkage() || value.hasAvailableExternallyLinkage())
             node.placement = Placement::copied;
         else

@@ -210,6 +210,27 @@ TEST(ModulePartition, LeavesWhatItDoesNotHandleWhole) {
     }
 }
 
+TEST(ModulePartition, SplitsAnInlineFunctionWithAnAliasAndItsAddressTaken) {
+    const char* const text = R"(
+@f_alias = linkonce_odr alias i32 (), ptr @f
+@table = global [1 x ptr] [ptr @f]
+define linkonce_odr i32 @f() { ret i32 1 }
+define i32 @g() {
+  %r = call i32 @f_alias()
+  ret i32 %r
+}
+define i32 @h() {
+  %r = call i32 @f()
+  ret i32 %r
+}
+)";
+    llvm::LLVMContext context;
+    llvm::SMDiagnostic error;
+    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
+    ASSERT_TRUE(module) << error.getMessage().str();
+    EXPECT_EQ(partition_module(*module, 2).parts.size(), 2u);
+}
+
 TEST(ModulePartition, PartCountFollowsTheModuleSize) {
     EXPECT_EQ(module_part_count(0), 1u);
     EXPECT_EQ(module_part_count(11999), 1u);
