@@ -25,10 +25,12 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-// Below this many instructions one thread optimises the module as fast as
-// several do, the split and the merge included.
+// Below this many instructions the module is compiled whole: a split saves
+// little there, and it changes what the optimiser inlines where. Above it, the
+// part holding the script's main bounds the time; more parts take the rest off
+// its thread.
 constexpr size_t smallest_split = 12000;
-constexpr size_t instructions_per_part = 8000;
+constexpr size_t instructions_per_part = 6000;
 constexpr unsigned most_parts = 8;
 // Inline functions larger than this (before optimisation) are rarely inlined:
 // each is owned by one part rather than optimised again in every part.
