@@ -25,10 +25,12 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-// Below this many instructions one thread optimises the module as fast as
-// several do, the split and the merge included.
+// Below this many instructions the module is compiled whole: a split saves
+// little there, and it changes what the optimiser inlines where. Above it, the
+// part holding the script's main bounds the time; more parts take the rest off
+// its thread.
 constexpr size_t smallest_split = 12000;
-constexpr size_t instructions_per_part = 8000;
+constexpr size_t instructions_per_part = 6000;
 constexpr unsigned most_parts = 8;
 // Inline functions larger than this (before optimisation) are rarely inlined:
 // each is owned by one part rather than optimised again in every part.
@@ -47,9 +49,11 @@ struct Node {
     Placement placement = Placement::owned;
     bool root = false;       // defined in some part even when nothing refers to it
     bool first_part = false; // defined in the first part
+    bool lendable = false;   // owned, and lent to the other parts that call it
     size_t cost = 1;
     std::vector<unsigned> references;
-    unsigned unit = 0; // owned and local nodes that must share a part (alias and aliasee)
+    llvm::DenseSet<unsigned> calls; // the references it calls directly
+    unsigned unit = 0;              // owned and local nodes that must share a part (alias and aliasee)
     unsigned home = no_part;
 };
 
@@ -59,16 +63,30 @@ bool copyable_linkage(llvm::GlobalValue::LinkageTypes linkage) {
            linkage == L::WeakODRLinkage || linkage == L::InternalLinkage || linkage == L::PrivateLinkage;
 }
 
-// An internal definition whose copies nobody can tell apart.
-bool copyable_local(const llvm::GlobalValue& value) {
-    if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value))
-        return variable->isConstant() && variable->hasGlobalUnnamedAddr();
-    if (value.hasGlobalUnnamedAddr()) return true;
+// Whether every use of the value calls it: its address goes nowhere.
+bool only_called(const llvm::GlobalValue& value) {
     for (const llvm::Use& use : value.uses()) {
         const auto* call = llvm::dyn_cast<llvm::CallBase>(use.getUser());
         if (!call || !call->isCallee(&use)) return false;
     }
     return true;
+}
+
+// An internal definition whose copies nobody can tell apart.
+bool copyable_local(const llvm::GlobalValue& value) {
+    if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value))
+        return variable->isConstant() && variable->hasGlobalUnnamedAddr();
+    return value.hasGlobalUnnamedAddr() || only_called(value);
+}
+
+// An inline function that is emitted wherever the parts refer to it: one that
+// is never inlined, or whose address is taken (a virtual function, a callback),
+// which the parts that only hold its address need not optimise. One with
+// aliases stays with them.
+bool stays_out_of_line(const llvm::Function& function) {
+    for (const llvm::Use& use : function.uses())
+        if (llvm::isa<llvm::GlobalAlias>(use.getUser())) return false;
+    return function.hasFnAttribute(llvm::Attribute::NoInline) || !only_called(function);
 }
 
 bool known_appending(llvm::StringRef name) {
@@ -186,8 +204,14 @@ public:
         unit_members.assign(nodes.size(), {});
         for (unsigned n = 0; n < nodes.size(); ++n)
             if (nodes[n].placement != Placement::copied) unit_members[unit_of(n)].push_back(n);
-        for (unsigned part = 0; part < parts; ++part)
+        // The lightest part fills first, so that it owns the definitions
+        // that parts share and the heaviest part only borrows them.
+        std::vector<unsigned> order(parts);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return load[a] < load[b]; });
+        for (unsigned part : order)
             for (unsigned node : starts[part]) fill(part, node);
+        heaviest = order.back();
     }
 
     ModulePartition emit() {
@@ -198,6 +222,7 @@ public:
             partition.definitions.push_back(node.value->getName().str());
         }
         for (const llvm::GlobalVariable* list : lists) partition.lists.push_back(list->getName().str());
+        partition.heaviest = heaviest;
         for (unsigned part = 0; part < contents.size(); ++part) {
             PartContents kept{contents[part], imports[part], {}};
             for (const llvm::GlobalVariable* list : lists) {
@@ -225,11 +250,14 @@ private:
         Node node;
         node.value = &value;
         node.unit = static_cast<unsigned>(nodes.size());
-        if (const auto* function = llvm::dyn_cast<llvm::Function>(&value)) node.cost += function->getInstructionCount();
+        const auto* function = llvm::dyn_cast<llvm::Function>(&value);
+        if (function) node.cost += function->getInstructionCount();
         if (value.hasLocalLinkage())
             node.placement = copyable_local(value) ? Placement::copied : Placement::local;
-        else if (value.hasLinkOnceLinkage() && llvm::isa<llvm::Function>(value) && node.cost > largest_copy)
+        else if (function && value.hasLinkOnceLinkage() && node.cost > largest_copy)
             node.placement = Placement::owned;
+        else if (function && value.hasLinkOnceODRLinkage() && stays_out_of_line(*function))
+            node.lendable = !function->hasFnAttribute(llvm::Attribute::NoInline); // and owned
         else if (value.hasLinkOnceLinkage() || value.hasWeakODRLinkage() || value.hasAvailableExternallyLinkage())
             node.placement = Placement::copied;
         else
@@ -324,9 +352,14 @@ private:
                 if (function->hasPrefixData()) add(add, function->getPrefixData());
                 if (function->hasPrologueData()) add(add, function->getPrologueData());
                 for (const llvm::BasicBlock& block : *function)
-                    for (const llvm::Instruction& instruction : block)
+                    for (const llvm::Instruction& instruction : block) {
                         for (const llvm::Use& operand : instruction.operands())
                             if (llvm::isa<llvm::Constant>(operand.get())) add(add, operand.get());
+                        if (const auto* call = llvm::dyn_cast<llvm::CallBase>(&instruction))
+                            if (const auto* callee = llvm::dyn_cast<llvm::GlobalValue>(call->getCalledOperand()))
+                                if (const auto found = index.find(callee); found != index.end())
+                                    nodes[n].calls.insert(found->second);
+                    }
             } else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(value)) {
                 add(add, variable->getInitializer());
             } else if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(value)) {
@@ -393,17 +426,23 @@ private:
         if (nodes[n].placement != Placement::copied) nodes[n].home = part;
     }
 
-    // A small strong function is lent to the other parts that call it, for
-    // inlining only: its owner alone emits it.
+    // A small strong function, or an inline function that stays out of line,
+    // is lent to the other parts that call it, for inlining only: its owner
+    // alone emits it. Parts that only hold its address get a declaration.
     static bool importable(const Node& node) {
         const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
-        return function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy;
+        return node.lendable ||
+               (function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy);
     }
 
     void fill(unsigned part, unsigned start) {
-        std::vector<unsigned> stack = {start};
+        std::vector<std::pair<unsigned, bool>> stack = {{start, false}}; // node, reached by a call
+        auto push_references = [&](const Node& node) {
+            for (unsigned next : node.references)
+                if (!contents[part][next]) stack.emplace_back(next, node.calls.contains(next));
+        };
         while (!stack.empty()) {
-            const unsigned n = stack.back();
+            const auto [n, called] = stack.back();
             stack.pop_back();
             if (contents[part][n]) continue;
             Node& node = nodes[n];
@@ -411,19 +450,18 @@ private:
                 if (node.home == no_part)
                     for (unsigned member : unit_members[unit_of(n)]) {
                         nodes[member].home = part;
-                        stack.push_back(member);
+                        stack.emplace_back(member, false);
                     }
                 if (node.home != part) {
                     promoted.insert(n);
-                    if (!importable(node) || imports[part][n]) continue;
+                    if (!called || !importable(node) || imports[part][n]) continue;
                     imports[part][n] = true;
-                    for (unsigned next : node.references) stack.push_back(next);
+                    push_references(node);
                     continue;
                 }
             }
             contents[part][n] = true;
-            for (unsigned next : node.references)
-                if (!contents[part][next]) stack.push_back(next);
+            push_references(node);
         }
     }
 
@@ -483,6 +521,7 @@ private:
     std::vector<std::vector<unsigned>> starts;
     std::vector<std::vector<unsigned>> unit_members;
     llvm::DenseSet<unsigned> promoted;
+    unsigned heaviest = 0;
 };
 
 } // namespace
@@ -505,30 +544,28 @@ ModulePartition partition_module(llvm::Module& module, unsigned parts) {
     return partitioner.emit();
 }
 
-Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
-                                                   llvm::LLVMContext& context) {
-    llvm::Expected<std::unique_ptr<llvm::Module>> parsed =
-        llvm::parseBitcodeFile(llvm::MemoryBufferRef(partition.bitcode, "split module"), context);
-    if (!parsed) return fail("the split module cannot be read: " + llvm::toString(parsed.takeError()));
-    std::unique_ptr<llvm::Module> module = std::move(*parsed);
+Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part) {
     const PartContents& contents = partition.parts.at(part);
     std::vector<llvm::GlobalValue*> values;
     for (const std::string& name : partition.definitions) {
-        values.push_back(module->getNamedValue(name));
+        values.push_back(module.getNamedValue(name));
         if (!values.back()) return fail("the split module lost '" + name + "'");
     }
     for (size_t l = 0; l < partition.lists.size(); ++l)
-        if (llvm::GlobalVariable* list = module->getGlobalVariable(partition.lists[l], true))
-            keep_entries(*module, *list, contents.entries[l]);
+        if (llvm::GlobalVariable* list = module.getGlobalVariable(partition.lists[l], true))
+            keep_entries(module, *list, contents.entries[l]);
     std::vector<llvm::GlobalValue*> dropped_locals;
     for (size_t n = 0; n < values.size(); ++n) {
         if (contents.definitions[n]) continue;
         if (contents.imports[n]) {
             values[n]->setLinkage(llvm::GlobalValue::AvailableExternallyLinkage);
+            llvm::cast<llvm::Function>(values[n])->setComdat(nullptr);
             continue;
         }
         if (llvm::GlobalValue* local = drop_definition(*values[n])) dropped_locals.push_back(local);
     }
+    if (llvm::Error error = module.materializeAll())
+        return fail("the split module cannot be read: " + llvm::toString(std::move(error)));
     for (llvm::GlobalValue* local : dropped_locals) {
         local->removeDeadConstantUsers();
         if (!local->use_empty())
@@ -538,8 +575,19 @@ Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partit
     }
     std::string problems;
     llvm::raw_string_ostream out(problems);
-    if (llvm::verifyModule(*module, &out))
+    if (llvm::verifyModule(module, &out))
         return fail("part " + std::to_string(part) + " of the split module is malformed: " + problems);
+    return {};
+}
+
+Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
+                                                   llvm::LLVMContext& context) {
+    // Function bodies are read only for the definitions the part keeps.
+    llvm::Expected<std::unique_ptr<llvm::Module>> parsed =
+        llvm::getLazyBitcodeModule(llvm::MemoryBufferRef(partition.bitcode, "split module"), context);
+    if (!parsed) return fail("the split module cannot be read: " + llvm::toString(parsed.takeError()));
+    std::unique_ptr<llvm::Module> module = std::move(*parsed);
+    if (Result<void> kept = keep_part(*module, partition, part); !kept) return fail(kept.error());
     return module;
 }
 

@@ -34,21 +34,28 @@ struct ModulePartition {
     std::vector<std::string> definitions; // names of the module's definitions
     std::vector<std::string> lists;       // constructor and retention lists
     std::vector<PartContents> parts;      // none when the module is not split
+    unsigned heaviest = 0;                // the part estimated to take longest
 };
 
 // Splits a module before optimisation into parts that link to the module's
 // behaviour. Every definition that must exist once (strong and retained
-// definitions, the module's constructors, large inline functions) is owned by
-// one part; other inline definitions, internal functions that are only called
-// and internal constants without identity are copied into every part that
-// refers to them, and small strong functions are lent to the parts that call
-// them, so inlining crosses parts. Internal definitions with an
+// definitions, the module's constructors) is owned by one part, and so are
+// inline functions that mostly stay out of line (large ones, never inlined
+// ones, those whose address is taken); other inline definitions, internal
+// functions that are only called and internal constants without identity are
+// copied into every part that refers to them, and small strong functions and
+// small inline functions whose address is taken are lent to the parts that
+// call them, so inlining crosses parts. Internal definitions with an
 // identity that several parts refer to become hidden definitions with a unique
 // name, and inline functions that other parts call are kept by their owner. The
 // constructors all stay in the first part, in their order. No parts when the
 // module holds something the split does not handle: the module is then left as
 // it was and compiled whole.
 ModulePartition partition_module(llvm::Module& module, unsigned parts);
+
+// Reduces the module the partition was made from, or one read from its
+// bitcode, to one part, and checks it.
+Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part);
 
 // One part of a split module, read into the context and checked.
 Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,

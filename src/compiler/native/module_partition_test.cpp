@@ -19,10 +19,14 @@ namespace {
 // A strong function calling an inline one, an internal mutable global used
 // from two functions, a function-local static of an inline function, a small
 // strong function with state of its own, a global constructor, an alias,
-// comdats and an internal function whose address counts.
+// comdats, an internal function whose address counts and an inline function
+// called both directly and through a table of addresses (a virtual function).
 const char* const program = R"(
 $next_id = comdat any
 $next_id.n = comdat any
+$virt = comdat any
+$table = comdat any
+@table = linkonce_odr constant [1 x ptr] [ptr @virt], comdat
 @next_id.n = linkonce_odr global i32 0, comdat
 @hits = internal global i32 0
 @started = internal global i32 0
@@ -36,6 +40,9 @@ define linkonce_odr i32 @next_id() comdat {
   %w = add i32 %v, 1
   store i32 %w, ptr @next_id.n
   ret i32 %w
+}
+define linkonce_odr i32 @virt() comdat {
+  ret i32 5
 }
 define i32 @literal() {
   %v = load i32, ptr @literal.v
@@ -63,7 +70,10 @@ define i32 @a() {
   %n = call i32 @next_id()
   %l = call i32 @literal()
   %m = mul i32 %l, 10000
-  %r = add i32 %n, %m
+  %f = load ptr, ptr @table
+  %v = call i32 %f()
+  %s = add i32 %n, %v
+  %r = add i32 %s, %m
   ret i32 %r
 }
 define i32 @b() {
@@ -72,7 +82,10 @@ define i32 @b() {
   %m = mul i32 %n, 10
   %l = call i32 @literal()
   %k = mul i32 %l, 100000
-  %r = add i32 %m, %k
+  %v = call i32 @virt()
+  %w = mul i32 %v, 2
+  %s = add i32 %m, %w
+  %r = add i32 %s, %k
   ret i32 %r
 }
 define i32 @seen() {
@@ -126,25 +139,39 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
     std::vector<llvm::orc::ThreadSafeModule> one;
     one.emplace_back(std::move(whole), std::move(whole_context));
     const int expected = run(std::move(one));
-    EXPECT_EQ(expected, 30001 + 600020 + 207 + 1000);
+    EXPECT_EQ(expected, 30006 + 600030 + 207 + 1000);
 
-    llvm::LLVMContext context;
-    std::unique_ptr<llvm::Module> module = parse(context);
+    auto context = std::make_unique<llvm::LLVMContext>();
+    std::unique_ptr<llvm::Module> module = parse(*context);
     const ModulePartition partition = partition_module(*module, 3);
     ASSERT_EQ(partition.parts.size(), 3u);
     std::vector<llvm::orc::ThreadSafeModule> parts;
     std::map<std::string, int> strong_definitions;
     std::map<std::string, unsigned> part_of;
-    std::vector<std::string> lent; // "part name" of each function lent for inlining
+    std::map<std::string, int> definitions; // parts defining each name
+    std::vector<std::string> lent;          // "part name" of each function lent for inlining
+    // As the compile does: the heaviest part is cut from the module itself,
+    // the others are read from the bitcode.
+    auto cut = [&](unsigned part,
+                   std::unique_ptr<llvm::LLVMContext>& part_context) -> Result<std::unique_ptr<llvm::Module>> {
+        if (part != partition.heaviest) {
+            part_context = std::make_unique<llvm::LLVMContext>();
+            return extract_part(partition, part, *part_context);
+        }
+        if (Result<void> kept = keep_part(*module, partition, part); !kept) return fail(kept.error());
+        part_context = std::move(context);
+        return std::move(module);
+    };
     for (unsigned part = 0; part < 3; ++part) {
-        auto part_context = std::make_unique<llvm::LLVMContext>();
-        Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, *part_context);
+        std::unique_ptr<llvm::LLVMContext> part_context;
+        Result<std::unique_ptr<llvm::Module>> extracted = cut(part, part_context);
         ASSERT_TRUE(extracted) << extracted.error();
         for (const llvm::GlobalValue& value : (*extracted)->global_values()) {
             if (value.hasAvailableExternallyLinkage())
                 lent.push_back(std::to_string(part) + " " + value.getName().str());
             if (value.isDeclarationForLinker()) continue;
             part_of[value.getName().str()] = part;
+            ++definitions[value.getName().str()];
             if (!value.isDiscardableIfUnused() && !value.hasAppendingLinkage())
                 ++strong_definitions[value.getName().str()];
         }
@@ -158,6 +185,13 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
     EXPECT_EQ(part_of["b_alias"], part_of["b"]);
     const unsigned caller = part_of["a"] == part_of["literal"] ? part_of["b"] : part_of["a"];
     EXPECT_THAT(lent, testing::Contains(std::to_string(caller) + " literal"));
+    // The inline function whose address is taken is emitted once and lent
+    // only where it is called directly.
+    EXPECT_EQ(definitions["virt"], 1);
+    if (part_of["virt"] != part_of["b"]) {
+        EXPECT_THAT(lent, testing::Contains(std::to_string(part_of["b"]) + " virt"));
+    }
+    EXPECT_THAT(lent, testing::Not(testing::Contains(std::to_string(part_of["a"]) + " virt")));
     EXPECT_EQ(run(std::move(parts)), expected);
 }
 
@@ -176,11 +210,33 @@ TEST(ModulePartition, LeavesWhatItDoesNotHandleWhole) {
     }
 }
 
+TEST(ModulePartition, SplitsAnInlineFunctionWithAnAliasAndItsAddressTaken) {
+    const char* const text = R"(
+@f_alias = linkonce_odr alias i32 (), ptr @f
+@table = global [1 x ptr] [ptr @f]
+define linkonce_odr i32 @f() { ret i32 1 }
+define i32 @g() {
+  %r = call i32 @f_alias()
+  ret i32 %r
+}
+define i32 @h() {
+  %r = call i32 @f()
+  ret i32 %r
+}
+)";
+    llvm::LLVMContext context;
+    llvm::SMDiagnostic error;
+    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
+    ASSERT_TRUE(module) << error.getMessage().str();
+    EXPECT_EQ(partition_module(*module, 2).parts.size(), 2u);
+}
+
 TEST(ModulePartition, PartCountFollowsTheModuleSize) {
     EXPECT_EQ(module_part_count(0), 1u);
     EXPECT_EQ(module_part_count(11999), 1u);
     EXPECT_EQ(module_part_count(12000), 2u);
-    EXPECT_EQ(module_part_count(35000), 4u);
+    EXPECT_EQ(module_part_count(17999), 2u);
+    EXPECT_EQ(module_part_count(35000), 5u);
     EXPECT_EQ(module_part_count(10'000'000), 8u);
 }
 

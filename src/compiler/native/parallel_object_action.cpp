@@ -81,25 +81,41 @@ void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
     emit_object(compiler, **module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
 }
 
-void emit_parts(clang::CompilerInstance& compiler, const ModulePartition& partition, std::vector<PartResult>& results) {
-    const size_t parts = partition.parts.size();
-    std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations;
-    for (size_t part = 0; part < parts; ++part)
-        invocations.push_back(std::make_shared<clang::CompilerInvocation>(compiler.getInvocation()));
+// The part estimated to take longest is cut from the module itself on this
+// thread, without reading the bitcode again; the others are read from it on
+// their own threads.
+void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const ModulePartition& partition,
+                std::vector<PartResult>& results) {
+    const unsigned parts = static_cast<unsigned>(partition.parts.size());
+    std::vector<unsigned> queue;
+    std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations(parts);
+    for (unsigned part = 0; part < parts; ++part) {
+        if (part == partition.heaviest) continue;
+        queue.push_back(part);
+        invocations[part] = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
+    }
+    auto safely = [&](unsigned part, auto&& work) {
+        llvm::CrashRecoveryContext recovery;
+        if (!recovery.RunSafely(work)) results[part].errors += "the code generator crashed\n";
+    };
     std::atomic<size_t> next = 0;
     auto worker = [&] {
-        for (size_t part; (part = next.fetch_add(1)) < parts;) {
-            llvm::CrashRecoveryContext recovery;
-            if (!recovery.RunSafely([&] {
-                    emit_part(invocations[part], compiler.getVirtualFileSystemPtr(), partition,
-                              static_cast<unsigned>(part), results[part]);
-                }))
-                results[part].errors += "the code generator crashed\n";
-        }
+        for (size_t at; (at = next.fetch_add(1)) < queue.size();)
+            safely(queue[at], [&] {
+                emit_part(invocations[queue[at]], compiler.getVirtualFileSystemPtr(), partition, queue[at],
+                          results[queue[at]]);
+            });
     };
-    const size_t threads = std::min<size_t>(parts, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned threads = std::min(parts, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
-    for (size_t thread = 1; thread < threads; ++thread) pool.emplace_back(worker);
+    for (unsigned thread = 1; thread < threads; ++thread) pool.emplace_back(worker);
+    safely(partition.heaviest, [&] {
+        PartResult& result = results[partition.heaviest];
+        if (Result<void> kept = keep_part(module, partition, partition.heaviest); !kept)
+            result.errors += kept.error() + '\n';
+        else
+            emit_object(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+    });
     worker();
     for (std::thread& thread : pool) thread.join();
 }
@@ -169,9 +185,8 @@ public:
             emit_object(compiler, *module, std::move(out), errors);
             return report(compiler, errors);
         }
-        module.reset();
         std::vector<PartResult> results(partition.parts.size());
-        emit_parts(compiler, partition, results);
+        emit_parts(compiler, *module, partition, results);
         for (size_t part = 0; part < results.size(); ++part) {
             results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
             if (!results[part].errors.empty())
