@@ -3621,38 +3621,42 @@ void decode(unsigned char* bytes, std::size_t size, const std::array<uint64, 8>&
                           const std::array<uint64, 8>& words, int layout) noexcept;
 #endif
 
+// A literal's text, initialised encoded at compile time and decoded on first use: a
+// function-local static of it needs no guard. One type for every literal of a size.
+template <std::size_t N>
+class text {
+public:
+    constexpr text(const char (&bytes)[N], const std::array<uint64, 8>& words, int number)
+        : words_(words), layout(number) {
+        for (std::size_t i = 0; i < N; i++) bytes_[i] = bytes[i];
+    }
+    [[gnu::always_inline]] const char* data() const noexcept {
+        if (state_.load(std::memory_order_acquire) != 1) decode(state_, bytes_, N, words_, layout);
+        return bytes_;
+    }
+
+private:
+    mutable std::atomic<unsigned char> state_{0};
+    mutable char bytes_[N];
+    std::array<uint64, 8> words_;
+    int layout;
+};
+
 } // namespace zoq_literal_detail
 
 template <std::size_t N, int D>
 class zoq_protected_literal {
 public:
     template <std::size_t M>
-    requires(M >= N) consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M],
-                                                     std::array<uint64, 8> words)
+    consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M], std::array<uint64, 8> words)
         : bytes_{}, words_(words) {
+        static_assert(M >= N);
         for (std::size_t i = 0; i < N; i++) bytes_[i] = static_cast<char>(literal[i] ^ keystream[i]);
     }
-    // The text, initialised encoded at compile time and decoded on first use: a
-    // function-local static of it needs no guard.
-    class decoded {
-    public:
-        constexpr decoded(const std::array<char, N>& bytes, const std::array<uint64, 8>& words) : words_(words) {
-            for (std::size_t i = 0; i < N; i++) bytes_[i] = bytes[i];
-        }
-        [[gnu::always_inline]] const char* data() const noexcept {
-            if (state_.load(std::memory_order_acquire) != 1) zoq_literal_detail::decode(state_, bytes_, N, words_, D);
-            return bytes_;
-        }
-
-    private:
-        mutable std::atomic<unsigned char> state_{0};
-        mutable char bytes_[N];
-        std::array<uint64, 8> words_;
-    };
-    constexpr decoded decode() const { return {bytes_, words_}; }
+    constexpr zoq_literal_detail::text<N> decode() const { return {bytes_, words_, D}; }
 
 private:
-    std::array<char, N> bytes_;
+    char bytes_[N];
     std::array<uint64, 8> words_;
 };
 
