@@ -2748,31 +2748,40 @@ public:
     }
     template <class T>
     void set(const string& key, T&& value) {
-        values_[key] = var(std::forward<T>(value));
+        (*this)[key] = var(std::forward<T>(value));
     }
     template <class T>
     bool get(const string& key, T& value) const {
-        const auto found = values_.find(key);
-        return found != values_.end() && found->second.retrieve(value);
+        const var* found = find(key);
+        return found && found->retrieve(value);
     }
-    any get(const string& key) const {
-        const auto found = values_.find(key);
+    var& opIndex(const string& key) { return (*this)[key]; }
+    bool erase(const string& key) { return delete_key(key); }
+    void delete_all() { clear(); }
+    // The map's own code is compiled once, in the SDK object where there is one.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used]] any get(const string& key) const {
         any result;
-        if (found != values_.end()) result.store(found->second);
+        if (const var* found = find(key)) result.store(*found);
         return result;
     }
-    var& operator[](const string& key) { return values_[key]; }
-    var& opIndex(const string& key) { return values_[key]; }
-    bool exists(const string& key) const { return values_.count(key) != 0; }
-    bool delete_key(const string& key) { return values_.erase(key) != 0; }
-    bool erase(const string& key) { return delete_key(key); }
-    void delete_all() { values_.clear(); }
-    void clear() { values_.clear(); }
-    zoq_handle<zoq_array<string>> get_keys() const {
+    [[gnu::used]] var& operator[](const string& key) { return values_[key]; }
+    [[gnu::used]] bool exists(const string& key) const { return values_.count(key) != 0; }
+    [[gnu::used]] bool delete_key(const string& key) { return values_.erase(key) != 0; }
+    [[gnu::used]] void clear() { values_.clear(); }
+    [[gnu::used]] zoq_handle<zoq_array<string>> get_keys() const {
         auto keys = zoq_make_handle<zoq_array<string>>();
         for (const auto& entry : values_) keys->insert_last(entry.first);
         return keys;
     }
+#else
+    any get(const string& key) const;
+    var& operator[](const string& key);
+    bool exists(const string& key) const;
+    bool delete_key(const string& key);
+    void clear();
+    zoq_handle<zoq_array<string>> get_keys() const;
+#endif
     uint size() const { return static_cast<uint>(values_.size()); }
     uint length() const { return size(); }
     uint get_size() const { return size(); }
@@ -2801,6 +2810,14 @@ public:
 
 private:
     std::map<string, var> values_;
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used]] const var* find(const string& key) const {
+        const auto found = values_.find(key);
+        return found != values_.end() ? &found->second : nullptr;
+    }
+#else
+    const var* find(const string& key) const;
+#endif
 };
 template <>
 struct zoq_is_container<dictionary> : std::true_type {};
