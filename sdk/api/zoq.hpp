@@ -1307,8 +1307,12 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
     } else {
         // Initialised by the allocation: no cleanup hands the caller's storage to the owner's
         // out-of-line destructor, so a local that receives the object can stay in registers.
+        // A var takes a value of any type: it is built first and moved in, so that one form of
+        // make_shared serves all of them.
         return [&] {
-            if constexpr (std::is_constructible_v<T, Args&&...>)
+            if constexpr (std::is_same_v<T, var>)
+                return std::make_shared<T>(T(std::forward<Args>(args)...));
+            else if constexpr (std::is_constructible_v<T, Args&&...>)
                 return std::make_shared<T>(std::forward<Args>(args)...);
             else
                 return std::shared_ptr<T>(new T{std::forward<Args>(args)...});
