@@ -1254,12 +1254,14 @@ public:
     requires zoq_is_container<T>::value zoq_handle(zoq_var_list<E...>&& list)
         : object_(zoq_new_object<T>(std::move(list))) {}
     // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
+    // The function object is built first and moved in: one form of make_shared for each funcdef.
     template <class F>
     requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
              !std::is_same_v<std::remove_cvref_t<F>, std::shared_ptr<T>> &&
              std::is_constructible_v<std::remove_cv_t<T>, F&&>)
-    zoq_handle(F&& callable) : object_(std::make_shared<std::remove_cv_t<T>>(std::forward<F>(callable))) {}
+    zoq_handle(F&& callable)
+        : object_(std::make_shared<std::remove_cv_t<T>>(std::remove_cv_t<T>(std::forward<F>(callable)))) {}
     // A handle taken of a script object (this, or an object behind another handle) shares its owner.
     template <class U>
     requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, T*>) zoq_handle(U& object)
@@ -1367,8 +1369,12 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
     } else {
         // Initialised by the allocation: no cleanup hands the caller's storage to the owner's
         // out-of-line destructor, so a local that receives the object can stay in registers.
+        // A var takes a value of any type: it is built first and moved in, so that one form of
+        // make_shared serves all of them.
         return [&] {
-            if constexpr (std::is_constructible_v<T, Args&&...>)
+            if constexpr (std::is_same_v<T, var>)
+                return std::make_shared<T>(T(std::forward<Args>(args)...));
+            else if constexpr (std::is_constructible_v<T, Args&&...>)
                 return std::make_shared<T>(std::forward<Args>(args)...);
             else
                 return std::shared_ptr<T>(new T{std::forward<Args>(args)...});
@@ -2815,31 +2821,40 @@ public:
     }
     template <class T>
     void set(const string& key, T&& value) {
-        values_[key] = var(std::forward<T>(value));
+        (*this)[key] = var(std::forward<T>(value));
     }
     template <class T>
     bool get(const string& key, T& value) const {
-        const auto found = values_.find(key);
-        return found != values_.end() && found->second.retrieve(value);
+        const var* found = find(key);
+        return found && found->retrieve(value);
     }
-    any get(const string& key) const {
-        const auto found = values_.find(key);
+    var& opIndex(const string& key) { return (*this)[key]; }
+    bool erase(const string& key) { return delete_key(key); }
+    void delete_all() { clear(); }
+    // The map's own code is compiled once, in the SDK object where there is one.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used]] any get(const string& key) const {
         any result;
-        if (found != values_.end()) result.store(found->second);
+        if (const var* found = find(key)) result.store(*found);
         return result;
     }
-    var& operator[](const string& key) { return values_[key]; }
-    var& opIndex(const string& key) { return values_[key]; }
-    bool exists(const string& key) const { return values_.count(key) != 0; }
-    bool delete_key(const string& key) { return values_.erase(key) != 0; }
-    bool erase(const string& key) { return delete_key(key); }
-    void delete_all() { values_.clear(); }
-    void clear() { values_.clear(); }
-    zoq_handle<zoq_array<string>> get_keys() const {
+    [[gnu::used]] var& operator[](const string& key) { return values_[key]; }
+    [[gnu::used]] bool exists(const string& key) const { return values_.count(key) != 0; }
+    [[gnu::used]] bool delete_key(const string& key) { return values_.erase(key) != 0; }
+    [[gnu::used]] void clear() { values_.clear(); }
+    [[gnu::used]] zoq_handle<zoq_array<string>> get_keys() const {
         auto keys = zoq_make_handle<zoq_array<string>>();
         for (const auto& entry : values_) keys->insert_last(entry.first);
         return keys;
     }
+#else
+    any get(const string& key) const;
+    var& operator[](const string& key);
+    bool exists(const string& key) const;
+    bool delete_key(const string& key);
+    void clear();
+    zoq_handle<zoq_array<string>> get_keys() const;
+#endif
     uint size() const { return static_cast<uint>(values_.size()); }
     uint length() const { return size(); }
     uint get_size() const { return size(); }
@@ -2868,6 +2883,14 @@ public:
 
 private:
     std::map<string, var> values_;
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used]] const var* find(const string& key) const {
+        const auto found = values_.find(key);
+        return found != values_.end() ? &found->second : nullptr;
+    }
+#else
+    const var* find(const string& key) const;
+#endif
 };
 template <>
 struct zoq_is_container<dictionary> : std::true_type {};
@@ -3688,38 +3711,42 @@ void decode(unsigned char* bytes, std::size_t size, const std::array<uint64, 8>&
                           const std::array<uint64, 8>& words, int layout) noexcept;
 #endif
 
+// A literal's text, initialised encoded at compile time and decoded on first use: a
+// function-local static of it needs no guard. One type for every literal of a size.
+template <std::size_t N>
+class text {
+public:
+    constexpr text(const char (&bytes)[N], const std::array<uint64, 8>& words, int number)
+        : words_(words), layout(number) {
+        for (std::size_t i = 0; i < N; i++) bytes_[i] = bytes[i];
+    }
+    [[gnu::always_inline]] const char* data() const noexcept {
+        if (state_.load(std::memory_order_acquire) != 1) decode(state_, bytes_, N, words_, layout);
+        return bytes_;
+    }
+
+private:
+    mutable std::atomic<unsigned char> state_{0};
+    mutable char bytes_[N];
+    std::array<uint64, 8> words_;
+    int layout;
+};
+
 } // namespace zoq_literal_detail
 
 template <std::size_t N, int D>
 class zoq_protected_literal {
 public:
     template <std::size_t M>
-    requires(M >= N) consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M],
-                                                     std::array<uint64, 8> words)
+    consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M], std::array<uint64, 8> words)
         : bytes_{}, words_(words) {
+        static_assert(M >= N);
         for (std::size_t i = 0; i < N; i++) bytes_[i] = static_cast<char>(literal[i] ^ keystream[i]);
     }
-    // The text, initialised encoded at compile time and decoded on first use: a
-    // function-local static of it needs no guard.
-    class decoded {
-    public:
-        constexpr decoded(const std::array<char, N>& bytes, const std::array<uint64, 8>& words) : words_(words) {
-            for (std::size_t i = 0; i < N; i++) bytes_[i] = bytes[i];
-        }
-        [[gnu::always_inline]] const char* data() const noexcept {
-            if (state_.load(std::memory_order_acquire) != 1) zoq_literal_detail::decode(state_, bytes_, N, words_, D);
-            return bytes_;
-        }
-
-    private:
-        mutable std::atomic<unsigned char> state_{0};
-        mutable char bytes_[N];
-        std::array<uint64, 8> words_;
-    };
-    constexpr decoded decode() const { return {bytes_, words_}; }
+    constexpr zoq_literal_detail::text<N> decode() const { return {bytes_, words_, D}; }
 
 private:
-    std::array<char, N> bytes_;
+    char bytes_[N];
     std::array<uint64, 8> words_;
 };
 
