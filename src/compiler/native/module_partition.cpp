@@ -171,7 +171,9 @@ public:
         for (llvm::GlobalVariable& variable : module.globals())
             if (!variable.isDeclaration() && !variable.hasAppendingLinkage()) add_node(variable);
         for (llvm::GlobalAlias& alias : module.aliases()) add_node(alias);
-        return place_comdats() && place_aliases() && mark_roots() && collect_references();
+        if (!place_comdats() || !place_aliases() || !mark_roots()) return false;
+        collect_references();
+        return true;
     }
 
     void assign(unsigned parts) {
@@ -308,9 +310,9 @@ private:
 
     bool mark_roots() {
         for (llvm::GlobalVariable* list : lists) {
+            if (list->getName() == "llvm.global.annotations") continue;
             const bool constructors = constructor_list(list->getName());
             for (llvm::Constant* element : elements_of(*list)) {
-                if (list->getName() == "llvm.global.annotations") continue;
                 if (!constructors) {
                     mark_root(element->stripPointerCasts(), false);
                     continue;
@@ -333,7 +335,7 @@ private:
         nodes[found->second].first_part = nodes[found->second].first_part || first_part;
     }
 
-    bool collect_references() {
+    void collect_references() {
         for (unsigned n = 0; n < nodes.size(); ++n) {
             llvm::DenseSet<const llvm::Value*> seen;
             std::vector<unsigned>& references = nodes[n].references;
@@ -370,7 +372,6 @@ private:
                 for (unsigned mate : mates->second)
                     if (seen.insert(nodes[mate].value).second) references.push_back(mate);
         }
-        return true;
     }
 
     unsigned unit_of(unsigned n) {
