@@ -170,8 +170,7 @@ TEST(MainUnitProgram, LinuxProgramsStartRunAndEnd) { check_target("linux", ""); 
 TEST(MainUnitProgram, WindowsProgramsStartRunAndEnd) {
     const char* wine = std::filesystem::exists("/usr/lib/wine/wine64") ? "/usr/lib/wine/wine64" : nullptr;
     if (!wine) GTEST_SKIP() << "wine64 missing";
-    ScratchDirectory prefix;
-    check_target("windows", "WINEPREFIX=" + prefix.path().string() + " WINEDEBUG=-all " + wine + " ");
+    check_target("windows", std::string("WINEPREFIX=") + ZOQ_WINE_PREFIX + " WINEDEBUG=-all " + wine + " ");
 }
 
 } // namespace
