@@ -974,43 +974,55 @@ public:
     // With a profile the function's measured stack words count against the configured stack.
     zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
                        int, int, const ZOQ_NativeExecution::stack_profile* profile)
-        : source_(source),
-          measured_(profile && ZOQ_NativeExecution::configured.stack_words.load(std::memory_order_relaxed) > 0) {
-        record.declaration = declaration;
-        record.brief = brief;
-        record.file = file;
-        ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
-        if (source && state.depth + 1 > limit()) overflow(state);
-        if (profile && measured_) enter_measured(state, *profile);
-        if (source) state.depth++;
-    }
+        : zoq_function_scope(declaration, brief, file, source, enter(source, profile)) {}
     ~zoq_function_scope() {
         ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
-        if (measured_) state.stack = caller_.value;
+        if (caller_.measured) state.stack = caller_.value;
         if (source_) state.depth--;
     }
 
 private:
-    bool source_, measured_;
-    // Saved only for a measured frame: the others leave the logical stack as it is and this
-    // unset (no stores on the path of every call).
-    union saved_position {
-        ZOQ_NativeExecution::stack_position value;
+    // The caller's place on the logical stack. Saved only for a measured frame: the others leave
+    // the logical stack as it is and the place unset (no stores on the path of every call).
+    struct saved_position {
+        bool measured = false;
+        union {
+            ZOQ_NativeExecution::stack_position value;
+        };
         saved_position() {}
-    } caller_;
+    };
+    bool source_;
+    saved_position caller_;
+    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source,
+                       const saved_position& caller)
+        : source_(source), caller_(caller) {
+        record.declaration = declaration;
+        record.brief = brief;
+        record.file = file;
+    }
+    // Run before the frame registers: a call that does not fit raises with its caller as the
+    // innermost frame, and nothing is to restore.
+    static saved_position enter(bool source, const ZOQ_NativeExecution::stack_profile* profile) {
+        ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
+        if (source && state.depth + 1 > limit()) overflow();
+        saved_position caller;
+        if (profile && ZOQ_NativeExecution::configured.stack_words.load(std::memory_order_relaxed) > 0)
+            enter_measured(state, *profile, caller);
+        if (source) state.depth++;
+        return caller;
+    }
     // Out of line, so that the frames of unmeasured calls stay small enough to inline.
-    [[gnu::noinline]] void enter_measured(ZOQ_NativeExecution::thread_state& state,
-                                          const ZOQ_NativeExecution::stack_profile& profile) {
-        caller_.value = state.stack;
+    [[gnu::noinline]] static void enter_measured(ZOQ_NativeExecution::thread_state& state,
+                                                 const ZOQ_NativeExecution::stack_profile& profile,
+                                                 saved_position& caller) {
         ZOQ_NativeExecution::stack_position frame;
-        if (!ZOQ_NativeExecution::reserve_frame(caller_.value, profile, state.call_line, state.call_column, frame))
-            overflow(state);
+        if (!ZOQ_NativeExecution::reserve_frame(state.stack, profile, state.call_line, state.call_column, frame))
+            overflow();
+        caller.measured = true;
+        caller.value = state.stack;
         state.stack = frame;
     }
-    [[noreturn, gnu::noinline, gnu::cold]] void overflow(ZOQ_NativeExecution::thread_state& state) {
-        state.innermost = record.caller; // the call that does not fit is the caller's
-        zoq_raise("Stack overflow");
-    }
+    [[noreturn, gnu::noinline, gnu::cold]] static void overflow() { zoq_raise("Stack overflow"); }
     // Without a configured limit, recursion stops well before the reserved stack is used up.
     static int limit() {
         const int configured = ZOQ_NativeExecution::configured.call_frames.load(std::memory_order_relaxed);

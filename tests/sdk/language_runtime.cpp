@@ -11,12 +11,25 @@ inline constexpr ::ZOQ_NativeExecution::stack_profile recurse_profile = {1, 100,
 int recurse(int n) {
     zoq_function_scope zoq_function_scope_guard("int recurse(int)", "recurse", "limits.zoq", true, nullptr, 0, 0,
                                                 &recurse_profile);
+    zoq_function_scope_guard.location(14, 5);
     return n == 0 ? 0 : 1 + recurse(n - 1);
 }
 
 int plain(int n) {
     zoq_function_scope zoq_function_scope_guard("int plain(int)", "plain", "limits.zoq", true);
+    zoq_function_scope_guard.location(20, 5);
     return n == 0 ? 0 : 1 + plain(n - 1);
+}
+
+// The line of the innermost frame where `call` raises its script exception.
+template <class Call>
+int raised_line(Call call) {
+    try {
+        call();
+    } catch (const zoq_script_error& error) {
+        return error.site().line;
+    }
+    return 0;
 }
 
 void check_limits() {
@@ -25,11 +38,14 @@ void check_limits() {
     ZOQ_NativeExecution::configure_stack(1600, 400);
     check(recurse(3) == 3, "frames within the stack limit");
     check(raised([] { recurse(4); }) == "Stack overflow", "profiled frames beyond the stack limit");
+    check(raised_line([] { recurse(4); }) == 14, "a frame beyond the stack limit raises at its caller's line");
     check(ZOQ_NativeExecution::state().stack.profile == nullptr && recurse(3) == 3, "the stack unwinds");
     ZOQ_NativeExecution::configure_stack(0, 0);
     ZOQ_NativeExecution::configure_call_frames(50, 10);
     check(plain(48) == 48 && raised([] { plain(60); }) == "Stack overflow", "call-frame limit");
     check(ZOQ_NativeExecution::state().depth == 0, "the call depth unwinds");
+    check(raised_line([] { plain(60); }) == 20 && ZOQ_NativeExecution::state().innermost == nullptr,
+          "a refused call raises at its caller's line, and the frames unwind");
     ZOQ_NativeExecution::configure_call_frames(0, 10);
 }
 
