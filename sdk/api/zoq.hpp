@@ -2118,6 +2118,7 @@ struct zoq_list_default {};
 // calls f with every item, in order.
 template <class... E>
 struct zoq_var_list {
+    zoq_var_list() = default;
     explicit zoq_var_list(zoq_list_items) {}
     template <class F, class... Args>
     void visit(F&& f, Args&... done) const {
@@ -2128,14 +2129,12 @@ template <class T, class... E>
 struct zoq_var_list<T, E...> {
     T first;
     zoq_var_list<E...> rest;
-    zoq_var_list(zoq_list_items, T head, E... items)
-        : first(std::move(head)), rest(zoq_list_items{}, std::move(items)...) {}
+    // The items are taken by value, in order, so that a later item changes no earlier one; each
+    // then moves once, to its member.
+    zoq_var_list(zoq_list_items, T head, E... items) : zoq_var_list(std::move(head), std::move(items)...) {}
+    zoq_var_list(T&& head, E&&... items) : first(std::move(head)), rest(std::move(items)...) {}
     template <class F, class... Args>
     void visit(F&& f, Args&... done) {
-        rest.visit(f, done..., first);
-    }
-    template <class F, class... Args>
-    void visit(F&& f, Args&... done) const {
         rest.visit(f, done..., first);
     }
 };
@@ -2160,11 +2159,13 @@ auto zoq_list_copy(const T& x) {
     return std::remove_cvref_t<decltype(zoq_deref(zoq_field_value(x)))>(zoq_deref(zoq_field_value(x)));
 }
 
-// Converts one list element to the element type of the array it fills.
+// Converts one list element to the element type of the array it fills; one of that type is passed on.
 template <class T, class E>
-T zoq_list_convert(E&& element) {
+auto zoq_list_convert(E&& element) -> decltype(auto) {
     using D = std::remove_cvref_t<E>;
-    if constexpr (std::is_same_v<D, zoq_list_default>)
+    if constexpr (std::is_same_v<D, T>)
+        return std::forward<E>(element);
+    else if constexpr (std::is_same_v<D, zoq_list_default>)
         return T{};
     else if constexpr (std::is_arithmetic_v<T> && std::is_arithmetic_v<D>)
         return static_cast<T>(element);
@@ -2196,10 +2197,11 @@ public:
     zoq_array(std::initializer_list<T> values) {
         for (const T& v : values) items_.push_back(make_slot(v));
     }
+    // The list is a temporary: its items move in.
     template <class... E>
-    zoq_array(const zoq_var_list<E...>& list) {
+    zoq_array(zoq_var_list<E...>&& list) {
         items_.reserve(sizeof...(E));
-        list.visit([&](const auto&... e) { (items_.push_back(make_slot(zoq_list_convert<T>(e))), ...); });
+        list.visit([&](auto&... e) { (items_.emplace_back(zoq_list_convert<T>(std::move(e))), ...); });
     }
 
     template <class I>
