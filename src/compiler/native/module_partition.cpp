@@ -181,7 +181,9 @@ void keep_entries(llvm::Module& module, llvm::GlobalVariable& list, const std::v
 
 class Partitioner {
 public:
-    explicit Partitioner(llvm::Module& module) : module(module) {}
+    // For code generation only, every function is defined in one part and
+    // none is lent.
+    Partitioner(llvm::Module& module, bool code_only) : module(module), code_only(code_only) {}
 
     bool analyse() {
         if (!module.getModuleInlineAsm().empty() || !module.ifuncs().empty() ||
@@ -203,7 +205,7 @@ public:
         for (llvm::GlobalAlias& alias : module.aliases()) add_node(alias);
         if (!place_comdats() || !place_aliases() || !mark_roots()) return false;
         collect_references();
-        own_cold_called();
+        if (!code_only) own_cold_called();
         return true;
     }
 
@@ -286,7 +288,9 @@ private:
         const auto* function = llvm::dyn_cast<llvm::Function>(&value);
         if (function) node.cost += function->getInstructionCount();
         if (value.hasLocalLinkage())
-            node.placement = copyable_local(value) ? Placement::copied : Placement::local;
+            node.placement = copyable_local(value) && !(code_only && function) ? Placement::copied : Placement::local;
+        else if (code_only)
+            node.placement = Placement::owned;
         else if (function && value.hasLinkOnceLinkage() && node.cost > largest_copy)
             node.placement = Placement::owned;
         else if (function && value.hasLinkOnceODRLinkage() && stays_out_of_line(*function))
@@ -312,6 +316,13 @@ private:
             if (group.size() == 1 && nodes[group.front()].value->hasLinkOnceLinkage() &&
                 nodes[group.front()].placement == Placement::owned)
                 continue;
+            if (code_only) {
+                for (unsigned n : group) {
+                    if (nodes[n].placement == Placement::copied) nodes[n].placement = Placement::local;
+                    join(group.front(), n);
+                }
+                continue;
+            }
             for (unsigned n : group) {
                 if (!copyable_linkage(nodes[n].value->getLinkage())) return false;
                 nodes[n].placement = Placement::copied;
@@ -483,8 +494,9 @@ private:
     // is lent to the other parts that call it off their cold paths, for
     // inlining only: its owner alone emits it. Parts that only hold its
     // address or call it on cold paths get a declaration.
-    static bool importable(const Node& node) {
+    bool importable(const Node& node) const {
         const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
+        if (code_only) return false;
         return node.lendable ||
                (function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy);
     }
@@ -565,6 +577,7 @@ private:
     }
 
     llvm::Module& module;
+    const bool code_only;
     std::vector<Node> nodes;
     llvm::DenseMap<const llvm::GlobalValue*, unsigned> index;
     llvm::DenseMap<unsigned, std::vector<unsigned>> comdat_mates;
@@ -577,6 +590,13 @@ private:
     llvm::DenseSet<unsigned> promoted;
     unsigned heaviest = 0;
 };
+
+ModulePartition split(llvm::Module& module, unsigned parts, bool code_only) {
+    Partitioner partitioner(module, code_only);
+    if (parts < 2 || !partitioner.analyse()) return {};
+    partitioner.assign(parts);
+    return partitioner.emit();
+}
 
 } // namespace
 
@@ -591,12 +611,9 @@ unsigned module_part_count(size_t instructions) {
     return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_parts));
 }
 
-ModulePartition partition_module(llvm::Module& module, unsigned parts) {
-    Partitioner partitioner(module);
-    if (parts < 2 || !partitioner.analyse()) return {};
-    partitioner.assign(parts);
-    return partitioner.emit();
-}
+ModulePartition partition_module(llvm::Module& module, unsigned parts) { return split(module, parts, false); }
+
+ModulePartition partition_code(llvm::Module& module, unsigned parts) { return split(module, parts, true); }
 
 Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part) {
     const PartContents& contents = partition.parts.at(part);

@@ -195,6 +195,37 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
     EXPECT_EQ(run(std::move(parts)), expected);
 }
 
+// Split for code generation, every function is defined in one part only and
+// none is lent; the parts still link to the module's behaviour.
+TEST(ModulePartition, CodePartsDefineEachFunctionOnce) {
+    auto whole_context = std::make_unique<llvm::LLVMContext>();
+    std::unique_ptr<llvm::Module> whole = parse(*whole_context);
+    ASSERT_TRUE(whole);
+    std::vector<llvm::orc::ThreadSafeModule> one;
+    one.emplace_back(std::move(whole), std::move(whole_context));
+    const int expected = run(std::move(one));
+
+    llvm::LLVMContext context;
+    std::unique_ptr<llvm::Module> module = parse(context);
+    const ModulePartition partition = partition_code(*module, 2);
+    ASSERT_EQ(partition.parts.size(), 2u);
+    std::vector<llvm::orc::ThreadSafeModule> parts;
+    std::map<std::string, int> definitions;
+    for (unsigned part = 0; part < 2; ++part) {
+        auto part_context = std::make_unique<llvm::LLVMContext>();
+        Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, *part_context);
+        ASSERT_TRUE(extracted) << extracted.error();
+        for (const llvm::Function& function : **extracted) {
+            EXPECT_FALSE(function.hasAvailableExternallyLinkage()) << function.getName().str();
+            if (!function.isDeclaration()) ++definitions[function.getName().str()];
+        }
+        parts.emplace_back(std::move(*extracted), std::move(part_context));
+    }
+    for (const auto& [name, count] : definitions) EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(definitions.size(), 11u);
+    EXPECT_EQ(run(std::move(parts)), expected);
+}
+
 TEST(ModulePartition, LeavesWhatItDoesNotHandleWhole) {
     const char* const cases[] = {
         "module asm \".globl x\"\ndefine i32 @f() { ret i32 0 }\n",

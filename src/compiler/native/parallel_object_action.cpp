@@ -97,7 +97,7 @@ void safely(PartResult& result, llvm::function_ref<void()> work) {
 void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, PartResult& result, PartResult& half) {
     run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, result.errors);
     if (!result.errors.empty()) return;
-    const ModulePartition halves = partition_module(module, 2);
+    const ModulePartition halves = partition_code(module, 2);
     std::thread other;
     if (!halves.parts.empty()) {
         auto invocation = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
