@@ -495,8 +495,8 @@ private:
     // inlining only: its owner alone emits it. Parts that only hold its
     // address or call it on cold paths get a declaration.
     bool importable(const Node& node) const {
-        const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
         if (code_only) return false;
+        const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
         return node.lendable ||
                (function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy);
     }

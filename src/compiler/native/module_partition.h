@@ -54,9 +54,8 @@ struct ModulePartition {
 // handle: the module is then left as it was and compiled whole.
 ModulePartition partition_module(llvm::Module& module, unsigned parts);
 
-// Splits an optimised module into parts whose code is generated apart: every
-// function is defined in one part only, where optimisation no longer needs it
-// elsewhere.
+// Splits an optimised module into parts whose code is generated apart: as
+// nothing is inlined any more, every function is defined in one part only.
 ModulePartition partition_code(llvm::Module& module, unsigned parts);
 
 // Reduces the module the partition was made from, or one read from its
