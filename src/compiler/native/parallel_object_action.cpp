@@ -110,11 +110,14 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
     }
     clang::CodeGenOptions generate = compiler.getCodeGenOpts();
     generate.DisableLLVMPasses = true;
-    if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest); !kept)
-        result.errors += kept.error() + '\n';
-    else
-        run_backend(compiler, generate, module, clang::Backend_EmitObj,
-                    std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+    safely(result, [&] {
+        if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest);
+            !kept)
+            result.errors += kept.error() + '\n';
+        else
+            run_backend(compiler, generate, module, clang::Backend_EmitObj,
+                        std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+    });
     if (other.joinable()) other.join();
 }
 
