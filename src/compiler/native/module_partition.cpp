@@ -5,6 +5,7 @@
 #include <llvm/ADT/StringExtras.h>
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/IR/CFG.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalAlias.h>
 #include <llvm/IR/GlobalVariable.h>
@@ -52,7 +53,8 @@ struct Node {
     bool lendable = false;   // owned, and lent to the other parts that call it
     size_t cost = 1;
     std::vector<unsigned> references;
-    llvm::DenseSet<unsigned> calls; // the references it calls directly
+    llvm::DenseSet<unsigned> calls; // the references it calls directly off its cold paths
+    bool called_cold = false;       // called directly on a cold path somewhere
     unsigned unit = 0;              // owned and local nodes that must share a part (alias and aliasee)
     unsigned home = no_part;
 };
@@ -87,6 +89,34 @@ bool stays_out_of_line(const llvm::Function& function) {
     for (const llvm::Use& use : function.uses())
         if (llvm::isa<llvm::GlobalAlias>(use.getUser())) return false;
     return function.hasFnAttribute(llvm::Attribute::NoInline) || !only_called(function);
+}
+
+// Blocks that run only on a rare path: those the entry reaches only through
+// an unwind edge (cleanups, handlers) and those whose every path ends in
+// `unreachable` (a throw, an abort).
+llvm::DenseSet<const llvm::BasicBlock*> cold_blocks(const llvm::Function& function) {
+    llvm::DenseSet<const llvm::BasicBlock*> normal;
+    std::vector<const llvm::BasicBlock*> stack = {&function.getEntryBlock()};
+    while (!stack.empty()) {
+        const llvm::BasicBlock* block = stack.back();
+        stack.pop_back();
+        if (normal.insert(block).second)
+            for (const llvm::BasicBlock* next : llvm::successors(block))
+                if (!next->isEHPad()) stack.push_back(next);
+    }
+    llvm::DenseMap<const llvm::BasicBlock*, unsigned> open_edges;
+    std::vector<const llvm::BasicBlock*> doomed;
+    for (const llvm::BasicBlock& block : function) {
+        if (llvm::isa<llvm::UnreachableInst>(block.getTerminator())) doomed.push_back(&block);
+        open_edges[&block] = block.getTerminator()->getNumSuccessors();
+    }
+    for (size_t at = 0; at < doomed.size(); ++at)
+        for (const llvm::BasicBlock* previous : llvm::predecessors(doomed[at]))
+            if (--open_edges[previous] == 0) doomed.push_back(previous);
+    llvm::DenseSet<const llvm::BasicBlock*> cold(doomed.begin(), doomed.end());
+    for (const llvm::BasicBlock& block : function)
+        if (!normal.contains(&block)) cold.insert(&block);
+    return cold;
 }
 
 bool known_appending(llvm::StringRef name) {
@@ -151,7 +181,9 @@ void keep_entries(llvm::Module& module, llvm::GlobalVariable& list, const std::v
 
 class Partitioner {
 public:
-    explicit Partitioner(llvm::Module& module) : module(module) {}
+    // For code generation only, every function is defined in one part and
+    // none is lent.
+    Partitioner(llvm::Module& module, bool code_only) : module(module), code_only(code_only) {}
 
     bool analyse() {
         if (!module.getModuleInlineAsm().empty() || !module.ifuncs().empty() ||
@@ -173,6 +205,7 @@ public:
         for (llvm::GlobalAlias& alias : module.aliases()) add_node(alias);
         if (!place_comdats() || !place_aliases() || !mark_roots()) return false;
         collect_references();
+        if (!code_only) own_cold_called();
         return true;
     }
 
@@ -255,7 +288,9 @@ private:
         const auto* function = llvm::dyn_cast<llvm::Function>(&value);
         if (function) node.cost += function->getInstructionCount();
         if (value.hasLocalLinkage())
-            node.placement = copyable_local(value) ? Placement::copied : Placement::local;
+            node.placement = copyable_local(value) && !(code_only && function) ? Placement::copied : Placement::local;
+        else if (code_only)
+            node.placement = Placement::owned;
         else if (function && value.hasLinkOnceLinkage() && node.cost > largest_copy)
             node.placement = Placement::owned;
         else if (function && value.hasLinkOnceODRLinkage() && stays_out_of_line(*function))
@@ -281,6 +316,13 @@ private:
             if (group.size() == 1 && nodes[group.front()].value->hasLinkOnceLinkage() &&
                 nodes[group.front()].placement == Placement::owned)
                 continue;
+            if (code_only) {
+                for (unsigned n : group) {
+                    if (nodes[n].placement == Placement::copied) nodes[n].placement = Placement::local;
+                    join(group.front(), n);
+                }
+                continue;
+            }
             for (unsigned n : group) {
                 if (!copyable_linkage(nodes[n].value->getLinkage())) return false;
                 nodes[n].placement = Placement::copied;
@@ -353,14 +395,19 @@ private:
                 if (function->hasPersonalityFn()) add(add, function->getPersonalityFn());
                 if (function->hasPrefixData()) add(add, function->getPrefixData());
                 if (function->hasPrologueData()) add(add, function->getPrologueData());
+                const llvm::DenseSet<const llvm::BasicBlock*> cold = cold_blocks(*function);
                 for (const llvm::BasicBlock& block : *function)
                     for (const llvm::Instruction& instruction : block) {
                         for (const llvm::Use& operand : instruction.operands())
                             if (llvm::isa<llvm::Constant>(operand.get())) add(add, operand.get());
                         if (const auto* call = llvm::dyn_cast<llvm::CallBase>(&instruction))
                             if (const auto* callee = llvm::dyn_cast<llvm::GlobalValue>(call->getCalledOperand()))
-                                if (const auto found = index.find(callee); found != index.end())
-                                    nodes[n].calls.insert(found->second);
+                                if (const auto found = index.find(callee); found != index.end()) {
+                                    if (cold.contains(&block))
+                                        nodes[found->second].called_cold = true;
+                                    else
+                                        nodes[n].calls.insert(found->second);
+                                }
                     }
             } else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(value)) {
                 add(add, variable->getInitializer());
@@ -371,6 +418,22 @@ private:
             if (mates != comdat_mates.end())
                 for (unsigned mate : mates->second)
                     if (seen.insert(nodes[mate].value).second) references.push_back(mate);
+        }
+    }
+
+    // An inline function called on a cold path, where the optimiser inlines
+    // little, mostly stays out of line there: one part emits it, the parts
+    // that call it off cold paths borrow it for inlining and the others only
+    // declare it.
+    void own_cold_called() {
+        for (unsigned n = 0; n < nodes.size(); ++n) {
+            Node& node = nodes[n];
+            const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
+            if (!node.called_cold || node.placement != Placement::copied || !function ||
+                !function->hasLinkOnceODRLinkage() || comdat_mates.contains(n) || !only_called(*function))
+                continue;
+            node.placement = Placement::owned;
+            node.lendable = true;
         }
     }
 
@@ -428,9 +491,11 @@ private:
     }
 
     // A small strong function, or an inline function that stays out of line,
-    // is lent to the other parts that call it, for inlining only: its owner
-    // alone emits it. Parts that only hold its address get a declaration.
-    static bool importable(const Node& node) {
+    // is lent to the other parts that call it off their cold paths, for
+    // inlining only: its owner alone emits it. Parts that only hold its
+    // address or call it on cold paths get a declaration.
+    bool importable(const Node& node) const {
+        if (code_only) return false;
         const auto* function = llvm::dyn_cast<llvm::Function>(node.value);
         return node.lendable ||
                (function && function->hasExternalLinkage() && !function->hasComdat() && node.cost <= largest_copy);
@@ -512,6 +577,7 @@ private:
     }
 
     llvm::Module& module;
+    const bool code_only;
     std::vector<Node> nodes;
     llvm::DenseMap<const llvm::GlobalValue*, unsigned> index;
     llvm::DenseMap<unsigned, std::vector<unsigned>> comdat_mates;
@@ -524,6 +590,13 @@ private:
     llvm::DenseSet<unsigned> promoted;
     unsigned heaviest = 0;
 };
+
+ModulePartition split(llvm::Module& module, unsigned parts, bool code_only) {
+    Partitioner partitioner(module, code_only);
+    if (parts < 2 || !partitioner.analyse()) return {};
+    partitioner.assign(parts);
+    return partitioner.emit();
+}
 
 } // namespace
 
@@ -538,12 +611,9 @@ unsigned module_part_count(size_t instructions) {
     return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_parts));
 }
 
-ModulePartition partition_module(llvm::Module& module, unsigned parts) {
-    Partitioner partitioner(module);
-    if (parts < 2 || !partitioner.analyse()) return {};
-    partitioner.assign(parts);
-    return partitioner.emit();
-}
+ModulePartition partition_module(llvm::Module& module, unsigned parts) { return split(module, parts, false); }
+
+ModulePartition partition_code(llvm::Module& module, unsigned parts) { return split(module, parts, true); }
 
 Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part) {
     const PartContents& contents = partition.parts.at(part);

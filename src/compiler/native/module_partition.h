@@ -41,17 +41,22 @@ struct ModulePartition {
 // behaviour. Every definition that must exist once (strong and retained
 // definitions, the module's constructors) is owned by one part, and so are
 // inline functions that mostly stay out of line (large ones, never inlined
-// ones, those whose address is taken); other inline definitions, internal
-// functions that are only called and internal constants without identity are
-// copied into every part that refers to them, and small strong functions and
-// small inline functions whose address is taken are lent to the parts that
-// call them, so inlining crosses parts. Internal definitions with an
-// identity that several parts refer to become hidden definitions with a unique
-// name, and inline functions that other parts call are kept by their owner. The
-// constructors all stay in the first part, in their order. No parts when the
-// module holds something the split does not handle: the module is then left as
-// it was and compiled whole.
+// ones, those whose address is taken and those called on a cold path: in a
+// cleanup or on a path that ends in `unreachable`); other inline definitions,
+// internal functions that are only called and internal constants without
+// identity are copied into every part that refers to them, and small strong
+// functions and small inline functions that stay out of line are lent to the
+// parts that call them off cold paths, so inlining crosses parts. Internal
+// definitions with an identity that several parts refer to become hidden
+// definitions with a unique name, and inline functions that other parts call
+// are kept by their owner. The constructors all stay in the first part, in
+// their order. No parts when the module holds something the split does not
+// handle: the module is then left as it was and compiled whole.
 ModulePartition partition_module(llvm::Module& module, unsigned parts);
+
+// Splits an optimised module into parts whose code is generated apart: as
+// nothing is inlined any more, every function is defined in one part only.
+ModulePartition partition_code(llvm::Module& module, unsigned parts);
 
 // Reduces the module the partition was made from, or one read from its
 // bitcode, to one part, and checks it.

@@ -195,6 +195,37 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
     EXPECT_EQ(run(std::move(parts)), expected);
 }
 
+// Split for code generation, every function is defined in one part only and
+// none is lent; the parts still link to the module's behaviour.
+TEST(ModulePartition, CodePartsDefineEachFunctionOnce) {
+    auto whole_context = std::make_unique<llvm::LLVMContext>();
+    std::unique_ptr<llvm::Module> whole = parse(*whole_context);
+    ASSERT_TRUE(whole);
+    std::vector<llvm::orc::ThreadSafeModule> one;
+    one.emplace_back(std::move(whole), std::move(whole_context));
+    const int expected = run(std::move(one));
+
+    llvm::LLVMContext context;
+    std::unique_ptr<llvm::Module> module = parse(context);
+    const ModulePartition partition = partition_code(*module, 2);
+    ASSERT_EQ(partition.parts.size(), 2u);
+    std::vector<llvm::orc::ThreadSafeModule> parts;
+    std::map<std::string, int> definitions;
+    for (unsigned part = 0; part < 2; ++part) {
+        auto part_context = std::make_unique<llvm::LLVMContext>();
+        Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, *part_context);
+        ASSERT_TRUE(extracted) << extracted.error();
+        for (const llvm::Function& function : **extracted) {
+            EXPECT_FALSE(function.hasAvailableExternallyLinkage()) << function.getName().str();
+            if (!function.isDeclaration()) ++definitions[function.getName().str()];
+        }
+        parts.emplace_back(std::move(*extracted), std::move(part_context));
+    }
+    for (const auto& [name, count] : definitions) EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(definitions.size(), 11u);
+    EXPECT_EQ(run(std::move(parts)), expected);
+}
+
 TEST(ModulePartition, LeavesWhatItDoesNotHandleWhole) {
     const char* const cases[] = {
         "module asm \".globl x\"\ndefine i32 @f() { ret i32 0 }\n",
@@ -229,6 +260,100 @@ define i32 @h() {
     std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
     ASSERT_TRUE(module) << error.getMessage().str();
     EXPECT_EQ(partition_module(*module, 2).parts.size(), 2u);
+}
+
+// An inline function that some parts call only on cold paths (a cleanup, a
+// path to a throw) is emitted by one part; the parts that call it on a hot
+// path borrow it for inlining and the others only declare it. One called
+// only on hot paths is copied as before.
+TEST(ModulePartition, KeepsAnInlineFunctionCalledOnColdPathsInOnePart) {
+    const char* const text = R"(
+declare void @may_throw()
+declare void @fail() noreturn
+declare i32 @personality(...)
+define linkonce_odr void @release(ptr %p) {
+  store i32 0, ptr %p
+  ret void
+}
+define linkonce_odr void @touch(ptr %p) {
+  store i32 1, ptr %p
+  ret void
+}
+define void @in_cleanup(ptr %p) personality ptr @personality {
+  call void @touch(ptr %p)
+  invoke void @may_throw() to label %done unwind label %cleanup
+done:
+  ret void
+cleanup:
+  %l = landingpad { ptr, i32 } cleanup
+  br label %unwind
+unwind:
+  call void @release(ptr %p)
+  resume { ptr, i32 } %l
+}
+define void @before_failing(ptr %p) {
+  call void @touch(ptr %p)
+  %v = load i32, ptr %p
+  %z = icmp eq i32 %v, 0
+  br i1 %z, label %failed, label %fine
+failed:
+  call void @release(ptr %p)
+  br label %report
+report:
+  call void @fail()
+  unreachable
+fine:
+  %a = add i32 %v, 1
+  %b = mul i32 %a, 3
+  %c = add i32 %b, 5
+  %d = mul i32 %c, 7
+  store i32 %d, ptr %p
+  ret void
+}
+define void @hot(ptr %p) {
+  call void @touch(ptr %p)
+  call void @release(ptr %p)
+  %v = load i32, ptr %p
+  %a = add i32 %v, 1
+  %b = mul i32 %a, 3
+  %c = add i32 %b, 5
+  %d = mul i32 %c, 7
+  %e = add i32 %d, 9
+  %f = mul i32 %e, 11
+  store i32 %f, ptr %p
+  ret void
+}
+)";
+    llvm::LLVMContext context;
+    llvm::SMDiagnostic error;
+    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
+    ASSERT_TRUE(module) << error.getMessage().str();
+    const ModulePartition partition = partition_module(*module, 3);
+    ASSERT_EQ(partition.parts.size(), 3u);
+    std::vector<std::unique_ptr<llvm::Module>> parts;
+    std::map<std::string, unsigned> part_of;
+    std::vector<unsigned> owners; // parts that emit release
+    for (unsigned part = 0; part < 3; ++part) {
+        Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, context);
+        ASSERT_TRUE(extracted) << extracted.error();
+        for (const char* name : {"in_cleanup", "before_failing", "hot"})
+            if (!(*extracted)->getFunction(name)->isDeclaration()) part_of[name] = part;
+        const llvm::Function* release = (*extracted)->getFunction("release");
+        if (!release->isDeclarationForLinker()) {
+            owners.push_back(part);
+            EXPECT_TRUE(release->hasWeakODRLinkage());
+        }
+        EXPECT_TRUE((*extracted)->getFunction("touch")->hasLinkOnceODRLinkage()) << part;
+        parts.push_back(std::move(*extracted));
+    }
+    ASSERT_EQ(part_of.size(), 3u);
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_NE(owners.front(), part_of["hot"]) << "the case of a function lent to a hot caller is not exercised";
+    EXPECT_TRUE(parts[part_of["hot"]]->getFunction("release")->hasAvailableExternallyLinkage());
+    for (const char* cold_caller : {"in_cleanup", "before_failing"})
+        if (part_of[cold_caller] != owners.front()) {
+            EXPECT_TRUE(parts[part_of[cold_caller]]->getFunction("release")->isDeclaration()) << cold_caller;
+        }
 }
 
 TEST(ModulePartition, PartCountFollowsTheModuleSize) {

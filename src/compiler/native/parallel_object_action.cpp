@@ -53,14 +53,19 @@ struct PartResult {
     std::unique_ptr<clang::TextDiagnosticBuffer> diagnostics = std::make_unique<clang::TextDiagnosticBuffer>();
 };
 
-void emit_object(clang::CompilerInstance& compiler, llvm::Module& module, std::unique_ptr<llvm::raw_pwrite_stream> out,
-                 std::string& errors) {
+void run_backend(clang::CompilerInstance& compiler, clang::CodeGenOptions& options, llvm::Module& module,
+                 clang::BackendAction action, std::unique_ptr<llvm::raw_pwrite_stream> out, std::string& errors) {
     llvm::LLVMContext& context = module.getContext();
     context.setDiagnosticHandler(std::make_unique<BackendErrors>(errors));
     context.setDefaultTargetCPU(compiler.getTargetOpts().CPU);
     context.setDefaultTargetFeatures(llvm::join(compiler.getTargetOpts().Features, ","));
-    clang::emitBackendOutput(compiler, compiler.getCodeGenOpts(), compiler.getTarget().getDataLayoutString(), &module,
-                             clang::Backend_EmitObj, compiler.getVirtualFileSystemPtr(), std::move(out));
+    clang::emitBackendOutput(compiler, options, compiler.getTarget().getDataLayoutString(), &module, action,
+                             compiler.getVirtualFileSystemPtr(), std::move(out));
+}
+
+void emit_object(clang::CompilerInstance& compiler, llvm::Module& module, std::unique_ptr<llvm::raw_pwrite_stream> out,
+                 std::string& errors) {
+    run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitObj, std::move(out), errors);
 }
 
 // One part on its own thread: its own context and its own compiler instance
@@ -81,9 +86,44 @@ void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
     emit_object(compiler, **module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
 }
 
+void safely(PartResult& result, llvm::function_ref<void()> work) {
+    llvm::CrashRecoveryContext recovery;
+    if (!recovery.RunSafely(work)) result.errors += "the code generator crashed\n";
+}
+
+// The part that bounds the compile is optimised whole, then its code is
+// generated in two halves, the other half on a thread of its own (a copy of
+// the compile's options that runs no optimisation).
+void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, PartResult& result, PartResult& half) {
+    run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, result.errors);
+    if (!result.errors.empty()) return;
+    const ModulePartition halves = partition_code(module, 2);
+    std::thread other;
+    if (!halves.parts.empty()) {
+        auto invocation = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
+        invocation->getCodeGenOpts().DisableLLVMPasses = true;
+        other = std::thread([&, invocation] {
+            safely(half, [&] {
+                emit_part(invocation, compiler.getVirtualFileSystemPtr(), halves, 1 - halves.heaviest, half);
+            });
+        });
+    }
+    clang::CodeGenOptions generate = compiler.getCodeGenOpts();
+    generate.DisableLLVMPasses = true;
+    safely(result, [&] {
+        if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest);
+            !kept)
+            result.errors += kept.error() + '\n';
+        else
+            run_backend(compiler, generate, module, clang::Backend_EmitObj,
+                        std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+    });
+    if (other.joinable()) other.join();
+}
+
 // The part estimated to take longest is cut from the module itself on this
 // thread, without reading the bitcode again; the others are read from it on
-// their own threads.
+// their own threads. The last result holds the heaviest part's other half.
 void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const ModulePartition& partition,
                 std::vector<PartResult>& results) {
     const unsigned parts = static_cast<unsigned>(partition.parts.size());
@@ -94,14 +134,10 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
         queue.push_back(part);
         invocations[part] = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
     }
-    auto safely = [&](unsigned part, auto&& work) {
-        llvm::CrashRecoveryContext recovery;
-        if (!recovery.RunSafely(work)) results[part].errors += "the code generator crashed\n";
-    };
     std::atomic<size_t> next = 0;
     auto worker = [&] {
         for (size_t at; (at = next.fetch_add(1)) < queue.size();)
-            safely(queue[at], [&] {
+            safely(results[queue[at]], [&] {
                 emit_part(invocations[queue[at]], compiler.getVirtualFileSystemPtr(), partition, queue[at],
                           results[queue[at]]);
             });
@@ -109,18 +145,19 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
     const unsigned threads = std::min(parts, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
     for (unsigned thread = 1; thread < threads; ++thread) pool.emplace_back(worker);
-    safely(partition.heaviest, [&] {
-        PartResult& result = results[partition.heaviest];
+    PartResult& result = results[partition.heaviest];
+    safely(result, [&] {
         if (Result<void> kept = keep_part(module, partition, partition.heaviest); !kept)
             result.errors += kept.error() + '\n';
         else
-            emit_object(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+            emit_heaviest(compiler, module, result, results.back());
     });
     worker();
     for (std::thread& thread : pool) thread.join();
 }
 
-// The parts' objects, linked in part order into one relocatable object.
+// The parts' objects, linked in part order into one relocatable object; a
+// part without an object has none to add.
 bool merge_objects(const std::vector<PartResult>& results, const RelocatableLink& link, std::string& merged,
                    std::string& errors) {
     llvm::SmallString<128> folder;
@@ -131,6 +168,7 @@ bool merge_objects(const std::vector<PartResult>& results, const RelocatableLink
     std::vector<std::string> arguments = {"-r", "-o", (folder + "/merged.o").str()};
     bool written = true;
     for (size_t part = 0; part < results.size() && written; ++part) {
+        if (results[part].object.empty()) continue;
         arguments.push_back((folder + "/part" + llvm::Twine(part) + ".o").str());
         std::error_code error;
         llvm::raw_fd_ostream out(arguments.back(), error);
@@ -185,7 +223,7 @@ public:
             emit_object(compiler, *module, std::move(out), errors);
             return report(compiler, errors);
         }
-        std::vector<PartResult> results(partition.parts.size());
+        std::vector<PartResult> results(partition.parts.size() + 1);
         emit_parts(compiler, *module, partition, results);
         for (size_t part = 0; part < results.size(); ++part) {
             results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());

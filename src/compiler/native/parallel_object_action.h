@@ -26,6 +26,8 @@ bool parallel_object_applies(const clang::CompilerInstance& compiler);
 // source functions on the side. A module large enough is split before
 // optimisation; the parts are optimised and compiled on their own threads with
 // the compile's own code generation options and linked into the one object.
+// The part that bounds the compile is optimised whole and its code generated in
+// two halves on two threads.
 class ParallelObjectAction : public clang::ASTFrontendAction {
 public:
     ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link);
