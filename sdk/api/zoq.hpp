@@ -1381,10 +1381,10 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
     } else {
         // Initialised by the allocation: no cleanup hands the caller's storage to the owner's
         // out-of-line destructor, so a local that receives the object can stay in registers.
-        // A var takes a value of any type: it is built first and moved in, so that one form of
-        // make_shared serves all of them.
+        // A value that moves is built first and moved in: one form of make_shared for each type,
+        // whatever the arguments (a var takes a value of any type).
         return [&] {
-            if constexpr (std::is_same_v<T, var>)
+            if constexpr (std::is_constructible_v<T, Args&&...> && std::is_move_constructible_v<T>)
                 return std::make_shared<T>(T(std::forward<Args>(args)...));
             else if constexpr (std::is_constructible_v<T, Args&&...>)
                 return std::make_shared<T>(std::forward<Args>(args)...);
@@ -2185,9 +2185,59 @@ int zoq_generator_index(const Generator& generator, int upper) {
         return static_cast<int>(generator.range(0, upper));
 }
 
+// The storage of an element of an array of handles: the handle's two words (the object and its
+// owner count) as bytes, shared and released as the handle does. One type for every handle type,
+// so that all arrays of handles use one std::vector; the elements are reached as the handles.
+class zoq_handle_slot {
+public:
+    zoq_handle_slot() = default;
+    template <class T>
+    explicit zoq_handle_slot(const zoq_handle<T>& handle) {
+        static_assert(sizeof handle == sizeof bytes_);
+        std::memcpy(bytes_, static_cast<const void*>(&handle), sizeof bytes_);
+        share();
+    }
+    zoq_handle_slot(const zoq_handle_slot& other) {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        share();
+    }
+    zoq_handle_slot(zoq_handle_slot&& other) noexcept {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        std::memset(other.bytes_, 0, sizeof bytes_);
+    }
+    zoq_handle_slot& operator=(zoq_handle_slot other) noexcept {
+        unsigned char held[sizeof bytes_];
+        std::memcpy(held, bytes_, sizeof bytes_);
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        std::memcpy(other.bytes_, held, sizeof bytes_);
+        return *this;
+    }
+    ~zoq_handle_slot() {
+        if (void* count = owner_count()) ZOQ_GC::collector::release(count);
+    }
+
+private:
+    alignas(void*) unsigned char bytes_[2 * sizeof(void*)] = {};
+    void* owner_count() const {
+        void* count;
+        std::memcpy(&count, bytes_ + sizeof(void*), sizeof count);
+        return count;
+    }
+    // One more owner of the object held: a copy of its owner that is never destroyed.
+    void share() const {
+        if (owner_count() == nullptr) return;
+        alignas(std::shared_ptr<void>) unsigned char owner[sizeof(std::shared_ptr<void>)];
+        std::memcpy(owner, bytes_, sizeof owner);
+        const auto& held = *std::launder(reinterpret_cast<const std::shared_ptr<void>*>(owner));
+        alignas(std::shared_ptr<void>) unsigned char copy[sizeof owner];
+        ::new (static_cast<void*>(copy)) std::shared_ptr<void>(held);
+    }
+};
+
 template <class T>
 class zoq_array {
-    using slot = std::conditional_t<std::is_same_v<T, bool>, struct zoq_bool_slot, T>;
+    using slot = std::conditional_t<std::is_same_v<T, bool>, struct zoq_bool_slot,
+                                    std::conditional_t<zoq_is_handle<T>::value, zoq_handle_slot, T>>;
 
 public:
     using value_type = T;
@@ -2309,6 +2359,8 @@ public:
 #endif
         if constexpr (std::is_same_v<T, bool>)
             return data[index].value;
+        else if constexpr (zoq_is_handle<T>::value)
+            return reinterpret_cast<T*>(data)[index];
         else
             return data[index];
     }
@@ -2333,7 +2385,7 @@ private:
     }
 
     static slot make_slot(const T& value) {
-        if constexpr (std::is_same_v<T, bool>)
+        if constexpr (std::is_same_v<T, bool> || zoq_is_handle<T>::value)
             return slot{value};
         else
             return value;
@@ -2341,6 +2393,8 @@ private:
     static const T& value_of(const slot& s) {
         if constexpr (std::is_same_v<T, bool>)
             return s.value;
+        else if constexpr (zoq_is_handle<T>::value)
+            return *reinterpret_cast<const T*>(&s);
         else
             return s;
     }
