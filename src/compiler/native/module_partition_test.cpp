@@ -132,13 +132,21 @@ int run(std::vector<llvm::orc::ThreadSafeModule> modules) {
     return llvm::cantFail(jit->lookup("run")).toPtr<int (*)()>()();
 }
 
-TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
-    auto whole_context = std::make_unique<llvm::LLVMContext>();
-    std::unique_ptr<llvm::Module> whole = parse(*whole_context);
-    ASSERT_TRUE(whole);
+// The result of run() on the module kept whole.
+int run_whole_module() {
+    auto context = std::make_unique<llvm::LLVMContext>();
+    std::unique_ptr<llvm::Module> whole = parse(*context);
+    if (!whole) {
+        ADD_FAILURE() << "the test module does not parse";
+        return -1;
+    }
     std::vector<llvm::orc::ThreadSafeModule> one;
-    one.emplace_back(std::move(whole), std::move(whole_context));
-    const int expected = run(std::move(one));
+    one.emplace_back(std::move(whole), std::move(context));
+    return run(std::move(one));
+}
+
+TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
+    const int expected = run_whole_module();
     EXPECT_EQ(expected, 30006 + 600030 + 207 + 1000);
 
     auto context = std::make_unique<llvm::LLVMContext>();
@@ -198,12 +206,7 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
 // Split for code generation, every function is defined in one part only and
 // none is lent; the parts still link to the module's behaviour.
 TEST(ModulePartition, CodePartsDefineEachFunctionOnce) {
-    auto whole_context = std::make_unique<llvm::LLVMContext>();
-    std::unique_ptr<llvm::Module> whole = parse(*whole_context);
-    ASSERT_TRUE(whole);
-    std::vector<llvm::orc::ThreadSafeModule> one;
-    one.emplace_back(std::move(whole), std::move(whole_context));
-    const int expected = run(std::move(one));
+    const int expected = run_whole_module();
 
     llvm::LLVMContext context;
     std::unique_ptr<llvm::Module> module = parse(context);
