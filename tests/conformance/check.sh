@@ -64,8 +64,17 @@ build)
                 status=$?
             else
                 [ -n "$wine" ] || skip "wine64 is missing: the Windows builds cannot run"
-                WINEPREFIX=$(dirname "$work")/wineprefix WINEDEBUG=-all "$wine" ./"$name.exe" > stdout.crlf 2> stderr
+                run_windows() {
+                    WINEPREFIX=$(dirname "$work")/wineprefix WINEDEBUG=-all "$wine" ./"$name.exe" > stdout.crlf 2> stderr
+                }
+                run_windows
                 status=$?
+                # Under load wine now and then ends a program it could not start with status 1 and
+                # no output at all; a second run tells that apart from the program's own result.
+                if [ "$status" = 1 ] && [ ! -s stdout.crlf ] && [ ! -s stderr ]; then
+                    run_windows
+                    status=$?
+                fi
                 tr -d '\r' < stdout.crlf > stdout
             fi
             compare "$label" "$status" stdout
