@@ -24,12 +24,7 @@ int plain(int n) {
 // The line of the innermost frame where `call` raises its script exception.
 template <class Call>
 int raised_line(Call call) {
-    try {
-        call();
-    } catch (const zoq_script_error& error) {
-        return error.site().line;
-    }
-    return 0;
+    return raised(call, [](const zoq_script_error& error) { return error.site().line; });
 }
 
 void check_limits() {

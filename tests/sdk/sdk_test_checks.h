@@ -17,15 +17,22 @@ void check(bool ok, const char* what) {
     }
 }
 
-// The message of the script exception that `call` raises, or "" when it returns.
-template <class Call>
-[[maybe_unused]] std::string raised(Call call) {
+// What `read` takes from the script exception that `call` raises, or an empty value when it
+// returns.
+template <class Call, class Read>
+[[maybe_unused]] auto raised(Call call, Read read) -> decltype(read(std::declval<const zoq_script_error&>())) {
     try {
         call();
     } catch (const zoq_script_error& error) {
-        return error.what();
+        return read(error);
     }
-    return "";
+    return {};
+}
+
+// The message of the script exception that `call` raises, or "" when it returns.
+template <class Call>
+[[maybe_unused]] std::string raised(Call call) {
+    return raised(call, [](const zoq_script_error& error) { return std::string(error.what()); });
 }
 
 } // namespace
