@@ -2,6 +2,7 @@
 
 #include "native/cache_store.h"
 #include "native/embedded_compiler.h"
+#include "native/part_cache.h"
 
 #include <Poco/DigestEngine.h>
 #include <Poco/SHA2Engine.h>
@@ -126,6 +127,15 @@ void store_in_cache(const CompileWorkerContext& context, const fs::path& cached,
     });
 }
 
+// A program unit's parts are kept beside its objects, under the compile's
+// arguments (without its input and output) and compiler.
+PartCache part_cache(const CompileWorkerContext& context, const std::vector<std::string>& arguments) {
+    Poco::SHA2Engine digest(Poco::SHA2Engine::SHA_256);
+    for (const std::string& text : {embedded_compiler_version(), context.driver}) digest.update(text + '\n');
+    for (const std::string& argument : arguments) digest.update(argument + '\n');
+    return {context.program_objects.parent_path() / "program-parts", Poco::DigestEngine::digestToHex(digest.digest())};
+}
+
 void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
     std::vector<std::string> line = command_line(context, job);
     const fs::path cached =
@@ -134,6 +144,7 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
         job.status = 0;
         return;
     }
+    PartCache parts = part_cache(context, line);
     if (context.check_mode)
         line.insert(line.end(), {"-fsyntax-only", "-ferror-limit=0", job.source.string()});
     else
@@ -141,9 +152,9 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
     job.output.clear();
     job.source_functions.clear();
     std::vector<std::string> read_files;
-    job.status = run_embedded_compiler(context.driver, line, job.output, context.sources,
-                                       job.is_native_library ? nullptr : &job.source_functions,
-                                       job.checks_read_files ? &read_files : nullptr);
+    job.status = run_embedded_compiler(
+        context.driver, line, job.output, context.sources, job.is_native_library ? nullptr : &job.source_functions,
+        job.checks_read_files ? &read_files : nullptr, job.checks_read_files && !context.check_mode ? &parts : nullptr);
     if (job.status == 0 && !job.cache_key.empty()) store_in_cache(context, cached, job, read_files);
 }
 

@@ -290,6 +290,7 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
             if (!toolchain_name.empty()) select_stale_precompiled(root, it->path(), toolchain_name, entries);
             select_old_entries(it->path() / "program-objects", ".o", kept_program_objects,
                                {".o", ".functions", ".inputs"}, entries);
+            select_old_entries(it->path() / "program-parts", ".o", kept_part_objects, {".o"}, entries);
             select_old_entries(it->path() / "program-links", ".link", kept_program_links, {".link", ".bin"}, entries);
         }
     }

@@ -30,12 +30,14 @@ Result<std::filesystem::path> scripting_api_cache_name(const std::string& hash16
 
 // The program objects an SDK folder keeps: the most recently used ones.
 constexpr size_t kept_program_objects = 256;
+// The objects of program parts it keeps ("program-parts"): the most recently used ones.
+constexpr size_t kept_part_objects = 256;
 // The linked executables it keeps ("program-links"): the most recently used ones.
 constexpr size_t kept_program_links = 16;
 
 // Removes stale entries below root (among them the build and bundle folders
-// of processes that have ended, and program objects and linked executables
-// past the most recently used ones); only the first call of a process works.
+// of processes that have ended, and program objects, their parts' objects and
+// linked executables past the most recently used ones); only the first call of a process works.
 void prune_compiler_cache(const std::filesystem::path& root, const std::string& sdk_fingerprint,
                           const std::filesystem::path& toolchain);
 

@@ -183,13 +183,14 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     EXPECT_FALSE(fs::exists(root / later));
 }
 
-TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjectsAndLinks) {
+TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjectsPartsAndLinks) {
     struct Kind {
         const char* folder;
         size_t kept;
         std::vector<const char*> extensions; // the first one's time tells the last use
     };
     const Kind kinds[] = {{"program-objects", kept_program_objects, {".o", ".functions", ".inputs"}},
+                          {"program-parts", kept_part_objects, {".o"}},
                           {"program-links", kept_program_links, {".link", ".bin"}}};
     ScratchDirectory root;
     const std::string fp = "aaaaaaaaaaaaaaaa";

@@ -118,6 +118,7 @@ class ReadFiles : public clang::DependencyCollector {
 struct CompileJobOutputs {
     std::vector<std::string>* source_functions;
     std::vector<std::string>* read_files;
+    PartCache* part_cache;
 };
 
 int run_lld(std::vector<const char*> arguments, llvm::raw_ostream& out) {
@@ -179,7 +180,7 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
     if (!outputs.source_functions || compiler.getFrontendOpts().ProgramAction != clang::frontend::EmitObj) {
         compiled = clang::ExecuteCompilerInvocation(&compiler);
     } else if (parallel_object_applies(compiler)) {
-        ParallelObjectAction action(*outputs.source_functions, link_relocatable);
+        ParallelObjectAction action(*outputs.source_functions, link_relocatable, outputs.part_cache);
         compiled = compiler.ExecuteAction(action);
     } else {
         NativeInspectionAction action(*outputs.source_functions);
@@ -210,7 +211,8 @@ std::vector<std::string> command_line(const std::string& driver_path, const clan
 
 int run_embedded_compiler(const std::string& driver_path, const std::vector<std::string>& arguments,
                           std::string& output, const std::vector<NativeSourceFile>& sources,
-                          std::vector<std::string>* source_functions, std::vector<std::string>* read_files) {
+                          std::vector<std::string>* source_functions, std::vector<std::string>* read_files,
+                          PartCache* part_cache) {
     std::call_once(compiler_targets_initialized, initialize_compiler_targets);
     const FileSystem files = file_system_with(sources);
     llvm::raw_string_ostream out(output);
@@ -253,7 +255,7 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
             int job_result = 1;
             const bool finished = recovery.RunSafely([&] {
                 job_result = compile ? run_compile_job(job, driver_path, files, script_diagnostics,
-                                                       {source_functions, read_files}, out)
+                                                       {source_functions, read_files, part_cache}, out)
                                      : link_with_lld(job, out);
             });
             if (!finished) {

@@ -3,6 +3,7 @@
 #include <llvm/ADT/DenseMap.h>
 #include <llvm/ADT/DenseSet.h>
 #include <llvm/ADT/StringExtras.h>
+#include <llvm/ADT/StringMap.h>
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/CFG.h>
@@ -15,6 +16,7 @@
 #include <llvm/IR/Module.h>
 #include <llvm/IR/Verifier.h>
 #include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/Path.h>
 #include <llvm/Support/raw_ostream.h>
 #include <llvm/Support/xxhash.h>
 
@@ -209,6 +211,12 @@ public:
         return true;
     }
 
+    // Large items go, largest first, to the part they add least to. Small
+    // ones, which edits add and change most, go together to a part of their
+    // own when they make no more than an even share, else by their name to
+    // the parts that large ones left below an even share: adding or changing
+    // a small definition moves no other and leaves the parts that large
+    // definitions fill as they were.
     void assign(unsigned parts) {
         contents.assign(parts, std::vector<bool>(nodes.size(), false));
         imports = contents;
@@ -217,36 +225,40 @@ public:
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             return a.first_part != b.first_part ? a.first_part : a.cost > b.cost;
         });
+        size_t total = 0, small_total = 0;
+        for (const Item& item : items) {
+            total += item.cost;
+            if (small(item)) small_total += own_cost(item);
+        }
+        const bool small_part = small_total * parts <= total;
         std::vector<std::vector<bool>> estimate(parts, std::vector<bool>(nodes.size(), false));
         starts.resize(parts);
+        std::vector<unsigned> order, open;
         for (const Item& item : items) {
-            unsigned best = 0;
-            size_t best_load = SIZE_MAX;
-            for (unsigned part = 0; part < (item.first_part ? 1u : parts); ++part) {
-                size_t added = 0;
-                for (unsigned node : item.closure)
-                    if (!estimate[part][node]) added += nodes[node].cost;
-                if (load[part] + added < best_load) {
-                    best = part;
-                    best_load = load[part] + added;
-                }
+            if (small(item) && order.empty()) {
+                order = parts_by_load(load);
+                for (unsigned part : order)
+                    if (small_part ? part == parts - 1 : load[part] * parts < total || open.empty())
+                        open.push_back(part);
             }
-            load[best] = best_load;
+            const unsigned best = small(item) ? open[name_hash(item) % open.size()]
+                                              : least_loaded(item, load, estimate, parts - small_part);
+            for (unsigned node : item.closure)
+                if (!estimate[best][node]) load[best] += nodes[node].cost;
             for (unsigned node : item.closure) estimate[best][node] = true;
             for (unsigned node : item.members) set_home(node, best);
             starts[best].insert(starts[best].end(), item.members.begin(), item.members.end());
         }
+        if (order.empty()) order = parts_by_load(load);
+        heaviest = static_cast<unsigned>(std::max_element(load.begin(), load.end()) - load.begin());
+        std::stable_partition(order.begin(), order.end(), [&](unsigned part) { return part != heaviest; });
         unit_members.assign(nodes.size(), {});
         for (unsigned n = 0; n < nodes.size(); ++n)
             if (nodes[n].placement != Placement::copied) unit_members[unit_of(n)].push_back(n);
-        // The lightest part fills first, so that it owns the definitions
-        // that parts share and the heaviest part only borrows them.
-        std::vector<unsigned> order(parts);
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return load[a] < load[b]; });
+        // The lighter parts fill first, so that they own the definitions that
+        // parts share and the heaviest part only borrows them.
         for (unsigned part : order)
             for (unsigned node : starts[part]) fill(part, node);
-        heaviest = order.back();
     }
 
     ModulePartition emit() {
@@ -281,6 +293,43 @@ private:
         bool first_part = false;
     };
 
+    static std::vector<unsigned> parts_by_load(const std::vector<size_t>& load) {
+        std::vector<unsigned> order(load.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return load[a] < load[b]; });
+        return order;
+    }
+
+    size_t own_cost(const Item& item) const {
+        size_t cost = 0;
+        for (unsigned n : item.members) cost += nodes[n].cost;
+        return cost;
+    }
+
+    // An item whose own definitions are small, whatever it copies.
+    bool small(const Item& item) const { return !code_only && !item.first_part && own_cost(item) <= largest_copy; }
+
+    // The part among the first `parts` that the item adds least to.
+    unsigned least_loaded(const Item& item, const std::vector<size_t>& load,
+                          const std::vector<std::vector<bool>>& estimate, unsigned parts) const {
+        unsigned best = 0;
+        size_t best_load = SIZE_MAX;
+        for (unsigned part = 0; part < (item.first_part ? 1u : parts); ++part) {
+            size_t added = 0;
+            for (unsigned node : item.closure)
+                if (!estimate[part][node]) added += nodes[node].cost;
+            if (load[part] + added < best_load) {
+                best = part;
+                best_load = load[part] + added;
+            }
+        }
+        return best;
+    }
+
+    uint64_t name_hash(const Item& item) const {
+        return llvm::xxh3_64bits(nodes[item.members.front()].value->getName());
+    }
+
     void add_node(llvm::GlobalValue& value) {
         Node node;
         node.value = &value;
@@ -303,6 +352,7 @@ private:
         index[&value] = static_cast<unsigned>(nodes.size());
         nodes.push_back(node);
         if (!value.hasLocalLinkage()) name_digest += value.getName().str() + '\n';
+        if (unit_name.empty() && value.hasExternalLinkage()) unit_name = value.getName().str();
     }
 
     // Members of a group are copied together, exactly as several units do.
@@ -532,11 +582,14 @@ private:
     }
 
     // Internal definitions with an identity that several parts refer to get
-    // one hidden definition under a name no other unit uses (its suffix comes
-    // from the names the unit defines, the same in every build); an inline
-    // function owned by one part and called from others is kept there.
+    // one hidden definition under a name no other unit uses: its suffix comes
+    // from the unit's first strong definition, which no other unit of a link
+    // can define, and stays when functions are added or changed (else from
+    // all the names the unit defines). An inline function owned by one part
+    // and called from others is kept there.
     void promote() {
-        const std::string suffix = ".zoq." + llvm::utohexstr(llvm::xxh3_64bits(name_digest));
+        const std::string suffix =
+            ".zoq." + llvm::utohexstr(llvm::xxh3_64bits(unit_name.empty() ? name_digest : unit_name));
         for (unsigned n = 0; n < nodes.size(); ++n) {
             llvm::GlobalValue* value = nodes[n].value;
             if (!promoted.contains(n)) continue;
@@ -583,6 +636,7 @@ private:
     llvm::DenseMap<unsigned, std::vector<unsigned>> comdat_mates;
     std::vector<llvm::GlobalVariable*> lists;
     std::string name_digest;
+    std::string unit_name; // the first strong definition
     std::vector<std::vector<bool>> contents;
     std::vector<std::vector<bool>> imports;
     std::vector<std::vector<unsigned>> starts;
@@ -649,6 +703,44 @@ Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, u
     if (llvm::verifyModule(module, &out))
         return fail("part " + std::to_string(part) + " of the split module is malformed: " + problems);
     return {};
+}
+
+void canonicalize_part_names(llvm::Module& module) {
+    module.setSourceFileName(llvm::sys::path::filename(module.getSourceFileName()));
+    std::vector<std::pair<llvm::StructType*, std::string>> types;
+    for (llvm::StructType* type : module.getIdentifiedStructTypes()) {
+        if (!type->hasName()) continue;
+        llvm::StringRef name = type->getName();
+        const llvm::StringRef base = name.rtrim("0123456789");
+        types.emplace_back(type, (base.size() < name.size() && base.ends_with(".") ? base.drop_back() : name).str());
+        type->setName("");
+    }
+    llvm::StringMap<unsigned> uses;
+    for (auto& [type, name] : types) type->setName(name + ".p" + std::to_string(uses[name]++));
+    unsigned index = 0;
+    for (llvm::GlobalValue& value : llvm::make_early_inc_range(module.global_values())) {
+        if (!value.isDeclaration()) {
+            if (value.hasPrivateLinkage()) value.setName("__zoq_private." + llvm::Twine(index++));
+            continue;
+        }
+        value.removeDeadConstantUsers();
+        if (value.use_empty()) {
+            value.eraseFromParent();
+            continue;
+        }
+        // An array declared with its bounds, as the part that defines it
+        // leaves it, is declared without them, as another unit would declare it.
+        auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value);
+        const auto* array = variable ? llvm::dyn_cast<llvm::ArrayType>(variable->getValueType()) : nullptr;
+        if (!array || array->getNumElements() == 0) continue;
+        auto* unbounded = new llvm::GlobalVariable(
+            module, llvm::ArrayType::get(array->getElementType(), 0), variable->isConstant(), variable->getLinkage(),
+            nullptr, "", variable, variable->getThreadLocalMode(), variable->getAddressSpace());
+        unbounded->copyAttributesFrom(variable);
+        unbounded->takeName(variable);
+        variable->replaceAllUsesWith(unbounded);
+        variable->eraseFromParent();
+    }
 }
 
 Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,

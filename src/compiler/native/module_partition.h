@@ -62,6 +62,10 @@ ModulePartition partition_code(llvm::Module& module, unsigned parts);
 // bitcode, to one part, and checks it.
 Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part);
 
+// Gives the part's names that never reach its object (the source file's
+// folder, type names and private names) a form that depends on the part alone.
+void canonicalize_part_names(llvm::Module& module);
+
 // One part of a split module, read into the context and checked.
 Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
                                                    llvm::LLVMContext& context);

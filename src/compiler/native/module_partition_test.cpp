@@ -282,7 +282,7 @@ define linkonce_odr void @touch(ptr %p) {
   store i32 1, ptr %p
   ret void
 }
-define void @in_cleanup(ptr %p) personality ptr @personality {
+define void @on_cleanup(ptr %p) personality ptr @personality {
   call void @touch(ptr %p)
   invoke void @may_throw() to label %done unwind label %cleanup
 done:
@@ -339,7 +339,7 @@ define void @hot(ptr %p) {
     for (unsigned part = 0; part < 3; ++part) {
         Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, context);
         ASSERT_TRUE(extracted) << extracted.error();
-        for (const char* name : {"in_cleanup", "before_failing", "hot"})
+        for (const char* name : {"on_cleanup", "before_failing", "hot"})
             if (!(*extracted)->getFunction(name)->isDeclaration()) part_of[name] = part;
         const llvm::Function* release = (*extracted)->getFunction("release");
         if (!release->isDeclarationForLinker()) {
@@ -353,7 +353,7 @@ define void @hot(ptr %p) {
     ASSERT_EQ(owners.size(), 1u);
     EXPECT_NE(owners.front(), part_of["hot"]) << "the case of a function lent to a hot caller is not exercised";
     EXPECT_TRUE(parts[part_of["hot"]]->getFunction("release")->hasAvailableExternallyLinkage());
-    for (const char* cold_caller : {"in_cleanup", "before_failing"})
+    for (const char* cold_caller : {"on_cleanup", "before_failing"})
         if (part_of[cold_caller] != owners.front()) {
             EXPECT_TRUE(parts[part_of[cold_caller]]->getFunction("release")->isDeclaration()) << cold_caller;
         }

@@ -1,6 +1,7 @@
 #include "native/parallel_object_action.h"
 
 #include "native/module_partition.h"
+#include "native/part_cache.h"
 #include "native/source_functions.h"
 
 #include <clang/Basic/TargetInfo.h>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace ZOQ::Compiler {
@@ -68,11 +70,41 @@ void emit_object(clang::CompilerInstance& compiler, llvm::Module& module, std::u
     run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitObj, std::move(out), errors);
 }
 
+// With a cache, a part's objects come from it when an earlier compile left
+// them for the same module; those compiled are left there.
+class CachedObjects {
+public:
+    CachedObjects(PartCache* cache, llvm::Module& part, std::vector<llvm::SmallString<0>*> objects)
+        : cache(cache), objects(std::move(objects)) {
+        if (!cache) return;
+        canonicalize_part_names(part);
+        entry = part_entry(*cache, part);
+        found = load_part_objects(entry, this->objects);
+        if (found) ++cache->reused;
+    }
+
+    bool found = false;
+
+    void store(const std::string& errors) const {
+        if (!cache || found || !errors.empty()) return;
+        store_part_objects(entry, {objects.begin(), objects.end()});
+    }
+
+private:
+    PartCache* cache;
+    std::vector<llvm::SmallString<0>*> objects;
+    std::filesystem::path entry;
+};
+
+void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, PartResult& result, PartResult& half);
+
 // One part on its own thread: its own context and its own compiler instance
 // (a copy of the compile's options) so that nothing is shared but the files.
+// Its code is generated whole, or in halves with the second into `other`.
 void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
                const llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem>& files, const ModulePartition& partition,
-               unsigned part, PartResult& result) {
+               unsigned part, PartResult& result, PartResult* other = nullptr, PartCache* cache = nullptr,
+               bool halves = false) {
     clang::CompilerInstance compiler(invocation);
     compiler.createVirtualFileSystem(files, result.diagnostics.get());
     compiler.createDiagnostics(result.diagnostics.get(), false);
@@ -83,7 +115,13 @@ void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
         result.errors += module.error() + '\n';
         return;
     }
-    emit_object(compiler, **module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+    const CachedObjects cached(other ? cache : nullptr, **module, {&result.object, other ? &other->object : nullptr});
+    if (cached.found) return;
+    if (halves)
+        emit_heaviest(compiler, **module, result, *other);
+    else
+        emit_object(compiler, **module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+    cached.store(result.errors + (other ? other->errors : ""));
 }
 
 void safely(PartResult& result, llvm::function_ref<void()> work) {
@@ -123,9 +161,11 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
 
 // The part estimated to take longest is cut from the module itself on this
 // thread, without reading the bitcode again; the others are read from it on
-// their own threads. The last result holds the heaviest part's other half.
+// their own threads. Result `parts + p` holds the other half of part p. When
+// the cache holds the heaviest part, the others bound the compile: each is
+// then generated in halves.
 void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const ModulePartition& partition,
-                std::vector<PartResult>& results) {
+                std::vector<PartResult>& results, PartCache* cache) {
     const unsigned parts = static_cast<unsigned>(partition.parts.size());
     std::vector<unsigned> queue;
     std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations(parts);
@@ -135,23 +175,40 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
         invocations[part] = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
     }
     std::atomic<size_t> next = 0;
+    bool halves = false;
     auto worker = [&] {
-        for (size_t at; (at = next.fetch_add(1)) < queue.size();)
-            safely(results[queue[at]], [&] {
-                emit_part(invocations[queue[at]], compiler.getVirtualFileSystemPtr(), partition, queue[at],
-                          results[queue[at]]);
+        for (size_t at; (at = next.fetch_add(1)) < queue.size();) {
+            const unsigned part = queue[at];
+            safely(results[part], [&] {
+                emit_part(invocations[part], compiler.getVirtualFileSystemPtr(), partition, part, results[part],
+                          &results[parts + part], cache, halves);
             });
+        }
     };
     const unsigned threads = std::min(parts, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
-    for (unsigned thread = 1; thread < threads; ++thread) pool.emplace_back(worker);
+    auto start_pool = [&] {
+        for (unsigned thread = 1; thread < threads; ++thread) pool.emplace_back(worker);
+    };
+    if (!cache) start_pool();
     PartResult& result = results[partition.heaviest];
+    PartResult& other = results[parts + partition.heaviest];
+    std::optional<CachedObjects> cached;
     safely(result, [&] {
         if (Result<void> kept = keep_part(module, partition, partition.heaviest); !kept)
             result.errors += kept.error() + '\n';
         else
-            emit_heaviest(compiler, module, result, results.back());
+            cached.emplace(cache, module, std::vector<llvm::SmallString<0>*>{&result.object, &other.object});
     });
+    if (cache) {
+        halves = cached && cached->found;
+        start_pool();
+    }
+    if (cached && !cached->found)
+        safely(result, [&] {
+            emit_heaviest(compiler, module, result, other);
+            cached->store(result.errors + other.errors);
+        });
     worker();
     for (std::thread& thread : pool) thread.join();
 }
@@ -208,8 +265,8 @@ void report(clang::CompilerInstance& compiler, const std::string& errors) {
 class ObjectEmitter : public clang::ASTConsumer {
 public:
     ObjectEmitter(clang::CompilerInstance& compiler, clang::CodeGenerator& generator, llvm::StringRef file,
-                  const RelocatableLink& link)
-        : compiler(compiler), generator(generator), file(file.str()), link(link) {}
+                  const RelocatableLink& link, PartCache* cache)
+        : compiler(compiler), generator(generator), file(file.str()), link(link), cache(cache) {}
 
     void HandleTranslationUnit(clang::ASTContext&) override {
         std::unique_ptr<llvm::Module> module = generator.ReleaseModule();
@@ -223,12 +280,13 @@ public:
             emit_object(compiler, *module, std::move(out), errors);
             return report(compiler, errors);
         }
-        std::vector<PartResult> results(partition.parts.size() + 1);
-        emit_parts(compiler, *module, partition, results);
+        std::vector<PartResult> results(2 * partition.parts.size());
+        emit_parts(compiler, *module, partition, results, cache);
         for (size_t part = 0; part < results.size(); ++part) {
             results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
             if (!results[part].errors.empty())
-                errors += "in part " + std::to_string(part) + " of the object: " + results[part].errors;
+                errors += "in part " + std::to_string(part % partition.parts.size()) +
+                          " of the object: " + results[part].errors;
         }
         if (!errors.empty() || compiler.getDiagnostics().hasErrorOccurred()) return report(compiler, errors);
         std::string merged;
@@ -243,6 +301,7 @@ private:
     clang::CodeGenerator& generator;
     std::string file;
     const RelocatableLink& link;
+    PartCache* cache;
 };
 
 } // namespace
@@ -264,8 +323,9 @@ bool parallel_object_applies(const clang::CompilerInstance& compiler) {
            compiler.getFrontendOpts().OutputFile != "-";
 }
 
-ParallelObjectAction::ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link)
-    : source_functions(source_functions), link(std::move(link)) {}
+ParallelObjectAction::ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link,
+                                           PartCache* cache)
+    : source_functions(source_functions), link(std::move(link)), cache(cache) {}
 
 ParallelObjectAction::~ParallelObjectAction() = default;
 
@@ -273,7 +333,7 @@ std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clan
                                                                             llvm::StringRef file) {
     context = std::make_unique<llvm::LLVMContext>();
     std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
-    auto emitter = std::make_unique<ObjectEmitter>(compiler, *generator, file, link);
+    auto emitter = std::make_unique<ObjectEmitter>(compiler, *generator, file, link, cache);
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
     consumers.push_back(std::move(generator));

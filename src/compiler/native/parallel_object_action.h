@@ -13,6 +13,8 @@ class LLVMContext;
 
 namespace ZOQ::Compiler {
 
+struct PartCache;
+
 // Links relocatable objects into one (the linker's arguments, without its
 // name); false with the linker's messages on failure.
 using RelocatableLink = std::function<bool(const std::vector<std::string>& arguments, std::string& messages)>;
@@ -27,10 +29,11 @@ bool parallel_object_applies(const clang::CompilerInstance& compiler);
 // optimisation; the parts are optimised and compiled on their own threads with
 // the compile's own code generation options and linked into the one object.
 // The part that bounds the compile is optimised whole and its code generated in
-// two halves on two threads.
+// two halves on two threads. With a cache, the parts whose objects an earlier
+// compile left there are taken from it.
 class ParallelObjectAction : public clang::ASTFrontendAction {
 public:
-    ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link);
+    ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link, PartCache* cache = nullptr);
     ~ParallelObjectAction() override;
 
 protected:
@@ -40,6 +43,7 @@ protected:
 private:
     std::vector<std::string>& source_functions;
     RelocatableLink link;
+    PartCache* cache;
     std::unique_ptr<llvm::LLVMContext> context;
 };
 

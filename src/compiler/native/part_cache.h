@@ -1,0 +1,37 @@
+#pragma once
+
+#include <llvm/ADT/SmallString.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace llvm {
+class Module;
+}
+
+namespace ZOQ::Compiler {
+
+// Where the objects of a split compile's parts are kept from one build to
+// the next, with what decides them beside each part's module: a digest of
+// the compile's arguments and the compiler.
+struct PartCache {
+    std::filesystem::path folder;
+    std::string configuration;
+    std::atomic<unsigned> reused = 0; // parts whose objects came from the folder
+};
+
+// The entry of a part as it goes to the back end: named by a digest of its
+// bitcode and the configuration.
+std::filesystem::path part_entry(const PartCache& cache, const llvm::Module& part);
+
+// Reads an entry's objects (the part's code, whole or in halves, the second
+// then empty); false, with the objects left empty, when it is missing,
+// damaged, holds another number of them or no first one. A use renews its time.
+bool load_part_objects(const std::filesystem::path& entry, const std::vector<llvm::SmallString<0>*>& objects);
+
+// Stores the objects under a temporary name, then renames it into place.
+void store_part_objects(const std::filesystem::path& entry, const std::vector<const llvm::SmallString<0>*>& objects);
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,122 @@
+#include "native/part_cache.h"
+
+#include "native/embedded_compiler.h"
+#include "support/scratch_directory.h"
+
+#include <gtest/gtest.h>
+#include <llvm/ExecutionEngine/Orc/LLJIT.h>
+#include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/TargetSelect.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace ZOQ::Compiler {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string driver = "/nonexistent/bin/x86_64-linux-gnu-clang++";
+
+// A unit large enough to be compiled in parts; `changed` gives one function
+// in the middle another constant.
+std::string unit_text(bool changed) {
+    std::string text;
+    for (int f = 0; f < 400; ++f) {
+        const std::string constant = std::to_string(f == 200 && changed ? 7777 : f);
+        text += "__attribute__((noinline)) int f" + std::to_string(f) + "(int x) { int a = x * " + constant +
+                "; int b = a ^ (x >> 3); int c = b + a * x; int d = c - (b >> 1); int e = d * 3 + c; return e ^ a; }\n";
+    }
+    return text;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Compiled {
+    std::string object;
+    unsigned reused;
+};
+
+Compiled compile(const ScratchDirectory& scratch, const std::string& text, const fs::path& folder) {
+    const std::string source = (scratch / "game.unit0.cpp").string(), object = (scratch / "game.unit0.o").string();
+    PartCache cache{folder, "configuration"};
+    std::string output;
+    std::vector<std::string> functions;
+    const int result = run_embedded_compiler(driver, {"-O2", "-c", source, "-o", object}, output,
+                                             {{source, text, false}}, &functions, nullptr, &cache);
+    EXPECT_EQ(result, 0) << output;
+    return {read_file(object), cache.reused.load()};
+}
+
+// What the object's functions return for one argument, run in process.
+std::vector<int> results_of(const std::string& object) {
+    llvm::InitializeNativeTarget();
+    llvm::InitializeNativeTargetAsmPrinter();
+    auto jit = llvm::cantFail(llvm::orc::LLJITBuilder().create());
+    llvm::cantFail(jit->addObjectFile(llvm::MemoryBuffer::getMemBufferCopy(object)));
+    std::vector<int> results;
+    for (int f = 0; f < 400; ++f) {
+        const std::string name = "f" + std::to_string(f);
+        results.push_back(
+            llvm::cantFail(jit->lookup("_Z" + std::to_string(name.size()) + name + "i")).toPtr<int (*)(int)>()(5));
+    }
+    return results;
+}
+
+size_t entry_count(const fs::path& folder) {
+    size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) count += entry.path().extension() == ".o";
+    return count;
+}
+
+TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
+    ScratchDirectory scratch;
+    const fs::path warm = scratch / "warm", fresh = scratch / "fresh";
+    const Compiled first = compile(scratch, unit_text(false), warm);
+    EXPECT_EQ(first.reused, 0u);
+    const size_t parts = entry_count(warm);
+    ASSERT_GE(parts, 2u);
+    const Compiled edited = compile(scratch, unit_text(true), warm);
+    EXPECT_EQ(edited.reused, parts - 1);
+    EXPECT_EQ(entry_count(warm), parts + 1);
+    // The object runs as one that a compile without reused parts makes.
+    const Compiled whole = compile(scratch, unit_text(true), fresh);
+    EXPECT_EQ(whole.reused, 0u);
+    std::vector<int> edited_results = results_of(edited.object);
+    const std::vector<int> first_results = results_of(first.object);
+    EXPECT_EQ(edited_results, results_of(whole.object));
+    EXPECT_NE(edited_results[200], first_results[200]);
+    edited_results[200] = first_results[200];
+    EXPECT_EQ(edited_results, first_results);
+}
+
+TEST(PartCache, ADamagedEntryIsCompiledAgain) {
+    ScratchDirectory scratch;
+    const fs::path folder = scratch / "parts";
+    const Compiled first = compile(scratch, unit_text(false), folder);
+    // Every way of damaging an entry: cut short, one byte changed, emptied.
+    const std::vector<std::function<void(std::string&)>> damages = {
+        [](std::string& bytes) { bytes.resize(bytes.size() / 2); },
+        [](std::string& bytes) { bytes[bytes.size() / 3] ^= 1; },
+        [](std::string& bytes) { bytes.clear(); },
+    };
+    for (size_t d = 0; d < damages.size(); ++d) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            std::string bytes = read_file(entry.path());
+            damages[d](bytes);
+            std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << bytes;
+        }
+        const Compiled again = compile(scratch, unit_text(false), folder);
+        EXPECT_EQ(again.reused, 0u) << d;
+        EXPECT_TRUE(again.object == first.object) << d;
+    }
+    EXPECT_EQ(compile(scratch, unit_text(false), folder).reused, entry_count(folder));
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
