@@ -212,15 +212,12 @@ public:
     }
 
     // Large items go, largest first, to the part they add least to. Small
-    // ones, which edits add and change most, go together to a part of their
-    // own when they make no more than an even share, else by their name to
-    // the parts that large ones left below an even share: adding or changing
-    // a small definition moves no other and leaves the parts that large
-    // definitions fill as they were.
+    // ones, which edits add and change most, go by their name to two parts of
+    // their own when they make no more than an even share, else to the parts
+    // that large ones left below an even share: adding or changing a small
+    // definition moves no other and leaves the parts that large definitions
+    // fill as they were.
     void assign(unsigned parts) {
-        contents.assign(parts, std::vector<bool>(nodes.size(), false));
-        imports = contents;
-        std::vector<size_t> load(parts, 0);
         std::vector<Item> items = root_items();
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             return a.first_part != b.first_part ? a.first_part : a.cost > b.cost;
@@ -230,7 +227,11 @@ public:
             total += item.cost;
             if (small(item)) small_total += own_cost(item);
         }
-        const bool small_part = small_total * parts <= total;
+        const unsigned large_parts = small_total > 0 && small_total * parts <= total ? parts - 1 : parts;
+        if (large_parts < parts) parts += 1;
+        contents.assign(parts, std::vector<bool>(nodes.size(), false));
+        imports = contents;
+        std::vector<size_t> load(parts, 0);
         std::vector<std::vector<bool>> estimate(parts, std::vector<bool>(nodes.size(), false));
         starts.resize(parts);
         std::vector<unsigned> order, open;
@@ -238,11 +239,11 @@ public:
             if (small(item) && order.empty()) {
                 order = parts_by_load(load);
                 for (unsigned part : order)
-                    if (small_part ? part == parts - 1 : load[part] * parts < total || open.empty())
+                    if (large_parts < parts ? part >= large_parts : load[part] * parts < total || open.empty())
                         open.push_back(part);
             }
-            const unsigned best = small(item) ? open[name_hash(item) % open.size()]
-                                              : least_loaded(item, load, estimate, parts - small_part);
+            const unsigned best =
+                small(item) ? open[name_hash(item) % open.size()] : least_loaded(item, load, estimate, large_parts);
             for (unsigned node : item.closure)
                 if (!estimate[best][node]) load[best] += nodes[node].cost;
             for (unsigned node : item.closure) estimate[best][node] = true;
