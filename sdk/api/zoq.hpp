@@ -764,8 +764,11 @@ struct stack_construction {
     static constexpr const stack_profile* factory = Function;
 };
 
+// Without a configured limit, recursion stops well before the reserved stack is used up.
+inline constexpr int default_call_frames = 1000000;
+
 struct limits {
-    std::atomic<int> call_frames{0};
+    std::atomic<int> call_frames{default_call_frames}; // script frames a thread may hold
     std::atomic<int> nested_entries{10000};
     std::atomic<int> stack_words{0};   // 0: the logical stack is not limited
     std::atomic<int> initial_words{1024};
@@ -775,7 +778,7 @@ struct limits {
 inline constinit limits configured{};
 
 inline bool configure_call_frames(int maximum, int) {
-    configured.call_frames = maximum;
+    configured.call_frames = maximum > 0 ? maximum : default_call_frames;
     return true;
 }
 inline bool configure_nested_entries(int maximum) {
@@ -799,13 +802,24 @@ struct stack_position {
     uint32 block = 0;
 };
 
+// A call frame as the error reports see it.
+struct frame_record {
+    const char* declaration = "";
+    const char* file = "";
+    const frame_record* caller = nullptr;
+    int line = 0;
+    int depth = 0; // script frames up to this one
+};
+
+// The caller of a thread's first frame: no function, at depth 0.
+inline constexpr frame_record root{};
+
 struct thread_state {
-    int depth = 0;
     int entries = 0;
     stack_position stack;
     int call_line = 0; // of the call being made, for the callee's frame
     int call_column = 0;
-    const struct frame_record* innermost = nullptr;
+    const frame_record* innermost = &root;
 };
 
 // Constant-initialised, so that reaching it needs no initialisation check.
@@ -813,28 +827,17 @@ inline constinit thread_local thread_state current_thread{};
 
 inline thread_state& state() { return current_thread; }
 
-// A call frame as the error reports see it.
-struct frame_record {
-    const char* declaration = "";
-    const char* brief = "";
-    const char* file = "";
-    int line = 0;
-    int column = 0;
-    const frame_record* caller = nullptr;
-};
-
 struct frame {
     frame_record record;
-    frame() {
+    frame() : frame(state().innermost->depth) {} // a frame the call-frame limit does not count
+    explicit frame(int depth) {
+        record.depth = depth;
         record.caller = state().innermost;
         state().innermost = &record;
     }
     frame(const frame&) = delete;
     ~frame() { state().innermost = record.caller; }
-    void location(int line, int column) noexcept {
-        record.line = line;
-        record.column = column;
-    }
+    void location(int line, int) noexcept { record.line = line; }
 };
 
 class entry {
@@ -976,9 +979,7 @@ public:
                        int, int, const ZOQ_NativeExecution::stack_profile* profile)
         : zoq_function_scope(declaration, brief, file, source, enter(source, profile)) {}
     ~zoq_function_scope() {
-        ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
-        if (caller_.measured) state.stack = caller_.value;
-        if (source_) state.depth--;
+        if (caller_.measured) restore(caller_.value);
     }
 
 private:
@@ -991,24 +992,23 @@ private:
         };
         saved_position() {}
     };
-    bool source_;
     saved_position caller_;
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source,
+    // A script function's frame counts towards the call-frame limit; the caller's depth is read
+    // again here, as it was at entry.
+    zoq_function_scope(const char* declaration, const char*, const char* file, bool source,
                        const saved_position& caller)
-        : source_(source), caller_(caller) {
+        : frame(ZOQ_NativeExecution::state().innermost->depth + (source ? 1 : 0)), caller_(caller) {
         record.declaration = declaration;
-        record.brief = brief;
         record.file = file;
     }
     // Run before the frame registers: a call that does not fit raises with its caller as the
     // innermost frame, and nothing is to restore.
     static saved_position enter(bool source, const ZOQ_NativeExecution::stack_profile* profile) {
         ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
-        if (source && state.depth + 1 > limit()) overflow();
+        if (source && state.innermost->depth >= limit()) overflow();
         saved_position caller;
         if (profile && ZOQ_NativeExecution::configured.stack_words.load(std::memory_order_relaxed) > 0)
             enter_measured(state, *profile, caller);
-        if (source) state.depth++;
         return caller;
     }
     // Out of line, so that the frames of unmeasured calls stay small enough to inline.
@@ -1022,17 +1022,16 @@ private:
         caller.value = state.stack;
         state.stack = frame;
     }
-    [[noreturn, gnu::noinline, gnu::cold]] static void overflow() { zoq_raise("Stack overflow"); }
-    // Without a configured limit, recursion stops well before the reserved stack is used up.
-    static int limit() {
-        const int configured = ZOQ_NativeExecution::configured.call_frames.load(std::memory_order_relaxed);
-        return configured > 0 ? configured : 1000000;
+    // Out of line too: the frames of unmeasured calls then keep no address of the thread state.
+    [[gnu::noinline]] static void restore(const ZOQ_NativeExecution::stack_position& caller) {
+        ZOQ_NativeExecution::state().stack = caller;
     }
+    [[noreturn, gnu::noinline, gnu::cold]] static void overflow() { zoq_raise("Stack overflow"); }
+    static int limit() { return ZOQ_NativeExecution::configured.call_frames.load(std::memory_order_relaxed); }
 };
 
 inline zoq_error_site zoq_current_site() {
     const ZOQ_NativeExecution::frame_record* record = ZOQ_NativeExecution::state().innermost;
-    if (!record) return {};
     return {record->file, record->declaration, record->line};
 }
 

@@ -21,6 +21,13 @@ int plain(int n) {
     return n == 0 ? 0 : 1 + plain(n - 1);
 }
 
+// Makes an array in its innermost frame: the factory's frame is no script frame.
+int makes_array(int n) {
+    zoq_function_scope zoq_function_scope_guard("int makes_array(int)", "makes_array", "limits.zoq", true);
+    if (n > 0) return 1 + makes_array(n - 1);
+    return int(::zoq_native_template_factory<zoq_array<int>>("int[]@ $fact(uint)")(2u).length());
+}
+
 // The line of the innermost frame where `call` raises its script exception.
 template <class Call>
 int raised_line(Call call) {
@@ -38,8 +45,9 @@ void check_limits() {
     ZOQ_NativeExecution::configure_stack(0, 0);
     ZOQ_NativeExecution::configure_call_frames(50, 10);
     check(plain(48) == 48 && raised([] { plain(60); }) == "Stack overflow", "call-frame limit");
-    check(ZOQ_NativeExecution::state().depth == 0, "the call depth unwinds");
-    check(raised_line([] { plain(60); }) == 20 && ZOQ_NativeExecution::state().innermost == nullptr,
+    check(plain(49) == 49, "the call depth unwinds");
+    check(makes_array(49) == 51, "a system function's frame does not count towards the limit");
+    check(raised_line([] { plain(60); }) == 20 && ZOQ_NativeExecution::state().innermost == &ZOQ_NativeExecution::root,
           "a refused call raises at its caller's line, and the frames unwind");
     ZOQ_NativeExecution::configure_call_frames(0, 10);
 }

@@ -2,6 +2,7 @@
 
 #include "native/native_diagnostic_consumer.h"
 #include "native/parallel_object_action.h"
+#include "native/precompiled_header_reading.h"
 #include "native/source_functions.h"
 
 #include <clang/Basic/DiagnosticOptions.h>
@@ -180,11 +181,11 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
     if (!outputs.source_functions || compiler.getFrontendOpts().ProgramAction != clang::frontend::EmitObj) {
         compiled = clang::ExecuteCompilerInvocation(&compiler);
     } else if (parallel_object_applies(compiler)) {
-        ParallelObjectAction action(*outputs.source_functions, link_relocatable, outputs.part_cache);
-        compiled = compiler.ExecuteAction(action);
+        compiled = execute_reading_header(compiler, std::make_unique<ParallelObjectAction>(
+                                                        *outputs.source_functions, link_relocatable, outputs.part_cache));
     } else {
-        NativeInspectionAction action(*outputs.source_functions);
-        compiled = compiler.ExecuteAction(action);
+        compiled =
+            execute_reading_header(compiler, std::make_unique<NativeInspectionAction>(*outputs.source_functions));
     }
     if (read)
         for (const std::string& name : read->getDependencies()) outputs.read_files->push_back(name);
