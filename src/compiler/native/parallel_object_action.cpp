@@ -1,5 +1,6 @@
 #include "native/parallel_object_action.h"
 
+#include "native/builtin_attributes.h"
 #include "native/module_partition.h"
 #include "native/part_cache.h"
 #include "native/source_functions.h"
@@ -265,12 +266,14 @@ void report(clang::CompilerInstance& compiler, const std::string& errors) {
 class ObjectEmitter : public clang::ASTConsumer {
 public:
     ObjectEmitter(clang::CompilerInstance& compiler, clang::CodeGenerator& generator, llvm::StringRef file,
-                  const RelocatableLink& link, PartCache* cache)
-        : compiler(compiler), generator(generator), file(file.str()), link(link), cache(cache) {}
+                  const RelocatableLink& link, PartCache* cache, const std::vector<std::string>& no_builtins)
+        : compiler(compiler), generator(generator), file(file.str()), link(link), cache(cache),
+          no_builtins(no_builtins) {}
 
     void HandleTranslationUnit(clang::ASTContext&) override {
         std::unique_ptr<llvm::Module> module = generator.ReleaseModule();
         if (!module || compiler.getDiagnostics().hasErrorOccurred()) return;
+        if (!no_builtins.empty()) expand_no_builtin_attributes(*module, no_builtins);
         std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
         if (!out) return;
         const unsigned parts = module_part_count(module_instruction_count(*module));
@@ -302,6 +305,7 @@ private:
     std::string file;
     const RelocatableLink& link;
     PartCache* cache;
+    const std::vector<std::string>& no_builtins;
 };
 
 } // namespace
@@ -333,12 +337,21 @@ std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clan
                                                                             llvm::StringRef file) {
     context = std::make_unique<llvm::LLVMContext>();
     std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
-    auto emitter = std::make_unique<ObjectEmitter>(compiler, *generator, file, link, cache);
+    auto emitter = std::make_unique<ObjectEmitter>(compiler, *generator, file, link, cache, deferred_no_builtins);
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
     consumers.push_back(std::move(generator));
     consumers.push_back(std::move(emitter));
     return std::make_unique<clang::MultiplexConsumer>(std::move(consumers));
+}
+
+// Builtins are set up when the source file begins; the unit is parsed and
+// its code generated here.
+void ParallelObjectAction::ExecuteAction() {
+    clang::CompilerInstance& compiler = getCompilerInstance();
+    deferred_no_builtins = defer_no_builtin_attributes(compiler);
+    clang::ASTFrontendAction::ExecuteAction();
+    restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
 }
 
 } // namespace ZOQ::Compiler

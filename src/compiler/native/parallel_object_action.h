@@ -30,7 +30,8 @@ bool parallel_object_applies(const clang::CompilerInstance& compiler);
 // the compile's own code generation options and linked into the one object.
 // The part that bounds the compile is optimised whole and its code generated in
 // two halves on two threads. With a cache, the parts whose objects an earlier
-// compile left there are taken from it.
+// compile left there are taken from it. Code generation attaches the
+// compile's no-builtin attributes through one stand-in, expanded in the module.
 class ParallelObjectAction : public clang::ASTFrontendAction {
 public:
     ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link, PartCache* cache = nullptr);
@@ -39,12 +40,14 @@ public:
 protected:
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler,
                                                           llvm::StringRef file) override;
+    void ExecuteAction() override;
 
 private:
     std::vector<std::string>& source_functions;
     RelocatableLink link;
     PartCache* cache;
     std::unique_ptr<llvm::LLVMContext> context;
+    std::vector<std::string> deferred_no_builtins;
 };
 
 } // namespace ZOQ::Compiler

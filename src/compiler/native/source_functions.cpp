@@ -1,5 +1,7 @@
 #include "native/source_functions.h"
 
+#include "native/builtin_attributes.h"
+
 #include <clang/AST/ASTContext.h>
 #include <clang/AST/Attr.h>
 #include <clang/AST/DeclCXX.h>
@@ -79,6 +81,17 @@ std::unique_ptr<clang::ASTConsumer> NativeInspectionAction::CreateASTConsumer(cl
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
     consumers.push_back(std::move(code_generator));
     return std::make_unique<clang::MultiplexConsumer>(std::move(consumers));
+}
+
+// The back end expands the attributes that code generation attached through
+// the stand-in.
+void NativeInspectionAction::ExecuteAction() {
+    clang::CompilerInstance& compiler = getCompilerInstance();
+    std::vector<std::string> no_builtins = defer_no_builtin_attributes(compiler);
+    const size_t callbacks = expand_no_builtin_attributes_in_backend(compiler.getCodeGenOpts(), no_builtins);
+    clang::EmitObjAction::ExecuteAction();
+    compiler.getCodeGenOpts().PassBuilderCallbacks.resize(callbacks);
+    restore_no_builtin_attributes(compiler, std::move(no_builtins));
 }
 
 } // namespace ZOQ::Compiler

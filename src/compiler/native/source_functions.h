@@ -31,6 +31,7 @@ public:
 protected:
     std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler,
                                                           llvm::StringRef file) override;
+    void ExecuteAction() override;
 
 private:
     std::vector<std::string>& source_functions;
