@@ -181,8 +181,9 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
     if (!outputs.source_functions || compiler.getFrontendOpts().ProgramAction != clang::frontend::EmitObj) {
         compiled = clang::ExecuteCompilerInvocation(&compiler);
     } else if (parallel_object_applies(compiler)) {
-        compiled = execute_reading_header(compiler, std::make_unique<ParallelObjectAction>(
-                                                        *outputs.source_functions, link_relocatable, outputs.part_cache));
+        compiled = execute_reading_header(
+            compiler,
+            std::make_unique<ParallelObjectAction>(*outputs.source_functions, link_relocatable, outputs.part_cache));
     } else {
         compiled =
             execute_reading_header(compiler, std::make_unique<NativeInspectionAction>(*outputs.source_functions));
