@@ -14,7 +14,10 @@ if [ "${2:-}" = stop ]; then
 fi
 # A server of an earlier run keeps its own time to live: it is ended first.
 [ -z "$server" ] || [ ! -d "$WINEPREFIX" ] || { "$server" -k > /dev/null 2>&1; "$server" -w; }
-mkdir -p "$1" && "$wine" wineboot -i < /dev/null > /dev/null 2>&1 || exit 1
+boot() { mkdir -p "$1" && "$wine" wineboot -i < /dev/null > /dev/null 2>&1; }
+# Now and then a first boot fails at once (wine cannot load its own libraries): the prefix is
+# then made again from nothing.
+boot "$1" || { [ -z "$server" ] || "$server" -k > /dev/null 2>&1; rm -rf "$WINEPREFIX"; boot "$1"; } || exit 1
 [ -n "$server" ] || exit 0
 "$server" -w
 # Detached from the test's output, so that the test ends while the server runs; the first
