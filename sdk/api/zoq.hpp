@@ -968,18 +968,25 @@ concept copyable_source_base = requires(Base& target, const Base& source) {
 
 } // namespace ZOQ_NativeExecution
 
+// The scope of a call. Only a profiled function's scope keeps its caller's place on the logical
+// stack: the others carry no flag that every return would read again.
+template <bool Profiled>
 class zoq_function_scope : public ZOQ_NativeExecution::frame {
 public:
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source)
-        : zoq_function_scope(declaration, brief, file, source, nullptr, 0, 0, nullptr) {}
+    zoq_function_scope(const char* declaration, const char*, const char* file, bool source)
+        requires(!Profiled)
+        : zoq_function_scope(declaration, file, source, enter(source, nullptr)) {}
     zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*)
-        : zoq_function_scope(declaration, brief, file, source, nullptr, 0, 0, nullptr) {}
+        requires(!Profiled)
+        : zoq_function_scope(declaration, brief, file, source) {}
     // With a profile the function's measured stack words count against the configured stack.
-    zoq_function_scope(const char* declaration, const char* brief, const char* file, bool source, const std::type_info*,
+    zoq_function_scope(const char* declaration, const char*, const char* file, bool source, const std::type_info*,
                        int, int, const ZOQ_NativeExecution::stack_profile* profile)
-        : zoq_function_scope(declaration, brief, file, source, enter(source, profile)) {}
+        requires(Profiled)
+        : zoq_function_scope(declaration, file, source, enter(source, profile)) {}
     ~zoq_function_scope() {
-        if (caller_.measured) restore(caller_.value);
+        if constexpr (Profiled)
+            if (caller_.measured) restore(caller_.value);
     }
 
 private:
@@ -992,23 +999,25 @@ private:
         };
         saved_position() {}
     };
-    saved_position caller_;
+    struct unsaved_position {};
+    using caller_position = std::conditional_t<Profiled, saved_position, unsaved_position>;
+    [[no_unique_address]] caller_position caller_;
     // A script function's frame counts towards the call-frame limit; the caller's depth is read
     // again here, as it was at entry.
-    zoq_function_scope(const char* declaration, const char*, const char* file, bool source,
-                       const saved_position& caller)
+    zoq_function_scope(const char* declaration, const char* file, bool source, const caller_position& caller)
         : frame(ZOQ_NativeExecution::state().innermost->depth + (source ? 1 : 0)), caller_(caller) {
         record.declaration = declaration;
         record.file = file;
     }
     // Run before the frame registers: a call that does not fit raises with its caller as the
     // innermost frame, and nothing is to restore.
-    static saved_position enter(bool source, const ZOQ_NativeExecution::stack_profile* profile) {
+    static caller_position enter(bool source, const ZOQ_NativeExecution::stack_profile* profile) {
         ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
         if (source && state.innermost->depth >= limit()) overflow();
-        saved_position caller;
-        if (profile && ZOQ_NativeExecution::configured.stack_words.load(std::memory_order_relaxed) > 0)
-            enter_measured(state, *profile, caller);
+        caller_position caller;
+        if constexpr (Profiled)
+            if (profile && ZOQ_NativeExecution::configured.stack_words.load(std::memory_order_relaxed) > 0)
+                enter_measured(state, *profile, caller);
         return caller;
     }
     // Out of line, so that the frames of unmeasured calls stay small enough to inline.
@@ -1029,6 +1038,11 @@ private:
     [[noreturn, gnu::noinline, gnu::cold]] static void overflow() { zoq_raise("Stack overflow"); }
     static int limit() { return ZOQ_NativeExecution::configured.call_frames.load(std::memory_order_relaxed); }
 };
+
+zoq_function_scope(const char*, const char*, const char*, bool) -> zoq_function_scope<false>;
+zoq_function_scope(const char*, const char*, const char*, bool, const std::type_info*) -> zoq_function_scope<false>;
+zoq_function_scope(const char*, const char*, const char*, bool, const std::type_info*, int, int,
+                   const ZOQ_NativeExecution::stack_profile*) -> zoq_function_scope<true>;
 
 inline zoq_error_site zoq_current_site() {
     const ZOQ_NativeExecution::frame_record* record = ZOQ_NativeExecution::state().innermost;
