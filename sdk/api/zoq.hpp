@@ -1095,6 +1095,69 @@ inline bool is_console_available() { return zoq_runtime_console_available() != 0
 // ---------------------------------------------------------------------------------------------
 // Managed objects, the cycle collector and handles
 
+// The shared owner of the object behind a handle: a std::shared_ptr<void> whose stored pointer is
+// the object as a T*. Its words, counts and control blocks are those of a std::shared_ptr<T>,
+// without an instantiation of the standard owner for each type; the destructor is the erased
+// owner's own, one for all types.
+template <class T>
+class zoq_owner : std::shared_ptr<void> {
+    using erased_owner = std::shared_ptr<void>;
+
+public:
+    zoq_owner() = default;
+    zoq_owner(std::nullptr_t) noexcept {}
+    // Shares the ownership of owner, pointing at object.
+    template <class U>
+    zoq_owner(std::shared_ptr<U> owner, T* object) noexcept : erased_owner(std::move(owner), erase(object)) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> zoq_owner(std::shared_ptr<U> object) noexcept
+        : erased_owner(std::move(object), erase(object.get())) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> zoq_owner(const zoq_owner<U>& other) noexcept
+        : erased_owner(other.erased(), erase(other.get())) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> zoq_owner(zoq_owner<U>&& other) noexcept
+        : erased_owner(static_cast<erased_owner&&>(other), erase(other.get())) {}
+
+    T* get() const noexcept { return static_cast<T*>(erased_owner::get()); }
+    T& operator*() const noexcept { return *get(); }
+    T* operator->() const noexcept { return get(); }
+    explicit operator bool() const noexcept { return get() != nullptr; }
+    long use_count() const noexcept { return erased_owner::use_count(); }
+    void swap(zoq_owner& other) noexcept { erased_owner::swap(other); }
+    void reset() noexcept { erased_owner::reset(); }
+    const std::shared_ptr<void>& erased() const noexcept { return *this; }
+
+private:
+    template <class>
+    friend class zoq_owner;
+    static void* erase(T* object) noexcept { return const_cast<std::remove_cv_t<T>*>(object); }
+};
+
+// The owner's object as a T, under the same ownership; empty when the object is not a T.
+template <class T, class U>
+zoq_owner<T> zoq_owner_cast(const zoq_owner<U>& owner) {
+    if (T* object = dynamic_cast<T*>(owner.get())) return zoq_owner<T>(owner.erased(), object);
+    return nullptr;
+}
+
+// A weak reference to an owner's object: locked, it gives the owner, or an empty one once the
+// object is gone.
+template <class T>
+class zoq_weak_owner {
+public:
+    zoq_weak_owner() = default;
+    zoq_weak_owner(const zoq_owner<T>& owner) : owner_(owner.erased()) {}
+    zoq_owner<T> lock() const {
+        std::shared_ptr<void> owner = owner_.lock();
+        T* object = static_cast<T*>(owner.get());
+        return zoq_owner<T>(std::move(owner), object);
+    }
+
+private:
+    std::weak_ptr<void> owner_;
+};
+
 namespace ZOQ_GC {
 
 class collector;
@@ -1128,11 +1191,11 @@ public:
     // Ends a shared owner with one call in place of the inline count changes: the owner is
     // left empty, and only the count it held reaches the call.
     template <class T>
-    [[gnu::always_inline]] static void release(std::shared_ptr<T>& owner) noexcept {
+    [[gnu::always_inline]] static void release(zoq_owner<T>& owner) noexcept {
         void* words[2];
-        static_assert(sizeof owner == sizeof words);
+        static_assert(sizeof owner == sizeof words && sizeof owner == sizeof(std::shared_ptr<void>));
         std::memcpy(words, static_cast<void*>(&owner), sizeof words);
-        ::new (static_cast<void*>(&owner)) std::shared_ptr<T>();
+        ::new (static_cast<void*>(&owner)) zoq_owner<T>();
         if (words[1]) release(words[1]);
     }
 #if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
@@ -1188,7 +1251,7 @@ public:
 #else
     static std::shared_ptr<zoq_managed_object> zoq_adopt(zoq_managed_object* object, bool collected);
 #endif
-    std::shared_ptr<zoq_managed_object> zoq_shared_self() const {
+    zoq_owner<zoq_managed_object> zoq_shared_self() const {
         std::shared_ptr<zoq_managed_object> self = zoq_self.lock();
         if (!self) zoq_raise("Null pointer access");
         return self;
@@ -1247,7 +1310,7 @@ template <class S>
 struct zoq_is_funcdef<std::function<S>> : std::true_type {};
 
 template <class T, class... Args>
-std::shared_ptr<T> zoq_new_object(Args&&... args);
+zoq_owner<T> zoq_new_object(Args&&... args);
 
 template <class T>
 class zoq_handle {
@@ -1267,7 +1330,10 @@ public:
         object_.swap(moved.object_);
         return *this;
     }
-    zoq_handle(std::shared_ptr<T> object) : object_(std::move(object)) {}
+    zoq_handle(zoq_owner<T> object) : object_(std::move(object)) {}
+    // An object that native code hands in under a standard owner.
+    template <class U>
+    requires std::is_convertible_v<U*, T*> zoq_handle(std::shared_ptr<U> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
     // So do a var and an engine object that a row returns by value (with its runtime state).
@@ -1283,14 +1349,14 @@ public:
     template <class F>
     requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
-             !std::is_same_v<std::remove_cvref_t<F>, std::shared_ptr<T>> &&
+             !std::is_same_v<std::remove_cvref_t<F>, zoq_owner<T>> &&
              std::is_constructible_v<std::remove_cv_t<T>, F&&>)
     zoq_handle(F&& callable)
         : object_(std::make_shared<std::remove_cv_t<T>>(std::remove_cv_t<T>(std::forward<F>(callable)))) {}
     // A handle taken of a script object (this, or an object behind another handle) shares its owner.
     template <class U>
     requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, T*>) zoq_handle(U& object)
-        : object_(std::dynamic_pointer_cast<U>(object.zoq_shared_self())) {}
+        : object_(zoq_owner_cast<U>(object.zoq_shared_self())) {}
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
@@ -1304,7 +1370,7 @@ public:
     // A class with an opAssign of other types takes such values into the referenced object.
     template <class V>
     requires(requires { typename T::zoq_script_assignment; } && !zoq_is_handle<std::remove_cvref_t<V>>::value &&
-             !std::is_same_v<std::remove_cvref_t<V>, std::shared_ptr<T>>)
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_owner<T>>)
     zoq_handle& operator=(const V& value) {
         *checked() = value;
         return *this;
@@ -1328,13 +1394,13 @@ public:
     T* get() const { return object_.get(); }
     T& operator*() const { return *checked(); }
     T* operator->() const { return checked(); }
-    explicit operator bool() const { return object_ != nullptr; }
-    const std::shared_ptr<T>& shared() const { return object_; }
+    explicit operator bool() const { return static_cast<bool>(object_); }
+    const zoq_owner<T>& shared() const { return object_; }
     void reset() { ZOQ_GC::collector::release(object_); }
     // Made empty again after the call, so that the owner's own destructor is known to do nothing.
     ~zoq_handle() {
         ZOQ_GC::collector::release(object_);
-        ::new (static_cast<void*>(&object_)) std::shared_ptr<T>();
+        ::new (static_cast<void*>(&object_)) zoq_owner<T>();
     }
 
     template <class... Args>
@@ -1345,7 +1411,7 @@ public:
     bool operator==(const zoq_handle<U>& other) const {
         return identity() == other.identity();
     }
-    bool operator==(std::nullptr_t) const { return object_ == nullptr; }
+    bool operator==(std::nullptr_t) const { return !object_; }
     const void* identity() const {
         if constexpr (std::is_polymorphic_v<T>)
             return dynamic_cast<const void*>(object_.get());
@@ -1354,7 +1420,7 @@ public:
     }
 
 private:
-    std::shared_ptr<T> object_;
+    zoq_owner<T> object_;
     T* checked() const {
         if (!object_) zoq_raise("Null pointer access");
         return object_.get();
@@ -1364,10 +1430,10 @@ private:
 // Allocates a script object in two phases: the storage under a shared owner, then the script
 // constructor. A failed constructor releases the object without running its destructor body.
 template <class T, class... Args>
-std::shared_ptr<T> zoq_new_object(Args&&... args) {
+zoq_owner<T> zoq_new_object(Args&&... args) {
     if constexpr (zoq_script_class<T>) {
         T* created = new T(typename T::__zoq_base_construct_tag{});
-        std::shared_ptr<T> object(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
+        zoq_owner<T> object(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
         try {
             if constexpr (requires { T::__zoq_stack_construct(std::forward<Args>(args)...); }) {
                 using profiles = decltype(T::__zoq_stack_construct(std::forward<Args>(args)...));
@@ -1390,7 +1456,7 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
             created = new T(std::forward<Args>(args)...);
         else
             created = new T{std::forward<Args>(args)...};
-        return std::shared_ptr<T>(zoq_managed_object::zoq_adopt(created, false), created);
+        return zoq_owner<T>(zoq_managed_object::zoq_adopt(created, false), created);
     } else {
         // Initialised by the allocation: no cleanup hands the caller's storage to the owner's
         // out-of-line destructor, so a local that receives the object can stay in registers.
@@ -1398,11 +1464,11 @@ std::shared_ptr<T> zoq_new_object(Args&&... args) {
         // whatever the arguments (a var takes a value of any type).
         return [&] {
             if constexpr (std::is_constructible_v<T, Args&&...> && std::is_move_constructible_v<T>)
-                return std::make_shared<T>(T(std::forward<Args>(args)...));
+                return zoq_owner<T>(std::make_shared<T>(T(std::forward<Args>(args)...)));
             else if constexpr (std::is_constructible_v<T, Args&&...>)
-                return std::make_shared<T>(std::forward<Args>(args)...);
+                return zoq_owner<T>(std::make_shared<T>(std::forward<Args>(args)...));
             else
-                return std::shared_ptr<T>(new T{std::forward<Args>(args)...});
+                return zoq_owner<T>(std::shared_ptr<T>(new T{std::forward<Args>(args)...}));
         }();
     }
 }
@@ -1420,11 +1486,11 @@ zoq_handle<T> zoq_make_handle(Args&&... args) {
 // Copies an object for value semantics: script classes through default construction and
 // assignment, everything else through its copy constructor.
 template <class T>
-std::shared_ptr<T> zoq_copy_object(const T& source) {
+zoq_owner<T> zoq_copy_object(const T& source) {
     if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
         return zoq_new_object<T>(source);
     } else if constexpr (zoq_script_class<T>) {
-        std::shared_ptr<T> copy = zoq_new_object<T>();
+        zoq_owner<T> copy = zoq_new_object<T>();
         *copy = source;
         return copy;
     } else {
@@ -1511,7 +1577,7 @@ public:
     }
     T* operator->() const { return &value(); }
     T& operator*() const { return value(); }
-    const std::shared_ptr<T>& shared() const { return object_; }
+    const zoq_owner<T>& shared() const { return object_; }
     void reset() { object_.reset(); }
     template <class Index>
     decltype(auto) operator[](Index&& index) const {
@@ -1521,11 +1587,11 @@ public:
     // the object without reloading the pointer.
     [[gnu::always_inline]] ~zoq_owned_value() {
         ZOQ_GC::collector::release(object_);
-        ::new (static_cast<void*>(&object_)) std::shared_ptr<T>();
+        ::new (static_cast<void*>(&object_)) zoq_owner<T>();
     }
 
 private:
-    std::shared_ptr<T> object_;
+    zoq_owner<T> object_;
 };
 
 template <class T>
@@ -1598,7 +1664,7 @@ zoq_handle<T> zoq_handle_of(const zoq_owned_value<T, W>& owned) {
 // "@this" of a script object: shares the ownership of the handle that created it.
 template <class T>
 requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T& object) {
-    return zoq_handle<T>(std::dynamic_pointer_cast<T>(object.zoq_shared_self()));
+    return zoq_handle<T>(zoq_owner_cast<T>(object.zoq_shared_self()));
 }
 
 template <class L, class R>
@@ -1899,7 +1965,7 @@ T zoq_cast(V&& value) {
         if (value.get()) value.get()->retrieve(result);
         return result;
     } else if constexpr (zoq_is_handle<T>::value && (zoq_is_handle<D>::value || zoq_is_owned<D>::value)) {
-        return T(std::dynamic_pointer_cast<typename T::element_type>(value.shared()));
+        return T(zoq_owner_cast<typename T::element_type>(value.shared()));
     } else if constexpr (zoq_is_handle<T>::value && std::is_same_v<D, std::nullptr_t>) {
         return T();
     } else if constexpr (std::is_arithmetic_v<T>) {
@@ -2572,7 +2638,7 @@ public:
             using E = typename T::element_type;
             if constexpr (std::is_base_of_v<zoq_managed_object, E>) {
                 if (const auto* h = std::any_cast<zoq_handle<zoq_managed_object>>(&value_))
-                    return target = T(std::dynamic_pointer_cast<E>(h->shared())), true;
+                    return target = T(zoq_owner_cast<E>(h->shared())), true;
             }
         }
         return false;
@@ -2857,7 +2923,7 @@ public:
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
 
 private:
-    std::weak_ptr<T> target_;
+    zoq_weak_owner<T> target_;
 };
 
 template <class T>

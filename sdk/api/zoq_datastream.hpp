@@ -275,9 +275,9 @@ protected:
     static zoq_handle<T> handle_to(const T* object) {
         T* self = const_cast<T*>(object);
         if (std::shared_ptr<zoq_managed_object> owner = object->zoq_self.lock())
-            return zoq_handle<T>(std::shared_ptr<T>(owner, self));
+            return zoq_handle<T>(zoq_owner<T>(std::move(owner), self));
         // A stream held by value: the handle refers to it without owning it.
-        return zoq_handle<T>(std::shared_ptr<T>(std::shared_ptr<void>(), self));
+        return zoq_handle<T>(zoq_owner<T>(std::shared_ptr<void>(), self));
     }
     uint64 stream_size() const { return active() ? end() : 0; }
     zoq_stream_detail::device* current_device() const { return slot_.bytes.get(); }

@@ -208,8 +208,8 @@ inline uuid uuid_namespace_x500() { return zoq_uuid_detail::from_text("6ba7b814-
     class random_pcg;
 // clang-format on
 struct zoq_default_random {
-    static std::shared_ptr<zoq_managed_object>& held() {
-        static std::shared_ptr<zoq_managed_object> generator;
+    static zoq_owner<zoq_managed_object>& held() {
+        static zoq_owner<zoq_managed_object> generator;
         return generator;
     }
     template <class G>
@@ -225,7 +225,7 @@ void set_default_random(const zoq_handle<G>& rng) {
 template <class R = random_interface, class Made = random_pcg>
 zoq_handle<R> get_default_random() {
     if (!zoq_default_random::held()) zoq_default_random::choose(zoq_handle<R>(zoq_make_handle<Made>()));
-    return zoq_handle<R>(std::dynamic_pointer_cast<R>(zoq_default_random::held()));
+    return zoq_handle<R>(zoq_owner_cast<R>(zoq_default_random::held()));
 }
 
 // Bytes of the system's secure random source.

@@ -428,9 +428,9 @@ inline const source_handle_field handle_field_access{
             handle = nullptr;
             return true;
         }
-        auto typed = std::dynamic_pointer_cast<std::remove_const_t<C>>(object->zoq_shared_self());
+        auto typed = zoq_owner_cast<std::remove_const_t<C>>(object->zoq_shared_self());
         if (!typed) return false;
-        handle = zoq_handle<C>(std::shared_ptr<C>(typed));
+        handle = zoq_handle<C>(std::move(typed));
         return true;
     }};
 
@@ -550,7 +550,7 @@ struct source_array_of<zoq_handle<zoq_array<E>>> {
 
 template <class F>
 inline const source_array_field array_field_access{
-    [](void* field) -> std::shared_ptr<void> { return static_cast<F*>(field)->shared(); },
+    [](void* field) -> std::shared_ptr<void> { return static_cast<F*>(field)->shared().erased(); },
     &operate_source_array<typename source_array_of<F>::element>};
 
 template <class F>
@@ -942,9 +942,9 @@ H handle_from_argument(const host_argument& argument) {
     else if (value.kind != value_none && value.kind != value_native_object)
         zoq_raise("a value of another type reached a handle parameter");
     if (!object) return H();
-    auto typed = std::dynamic_pointer_cast<std::remove_const_t<C>>(object->zoq_shared_self());
+    auto typed = zoq_owner_cast<std::remove_const_t<C>>(object->zoq_shared_self());
     if (!typed) zoq_raise("an object of another class reached a handle parameter");
-    return H(std::shared_ptr<C>(typed));
+    return H(zoq_owner<C>(std::move(typed)));
 }
 
 template <class H>

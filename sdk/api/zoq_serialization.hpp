@@ -960,7 +960,7 @@ inline bool json_object::is_object(const string& key) const { return static_cast
 
 inline zoq_handle<var> json_array::opCall(const string& path) const {
     var current =
-        var(zoq_handle<json_array>(std::shared_ptr<json_array>(zoq_shared_self(), const_cast<json_array*>(this))));
+        var(zoq_handle<json_array>(zoq_owner<json_array>(zoq_shared_self().erased(), const_cast<json_array*>(this))));
     const std::string& text = path.str();
     size_t at = 0;
     while (at < text.size()) {
