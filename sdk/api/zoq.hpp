@@ -255,8 +255,10 @@ public:
     template <zoq_primitive T>
     string& operator+=(T number) {
         if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-            char digits[24]; // appended in place: no temporary text per number
-            value_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+            // Appended in place, by count: no temporary text per number, nor the iterator form's replace.
+            char digits[24];
+            const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+            value_.append(digits, static_cast<size_type>(end - digits));
         } else {
             value_ += zoq_text::number(number);
         }
