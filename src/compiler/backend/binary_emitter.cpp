@@ -69,8 +69,8 @@ bool reads_byte_value(const IrExpression& expression, size_t side) {
     if (op == int32_t(TokenKind::assign))
         return side == 1 && is_string_element(ir_operand(expression, 1)) && is_number(other.type) &&
                !is_string_element(other);
-    if (op == int32_t(TokenKind::and_and) || op == int32_t(TokenKind::or_or) ||
-        op == int32_t(TokenKind::caret_caret) || op == int32_t(TokenKind::kw_is))
+    if (op == int32_t(TokenKind::and_and) || op == int32_t(TokenKind::or_or) || op == int32_t(TokenKind::caret_caret) ||
+        op == int32_t(TokenKind::kw_is))
         return false;
     return is_string_element(ir_operand(expression, side)) && (is_number(other.type) || is_string_element(other));
 }
