@@ -289,13 +289,14 @@ public:
         if (start < 0) start = std::max(0, start + static_cast<int>(value_.size()));
         return substr(static_cast<uint>(start), count);
     }
+    // A negative start counts from the end, an end of 0 or less from the end too; a start outside
+    // the string gives an empty string.
     string slice(int start = 0, int end = 0) const {
-        const int size = static_cast<int>(value_.size());
-        if (start < 0) start += size;
-        if (end <= 0) end += size;
-        start = std::clamp(start, 0, size);
-        end = std::clamp(end, 0, size);
-        return start < end ? string(value_.substr(start, end - start)) : string();
+        const int64_t size = static_cast<int64_t>(value_.size());
+        const int64_t from = start < 0 ? start + size : start;
+        if (from < 0 || from >= size) return string();
+        const int64_t to = std::min<int64_t>(end <= 0 ? end + size : end, size);
+        return from < to ? string(value_.substr(from, to - from)) : string();
     }
     int find(const string& text, uint start = 0) const { return position(value_.find(text.value_, start)); }
     // Every position of the text; with `overlapping` a match may start inside the previous one.
@@ -328,13 +329,14 @@ public:
             found++;
         return found;
     }
+    // A position past the end fails as the native string does.
     string& insert(uint position, const string& text) {
-        if (position > value_.size()) zoq_raise("Index out of bounds");
+        if (position > value_.size()) zoq_raise("Caught an exception from the application");
         value_.insert(position, text.value_);
         return *this;
     }
     string& erase(uint position, int count = -1) {
-        if (position > value_.size()) zoq_raise("Index out of bounds");
+        if (position > value_.size()) zoq_raise("Caught an exception from the application");
         value_.erase(position, count < 0 ? npos : static_cast<size_type>(count));
         return *this;
     }
@@ -355,9 +357,9 @@ public:
         string result(*this);
         return result.replace_range_this(start, count, text);
     }
+    // Only a range that starts inside the string and has bytes is replaced.
     string& replace_range_this(uint start, int count, const string& text) {
-        if (start > value_.size()) zoq_raise("Index out of bounds");
-        value_.replace(start, count < 0 ? npos : static_cast<size_type>(count), text.value_);
+        if (start < value_.size() && count > 0) value_.replace(start, static_cast<size_type>(count), text.value_);
         return *this;
     }
     string remove_range(uint start, int count = -1) const { return string(*this).erase(start, count); }
@@ -1826,8 +1828,8 @@ template <class L, class R>
     requires(!zoq_has_operator_method_opDiv<L, R>)
 auto zoq_divide(L left, R right) {
     using Result = decltype(left / right);
+    if (right == 0) zoq_raise("Divide by zero"); // reals too
     if constexpr (std::is_integral_v<Result>) {
-        if (right == 0) zoq_raise("Divide by zero");
         if constexpr (std::is_signed_v<Result>) {
             if (static_cast<Result>(right) == -1 && static_cast<Result>(left) == std::numeric_limits<Result>::min())
                 zoq_raise("Overflow in integer division");
@@ -1840,8 +1842,8 @@ template <class L, class R>
     requires(!zoq_has_operator_method_opMod<L, R>)
 auto zoq_modulo(L left, R right) {
     using Result = decltype(left + right);
+    if (right == 0) zoq_raise("Divide by zero"); // reals too
     if constexpr (std::is_integral_v<Result>) {
-        if (right == 0) zoq_raise("Divide by zero");
         if constexpr (std::is_signed_v<Result>) {
             if (static_cast<Result>(right) == -1 && static_cast<Result>(left) == std::numeric_limits<Result>::min())
                 zoq_raise("Overflow in integer division");
@@ -1857,22 +1859,25 @@ template <class L, class R>
 auto zoq_power(L base, R exponent) {
     using Result = decltype(base + exponent);
     if constexpr (std::is_integral_v<Result>) {
+        // 0 ** 0 and 0 ** -n overflow; any other negative exponent truncates to 0; a result whose
+        // magnitude passes the largest positive value overflows, the smallest negative one too.
+        if (base == 0 && exponent <= 0) zoq_raise("Overflow in exponent operation");
         if constexpr (std::is_signed_v<Result>) {
-            if (exponent < 0) {
-                if (base == 0) zoq_raise("Divide by zero");
-                if (base == 1) return Result(1);
-                if (base == -1) return Result(exponent % 2 ? -1 : 1);
-                return Result(0);
-            }
+            if (exponent < 0) return Result(0);
         }
         Result result = 1, factor = static_cast<Result>(base);
         for (auto e = exponent; e > 0; e /= 2) {
             if (e % 2 && __builtin_mul_overflow(result, factor, &result)) zoq_raise("Overflow in exponent operation");
             if (e > 1 && __builtin_mul_overflow(factor, factor, &factor)) zoq_raise("Overflow in exponent operation");
         }
+        if constexpr (std::is_signed_v<Result>) {
+            if (result == std::numeric_limits<Result>::min()) zoq_raise("Overflow in exponent operation");
+        }
         return result;
     } else {
-        return static_cast<Result>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+        const auto result = static_cast<Result>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+        if (result == std::numeric_limits<Result>::infinity()) zoq_raise("Overflow in exponent operation");
+        return result;
     }
 }
 
@@ -1903,6 +1908,15 @@ auto zoq_shift_right_arithmetic(L left, R count) {
     using Signed = std::make_signed_t<Result>;
     return static_cast<Result>(static_cast<Signed>(static_cast<Result>(left)) >>
                                (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
+}
+
+// An operation between integers of different signedness: both operands converted to one type, signed
+// or unsigned as the language decides, as wide as C++ makes the two.
+template <bool Signed, class L, class R, class Operation>
+auto zoq_mixed_sign(L left, R right, Operation operation) {
+    using Wide = decltype(left + right);
+    using Common = std::conditional_t<Signed, std::make_signed_t<Wide>, std::make_unsigned_t<Wide>>;
+    return operation(static_cast<Common>(left), static_cast<Common>(right));
 }
 
 #define ZOQ_COMPOUND_ASSIGNMENT(name)                                                                                  \
@@ -2546,24 +2560,29 @@ requires std::is_same_v<Flag, bool> zoq_handle<zoq_array<uint64>> string::find(c
     return positions;
 }
 
+// Pieces between occurrences of the delimiter (full) or between bytes of it (not full, where a run
+// of delimiter bytes within one delimiter's length is one separator); blank pieces only when allowed.
 inline zoq_handle<zoq_array<string>> string::split(const string& delimiter, bool full, bool allow_blanks) const {
     auto parts = zoq_make_handle<zoq_array<string>>();
-    if (delimiter.value_.empty()) {
-        for (char c : value_) parts->insert_last(string(&c, 1));
+    const std::string& text = delimiter.value_;
+    if (!allow_blanks && value_.empty()) return parts;
+    if (text.empty()) {
+        parts->insert_last(*this);
         return parts;
     }
-    size_type start = 0;
+    size_type previous = 0;
     for (;;) {
-        const size_type at = value_.find(delimiter.value_, start);
-        const std::string piece = value_.substr(start, at == npos ? npos : at - start);
-        if (allow_blanks || !piece.empty()) parts->insert_last(piece);
+        const size_type at = full ? value_.find(text, previous) : value_.find_first_of(text, previous);
         if (at == npos) break;
-        start = at + delimiter.value_.size();
-        if (!full) {
-            parts->insert_last(value_.substr(start));
-            break;
+        if (allow_blanks || at != previous) parts->insert_last(value_.substr(previous, at - previous));
+        if (full) {
+            previous = at + text.size();
+        } else {
+            const size_type window = std::min(value_.size(), at + text.size());
+            previous = value_.find_last_of(text, window - 1) + 1;
         }
     }
+    if (parts->empty() || previous != value_.size()) parts->insert_last(value_.substr(previous));
     return parts;
 }
 
@@ -2581,6 +2600,11 @@ inline string join(const zoq_array<string>& parts, const string& delimiter, int 
 }
 inline string join(const zoq_handle<zoq_array<string>>& parts, const string& delimiter, int start = 0, int count = -1) {
     return join(zoq_deref(parts), delimiter, start, count);
+}
+// A list literal converts to both forms above: it makes the array itself.
+template <class... E>
+string join(zoq_var_list<E...>&& parts, const string& delimiter, int start = 0, int count = -1) {
+    return join(zoq_array<string>(std::move(parts)), delimiter, start, count);
 }
 // A local array is an owned value, which converts to both forms above.
 template <bool W>
@@ -2888,6 +2912,14 @@ inline var var::operator-() const {
     return zoq_var_detail::with_number(*this, [](auto a) { return -a; });
 }
 
+// An out argument that a failed retrieval did not set takes its type's default value.
+template <class T>
+bool zoq_out_retrieved(bool retrieved, T& target) {
+    if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>)
+        if (!retrieved) target = T{};
+    return retrieved;
+}
+
 // "any": a managed box for one value of any type.
 class any : public zoq_managed_object {
 public:
@@ -2900,7 +2932,7 @@ public:
     }
     template <class T>
     bool retrieve(T& target) const {
-        return value_.retrieve(target);
+        return zoq_out_retrieved(value_.retrieve(target), target);
     }
     template <class T>
     bool zoq_retrieve(T& target) const {
@@ -2975,7 +3007,7 @@ public:
     template <class T>
     bool get(const string& key, T& value) const {
         const var* found = find(key);
-        return found && found->retrieve(value);
+        return zoq_out_retrieved(found && found->retrieve(value), value);
     }
     var& opIndex(const string& key) { return (*this)[key]; }
     bool erase(const string& key) { return delete_key(key); }

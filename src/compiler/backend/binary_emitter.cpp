@@ -62,13 +62,16 @@ bool is_number(const IRTypeRef& type) {
 }
 
 // A string element that an arithmetic, bitwise or comparison operator takes with a number (or
-// another element) is its byte value: s[i] ^ 1, s[i] - 48, h += s[i].
+// another element), or that is assigned to a number, is its byte value: s[i] ^ 1, h += s[i], n = s[i].
 bool reads_byte_value(const IrExpression& expression, size_t side) {
     const int32_t op = expression.binary->operator_token;
-    if (op == int32_t(TokenKind::assign) || op == int32_t(TokenKind::and_and) || op == int32_t(TokenKind::or_or) ||
-        op == int32_t(TokenKind::caret_caret) || op == int32_t(TokenKind::kw_is))
-        return false;
     const IrExpression& other = ir_operand(expression, 1 - side);
+    if (op == int32_t(TokenKind::assign))
+        return side == 1 && is_string_element(ir_operand(expression, 1)) && is_number(other.type) &&
+               !is_string_element(other);
+    if (op == int32_t(TokenKind::and_and) || op == int32_t(TokenKind::or_or) || op == int32_t(TokenKind::caret_caret) ||
+        op == int32_t(TokenKind::kw_is))
+        return false;
     return is_string_element(ir_operand(expression, side)) && (is_number(other.type) || is_string_element(other));
 }
 
@@ -81,6 +84,12 @@ std::string side_value(const IrExpression& expression, size_t side, GenerationCo
 
 std::string cast_operand(const std::string& type, const std::string& text) {
     return type.empty() ? text : "static_cast<" + type + ">(" + text + ")";
+}
+
+// An operation between integers of different signedness (the analysis names its type) runs on both
+// operands converted by the SDK: signed or unsigned as analysed, as wide as C++ makes the two.
+bool is_mixed_sign(const std::string& type) {
+    return type == "int" || type == "uint" || type == "int64" || type == "uint64";
 }
 
 std::string member_initializer(const IrExpression& expression, GenerationContext& context) {
@@ -99,7 +108,6 @@ std::string member_initializer(const IrExpression& expression, GenerationContext
 std::string operator_form(const IrExpression& expression, GenerationContext& context) {
     const BinaryDetails& details = *expression.binary;
     const int32_t op = details.operator_token;
-    const std::string& cast_type = details.operator_text;
     const std::string helper = operator_helper_name(op);
     const bool assignment = is_assignment(op);
     if (!helper.empty() && assignment) {
@@ -120,17 +128,24 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
         details.ordered_operands && !assignment && op != int32_t(TokenKind::and_and) && op != int32_t(TokenKind::or_or);
     const std::string left = ordered ? "zoq_left" : side_value(expression, 0, context);
     const std::string right = ordered ? "zoq_right" : side_value(expression, 1, context);
+    const bool mixed = is_mixed_sign(details.operator_text);
+    const std::string cast_type = mixed ? std::string() : details.operator_text;
+    const std::string first = mixed ? "zoq_a" : left;
+    const std::string second = mixed ? "zoq_b" : right;
     std::string body;
     if (!helper.empty())
-        body = helper + "(" + cast_operand(cast_type, left) + ", " + cast_operand(cast_type, right) + ")";
+        body = helper + "(" + cast_operand(cast_type, first) + ", " + cast_operand(cast_type, second) + ")";
     else if (op == int32_t(TokenKind::caret_caret))
-        body = "(static_cast<bool>(" + cast_operand(cast_type, left) + ") != static_cast<bool>(" +
-               cast_operand(cast_type, right) + "))";
+        body = "(static_cast<bool>(" + cast_operand(cast_type, first) + ") != static_cast<bool>(" +
+               cast_operand(cast_type, second) + "))";
     else {
         const std::string spelling = ir_operator_spelling(op);
         if (spelling.empty()) fail_unsupported_expression(expression);
-        body = "(" + cast_operand(cast_type, left) + " " + spelling + " " + cast_operand(cast_type, right) + ")";
+        body = "(" + cast_operand(cast_type, first) + " " + spelling + " " + cast_operand(cast_type, second) + ")";
     }
+    if (mixed)
+        body = "::zoq_mixed_sign<" + std::string(details.operator_text.starts_with("u") ? "false" : "true") + ">(" +
+               left + ", " + right + ", [](auto zoq_a, auto zoq_b) { return " + body + "; })";
     return ordered ? emit_ordered_operands(expression, body, context) : body;
 }
 

@@ -6,10 +6,12 @@
 
 #include "backend/expression_emitter.h"
 #include "backend/missing_ir.h"
+#include "backend/property_emitter.h"
 #include "backend/protected_literals.h"
 #include "frontend/cpp_identifier.h"
 #include "registry/module_namespaces.h"
 #include "semantic/cpp_names.h"
+#include "semantic/scoped_lookup.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -39,11 +41,29 @@ std::string in_place_arguments(const IrStatement& variable, GenerationContext& c
 std::string owned_type(const IrStatement& variable) { return "::zoq_owned_value<" + variable.type_text + ">"; }
 std::string plain_type(const IrStatement& variable) { return "::std::remove_cv_t<" + variable.type_text + ">"; }
 
+// A string initialised from a number or a bool takes its text through assignment.
+bool string_from_primitive(const IrStatement& variable) {
+    const IRTypeRef& type = variable.type;
+    const IRTypeRef& value = variable.expressions[0].type;
+    return type.name == "string" && !type.is_handle && !type.is_array && !value.is_handle && !value.is_array &&
+           value.name != "void" && is_primitive_type_name(value.name) &&
+           !(variable.expressions[0].kind == ir_index && is_string_element_access(variable.expressions[0]));
+}
+
+// A character of a string initialises a number with its byte value.
+bool number_from_string_element(const IrStatement& variable) {
+    const IRTypeRef& type = variable.type;
+    const IrExpression& value = variable.expressions[0];
+    return value.kind == ir_index && is_string_element_access(value) && !type.is_handle && !type.is_array &&
+           type.name != "bool" && type.name != "void" && is_primitive_type_name(type.name);
+}
+
 // Initializer, constructor arguments or nothing, as the value of a plain variable.
 std::string plain_value(const IrStatement& variable, GenerationContext& context) {
     if (variable.has_initializer) {
         std::string initializer = emit_local_initializer(variable, context);
-        if (variable.assignment_initialize)
+        if (number_from_string_element(variable)) return "::zoq_string_byte(" + initializer + ")";
+        if (variable.assignment_initialize || string_from_primitive(variable))
             return "::zoq_assignment_initialize<" + variable.type_text + ">(" + initializer + ")";
         return initializer;
     }

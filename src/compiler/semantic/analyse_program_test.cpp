@@ -224,12 +224,24 @@ TEST(PluginInterface, RefusesAliasesThatAreNoCppNames) {
 }
 
 // The conformance corpus and the native UI script library analyse without any message, warnings on,
-// but for the warning a program shows on purpose (the reference interpreter gives it too).
+// but for the warnings a program shows on purpose (the reference interpreter gives them too).
 TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
     WarningLevel warnings(1);
     const std::map<std::string, std::vector<std::string>> intended{
         {"scope_shadowing.zoq",
-         {"6:13: Variable 'value' hides another variable of same name in outer scope [Compiling void main()]"}}};
+         {"6:13: Variable 'value' hides another variable of same name in outer scope [Compiling void main()]"}},
+        {"integers_mixed_sign.zoq",
+         {"9:15: Signed/Unsigned mismatch [Compiling void main()]",
+          "9:22: Signed/Unsigned mismatch [Compiling void main()]",
+          "9:29: Signed/Unsigned mismatch [Compiling void main()]",
+          "9:37: Signed/Unsigned mismatch [Compiling void main()]",
+          "10:15: Signed/Unsigned mismatch [Compiling void main()]",
+          "10:15: Implicit conversion changed sign of value [Compiling void main()]",
+          "10:40: Signed/Unsigned mismatch [Compiling void main()]",
+          "10:40: Implicit conversion changed sign of value [Compiling void main()]",
+          "11:15: Signed/Unsigned mismatch [Compiling void main()]",
+          "12:11: Signed/Unsigned mismatch [Compiling void main()]",
+          "13:15: Signed/Unsigned mismatch [Compiling void main()]"}}};
     const std::filesystem::path root = ZOQ_SOURCE_DIR;
     std::vector<std::filesystem::path> scripts{root / "src/compiler/driver/build/native_form.zoq"};
     for (const auto& entry : std::filesystem::directory_iterator(root / "tests/conformance/programs"))

@@ -236,8 +236,10 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
         left.has_type && is_primitive_type_name(left.type.name))
         error_at(context, model, binary, "Divide by zero");
-    if (is_comparison(binary.op) && left.has_type && right.has_type)
+    if (is_comparison(binary.op) && left.has_type && right.has_type) {
         check_signed_unsigned_comparison(context, binary, left, right, model);
+        binary.type_text = mixed_sign_type(binary, left.type, right.type);
+    }
     const std::optional<ExprResult> object = class_operator_result(binary, left, right, scope, model);
     if (is_boolean_result(binary.op)) {
         ExprResult result = typed("bool");
