@@ -28,6 +28,7 @@ extern "C" {
 __declspec(dllimport) BOOL __stdcall SetConsoleOutputCP(UINT code_page);
 __declspec(dllimport) BOOL __stdcall SetConsoleCP(UINT code_page);
 __declspec(dllimport) DWORD __stdcall GetModuleFileNameW(HMODULE module, LPWSTR name, DWORD size);
+__declspec(dllimport) HMODULE __stdcall GetModuleHandleW(LPCWSTR name);
 __declspec(dllimport) int __stdcall WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int size,
                                                         char* result, int result_size, const char* fallback,
                                                         BOOL* used_fallback);

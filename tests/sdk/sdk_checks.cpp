@@ -256,17 +256,41 @@ void check_handle_release() {
     check(counted::alive == 0, "handles release their objects at the end of their scope");
 }
 
-} // namespace
-
-int main() {
-    check_serialization();
-    check_handle_release();
-    // The first keystream block of ChaCha20 with a zero key, zero nonce and counter 0.
+// A literal's accessor in the shape of generated code. The first keystream block of ChaCha20
+// with a zero key, zero nonce and counter 0.
+const char* protected_text() {
     static constexpr ::zoq_protected_literal<sizeof("protected text"), 0> literal{
         "protected text", "\x76\xb8\xe0\xad\xa0\xf1\x3d\x90\x40\x5d\x6a\xe5\x53\x86\xbd\x28",
         ::std::array<::std::uint64_t, 8>{0, 0, 0, 0, 0, 0, 0, 0}};
     static const auto decoded = literal.decode();
-    check(std::string(decoded.data()) == std::string("prot") + "ected text", "protected literal round trip");
+    return decoded.data();
+}
+
+// Read by the first dynamic initialiser of the program, as a script global's initialiser does.
+[[gnu::init_priority(101)]] const std::string text_before_main = protected_text();
+
+} // namespace
+
+// A head that looks like a literal's but whose check value does not match: nothing decodes it.
+// Of external linkage, so that its reads do not fold to the initial bytes.
+struct forged_text {
+    zoq_literal_detail::text_head head;
+    char bytes[sizeof("forged text")];
+} forged_literal{{{zoq_literal_detail::text_marker[0], zoq_literal_detail::text_marker[1]},
+                  sizeof("forged text"),
+                  0,
+                  zoq_literal_detail::text_check("forged text", sizeof("forged text"), {}, 0) + 1,
+                  {},
+                  {0}},
+                 "forged text"};
+
+int main() {
+    check_serialization();
+    check_handle_release();
+    check(text_before_main == std::string("prot") + "ected text", "a protected literal read before main");
+    check(std::string(protected_text()) == std::string("prot") + "ected text", "protected literal round trip");
+    check(std::string(forged_literal.bytes) == "forged text" && forged_literal.head.state == 0,
+          "a forged literal head left alone");
     // Threads that reach a literal first at once all read its decoded text.
     static constexpr ::zoq_protected_literal<sizeof("protected text"), 0> shared_literal{
         "protected text", "\x76\xb8\xe0\xad\xa0\xf1\x3d\x90\x40\x5d\x6a\xe5\x53\x86\xbd\x28",
