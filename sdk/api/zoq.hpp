@@ -2326,9 +2326,10 @@ public:
     zoq_array(std::initializer_list<T> values) {
         for (const T& v : values) items_.push_back(make_slot(v));
     }
-    // The list is a temporary: its items move in.
+    // A list literal initialises the parameter itself and its items move in; a list that an
+    // assignment passes on by name is copied first.
     template <class... E>
-    zoq_array(zoq_var_list<E...>&& list) {
+    zoq_array(zoq_var_list<E...> list) {
         items_.reserve(sizeof...(E));
         list.visit([&](auto&... e) { (items_.emplace_back(zoq_list_convert<T>(std::move(e))), ...); });
     }
