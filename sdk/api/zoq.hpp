@@ -1431,7 +1431,10 @@ private:
 // constructor. A failed constructor releases the object without running its destructor body.
 template <class T, class... Args>
 zoq_owner<T> zoq_new_object(Args&&... args) {
-    if constexpr (zoq_script_class<T>) {
+    if constexpr (std::is_const_v<T>) {
+        // A const object is made as a mutable one: its constructor writes it.
+        return zoq_new_object<std::remove_const_t<T>>(std::forward<Args>(args)...);
+    } else if constexpr (zoq_script_class<T>) {
         T* created = new T(typename T::__zoq_base_construct_tag{});
         zoq_owner<T> object(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
         try {
@@ -1487,7 +1490,9 @@ zoq_handle<T> zoq_make_handle(Args&&... args) {
 // assignment, everything else through its copy constructor.
 template <class T>
 zoq_owner<T> zoq_copy_object(const T& source) {
-    if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
+    if constexpr (std::is_const_v<T>) {
+        return zoq_copy_object<std::remove_const_t<T>>(source);
+    } else if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
         return zoq_new_object<T>(source);
     } else if constexpr (zoq_script_class<T>) {
         zoq_owner<T> copy = zoq_new_object<T>();
@@ -1945,7 +1950,11 @@ T zoq_numeric_cast(const V& value) {
         return zoq_real_to_integer<T>(static_cast<double>(value));
     } else if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V>) {
         return static_cast<T>(value);
-    } else if constexpr (requires { value.opImplConv(); }) {
+    } else if constexpr (requires { requires std::is_same_v<std::remove_cvref_t<decltype(value.opImplConv())>, T>; }) {
+        return value.opImplConv();
+    } else if constexpr (requires { requires std::is_same_v<std::remove_cvref_t<decltype(value.opConv())>, T>; }) {
+        return value.opConv();
+    } else if constexpr (requires { static_cast<T>(value.opImplConv()); }) {
         return static_cast<T>(value.opImplConv());
     } else if constexpr (requires { value.opConv(); }) {
         return static_cast<T>(value.opConv());
