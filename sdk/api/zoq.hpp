@@ -1672,12 +1672,25 @@ requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T&
     return zoq_handle<T>(zoq_owner_cast<T>(object.zoq_shared_self()));
 }
 
+// A handle of a script function is that function: two handles of one function are the same.
+template <class R, class... P>
+const void* zoq_function_identity(const zoq_handle<std::function<R(P...)>>& handle) {
+    if (const std::function<R(P...)>* function = handle.get())
+        if (R (*const* target)(P...) = function->template target<R (*)(P...)>())
+            return reinterpret_cast<const void*>(*target);
+    return handle.identity();
+}
+
 template <class L, class R>
 bool zoq_identity_equal(const L& left, const R& right) {
     auto identity = [](const auto& value) -> const void* {
         using V = std::remove_cvref_t<decltype(value)>;
         if constexpr (std::is_same_v<V, std::nullptr_t>)
             return nullptr;
+        else if constexpr (std::is_function_v<V>)
+            return reinterpret_cast<const void*>(&value);
+        else if constexpr (zoq_is_handle<V>::value && zoq_is_function<typename V::element_type>::value)
+            return zoq_function_identity(value);
         else if constexpr (zoq_is_handle<V>::value)
             return value.identity();
         else if constexpr (zoq_is_owned<V>::value)
@@ -2931,6 +2944,7 @@ public:
     weakref() = default;
     weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
+    operator zoq_handle<T>() const { return get(); } // the language's implicit cast to a handle
 
 private:
     zoq_weak_owner<T> target_;
@@ -3163,7 +3177,7 @@ int zoq_engine_event_dispatch(Object& object, int kind, const void* args, const 
 template <class Self, class Other>
 bool zoq_compare_equal_value(const Self& self, const Other& other) {
     Self& target = const_cast<Self&>(self);
-    if constexpr (zoq_is_handle<Other>::value)
+    if constexpr (zoq_is_handle<Other>::value && !requires { target.opEquals(other); }) // a handle parameter takes null
         return target.opEquals(zoq_deref(other));
     else
         return target.opEquals(other);
