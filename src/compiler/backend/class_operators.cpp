@@ -121,9 +121,7 @@ private:
         return "    template <typename ZoqOther> requires (std::is_arithmetic_v<std::remove_cvref_t<ZoqOther>> || "
                "std::is_enum_v<std::remove_cvref_t<ZoqOther>>) friend bool operator";
     }
-    std::string value_friend_body() const {
-        return "(const ZoqOther& other, const " + name_ + "& self) { return ";
-    }
+    std::string value_friend_body() const { return "(const ZoqOther& other, const " + name_ + "& self) { return "; }
 
     void equality() {
         if (!has("opEquals")) return;
