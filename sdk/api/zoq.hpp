@@ -1672,9 +1672,13 @@ requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T&
     return zoq_handle<T>(zoq_owner_cast<T>(object.zoq_shared_self()));
 }
 
+template <class T>
+const void* zoq_handle_identity(const zoq_handle<T>& handle) {
+    return handle.identity();
+}
 // A handle of a script function is that function: two handles of one function are the same.
 template <class R, class... P>
-const void* zoq_function_identity(const zoq_handle<std::function<R(P...)>>& handle) {
+const void* zoq_handle_identity(const zoq_handle<std::function<R(P...)>>& handle) {
     if (const std::function<R(P...)>* function = handle.get())
         if (R (*const* target)(P...) = function->template target<R (*)(P...)>())
             return reinterpret_cast<const void*>(*target);
@@ -1689,10 +1693,8 @@ bool zoq_identity_equal(const L& left, const R& right) {
             return nullptr;
         else if constexpr (std::is_function_v<V>)
             return reinterpret_cast<const void*>(&value);
-        else if constexpr (zoq_is_handle<V>::value && zoq_is_function<typename V::element_type>::value)
-            return zoq_function_identity(value);
         else if constexpr (zoq_is_handle<V>::value)
-            return value.identity();
+            return zoq_handle_identity(value);
         else if constexpr (zoq_is_owned<V>::value)
             return zoq_handle<typename V::value_type>(value.shared()).identity();
         else if constexpr (std::is_polymorphic_v<V>)
@@ -2944,7 +2946,7 @@ public:
     weakref() = default;
     weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
-    operator zoq_handle<T>() const { return get(); } // the language's implicit cast to a handle
+    operator zoq_handle<T>() const { return get(); } // the implicit cast to a handle
 
 private:
     zoq_weak_owner<T> target_;
