@@ -1435,7 +1435,10 @@ private:
 // constructor. A failed constructor releases the object without running its destructor body.
 template <class T, class... Args>
 zoq_owner<T> zoq_new_object(Args&&... args) {
-    if constexpr (zoq_script_class<T>) {
+    if constexpr (std::is_const_v<T>) {
+        // A const object is made as a mutable one: its constructor writes it.
+        return zoq_new_object<std::remove_const_t<T>>(std::forward<Args>(args)...);
+    } else if constexpr (zoq_script_class<T>) {
         T* created = new T(typename T::__zoq_base_construct_tag{});
         zoq_owner<T> object(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
         try {
@@ -1491,7 +1494,9 @@ zoq_handle<T> zoq_make_handle(Args&&... args) {
 // assignment, everything else through its copy constructor.
 template <class T>
 zoq_owner<T> zoq_copy_object(const T& source) {
-    if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
+    if constexpr (std::is_const_v<T>) {
+        return zoq_copy_object<std::remove_const_t<T>>(source);
+    } else if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
         return zoq_new_object<T>(source);
     } else if constexpr (zoq_script_class<T>) {
         zoq_owner<T> copy = zoq_new_object<T>();
@@ -1671,14 +1676,29 @@ requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T&
     return zoq_handle<T>(zoq_owner_cast<T>(object.zoq_shared_self()));
 }
 
+template <class T>
+const void* zoq_handle_identity(const zoq_handle<T>& handle) {
+    return handle.identity();
+}
+// A handle of a script function is that function: two handles of one function are the same.
+template <class R, class... P>
+const void* zoq_handle_identity(const zoq_handle<std::function<R(P...)>>& handle) {
+    if (const std::function<R(P...)>* function = handle.get())
+        if (R (*const* target)(P...) = function->template target<R (*)(P...)>())
+            return reinterpret_cast<const void*>(*target);
+    return handle.identity();
+}
+
 template <class L, class R>
 bool zoq_identity_equal(const L& left, const R& right) {
     auto identity = [](const auto& value) -> const void* {
         using V = std::remove_cvref_t<decltype(value)>;
         if constexpr (std::is_same_v<V, std::nullptr_t>)
             return nullptr;
+        else if constexpr (std::is_function_v<V>)
+            return reinterpret_cast<const void*>(&value);
         else if constexpr (zoq_is_handle<V>::value)
-            return value.identity();
+            return zoq_handle_identity(value);
         else if constexpr (zoq_is_owned<V>::value)
             return zoq_handle<typename V::value_type>(value.shared()).identity();
         else if constexpr (std::is_polymorphic_v<V>)
@@ -1961,7 +1981,11 @@ T zoq_numeric_cast(const V& value) {
         return zoq_real_to_integer<T>(static_cast<double>(value));
     } else if constexpr (std::is_arithmetic_v<V> || std::is_enum_v<V>) {
         return static_cast<T>(value);
-    } else if constexpr (requires { value.opImplConv(); }) {
+    } else if constexpr (requires { requires std::is_same_v<std::remove_cvref_t<decltype(value.opImplConv())>, T>; }) {
+        return value.opImplConv();
+    } else if constexpr (requires { requires std::is_same_v<std::remove_cvref_t<decltype(value.opConv())>, T>; }) {
+        return value.opConv();
+    } else if constexpr (requires { static_cast<T>(value.opImplConv()); }) {
         return static_cast<T>(value.opImplConv());
     } else if constexpr (requires { value.opConv(); }) {
         return static_cast<T>(value.opConv());
@@ -2342,9 +2366,10 @@ public:
     zoq_array(std::initializer_list<T> values) {
         for (const T& v : values) items_.push_back(make_slot(v));
     }
-    // The list is a temporary: its items move in.
+    // A list literal initialises the parameter itself and its items move in; a list that an
+    // assignment passes on by name is copied first.
     template <class... E>
-    zoq_array(zoq_var_list<E...>&& list) {
+    zoq_array(zoq_var_list<E...> list) {
         items_.reserve(sizeof...(E));
         list.visit([&](auto&... e) { (items_.emplace_back(zoq_list_convert<T>(std::move(e))), ...); });
     }
@@ -2955,6 +2980,7 @@ public:
     weakref() = default;
     weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
+    operator zoq_handle<T>() const { return get(); } // the implicit cast to a handle
 
 private:
     zoq_weak_owner<T> target_;
@@ -3187,7 +3213,7 @@ int zoq_engine_event_dispatch(Object& object, int kind, const void* args, const 
 template <class Self, class Other>
 bool zoq_compare_equal_value(const Self& self, const Other& other) {
     Self& target = const_cast<Self&>(self);
-    if constexpr (zoq_is_handle<Other>::value)
+    if constexpr (zoq_is_handle<Other>::value && !requires { target.opEquals(other); }) // a handle parameter takes null
         return target.opEquals(zoq_deref(other));
     else
         return target.opEquals(other);

@@ -25,6 +25,8 @@ constexpr OperatorPair reversed[] = {{"opAdd_r", "+"},  {"opSub_r", "-"}, {"opMu
                                      {"opShl_r", "<<"}, {"opShr_r", ">>"}};
 constexpr OperatorPair arithmetic[] = {{"opAdd", "+"}, {"opSub", "-"}, {"opMul", "*"}, {"opDiv", "/"}};
 constexpr const char* ordering[] = {"<", ">", "<=", ">="};
+// An ordering with the object on the right, and the one the object's own comparison answers.
+constexpr OperatorPair mirrored_ordering[] = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
 
 std::vector<const IrFunction*> methods(const ClassDeclaration& declaration) {
     std::vector<const IrFunction*> out;
@@ -52,11 +54,15 @@ public:
     std::string run() {
         indexing();
         equality();
-        if (has("opCmp"))
+        if (has("opCmp")) {
             for (const char* symbol : ordering)
                 text_ +=
                     both(std::string("template <typename ZoqOther> bool operator") + symbol + "(const ZoqOther& other)",
                          std::string("{ return opCmp(other) ") + symbol + " 0; }");
+            for (const OperatorPair& pair : mirrored_ordering)
+                text_ += value_friend_head() + pair.method + value_friend_body() + "const_cast<" + name_ +
+                         "&>(self).opCmp(other) " + pair.symbol + " 0; }\n";
+        }
         // Without opEquals, "==" and "!=" compare through opCmp.
         if (has("opCmp") && !has("opEquals"))
             for (const char* symbol : {"==", "!="})
@@ -110,18 +116,21 @@ private:
         }
     }
 
+    // A comparison whose left operand is a number or an enum value and whose right one is the object.
+    static std::string value_friend_head() {
+        return "    template <typename ZoqOther> requires (std::is_arithmetic_v<std::remove_cvref_t<ZoqOther>> || "
+               "std::is_enum_v<std::remove_cvref_t<ZoqOther>>) friend bool operator";
+    }
+    std::string value_friend_body() const { return "(const ZoqOther& other, const " + name_ + "& self) { return "; }
+
     void equality() {
         if (!has("opEquals")) return;
         const std::string compare = "::zoq_compare_equal_value(*this, std::forward<ZoqOther>(other)); }";
         text_ += both("template <typename ZoqOther> bool operator==(ZoqOther&& other)", "{ return " + compare);
         text_ += both("template <typename ZoqOther> bool operator!=(ZoqOther&& other)", "{ return !" + compare);
-        const std::string friend_head = "    template <typename ZoqOther> requires "
-                                        "(std::is_arithmetic_v<std::remove_cvref_t<ZoqOther>> || "
-                                        "std::is_enum_v<std::remove_cvref_t<ZoqOther>>) friend bool operator";
-        const std::string friend_body = "(const ZoqOther& other, const " + name_ + "& self) { return ";
         const std::string friend_compare = "::zoq_compare_equal_value(const_cast<" + name_ + "&>(self), other); }\n";
-        text_ += friend_head + "==" + friend_body + friend_compare;
-        text_ += friend_head + "!=" + friend_body + "!" + friend_compare;
+        text_ += value_friend_head() + "==" + value_friend_body() + friend_compare;
+        text_ += value_friend_head() + "!=" + value_friend_body() + "!" + friend_compare;
     }
 
     void assignment() {

@@ -89,12 +89,15 @@ std::string emit_list(const IrExpression& list, GenerationContext& context) {
     return text + "}";
 }
 
+// A branch that names an untyped lambda parameter (an rvalue reference) is
+// parenthesized, so that it gives an lvalue reference.
 std::string emit_conditional(const IrExpression& expression, GenerationContext& context) {
-    const std::string open = expression.parenthesized_branches ? "(" : "";
-    const std::string close = expression.parenthesized_branches ? ")" : "";
     auto branch = [&](size_t position) {
-        return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + open +
-               emit_value_text(ir_operand(expression, position), context) + close + "; }";
+        const IrExpression& value = ir_operand(expression, position);
+        const bool parenthesized =
+            expression.parenthesized_branches || (context.forwarded_parameters && value.kind == ir_identifier);
+        return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + (parenthesized ? "(" : "") +
+               emit_value_text(value, context) + (parenthesized ? ")" : "") + "; }";
     };
     return "zoq_conditional(" + emit_value_text(ir_operand(expression, 0), context) + ", " + branch(1) + ", " +
            branch(2) + ")";

@@ -46,16 +46,17 @@ std::string emit_constructor_field_init(const IrFunction& constructor, const Cla
                                         bool explicit_fields, GenerationContext& context);
 
 // Saves the per-body switches of the context (frame variable, line mapping,
-// stack profile) and restores them, also when an exception passes.
+// stack profile, forwarded parameters) and restores them, also when an exception passes.
 class BodySwitches {
 public:
     explicit BodySwitches(GenerationContext& context)
         : context_(context), frame_(context.frame_variable), line_mapping_(context.line_mapping),
-          stack_profile_(context.stack_profile) {}
+          stack_profile_(context.stack_profile), forwarded_parameters_(context.forwarded_parameters) {}
     ~BodySwitches() {
         context_.frame_variable = frame_;
         context_.line_mapping = line_mapping_;
         context_.stack_profile = stack_profile_;
+        context_.forwarded_parameters = forwarded_parameters_;
     }
     BodySwitches(const BodySwitches&) = delete;
     BodySwitches& operator=(const BodySwitches&) = delete;
@@ -65,6 +66,7 @@ private:
     std::string frame_;
     bool line_mapping_;
     bool stack_profile_;
+    bool forwarded_parameters_;
 };
 
 // The position of the first "{" of native C++ text that is not inside a

@@ -96,6 +96,8 @@ void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& 
     record.scope_file = declaration.analysis->source_file;
     record.constructor_type = declaration.analysis->constructed_class_cpp_name;
     record.base_class_cpp_name = declaration.analysis->base_class_cpp_name;
+    record.construct_base = declaration.analysis->needs_implicit_base_construction;
+    record.init_explicit_fields = declaration.analysis->member_init_flag;
     record.cpp_method_name = cpp_method_name;
     record.is_method = declaration.is_method;
     record.is_const = declaration.is_const;

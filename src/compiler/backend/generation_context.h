@@ -39,6 +39,7 @@ struct GenerationContext {
     bool line_mapping = false;                      // statements get "#line" and location calls
     bool stack_profile = false;                     // calls and comparisons record their source position
     uint32_t expression_depth = 0;                  // of the expression being written
+    bool forwarded_parameters = false;              // the body is a lambda's with untyped (auto&&) parameters
     std::string frame_variable;                     // source scope variable of the body being written
     uint64_t emission_key = 0;                      // main-unit run the body caches belong to
     bool unit_definitions = false;                  // definitions go into separate unit texts

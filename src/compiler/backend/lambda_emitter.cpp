@@ -1,5 +1,7 @@
 #include "backend/lambda_emitter.h"
 
+#include <algorithm>
+
 #include "backend/cpp_string_literal.h"
 #include "backend/expression_emitter.h"
 #include "backend/function_emitter.h"
@@ -55,6 +57,9 @@ std::string emit_lambda(const IrExpression& lambda, GenerationContext& context) 
     BodySwitches switches(context);
     context.line_mapping = context.stack_profile = profile != nullptr;
     context.frame_variable = "zoq_lambda_source_frame";
+    context.forwarded_parameters =
+        details.parameter_types.size() < details.parameter_names.size() ||
+        std::find(details.parameter_types.begin(), details.parameter_types.end(), "") != details.parameter_types.end();
 
     std::string text = emit_statement(body, context);
     if (details.internal) return head(details) + text;

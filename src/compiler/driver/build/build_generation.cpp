@@ -6,6 +6,7 @@
 #include "driver/desktop/desktop_dialogs.h"
 #include "native/content_hash.h"
 #include "native/stack/stack_profile_tables.h"
+#include "semantic/global_initializer_order.h"
 
 namespace ZOQ::Compiler {
 
@@ -21,6 +22,20 @@ bool index_program(BuildRecords& build) {
     return false;
 }
 
+namespace {
+
+// The analysis' order of the globals' initialisers, for the back end.
+GlobalInitializerOrdering initializer_ordering(const CompilationModel& model) {
+    return [&model](const StatementList& program, const DeclarationIndex&, std::vector<Diagnostic>& diagnostics) {
+        GlobalInitializationPlan plan;
+        for (const auto& [declaration, facts] : order_global_initializers(program, model, diagnostics))
+            plan[declaration] = {uint64_t(facts.init_order), facts.trivially_initialized};
+        return plan;
+    };
+}
+
+} // namespace
+
 bool generate_program_phase(BuildRecords& build) {
     CppMainUnit emitter(program_declaration_writers());
     BackendRequest request;
@@ -28,6 +43,7 @@ bool generate_program_phase(BuildRecords& build) {
     request.model = &build.model;
     request.index = &build.index;
     request.emitter = &emitter;
+    request.order_global_initializers = initializer_ordering(build.model);
     request.auto_chdir = !build.preprocessed.no_auto_chdir;
     request.console = build.console;
     request.release = build.release;

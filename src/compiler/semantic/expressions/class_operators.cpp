@@ -254,13 +254,11 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
             }
 }
 
-std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
-                                             const CompilationModel& model) {
-    const char* name = unary.op == TokenKind::minus         ? "opNeg"
-                       : unary.op == TokenKind::tilde       ? "opCom"
-                       : unary.op == TokenKind::plus_plus   ? "opPreInc"
-                       : unary.op == TokenKind::minus_minus ? "opPreDec"
-                                                            : nullptr;
+namespace {
+
+// The result of an operand's parameterless operator method; a script handle operand is dereferenced.
+std::optional<ExprResult> operand_method_result(const char* name, Expr& node, const ExprResult& operand,
+                                                const std::string& scope, const CompilationModel& model) {
     const ClassInfo* record = name ? object_class(operand, scope, model) : nullptr;
     if (!record) return std::nullopt;
     SemanticType type = operand.type;
@@ -272,10 +270,28 @@ std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult&
         if (candidate->parameters.empty()) method = candidate;
     if (!method) method = find_api_method(model, type, name);
     if (!method) return std::nullopt;
-    if (!record->is_api && operand.type.is_handle) unary.operand->annotate().implicit_cast_to_value = true;
+    if (!record->is_api && operand.type.is_handle) node.annotate().implicit_cast_to_value = true;
     SemanticType result = method->return_type;
     result.reference = reference_none;
     return typed(result);
+}
+
+} // namespace
+
+std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
+                                             const CompilationModel& model) {
+    const char* name = unary.op == TokenKind::minus         ? "opNeg"
+                       : unary.op == TokenKind::tilde       ? "opCom"
+                       : unary.op == TokenKind::plus_plus   ? "opPreInc"
+                       : unary.op == TokenKind::minus_minus ? "opPreDec"
+                                                            : nullptr;
+    return operand_method_result(name, *unary.operand, operand, scope, model);
+}
+
+std::optional<ExprResult> class_postfix_result(PostfixExpr& postfix, const ExprResult& operand,
+                                               const std::string& scope, const CompilationModel& model) {
+    const char* name = postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec";
+    return operand_method_result(name, *postfix.operand, operand, scope, model);
 }
 
 const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,

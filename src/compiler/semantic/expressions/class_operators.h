@@ -8,6 +8,7 @@
 namespace ZOQ::Compiler {
 
 class BinaryExpr;
+class PostfixExpr;
 class UnaryExpr;
 class Expr;
 struct ClassInfo;
@@ -59,6 +60,10 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
 // the handle of a script object dereferenced. Empty otherwise.
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
                                              const CompilationModel& model);
+
+// "++" and "--" (postfix) on an object served by opPostInc or opPostDec, as for the prefix forms.
+std::optional<ExprResult> class_postfix_result(PostfixExpr& postfix, const ExprResult& operand,
+                                               const std::string& scope, const CompilationModel& model);
 
 // The type of an expression as messages show it: "const int", "Foo&".
 std::string expression_type_text(const Expr* expression, const ExprResult& result);

@@ -92,7 +92,8 @@ ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& 
         return compile_member_access(context, *member, first, scope, model);
     if (auto* index = node_cast<IndexExpr>(&expression))
         return compile_index(context, *index, first, scopes, scope, model, assign_target);
-    if (auto* postfix = node_cast<PostfixExpr>(&expression)) return compile_postfix(context, *postfix, first, model);
+    if (auto* postfix = node_cast<PostfixExpr>(&expression))
+        return compile_postfix(context, *postfix, first, scope, model);
     if (auto* call = node_cast<CallExpr>(&expression)) return compile_call(context, *call, first, scopes, scope, model);
     return ExprResult();
 }

@@ -441,11 +441,12 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
 }
 
 ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const ExprResult& operand,
-                           CompilationModel& model) {
+                           const std::string& scope, CompilationModel& model) {
     if (operand.kind == symbol_property)
         error_at(context, model, postfix,
                  "Invalid reference. Property accessors cannot be used in combined read/write operations");
     if (!operand.has_type) return ExprResult();
+    if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
     return typed(operand.type);
 }
 

@@ -22,7 +22,7 @@ struct CompilationModel;
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
                          CompilationModel& model);
 ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const ExprResult& operand,
-                           CompilationModel& model);
+                           const std::string& scope, CompilationModel& model);
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model);
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
