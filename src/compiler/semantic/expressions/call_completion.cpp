@@ -12,6 +12,7 @@
 #include "semantic/expression_text.h"
 #include "semantic/expressions/call_argument_targets.h"
 #include "semantic/expressions/call_expressions.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/default_argument_use.h"
 #include "semantic/expressions/engine_defaults.h"
 #include "semantic/expressions/expression_compiler.h"
@@ -173,7 +174,8 @@ void order_parameters(CallSite& site, const std::vector<int64_t>& binding) {
             continue;
         resolution.ordered_parameter_set[j] = true;
         ++collected;
-        effects = effects || expression_has_side_effects(expression);
+        effects = effects || expression_has_side_effects(expression) ||
+                  calls_hidden_method(expression, site.scope, site.model);
     }
     call.ordered_arguments = collected >= 2 && effects;
 }

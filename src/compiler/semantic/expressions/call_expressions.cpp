@@ -10,6 +10,7 @@
 #include "semantic/expression_text.h"
 #include "semantic/expressions/async_construction.h"
 #include "semantic/expressions/call_argument_targets.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/intrinsic_methods.h"
 #include "semantic/model_index.h"
@@ -86,7 +87,8 @@ void order_arguments(CallSite& site) {
         if (is_literal_expression(argument) || (name && names_callable(site.arguments[i]))) continue;
         set[i] = true;
         ++collected;
-        effects = effects || expression_has_side_effects(argument);
+        effects =
+            effects || expression_has_side_effects(argument) || calls_hidden_method(argument, site.scope, site.model);
     }
     if (collected < 2 || !effects) return;
     call.ordered_arguments = true;

@@ -1,5 +1,6 @@
 #include "semantic/expressions/class_operators.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -276,6 +277,13 @@ std::optional<ExprResult> operand_method_result(const char* name, Expr& node, co
     return typed(result);
 }
 
+// An expression whose recorded type is a value or handle of a script class.
+bool is_script_object(const Expr* expression, const std::string& scope, const CompilationModel& model) {
+    const ExprResult* result = model.expression_results.find(expression);
+    const ClassInfo* record = result ? object_class(*result, scope, model) : nullptr;
+    return record && !record->is_api;
+}
+
 } // namespace
 
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
@@ -344,6 +352,29 @@ std::string expression_type_text(const Expr* expression, const ExprResult& resul
     std::string text = script_type_name(type);
     if (result.assignable && !is_primitive_type_name(type.name) && !type.is_handle) text += "&";
     return text;
+}
+
+bool calls_hidden_method(const Expr* expression, const std::string& scope, const CompilationModel& model) {
+    const auto calls = [&](const Expr* part) { return calls_hidden_method(part, scope, model); };
+    const auto object = [&](const Expr* part) { return is_script_object(part, scope, model); };
+    const ExprResult* result = expression ? model.expression_results.find(expression) : nullptr;
+    if (result && result->kind == symbol_property) return true;
+    if (const auto* binary = node_cast<const BinaryExpr>(expression))
+        return (operator_method_name(binary->op) && (object(binary->left.get()) || object(binary->right.get()))) ||
+               calls(binary->left.get()) || calls(binary->right.get());
+    if (const auto* unary = node_cast<const UnaryExpr>(expression))
+        return ((unary->op == TokenKind::minus || unary->op == TokenKind::tilde) && object(unary->operand.get())) ||
+               calls(unary->operand.get());
+    if (const auto* index = node_cast<const IndexExpr>(expression))
+        return object(index->object.get()) || calls(index->object.get()) || calls(index->index.get()) ||
+               std::any_of(index->more_indices.begin(), index->more_indices.end(),
+                           [&](const auto& more) { return calls(more.get()); });
+    if (const auto* member = node_cast<const MemberAccessExpr>(expression)) return calls(member->object.get());
+    if (const auto* cast = node_cast<const CastExpr>(expression)) return calls(cast->operand.get());
+    if (const auto* conditional = node_cast<const ConditionalExpr>(expression))
+        return calls(conditional->condition.get()) || calls(conditional->when_true.get()) ||
+               calls(conditional->when_false.get());
+    return false;
 }
 
 } // namespace ZOQ::Compiler

@@ -65,6 +65,11 @@ std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult&
 std::optional<ExprResult> class_postfix_result(PostfixExpr& postfix, const ExprResult& operand,
                                                const std::string& scope, const CompilationModel& model);
 
+// Evaluating the expression calls a method of a script class that its syntax does not show: an
+// operator method ("a < b", "-a", "a[i]") or a property accessor. Calls, lambdas and brace lists
+// are not entered.
+bool calls_hidden_method(const Expr* expression, const std::string& scope, const CompilationModel& model);
+
 // The type of an expression as messages show it: "const int", "Foo&".
 std::string expression_type_text(const Expr* expression, const ExprResult& result);
 
