@@ -1622,7 +1622,8 @@ void zoq_default_field(zoq_owned_value<T, W>& member) {
 // ---------------------------------------------------------------------------------------------
 // Value access
 
-// An object given by reference comes back as it is: no call of it can throw.
+// An object given by reference, or a temporary, comes back as it is (a temporary lives to the
+// end of the expression that made it); no call of an object given by reference can throw.
 template <class T>
 auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<std::remove_cvref_t<T>>::value &&
                                !zoq_is_owned<std::remove_cvref_t<T>>::value &&
@@ -1636,7 +1637,7 @@ auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<s
     } else if constexpr (std::is_lvalue_reference_v<T>) {
         return (x);
     } else {
-        return D(std::move(x));
+        return static_cast<T&&>(x);
     }
 }
 
@@ -3787,9 +3788,14 @@ inline bool utf8valid(const string& text, bool ban_ascii_special = true) {
 // ---------------------------------------------------------------------------------------------
 // foreach
 
+// A temporary container is moved, so that it lives through the loop.
 template <class C>
 auto zoq_foreach_target(C&& container) -> decltype(auto) {
-    return zoq_deref(std::forward<C>(container));
+    using Target = decltype(zoq_deref(std::forward<C>(container)));
+    if constexpr (!std::is_lvalue_reference_v<Target>)
+        return std::remove_cvref_t<Target>(zoq_deref(std::forward<C>(container)));
+    else
+        return zoq_deref(std::forward<C>(container));
 }
 template <class C>
 auto zoq_foreach_begin(C& container) {

@@ -8,6 +8,7 @@
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -191,6 +192,12 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     } else if (reversed) {
         pass_operand(*binary.right, right, right_class, true, *reversed);
         pass_operand(*binary.left, left, left_class, false, *reversed);
+    } else if (comparison) {
+        // A script handle against a number gives its object, which converts through opImplConv.
+        if (left_class && !left_class->is_api && left.type.is_handle && is_plain_value(right))
+            binary.left->annotate().implicit_cast_to_value = true;
+        if (right_class && !right_class->is_api && right.type.is_handle && is_plain_value(left))
+            binary.right->annotate().implicit_cast_to_value = true;
     }
     if (comparison) return typed("bool");
     const FunctionInfo* chosen = method ? method : reversed;
@@ -220,7 +227,13 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
         return false;
     for (const char* name : {"opEquals", "opCmp"})
         if (may_take(left, right, scope, name, model) || may_take(right, left, scope, name, model)) return false;
-    return true;
+    // An object (also behind a handle) whose opImplConv reaches the number's type compares as that number.
+    const auto converts = [&](const ExprResult& object, const ExprResult& number) {
+        SemanticType value = object.type;
+        value.is_handle = false;
+        return is_plain_value(number) && conversion_cost(typed(value), number.type, model) >= 0;
+    };
+    return !converts(left, right) && !converts(right, left);
 }
 
 bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

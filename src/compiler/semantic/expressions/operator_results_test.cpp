@@ -207,6 +207,7 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         "class EqInt { bool opEquals(int v) const { return true; } }\n"
         "mixin class M { bool opEquals(int v) const { return true; } Mix@ opAdd(int v) { return null; } }\n"
         "class Mix : M {} class AddInt { int opAdd(int v) { return 1; } }\n"
+        "class Conv { int opImplConv() const { return 1; } }\n"
         "namespace n { class Foo {} }\n";
     const struct {
         const char* parameters;
@@ -254,6 +255,11 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         {"Mix a, Mix b", "bool e = a == b;", {"No matching operator that takes the types 'Mix&' and 'Mix&' found"}},
         {"Mix a, Mix b", "Mix@ c = a + b;", {"No matching operator that takes the types 'Mix&' and 'Mix&' found"}},
         {"Mix a", "bool e = a == 1; Mix@ c = a + 2;", {}},
+        {"Conv a, Conv@ h", "bool e = a == 1 || 2.5 != a || h == 0 || 1 != h;", {}},
+        {"Conv a",
+         "bool e = a == \"s\";",
+         {"No matching operator that takes the types 'Conv&' and 'const string' found"}},
+        {"Conv a, Conv b", "bool e = a == b;", {"No matching operator that takes the types 'Conv&' and 'Conv&' found"}},
         {"AddInt a, AddInt b",
          "int c = a + b;",
          {"No matching operator that takes the types 'AddInt&' and 'AddInt&' found"}},
