@@ -260,6 +260,33 @@ void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std
     }
 }
 
+// A script object that its opImplConv converts to a primitive parameter is converted in the
+// ordered evaluation step, which takes the arguments last to first.
+void order_object_conversions(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
+    CallExpr& call = site.call;
+    if (!site.context.in_function_body || !call.resolution->ordered_parameter_set.empty()) return;
+    std::vector<std::pair<size_t, std::string>> converted;
+    for (size_t j = 0; j < function.parameters.size() && j < binding.size(); ++j) {
+        const SemanticType& type = function.parameters[j].type;
+        if (!is_argument(binding[j], call.arguments.size()) || type.is_handle || type.is_array ||
+            type.reference == reference_out || type.reference == reference_inout ||
+            !is_primitive_type_name(type.name) || type.name == "void")
+            continue;
+        const size_t a = size_t(binding[j]);
+        const ExprResult& value = site.arguments[a];
+        if (!value.has_type || value.type.is_handle || value.type.is_array ||
+            !call.resolution->argument_wrappers[a].empty())
+            continue;
+        const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
+        if (record && record->is_class && !record->is_api) converted.emplace_back(a, type.name);
+    }
+    if (converted.empty()) return;
+    order_arguments(site, true);
+    if (!call.ordered_arguments) return;
+    for (const auto& [a, type] : converted)
+        if (is_ordered_argument(call, binding, a)) call.resolution.write().argument_wrappers[a] = type;
+}
+
 ExprResult call_result(CallSite& site, const FunctionInfo& function, IdentifierExpr* name) {
     CallExpr& call = site.call;
     ExprResult result;
@@ -360,6 +387,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         (function.declaration_node && call.arguments.size() < function.parameters.size()) ||
         passes_engine_defaults(site, function))
         fill_defaults(site, function, choice.binding);
+    order_object_conversions(site, function, choice.binding);
     copy_ordered_values(site, function, choice.binding);
     if (site.super_call) return super_result(site, name);
     return call_result(site, function, name);

@@ -74,27 +74,6 @@ void move_void_argument(CallSite& site) {
     site.arguments.clear();
 }
 
-// Arguments that need their own evaluation step when one of them has effects.
-void order_arguments(CallSite& site) {
-    CallExpr& call = site.call;
-    if (!site.context.in_function_body || call.arguments.size() < 2) return;
-    std::vector<bool> set(call.arguments.size(), false);
-    size_t collected = 0;
-    bool effects = false;
-    for (size_t i = 0; i < call.arguments.size(); ++i) {
-        const Expr* argument = call.arguments[i].get();
-        const bool name = node_cast<const IdentifierExpr>(argument) || node_cast<const MemberAccessExpr>(argument);
-        if (is_literal_expression(argument) || (name && names_callable(site.arguments[i]))) continue;
-        set[i] = true;
-        ++collected;
-        effects =
-            effects || expression_has_side_effects(argument) || calls_hidden_method(argument, site.scope, site.model);
-    }
-    if (collected < 2 || !effects) return;
-    call.ordered_arguments = true;
-    call.resolution.write().ordered_argument_set = std::move(set);
-}
-
 ExprResult enum_conversion(CallSite& site, const ClassInfo& record) {
     site.call.resolution.write().call_cpp_name = global_cpp_name(record);
     return typed(resolve_type_text(record.name));
@@ -516,6 +495,26 @@ ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionI
 }
 
 } // namespace
+
+void order_arguments(CallSite& site, bool converted) {
+    CallExpr& call = site.call;
+    if (!site.context.in_function_body || call.arguments.size() < 2) return;
+    std::vector<bool> set(call.arguments.size(), false);
+    size_t collected = 0;
+    bool effects = false;
+    for (size_t i = 0; i < call.arguments.size(); ++i) {
+        const Expr* argument = call.arguments[i].get();
+        const bool name = node_cast<const IdentifierExpr>(argument) || node_cast<const MemberAccessExpr>(argument);
+        if (is_literal_expression(argument) || (name && names_callable(site.arguments[i]))) continue;
+        set[i] = true;
+        ++collected;
+        effects =
+            effects || expression_has_side_effects(argument) || calls_hidden_method(argument, site.scope, site.model);
+    }
+    if (collected < 2 || !(effects || converted)) return;
+    call.ordered_arguments = true;
+    call.resolution.write().ordered_argument_set = std::move(set);
+}
 
 ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResult& callee, ScopeStack& scopes,
                         const std::string& scope, CompilationModel& model) {

@@ -34,6 +34,10 @@ struct CallSite {
 ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResult& callee, ScopeStack& scopes,
                         const std::string& scope, CompilationModel& model);
 
+// Arguments that need their own evaluation step when one of them has effects, or when
+// `converted` (an object converted to its parameter's type); the call then orders them.
+void order_arguments(CallSite& site, bool converted = false);
+
 // Completes a call whose function the overload selection chose: callee and
 // argument texts, defaults, result.
 ExprResult complete_call(CallSite& site, const OverloadChoice& choice);

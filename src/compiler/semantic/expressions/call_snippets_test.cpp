@@ -154,6 +154,10 @@ TEST(CallSnippets, CalleeTexts) {
         {"int printf(int a) { return a; } void f() { printf(1); }", "::zoq_function_printf", {""}},
         {"class C { void m() {} void k() const { m(); } }", "const_cast<::C*>(this)->m", {}},
         {"class B { B() {} } class D : B { D() { super(); } }", "this->::B::__zoq_construct", {}},
+        // Objects that opImplConv converts are converted where the ordered arguments are evaluated.
+        {"class C { int opImplConv() const { return 1; } } void g(int a, int b) {} void f(C x, C y) { g(x, y); }",
+         "::g",
+         {"int", "int"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
