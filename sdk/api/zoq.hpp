@@ -1510,8 +1510,21 @@ zoq_owner<T> zoq_copy_object(const T& source) {
 // ---------------------------------------------------------------------------------------------
 // Owned values: independently owned storage for objects held by value
 
+template <class T>
+struct zoq_is_owned : std::false_type {};
+template <class T, bool W>
+struct zoq_is_owned<zoq_owned_value<T, W>> : std::true_type {};
+
 struct zoq_empty_field_t {};
 inline constexpr zoq_empty_field_t zoq_empty_field{};
+struct zoq_assigned_value_t {};
+inline constexpr zoq_assigned_value_t zoq_assigned_value{};
+
+// Reaches only an operator that takes V itself, not one that needs V converted to a class first.
+template <class V>
+struct zoq_exact_operand {
+    operator const V&() const;
+};
 
 template <class T, bool Writable>
 class zoq_owned_value {
@@ -1542,6 +1555,22 @@ public:
     }
     template <class U>
     zoq_owned_value(const zoq_handle<U>& handle) : object_(zoq_copy_object<T>(*handle)) {}
+    // Initialised by assignment: the value first, then the default object that it is assigned to. A
+    // class's own opAssign is given a value of another type converted to the class before that.
+    template <class V>
+    zoq_owned_value(zoq_assigned_value_t, V&& source) {
+        using D = std::remove_cvref_t<V>;
+        if constexpr (requires { typename T::zoq_script_assignment; } && !zoq_script_class<D> &&
+                      !zoq_is_handle<D>::value && !zoq_is_owned<D>::value && std::is_constructible_v<T, V&&> &&
+                      !requires(T& target, zoq_exact_operand<D> operand) { target.opAssign(operand); }) {
+            const T converted(std::forward<V>(source));
+            object_ = zoq_new_object<T>();
+            *object_ = converted;
+        } else {
+            object_ = zoq_new_object<T>();
+            *object_ = zoq_deref(std::forward<V>(source));
+        }
+    }
 
     zoq_owned_value& operator=(const zoq_owned_value& other) {
         if (this != &other) value() = other.value();
@@ -1603,10 +1632,6 @@ private:
     zoq_owner<T> object_;
 };
 
-template <class T>
-struct zoq_is_owned : std::false_type {};
-template <class T, bool W>
-struct zoq_is_owned<zoq_owned_value<T, W>> : std::true_type {};
 
 template <class Phase, class Member>
 Member zoq_default_field(const Member&) {
@@ -2273,10 +2298,16 @@ auto zoq_list_element(T&& x) -> decltype(auto) {
     else
         return std::forward<T>(x);
 }
-// An element of a list of class values is a copy, also of an object built behind a handle.
+// An element of a list of class values is a copy, also of an object built behind a handle; a
+// script object's copy is made as a copy of the script (its copy constructor, else default
+// construction and assignment) and kept behind a handle, which the array takes over.
 template <class T>
 auto zoq_list_copy(const T& x) {
-    return std::remove_cvref_t<decltype(zoq_deref(zoq_field_value(x)))>(zoq_deref(zoq_field_value(x)));
+    using D = std::remove_cvref_t<decltype(zoq_deref(zoq_field_value(x)))>;
+    if constexpr (zoq_script_class<D>)
+        return zoq_handle<D>(zoq_copy_object<D>(zoq_deref(zoq_field_value(x))));
+    else
+        return D(zoq_deref(zoq_field_value(x)));
 }
 
 // Converts one list element to the element type of the array it fills; one of that type is passed on.
@@ -2354,14 +2385,56 @@ private:
     }
 };
 
+// The storage of an element of an array of script-class values: the object under its own owner,
+// so that a growing array moves no object. An element made from a value is a default object
+// assigned from it; a list item built for the array is taken as it is.
+template <class T>
+class zoq_object_slot {
+public:
+    zoq_object_slot() : object_(zoq_new_object<T>()) {}
+    explicit zoq_object_slot(zoq_handle<T>&& built) : object_(built.shared()) {}
+    explicit zoq_object_slot(const T& source) : object_(copy_of(source)) {}
+    zoq_object_slot(const zoq_object_slot& other) : zoq_object_slot(other.value()) {}
+    zoq_object_slot(zoq_object_slot&&) noexcept = default;
+    zoq_object_slot& operator=(const zoq_object_slot& other) {
+        value() = other.value();
+        return *this;
+    }
+    zoq_object_slot& operator=(zoq_object_slot&&) noexcept = default;
+    T& value() const { return *object_; }
+
+private:
+    zoq_owner<T> object_;
+    static zoq_owner<T> copy_of(const T& source) {
+        if constexpr (requires(T& target) { target.__zoq_construct(); }) {
+            zoq_owner<T> copy = zoq_new_object<T>();
+            *copy = source;
+            return copy;
+        } else {
+            return zoq_copy_object<T>(source);
+        }
+    }
+};
+
 template <class T>
 class zoq_array {
-    using slot = std::conditional_t<std::is_same_v<T, bool>, struct zoq_bool_slot,
-                                    std::conditional_t<zoq_is_handle<T>::value, zoq_handle_slot, T>>;
+    using slot = std::conditional_t<
+        std::is_same_v<T, bool>, struct zoq_bool_slot,
+        std::conditional_t<zoq_is_handle<T>::value, zoq_handle_slot,
+                           std::conditional_t<zoq_script_class<T>, zoq_object_slot<T>, T>>>;
+    static constexpr bool object_slots = std::is_same_v<slot, zoq_object_slot<T>>;
 
 public:
     using value_type = T;
     zoq_array() = default;
+    zoq_array(const zoq_array&) requires(!object_slots) = default;
+    // A copy of an array of objects: first all default objects, then each assigned its source.
+    zoq_array(const zoq_array& other) requires object_slots : items_(other.items_.size()) {
+        for (std::size_t i = 0; i < items_.size(); i++) items_[i] = other.items_[i];
+    }
+    zoq_array(zoq_array&&) noexcept = default;
+    zoq_array& operator=(const zoq_array&) = default;
+    zoq_array& operator=(zoq_array&&) noexcept = default;
     explicit zoq_array(uint count) : items_(count) {}
     zoq_array(uint count, const T& fill) : items_(count, make_slot(fill)) {}
     zoq_array(std::initializer_list<T> values) {
@@ -2372,7 +2445,7 @@ public:
     template <class... E>
     zoq_array(zoq_var_list<E...> list) {
         items_.reserve(sizeof...(E));
-        list.visit([&](auto&... e) { (items_.emplace_back(zoq_list_convert<T>(std::move(e))), ...); });
+        list.visit([&](auto&... e) { (add_list_item(std::move(e)), ...); });
     }
 
     template <class I>
@@ -2482,6 +2555,8 @@ public:
             return data[index].value;
         else if constexpr (zoq_is_handle<T>::value)
             return reinterpret_cast<T*>(data)[index];
+        else if constexpr (object_slots)
+            return data[index].value();
         else
             return data[index];
     }
@@ -2506,16 +2581,31 @@ private:
     }
 
     static slot make_slot(const T& value) {
-        if constexpr (std::is_same_v<T, bool> || zoq_is_handle<T>::value)
+        if constexpr (std::is_same_v<T, bool> || zoq_is_handle<T>::value || object_slots)
             return slot{value};
         else
             return value;
+    }
+    template <class E>
+    void add_list_item(E&& element) {
+        if constexpr (object_slots && std::is_same_v<std::remove_cvref_t<E>, zoq_handle<T>>)
+            items_.emplace_back(std::move(element));
+        else if constexpr (object_slots && std::is_convertible_v<decltype(zoq_deref(element)), const T&>)
+            items_.emplace_back(static_cast<const T&>(zoq_deref(element)));
+        else if constexpr (object_slots)
+            items_.emplace_back(zoq_deref(zoq_list_convert<T>(std::forward<E>(element))));
+        else if constexpr (zoq_is_handle<std::remove_cvref_t<E>>::value && !zoq_is_handle<T>::value)
+            items_.emplace_back(zoq_list_convert<T>(*element));
+        else
+            items_.emplace_back(zoq_list_convert<T>(std::forward<E>(element)));
     }
     static const T& value_of(const slot& s) {
         if constexpr (std::is_same_v<T, bool>)
             return s.value;
         else if constexpr (zoq_is_handle<T>::value)
             return *reinterpret_cast<const T*>(&s);
+        else if constexpr (object_slots)
+            return s.value();
         else
             return s;
     }

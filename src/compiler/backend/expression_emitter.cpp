@@ -80,7 +80,9 @@ std::string emit_list(const IrExpression& list, GenerationContext& context) {
     std::string text = "zoq_var_list{::zoq_list_items{}";
     for (const IrExpression& element : list.operands) {
         std::string value = emit_value_text(element, context);
-        if (list.list_handles && (element.kind == ir_identifier || element.kind == ir_member_access))
+        const bool built = element.kind == ir_call && element.call->handle_construction;
+        if ((list.list_handles && (element.kind == ir_identifier || element.kind == ir_member_access)) ||
+            (list.list_copies && built))
             value = "zoq_list_element(" + value + ")";
         else if (list.list_copies)
             value = "::zoq_list_copy(" + value + ")";

@@ -199,6 +199,7 @@ struct IrStatement {
     bool has_initializer = false;
     bool owned = false;
     bool assignment_initialize = false;
+    bool assigned_from_other = false; // an owned script-class value: default construction, then assignment
     bool reference_initialize = false;
     std::string factory_declaration;
     std::vector<std::string> argument_wrappers;

@@ -71,6 +71,12 @@ std::string plain_value(const IrStatement& variable, GenerationContext& context)
     return {};
 }
 
+// The initializer of an owned value; one made by assignment is marked for the SDK.
+std::string owned_initializer(const IrStatement& variable, GenerationContext& context) {
+    const std::string initializer = emit_local_initializer(variable, context);
+    return variable.assigned_from_other ? "::zoq_assigned_value, " + initializer : initializer;
+}
+
 std::string initializer_or_arguments(const IrStatement& variable, GenerationContext& context) {
     return variable.has_initializer ? emit_local_initializer(variable, context) : joined_arguments(variable, context);
 }
@@ -118,7 +124,7 @@ std::string emit_global_definition(const IrStatement& variable, GenerationContex
                    initializer_or_arguments(variable, context) + ");";
         std::string body;
         if (variable.has_initializer)
-            body = emit_local_initializer(variable, context);
+            body = owned_initializer(variable, context);
         else if (argument_count(variable) > 0)
             body = in_place_arguments(variable, context);
         if (!variable.is_global) return owned + " " + name + "{" + body + "};";
@@ -161,7 +167,7 @@ std::string emit_field_initializer(const IrStatement& field, FieldPhase phase, c
             value = emit_template_factory(field, owned, context) + initializer_or_arguments(field, context) + ")";
         else if (field.has_initializer)
             value = field.adopt_initializer ? owned + "::zoq_adopt(" + emit_local_initializer(field, context) + ")"
-                                            : owned + "{" + emit_local_initializer(field, context) + "}";
+                                            : owned + "{" + owned_initializer(field, context) + "}";
         else if (explicit_field)
             value = owned + "{" + in_place_arguments(field, context) + "}";
         else
@@ -203,7 +209,7 @@ std::string emit_local_variable(const IrStatement& variable, GenerationContext& 
                    initializer_or_arguments(variable, context) + ");";
         std::string text = owned + " " + name + "{";
         if (variable.has_initializer)
-            text += emit_local_initializer(variable, context);
+            text += owned_initializer(variable, context);
         else if (argument_count(variable) > 0)
             text += in_place_arguments(variable, context);
         return text + "};";

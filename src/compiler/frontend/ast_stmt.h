@@ -145,6 +145,7 @@ public:
     bool is_reference_value = false;     // locals: an object held by value; globals: a reference-type value
     bool is_object_value = false;        // fields and globals: an object held by value
     bool assign_initialized = false;     // an engine value type initialised by assignment
+    bool assigned_from_other = false;    // a script-class value initialised by assignment
     bool ref_handle_initialised = false; // a ref@ with an initializer
     bool constructed_in_place = false;   // takes its initializer's constructed value over
     SourcePosition name_position;

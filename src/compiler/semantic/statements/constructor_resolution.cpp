@@ -98,6 +98,18 @@ bool needs_no_report(const VarDeclStmt& declaration, const ClassInfo& record,
     return record.is_value_type && constructors.empty();
 }
 
+// A script-class value initialised from a handle, or from a value of a type that is no script
+// class, is a default object that is then assigned the value.
+bool initialized_by_assignment(const VarDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
+                               const CompilationModel& model) {
+    if (!record.is_class || record.is_api || record.is_interface) return false;
+    const ExprResult* value = model.expression_results.find(declaration.initializer.get());
+    if (!value || !value->has_type || value->type.is_array || value->type.name == "void") return false;
+    if (value->type.is_handle) return true;
+    const ClassInfo* source = lookup_scoped_name(model, value->type.name, scope);
+    return !source || !source->is_class || source->is_api;
+}
+
 } // namespace
 
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
@@ -105,8 +117,10 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     const SemanticType type =
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    declaration.assign_initialized =
-        record && record->is_value_type && !type.is_handle && !type.is_array && declaration.initializer;
+    const bool initialized_value = record && !type.is_handle && !type.is_array && declaration.initializer;
+    declaration.assign_initialized = initialized_value && record->is_value_type;
+    declaration.assigned_from_other =
+        initialized_value && initialized_by_assignment(declaration, *record, scope, model);
     if (record && record->is_api && !type.is_handle && !type.is_array && !declaration.initializer &&
         !declaration.constructor_arguments.empty())
         pass_engine_defaults(declaration, *record, model);

@@ -68,5 +68,32 @@ TEST(ConstructorResolution, ArgumentTexts) {
     }
 }
 
+// A script-class value made from a handle or from a value of a type that is no script class is
+// default constructed and assigned; a copy of a value of a class stays a copy.
+TEST(ConstructorResolution, InitialisationByAssignment) {
+    const char* const klass = "class D {} class C { C() {} C(int a) {} C(const C&in o) {} } ";
+    const struct {
+        const char* body;
+        bool assigned;
+    } cases[] = {
+        {"void f(C@ h) { C c = h; }", true},  {"void f() { C c = 4; }", true},
+        {"void f(C o) { C c = o; }", false},  {"void f() { C c = C(1); }", false},
+        {"void f(C@ h) { C@ c = h; }", false}, {"void f(D@ h) { D d = h; }", true},
+        {"void f() { C c(1); }", false},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string(klass) + c.body;
+        SCOPED_TRACE(script);
+        AnalysedScript analysed = analyse_script(script);
+        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
+        const auto* function = dynamic_cast<const FuncDeclStmt*>(analysed.program.back().get());
+        ASSERT_NE(function, nullptr);
+        const auto* declaration =
+            dynamic_cast<const VarDeclStmt*>(dynamic_cast<const BlockStmt&>(*function->body).statements.back().get());
+        ASSERT_NE(declaration, nullptr);
+        EXPECT_EQ(declaration->assigned_from_other, c.assigned);
+    }
+}
+
 } // namespace
 } // namespace ZOQ::Compiler
