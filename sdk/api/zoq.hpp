@@ -1395,6 +1395,9 @@ public:
         return object_ ? zoq_handle_conversion(*object_, std::type_identity<U>{}) : U();
     }
 
+    // Where a value of its script class is wanted: the object, and a null handle raises.
+    operator T&() const requires zoq_script_class<T> { return *checked(); }
+
     T* get() const { return object_.get(); }
     T& operator*() const { return *checked(); }
     T* operator->() const { return checked(); }
