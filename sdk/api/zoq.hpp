@@ -597,6 +597,22 @@ public:
     friend string operator+(E value, const string& b) {
         return static_cast<std::underlying_type_t<E>>(value) + b;
     }
+    // The text repeated count times; a count of 0 empties it and frees its storage.
+    string& operator*=(uint count) {
+        if (count == 0) {
+            std::string().swap(value_);
+            return *this;
+        }
+        const size_type piece = value_.size();
+        value_.reserve(piece * count);
+        for (uint i = 1; i < count; i++) value_.append(value_, 0, piece);
+        return *this;
+    }
+    friend string operator*(const string& text, uint count) {
+        string result(text);
+        result *= count;
+        return result;
+    }
     friend std::ostream& operator<<(std::ostream& out, const string& text) { return out << text.value_; }
 
 private:
@@ -680,6 +696,22 @@ inline string zoq_string_element(const string& text, int64 index) {
 inline uint8 zoq_string_byte(const string& character) {
     return character.str().empty() ? 0 : static_cast<uint8>(character.str()[0]);
 }
+// A string element that an output parameter writes: the string takes the byte back once the
+// statement of the call ends.
+class zoq_string_byte_slot {
+public:
+    zoq_string_byte_slot(string& text, int64 index)
+        : text_(text), at_(static_cast<std::size_t>(index)), byte_(zoq_string_byte(zoq_string_element(text, index))) {}
+    zoq_string_byte_slot(const zoq_string_byte_slot&) = delete;
+    zoq_string_byte_slot& operator=(const zoq_string_byte_slot&) = delete;
+    ~zoq_string_byte_slot() { text_.str()[at_] = static_cast<char>(byte_); }
+    operator uint8&() { return byte_; }
+
+private:
+    string& text_;
+    std::size_t at_;
+    uint8 byte_;
+};
 
 template <class Value>
 void zoq_string_set_element(string& text, int64 index, const Value& value) {

@@ -62,15 +62,12 @@ bool is_number(const IRTypeRef& type) {
 }
 
 // A string element that an arithmetic, bitwise or comparison operator takes with a number (or
-// another element), or that is assigned to a number, is its byte value: s[i] ^ 1, h += s[i], n = s[i].
+// another element) is its byte value: s[i] ^ 1, h += s[i]. The analysis marks an assigned one.
 bool reads_byte_value(const IrExpression& expression, size_t side) {
     const int32_t op = expression.binary->operator_token;
     const IrExpression& other = ir_operand(expression, 1 - side);
-    if (op == int32_t(TokenKind::assign))
-        return side == 1 && is_string_element(ir_operand(expression, 1)) && is_number(other.type) &&
-               !is_string_element(other);
-    if (op == int32_t(TokenKind::and_and) || op == int32_t(TokenKind::or_or) || op == int32_t(TokenKind::caret_caret) ||
-        op == int32_t(TokenKind::kw_is))
+    if (op == int32_t(TokenKind::assign) || op == int32_t(TokenKind::and_and) || op == int32_t(TokenKind::or_or) ||
+        op == int32_t(TokenKind::caret_caret) || op == int32_t(TokenKind::kw_is))
         return false;
     return is_string_element(ir_operand(expression, side)) && (is_number(other.type) || is_string_element(other));
 }

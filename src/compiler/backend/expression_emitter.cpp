@@ -71,8 +71,8 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
     if (object.kind == ir_member_access && !object.is_scope_access) return emit_member_index(expression, context);
     const bool string_index = object.type.name == "string" && !object.type.is_handle && !object.type.is_array;
     if (string_index)
-        return "::zoq_string_element(zoq_deref(" + emit_value_text(object, context) + "), " +
-               emit_value_text(index, context) + ")";
+        return (expression.string_byte_slot ? "::zoq_string_byte_slot(zoq_deref(" : "::zoq_string_element(zoq_deref(") +
+               emit_value_text(object, context) + "), " + emit_value_text(index, context) + ")";
     return "zoq_deref(" + emit_value_text(object, context) + ")[" + emit_value_text(index, context) + "]";
 }
 

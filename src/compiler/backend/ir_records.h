@@ -141,6 +141,8 @@ struct IrExpression {
     std::string conversion;
     std::string conversion_type;
     bool conversion_through_handle = false;
+    bool string_byte = false;      // a string element read as its byte value
+    bool string_byte_slot = false; // a string element written through an output parameter
     std::string reference_cast_method;
     bool dereference = false;
     std::string type_text;

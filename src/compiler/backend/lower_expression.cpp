@@ -43,6 +43,8 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.conversion = node.annotations().string_operand_type;
     record.conversion_type = node.annotations().string_operand_cast;
     record.conversion_through_handle = node.annotations().string_operand_is_handle;
+    record.string_byte = node.annotations().string_byte;
+    record.string_byte_slot = node.annotations().string_byte_slot;
     record.reference_cast_method = node.annotations().implicit_cast_method;
     record.dereference = node.annotations().implicit_cast_to_value;
     record.source = &node;

@@ -50,19 +50,10 @@ bool string_from_primitive(const IrStatement& variable) {
            !(variable.expressions[0].kind == ir_index && is_string_element_access(variable.expressions[0]));
 }
 
-// A character of a string initialises a number with its byte value.
-bool number_from_string_element(const IrStatement& variable) {
-    const IRTypeRef& type = variable.type;
-    const IrExpression& value = variable.expressions[0];
-    return value.kind == ir_index && is_string_element_access(value) && !type.is_handle && !type.is_array &&
-           type.name != "bool" && type.name != "void" && is_primitive_type_name(type.name);
-}
-
 // Initializer, constructor arguments or nothing, as the value of a plain variable.
 std::string plain_value(const IrStatement& variable, GenerationContext& context) {
     if (variable.has_initializer) {
         std::string initializer = emit_local_initializer(variable, context);
-        if (number_from_string_element(variable)) return "::zoq_string_byte(" + initializer + ")";
         if (variable.assignment_initialize || string_from_primitive(variable))
             return "::zoq_assignment_initialize<" + variable.type_text + ">(" + initializer + ")";
         return initializer;

@@ -31,6 +31,8 @@ struct NodeAnnotations {
     std::string string_operand_cast;
     bool implicit_cast_to_value = false;
     bool string_operand_is_handle = false;
+    bool string_byte = false;      // a string element that a number takes: its byte value
+    bool string_byte_slot = false; // a string element that an output parameter of its type writes
 };
 
 // The class of a syntax node. Statements come first, expressions last; the

@@ -99,6 +99,8 @@ public:
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
             check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);
         annotate_array_literal(type, argument, site.model);
+        read_string_elements_as_bytes(argument, type, site.model);
+        pass_written_string_element(argument, type, site.model);
         check_copyable(parameter);
     }
 

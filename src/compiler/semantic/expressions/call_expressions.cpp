@@ -12,6 +12,7 @@
 #include "semantic/expressions/call_argument_targets.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/intrinsic_methods.h"
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
@@ -357,6 +358,9 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
                 report_at_statement(site.context, site.model,
                                     std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" +
                                         member.member + "(" + argument_list_text(site, true, false) + ")'");
+        if (type.is_array)
+            for (auto& argument : site.call.arguments)
+                read_string_elements_as_bytes(argument.get(), element_type(type), site.model);
         complete_intrinsic(site, result);
         return result;
     }

@@ -4,6 +4,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
+#include "semantic/expressions/implicit_conversion.h"
 #include "semantic/numeric_types.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
@@ -49,6 +50,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         result.type = *type;
         result.has_type = true;
     }
+    // Beside a number, a string element is its byte value; two elements stay characters.
+    Expr* branches[] = {choice.when_true.get(), choice.when_false.get()};
+    if (result.has_type && !(is_string_element(branches[0], model) && is_string_element(branches[1], model)))
+        for (Expr* branch : branches) read_string_elements_as_bytes(branch, result.type, model);
     return result;
 }
 

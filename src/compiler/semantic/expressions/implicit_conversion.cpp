@@ -151,6 +151,30 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
     expression->annotate().implicit_cast_to_value = !target.is_handle;
 }
 
+bool is_string_element(const Expr* expression, const CompilationModel& model) {
+    const auto* index = node_cast<const IndexExpr>(expression);
+    if (!index || !index->more_indices.empty()) return false;
+    const ExprResult* object = model.expression_results.find(index->object.get());
+    return object && object->has_type && is_plain_type_named(*object, "string");
+}
+
+void read_string_elements_as_bytes(Expr* expression, const SemanticType& target, const CompilationModel& model) {
+    if (is_written(target)) return;
+    if (auto* conditional = node_cast<ConditionalExpr>(expression)) {
+        read_string_elements_as_bytes(conditional->when_true.get(), target, model);
+        read_string_elements_as_bytes(conditional->when_false.get(), target, model);
+    } else if (auto* list = node_cast<ArrayLiteralExpr>(expression); list && target.is_array && !target.is_handle) {
+        for (auto& element : list->elements) read_string_elements_as_bytes(element.get(), element_type(target), model);
+    } else if (is_numeric_type(target) && is_string_element(expression, model)) {
+        expression->annotate().string_byte = true;
+    }
+}
+
+void pass_written_string_element(Expr* expression, const SemanticType& target, const CompilationModel& model) {
+    if (is_written(target) && type_is_named(target, "uint8") && is_string_element(expression, model))
+        expression->annotate().string_byte_slot = true;
+}
+
 void annotate_array_literal(const SemanticType& target, Expr* expression, const CompilationModel& model) {
     auto* list = node_cast<ArrayLiteralExpr>(expression);
     if (!list || !target.is_array) return;

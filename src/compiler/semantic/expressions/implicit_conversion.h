@@ -27,6 +27,17 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model);
 
+// A string element: a string value indexed once.
+bool is_string_element(const Expr* expression, const CompilationModel& model);
+
+// The string elements that a number target takes, through conditionals and
+// brace lists too, are read as their byte values.
+void read_string_elements_as_bytes(Expr* expression, const SemanticType& target, const CompilationModel& model);
+
+// A string element passed to an output parameter of its own type, uint8, is
+// written back through a byte slot.
+void pass_written_string_element(Expr* expression, const SemanticType& target, const CompilationModel& model);
+
 // A brace list that initialises an array of handles or of script class
 // values: the elements' wrapping flags, and the constructor calls among the
 // elements adopted by the array; nested lists likewise.

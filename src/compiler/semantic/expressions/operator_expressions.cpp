@@ -201,6 +201,8 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
         error_at(context, model, binary, "The property has no set accessor");
+    if (binary.op != TokenKind::assign && is_string_element(binary.left.get(), model))
+        error_at(context, model, binary, "Compound assignments with indexed property accessors are not supported");
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {
             check_implicit_conversion(context, binary.right.get(), right, left.type, model);
@@ -213,6 +215,8 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     if (binary.op == TokenKind::assign && left.has_type) {
         record_implicit_cast(binary.right.get(), right, left.type, model);
         annotate_array_literal(left.type, binary.right.get(), model);
+        if (!is_string_element(binary.left.get(), model))
+            read_string_elements_as_bytes(binary.right.get(), left.type, model);
     }
     if (binary.op == TokenKind::assign && left.has_type && left.kind != symbol_property)
         check_value_assignment(context, binary, left, right, scope, model);
@@ -281,13 +285,6 @@ SemanticType value_type_of(SemanticType type) {
 
 bool is_plain_string(const ExprResult& value) { return is_plain_type_named(value, "string"); }
 
-bool is_string_index(const Expr* expression, const CompilationModel& model) {
-    const auto* index = node_cast<const IndexExpr>(expression);
-    if (!index || !index->more_indices.empty()) return false;
-    const ExprResult* object = model.expression_results.find(index->object.get());
-    return object && object->has_type && is_plain_string(*object);
-}
-
 // The string operand rules of "=", "+=" and "+".
 void select_string_operand(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
@@ -306,7 +303,7 @@ void select_string_operand(const AnalysisContext& context, BinaryExpr& binary, c
     } else if (binary.op == TokenKind::plus_assign && is_plain_string(left)) {
         if (accessor)
             convert(binary.right.get(), right, string_add);
-        else if (!is_string_index(binary.left.get(), model))
+        else if (!is_string_element(binary.left.get(), model))
             convert(binary.right.get(), right, string_add_assign);
     }
 }
@@ -445,6 +442,10 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
     if (operand.kind == symbol_property)
         error_at(context, model, postfix,
                  "Invalid reference. Property accessors cannot be used in combined read/write operations");
+    else if (is_string_element(postfix.operand.get(), model))
+        error_at(context, model, postfix,
+                 std::string("Function '") + (postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec") +
+                     "() const' not found");
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
     return typed(operand.type);

@@ -97,6 +97,9 @@ TEST(OperatorResults, EnumsAndMessages) {
         {"int a", "while (!a) {}", "Illegal operation on this datatype"},
         {"", "missing = 1;", "No matching symbol 'missing'"},
         {"", "E x = E::c;", "No matching symbol 'E::c'"},
+        {"string s", "s[0] += 1;", "Compound assignments with indexed property accessors are not supported"},
+        {"string s", "s[1]++;", "Function 'opPostInc() const' not found"},
+        {"string s", "s[1]--;", "Function 'opPostDec() const' not found"},
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -308,6 +311,39 @@ TEST(OperatorResults, ValueAssignmentsOfClasses) {
         std::vector<std::string> found;
         for (const Diagnostic& diagnostic : script.model.diagnostics) found.push_back(diagnostic.message);
         EXPECT_EQ(found, c.messages);
+    }
+}
+
+TEST(OperatorResults, StringElementsThatANumberTakesAreReadAsBytes) {
+    struct ElementCase {
+        const char* script;
+        size_t bytes; // elements read as their byte value
+        size_t slots; // elements written through an output parameter
+    };
+    const ElementCase cases[] = {
+        {"void g(int x) {} void f(string s) { g(s[0]); }", 1, 0},
+        {"void g(double a = 1, int b = 2) {} void f(string s) { g(b: s[0]); }", 1, 0},
+        {"class C { void m(const uint8 &in v) {} } void f(string s, C c) { c.m(s[0]); }", 1, 0},
+        {"uint8 f(string s) { return s[1]; }", 1, 0},
+        {"void f(string s) { array<int> a = {s[0], s[1]}; array<array<uint8>> n = {{s[2]}}; }", 3, 0},
+        {"void f(string s, bool b) { int k = b ? s[0] : s[1]; k = s[2]; }", 3, 0},
+        {"void f(string s, bool b) { println(b ? s[0] : 1); println(b ? s[1] : s[2]); }", 1, 0},
+        {"void f(string s, int[] a) { switch (s[0]) { case 97: break; } a.insert_last(s[1]); }", 2, 0},
+        {"void g(string x) {} void f(string s) { g(s[0]); println(s[1]); }", 0, 0},
+        {"void f(string s) { string t = s[0]; t = s[1]; s[2] = s[0]; array<string> a = {s[1]}; }", 0, 0},
+        {"void g(uint8 &out v) {} void h(uint8 &inout v) {} void f(string s) { g(s[0]); h(s[1]); }", 0, 2},
+        {"void g(int &out v) {} void f(string s) { g(s[0]); }", 0, 0},
+    };
+    for (const ElementCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        AnalysedScript script = analyse_script(c.script);
+        size_t bytes = 0, slots = 0;
+        for (const auto& [expression, result] : script.model.expression_results) {
+            bytes += expression->annotations().string_byte;
+            slots += expression->annotations().string_byte_slot;
+        }
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(slots, c.slots);
     }
 }
 

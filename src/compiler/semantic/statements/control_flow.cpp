@@ -53,6 +53,7 @@ bool is_constant_operator(TokenKind op) {
 
 void check_return(const ReturnStmt& statement, const SemanticType& type, CompilationModel& model) {
     annotate_array_literal(type, statement.value.get(), model);
+    read_string_elements_as_bytes(statement.value.get(), type, model);
     if (!statement.value || type.reference != reference_none) return;
     const ExprResult* found = model.expression_results.find(statement.value.get());
     if (!found || !found->has_type) return;

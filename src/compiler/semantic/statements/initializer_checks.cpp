@@ -42,6 +42,7 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
     const ExprResult value = *found;
     check_implicit_conversion(context, initializer, value, type, model);
     record_implicit_cast(initializer, value, type, model);
+    read_string_elements_as_bytes(initializer, type, model);
     if (const auto* list = node_cast<const ArrayLiteralExpr>(initializer))
         check_list_elements(context, *list, type, model);
     if (compiler_options().compiler_warnings != 0)

@@ -119,6 +119,7 @@ struct Compiler {
         const ExprResult subject = expression(node.subject.get());
         if (node.subject && subject.has_type && !is_integral_subject(subject.type))
             error(*node.subject, "Switch expressions must be integral numbers");
+        if (subject.has_type) read_string_elements_as_bytes(node.subject.get(), subject.type, model);
         if (node.cases.empty()) return;
         ++context.switch_depth;
         std::set<uint64_t> values;
