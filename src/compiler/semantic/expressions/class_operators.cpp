@@ -236,6 +236,29 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
     return !converts(left, right) && !converts(right, left);
 }
 
+std::optional<std::string> comparison_number_type(const ExprResult& object, const std::string& scope,
+                                                  const CompilationModel& model) {
+    // By precision, the widest first; narrower integers compare as int or uint.
+    static const std::pair<const char*, const char*> ranks[] = {
+        {"double", "double"}, {"float", "float"}, {"int64", "int64"}, {"uint64", "uint64"},
+        {"int", "int"},       {"int32", "int"},   {"uint", "uint"},   {"uint32", "uint"},
+        {"int16", "int"},     {"uint16", "uint"}, {"int8", "int"},    {"uint8", "uint"},
+    };
+    const ClassInfo* record = script_object(object, scope, model);
+    if (!record) return std::nullopt;
+    const auto best = std::ranges::find_if(ranks, [&](const auto& rank) {
+        for (size_t position : functions_owned_by(model, record->name)) {
+            const FunctionInfo& function = model.functions[position];
+            if (unqualified_name(function.name) == "opImplConv" && function.parameters.empty() &&
+                type_is_named(function.return_type, rank.first))
+                return true;
+        }
+        return false;
+    });
+    if (best == std::end(ranks)) return std::nullopt;
+    return best->second;
+}
+
 bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model) {
     const char* name = operator_method_name(binary.op);

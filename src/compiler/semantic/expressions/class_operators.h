@@ -46,6 +46,11 @@ bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& le
 bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model);
 
+// The number type a script object (value or handle) compares as through its opImplConv
+// methods: the most precise one's, a narrow integer's widened to int or uint. Empty without one.
+std::optional<std::string> comparison_number_type(const ExprResult& object, const std::string& scope,
+                                                  const CompilationModel& model);
+
 // An arithmetic or bitwise operator between two script objects whose classes have operator methods
 // of its name (their own or a mixin's), none of which may take the other operand.
 bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
