@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -88,20 +90,65 @@ ConstantResult number_constant(const NumberExpr& number) {
     return result;
 }
 
+// base ** exponent as zoq_power computes it in T; none when it overflows.
+template <class T>
+std::optional<T> checked_power(T base, T exponent) {
+    if constexpr (std::is_signed_v<T>) {
+        if (exponent < 0) return base == 0 ? std::nullopt : std::optional<T>(0);
+    }
+    if (base == 0 && exponent == 0) return std::nullopt;
+    T result = 1;
+    for (T e = exponent; e > 0; e /= 2) {
+        if (e % 2 && __builtin_mul_overflow(result, base, &result)) return std::nullopt;
+        if (e > 1 && __builtin_mul_overflow(base, base, &base)) return std::nullopt;
+    }
+    if constexpr (std::is_signed_v<T>) {
+        if (result == std::numeric_limits<T>::min()) return std::nullopt;
+    }
+    return result;
+}
+
+// The power's bits, sign-extended from T.
+template <class T>
+std::optional<uint64_t> power_bits(uint64_t base, uint64_t exponent) {
+    const std::optional<T> result = checked_power(static_cast<T>(base), static_cast<T>(exponent));
+    if (!result) return std::nullopt;
+    return static_cast<uint64_t>(static_cast<std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>(*result));
+}
+
+// In the type of the result: 32 or 64 bits, signed or unsigned.
+std::optional<uint64_t> integer_power(uint64_t base, uint64_t exponent, const ConstantResult& result) {
+    if (result.width > 32)
+        return result.is_unsigned ? power_bits<uint64_t>(base, exponent) : power_bits<int64_t>(base, exponent);
+    return result.is_unsigned ? power_bits<uint32_t>(base, exponent) : power_bits<int32_t>(base, exponent);
+}
+
+ConstantResult overflowed() {
+    ConstantResult result;
+    result.overflow = true;
+    return result;
+}
+
 ConstantResult binary_constant(const BinaryExpr& binary, const CompilationModel& model, int32_t depth) {
-    if (binary.op != K::plus && binary.op != K::minus && binary.op != K::star && binary.op != K::slash) return {};
+    if (binary.op != K::plus && binary.op != K::minus && binary.op != K::star && binary.op != K::slash &&
+        binary.op != K::star_star)
+        return {};
     const ConstantResult left = evaluate_constant(binary.left.get(), model, depth + 1);
     const ConstantResult right = evaluate_constant(binary.right.get(), model, depth + 1);
     if (!left.valid || !right.valid) return {};
     if (left.is_float || right.is_float) {
+        const bool wide = (left.is_float && left.width == 64) || (right.is_float && right.width == 64);
         const double a = constant_as_double(left);
         const double b = constant_as_double(right);
+        if (binary.op == K::star_star) {
+            const ConstantResult power = float_constant(std::pow(a, b), wide ? 64 : 32);
+            return power.value == std::numeric_limits<double>::infinity() ? overflowed() : power;
+        }
         if (binary.op == K::slash && b == 0) return {};
         const double value = binary.op == K::plus    ? a + b
                              : binary.op == K::minus ? a - b
                              : binary.op == K::star  ? a * b
                                                      : a / b;
-        const bool wide = (left.is_float && left.width == 64) || (right.is_float && right.width == 64);
         return float_constant(value, wide ? 64 : 32);
     }
     const uint64_t a = static_cast<uint64_t>(extended_bits(left));
@@ -121,6 +168,12 @@ ConstantResult binary_constant(const BinaryExpr& binary, const CompilationModel&
     case K::star:
         bits = a * b;
         break;
+    case K::star_star: {
+        const std::optional<uint64_t> power = integer_power(a, b, result);
+        if (!power) return overflowed();
+        bits = *power;
+        break;
+    }
     default:
         if (b == 0) return {};
         if (result.is_unsigned)

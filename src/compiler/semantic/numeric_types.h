@@ -56,11 +56,12 @@ struct ConstantResult {
     int32_t width = 0;
     int64_t bits = 0;
     bool valid = false;
+    bool overflow = false; // set, without a value, on a "**" of two constants that overflows
 };
 
-// Literals, "+"/"-" of constants, "+ - * /" of two constants and const
+// Literals, "+"/"-" of constants, "+ - * / **" of two constants and const
 // variables with an initializer (through the model's expression results),
-// up to 16 levels deep.
+// up to 16 levels deep. "**" follows zoq_power.
 ConstantResult evaluate_constant(const Expr* expression, const CompilationModel& model, int32_t depth = 0);
 double constant_as_double(const ConstantResult& constant);
 std::optional<int32_t> constant_top_bit(const CompilationModel& model, const Expr* expression);

@@ -102,10 +102,17 @@ void check_object_operands(const AnalysisContext& context, const BinaryExpr& bin
         return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
                (type.is_handle ? "@&" : "&");
     };
+    // An object that converts to a number compares as that number, which a bool does not become.
+    const auto no_conversion = [&](const ExprResult& object, const ExprResult& value) {
+        const std::optional<std::string> number =
+            value.type.name == "bool" ? comparison_number_type(object, scope, model) : std::nullopt;
+        if (number) return "No conversion from 'bool' to '" + *number + "' available.";
+        return "No conversion from '" + shown(object) + "' to '" + value.type.name + "' available.";
+    };
     if (comparison && !left.type.is_handle && is_primitive_type_name(left.type.name))
-        report("No conversion from '" + shown(right) + "' to '" + left.type.name + "' available.");
+        report(no_conversion(right, left));
     else if (comparison && !right.type.is_handle && is_primitive_type_name(right.type.name))
-        report("No conversion from '" + shown(left) + "' to '" + right.type.name + "' available.");
+        report(no_conversion(left, right));
     else
         report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
 }

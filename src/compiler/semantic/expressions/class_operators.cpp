@@ -162,6 +162,11 @@ bool is_equality(const BinaryExpr& binary) {
     return binary.op == TokenKind::equal_equal || binary.op == TokenKind::not_equal;
 }
 
+bool is_relational(const BinaryExpr& binary) {
+    return binary.op == TokenKind::less || binary.op == TokenKind::less_equal || binary.op == TokenKind::greater ||
+           binary.op == TokenKind::greater_equal;
+}
+
 bool is_plain_value_or_string(const ExprResult& operand) {
     return is_plain_value(operand) || is_plain_type_named(operand, "string");
 }
@@ -218,15 +223,20 @@ bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& le
 
 bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model) {
-    if (!is_equality(binary)) return false;
+    const bool relational = is_relational(binary);
+    if (!is_equality(binary) && !relational) return false;
     if (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())) return false;
     const bool left_object = script_object(left, scope, model), right_object = script_object(right, scope, model);
-    // A number, bool or string against an object that has no method for it has no conversion either.
-    if (!(left_object && (right_object || is_plain_value_or_string(right))) &&
-        !(right_object && is_plain_value_or_string(left)))
-        return false;
-    for (const char* name : {"opEquals", "opCmp"})
+    // A number, bool or string against an object that has no method for it has no conversion either;
+    // "<" and its kin are judged here only between an object and a number or bool.
+    const auto other_side = [&](const ExprResult& other, bool object) {
+        return relational ? is_plain_value(other) : object || is_plain_value_or_string(other);
+    };
+    if (!(left_object && other_side(right, right_object)) && !(right_object && other_side(left, false))) return false;
+    for (const char* name : {"opEquals", "opCmp"}) {
+        if (relational && std::string_view(name) == "opEquals") continue;
         if (may_take(left, right, scope, name, model) || may_take(right, left, scope, name, model)) return false;
+    }
     // An object (also behind a handle) whose opImplConv reaches the number's type compares as that number.
     const auto converts = [&](const ExprResult& object, const ExprResult& number) {
         SemanticType value = object.type;
@@ -234,6 +244,29 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
         return is_plain_value(number) && conversion_cost(typed(value), number.type, model) >= 0;
     };
     return !converts(left, right) && !converts(right, left);
+}
+
+std::optional<std::string> comparison_number_type(const ExprResult& object, const std::string& scope,
+                                                  const CompilationModel& model) {
+    // By precision, the widest first; narrower integers compare as int or uint.
+    static const std::pair<const char*, const char*> ranks[] = {
+        {"double", "double"}, {"float", "float"}, {"int64", "int64"}, {"uint64", "uint64"},
+        {"int", "int"},       {"int32", "int"},   {"uint", "uint"},   {"uint32", "uint"},
+        {"int16", "int"},     {"uint16", "uint"}, {"int8", "int"},    {"uint8", "uint"},
+    };
+    const ClassInfo* record = script_object(object, scope, model);
+    if (!record) return std::nullopt;
+    const auto best = std::ranges::find_if(ranks, [&](const auto& rank) {
+        for (size_t position : functions_owned_by(model, record->name)) {
+            const FunctionInfo& function = model.functions[position];
+            if (unqualified_name(function.name) == "opImplConv" && function.parameters.empty() &&
+                type_is_named(function.return_type, rank.first))
+                return true;
+        }
+        return false;
+    });
+    if (best == std::end(ranks)) return std::nullopt;
+    return best->second;
 }
 
 bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

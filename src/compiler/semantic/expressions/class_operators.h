@@ -42,9 +42,15 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
 bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right);
 // "==" or "!=" between two values or handles of script classes or interfaces, or one of them and a
 // number, bool or string, neither written with "@" nor null, where neither side has an opEquals or opCmp
-// method that may take the other: the comparison has no operator.
+// method that may take the other: the comparison has no operator. So too "<", "<=", ">" and ">="
+// between such an object and a number or bool that no opCmp may take.
 bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model);
+
+// The number type a script object (value or handle) compares as through its opImplConv
+// methods: the most precise one's, a narrow integer's widened to int or uint. Empty without one.
+std::optional<std::string> comparison_number_type(const ExprResult& object, const std::string& scope,
+                                                  const CompilationModel& model);
 
 // An arithmetic or bitwise operator between two script objects whose classes have operator methods
 // of its name (their own or a mixin's), none of which may take the other operand.

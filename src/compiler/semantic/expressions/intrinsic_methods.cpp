@@ -76,7 +76,7 @@ const IntrinsicTable string_rows = {
     {{"replace_range_this"}, 3, 3, "string", "replace_range_this", true},
     {{"replace_characters"}, 2, 2, "string", "replace_characters"},
     {{"replace_characters_this"}, 2, 2, "string", "replace_characters_this", true},
-    {{"slice"}, 1, 2, "string", "slice"},
+    {{"slice"}, 0, 2, "string", "slice"},
     {{"count"}, 1, 2, "uint64", "count"},
     {{"erase"}, 1, 2, "void", "erase"},
     {{"reserve"}, 1, 1, "void", "reserve"},

@@ -82,6 +82,7 @@ const IntrinsicCase cases[] = {
     {"string", "replace_characters", {"string", "string"}, "string_replace_characters", "string"},
     {"string", "replace_characters_this", {"string", "string"}, "string_replace_characters_this", "string", true},
     {"string", "slice", {"int"}, "string_slice", "string"},
+    {"string", "slice", {}, "string_slice", "string"},
     {"string", "count", {"string"}, "string_count", "uint64"},
     {"string", "erase", {"int", "int"}, "string_erase", "void"},
     {"string", "reserve", {"int"}, "string_reserve", "void"},

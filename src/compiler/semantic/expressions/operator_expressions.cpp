@@ -240,6 +240,9 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
         left.has_type && is_primitive_type_name(left.type.name))
         error_at(context, model, binary, "Divide by zero");
+    if (binary.op == TokenKind::star_star && evaluate_constant(&binary, model).overflow)
+        report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), binary.operator_line,
+                     binary.operator_column, "Overflow in exponent operation");
     if (is_comparison(binary.op) && left.has_type && right.has_type) {
         check_signed_unsigned_comparison(context, binary, left, right, model);
         binary.type_text = mixed_sign_type(binary, left.type, right.type);

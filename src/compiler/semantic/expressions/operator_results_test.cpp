@@ -211,6 +211,7 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         "mixin class M { bool opEquals(int v) const { return true; } Mix@ opAdd(int v) { return null; } }\n"
         "class Mix : M {} class AddInt { int opAdd(int v) { return 1; } }\n"
         "class Conv { int opImplConv() const { return 1; } }\n"
+        "class Real { double opImplConv() const { return 1; } } class Small { uint8 opImplConv() const { return 1; } }\n"
         "namespace n { class Foo {} }\n";
     const struct {
         const char* parameters;
@@ -263,6 +264,16 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
          "bool e = a == \"s\";",
          {"No matching operator that takes the types 'Conv&' and 'const string' found"}},
         {"Conv a, Conv b", "bool e = a == b;", {"No matching operator that takes the types 'Conv&' and 'Conv&' found"}},
+        {"Conv a, Conv@ h, Real r, Small s",
+         "bool e = a == true || false != h || r != false || s == true;",
+         {"No conversion from 'bool' to 'int' available.", "No conversion from 'bool' to 'int' available.",
+          "No conversion from 'bool' to 'double' available.", "No conversion from 'bool' to 'uint' available."}},
+        {"Conv a, Foo f, Foo@ h, Foo g",
+         "bool e = a < true || false >= a || f < 1 || f > true || h < 1 || a <= 2 || f < g;",
+         {"No conversion from 'bool' to 'int' available.", "No conversion from 'bool' to 'int' available.",
+          "No conversion from 'Foo&' to 'int' available.", "No conversion from 'Foo&' to 'bool' available.",
+          "No conversion from 'Foo@&' to 'int' available.",
+          "No matching operator that takes the types 'Foo&' and 'Foo&' found"}},
         {"AddInt a, AddInt b",
          "int c = a + b;",
          {"No matching operator that takes the types 'AddInt&' and 'AddInt&' found"}},
@@ -270,6 +281,14 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         {"Cmp a, Cmp@ b", "bool e = a != b;", {}},
         {"datetime@ a, datetime b", "bool e = a == b;", {}},
         {"var v, var w", "var x = v + 1; bool e = v == w || v < 2; string t = \"\" + v;", {}},
+        {"",
+         "int a = 2 ** 31; int b = 0 ** 0 + 0 ** -1; int c = (-2) ** 31; int64 d = 4294967296 ** 2 + 2 ** 2 ** 5;"
+         " double r = 2.0 ** 1024 + 0.0 ** -1; float f = 2.0f ** 128; const int k = 2; int g = k ** 31;",
+         std::vector<std::string>(10, "Overflow in exponent operation")},
+        {"int n",
+         "int a = 2 ** 30 + 2 ** -1 + (-1) ** 101 + (-2) ** 30 + 1 ** 100 + 2 ** 3 ** 2 + n ** 40;"
+         " double r = (-2.0) ** 1025 + 0.5 ** -1 + 2.0 ** 1023; const int k = 2; int g = k ** 30;",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -287,6 +306,12 @@ TEST(OperatorResults, ObjectAgainstNumberIsRefusedAtTheOperator) {
     EXPECT_EQ(
         diagnostic_lines(script.model),
         std::vector<std::string>{"3:11: No conversion from 'Foo@&' to 'int' available. [Compiling void f(Foo@ a)]"});
+}
+
+TEST(OperatorResults, ConstantPowerOverflowIsRefusedAtTheOperator) {
+    AnalysedScript script = analyse_script("void f() {\n    int a = 1 + 2 ** 31;\n}");
+    EXPECT_EQ(diagnostic_lines(script.model),
+              std::vector<std::string>{"2:19: Overflow in exponent operation [Compiling void f()]"});
 }
 
 TEST(OperatorResults, ValueAssignmentsOfClasses) {
