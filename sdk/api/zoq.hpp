@@ -2354,10 +2354,43 @@ private:
     }
 };
 
+// The storage of an element of an array of script-class values: the object under a shared owner
+// of its own, so that a handle taken of the element shares it. Copies copy the object as the
+// value did; moves (the array reordering its elements) move the owner.
+template <class T>
+class zoq_object_slot {
+public:
+    zoq_object_slot() : object_(adopt(new T())) {}
+    explicit zoq_object_slot(const T& value) : object_(adopt(new T(value))) {}
+    zoq_object_slot(T&& value) : object_(adopt(new T(std::move(value)))) {}
+    zoq_object_slot(const zoq_object_slot& other) : zoq_object_slot(other.get()) {}
+    zoq_object_slot(zoq_object_slot&&) noexcept = default;
+    zoq_object_slot& operator=(const zoq_object_slot& other) {
+        get() = other.get();
+        return *this;
+    }
+    zoq_object_slot& operator=(zoq_object_slot&& other) noexcept {
+        object_.swap(other.object_);
+        return *this;
+    }
+    ~zoq_object_slot() { ZOQ_GC::collector::release(object_); }
+    T& get() const noexcept { return *object_; }
+
+private:
+    zoq_owner<T> object_;
+    static zoq_owner<T> adopt(T* created) {
+        return zoq_owner<T>(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
+    }
+};
+
 template <class T>
 class zoq_array {
-    using slot = std::conditional_t<std::is_same_v<T, bool>, struct zoq_bool_slot,
-                                    std::conditional_t<zoq_is_handle<T>::value, zoq_handle_slot, T>>;
+    using slot = std::conditional_t<
+        std::is_same_v<T, bool>, struct zoq_bool_slot,
+        std::conditional_t<zoq_is_handle<T>::value, zoq_handle_slot,
+                           std::conditional_t<zoq_script_class_storage<std::remove_const_t<T>>::value,
+                                              zoq_object_slot<std::remove_const_t<T>>, T>>>;
+    static constexpr bool object_slots = std::is_same_v<slot, zoq_object_slot<std::remove_const_t<T>>>;
 
 public:
     using value_type = T;
@@ -2482,6 +2515,8 @@ public:
             return data[index].value;
         else if constexpr (zoq_is_handle<T>::value)
             return reinterpret_cast<T*>(data)[index];
+        else if constexpr (object_slots)
+            return data[index].get();
         else
             return data[index];
     }
@@ -2506,7 +2541,7 @@ private:
     }
 
     static slot make_slot(const T& value) {
-        if constexpr (std::is_same_v<T, bool> || zoq_is_handle<T>::value)
+        if constexpr (std::is_same_v<T, bool> || zoq_is_handle<T>::value || object_slots)
             return slot{value};
         else
             return value;
@@ -2516,6 +2551,8 @@ private:
             return s.value;
         else if constexpr (zoq_is_handle<T>::value)
             return *reinterpret_cast<const T*>(&s);
+        else if constexpr (object_slots)
+            return s.get();
         else
             return s;
     }
