@@ -2436,6 +2436,7 @@ public:
         return *this;
     }
     zoq_object_slot& operator=(zoq_object_slot&&) noexcept = default;
+    ~zoq_object_slot() { ZOQ_GC::collector::release(object_); }
     T& value() const { return *object_; }
 
 private:

@@ -172,6 +172,38 @@ TEST(CallSnippets, CalleeTexts) {
     EXPECT_EQ(super.model.expression_results.find(&only_call(super))->type.name, "void");
 }
 
+// A script object constructed for a call of its methods is made under a handle, so that it can hand
+// out handles to itself; other constructions are not.
+TEST(CallSnippets, ObjectsConstructedForMemberAccess) {
+    const struct {
+        const char* statement;
+        bool adopted; // the construction in the statement
+    } cases[] = {
+        {"C().twice();", true},
+        {"int v = C(2).value;", false},
+        {"int v = C(2).doubled;", true},
+        {"F@ f = F(C().show);", true},
+        {"C c; c = C(2);", false},
+        {"float n = vector(3, 4, 0).length();", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        AnalysedScript script = analyse_script(std::string("class C { int value; C() {} C(int v) { value = v; } "
+                                                           "C@ twice() { value *= 2; return this; } void show() {} "
+                                                           "int get_doubled() const property { return value * 2; } } "
+                                                           "funcdef void F(); void f() { ") +
+                                               c.statement + " }");
+        EXPECT_TRUE(messages(script.model).empty()) << messages(script.model)[0];
+        size_t constructions = 0;
+        for (const CallExpr* call : calls(script)) {
+            if (!call->constructor_call) continue;
+            ++constructions;
+            EXPECT_EQ(call->adopted, c.adopted);
+        }
+        EXPECT_EQ(constructions, 1u);
+    }
+}
+
 TEST(CallSnippets, OwnedValuesAndAdoption) {
     AnalysedScript script = analyse_script("class C { C() {} } void g(C c) {} void h(int &in x) {} void f() { "
                                            "g(C()); int y = 1; h(y); }");

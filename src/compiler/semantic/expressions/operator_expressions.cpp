@@ -510,6 +510,21 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     return result;
 }
 
+namespace {
+
+// A script object constructed for a method (or property accessor) is made under a handle, so that
+// it can give out handles to itself (a method returning `this`, a delegate of its method).
+void share_constructed_object(Expr* object, const SemanticType& type, const CompilationModel& model) {
+    auto* call = node_cast<CallExpr>(object);
+    if (!call || !call->constructor_call || call->adopted || call->is_list_construct || type.is_handle ||
+        type.is_array)
+        return;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, std::string());
+    if (record && record->is_class && !record->is_api) call->adopted = true;
+}
+
+} // namespace
+
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model) {
     if (!object.has_type) return ExprResult();
@@ -522,6 +537,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         result.assignable = true;
         return result;
     }
+    share_constructed_object(member.object.get(), object.type, model);
     const FunctionInfo* getter =
         accessor(collect_method_candidates(model, owner, scope, "get_" + member.member, false), 0);
     const FunctionInfo* setter =
