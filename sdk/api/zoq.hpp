@@ -3561,7 +3561,9 @@ void printf(const string& format, const Values&... values) {
     zoq_runtime_write_error(text.data(), text.size());
 }
 
-inline string format_int(int64 value, const string& options = "", uint width = 0) {
+// An integer of format_int or format_uint: hexadecimal with "h" or "H", else the given conversion.
+template <class N>
+string zoq_format_integer(N value, const string& options, uint width, char conversion) {
     if (width >= 0x80000000u) {
         zoq_raise("Format width or precision is too large");
     }
@@ -3570,11 +3572,16 @@ inline string format_int(int64 value, const string& options = "", uint width = 0
     for (char flag : {'-', '+', ' ', '0'})
         if (o.find(flag == '-' ? 'l' : flag) != std::string::npos) spec += flag;
     spec += "*ll";
-    spec += o.find('h') != std::string::npos ? 'x' : o.find('H') != std::string::npos ? 'X' : 'd';
+    spec += o.find('h') != std::string::npos ? 'x' : o.find('H') != std::string::npos ? 'X' : conversion;
     std::vector<char> buffer(width + 32);
-    const int size = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width),
-                                   static_cast<long long>(value));
+    const int size = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width), value);
     return string(buffer.data(), size > 0 ? size : 0);
+}
+inline string format_int(int64 value, const string& options = "", uint width = 0) {
+    return zoq_format_integer(static_cast<long long>(value), options, width, 'd');
+}
+inline string format_uint(uint64 value, const string& options = "", uint width = 0) {
+    return zoq_format_integer(static_cast<unsigned long long>(value), options, width, 'u');
 }
 
 inline string format_float(double value, const string& options = "", uint width = 0, uint precision = 0) {
