@@ -2992,15 +2992,23 @@ using const_weakref = weakref<const T>;
 
 template <class T>
 class grid {
+    // A bool slot is a whole byte, so that it can be reached as a bool&.
+    using slot = std::conditional_t<std::is_same_v<T, bool>, zoq_bool_slot, T>;
+
 public:
     grid() = default;
     grid(uint width, uint height) { resize(width, height); }
     grid(uint width, uint height, const T& fill)
-        : width_(width), height_(height), cells_(std::size_t(width) * height, fill) {}
+        : width_(width), height_(height), cells_(std::size_t(width) * height, slot(fill)) {}
+    // {{row 0}, {row 1}, ...}: one row for each inner list, as wide as the first.
+    template <class... E>
+    grid(zoq_var_list<E...> rows) {
+        rows.visit([&](auto&... row) { (append_row(row), ...); });
+    }
     uint width() const { return width_; }
     uint height() const { return height_; }
     void resize(uint width, uint height) {
-        std::vector<T> cells(std::size_t(width) * height);
+        std::vector<slot> cells(std::size_t(width) * height);
         for (uint y = 0; y < std::min(height, height_); y++)
             for (uint x = 0; x < std::min(width, width_); x++)
                 cells[std::size_t(y) * width + x] = cells_[std::size_t(y) * width_ + x];
@@ -3010,13 +3018,24 @@ public:
     }
     T& opIndex(uint x, uint y) {
         if (x >= width_ || y >= height_) zoq_raise("Index out of bounds");
-        return cells_[std::size_t(y) * width_ + x];
+        slot& found = cells_[std::size_t(y) * width_ + x];
+        if constexpr (std::is_same_v<T, bool>)
+            return found.value;
+        else
+            return found;
     }
     const T& opIndex(uint x, uint y) const { return const_cast<grid*>(this)->opIndex(x, y); }
 
 private:
     uint width_ = 0, height_ = 0;
-    std::vector<T> cells_;
+    std::vector<slot> cells_;
+
+    template <class... E>
+    void append_row(zoq_var_list<E...>& row) {
+        if (height_++ == 0) width_ = sizeof...(E);
+        row.visit([&](auto&... e) { (cells_.push_back(slot(zoq_list_convert<T>(std::move(e)))), ...); });
+        cells_.resize(std::size_t(height_) * width_);
+    }
 };
 
 class dictionary : public zoq_managed_object {
