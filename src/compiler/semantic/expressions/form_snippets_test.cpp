@@ -240,6 +240,15 @@ TEST(FormSnippets, ArrayLiteralTargets) {
     ASSERT_NE(outer, nullptr);
     EXPECT_FALSE(outer->elements_are_handles);
     EXPECT_TRUE(static_cast<const ArrayLiteralExpr*>(outer->elements[0].get())->elements_are_handles);
+    // The rows of a grid's list hold its cells.
+    const AnalysedScript rows = analyse_script("class C {} void f() { grid<C@> g = {{C(), null}}; }");
+    const ArrayLiteralExpr* row = nullptr;
+    for (const auto& [node, result] : rows.model.expression_results)
+        if (const auto* list = dynamic_cast<const ArrayLiteralExpr*>(node); list && list->elements.size() == 2)
+            row = list;
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->elements_are_handles);
+    EXPECT_TRUE(static_cast<const CallExpr*>(row->elements[0].get())->adopted);
 }
 
 // p[i] and A::p[i] through free accessors, and p[i] inside a class with the
