@@ -3118,15 +3118,23 @@ using const_weakref = weakref<const T>;
 
 template <class T>
 class grid {
+    // A bool slot is a whole byte, so that it can be reached as a bool&.
+    using slot = std::conditional_t<std::is_same_v<T, bool>, zoq_bool_slot, T>;
+
 public:
     grid() = default;
     grid(uint width, uint height) { resize(width, height); }
     grid(uint width, uint height, const T& fill)
-        : width_(width), height_(height), cells_(std::size_t(width) * height, fill) {}
+        : width_(width), height_(height), cells_(std::size_t(width) * height, slot(fill)) {}
+    // {{row 0}, {row 1}, ...}: one row for each inner list, as wide as the first.
+    template <class... E>
+    grid(zoq_var_list<E...> rows) {
+        rows.visit([&](auto&... row) { (append_row(row), ...); });
+    }
     uint width() const { return width_; }
     uint height() const { return height_; }
     void resize(uint width, uint height) {
-        std::vector<T> cells(std::size_t(width) * height);
+        std::vector<slot> cells(std::size_t(width) * height);
         for (uint y = 0; y < std::min(height, height_); y++)
             for (uint x = 0; x < std::min(width, width_); x++)
                 cells[std::size_t(y) * width + x] = cells_[std::size_t(y) * width_ + x];
@@ -3136,13 +3144,24 @@ public:
     }
     T& opIndex(uint x, uint y) {
         if (x >= width_ || y >= height_) zoq_raise("Index out of bounds");
-        return cells_[std::size_t(y) * width_ + x];
+        slot& found = cells_[std::size_t(y) * width_ + x];
+        if constexpr (std::is_same_v<T, bool>)
+            return found.value;
+        else
+            return found;
     }
     const T& opIndex(uint x, uint y) const { return const_cast<grid*>(this)->opIndex(x, y); }
 
 private:
     uint width_ = 0, height_ = 0;
-    std::vector<T> cells_;
+    std::vector<slot> cells_;
+
+    template <class... E>
+    void append_row(zoq_var_list<E...>& row) {
+        if (height_++ == 0) width_ = sizeof...(E);
+        row.visit([&](auto&... e) { (cells_.push_back(slot(zoq_list_convert<T>(std::move(e)))), ...); });
+        cells_.resize(std::size_t(height_) * width_);
+    }
 };
 
 class dictionary : public zoq_managed_object {
@@ -3687,7 +3706,9 @@ void printf(const string& format, const Values&... values) {
     zoq_runtime_write_error(text.data(), text.size());
 }
 
-inline string format_int(int64 value, const string& options = "", uint width = 0) {
+// An integer of format_int or format_uint: hexadecimal with "h" or "H", else the given conversion.
+template <class N>
+string zoq_format_integer(N value, const string& options, uint width, char conversion) {
     if (width >= 0x80000000u) {
         zoq_raise("Format width or precision is too large");
     }
@@ -3696,11 +3717,16 @@ inline string format_int(int64 value, const string& options = "", uint width = 0
     for (char flag : {'-', '+', ' ', '0'})
         if (o.find(flag == '-' ? 'l' : flag) != std::string::npos) spec += flag;
     spec += "*ll";
-    spec += o.find('h') != std::string::npos ? 'x' : o.find('H') != std::string::npos ? 'X' : 'd';
+    spec += o.find('h') != std::string::npos ? 'x' : o.find('H') != std::string::npos ? 'X' : conversion;
     std::vector<char> buffer(width + 32);
-    const int size = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width),
-                                   static_cast<long long>(value));
+    const int size = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<int>(width), value);
     return string(buffer.data(), size > 0 ? size : 0);
+}
+inline string format_int(int64 value, const string& options = "", uint width = 0) {
+    return zoq_format_integer(static_cast<long long>(value), options, width, 'd');
+}
+inline string format_uint(uint64 value, const string& options = "", uint width = 0) {
+    return zoq_format_integer(static_cast<unsigned long long>(value), options, width, 'u');
 }
 
 inline string format_float(double value, const string& options = "", uint width = 0, uint precision = 0) {

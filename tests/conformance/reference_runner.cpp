@@ -285,17 +285,24 @@ void dictionary_delete_all_generic(asIScriptGeneric* call) { self_dictionary(cal
 void dictionary_keys_generic(asIScriptGeneric* call) { call->SetReturnAddress(self_dictionary(call)->GetKeys()); }
 void array_empty_generic(asIScriptGeneric* call) { call->SetReturnByte(self_array(call)->IsEmpty()); }
 
-std::string format_int(asINT64 value, const std::string& options, asUINT width) {
+template <class Number>
+std::string format_integer(Number value, const std::string& options, asUINT width, char decimal) {
     std::string spec = "%";
     if (options.find('l') != std::string::npos) spec += '-';
     if (options.find('+') != std::string::npos) spec += '+';
     if (options.find(' ') != std::string::npos) spec += ' ';
     if (options.find('0') != std::string::npos) spec += '0';
     spec += "*ll";
-    spec += options.find('h') != std::string::npos ? 'x' : options.find('H') != std::string::npos ? 'X' : 'd';
+    spec += options.find('h') != std::string::npos ? 'x' : options.find('H') != std::string::npos ? 'X' : decimal;
     char buffer[256];
-    std::snprintf(buffer, sizeof buffer, spec.c_str(), int(width), (long long)value);
+    std::snprintf(buffer, sizeof buffer, spec.c_str(), int(width), value);
     return buffer;
+}
+std::string format_int(asINT64 value, const std::string& options, asUINT width) {
+    return format_integer((long long)value, options, width, 'd');
+}
+std::string format_uint(asQWORD value, const std::string& options, asUINT width) {
+    return format_integer((unsigned long long)value, options, width, 'u');
 }
 
 void register_language(asIScriptEngine* engine) {
@@ -308,6 +315,8 @@ void register_language(asIScriptEngine* engine) {
     engine->RegisterGlobalFunction("void garbage_collect()", asFUNCTION(garbage_collect), asCALL_CDECL);
     engine->RegisterGlobalFunction("string format_int(int64, const string&in = \"\", uint = 0)", asFUNCTION(format_int),
                                    asCALL_CDECL);
+    engine->RegisterGlobalFunction("string format_uint(uint64, const string&in = \"\", uint = 0)",
+                                   asFUNCTION(format_uint), asCALL_CDECL);
     const std::string format_declaration = values_declaration("string format(") + " const";
     struct method {
         const char* type;

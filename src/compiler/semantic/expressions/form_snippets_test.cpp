@@ -173,13 +173,20 @@ TEST(FormSnippets, IndexedProperties) {
     const char* classes =
         "class C { int get_at(int i) property { return i; } void set_at(int i, int v) property {}"
         " int get_ro(int i) const property { return i; } }"
-        " class M { int get_two(int i) property { return 1; } int get_two(uint i) property { return 2; } }\n";
+        " class M { int get_two(int i) property { return 1; } int get_two(uint i) property { return 2; } }"
+        " class B { int get_opIndex(int i) property { return i; } void set_opIndex(int i, int v) property {} }"
+        " class R { int get_opIndex(int i) property { return i; } }"
+        " class W { void set_opIndex(int i, int v) property {} }\n";
     const Snippet cases[] = {
         {"void f(C c) { int x = c.at[1]; c.at[2] = x; }", {}},
         {"void f(C c) { c.ro[1] = 2; }", {"2:23: The property has no set accessor"}},
         {"void f(C c) { int x = c.at[\"k\"]; }", {"2:27: No matching signatures to 'get_at(const string)'"}},
         {"void f(const C c) { int x = c.at[1]; }", {"2:29: The property has no get accessor"}},
         {"void f(M m) { int x = m.two[1]; }", {"2:24: Found multiple get accessors for property 'two'"}},
+        // b[i] without opIndex is the property b.opIndex[i].
+        {"void f(B@ b) { int x = b[1]; b[2] = x; }", {}},
+        {"void f(R r) { r[1] = 2; }", {"2:20: The property has no set accessor"}},
+        {"void f(W w) { int x = w[1]; }", {"2:23: The property has no get accessor"}},
     };
     for (const Snippet& c : cases) {
         SCOPED_TRACE(c.script);
@@ -233,6 +240,15 @@ TEST(FormSnippets, ArrayLiteralTargets) {
     ASSERT_NE(outer, nullptr);
     EXPECT_FALSE(outer->elements_are_handles);
     EXPECT_TRUE(static_cast<const ArrayLiteralExpr*>(outer->elements[0].get())->elements_are_handles);
+    // The rows of a grid's list hold its cells.
+    const AnalysedScript rows = analyse_script("class C {} void f() { grid<C@> g = {{C(), null}}; }");
+    const ArrayLiteralExpr* row = nullptr;
+    for (const auto& [node, result] : rows.model.expression_results)
+        if (const auto* list = dynamic_cast<const ArrayLiteralExpr*>(node); list && list->elements.size() == 2)
+            row = list;
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->elements_are_handles);
+    EXPECT_TRUE(static_cast<const CallExpr*>(row->elements[0].get())->adopted);
 }
 
 // p[i] and A::p[i] through free accessors, and p[i] inside a class with the

@@ -177,6 +177,13 @@ void pass_written_string_element(Expr* expression, const SemanticType& target, c
 
 void annotate_array_literal(const SemanticType& target, Expr* expression, const CompilationModel& model) {
     auto* list = node_cast<ArrayLiteralExpr>(expression);
+    std::string cell;
+    if (list && !target.is_handle && !target.is_array && strip_template_wrapper(target.name, "grid", cell)) {
+        // Each row of a grid's list is a list of its cells.
+        const SemanticType row = resolve_type_text("array<" + cell + ">");
+        for (auto& item : list->elements) annotate_array_literal(row, item.get(), model);
+        return;
+    }
     if (!list || !target.is_array) return;
     if (target.element_is_handle) {
         list->elements_are_handles = true;

@@ -225,4 +225,27 @@ std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& conte
     return result;
 }
 
+std::optional<ExprResult> compile_index_accessors(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
+                                                  ScopeStack& scopes, const std::string& scope, CompilationModel& model,
+                                                  bool assign_target) {
+    if (!object.has_type || object.type.is_array) return std::nullopt;
+    SemanticType owner = object.type;
+    owner.is_handle = false;
+    owner.is_const = false;
+    owner.reference = reference_none;
+    const ClassInfo* record = lookup_scoped_name(model, owner.name, scope);
+    if (!record || record->is_api || !collect_method_candidates(model, owner, scope, "opIndex", false).empty() ||
+        (accessors(model, owner, scope, "get_opIndex", 1).empty() &&
+         accessors(model, owner, scope, "set_opIndex", 2).empty()))
+        return std::nullopt;
+    Expr* object_node = index.object.get();
+    model.expression_results[object_node] = object;
+    auto access = make_member_access_expr(std::move(index.object), "opIndex");
+    access->file = object_node->file;
+    access->line = object_node->line;
+    access->column = object_node->column;
+    index.object = std::move(access);
+    return compile_member_indexed_property(context, index, scopes, scope, model, assign_target);
+}
+
 } // namespace ZOQ::Compiler

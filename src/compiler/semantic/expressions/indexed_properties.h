@@ -33,4 +33,10 @@ std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& conte
                                                           ScopeStack& scopes, const std::string& scope,
                                                           CompilationModel& model, bool assign_target);
 
+// o[i] of a script class without opIndex, served by its accessors get_opIndex(i) and
+// set_opIndex(i, v): o becomes o.opIndex, an indexed property of the two.
+std::optional<ExprResult> compile_index_accessors(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
+                                                  ScopeStack& scopes, const std::string& scope, CompilationModel& model,
+                                                  bool assign_target);
+
 } // namespace ZOQ::Compiler

@@ -484,6 +484,9 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     if (std::optional<ExprResult> property =
             compile_member_indexed_property(context, index, scopes, scope, model, assign_target))
         return *property;
+    if (std::optional<ExprResult> property =
+            compile_index_accessors(context, index, object, scopes, scope, model, assign_target))
+        return *property;
     compile_expression(context, index.index.get(), scopes, scope, model);
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
     if (!object.has_type) return ExprResult();
