@@ -19,6 +19,13 @@ private:
     int32_t saved;
 };
 
+// The last statement of the script's last function, when it is a declaration.
+const VarDeclStmt* last_declaration(const AnalysedScript& analysed) {
+    const auto* function = dynamic_cast<const FuncDeclStmt*>(analysed.program.back().get());
+    if (function == nullptr) return nullptr;
+    return dynamic_cast<const VarDeclStmt*>(dynamic_cast<const BlockStmt&>(*function->body).statements.back().get());
+}
+
 TEST(ConstructorResolution, Messages) {
     const Snippet cases[] = {
         {"class C { C(int a) {} } void f() { C c; }", {"1:38: No default constructor for object of type 'C'."}},
@@ -59,10 +66,7 @@ TEST(ConstructorResolution, ArgumentTexts) {
         SCOPED_TRACE(c.script);
         AnalysedScript analysed = analyse_script(c.script);
         EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
-        const auto* function = dynamic_cast<const FuncDeclStmt*>(analysed.program.back().get());
-        ASSERT_NE(function, nullptr);
-        const auto* declaration =
-            dynamic_cast<const VarDeclStmt*>(dynamic_cast<const BlockStmt&>(*function->body).statements.back().get());
+        const VarDeclStmt* declaration = last_declaration(analysed);
         ASSERT_NE(declaration, nullptr);
         EXPECT_EQ(*declaration->argument_texts, c.texts);
     }
@@ -86,10 +90,7 @@ TEST(ConstructorResolution, InitialisationByAssignment) {
         SCOPED_TRACE(script);
         AnalysedScript analysed = analyse_script(script);
         EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
-        const auto* function = dynamic_cast<const FuncDeclStmt*>(analysed.program.back().get());
-        ASSERT_NE(function, nullptr);
-        const auto* declaration =
-            dynamic_cast<const VarDeclStmt*>(dynamic_cast<const BlockStmt&>(*function->body).statements.back().get());
+        const VarDeclStmt* declaration = last_declaration(analysed);
         ASSERT_NE(declaration, nullptr);
         EXPECT_EQ(declaration->assigned_from_other, c.assigned);
     }
