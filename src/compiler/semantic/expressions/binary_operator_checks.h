@@ -15,8 +15,8 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
                              const ExprResult& right, const std::string& scope, CompilationModel& model);
 
 // Refuses "==" and "!=" between script objects, or an object and a number or bool, and "<" and its
-// kin between an object and a number or bool, when no comparison method takes the other side (handles compare with "is" or "@a == @b"), and operators
-// between script objects whose operator methods all refuse the other side.
+// kin between an object and a number or bool, when no comparison method takes the other side (handles compare with "is"
+// or "@a == @b"), and operators between script objects whose operator methods all refuse the other side.
 void check_object_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                            const ExprResult& right, const std::string& scope, CompilationModel& model);
 

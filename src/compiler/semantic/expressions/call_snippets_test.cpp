@@ -179,12 +179,8 @@ TEST(CallSnippets, ObjectsConstructedForMemberAccess) {
         const char* statement;
         bool adopted; // the construction in the statement
     } cases[] = {
-        {"C().twice();", true},
-        {"int v = C(2).value;", false},
-        {"int v = C(2).doubled;", true},
-        {"F@ f = F(C().show);", true},
-        {"C c; c = C(2);", false},
-        {"float n = vector(3, 4, 0).length();", false},
+        {"C().twice();", true},        {"int v = C(2).value;", false}, {"int v = C(2).doubled;", true},
+        {"F@ f = F(C().show);", true}, {"C c; c = C(2);", false},      {"float n = vector(3, 4, 0).length();", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -519,8 +519,7 @@ namespace {
 // it can give out handles to itself (a method returning `this`, a delegate of its method).
 void share_constructed_object(Expr* object, const SemanticType& type, const CompilationModel& model) {
     auto* call = node_cast<CallExpr>(object);
-    if (!call || !call->constructor_call || call->adopted || call->is_list_construct || type.is_handle ||
-        type.is_array)
+    if (!call || !call->constructor_call || call->adopted || call->is_list_construct || type.is_handle || type.is_array)
         return;
     const ClassInfo* record = lookup_scoped_name(model, type.name, std::string());
     if (record && record->is_class && !record->is_api) call->adopted = true;

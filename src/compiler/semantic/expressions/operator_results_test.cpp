@@ -211,7 +211,8 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         "mixin class M { bool opEquals(int v) const { return true; } Mix@ opAdd(int v) { return null; } }\n"
         "class Mix : M {} class AddInt { int opAdd(int v) { return 1; } }\n"
         "class Conv { int opImplConv() const { return 1; } }\n"
-        "class Real { double opImplConv() const { return 1; } } class Small { uint8 opImplConv() const { return 1; } }\n"
+        "class Real { double opImplConv() const { return 1; } } class Small { uint8 opImplConv() const { return 1; } "
+        "}\n"
         "namespace n { class Foo {} }\n";
     const struct {
         const char* parameters;

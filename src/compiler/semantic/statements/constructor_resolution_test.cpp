@@ -80,9 +80,8 @@ TEST(ConstructorResolution, InitialisationByAssignment) {
         const char* body;
         bool assigned;
     } cases[] = {
-        {"void f(C@ h) { C c = h; }", true},  {"void f() { C c = 4; }", true},
-        {"void f(C o) { C c = o; }", false},  {"void f() { C c = C(1); }", false},
-        {"void f(C@ h) { C@ c = h; }", false}, {"void f(D@ h) { D d = h; }", true},
+        {"void f(C@ h) { C c = h; }", true}, {"void f() { C c = 4; }", true},       {"void f(C o) { C c = o; }", false},
+        {"void f() { C c = C(1); }", false}, {"void f(C@ h) { C@ c = h; }", false}, {"void f(D@ h) { D d = h; }", true},
         {"void f() { C c(1); }", false},
     };
     for (const auto& c : cases) {
