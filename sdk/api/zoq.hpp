@@ -2471,8 +2471,8 @@ public:
     zoq_array(zoq_array&&) noexcept = default;
     zoq_array& operator=(const zoq_array&) = default;
     zoq_array& operator=(zoq_array&&) noexcept = default;
-    explicit zoq_array(uint count) : items_(count) {}
-    zoq_array(uint count, const T& fill) : items_(count, make_slot(fill)) {}
+    explicit zoq_array(uint count) : items_(allowed(count)) {}
+    zoq_array(uint count, const T& fill) : items_(allowed(count), make_slot(fill)) {}
     zoq_array(std::initializer_list<T> values) {
         for (const T& v : values) items_.push_back(make_slot(v));
     }
@@ -2501,10 +2501,13 @@ public:
     uint size() const { return length(); }
     bool empty() const { return items_.empty(); }
     bool is_empty() const { return items_.empty(); }
-    void resize(uint count) { items_.resize(count); }
+    void resize(uint count) { items_.resize(allowed(count)); }
     void clear() { items_.clear(); }
-    void reserve(uint count) { items_.reserve(count); }
-    void insert_last(const T& value) { items_.push_back(make_slot(value)); }
+    void reserve(uint count) { items_.reserve(allowed(count)); }
+    void insert_last(const T& value) {
+        allowed(items_.size() + 1);
+        items_.push_back(make_slot(value));
+    }
     void push_back(const T& value) { insert_last(value); }
     void remove_last() {
         if (items_.empty()) zoq_raise("Index out of bounds");
@@ -2513,10 +2516,12 @@ public:
     void pop_back() { remove_last(); }
     void insert_at(uint index, const T& value) {
         if (index > items_.size()) zoq_raise("Index out of bounds");
+        allowed(items_.size() + 1);
         items_.insert(items_.begin() + index, make_slot(value));
     }
     void insert_at(uint index, const zoq_array& values) {
         if (index > items_.size()) zoq_raise("Index out of bounds");
+        allowed(items_.size() + values.items_.size());
         const std::vector<slot> copy = values.items_;
         items_.insert(items_.begin() + index, copy.begin(), copy.end());
     }
@@ -2540,6 +2545,7 @@ public:
         return -1;
     }
     void extend(const zoq_array& other) {
+        allowed(items_.size() + other.items_.size());
         const std::vector<slot> copy = other.items_;
         items_.insert(items_.end(), copy.begin(), copy.end());
     }
@@ -2600,6 +2606,13 @@ public:
 
 private:
     std::vector<slot> items_;
+
+    // A count above 2147483647, or above 4294967284 bytes with 8 for an object or handle, is too large.
+    static std::size_t allowed(std::size_t count) {
+        constexpr std::size_t bytes = std::is_arithmetic_v<T> || std::is_enum_v<T> ? sizeof(T) : 8;
+        if (count > std::min<std::size_t>(4294967284u / bytes, 2147483647u)) zoq_raise("Too large array size");
+        return count;
+    }
 
     template <class Pick>
     const T& random_with(Pick pick) const {
@@ -2782,6 +2795,7 @@ public:
     template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, var>) var& operator=(T&& value) {
         using D = std::remove_cvref_t<T>;
+        write_ = nullptr;
         if constexpr (std::is_same_v<D, bool>)
             value_ = value;
         else if constexpr (std::is_floating_point_v<D>)
@@ -2795,9 +2809,9 @@ public:
         else if constexpr (std::is_convertible_v<D, const char*>)
             value_ = string(value);
         else if constexpr (zoq_managed_handle<D>)
-            value_ = zoq_handle<zoq_managed_object>(value.shared());
+            value_ = zoq_handle<zoq_managed_object>(value.shared()), write_ = &write_held<D>;
         else
-            value_ = D(std::forward<T>(value));
+            value_ = D(std::forward<T>(value)), write_ = &write_held<D>;
         return *this;
     }
     // Stores the value in target when the types agree (numbers convert); false otherwise.
@@ -2835,7 +2849,7 @@ public:
     }
     bool empty() const { return !value_.has_value(); }
     bool is_empty() const { return empty(); }
-    void clear() { value_.reset(); }
+    void clear() { value_.reset(), write_ = nullptr; }
     bool get_empty() const { return empty(); }
     bool get_is_integer() const { return holds<int64>() || holds<uint64>(); }
     bool get_is_signed() const { return holds<int64>() || holds<double>(); }
@@ -2890,12 +2904,22 @@ public:
             output << (*b ? "true" : "false");
         else if (const string* t = std::any_cast<string>(&value_))
             output << t->str();
-        else if (value_.has_value())
-            output << "RegisteredObject";
+        else if (write_)
+            write_(output, value_, depth);
     }
 
 private:
     std::any value_;
+    void (*write_)(std::ostream&, const std::any&, int) = nullptr; // the text of a held object
+    template <class D>
+    static void write_held(std::ostream& output, const std::any& value, int depth) {
+        if constexpr (zoq_managed_handle<D>) {
+            const auto& held = std::any_cast<const zoq_handle<zoq_managed_object>&>(value);
+            zoq_write_value(output, D(zoq_owner_cast<typename D::element_type>(held.shared())), depth);
+        } else {
+            zoq_write_value(output, std::any_cast<const D&>(value), depth);
+        }
+    }
     template <class T>
     bool holds() const {
         return std::any_cast<T>(&value_) != nullptr;
