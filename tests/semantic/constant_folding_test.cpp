@@ -161,26 +161,41 @@ TEST(ConstantFolding, OneLiteralTableForEveryPath) {
 }
 
 TEST(ConstantFolding, ConstantEvaluation) {
-    const CompilationModel model;
-    const auto evaluate = [&](const std::string& expression) {
-        AnalysedScript script = analyse_script("enum Probe { P = " + expression + " }");
-        const auto* probe = dynamic_cast<const EnumDeclStmt*>(script.program.back().get());
-        const ConstantResult c = evaluate_constant(probe->values[0].value.get(), model);
+    const auto evaluate = [](const std::string& expression) {
+        AnalysedScript script =
+            analyse_script("const int8 N = 100 + 100;\nconst int A = 10;\nconst int64 P = " + expression + ";");
+        const auto* probe = dynamic_cast<const VarDeclStmt*>(script.program.back().get());
+        const ConstantResult c = evaluate_constant(probe->initializer.get(), script.model);
         if (!c.valid) return std::string("invalid");
         if (c.is_float) return "float" + std::to_string(c.width) + " " + std::to_string(c.value);
         return std::string(c.is_unsigned ? "uint" : "int") + std::to_string(c.width) + " " + std::to_string(c.bits);
     };
-    EXPECT_EQ(evaluate("-1"), "int32 -1");
-    EXPECT_EQ(evaluate("-0x80000000"), "int32 -2147483648");
-    EXPECT_EQ(evaluate("1.5f + 2"), "float32 3.500000");
-    EXPECT_EQ(evaluate("1.5f + 2.0"), "float64 3.500000");
-    EXPECT_EQ(evaluate("7 / 2"), "int32 3");
-    EXPECT_EQ(evaluate("7 / 0"), "invalid");
-    EXPECT_EQ(evaluate("7.0 / 0.0"), "invalid");
-    EXPECT_EQ(evaluate("7 % 2"), "invalid");
-    EXPECT_EQ(evaluate("2147483647 + 1"), "int32 2147483648");
-    EXPECT_EQ(evaluate("(-9223372036854775807 - 1) / -1"), "int64 -9223372036854775808");
-    EXPECT_EQ(evaluate("0xFFFFFFFFFFFFFFFF * 3"), "uint64 -3");
+    const std::pair<const char*, const char*> cases[] = {
+        {"-1", "int32 -1"},
+        {"-0x80000000", "int32 -2147483648"},
+        {"1.5f + 2", "float32 3.500000"},
+        {"1.5f + 2.0", "float64 3.500000"},
+        {"7 / 2", "int32 3"},
+        {"7 / 0", "invalid"},
+        {"7.0 / 0.0", "invalid"},
+        {"7 % 2", "int32 1"},
+        {"-7 % 0", "invalid"},
+        {"2147483647 + 1", "int32 2147483648"},
+        {"(-9223372036854775807 - 1) / -1", "invalid"},
+        {"(-2147483647 - 1) % -1", "invalid"},
+        {"0xFFFFFFFFFFFFFFFF * 3", "uint64 -3"},
+        {"A * 3 + 1", "int32 31"},
+        {"1 << 4 | 1", "int32 17"},
+        {"1 << (A + 32)", "int32 1024"},
+        {"-A >> 28", "int32 15"},
+        {"-A >>> 1", "int32 -5"},
+        {"~A", "uint32 -11"},
+        {"(A ^ 15) & ~A", "int32 5"},
+        {"N + 1", "int32 -55"},
+        {"uint8(A - 11) + int64(A) ** 12", "int64 1000000000255"},
+        {"0xFFFFFFFF / 7 - A", "int32 613566746"},
+    };
+    for (const auto& [expression, expected] : cases) EXPECT_EQ(evaluate(expression), expected) << expression;
 }
 
 TEST(ConstantFolding, SmallIntegerConstantsAndZeroLiterals) {

@@ -209,6 +209,7 @@ struct IrStatement {
     bool is_global = false;
     bool direct_initialization = false;
     bool initializer_is_literal = false;
+    std::string folded_initializer; // a const integer's initializer as a literal, when it folds
     bool adopt_initializer = false;
     bool variable_owned = false;
     bool provided_by_library = false;

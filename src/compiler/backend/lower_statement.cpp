@@ -3,6 +3,7 @@
 #include "frontend/ast_expr.h"
 #include "frontend/ast_stmt.h"
 #include "semantic/compilation_model.h"
+#include "semantic/numeric_types.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -15,12 +16,30 @@ void add_child(IrStatement& record, const Stmt* statement, const CompilationMode
     record.children.push_back(lower_statement(statement, model));
 }
 
+// The value of a const integer's initializer that folds, as a literal of the declared type; else empty.
+std::string folded_initializer(const VarDeclStmt& node, const SemanticType& type, const CompilationModel& model) {
+    int32_t width = 0;
+    bool is_unsigned = false;
+    if (!type.is_const || !node.initializer || is_literal_expression(node.initializer.get()) ||
+        !integer_type_range(type.name, width, is_unsigned))
+        return {};
+    const ConstantResult value = evaluate_constant(node.initializer.get(), model);
+    if (!value.valid || value.is_float) return {};
+    const int64_t bits = constant_integer_bits(value, width, is_unsigned);
+    const std::string suffix = width > 32 ? "ll" : "";
+    if (is_unsigned) return std::to_string(static_cast<uint64_t>(bits)) + "u" + suffix;
+    if (bits == INT64_MIN || bits == INT32_MIN) return "(" + std::to_string(bits + 1) + suffix + " - 1)";
+    return std::to_string(bits) + suffix;
+}
+
 void lower_variable(IrStatement& record, const VarDeclStmt& node, const CompilationModel& model) {
     record.kind = ir_variable;
     record.text = node.name;
     record.type_text = node.type_text;
     record.declared_type_text = node.type_script.empty() ? node.type_text : node.type_script;
-    record.type = to_ir_type(resolve_type_text(record.declared_type_text));
+    const SemanticType type = resolve_type_text(record.declared_type_text);
+    record.type = to_ir_type(type);
+    record.folded_initializer = folded_initializer(node, type, model);
     record.is_default = !node.constructor_arguments.empty();
     record.has_initializer = node.initializer != nullptr;
     record.factory_declaration = node.annotations().array_factory_declaration;

@@ -125,6 +125,8 @@ std::string emit_global_definition(const IrStatement& variable, GenerationContex
     if (factory)
         return text + " = " + emit_template_factory(variable, plain_type(variable), context) +
                initializer_or_arguments(variable, context) + ");";
+    if (variable.is_global && !variable.folded_initializer.empty())
+        return text + " = " + variable.folded_initializer + ";";
     const std::string value = plain_value(variable, context);
     const bool plain =
         !variable.is_global || variable.direct_initialization ||

@@ -129,35 +129,81 @@ ConstantResult overflowed() {
     return result;
 }
 
+bool is_shift(K op) { return op == K::shift_left || op == K::shift_right || op == K::shift_right_unsigned; }
+
+bool folds(K op) {
+    return op == K::plus || op == K::minus || op == K::star || op == K::slash || op == K::star_star ||
+           op == K::percent || op == K::amp || op == K::pipe || op == K::caret || is_shift(op);
+}
+
+// The integer type the checker recorded for the expression, else `fallback`'s.
+ConstantResult integer_result(const Expr& expression, const CompilationModel& model, const ConstantResult& fallback) {
+    ConstantResult result;
+    result.width = fallback.width;
+    result.is_unsigned = fallback.is_unsigned;
+    result.valid = true;
+    const ExprResult* recorded = model.expression_results.find(&expression);
+    if (recorded && recorded->has_type && is_plain(recorded->type))
+        integer_type_range(recorded->type.name, result.width, result.is_unsigned);
+    return result;
+}
+
+// The constant's bits as a value of the integer type of `type`, extended to 64.
+int64_t bits_as(const ConstantResult& constant, const ConstantResult& type) {
+    ConstantResult converted = type;
+    converted.bits = extended_bits(constant);
+    return extended_bits(converted);
+}
+
+ConstantResult float_binary(K op, const ConstantResult& left, const ConstantResult& right) {
+    if (op != K::plus && op != K::minus && op != K::star && op != K::slash && op != K::star_star) return {};
+    const bool wide = (left.is_float && left.width == 64) || (right.is_float && right.width == 64);
+    const double a = constant_as_double(left);
+    const double b = constant_as_double(right);
+    if (op == K::star_star) {
+        const ConstantResult power = float_constant(std::pow(a, b), wide ? 64 : 32);
+        return power.value == std::numeric_limits<double>::infinity() ? overflowed() : power;
+    }
+    if (op == K::slash && b == 0) return {};
+    const double value = op == K::plus ? a + b : op == K::minus ? a - b : op == K::star ? a * b : a / b;
+    return float_constant(value, wide ? 64 : 32);
+}
+
+// "<<", ">>" (zero fill) and ">>>" (sign fill) in the left operand's type, the count taken modulo its width.
+uint64_t shifted(K op, uint64_t value, uint64_t count, const ConstantResult& type) {
+    const uint64_t by = count % static_cast<uint64_t>(type.width);
+    if (op == K::shift_left) return value << by;
+    ConstantResult as_unsigned = type;
+    as_unsigned.is_unsigned = op == K::shift_right;
+    as_unsigned.bits = static_cast<int64_t>(value);
+    const int64_t operand = extended_bits(as_unsigned);
+    return op == K::shift_right ? static_cast<uint64_t>(operand) >> by : static_cast<uint64_t>(operand >> by);
+}
+
+// "/" and "%"; none where the division raises (by zero, or the least value by -1).
+std::optional<uint64_t> divided(K op, uint64_t a, uint64_t b, const ConstantResult& type) {
+    if (b == 0) return std::nullopt;
+    if (type.is_unsigned) return op == K::slash ? a / b : a % b;
+    const auto left = static_cast<int64_t>(a);
+    const auto right = static_cast<int64_t>(b);
+    if (right == -1 && left == (type.width >= 64 ? INT64_MIN : -(int64_t{1} << (type.width - 1)))) return std::nullopt;
+    return static_cast<uint64_t>(op == K::slash ? left / right : left % right);
+}
+
 ConstantResult binary_constant(const BinaryExpr& binary, const CompilationModel& model, int32_t depth) {
-    if (binary.op != K::plus && binary.op != K::minus && binary.op != K::star && binary.op != K::slash &&
-        binary.op != K::star_star)
-        return {};
+    if (!folds(binary.op)) return {};
     const ConstantResult left = evaluate_constant(binary.left.get(), model, depth + 1);
     const ConstantResult right = evaluate_constant(binary.right.get(), model, depth + 1);
     if (!left.valid || !right.valid) return {};
-    if (left.is_float || right.is_float) {
-        const bool wide = (left.is_float && left.width == 64) || (right.is_float && right.width == 64);
-        const double a = constant_as_double(left);
-        const double b = constant_as_double(right);
-        if (binary.op == K::star_star) {
-            const ConstantResult power = float_constant(std::pow(a, b), wide ? 64 : 32);
-            return power.value == std::numeric_limits<double>::infinity() ? overflowed() : power;
-        }
-        if (binary.op == K::slash && b == 0) return {};
-        const double value = binary.op == K::plus    ? a + b
-                             : binary.op == K::minus ? a - b
-                             : binary.op == K::star  ? a * b
-                                                     : a / b;
-        return float_constant(value, wide ? 64 : 32);
-    }
-    const uint64_t a = static_cast<uint64_t>(extended_bits(left));
-    const uint64_t b = static_cast<uint64_t>(extended_bits(right));
-    ConstantResult result;
-    result.is_unsigned = left.is_unsigned || right.is_unsigned;
-    result.width = std::max(left.width, right.width);
-    result.valid = true;
-    uint64_t bits = 0;
+    if (left.is_float || right.is_float) return float_binary(binary.op, left, right);
+    ConstantResult wider;
+    wider.is_unsigned = left.is_unsigned || right.is_unsigned;
+    wider.width = std::max(left.width, right.width);
+    ConstantResult result = integer_result(binary, model, is_shift(binary.op) ? left : wider);
+    const uint64_t a = static_cast<uint64_t>(bits_as(left, result));
+    const bool own_type = is_shift(binary.op) || binary.op == K::star_star; // a count or an exponent
+    const uint64_t b = static_cast<uint64_t>(own_type ? extended_bits(right) : bits_as(right, result));
+    std::optional<uint64_t> bits;
     switch (binary.op) {
     case K::plus:
         bits = a + b;
@@ -168,22 +214,37 @@ ConstantResult binary_constant(const BinaryExpr& binary, const CompilationModel&
     case K::star:
         bits = a * b;
         break;
-    case K::star_star: {
-        const std::optional<uint64_t> power = integer_power(a, b, result);
-        if (!power) return overflowed();
-        bits = *power;
+    case K::amp:
+        bits = a & b;
         break;
-    }
+    case K::pipe:
+        bits = a | b;
+        break;
+    case K::caret:
+        bits = a ^ b;
+        break;
+    case K::star_star:
+        bits = integer_power(a, b, result);
+        if (!bits) return overflowed();
+        break;
+    case K::slash:
+    case K::percent:
+        bits = divided(binary.op, a, b, result);
+        break;
     default:
-        if (b == 0) return {};
-        if (result.is_unsigned)
-            bits = a / b;
-        else if (static_cast<int64_t>(a) == INT64_MIN && static_cast<int64_t>(b) == -1)
-            bits = a; // wraps as the two's complement division would
-        else
-            bits = static_cast<uint64_t>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
+        bits = shifted(binary.op, a, b, result);
     }
-    result.bits = static_cast<int64_t>(bits);
+    if (!bits) return {};
+    result.bits = static_cast<int64_t>(*bits);
+    return result;
+}
+
+// An integer constant converted to the named integer type; none when either is not an integer.
+ConstantResult converted_to(const ConstantResult& value, const std::string& type_name) {
+    ConstantResult result;
+    if (!value.valid || value.is_float || !integer_type_range(type_name, result.width, result.is_unsigned)) return {};
+    result.valid = true;
+    result.bits = bits_as(value, result);
     return result;
 }
 
@@ -191,8 +252,37 @@ ConstantResult identifier_constant(const IdentifierExpr& identifier, const Compi
     const ExprResult* recorded = model.expression_results.find(&identifier);
     const auto* declaration = recorded ? node_cast<const VarDeclStmt>(recorded->declaration) : nullptr;
     if (!declaration || !declaration->initializer) return {};
-    if (!resolve_type_text(written_type(declaration->type_text, declaration->type_script)).is_const) return {};
-    return evaluate_constant(declaration->initializer.get(), model, depth + 1);
+    const SemanticType type = resolve_type_text(written_type(declaration->type_text, declaration->type_script));
+    if (!type.is_const) return {};
+    const ConstantResult value = evaluate_constant(declaration->initializer.get(), model, depth + 1);
+    const ConstantResult declared = converted_to(value, type.name);
+    return declared.valid ? declared : value;
+}
+
+// An integer type's conversion of an integer constant: "int64(x)".
+ConstantResult conversion_constant(const CallExpr& call, const CompilationModel& model, int32_t depth) {
+    const auto* callee = node_cast<const IdentifierExpr>(call.callee.get());
+    if (!callee || call.arguments.size() != 1 || !integer_ranges().count(callee->name)) return {};
+    return converted_to(evaluate_constant(call.arguments[0].get(), model, depth + 1), callee->name);
+}
+
+ConstantResult unary_constant(const UnaryExpr& unary, const CompilationModel& model, int32_t depth) {
+    if (unary.op != K::plus && unary.op != K::minus && unary.op != K::tilde) return {};
+    ConstantResult operand = evaluate_constant(unary.operand.get(), model, depth + 1);
+    if (!operand.valid || unary.op == K::plus) return operand;
+    if (unary.op == K::tilde) {
+        if (operand.is_float) return {};
+        ConstantResult result = integer_result(unary, model, operand);
+        result.bits = ~bits_as(operand, result);
+        return result;
+    }
+    if (operand.is_float) {
+        operand.value = -operand.value;
+    } else {
+        operand.bits = static_cast<int64_t>(0 - static_cast<uint64_t>(operand.bits));
+        operand.is_unsigned = false;
+    }
+    return operand;
 }
 
 } // namespace
@@ -277,22 +367,19 @@ std::string integer_literal_type(const IntegerLiteral& literal) {
 ConstantResult evaluate_constant(const Expr* expression, const CompilationModel& model, int32_t depth) {
     if (!expression || depth >= 17) return {};
     if (const auto* number = node_cast<const NumberExpr>(expression)) return number_constant(*number);
-    if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
-        if (unary->op != K::plus && unary->op != K::minus) return {};
-        ConstantResult operand = evaluate_constant(unary->operand.get(), model, depth + 1);
-        if (!operand.valid || unary->op == K::plus) return operand;
-        if (operand.is_float) {
-            operand.value = -operand.value;
-        } else {
-            operand.bits = static_cast<int64_t>(0 - static_cast<uint64_t>(operand.bits));
-            operand.is_unsigned = false;
-        }
-        return operand;
-    }
+    if (const auto* unary = node_cast<const UnaryExpr>(expression)) return unary_constant(*unary, model, depth);
     if (const auto* binary = node_cast<const BinaryExpr>(expression)) return binary_constant(*binary, model, depth);
     if (const auto* identifier = node_cast<const IdentifierExpr>(expression))
         return identifier_constant(*identifier, model, depth);
+    if (const auto* call = node_cast<const CallExpr>(expression)) return conversion_constant(*call, model, depth);
     return {};
+}
+
+int64_t constant_integer_bits(const ConstantResult& constant, int32_t width, bool is_unsigned) {
+    ConstantResult type;
+    type.width = width;
+    type.is_unsigned = is_unsigned;
+    return bits_as(constant, type);
 }
 
 double constant_as_double(const ConstantResult& constant) {

@@ -59,11 +59,15 @@ struct ConstantResult {
     bool overflow = false; // set, without a value, on a "**" of two constants that overflows
 };
 
-// Literals, "+"/"-" of constants, "+ - * / **" of two constants and const
-// variables with an initializer (through the model's expression results),
-// up to 16 levels deep. "**" follows zoq_power.
+// Literals, integer conversions and unary "+ - ~" of constants, "+ - * / % **
+// & | ^ << >> >>>" of two constants and const variables with an initializer,
+// in their declared type (through the model's expression results), up to 16
+// levels deep. Integer results take the type the checker recorded; a division
+// that raises has no value. "**" follows zoq_power.
 ConstantResult evaluate_constant(const Expr* expression, const CompilationModel& model, int32_t depth = 0);
 double constant_as_double(const ConstantResult& constant);
+// An integer constant converted to the integer type of `width` bits, extended to 64.
+int64_t constant_integer_bits(const ConstantResult& constant, int32_t width, bool is_unsigned);
 std::optional<int32_t> constant_top_bit(const CompilationModel& model, const Expr* expression);
 
 // True for a number literal whose value is zero.
