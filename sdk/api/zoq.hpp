@@ -126,6 +126,10 @@ template <class T>
 class zoq_handle;
 template <class T, bool Writable = false>
 class zoq_owned_value;
+template <class T>
+struct zoq_is_owned : std::false_type {};
+template <class T, bool W>
+struct zoq_is_owned<zoq_owned_value<T, W>> : std::true_type {};
 template <class... E>
 struct zoq_var_list;
 class zoq_managed_object;
@@ -1403,10 +1407,12 @@ public:
         reset();
         return *this;
     }
-    // A class with an opAssign of other types takes such values into the referenced object.
+    // A class with an opAssign of other types takes such values into the referenced object; an object
+    // that a handle can share (held by value, or a script object) rebinds the handle.
     template <class V>
     requires(requires { typename T::zoq_script_assignment; } && !zoq_is_handle<std::remove_cvref_t<V>>::value &&
-             !std::is_same_v<std::remove_cvref_t<V>, zoq_owner<T>>)
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_owner<T>> && !zoq_is_owned<std::remove_cvref_t<V>>::value &&
+             !std::is_base_of_v<zoq_managed_object, std::remove_cvref_t<V>>)
     zoq_handle& operator=(const V& value) {
         *checked() = value;
         return *this;
@@ -1544,11 +1550,6 @@ zoq_owner<T> zoq_copy_object(const T& source) {
 
 // ---------------------------------------------------------------------------------------------
 // Owned values: independently owned storage for objects held by value
-
-template <class T>
-struct zoq_is_owned : std::false_type {};
-template <class T, bool W>
-struct zoq_is_owned<zoq_owned_value<T, W>> : std::true_type {};
 
 struct zoq_empty_field_t {};
 inline constexpr zoq_empty_field_t zoq_empty_field{};
