@@ -241,7 +241,8 @@ TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
           "10:40: Implicit conversion changed sign of value [Compiling void main()]",
           "11:15: Signed/Unsigned mismatch [Compiling void main()]",
           "12:11: Signed/Unsigned mismatch [Compiling void main()]",
-          "13:15: Signed/Unsigned mismatch [Compiling void main()]"}}};
+          "13:15: Signed/Unsigned mismatch [Compiling void main()]"}},
+        {"switch_computed_labels.zoq", {"12:21: Value is too large for data type"}}};
     const std::filesystem::path root = ZOQ_SOURCE_DIR;
     std::vector<std::filesystem::path> scripts{root / "src/compiler/driver/build/native_form.zoq"};
     for (const auto& entry : std::filesystem::directory_iterator(root / "tests/conformance/programs"))
