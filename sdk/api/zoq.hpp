@@ -2502,12 +2502,16 @@ public:
     uint size() const { return length(); }
     bool empty() const { return items_.empty(); }
     bool is_empty() const { return items_.empty(); }
-    void resize(uint count) { items_.resize(allowed(count)); }
+    void resize(uint count) {
+        make_room(count);
+        items_.resize(count);
+    }
     void clear() { items_.clear(); }
     void reserve(uint count) { items_.reserve(allowed(count)); }
     void insert_last(const T& value) {
-        allowed(items_.size() + 1);
-        items_.push_back(make_slot(value));
+        slot item = make_slot(value); // before growing: value may be one of the elements
+        if (items_.size() == items_.capacity()) grow(items_.size() + 1);
+        items_.push_back(std::move(item));
     }
     void push_back(const T& value) { insert_last(value); }
     void remove_last() {
@@ -2517,12 +2521,13 @@ public:
     void pop_back() { remove_last(); }
     void insert_at(uint index, const T& value) {
         if (index > items_.size()) zoq_raise("Index out of bounds");
-        allowed(items_.size() + 1);
-        items_.insert(items_.begin() + index, make_slot(value));
+        slot item = make_slot(value);
+        make_room(items_.size() + 1);
+        items_.insert(items_.begin() + index, std::move(item));
     }
     void insert_at(uint index, const zoq_array& values) {
         if (index > items_.size()) zoq_raise("Index out of bounds");
-        allowed(items_.size() + values.items_.size());
+        make_room(items_.size() + values.items_.size());
         const std::vector<slot> copy = values.items_;
         items_.insert(items_.begin() + index, copy.begin(), copy.end());
     }
@@ -2546,7 +2551,7 @@ public:
         return -1;
     }
     void extend(const zoq_array& other) {
-        allowed(items_.size() + other.items_.size());
+        make_room(items_.size() + other.items_.size());
         const std::vector<slot> copy = other.items_;
         items_.insert(items_.end(), copy.begin(), copy.end());
     }
@@ -2609,10 +2614,18 @@ private:
     std::vector<slot> items_;
 
     // A count above 2147483647, or above 4294967284 bytes with 8 for an object or handle, is too large.
+    static constexpr std::size_t most = std::min<std::size_t>(
+        4294967284u / (std::is_arithmetic_v<T> || std::is_enum_v<T> ? sizeof(T) : 8), 2147483647u);
     static std::size_t allowed(std::size_t count) {
-        constexpr std::size_t bytes = std::is_arithmetic_v<T> || std::is_enum_v<T> ? sizeof(T) : 8;
-        if (count > std::min<std::size_t>(4294967284u / bytes, 2147483647u)) zoq_raise("Too large array size");
+        if (count > most) zoq_raise("Too large array size");
         return count;
+    }
+    // Growth doubles but never reserves past the limit, so a count within the capacity is always allowed.
+    void make_room(std::size_t count) {
+        if (count > items_.capacity()) grow(count);
+    }
+    void grow(std::size_t count) {
+        items_.reserve(std::max(allowed(count), std::min(2 * items_.capacity(), most)));
     }
 
     template <class Pick>
