@@ -162,10 +162,12 @@ TEST(ConstantFolding, OneLiteralTableForEveryPath) {
 
 TEST(ConstantFolding, ConstantEvaluation) {
     const auto evaluate = [](const std::string& expression) {
-        AnalysedScript script =
-            analyse_script("const int8 N = 100 + 100;\nconst int A = 10;\nconst int64 P = " + expression + ";");
+        AnalysedScript script = analyse_script("const int8 N = 100 + 100;\nconst int A = 10;\nconst double D = 2;\n"
+                                               "namespace S { const int B = 4; }\nconst int64 P = " +
+                                               expression + ";");
         const auto* probe = dynamic_cast<const VarDeclStmt*>(script.program.back().get());
         const ConstantResult c = evaluate_constant(probe->initializer.get(), script.model);
+        if (c.overflow) return std::string("overflow");
         if (!c.valid) return std::string("invalid");
         if (c.is_float) return "float" + std::to_string(c.width) + " " + std::to_string(c.value);
         return std::string(c.is_unsigned ? "uint" : "int") + std::to_string(c.width) + " " + std::to_string(c.bits);
@@ -194,6 +196,17 @@ TEST(ConstantFolding, ConstantEvaluation) {
         {"N + 1", "int32 -55"},
         {"uint8(A - 11) + int64(A) ** 12", "int64 1000000000255"},
         {"0xFFFFFFFF / 7 - A", "int32 613566746"},
+        {"int64(-2) ** 63", "overflow"},
+        {"double(A) ** 1024", "overflow"},
+        {"D ** 40", "float64 1099511627776.000000"},
+        {"float(16777217)", "float32 16777216.000000"},
+        {"int(2.9) + int(-2.9)", "int32 0"},
+        {"int(1e20)", "int32 -2147483648"},
+        {"int8(1e20)", "int8 0"},
+        {"uint(-1.5)", "uint32 4294967295"},
+        {"uint64(1e19)", "uint64 -8446744073709551616"},
+        {"S::B ** 2", "int32 16"},
+        {"2 > 1 ? 10 : 20", "invalid"},
     };
     for (const auto& [expression, expected] : cases) EXPECT_EQ(evaluate(expression), expected) << expression;
 }

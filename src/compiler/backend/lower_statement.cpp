@@ -16,6 +16,16 @@ void add_child(IrStatement& record, const Stmt* statement, const CompilationMode
     record.children.push_back(lower_statement(statement, model));
 }
 
+// A folded integer constant as a C++ literal of the integer type of `width` bits; empty when it did not fold.
+std::string integer_literal(const ConstantResult& value, int32_t width, bool is_unsigned) {
+    if (!value.valid || value.is_float) return {};
+    const int64_t bits = constant_integer_bits(value, width, is_unsigned);
+    const std::string suffix = width > 32 ? "ll" : "";
+    if (is_unsigned) return std::to_string(static_cast<uint64_t>(bits)) + "u" + suffix;
+    if (bits == INT64_MIN || bits == INT32_MIN) return "(" + std::to_string(bits + 1) + suffix + " - 1)";
+    return std::to_string(bits) + suffix;
+}
+
 // The value of a const integer's initializer that folds, as a literal of the declared type; else empty.
 std::string folded_initializer(const VarDeclStmt& node, const SemanticType& type, const CompilationModel& model) {
     int32_t width = 0;
@@ -23,13 +33,17 @@ std::string folded_initializer(const VarDeclStmt& node, const SemanticType& type
     if (!type.is_const || !node.initializer || is_literal_expression(node.initializer.get()) ||
         !integer_type_range(type.name, width, is_unsigned))
         return {};
-    const ConstantResult value = evaluate_constant(node.initializer.get(), model);
-    if (!value.valid || value.is_float) return {};
-    const int64_t bits = constant_integer_bits(value, width, is_unsigned);
-    const std::string suffix = width > 32 ? "ll" : "";
-    if (is_unsigned) return std::to_string(static_cast<uint64_t>(bits)) + "u" + suffix;
-    if (bits == INT64_MIN || bits == INT32_MIN) return "(" + std::to_string(bits + 1) + suffix + " - 1)";
-    return std::to_string(bits) + suffix;
+    return integer_literal(evaluate_constant(node.initializer.get(), model), width, is_unsigned);
+}
+
+// A case value that folds lowers to its literal, since the C++ label must be a constant expression.
+IrExpression lower_case_value(const Expr& value, const CompilationModel& model) {
+    const ConstantResult constant = evaluate_constant(&value, model);
+    IrExpression literal;
+    if (!is_literal_expression(&value)) literal.text = integer_literal(constant, constant.width, constant.is_unsigned);
+    if (literal.text.empty()) return lower_expression(&value, model);
+    literal.kind = ir_number;
+    return literal;
 }
 
 void lower_variable(IrStatement& record, const VarDeclStmt& node, const CompilationModel& model) {
@@ -75,7 +89,7 @@ void lower_switch(IrStatement& record, const SwitchStmt& node, const Compilation
         IrStatement& label = record.children.emplace_back();
         label.kind = ir_switch_case;
         label.is_default = entry.value == nullptr;
-        if (entry.value) add_expression(label, entry.value.get(), model);
+        if (entry.value) label.expressions.push_back(lower_case_value(*entry.value, model));
         for (const auto& statement : entry.statements) add_child(label, statement.get(), model);
     }
 }

@@ -239,17 +239,37 @@ ConstantResult binary_constant(const BinaryExpr& binary, const CompilationModel&
     return result;
 }
 
-// An integer constant converted to the named integer type; none when either is not an integer.
+// A real converted to the integer type of `type` as zoq_real_to_integer does it: out-of-range values and NaN
+// give the least value of the 32-bit or 64-bit conversion.
+int64_t real_to_integer_bits(double value, const ConstantResult& type) {
+    ConstantResult wide;
+    wide.width = 64;
+    if (type.width < 32 || (type.width == 32 && !type.is_unsigned))
+        wide.bits = value >= -2147483648.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : INT32_MIN;
+    else if (type.is_unsigned && type.width == 64 && value >= 9223372036854775808.0 && value < 18446744073709551616.0)
+        wide.bits = static_cast<int64_t>(value - 9223372036854775808.0) ^ INT64_MIN;
+    else
+        wide.bits =
+            value >= -9223372036854775808.0 && value < 9223372036854775808.0 ? static_cast<int64_t>(value) : INT64_MIN;
+    return bits_as(wide, type);
+}
+
+bool is_real_name(const std::string& name) { return name == "float" || name == "double"; }
+
+// A constant converted to the named integer or real type; none for any other name.
 ConstantResult converted_to(const ConstantResult& value, const std::string& type_name) {
+    if (!value.valid) return {};
+    if (is_real_name(type_name)) return float_constant(constant_as_double(value), type_name == "float" ? 32 : 64);
     ConstantResult result;
-    if (!value.valid || value.is_float || !integer_type_range(type_name, result.width, result.is_unsigned)) return {};
+    if (!integer_type_range(type_name, result.width, result.is_unsigned)) return {};
     result.valid = true;
-    result.bits = bits_as(value, result);
+    result.bits = value.is_float ? real_to_integer_bits(value.value, result) : bits_as(value, result);
     return result;
 }
 
-ConstantResult identifier_constant(const IdentifierExpr& identifier, const CompilationModel& model, int32_t depth) {
-    const ExprResult* recorded = model.expression_results.find(&identifier);
+// A const variable, named by an identifier or a scope access, with an initializer: its value in its declared type.
+ConstantResult named_constant(const Expr& name, const CompilationModel& model, int32_t depth) {
+    const ExprResult* recorded = model.expression_results.find(&name);
     const auto* declaration = recorded ? node_cast<const VarDeclStmt>(recorded->declaration) : nullptr;
     if (!declaration || !declaration->initializer) return {};
     const SemanticType type = resolve_type_text(written_type(declaration->type_text, declaration->type_script));
@@ -259,10 +279,11 @@ ConstantResult identifier_constant(const IdentifierExpr& identifier, const Compi
     return declared.valid ? declared : value;
 }
 
-// An integer type's conversion of an integer constant: "int64(x)".
+// A numeric type's conversion of a constant: "int64(x)", "double(x)".
 ConstantResult conversion_constant(const CallExpr& call, const CompilationModel& model, int32_t depth) {
     const auto* callee = node_cast<const IdentifierExpr>(call.callee.get());
-    if (!callee || call.arguments.size() != 1 || !integer_ranges().count(callee->name)) return {};
+    if (!callee || call.arguments.size() != 1 || !(integer_ranges().count(callee->name) || is_real_name(callee->name)))
+        return {};
     return converted_to(evaluate_constant(call.arguments[0].get(), model, depth + 1), callee->name);
 }
 
@@ -369,8 +390,9 @@ ConstantResult evaluate_constant(const Expr* expression, const CompilationModel&
     if (const auto* number = node_cast<const NumberExpr>(expression)) return number_constant(*number);
     if (const auto* unary = node_cast<const UnaryExpr>(expression)) return unary_constant(*unary, model, depth);
     if (const auto* binary = node_cast<const BinaryExpr>(expression)) return binary_constant(*binary, model, depth);
-    if (const auto* identifier = node_cast<const IdentifierExpr>(expression))
-        return identifier_constant(*identifier, model, depth);
+    if (node_cast<const IdentifierExpr>(expression)) return named_constant(*expression, model, depth);
+    if (const auto* member = node_cast<const MemberAccessExpr>(expression); member && member->is_scope_access)
+        return named_constant(*expression, model, depth);
     if (const auto* call = node_cast<const CallExpr>(expression)) return conversion_constant(*call, model, depth);
     return {};
 }

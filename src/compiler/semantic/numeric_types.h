@@ -59,11 +59,13 @@ struct ConstantResult {
     bool overflow = false; // set, without a value, on a "**" of two constants that overflows
 };
 
-// Literals, integer conversions and unary "+ - ~" of constants, "+ - * / % **
-// & | ^ << >> >>>" of two constants and const variables with an initializer,
-// in their declared type (through the model's expression results), up to 16
-// levels deep. Integer results take the type the checker recorded; a division
-// that raises has no value. "**" follows zoq_power.
+// Literals, integer and real conversions ("int8(x)", "double(x)") and unary
+// "+ - ~" of constants, "+ - * / % ** & | ^ << >> >>>" of two constants and
+// const variables with an initializer, named by an identifier or a scope
+// access, in their declared type (through the model's expression results), up
+// to 16 levels deep. Integer results take the type the checker recorded; a
+// division that raises has no value. "**" follows zoq_power, a real's
+// conversion to an integer zoq_real_to_integer.
 ConstantResult evaluate_constant(const Expr* expression, const CompilationModel& model, int32_t depth = 0);
 double constant_as_double(const ConstantResult& constant);
 // An integer constant converted to the integer type of `width` bits, extended to 64.

@@ -284,11 +284,13 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         {"var v, var w", "var x = v + 1; bool e = v == w || v < 2; string t = \"\" + v;", {}},
         {"",
          "int a = 2 ** 31; int b = 0 ** 0 + 0 ** -1; int c = (-2) ** 31; int64 d = 4294967296 ** 2 + 2 ** 2 ** 5;"
-         " double r = 2.0 ** 1024 + 0.0 ** -1; float f = 2.0f ** 128; const int k = 2; int g = k ** 31;",
-         std::vector<std::string>(10, "Overflow in exponent operation")},
+         " double r = 2.0 ** 1024 + 0.0 ** -1; float f = 2.0f ** 128; const int k = 2; int g = k ** 31;"
+         " int64 h = int64(-2) ** 63; double q = double(2) ** 1024; const int t = 2.5; int i = t ** 31;",
+         std::vector<std::string>(13, "Overflow in exponent operation")},
         {"int n",
          "int a = 2 ** 30 + 2 ** -1 + (-1) ** 101 + (-2) ** 30 + 1 ** 100 + 2 ** 3 ** 2 + n ** 40;"
-         " double r = (-2.0) ** 1025 + 0.5 ** -1 + 2.0 ** 1023; const int k = 2; int g = k ** 30;",
+         " double r = (-2.0) ** 1025 + 0.5 ** -1 + 2.0 ** 1023; const int k = 2; int g = k ** 30;"
+         " const double d = 2; double s = d ** 40 + float(2) ** 100;",
          {}},
     };
     for (const auto& c : cases) {
