@@ -1531,6 +1531,21 @@ zoq_handle<T> zoq_make_handle(Args&&... args) {
     return zoq_handle<T>(zoq_new_object<T>(std::forward<Args>(args)...));
 }
 
+// A script object that a call returns by value, where it is used as an object: the call builds it
+// in storage under a shared owner, so that it stays that one object (no copy, one destructor run)
+// and "this" in its methods is a handle.
+template <class Call>
+auto zoq_held_value(Call&& call) {
+    using T = std::remove_cv_t<decltype(call())>;
+    static_assert(zoq_script_class<T>, "a held value is a script object returned by value");
+    T* created = new T(call());
+    zoq_handle<T> held(zoq_owner<T>(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created));
+    if constexpr (zoq_collected<T>()) {
+        ZOQ_GC::collector::run_due();
+    }
+    return held;
+}
+
 // Copies an object for value semantics: script classes through default construction and
 // assignment, everything else through its copy constructor.
 template <class T>

@@ -212,7 +212,10 @@ std::string emit_value_text(const IrExpression& expression, GenerationContext& c
         uint32_t& depth;
         ~Leave() { --depth; }
     } leave{context.expression_depth};
-    return value_text(expression, emit_expression(expression, context));
+    std::string text = emit_expression(expression, context);
+    if (expression.held_value)
+        text = "::zoq_held_value(" + std::string(lambda_capture(context)) + "() { return " + text + "; })";
+    return value_text(expression, std::move(text));
 }
 
 std::string emit_operand_text(const IrExpression& expression, GenerationContext& context) {

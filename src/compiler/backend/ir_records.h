@@ -145,6 +145,7 @@ struct IrExpression {
     bool string_byte_slot = false; // a string element written through an output parameter
     std::string reference_cast_method;
     bool dereference = false;
+    bool held_value = false; // a script object that a call returns, built under a shared owner
     std::string type_text;
     bool unsigned_suffix = false;
     bool long_unsigned_suffix = false;

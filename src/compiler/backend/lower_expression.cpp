@@ -47,6 +47,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.string_byte_slot = node.annotations().string_byte_slot;
     record.reference_cast_method = node.annotations().implicit_cast_method;
     record.dereference = node.annotations().implicit_cast_to_value;
+    record.held_value = node.annotations().held_value;
     record.source = &node;
     const ExprResult* analysis = model.expression_results.find(&node);
     if (!analysis) return;

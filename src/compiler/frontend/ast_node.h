@@ -33,6 +33,7 @@ struct NodeAnnotations {
     bool string_operand_is_handle = false;
     bool string_byte = false;      // a string element that a number takes: its byte value
     bool string_byte_slot = false; // a string element that an output parameter of its type writes
+    bool held_value = false;       // a script object that a call returns, built under a shared owner
 };
 
 // The class of a syntax node. Statements come first, expressions last; the

@@ -74,7 +74,7 @@ public:
         if (function.is_api && type.reference == reference_out && !is_plain_value(type, scope, site.model))
             site.call.resolution.write().out_object_parameters[j] = true;
         if (!copy_member) wrapper = owned_value_type_text(type, scope, site.model);
-        adopt_same_type_construction(argument, value, type, wrapper);
+        adopt_same_type_value(argument, value, type, wrapper);
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
             const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
@@ -105,13 +105,19 @@ public:
     }
 
 private:
-    void adopt_same_type_construction(Expr* argument, const ExprResult& value, const SemanticType& type,
-                                      std::string& wrapper) {
-        if (!is_unadopted_construction(argument) || type.reference != reference_none || type.is_handle ||
-            type.is_array || !value.has_type || !types_equal(value.type, type))
+    // A value parameter takes over a construction or a returned object of its own type, without a copy.
+    void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type,
+                               std::string& wrapper) {
+        if (type.reference != reference_none || type.is_handle || type.is_array || !value.has_type ||
+            !types_equal(value.type, type))
             return;
         if (wrapper.rfind("::zoq_owned_value<", 0) != 0 || wrapper.ends_with(", true>")) return;
-        static_cast<CallExpr*>(argument)->adopted = true;
+        if (is_unadopted_construction(argument)) {
+            static_cast<CallExpr*>(argument)->adopted = true;
+        } else {
+            hold_returned_object(argument, site.model);
+            if (!argument->annotations().held_value) return;
+        }
         wrapper += "::zoq_adopt";
     }
 

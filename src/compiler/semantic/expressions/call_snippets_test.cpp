@@ -200,6 +200,39 @@ TEST(CallSnippets, ObjectsConstructedForMemberAccess) {
     }
 }
 
+// A script object that a call or a property returns by value, where it is used as an object, is
+// built under a shared owner; one that is only read or copied from is not.
+TEST(CallSnippets, ReturnedObjectsUsedAsObjects) {
+    const struct {
+        const char* statement;
+        bool held; // the value of make() or of c.made
+    } cases[] = {
+        {"make().twice();", true},         {"int v = make().value;", false},
+        {"int v = make().doubled;", true}, {"F@ f = F(make().show);", true},
+        {"C@ h = make();", true},          {"C@ h; @h = make();", true},
+        {"C@ h = @make();", true},         {"g(make());", true},
+        {"C c = make();", false},          {"C c; c = make();", false},
+        {"C c; c.made.twice();", true},    {"make();", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        AnalysedScript script = analyse_script(std::string("class C { int value; C() {} C@ twice() { return this; } "
+                                                           "void show() {} int get_doubled() const property { "
+                                                           "return value * 2; } C get_made() const property { "
+                                                           "return C(); } } C make() { return C(); } void g(C c) {} "
+                                                           "funcdef void F(); void f() { ") +
+                                               c.statement + " }");
+        EXPECT_TRUE(messages(script.model).empty()) << messages(script.model)[0];
+        size_t held = 0;
+        for (const auto& [expression, result] : script.model.expression_results) {
+            if (!expression->annotations().held_value) continue;
+            ++held;
+            EXPECT_EQ(result.type.text, "C");
+        }
+        EXPECT_EQ(held, c.held ? 1u : 0u);
+    }
+}
+
 TEST(CallSnippets, OwnedValuesAndAdoption) {
     AnalysedScript script = analyse_script("class C { C() {} } void g(C c) {} void h(int &in x) {} void f() { "
                                            "g(C()); int y = 1; h(y); }");

@@ -89,6 +89,7 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 }
 
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
+    if (target.is_handle) hold_returned_object(value, model);
     auto* identifier = node_cast<IdentifierExpr>(value);
     if (!identifier || !target.is_handle) return;
     const ExprResult* result = model.expression_results.find(identifier);
@@ -97,6 +98,17 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
     const std::string& text = identifier->texts->cpp_text;
     if (text.starts_with(wrapper) && text.ends_with(")"))
         identifier->texts.write().cpp_text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
+}
+
+void hold_returned_object(Expr* value, const CompilationModel& model) {
+    const ExprResult* result = value ? model.expression_results.find(value) : nullptr;
+    if (!result || !result->has_type || result->type.is_handle || result->type.is_array ||
+        result->type.reference != reference_none)
+        return;
+    const auto* call = node_cast<const CallExpr>(value);
+    if (call ? call->constructor_call || call->is_list_construct : result->kind != symbol_property) return;
+    const ClassInfo* record = lookup_scoped_name(model, result->type.name, std::string());
+    if (record && record->is_class && !record->is_api) value->annotate().held_value = true;
 }
 
 } // namespace ZOQ::Compiler

@@ -398,6 +398,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         if (operand.has_type && !operand.type.is_array && operand.kind != symbol_function &&
             operand.kind != symbol_method && is_primitive_type_name(operand.type.name))
             report_at_statement(context, model, "Object handle is not supported for this type");
+        hold_returned_object(unary.operand.get(), model);
         ExprResult result = operand;
         result.type.is_handle = true;
         return result;
@@ -515,9 +516,11 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
 
 namespace {
 
-// A script object constructed for a method (or property accessor) is made under a handle, so that
-// it can give out handles to itself (a method returning `this`, a delegate of its method).
+// A script object constructed or returned for a method (or property accessor) is made under a
+// handle, so that it can give out handles to itself (a method returning `this`, a delegate of its
+// method).
 void share_constructed_object(Expr* object, const SemanticType& type, const CompilationModel& model) {
+    hold_returned_object(object, model);
     auto* call = node_cast<CallExpr>(object);
     if (!call || !call->constructor_call || call->adopted || call->is_list_construct || type.is_handle || type.is_array)
         return;
