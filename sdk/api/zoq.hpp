@@ -2635,7 +2635,7 @@ private:
         if (count > most) zoq_raise("Too large array size");
         return count;
     }
-    // Growth doubles but never reserves past the limit, so a count within the capacity is always allowed.
+    // When growing, take twice the capacity but never past the limit: a count within the capacity is allowed.
     void make_room(std::size_t count) {
         if (count > items_.capacity()) grow(count);
     }
