@@ -3487,9 +3487,12 @@ decltype(auto) zoq_primitive_argument(T&& x) {
 
 // A new "ref" handle to the object that value denotes.
 template <class V>
-zoq_handle<ref> zoq_ref_initialize(const V& value) {
-    if constexpr (std::is_same_v<V, std::nullptr_t>)
+zoq_handle<ref> zoq_ref_initialize(V&& value) {
+    using D = std::remove_cvref_t<V>;
+    if constexpr (std::is_same_v<D, std::nullptr_t>)
         return zoq_handle<ref>();
+    else if constexpr (zoq_is_container<D>::value && !std::is_lvalue_reference_v<V>)
+        return zoq_handle<ref>(zoq_handle<D>(std::move(value))); // a temporary moves into a new object
     else
         return zoq_handle<ref>(zoq_handle_of(value));
 }
