@@ -1174,11 +1174,20 @@ private:
     static void* erase(T* object) noexcept { return const_cast<std::remove_cv_t<T>*>(object); }
 };
 
-// The owner's object as a T, under the same ownership; empty when the object is not a T.
+template <class T>
+class zoq_ref_box;
+
+// The owner's object as a T, under the same ownership; empty when the object is not a T. A T that
+// is no managed object comes out of the box that a "ref" handle keeps it in.
 template <class T, class U>
 zoq_owner<T> zoq_owner_cast(const zoq_owner<U>& owner) {
-    if (T* object = dynamic_cast<T*>(owner.get())) return zoq_owner<T>(owner.erased(), object);
-    return nullptr;
+    if constexpr (std::is_base_of_v<zoq_managed_object, U> && !std::is_base_of_v<zoq_managed_object, T>) {
+        const auto* box = dynamic_cast<const zoq_ref_box<std::remove_cv_t<T>>*>(owner.get());
+        return box ? zoq_owner<T>(box->held()) : nullptr;
+    } else {
+        if (T* object = dynamic_cast<T*>(owner.get())) return zoq_owner<T>(owner.erased(), object);
+        return nullptr;
+    }
 }
 
 // A weak reference to an owner's object: locked, it gives the owner, or an empty one once the
@@ -1298,6 +1307,23 @@ public:
     }
 };
 
+// What a "ref" handle holds for an object that is no managed object (an array, a grid): the
+// object's owner, shared; the handle's identity is that object's.
+class zoq_ref_box_base : public zoq_managed_object {
+public:
+    virtual const void* held_identity() const = 0;
+};
+template <class T>
+class zoq_ref_box final : public zoq_ref_box_base {
+public:
+    explicit zoq_ref_box(zoq_owner<T> held) : held_(std::move(held)) {}
+    const zoq_owner<T>& held() const { return held_; }
+    const void* held_identity() const override { return held_.get(); }
+
+private:
+    zoq_owner<T> held_;
+};
+
 // The collector walks the handles an object holds. A visitor sees each handle that refers to a
 // managed object, with a way to clear it.
 class zoq_gc_visitor {
@@ -1400,6 +1426,20 @@ public:
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
+    // A "ref" handle of an array or a grid holds it in a box.
+    template <class U>
+    requires(std::is_same_v<T, zoq_managed_object> && zoq_is_container<std::remove_cv_t<U>>::value &&
+             !std::is_base_of_v<zoq_managed_object, U>)
+    zoq_handle(const zoq_handle<U>& other) {
+        if (other) {
+            auto* box = new zoq_ref_box<std::remove_cv_t<U>>(other.shared());
+            object_ = zoq_owner<T>(zoq_managed_object::zoq_adopt(box, false));
+        }
+    }
+    template <class U, bool W>
+    requires(std::is_same_v<T, zoq_managed_object> && zoq_is_container<U>::value &&
+             !std::is_base_of_v<zoq_managed_object, U>)
+    zoq_handle(const zoq_owned_value<U, W>& owned) : zoq_handle(zoq_handle<U>(owned.shared())) {}
     // An object held by value hands out a handle to itself.
     template <class U, bool W>
     requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
@@ -1458,7 +1498,10 @@ public:
     }
     bool operator==(std::nullptr_t) const { return !object_; }
     const void* identity() const {
-        if constexpr (std::is_polymorphic_v<T>)
+        if constexpr (std::is_same_v<T, zoq_managed_object>) {
+            const auto* box = dynamic_cast<const zoq_ref_box_base*>(object_.get());
+            return box ? box->held_identity() : dynamic_cast<const void*>(object_.get());
+        } else if constexpr (std::is_polymorphic_v<T>)
             return dynamic_cast<const void*>(object_.get());
         else
             return object_.get();
@@ -2073,13 +2116,18 @@ T zoq_numeric_cast(const V& value) {
 
 // Explicit casts: a handle cast yields null when the object is not of the target class.
 template <class T, class V>
-T zoq_cast(V&& value) {
+auto zoq_cast(V&& value) {
     using D = std::remove_cvref_t<V>;
     if constexpr (zoq_is_handle<T>::value && zoq_is_handle<D>::value &&
                   requires(const typename D::element_type& held, T& target) { held.retrieve(target); }) {
         // A var (or any) gives the handle it holds when that is of the target class, else null.
         T result;
         if (value.get()) value.get()->retrieve(result);
+        return result;
+    } else if constexpr (std::is_same_v<D, var> && (zoq_is_handle<T>::value || zoq_is_funcdef<T>::value)) {
+        // So does a var value (a dictionary's); a funcdef names the handle type.
+        std::conditional_t<zoq_is_handle<T>::value, T, zoq_handle<T>> result;
+        value.retrieve(result);
         return result;
     } else if constexpr (zoq_is_handle<T>::value && (zoq_is_handle<D>::value || zoq_is_owned<D>::value)) {
         return T(zoq_owner_cast<typename T::element_type>(value.shared()));
@@ -3117,6 +3165,24 @@ inline var var::operator-() const {
     return zoq_var_detail::with_number(*this, [](auto a) { return -a; });
 }
 
+// "@v = h" of a var (a dictionary value) stores the handle that h denotes.
+class zoq_var_handle_slot {
+public:
+    explicit zoq_var_handle_slot(var& target) : target_(target) {}
+    template <class V>
+    zoq_var_handle_slot& operator=(V&& value) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<V>, std::nullptr_t>)
+            target_ = zoq_handle<zoq_managed_object>();
+        else
+            target_ = zoq_handle_of(std::forward<V>(value));
+        return *this;
+    }
+
+private:
+    var& target_;
+};
+inline zoq_var_handle_slot zoq_handle_of(var& value) { return zoq_var_handle_slot(value); }
+
 // An out argument that a failed retrieval did not set takes its type's default value.
 template <class T>
 bool zoq_out_retrieved(bool retrieved, T& target) {
@@ -3216,6 +3282,8 @@ private:
         cells_.resize(std::size_t(height_) * width_);
     }
 };
+template <class T>
+struct zoq_is_container<grid<T>> : std::true_type {};
 
 class dictionary : public zoq_managed_object {
 public:
@@ -3447,9 +3515,12 @@ decltype(auto) zoq_primitive_argument(T&& x) {
 
 // A new "ref" handle to the object that value denotes.
 template <class V>
-zoq_handle<ref> zoq_ref_initialize(const V& value) {
-    if constexpr (std::is_same_v<V, std::nullptr_t>)
+zoq_handle<ref> zoq_ref_initialize(V&& value) {
+    using D = std::remove_cvref_t<V>;
+    if constexpr (std::is_same_v<D, std::nullptr_t>)
         return zoq_handle<ref>();
+    else if constexpr (zoq_is_container<D>::value && !std::is_lvalue_reference_v<V>)
+        return zoq_handle<ref>(zoq_handle<D>(std::move(value))); // a temporary moves into a new object
     else
         return zoq_handle<ref>(zoq_handle_of(value));
 }

@@ -77,8 +77,9 @@ std::string emit_member_index(const IrExpression& index, GenerationContext& cont
         "get_" + (member.field_prefix ? "zoq_field_" + cpp_member_name(member) : cpp_member_name(member));
     const std::string value = emit_member_value(member);
     const bool string_index = is_string_element_access(index) && index.operands[0].analysis_flag;
+    const std::string string_read = index.string_byte_slot ? "::zoq_string_byte_slot(" : "::zoq_string_element(";
     const std::string element =
-        string_index ? "::zoq_string_element(" + value + ", zoq_index)" : "zoq_deref(" + value + ")[zoq_index]";
+        string_index ? string_read + value + ", zoq_index)" : "zoq_deref(" + value + ")[zoq_index]";
     return "([&](auto&& zoq_object, auto&& zoq_index) -> decltype(auto) { if constexpr (requires { zoq_object." +
            getter + "(zoq_index); }) return zoq_object." + getter + "(zoq_index); else return " + element + "; })(" +
            object_value(member, context) + ", " + emit_value_text(ir_operand(index, 1), context) + ")";

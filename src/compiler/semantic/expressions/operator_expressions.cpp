@@ -492,7 +492,11 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
     if (!object.has_type) return ExprResult();
     ExprResult result;
-    if (object.type.is_array) {
+    std::string cell;
+    if (!object.type.is_array && index.more_indices.size() == 1 &&
+        strip_template_wrapper(object.type.name, "grid", cell)) {
+        result = typed(cell);
+    } else if (object.type.is_array) {
         result = typed(element_type(object.type));
     } else if (type_is_named(value_type_of(object.type), "string")) {
         result = typed("uint8");
