@@ -7,6 +7,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/cpp_names.h"
 #include "semantic/discarded_out_argument.h"
 #include "semantic/expression_text.h"
@@ -74,7 +75,10 @@ public:
         if (function.is_api && type.reference == reference_out && !is_plain_value(type, scope, site.model))
             site.call.resolution.write().out_object_parameters[j] = true;
         if (!copy_member) wrapper = owned_value_type_text(type, scope, site.model);
+        if (converts_through_script_constructor(value, type, site.model))
+            wrapper = constructed_argument_wrapper(type, wrapper, scope, site.model);
         adopt_same_type_construction(argument, value, type, wrapper);
+        if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
             const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
@@ -105,6 +109,17 @@ public:
     }
 
 private:
+    // A script handle that its object's opImplConv turns into a number, bool or string gives its
+    // object, which a null handle does not have.
+    bool passes_handle_conversion(const ExprResult& value, const SemanticType& type) const {
+        if (!value.has_type || !value.type.is_handle || value.type.is_array || type.is_handle || type.is_array ||
+            type.reference == reference_out || type.reference == reference_inout ||
+            !(is_primitive_type_name(type.name) || type.name == "string") || type.name == "void")
+            return false;
+        const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, scope);
+        return record && record->is_class && !record->is_api && conversion_cost(value, type, site.model) >= 0;
+    }
+
     void adopt_same_type_construction(Expr* argument, const ExprResult& value, const SemanticType& type,
                                       std::string& wrapper) {
         if (!is_unadopted_construction(argument) || type.reference != reference_none || type.is_handle ||
@@ -262,7 +277,7 @@ void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std
     }
 }
 
-// A script object that its opImplConv converts to a primitive parameter is converted in the
+// A script object (or handle) that its opImplConv converts to a primitive parameter is converted in the
 // ordered evaluation step, which takes the arguments last to first.
 void order_object_conversions(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
     CallExpr& call = site.call;
@@ -276,9 +291,7 @@ void order_object_conversions(CallSite& site, const FunctionInfo& function, cons
             continue;
         const size_t a = size_t(binding[j]);
         const ExprResult& value = site.arguments[a];
-        if (!value.has_type || value.type.is_handle || value.type.is_array ||
-            !call.resolution->argument_wrappers[a].empty())
-            continue;
+        if (!value.has_type || value.type.is_array || !call.resolution->argument_wrappers[a].empty()) continue;
         const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
         if (record && record->is_class && !record->is_api) converted.emplace_back(a, type.name);
     }
