@@ -75,8 +75,11 @@ public:
         if (function.is_api && type.reference == reference_out && !is_plain_value(type, scope, site.model))
             site.call.resolution.write().out_object_parameters[j] = true;
         if (!copy_member) wrapper = owned_value_type_text(type, scope, site.model);
-        if (converts_through_script_constructor(value, type, site.model))
+        if (converts_through_script_constructor(value, type, site.model)) {
             wrapper = constructed_argument_wrapper(type, wrapper, scope, site.model);
+            constructed.resize(site.call.arguments.size());
+            constructed[a] = true;
+        }
         adopt_same_type_construction(argument, value, type, wrapper);
         if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
@@ -107,6 +110,9 @@ public:
         pass_written_string_element(argument, type, site.model);
         check_copyable(parameter);
     }
+
+    // The arguments that a constructor of their parameter's class builds; empty when none.
+    std::vector<bool> constructed;
 
 private:
     // A script handle that its object's opImplConv turns into a number, bool or string gives its
@@ -278,8 +284,10 @@ void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std
 }
 
 // A script object (or handle) that its opImplConv converts to a primitive parameter is converted in the
-// ordered evaluation step, which takes the arguments last to first.
-void order_object_conversions(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
+// ordered evaluation step, which takes the arguments last to first; so is an argument that a constructor
+// builds (`constructed`).
+void order_object_conversions(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding,
+                              const std::vector<bool>& constructed) {
     CallExpr& call = site.call;
     if (!site.context.in_function_body || !call.resolution->ordered_parameter_set.empty()) return;
     std::vector<std::pair<size_t, std::string>> converted;
@@ -295,8 +303,8 @@ void order_object_conversions(CallSite& site, const FunctionInfo& function, cons
         const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
         if (record && record->is_class && !record->is_api) converted.emplace_back(a, type.name);
     }
-    if (converted.empty()) return;
-    order_arguments(site, true);
+    if (converted.empty() && constructed.empty()) return;
+    order_arguments(site, !converted.empty(), constructed);
     if (!call.ordered_arguments) return;
     for (const auto& [a, type] : converted)
         if (is_ordered_argument(call, binding, a)) call.resolution.write().argument_wrappers[a] = type;
@@ -402,7 +410,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         (function.declaration_node && call.arguments.size() < function.parameters.size()) ||
         passes_engine_defaults(site, function))
         fill_defaults(site, function, choice.binding);
-    order_object_conversions(site, function, choice.binding);
+    order_object_conversions(site, function, choice.binding, binding.constructed);
     copy_ordered_values(site, function, choice.binding);
     if (site.super_call) return super_result(site, name);
     return call_result(site, function, name);
