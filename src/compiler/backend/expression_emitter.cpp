@@ -91,6 +91,15 @@ std::string emit_list(const IrExpression& list, GenerationContext& context) {
     return text + "}";
 }
 
+// A branch of an unsigned type in a conditional whose type is signed, where C++ would make the
+// result unsigned.
+bool takes_signed_result(const IrExpression& branch, const IRTypeRef& result) {
+    const IRTypeRef& type = branch.type;
+    if (type.is_handle || type.is_array || result.is_handle || result.is_array) return false;
+    return (result.name == "int" && (type.name == "uint" || type.name == "uint32")) ||
+           (result.name == "int64" && type.name == "uint64");
+}
+
 // A branch that names an untyped lambda parameter (an rvalue reference) is
 // parenthesized, so that it gives an lvalue reference.
 std::string emit_conditional(const IrExpression& expression, GenerationContext& context) {
@@ -98,8 +107,10 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
         const IrExpression& value = ir_operand(expression, position);
         const bool parenthesized =
             expression.parenthesized_branches || (context.forwarded_parameters && value.kind == ir_identifier);
-        return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + (parenthesized ? "(" : "") +
-               emit_value_text(value, context) + (parenthesized ? ")" : "") + "; }";
+        std::string text = (parenthesized ? "(" : "") + emit_value_text(value, context) + (parenthesized ? ")" : "");
+        if (takes_signed_result(value, expression.type))
+            text = "static_cast<" + expression.type.name + ">(" + text + ")";
+        return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + text + "; }";
     };
     return "zoq_conditional(" + emit_value_text(ir_operand(expression, 0), context) + ", " + branch(1) + ", " +
            branch(2) + ")";

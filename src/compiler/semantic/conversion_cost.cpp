@@ -75,23 +75,27 @@ std::optional<int32_t> cost_through_conversion_methods(const SemanticType& value
     return best;
 }
 
-// The one-parameter constructors of an engine or plugin type.
+bool is_script_class(const ClassInfo& record) { return record.is_class && !record.is_api && !record.is_interface; }
+
+// The one-parameter constructors of an engine or plugin type, or of a script class.
 std::optional<int32_t> cost_through_constructor(const ExprResult& value, const SemanticType& parameter,
                                                 const CompilationModel& model) {
     if (constructor_guard || parameter.is_array || parameter.is_handle || value.type.is_array ||
         value.type.name == "null")
         return std::nullopt;
     const ClassInfo* record = global_class(model, parameter.name);
-    if (!record || !record->is_api || record->is_value_object || record->is_enum || record->is_funcdef ||
-        record->is_typedef)
-        return std::nullopt;
+    const bool engine_type = record && record->is_api && !record->is_value_object && !record->is_enum &&
+                             !record->is_funcdef && !record->is_typedef;
+    if (!engine_type && !(record && is_script_class(*record))) return std::nullopt;
+    // A script constructor does not take a number or bool through its conversion to a string.
+    const int32_t most = engine_type ? 6 : 5;
     const ConstructorGuard guard;
     std::optional<int32_t> best;
     for (size_t position : functions_owned_by(model, record->name)) {
         const FunctionInfo& function = model.functions[position];
         if (!function.is_constructor || function.parameters.size() != 1) continue;
         const int32_t cost = conversion_cost(value, function.parameters[0].type, model);
-        if (cost >= 0 && cost <= 6) best = smallest(best, cost + 12);
+        if (cost >= 0 && cost <= most) best = smallest(best, cost + 12);
     }
     return best;
 }
@@ -106,8 +110,8 @@ int32_t number_cost(const SemanticType& value, const SemanticType& parameter) {
 }
 
 // Rules for values and parameters that are neither output references nor
-// exact fits.
-std::optional<int32_t> conversion_rule_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
+// exact fits, short of a conversion through a constructor.
+std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
     const SemanticType& t = v.type;
     const bool same_handles = t.is_handle == p.is_handle;
     if (v.is_list) {
@@ -157,8 +161,13 @@ std::optional<int32_t> conversion_rule_cost(const ExprResult& v, const SemanticT
         return t.name == p.name || unqualified_name(t.name) == unqualified_name(p.name) ? 0 : -1;
     }
     if (is_numeric_type(t) && is_numeric_type(p)) return number_cost(t, p);
-    if (!t.is_array && !t.is_handle)
+    if (!t.is_array)
         if (const auto cost = cost_through_conversion_methods(t, p, model)) return cost;
+    return std::nullopt;
+}
+
+std::optional<int32_t> conversion_rule_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
+    if (const auto cost = direct_rule_cost(v, p, model)) return cost;
     return cost_through_constructor(v, p, model);
 }
 
@@ -215,6 +224,19 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     }
     if (types_equal(t, p)) return 0;
     return conversion_rule_cost(v, p, model).value_or(-1);
+}
+
+bool converts_through_script_constructor(const ExprResult& value, const SemanticType& parameter,
+                                         const CompilationModel& model) {
+    ExprResult v = value;
+    v.type = through_typedef(value.type, model);
+    const SemanticType p = through_typedef(parameter, model);
+    if (!v.has_type || v.is_placeholder || v.kind == symbol_function || p.reference == reference_out ||
+        p.reference == reference_inout || types_equal(v.type, p))
+        return false;
+    const ClassInfo* record = global_class(model, p.name);
+    return record && is_script_class(*record) && !direct_rule_cost(v, p, model) &&
+           cost_through_constructor(v, p, model);
 }
 
 bool derives_from(const CompilationModel& model, const std::string& base, const std::string& class_name) {

@@ -14,6 +14,11 @@ struct ExprResult;
 // 100 for a value without a type, -1 when it cannot be passed.
 int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
 
+// The value reaches a plain or input parameter of a script class only through
+// one of the class's one-parameter constructors.
+bool converts_through_script_constructor(const ExprResult& value, const SemanticType& parameter,
+                                         const CompilationModel& model);
+
 // True when the class is the base or derives from it. Names are compared as
 // qualified names; a name written without namespace matches the class it
 // resolves to from the global scope.

@@ -17,6 +17,7 @@ namespace b { class Foo {} }
 class Base {}
 class Derived : Base {}
 class Number { int opImplConv() const { return 1; } }
+class Label { Label(const string &in t) {} Label(int a, int b) {} }
 class Target {}
 class Source { Target@ opImplCast() { return null; } const Target@ opImplCast() const { return null; } }
 class Two { Target@ opImplCast() { return null; } Base@ opImplCast() { return null; } }
@@ -72,6 +73,12 @@ TEST_F(ConversionCost, CostMatrix) {
         {"int", "Color", -1},
         {"Color", "Color", 0},
         {"Number", "double", 10},
+        {"Number@", "int", 6},
+        {"string", "Label", 12},
+        {"string", "const Label&in", 12},
+        {"Base@", "Label", -1},
+        {"int", "Label", -1},
+        {"string", "Label@", -1},
         {"Derived", "Base", 1},
         {"Base", "Derived", -1},
         {"Source", "Target@", 10},

@@ -48,4 +48,14 @@ std::string owned_value_type_text(const SemanticType& type, const std::string& s
     return "::zoq_owned_value<" + scoped_cpp_type_text(value, scope, model) + (writable_copy ? ", true>" : ">");
 }
 
+std::string constructed_argument_wrapper(const SemanticType& parameter, const std::string& owned,
+                                         const std::string& scope, const CompilationModel& model) {
+    SemanticType object = parameter;
+    object.is_const = false;
+    object.reference = reference_none;
+    if (owned.empty()) return "*::zoq_make_handle<" + scoped_cpp_type_text(object, scope, model) + ">";
+    return "[](auto&& zoq_value) { return " + owned +
+           "(std::in_place, std::forward<decltype(zoq_value)>(zoq_value)); }";
+}
+
 } // namespace ZOQ::Compiler

@@ -17,4 +17,10 @@ std::string scoped_cpp_type_text(const SemanticType& type, const std::string& sc
 // type for a writable copy of an engine value type, else empty.
 std::string owned_value_type_text(const SemanticType& type, const std::string& scope, const CompilationModel& model);
 
+// The wrapper through which a constructor of the parameter's script class builds the argument:
+// the owned copy `owned` (owned_value_type_text) built in place, else a temporary object that an
+// input reference sees until the end of the call's statement.
+std::string constructed_argument_wrapper(const SemanticType& parameter, const std::string& owned,
+                                         const std::string& scope, const CompilationModel& model);
+
 } // namespace ZOQ::Compiler

@@ -59,6 +59,20 @@ void check_void_operand(const Reporter& report, bool arithmetic, const BinaryExp
                "' available.");
 }
 
+// Besides "+", a string takes part in arithmetic only as repeated by a number on its right.
+void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right) {
+    const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
+    const std::string left_text = operand_display_name(left, binary.left.get());
+    const std::string right_text = operand_display_name(right, binary.right.get());
+    if (left_string && right_string)
+        report("No matching operator that takes the types '" + left_text + "' and '" + right_text + "' found");
+    else if (left_string && is_numeric_operand_type(right) && binary.op != TokenKind::star)
+        report("No conversion from '" + left_text + "' to math type available.");
+    else if (right_string && is_numeric_operand_type(left))
+        report("No conversion from '" + right_text + "' to math type available.");
+}
+
 } // namespace
 
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -81,9 +95,7 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         report("No matching operator that takes the types '" + *left_class + "' and '" + *right_class + "' found");
         return;
     }
-    if (arithmetic && binary.op != TokenKind::plus && node_cast<const StringExpr>(binary.left.get()) &&
-        node_cast<const StringExpr>(binary.right.get()))
-        report("No matching operator that takes the types 'const string' and 'const string' found");
+    if (arithmetic && binary.op != TokenKind::plus) check_string_arithmetic(report, binary, left, right);
 }
 
 void check_object_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,

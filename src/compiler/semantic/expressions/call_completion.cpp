@@ -7,6 +7,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/cpp_names.h"
 #include "semantic/discarded_out_argument.h"
 #include "semantic/expression_text.h"
@@ -74,7 +75,13 @@ public:
         if (function.is_api && type.reference == reference_out && !is_plain_value(type, scope, site.model))
             site.call.resolution.write().out_object_parameters[j] = true;
         if (!copy_member) wrapper = owned_value_type_text(type, scope, site.model);
+        if (converts_through_script_constructor(value, type, site.model)) {
+            wrapper = constructed_argument_wrapper(type, wrapper, scope, site.model);
+            constructed.resize(site.call.arguments.size());
+            constructed[a] = true;
+        }
         adopt_same_type_value(argument, value, type, wrapper);
+        if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
             const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
@@ -104,7 +111,21 @@ public:
         check_copyable(parameter);
     }
 
+    // The arguments that a constructor of their parameter's class builds; empty when none.
+    std::vector<bool> constructed;
+
 private:
+    // A script handle that its object's opImplConv turns into a number, bool or string gives its
+    // object, which a null handle does not have.
+    bool passes_handle_conversion(const ExprResult& value, const SemanticType& type) const {
+        if (!value.has_type || !value.type.is_handle || value.type.is_array || type.is_handle || type.is_array ||
+            type.reference == reference_out || type.reference == reference_inout ||
+            !(is_primitive_type_name(type.name) || type.name == "string") || type.name == "void")
+            return false;
+        const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, scope);
+        return record && record->is_class && !record->is_api && conversion_cost(value, type, site.model) >= 0;
+    }
+
     // A value parameter takes over a construction or a returned object of its own type, without a copy.
     void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type,
                                std::string& wrapper) {
@@ -268,9 +289,11 @@ void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std
     }
 }
 
-// A script object that its opImplConv converts to a primitive parameter is converted in the
-// ordered evaluation step, which takes the arguments last to first.
-void order_object_conversions(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
+// A script object (or handle) that its opImplConv converts to a primitive parameter is converted in the
+// ordered evaluation step, which takes the arguments last to first; so is an argument that a constructor
+// builds (`constructed`).
+void order_object_conversions(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding,
+                              const std::vector<bool>& constructed) {
     CallExpr& call = site.call;
     if (!site.context.in_function_body || !call.resolution->ordered_parameter_set.empty()) return;
     std::vector<std::pair<size_t, std::string>> converted;
@@ -282,14 +305,12 @@ void order_object_conversions(CallSite& site, const FunctionInfo& function, cons
             continue;
         const size_t a = size_t(binding[j]);
         const ExprResult& value = site.arguments[a];
-        if (!value.has_type || value.type.is_handle || value.type.is_array ||
-            !call.resolution->argument_wrappers[a].empty())
-            continue;
+        if (!value.has_type || value.type.is_array || !call.resolution->argument_wrappers[a].empty()) continue;
         const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
         if (record && record->is_class && !record->is_api) converted.emplace_back(a, type.name);
     }
-    if (converted.empty()) return;
-    order_arguments(site, true);
+    if (converted.empty() && constructed.empty()) return;
+    order_arguments(site, !converted.empty(), constructed);
     if (!call.ordered_arguments) return;
     for (const auto& [a, type] : converted)
         if (is_ordered_argument(call, binding, a)) call.resolution.write().argument_wrappers[a] = type;
@@ -395,7 +416,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         (function.declaration_node && call.arguments.size() < function.parameters.size()) ||
         passes_engine_defaults(site, function))
         fill_defaults(site, function, choice.binding);
-    order_object_conversions(site, function, choice.binding);
+    order_object_conversions(site, function, choice.binding, binding.constructed);
     copy_ordered_values(site, function, choice.binding);
     if (site.super_call) return super_result(site, name);
     return call_result(site, function, name);

@@ -500,7 +500,7 @@ ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionI
 
 } // namespace
 
-void order_arguments(CallSite& site, bool converted) {
+void order_arguments(CallSite& site, bool converted, const std::vector<bool>& constructed) {
     CallExpr& call = site.call;
     if (!site.context.in_function_body || call.arguments.size() < 2) return;
     std::vector<bool> set(call.arguments.size(), false);
@@ -509,11 +509,12 @@ void order_arguments(CallSite& site, bool converted) {
     for (size_t i = 0; i < call.arguments.size(); ++i) {
         const Expr* argument = call.arguments[i].get();
         const bool name = node_cast<const IdentifierExpr>(argument) || node_cast<const MemberAccessExpr>(argument);
-        if (is_literal_expression(argument) || (name && names_callable(site.arguments[i]))) continue;
+        const bool builds = i < constructed.size() && constructed[i];
+        if (!builds && (is_literal_expression(argument) || (name && names_callable(site.arguments[i])))) continue;
         set[i] = true;
         ++collected;
-        effects =
-            effects || expression_has_side_effects(argument) || calls_hidden_method(argument, site.scope, site.model);
+        effects = effects || builds || expression_has_side_effects(argument) ||
+                  calls_hidden_method(argument, site.scope, site.model);
     }
     if (collected < 2 || !(effects || converted)) return;
     call.ordered_arguments = true;

@@ -35,8 +35,10 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
                         const std::string& scope, CompilationModel& model);
 
 // Arguments that need their own evaluation step when one of them has effects, or when
-// `converted` (an object converted to its parameter's type); the call then orders them.
-void order_arguments(CallSite& site, bool converted = false);
+// `converted` (an object converted to its parameter's type); the call then orders them. An
+// argument marked in `constructed` runs a constructor of its parameter's class: it takes a
+// step of its own, also as a literal.
+void order_arguments(CallSite& site, bool converted = false, const std::vector<bool>& constructed = {});
 
 // Completes a call whose function the overload selection chose: callee and
 // argument texts, defaults, result.

@@ -158,6 +158,15 @@ TEST(CallSnippets, CalleeTexts) {
         {"class C { int opImplConv() const { return 1; } } void g(int a, int b) {} void f(C x, C y) { g(x, y); }",
          "::g",
          {"int", "int"}},
+        {"class C { int opImplConv() const { return 1; } } void g(int a, int b) {} void f(C@ x, C@ y) { g(x, y); }",
+         "::g",
+         {"int", "int"}},
+        // A string that a constructor of the parameter's class takes builds the object.
+        {"class L { L(const string &in t) {} } void g(L l, const L &in r) {} void f() { g(\"a\", \"b\"); }",
+         "::g",
+         {"[](auto&& zoq_value) { return ::zoq_owned_value<::L>(std::in_place, "
+          "std::forward<decltype(zoq_value)>(zoq_value)); }",
+          "*::zoq_make_handle<::L>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

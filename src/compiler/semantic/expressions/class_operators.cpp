@@ -68,6 +68,21 @@ const char* operator_method_name(TokenKind op) {
     }
 }
 
+// An opImplConv without parameters that returns a plain value.
+bool is_conversion_to_value(const FunctionInfo& function) {
+    const SemanticType& type = function.return_type;
+    return unqualified_name(function.name) == "opImplConv" && function.parameters.empty() && !type.is_handle &&
+           !type.is_array && (is_primitive_type_name(type.name) || type.name == "string") && type.name != "void";
+}
+
+bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
+    for (size_t position : functions_owned_by(model, type.name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (is_conversion_to_value(function) && function.return_type.name == "string") return true;
+    }
+    return false;
+}
+
 bool is_handle_expression(const Expr* operand) {
     const auto* unary = node_cast<const UnaryExpr>(operand);
     return unary && unary->op == TokenKind::at;
@@ -171,6 +186,48 @@ bool is_plain_value_or_string(const ExprResult& operand) {
     return is_plain_value(operand) || is_plain_type_named(operand, "string");
 }
 
+// The opImplConv through which an object compares with a number, and the type it compares as.
+struct NumberConversion {
+    const FunctionInfo* method;
+    const char* compared_as;
+};
+
+// By precision, the widest first; narrower integers compare as int or uint.
+std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, const CompilationModel& model) {
+    static const std::pair<const char*, const char*> ranks[] = {
+        {"double", "double"}, {"float", "float"}, {"int64", "int64"}, {"uint64", "uint64"},
+        {"int", "int"},       {"int32", "int"},   {"uint", "uint"},   {"uint32", "uint"},
+        {"int16", "int"},     {"uint16", "uint"}, {"int8", "int"},    {"uint8", "uint"},
+    };
+    for (const auto& [returned, compared_as] : ranks)
+        for (size_t position : functions_owned_by(model, record.name)) {
+            const FunctionInfo& function = model.functions[position];
+            if (is_conversion_to_value(function) && type_is_named(function.return_type, returned))
+                return NumberConversion{&function, compared_as};
+        }
+    return std::nullopt;
+}
+
+// An object whose class converts to more than one number or bool leaves C++ no single conversion
+// for a comparison with a number: the operand is written through the one it compares with, in the
+// conversion slot that class operands of string operators use too.
+void compare_through_number(Expr& operand, const ExprResult& object, const std::string& scope,
+                            const CompilationModel& model) {
+    const ClassInfo* record = script_object(object, scope, model);
+    if (!record) return;
+    size_t conversions = 0;
+    for (size_t position : functions_owned_by(model, record->name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (is_conversion_to_value(function) && function.return_type.name != "string") ++conversions;
+    }
+    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model);
+    if (conversions < 2 || !conversion) return;
+    const std::string& returned = conversion->method->return_type.name;
+    operand.annotate().string_operand_type = returned;
+    operand.annotate().string_operand_cast = returned == conversion->compared_as ? "" : conversion->compared_as;
+    operand.annotate().string_operand_is_handle = false;
+}
+
 } // namespace
 
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
@@ -203,6 +260,10 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
             binary.left->annotate().implicit_cast_to_value = true;
         if (right_class && !right_class->is_api && right.type.is_handle && is_plain_value(left))
             binary.right->annotate().implicit_cast_to_value = true;
+        if (is_plain_value(right) && right.type.name != "bool")
+            compare_through_number(*binary.left, left, scope, model);
+        if (is_plain_value(left) && left.type.name != "bool")
+            compare_through_number(*binary.right, right, scope, model);
     }
     if (comparison) return typed("bool");
     const FunctionInfo* chosen = method ? method : reversed;
@@ -228,45 +289,32 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
     if (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())) return false;
     const bool left_object = script_object(left, scope, model), right_object = script_object(right, scope, model);
     // A number, bool or string against an object that has no method for it has no conversion either;
-    // "<" and its kin are judged here only between an object and a number or bool.
+    // "<" and its kin are judged here only between an object and a number, bool or string.
     const auto other_side = [&](const ExprResult& other, bool object) {
-        return relational ? is_plain_value(other) : object || is_plain_value_or_string(other);
+        return (!relational && object) || is_plain_value_or_string(other);
     };
     if (!(left_object && other_side(right, right_object)) && !(right_object && other_side(left, false))) return false;
     for (const char* name : {"opEquals", "opCmp"}) {
         if (relational && std::string_view(name) == "opEquals") continue;
         if (may_take(left, right, scope, name, model) || may_take(right, left, scope, name, model)) return false;
     }
-    // An object (also behind a handle) whose opImplConv reaches the number's type compares as that number.
-    const auto converts = [&](const ExprResult& object, const ExprResult& number) {
+    // An object (also behind a handle) whose opImplConv reaches the number's type compares as that
+    // number, one that converts to a string as that string.
+    const auto converts = [&](const ExprResult& object, const ExprResult& other) {
         SemanticType value = object.type;
         value.is_handle = false;
-        return is_plain_value(number) && conversion_cost(typed(value), number.type, model) >= 0;
+        if (is_plain_type_named(other, "string")) return converts_to_string(value, model);
+        return is_plain_value(other) && conversion_cost(typed(value), other.type, model) >= 0;
     };
     return !converts(left, right) && !converts(right, left);
 }
 
 std::optional<std::string> comparison_number_type(const ExprResult& object, const std::string& scope,
                                                   const CompilationModel& model) {
-    // By precision, the widest first; narrower integers compare as int or uint.
-    static const std::pair<const char*, const char*> ranks[] = {
-        {"double", "double"}, {"float", "float"}, {"int64", "int64"}, {"uint64", "uint64"},
-        {"int", "int"},       {"int32", "int"},   {"uint", "uint"},   {"uint32", "uint"},
-        {"int16", "int"},     {"uint16", "uint"}, {"int8", "int"},    {"uint8", "uint"},
-    };
     const ClassInfo* record = script_object(object, scope, model);
-    if (!record) return std::nullopt;
-    const auto best = std::ranges::find_if(ranks, [&](const auto& rank) {
-        for (size_t position : functions_owned_by(model, record->name)) {
-            const FunctionInfo& function = model.functions[position];
-            if (unqualified_name(function.name) == "opImplConv" && function.parameters.empty() &&
-                type_is_named(function.return_type, rank.first))
-                return true;
-        }
-        return false;
-    });
-    if (best == std::end(ranks)) return std::nullopt;
-    return best->second;
+    const std::optional<NumberConversion> conversion = record ? comparison_conversion(*record, model) : std::nullopt;
+    if (!conversion) return std::nullopt;
+    return conversion->compared_as;
 }
 
 bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

@@ -216,6 +216,7 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         "class Conv { int opImplConv() const { return 1; } }\n"
         "class Real { double opImplConv() const { return 1; } } class Small { uint8 opImplConv() const { return 1; } "
         "}\n"
+        "class Text { string opImplConv() const { return \"t\"; } }\n"
         "namespace n { class Foo {} }\n";
     const struct {
         const char* parameters;
@@ -230,6 +231,12 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
          "string t = \"a\" - \"b\";",
          {"No matching operator that takes the types 'const string' and 'const string' found"}},
         {"", "string t = \"a\" + \"b\";", {}},
+        {"string s",
+         "string t = s * 3; t *= 2; t = 3 * \"ab\"; t = s - 1; t = 2.5 / s; t = s ** 2; t = s * s;",
+         {"No conversion from 'const string' to math type available.",
+          "No conversion from 'string' to math type available.", "No conversion from 'string' to math type available.",
+          "No conversion from 'string' to math type available.",
+          "No matching operator that takes the types 'string' and 'string' found"}},
         {"Foo@ a, Foo@ b", "bool e = a == b;", {"No matching operator that takes the types 'Foo@&' and 'Foo@&' found"}},
         {"Foo a, const Foo@ b",
          "bool e = a != b;",
@@ -268,6 +275,12 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
          "bool e = a == \"s\";",
          {"No matching operator that takes the types 'Conv&' and 'const string' found"}},
         {"Conv a, Conv b", "bool e = a == b;", {"No matching operator that takes the types 'Conv&' and 'Conv&' found"}},
+        {"Foo a, Conv c, Foo@ h, string s",
+         "bool e = a < \"x\" || \"x\" >= c || h > s;",
+         {"No matching operator that takes the types 'Foo&' and 'const string' found",
+          "No matching operator that takes the types 'const string' and 'Conv&' found",
+          "No matching operator that takes the types 'Foo@&' and 'string' found"}},
+        {"Text a, Text@ h", "bool e = a == \"t\" || a < \"u\" || \"s\" != h || h >= \"t\";", {}},
         {"Conv a, Conv@ h, Real r, Small s",
          "bool e = a == true || false != h || r != false || s == true;",
          {"No conversion from 'bool' to 'int' available.", "No conversion from 'bool' to 'int' available.",

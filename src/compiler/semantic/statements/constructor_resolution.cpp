@@ -9,6 +9,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/expressions/engine_defaults.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
@@ -70,8 +71,13 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         return;
     }
     const std::string constructor_scope = name_scope(chosen.name);
-    for (size_t j = 0; j < count && j < chosen.parameters.size(); ++j)
-        texts[j] = owned_value_type_text(chosen.parameters[j].type, constructor_scope, model);
+    for (size_t j = 0; j < count && j < chosen.parameters.size(); ++j) {
+        const SemanticType& type = chosen.parameters[j].type;
+        texts[j] = owned_value_type_text(type, constructor_scope, model);
+        const ExprResult* value = model.expression_results.find(declaration.constructor_arguments[j].get());
+        if (value && converts_through_script_constructor(*value, type, model))
+            texts[j] = constructed_argument_wrapper(type, texts[j], constructor_scope, model);
+    }
 }
 
 // An engine construction that leaves out arguments passes the row defaults that its C++
