@@ -389,7 +389,7 @@ public:
     }
     string get_opIndex(uint index) const { return zoq_string_element_of(*this, index); }
     void set_opIndex(uint index, const string& value) {
-        if (index >= value_.size()) zoq_raise("Index out of bounds");
+        if (index >= value_.size()) zoq_raise("Out of range");
         value_[index] = value.value_.empty() ? '\0' : value.value_[0];
     }
     string casefold() const { return lower(); }
@@ -625,7 +625,7 @@ private:
 
     static int position(size_type at) { return at == npos ? -1 : static_cast<int>(at); }
     static string zoq_string_element_of(const string& text, uint index) {
-        if (index >= text.value_.size()) zoq_raise("Index out of bounds");
+        if (index >= text.value_.size()) zoq_raise("Out of range");
         return text.value_.substr(index, 1);
     }
     // Code points, surrogates included; a byte that starts no sequence reads as 0x110000.
@@ -694,7 +694,7 @@ struct std::hash<::string> {
 };
 
 inline string zoq_string_element(const string& text, int64 index) {
-    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
+    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Out of range");
     return string(text.str().substr(static_cast<std::size_t>(index), 1));
 }
 // The byte value of a string element that an integer operator takes (s[i] ^ 1).
@@ -720,7 +720,7 @@ private:
 
 template <class Value>
 void zoq_string_set_element(string& text, int64 index, const Value& value) {
-    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
+    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Out of range");
     if constexpr (std::is_arithmetic_v<Value>)
         text.str()[static_cast<std::size_t>(index)] = static_cast<char>(value);
     else
