@@ -33,6 +33,7 @@ struct NodeAnnotations {
     bool string_operand_is_handle = false;
     bool string_byte = false;      // a string element that a number takes: its byte value
     bool string_byte_slot = false; // a string element that an output parameter of its type writes
+    std::string integer_of_real;   // the integer type that a real value converts to
 };
 
 // The class of a syntax node. Statements come first, expressions last; the

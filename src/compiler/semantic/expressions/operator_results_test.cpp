@@ -106,6 +106,21 @@ TEST(OperatorResults, MixedSignOperationTypes) {
     }
 }
 
+// A real that an integer variable takes is marked with the integer type it converts to.
+TEST(OperatorResults, RealsThatIntegerTargetsTake) {
+    const TypedCase cases[] = {
+        {"double d", "uint v = d", "uint"},
+        {"float f", "int8 v = f", "int8"},
+        {"double d", "double v = d", ""},
+        {"int i", "uint v = i", ""},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
+        AnalysedScript script = analyse_script("void f(" + std::string(c.parameters) + ") { " + c.expression + "; }");
+        EXPECT_EQ(last_initializer(script)->annotations().integer_of_real, c.type);
+    }
+}
+
 TEST(OperatorResults, EnumsAndMessages) {
     const std::string enums = "enum E { a, b } ";
     EXPECT_EQ(result_of(enums, {"E e", "~e", "uint"}).first, "uint");
