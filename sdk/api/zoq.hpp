@@ -325,11 +325,12 @@ public:
     }
     bool starts_with(const string& text) const { return value_.starts_with(text.value_); }
     bool ends_with(const string& text) const { return value_.ends_with(text.value_); }
+    // Overlapping occurrences count: the next search starts one byte after a match.
     uint64 count(const string& text, uint64 start = 0) const {
         if (text.value_.empty() || start >= value_.size()) return 0;
         uint32 found = 0;
         for (size_type at = value_.find(text.value_, start); at != npos;
-             at = value_.find(text.value_, at + text.value_.size()))
+             at = value_.find(text.value_, at + 1))
             found++;
         return found;
     }
@@ -388,7 +389,7 @@ public:
     }
     string get_opIndex(uint index) const { return zoq_string_element_of(*this, index); }
     void set_opIndex(uint index, const string& value) {
-        if (index >= value_.size()) zoq_raise("Index out of bounds");
+        if (index >= value_.size()) zoq_raise("Out of range");
         value_[index] = value.value_.empty() ? '\0' : value.value_[0];
     }
     string casefold() const { return lower(); }
@@ -624,7 +625,7 @@ private:
 
     static int position(size_type at) { return at == npos ? -1 : static_cast<int>(at); }
     static string zoq_string_element_of(const string& text, uint index) {
-        if (index >= text.value_.size()) zoq_raise("Index out of bounds");
+        if (index >= text.value_.size()) zoq_raise("Out of range");
         return text.value_.substr(index, 1);
     }
     // Code points, surrogates included; a byte that starts no sequence reads as 0x110000.
@@ -693,7 +694,7 @@ struct std::hash<::string> {
 };
 
 inline string zoq_string_element(const string& text, int64 index) {
-    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
+    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Out of range");
     return string(text.str().substr(static_cast<std::size_t>(index), 1));
 }
 // The byte value of a string element that an integer operator takes (s[i] ^ 1).
@@ -719,7 +720,7 @@ private:
 
 template <class Value>
 void zoq_string_set_element(string& text, int64 index, const Value& value) {
-    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Index out of bounds");
+    if (index < 0 || static_cast<uint64>(index) >= text.str().size()) zoq_raise("Out of range");
     if constexpr (std::is_arithmetic_v<Value>)
         text.str()[static_cast<std::size_t>(index)] = static_cast<char>(value);
     else
@@ -2021,11 +2022,16 @@ auto zoq_power(L base, R exponent) {
     }
 }
 
-// Shifts use the count modulo the width of the promoted left operand, as the processor does.
+// Shifts have the type of the left operand, widened to 32 bits with its signedness (C++ makes
+// uint8 and uint16 signed), and use the count modulo that width, as the processor does.
+template <class L>
+using zoq_shift_result = std::conditional_t<std::is_unsigned_v<L>, std::make_unsigned_t<decltype(+std::declval<L>())>,
+                                            decltype(+std::declval<L>())>;
+
 template <class L, class R>
     requires(!zoq_has_operator_method_opShl<L, R>)
 auto zoq_shift_left(L left, R count) {
-    using Result = decltype(left << count);
+    using Result = zoq_shift_result<L>;
     using Bits = std::make_unsigned_t<Result>;
     return static_cast<Result>(static_cast<Bits>(left) << (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
 }
@@ -2034,7 +2040,7 @@ auto zoq_shift_left(L left, R count) {
 template <class L, class R>
     requires(!zoq_has_operator_method_opShr<L, R>)
 auto zoq_shift_right_logical(L left, R count) {
-    using Result = decltype(left >> count);
+    using Result = zoq_shift_result<L>;
     using Bits = std::make_unsigned_t<Result>;
     return static_cast<Result>(static_cast<Bits>(static_cast<Result>(left)) >>
                                (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
@@ -2044,7 +2050,7 @@ auto zoq_shift_right_logical(L left, R count) {
 template <class L, class R>
     requires(!zoq_has_operator_method_opUShr<L, R>)
 auto zoq_shift_right_arithmetic(L left, R count) {
-    using Result = decltype(left >> count);
+    using Result = zoq_shift_result<L>;
     using Signed = std::make_signed_t<Result>;
     return static_cast<Result>(static_cast<Signed>(static_cast<Result>(left)) >>
                                (static_cast<unsigned>(count) % (sizeof(Result) * 8)));
@@ -2057,6 +2063,13 @@ auto zoq_mixed_sign(L left, R right, Operation operation) {
     using Wide = decltype(left + right);
     using Common = std::conditional_t<Signed, std::make_signed_t<Wide>, std::make_unsigned_t<Wide>>;
     return operation(static_cast<Common>(left), static_cast<Common>(right));
+}
+
+// A compound assignment between integers of different signedness, the operation run as above.
+template <bool Signed, class L, class R, class Operation>
+L& zoq_mixed_sign_assign(L& left, R right, Operation operation) {
+    left = static_cast<L>(zoq_mixed_sign<Signed>(left, right, operation));
+    return left;
 }
 
 #define ZOQ_COMPOUND_ASSIGNMENT(name)                                                                                  \
@@ -2073,19 +2086,16 @@ ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_logical)
 ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_arithmetic)
 #undef ZOQ_COMPOUND_ASSIGNMENT
 
-// A real converts to an integer as the processor's truncating conversion does: out-of-range values
-// and NaN give the "integer indefinite" value of the 32-bit or 64-bit conversion.
+// A real converts to an integer as the processor's signed truncating conversion does, 32-bit for the
+// types up to 32 bits (uint too) and 64-bit for the others: out-of-range values and NaN give its
+// "integer indefinite" value, so uint(3e9) is 2147483648.
 template <class T>
 T zoq_real_to_integer(double value) {
     if constexpr (std::is_same_v<T, bool>) {
         return value != 0;
-    } else if constexpr (sizeof(T) <= 4 && !(std::is_same_v<T, uint32>)) {
+    } else if constexpr (sizeof(T) <= 4) {
         const int32 wide = (value >= -2147483648.0 && value < 2147483648.0) ? static_cast<int32>(value) : INT32_MIN;
         return static_cast<T>(wide);
-    } else if constexpr (std::is_same_v<T, uint64>) {
-        if (value >= 9223372036854775808.0 && value < 18446744073709551616.0)
-            return static_cast<uint64>(static_cast<int64>(value - 9223372036854775808.0)) ^ (uint64(1) << 63);
-        return static_cast<uint64>(zoq_real_to_integer<int64>(value));
     } else {
         const int64 wide =
             (value >= -9223372036854775808.0 && value < 9223372036854775808.0) ? static_cast<int64>(value) : INT64_MIN;
@@ -2623,12 +2633,19 @@ public:
     void sort_ascending(uint start, uint count = 0xFFFFFFFFu) { sort_range(start, count, true); }
     void sort_descending() { sort_range(0, items_.size(), false); }
     void sort_descending(uint start, uint count = 0xFFFFFFFFu) { sort_range(start, count, false); }
+    // A selection sort of the range: each pass moves the first element that no later one precedes to the front.
     template <class Less>
     requires std::is_invocable_v<Less&, const T&, const T&>
-    void sort(Less&& less) {
-        zoq_sort::stable_sort(items_.begin(), items_.end(), [&](const slot& a, const slot& b) {
-            return static_cast<bool>(std::invoke(zoq_deref(less), value_of(a), value_of(b)));
-        });
+    void sort(Less&& less, uint start = 0, uint count = 0xFFFFFFFFu) {
+        if (count < 2) return;
+        if (start >= items_.size()) zoq_raise("Index out of bounds");
+        const std::size_t end = std::min<std::size_t>(items_.size(), std::size_t(start) + count);
+        for (std::size_t i = start; i + 1 < end; i++) {
+            std::size_t best = i;
+            for (std::size_t j = i + 1; j < end; j++)
+                if (std::invoke(zoq_deref(less), value_of(items_[j]), value_of(items_[best]))) best = j;
+            if (best != i) std::swap(items_[i], items_[best]);
+        }
     }
     void sort() { sort_ascending(); }
     void reverse() { std::reverse(items_.begin(), items_.end()); }
@@ -2735,8 +2752,13 @@ private:
         else
             return s;
     }
+    // Identical handles (two nulls too) are equal; a null handle equals no object.
     static bool equal(const slot& a, const T& b) {
         const T& x = value_of(a);
+        if constexpr (zoq_is_handle<T>::value) {
+            if (zoq_identity_equal(x, b)) return true;
+            if (!x || !b) return false;
+        }
         if constexpr (requires { zoq_deref(x).opEquals(zoq_deref(b)); })
             return zoq_deref(x).opEquals(zoq_deref(b));
         else if constexpr (requires { x == b; })
@@ -2753,13 +2775,18 @@ private:
         return static_cast<std::size_t>(index);
     }
     void sort_range(std::size_t start, std::size_t count, bool ascending) {
-        if (start >= items_.size()) return;
-        const std::size_t end = std::min(items_.size(), start + std::min<std::size_t>(count, items_.size()));
-        zoq_sort::stable_sort(items_.begin() + start, items_.begin() + end, [ascending](const slot& a, const slot& b) {
-            return ascending ? less(value_of(a), value_of(b)) : less(value_of(b), value_of(a));
-        });
+        if (count < 2) return;
+        if (start >= items_.size() || count > items_.size() - start) zoq_raise("Index out of bounds");
+        zoq_sort::stable_sort(items_.begin() + start, items_.begin() + start + count,
+                              [ascending](const slot& a, const slot& b) {
+                                  return ascending ? less(value_of(a), value_of(b)) : less(value_of(b), value_of(a));
+                              });
     }
+    // A null handle precedes every object.
     static bool less(const T& a, const T& b) {
+        if constexpr (zoq_is_handle<T>::value) {
+            if (!a || !b) return !a && b;
+        }
         if constexpr (requires { zoq_deref(a).opCmp(zoq_deref(b)); })
             return zoq_deref(a).opCmp(zoq_deref(b)) < 0;
         else if constexpr (requires { a < b; })

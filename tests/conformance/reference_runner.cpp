@@ -246,7 +246,8 @@ void count_generic(asIScriptGeneric* call) {
     const std::string& what = *static_cast<std::string*>(call->GetArgObject(0));
     asQWORD found = 0;
     if (!what.empty())
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) found++;
+        for (size_t at = text.find(what, call->GetArgQWord(1)); at != std::string::npos; at = text.find(what, at + 1))
+            found++;
     call->SetReturnQWord(found);
 }
 void format_generic(asIScriptGeneric* call) {
@@ -276,6 +277,12 @@ void remove_at_generic(asIScriptGeneric* call) { self_array(call)->RemoveAt(call
 void remove_last_generic(asIScriptGeneric* call) { self_array(call)->RemoveLast(); }
 void sort_ascending_generic(asIScriptGeneric* call) { self_array(call)->SortAsc(); }
 void sort_descending_generic(asIScriptGeneric* call) { self_array(call)->SortDesc(); }
+void sort_ascending_range_generic(asIScriptGeneric* call) {
+    self_array(call)->SortAsc(call->GetArgDWord(0), call->GetArgDWord(1));
+}
+void sort_descending_range_generic(asIScriptGeneric* call) {
+    self_array(call)->SortDesc(call->GetArgDWord(0), call->GetArgDWord(1));
+}
 CScriptDictionary* self_dictionary(asIScriptGeneric* call) {
     return static_cast<CScriptDictionary*>(call->GetObject());
 }
@@ -336,7 +343,7 @@ void register_language(asIScriptEngine* engine) {
         {"string", "string replace(const string&in, const string&in, bool = true) const", replace_generic},
         {"string", "string trim_whitespace() const", trim_generic},
         {"string", "string reverse() const", reverse_generic},
-        {"string", "uint64 count(const string&in) const", count_generic},
+        {"string", "uint64 count(const string&in, uint64 = 0) const", count_generic},
         {"string", format_declaration.c_str(), format_generic},
         {"array<T>", "void insert_last(const T&in)", insert_last_generic},
         {"array<T>", "void push_back(const T&in)", insert_last_generic},
@@ -345,6 +352,8 @@ void register_language(asIScriptEngine* engine) {
         {"array<T>", "void remove_last()", remove_last_generic},
         {"array<T>", "void sort_ascending()", sort_ascending_generic},
         {"array<T>", "void sort_descending()", sort_descending_generic},
+        {"array<T>", "void sort_ascending(uint, uint)", sort_ascending_range_generic},
+        {"array<T>", "void sort_descending(uint, uint)", sort_descending_range_generic},
         {"array<T>", "bool is_empty() const", array_empty_generic},
     };
     for (const method& m : methods) {

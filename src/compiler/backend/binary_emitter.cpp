@@ -110,8 +110,12 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
     if (!helper.empty() && assignment) {
         if (ir_operand(expression, 0).kind == ir_member_access)
             return emit_member_assignment(ir_operand(expression, 0), op, ir_operand(expression, 1), context);
-        return helper + "_assign(" + operand(ir_operand(expression, 0), context) + ", " +
-               side_value(expression, 1, context) + ")";
+        const std::string target = operand(ir_operand(expression, 0), context);
+        if (is_mixed_sign(details.operator_text))
+            return "::zoq_mixed_sign_assign<" + std::string(details.operator_text.starts_with("u") ? "false" : "true") +
+                   ">(" + target + ", " + side_value(expression, 1, context) +
+                   ", [](auto zoq_a, auto zoq_b) { return " + helper + "(zoq_a, zoq_b); })";
+        return helper + "_assign(" + target + ", " + side_value(expression, 1, context) + ")";
     }
     if (helper.empty() && assignment) {
         const IrExpression& left = ir_operand(expression, 0);

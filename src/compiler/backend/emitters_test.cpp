@@ -72,6 +72,9 @@ TEST(ExpressionEmitter, OperatorListAndDefaultForms) {
     EXPECT_EQ(emitted(negated), "-a");
     negated.type_text = "int64";
     EXPECT_EQ(emitted(negated), "(-static_cast<int64>(a))");
+    negated.type_text = "int";
+    negated.type.name = "int8";
+    EXPECT_EQ(emitted(negated), "static_cast<int8>(-static_cast<int>(a))");
     EXPECT_EQ(emitted(expression(ir_unary, "+", {name("a")})), "+a");
     EXPECT_EQ(emitted(expression(ir_index, "", {name("g"), name("i"), name("j")})), "zoq_deref(g).opIndex(i, j)");
     IrExpression list = expression(ir_array_literal, "", {name("a"), expression(ir_number, "1")});

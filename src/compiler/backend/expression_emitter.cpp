@@ -49,8 +49,13 @@ std::string emit_unary(const IrExpression& expression, GenerationContext& contex
     if (op == "~" && !expression.type_text.empty())
         return "::zoq_bit_not(static_cast<" + expression.type_text + ">(" + emit_value_text(operand, context) + "))";
     if (op == "~") return "::zoq_bit_not(" + emit_value_text(operand, context) + ")";
-    if (op == "-" && !expression.type_text.empty())
-        return "(-static_cast<" + expression.type_text + ">(" + emit_value_text(operand, context) + "))";
+    if (op == "-" && !expression.type_text.empty()) {
+        const std::string negated =
+            "(-static_cast<" + expression.type_text + ">(" + emit_value_text(operand, context) + "))";
+        // A narrow operand keeps its type: the negation wraps, -int8(-128) is -128.
+        const std::string& type = expression.type.name;
+        return type == "int8" || type == "int16" ? "static_cast<" + type + ">" + negated : negated;
+    }
     return op + emit_value_text(operand, context);
 }
 

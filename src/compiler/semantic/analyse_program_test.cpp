@@ -242,6 +242,8 @@ TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
           "11:15: Signed/Unsigned mismatch [Compiling void main()]",
           "12:11: Signed/Unsigned mismatch [Compiling void main()]",
           "13:15: Signed/Unsigned mismatch [Compiling void main()]"}},
+        {"numeric_casts.zoq",
+         {"14:21: Float value truncated in implicit conversion to integer [Compiling void main()]"}},
         {"switch_computed_labels.zoq", {"12:21: Value is too large for data type"}}};
     const std::filesystem::path root = ZOQ_SOURCE_DIR;
     std::vector<std::filesystem::path> scripts{root / "src/compiler/driver/build/native_form.zoq"};

@@ -89,6 +89,11 @@ const char* integer_into_float(const ConstantResult& constant, const SemanticTyp
     return exact ? nullptr : "Implicit conversion of value is not exact";
 }
 
+bool is_real_value(const Expr* expression, const CompilationModel& model) {
+    const ExprResult* value = model.expression_results.find(expression);
+    return value && value->has_type && (is_plain_type_named(*value, "double") || is_plain_type_named(*value, "float"));
+}
+
 } // namespace
 
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
@@ -167,6 +172,8 @@ void read_string_elements_as_bytes(Expr* expression, const SemanticType& target,
         for (auto& element : list->elements) read_string_elements_as_bytes(element.get(), element_type(target), model);
     } else if (is_numeric_type(target) && is_string_element(expression, model)) {
         expression->annotate().string_byte = true;
+    } else if (is_real_value(expression, model) && !target.is_handle && !target.is_array && is_integer_type(target)) {
+        expression->annotate().integer_of_real = target.name;
     }
 }
 

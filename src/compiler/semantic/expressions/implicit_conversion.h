@@ -31,7 +31,8 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
 bool is_string_element(const Expr* expression, const CompilationModel& model);
 
 // The string elements that a number target takes, through conditionals and
-// brace lists too, are read as their byte values.
+// brace lists too, are read as their byte values; a real that an integer
+// target takes converts as an explicit conversion does.
 void read_string_elements_as_bytes(Expr* expression, const SemanticType& target, const CompilationModel& model);
 
 // A string element passed to an output parameter of its own type, uint8, is

@@ -84,7 +84,11 @@ bool is_boolean_result(TokenKind op) {
 
 // The C++ type of an operation between integers of different signedness,
 // or empty. Constness is only asked for such pairs: it walks the operands.
+// A shift keeps the type of its left operand: the count is no operand of a common type.
 std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, const SemanticType& b) {
+    if (binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
+        binary.op == TokenKind::shift_right_unsigned)
+        return std::string();
     int32_t width_a = 0, width_b = 0;
     bool signed_a = true, signed_b = true;
     if (!integer_type_info(a, width_a, signed_a) || !integer_type_info(b, width_b, signed_b) || signed_a == signed_b)
@@ -211,6 +215,8 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false, 0, 0);
         }
         if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
+        if (binary.op == TokenKind::slash_assign || binary.op == TokenKind::percent_assign)
+            binary.type_text = mixed_sign_type(binary, left.type, right.type);
     }
     if (binary.op == TokenKind::assign && left.has_type) {
         record_implicit_cast(binary.right.get(), right, left.type, model);

@@ -16,15 +16,21 @@ struct TypedCase {
     const char* type; // script spelling; empty: untyped
 };
 
+AnalysedScript analysed_initializer(const std::string& prefix, const TypedCase& c) {
+    return analyse_script(prefix + "void f(" + c.parameters + ") { int64 unused = 0; auto v = " + c.expression + "; }");
+}
+
+const Expr* last_initializer(const AnalysedScript& script) {
+    const auto* function = dynamic_cast<const FuncDeclStmt*>(script.program.back().get());
+    const auto* body = dynamic_cast<const BlockStmt*>(function->body.get());
+    return dynamic_cast<const VarDeclStmt*>(body->statements.back().get())->initializer.get();
+}
+
 // The type of `expression` compiled as the initializer of the last
 // declaration of a function body, and the diagnostics.
 std::pair<std::string, std::vector<std::string>> result_of(const std::string& prefix, const TypedCase& c) {
-    AnalysedScript script =
-        analyse_script(prefix + "void f(" + c.parameters + ") { int64 unused = 0; auto v = " + c.expression + "; }");
-    const auto* function = dynamic_cast<const FuncDeclStmt*>(script.program.back().get());
-    const auto* body = dynamic_cast<const BlockStmt*>(function->body.get());
-    const auto* declaration = dynamic_cast<const VarDeclStmt*>(body->statements.back().get());
-    const ExprResult* result = script.model.expression_results.find(declaration->initializer.get());
+    AnalysedScript script = analysed_initializer(prefix, c);
+    const ExprResult* result = script.model.expression_results.find(last_initializer(script));
     std::string type = result && result->has_type ? script_type_name(result->type) : "";
     return {type, diagnostic_lines(script.model)};
 }
@@ -55,6 +61,10 @@ TEST(OperatorResults, ResultTypes) {
         {"int a, int64 b", "a + b", "int64"},
         {"int a, uint b", "a + b", "int"},
         {"uint a", "a + 1", "uint"},
+        {"uint n", "-256 >>> n", "int"}, // a shift has the type of its left operand
+        {"uint a, int n", "a << n", "uint"},
+        {"uint8 a, int n", "a >> n", "uint"},
+        {"int a, uint8 n", "a << n", "int"},
         {"int8 a, int8 b", "a + b", "int"},
         {"int a, int b", "a < b", "bool"},
         {"bool a, bool b", "a && b", "bool"},
@@ -78,6 +88,39 @@ TEST(OperatorResults, ResultTypes) {
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
         EXPECT_EQ(result_of("", c).first, c.type);
+    }
+}
+
+// The type in which an operation between integers of different signedness runs: signed when an
+// operand is a signed variable; a shift has none, it keeps its left operand's type.
+TEST(OperatorResults, MixedSignOperationTypes) {
+    const TypedCase cases[] = {
+        {"int n, uint u", "n / u", "int"},        {"int n, uint u", "n /= u", "int"},
+        {"uint u, int n", "u %= n", "int"},       {"uint u", "u /= -3", "uint"},
+        {"int64 l, uint64 w", "w /= l", "int64"}, {"int n, uint u", "n += u", ""},
+        {"uint u, int n", "u << n", ""},          {"uint u", "-256 >>> u", ""},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
+        AnalysedScript script = analysed_initializer("", c);
+        const auto* binary = dynamic_cast<const BinaryExpr*>(last_initializer(script));
+        ASSERT_NE(binary, nullptr);
+        EXPECT_EQ(binary->type_text, c.type);
+    }
+}
+
+// A real that an integer variable takes is marked with the integer type it converts to.
+TEST(OperatorResults, RealsThatIntegerTargetsTake) {
+    const TypedCase cases[] = {
+        {"double d", "uint v = d", "uint"},
+        {"float f", "int8 v = f", "int8"},
+        {"double d", "double v = d", ""},
+        {"int i", "uint v = i", ""},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
+        AnalysedScript script = analyse_script("void f(" + std::string(c.parameters) + ") { " + c.expression + "; }");
+        EXPECT_EQ(last_initializer(script)->annotations().integer_of_real, c.type);
     }
 }
 
