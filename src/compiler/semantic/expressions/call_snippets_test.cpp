@@ -30,6 +30,13 @@ void expect_messages(const Snippet (&cases)[N]) {
 }
 
 // The calls of an analysed script, in the order the analysis recorded them.
+// A statement analysed in the body of a function after the declarations, expected to give no message.
+AnalysedScript analyse_clean_statement(const std::string& declarations, const std::string& statement) {
+    AnalysedScript script = analyse_script(declarations + " void f() { " + statement + " }");
+    EXPECT_TRUE(messages(script.model).empty()) << messages(script.model)[0];
+    return script;
+}
+
 std::vector<const CallExpr*> calls(const AnalysedScript& script) {
     std::vector<const CallExpr*> found;
     for (const auto& [expression, result] : script.model.expression_results)
@@ -193,12 +200,12 @@ TEST(CallSnippets, ObjectsConstructedForMemberAccess) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        AnalysedScript script = analyse_script(std::string("class C { int value; C() {} C(int v) { value = v; } "
-                                                           "C@ twice() { value *= 2; return this; } void show() {} "
-                                                           "int get_doubled() const property { return value * 2; } } "
-                                                           "funcdef void F(); void f() { ") +
-                                               c.statement + " }");
-        EXPECT_TRUE(messages(script.model).empty()) << messages(script.model)[0];
+        const AnalysedScript script =
+            analyse_clean_statement("class C { int value; C() {} C(int v) { value = v; } "
+                                    "C@ twice() { value *= 2; return this; } void show() {} "
+                                    "int get_doubled() const property { return value * 2; } } "
+                                    "funcdef void F();",
+                                    c.statement);
         size_t constructions = 0;
         for (const CallExpr* call : calls(script)) {
             if (!call->constructor_call) continue;
@@ -225,13 +232,12 @@ TEST(CallSnippets, ReturnedObjectsUsedAsObjects) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        AnalysedScript script = analyse_script(std::string("class C { int value; C() {} C@ twice() { return this; } "
-                                                           "void show() {} int get_doubled() const property { "
-                                                           "return value * 2; } C get_made() const property { "
-                                                           "return C(); } } C make() { return C(); } void g(C c) {} "
-                                                           "funcdef void F(); void f() { ") +
-                                               c.statement + " }");
-        EXPECT_TRUE(messages(script.model).empty()) << messages(script.model)[0];
+        const AnalysedScript script = analyse_clean_statement("class C { int value; C() {} C@ twice() { return this; } "
+                                                              "void show() {} int get_doubled() const property { "
+                                                              "return value * 2; } C get_made() const property { "
+                                                              "return C(); } } C make() { return C(); } void g(C c) {} "
+                                                              "funcdef void F();",
+                                                              c.statement);
         size_t held = 0;
         for (const auto& [expression, result] : script.model.expression_results) {
             if (!expression->annotations().held_value) continue;
