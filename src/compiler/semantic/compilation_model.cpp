@@ -9,4 +9,6 @@ bool has_errors(const CompilationModel& model) {
                        [](const Diagnostic& diagnostic) { return diagnostic.severity == Diagnostic::error; });
 }
 
+bool is_script_class(const ClassInfo* record) { return record && record->is_class && !record->is_api; }
+
 } // namespace ZOQ::Compiler

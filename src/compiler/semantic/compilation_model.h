@@ -156,4 +156,7 @@ struct CompilationModel {
 // True when the model's diagnostics hold an error.
 bool has_errors(const CompilationModel& model);
 
+// A class that the script declares: neither an engine or plugin type, nor a struct or interface.
+bool is_script_class(const ClassInfo* record);
+
 } // namespace ZOQ::Compiler

@@ -75,8 +75,6 @@ std::optional<int32_t> cost_through_conversion_methods(const SemanticType& value
     return best;
 }
 
-bool is_script_class(const ClassInfo& record) { return record.is_class && !record.is_api && !record.is_interface; }
-
 // The one-parameter constructors of an engine or plugin type, or of a script class.
 std::optional<int32_t> cost_through_constructor(const ExprResult& value, const SemanticType& parameter,
                                                 const CompilationModel& model) {
@@ -86,7 +84,7 @@ std::optional<int32_t> cost_through_constructor(const ExprResult& value, const S
     const ClassInfo* record = global_class(model, parameter.name);
     const bool engine_type = record && record->is_api && !record->is_value_object && !record->is_enum &&
                              !record->is_funcdef && !record->is_typedef;
-    if (!engine_type && !(record && is_script_class(*record))) return std::nullopt;
+    if (!engine_type && !is_script_class(record)) return std::nullopt;
     // A script constructor does not take a number or bool through its conversion to a string.
     const int32_t most = engine_type ? 6 : 5;
     const ConstructorGuard guard;
@@ -235,8 +233,7 @@ bool converts_through_script_constructor(const ExprResult& value, const Semantic
         p.reference == reference_inout || types_equal(v.type, p))
         return false;
     const ClassInfo* record = global_class(model, p.name);
-    return record && is_script_class(*record) && !direct_rule_cost(v, p, model) &&
-           cost_through_constructor(v, p, model);
+    return is_script_class(record) && !direct_rule_cost(v, p, model) && cost_through_constructor(v, p, model);
 }
 
 bool derives_from(const CompilationModel& model, const std::string& base, const std::string& class_name) {

@@ -123,7 +123,7 @@ private:
             !(is_primitive_type_name(type.name) || type.name == "string") || type.name == "void")
             return false;
         const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, scope);
-        return record && record->is_class && !record->is_api && conversion_cost(value, type, site.model) >= 0;
+        return is_script_class(record) && conversion_cost(value, type, site.model) >= 0;
     }
 
     // A value parameter takes over a construction or a returned object of its own type, without a copy.
@@ -307,7 +307,7 @@ void order_object_conversions(CallSite& site, const FunctionInfo& function, cons
         const ExprResult& value = site.arguments[a];
         if (!value.has_type || value.type.is_array || !call.resolution->argument_wrappers[a].empty()) continue;
         const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
-        if (record && record->is_class && !record->is_api) converted.emplace_back(a, type.name);
+        if (is_script_class(record)) converted.emplace_back(a, type.name);
     }
     if (converted.empty() && constructed.empty()) return;
     order_arguments(site, !converted.empty(), constructed);

@@ -68,19 +68,23 @@ const char* operator_method_name(TokenKind op) {
     }
 }
 
-// An opImplConv without parameters that returns a plain value.
-bool is_conversion_to_value(const FunctionInfo& function) {
-    const SemanticType& type = function.return_type;
-    return unqualified_name(function.name) == "opImplConv" && function.parameters.empty() && !type.is_handle &&
-           !type.is_array && (is_primitive_type_name(type.name) || type.name == "string") && type.name != "void";
+// The class's opImplConv methods without parameters that return a plain value.
+std::vector<const FunctionInfo*> value_conversions(const std::string& class_name, const CompilationModel& model) {
+    std::vector<const FunctionInfo*> found;
+    for (size_t position : functions_owned_by(model, class_name)) {
+        const FunctionInfo& function = model.functions[position];
+        const SemanticType& type = function.return_type;
+        if (unqualified_name(function.name) == "opImplConv" && function.parameters.empty() && !type.is_handle &&
+            !type.is_array && (is_primitive_type_name(type.name) || type.name == "string") && type.name != "void")
+            found.push_back(&function);
+    }
+    return found;
 }
 
 bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
-    for (size_t position : functions_owned_by(model, type.name)) {
-        const FunctionInfo& function = model.functions[position];
-        if (is_conversion_to_value(function) && function.return_type.name == "string") return true;
-    }
-    return false;
+    const std::vector<const FunctionInfo*> conversions = value_conversions(type.name, model);
+    return std::any_of(conversions.begin(), conversions.end(),
+                       [](const FunctionInfo* function) { return function->return_type.name == "string"; });
 }
 
 bool is_handle_expression(const Expr* operand) {
@@ -199,12 +203,10 @@ std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, c
         {"int", "int"},       {"int32", "int"},   {"uint", "uint"},   {"uint32", "uint"},
         {"int16", "int"},     {"uint16", "uint"}, {"int8", "int"},    {"uint8", "uint"},
     };
+    const std::vector<const FunctionInfo*> conversions = value_conversions(record.name, model);
     for (const auto& [returned, compared_as] : ranks)
-        for (size_t position : functions_owned_by(model, record.name)) {
-            const FunctionInfo& function = model.functions[position];
-            if (is_conversion_to_value(function) && type_is_named(function.return_type, returned))
-                return NumberConversion{&function, compared_as};
-        }
+        for (const FunctionInfo* function : conversions)
+            if (function->return_type.name == returned) return NumberConversion{function, compared_as};
     return std::nullopt;
 }
 
@@ -215,13 +217,12 @@ void compare_through_number(Expr& operand, const ExprResult& object, const std::
                             const CompilationModel& model) {
     const ClassInfo* record = script_object(object, scope, model);
     if (!record) return;
-    size_t conversions = 0;
-    for (size_t position : functions_owned_by(model, record->name)) {
-        const FunctionInfo& function = model.functions[position];
-        if (is_conversion_to_value(function) && function.return_type.name != "string") ++conversions;
-    }
+    const std::vector<const FunctionInfo*> conversions = value_conversions(record->name, model);
+    const auto numbers = std::count_if(conversions.begin(), conversions.end(), [](const FunctionInfo* function) {
+        return function->return_type.name != "string";
+    });
     const std::optional<NumberConversion> conversion = comparison_conversion(*record, model);
-    if (conversions < 2 || !conversion) return;
+    if (numbers < 2 || !conversion) return;
     const std::string& returned = conversion->method->return_type.name;
     operand.annotate().string_operand_type = returned;
     operand.annotate().string_operand_cast = returned == conversion->compared_as ? "" : conversion->compared_as;

@@ -108,7 +108,7 @@ void hold_returned_object(Expr* value, const CompilationModel& model) {
     const auto* call = node_cast<const CallExpr>(value);
     if (call ? call->constructor_call || call->is_list_construct : result->kind != symbol_property) return;
     const ClassInfo* record = lookup_scoped_name(model, result->type.name, std::string());
-    if (record && record->is_class && !record->is_api) value->annotate().held_value = true;
+    if (is_script_class(record)) value->annotate().held_value = true;
 }
 
 } // namespace ZOQ::Compiler

@@ -203,7 +203,7 @@ void annotate_array_literal(const SemanticType& target, Expr* expression, const 
     const SemanticType element = element_type(target);
     const ClassInfo* record =
         element.is_handle || element.is_array ? nullptr : lookup_scoped_name(model, element.name, std::string());
-    if (record && record->is_class && !record->is_api) {
+    if (is_script_class(record)) {
         list->elements_are_values = true;
         for (auto& item : list->elements) {
             auto* call = node_cast<CallExpr>(item.get());

@@ -535,7 +535,7 @@ void share_constructed_object(Expr* object, const SemanticType& type, const Comp
     if (!call || !call->constructor_call || call->adopted || call->is_list_construct || type.is_handle || type.is_array)
         return;
     const ClassInfo* record = lookup_scoped_name(model, type.name, std::string());
-    if (record && record->is_class && !record->is_api) call->adopted = true;
+    if (is_script_class(record)) call->adopted = true;
 }
 
 } // namespace

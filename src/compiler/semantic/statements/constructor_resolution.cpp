@@ -24,7 +24,7 @@ namespace {
 bool is_reference_kind(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
     if (type.is_handle || type.is_array || api_type_kind(type.name) == 2) return true;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    return record && record->is_class && !record->is_api;
+    return is_script_class(record);
 }
 
 // "Foo(const int, Bar&)": the call as messages show it.
