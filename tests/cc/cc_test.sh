@@ -1,14 +1,16 @@
 #!/bin/bash
 # End-to-end cases of "zoq --cc": cc_test.sh CASE ZOQ WORK_DIR SEED_DIR
 # The compiler runs with an empty environment besides TMPDIR, so nothing but
-# zoq and a writable temporary directory is used.
+# zoq and a writable temporary directory is used. The install case installs
+# the toolchain into SEED_DIR; the cases that reuse it run in a private copy
+# of it (tests/support/private_tmp.sh gives them $TMPDIR), so that no case
+# writes into the folder that other tests copy.
 set -u
 case_name=$1 zoq=$2
 mkdir -p "$3" || exit 1
 work=$(cd "$3" && pwd -P) # the compiler cache refuses paths through links
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$4" || exit 1
-shared=$(cd "$4" && pwd -P) # one installation (the install case), reused by the cases that need one
+if [ "$case_name" = install ]; then mkdir -p "$4" || exit 1; shared=$(cd "$4" && pwd -P); else shared=$TMPDIR; fi
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 zoq_cc() { local tmp=$1; shift; env -i PATH=/nonexistent TMPDIR="$tmp" "$zoq" --cc "$@"; }
@@ -62,11 +64,8 @@ errors)
     grep -q "no-such-flag" link.err || fail "no linker message"
     ;;
 damaged)
-    # A private copy of the shared installation: hard links, except the files
-    # damaged here, which become copies of their own first.
-    tmp=$(fresh_tmp "$work/damaged-tmp")
-    cp -al "$shared/ZOQ" "$tmp/ZOQ" || fail "copy of the installation"
-    rm -f "$tmp"/ZOQ/cache/.*.lock
+    # The private copy holds hard links: the files damaged here become copies of their own first.
+    tmp=$shared
     toolchain=$(toolchains "$tmp")
     header=$toolchain/linux-x86_64/sysroot/usr/include/stdlib.h
     library=$(find "$toolchain/linux-x86_64" -name 'libstdc++.a')
@@ -84,7 +83,6 @@ damaged)
     expect_hello ./hello-static
     [ ! -s again.err ] || fail "the repaired installation is reported again: $(cat again.err)"
     expect_one_toolchain "$tmp"
-    rm -rf "$tmp"
     ;;
 concurrent)
     tmp=$(fresh_tmp "$work/concurrent-tmp")
