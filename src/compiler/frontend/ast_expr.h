@@ -216,6 +216,7 @@ public:
     ~ArrayLiteralExpr() override { TreeTeardown()(elements); }
     bool elements_are_handles = false; // initialises an array whose elements are handles
     bool elements_are_values = false;  // initialises an array of script class values
+    SourcePosition open_position;      // the "{"
     ExpressionList elements;
 };
 

@@ -461,7 +461,8 @@ std::unique_ptr<Expr> Parser::parse_angle_identifier() {
 }
 
 std::unique_ptr<Expr> Parser::parse_array_literal() {
-    advance_token();
+    const Token& open = advance_token();
+    const SourcePosition open_position{open.line, open.column};
     ExpressionList elements;
     if (!check_token(K::right_brace)) {
         do {
@@ -478,6 +479,7 @@ std::unique_ptr<Expr> Parser::parse_array_literal() {
     }
     expect_token(K::right_brace);
     auto node = make<ArrayLiteralExpr>();
+    node->open_position = open_position;
     node->elements = std::move(elements);
     return node;
 }

@@ -61,6 +61,7 @@ struct ClassInfo {
     bool is_typedef = false;
     bool is_funcdef = false;
     bool is_api = false; // engine API or plugin type
+    bool is_final = false;
     std::string plugin_name;
     std::vector<std::string> bases;
     bool is_reference_type = false; // engine row's reference_type

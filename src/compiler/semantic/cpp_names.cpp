@@ -4,6 +4,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
+#include "registry/api_rows.h"
 #include "registry/module_namespaces.h"
 #include "semantic/compilation_model.h"
 #include "semantic/scoped_lookup.h"
@@ -557,10 +558,22 @@ std::string namespace_path(const std::string& qualified, std::string& last) {
     return path;
 }
 
+// The SDK declares engine functions under their script names, which a script
+// function may overload.
+const std::unordered_set<std::string>& engine_function_names() {
+    static const std::unordered_set<std::string> names = [] {
+        std::unordered_set<std::string> found;
+        for (const ApiFunction& row : global_function_table()) found.insert(row.name);
+        return found;
+    }();
+    return names;
+}
+
 } // namespace
 
 bool collides_with_c_library_name(const std::string& name) {
-    return c_library_names().count(name) || c_math_library_names().count(name) || qualify_api_name(name) != name;
+    return c_library_names().count(name) || c_math_library_names().count(name) || engine_function_names().count(name) ||
+           qualify_api_name(name) != name;
 }
 
 std::string function_cpp_name(const FunctionInfo& function) {

@@ -6,8 +6,8 @@ namespace ZOQ::Compiler {
 
 struct FunctionInfo;
 
-// A name of the C, POSIX or C math library, or an engine name that a module
-// namespace moves.
+// A name of the C, POSIX or C math library or of an engine function, or an
+// engine name that a module namespace moves.
 bool collides_with_c_library_name(const std::string& name);
 
 // The qualified C++ name of a function, with a leading "::"; a free function

@@ -57,6 +57,10 @@ TEST(Declarations, DuplicatesAndNameConflicts) {
         {"void grid() {}", {"1:1: Name conflict. 'grid' is an extended data type."}},
         {"class S : sound {}", {"1:11: Can't inherit from class 'sound' marked as final"}},
         {"class P : Missing, sound {}", {"1:20: Can't inherit from class 'sound' marked as final"}},
+        {"class B : A {}\nfinal class A {}", {"1:11: Can't inherit from class 'A' marked as final"}},
+        {"class A { void f() final {} void g() {} }\nclass B : A { void g() {} }\nclass C : B { void f() {} }",
+         {"3:7: Method 'void A::f()' declared as final and cannot be overridden"}},
+        {"class A { void f() final {} }\nclass B : A { void f(int x) {} }", {}},
         {"class A { int get_v() property { return 0; } void set_v(int v) property {} int get_() property "
          "{ return 0; } }",
          {}},

@@ -140,6 +140,7 @@ void declare_class(AnalysisContext& context, ClassDeclStmt& node, const std::str
     record.is_interface = node.is_interface;
     record.is_mixin = node.is_mixin;
     record.is_shared = node.is_shared;
+    record.is_final = node.is_final;
     record.implicit_handle = node.is_implicit_handle;
     for (size_t i = 0; i < node.base_types.size(); ++i) {
         const std::string& script = i < node.base_scripts.size() ? node.base_scripts[i] : std::string();

@@ -92,6 +92,7 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
         context.lambda_target = lambda_target_funcdef(declaration.initializer.get(), type, model);
         compile_expression(context, declaration.initializer.get(), scopes, scope, model);
         settle_enum_value_to_type(declaration.initializer.get(), type, model);
+        check_list_target(context, declaration, type, scope, model);
     }
     check_initializer_conversion(context, declaration, type, model);
     compile_string_initializer(context, declaration, type, scope, model);
@@ -117,6 +118,8 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
     if (!record) return;
     const std::string owner = record->name;
     prepare_class_bases(declared, *record, scope, model);
+    check_final_inheritance(declared, *record, scope, declared.file.empty() ? context.file_name : declared.file.str(),
+                            model);
     std::vector<VarDeclStmt*> member_variables;
     for (auto& member : declared.members) {
         if (auto* variable = node_cast<VarDeclStmt>(member.get())) member_variables.push_back(variable);

@@ -432,41 +432,6 @@ bool is_zero_literal(const Expr* expression) {
     return end == text.c_str() + text.size() && std::isfinite(value) && value == 0;
 }
 
-bool evaluate_integer_literal(const Expr* expression, uint64_t& value) {
-    if (const auto* number = node_cast<const NumberExpr>(expression)) {
-        if (is_boolean_or_null_text(number->text)) return false;
-        const IntegerLiteral literal = read_integer_literal(number->text);
-        if (literal.status != LiteralStatus::value) return false;
-        value = literal.bits;
-        return true;
-    }
-    if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
-        if ((unary->op != K::plus && unary->op != K::minus) || !evaluate_integer_literal(unary->operand.get(), value))
-            return false;
-        if (unary->op == K::minus) value = 0 - value;
-        return true;
-    }
-    if (const auto* call = node_cast<const CallExpr>(expression)) {
-        const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
-        if (!callee || !is_primitive_type_name(callee->name) || call->arguments.size() != 1 ||
-            !evaluate_integer_literal(call->arguments[0].get(), value))
-            return false;
-        if (callee->name == "uint8") value &= 0xff;
-        if (callee->name == "uint16") value &= 0xffff;
-        if (callee->name == "uint" || callee->name == "uint32") value &= 0xffffffff;
-        return true;
-    }
-    if (const auto* binary = node_cast<const BinaryExpr>(expression)) {
-        uint64_t a = 0, b = 0;
-        if ((binary->op != K::plus && binary->op != K::minus && binary->op != K::star) ||
-            !evaluate_integer_literal(binary->left.get(), a) || !evaluate_integer_literal(binary->right.get(), b))
-            return false;
-        value = binary->op == K::plus ? a + b : binary->op == K::minus ? a - b : a * b;
-        return true;
-    }
-    return false;
-}
-
 std::string mixed_sign_result_type(const SemanticType& left, const SemanticType& right, bool left_constant,
                                    bool right_constant) {
     int32_t left_width = 0, right_width = 0;

@@ -75,11 +75,6 @@ std::optional<int32_t> constant_top_bit(const CompilationModel& model, const Exp
 // True for a number literal whose value is zero.
 bool is_zero_literal(const Expr* expression);
 
-// The value of a small integer constant expression: literals, unary "+"/"-",
-// "+ - *" of two such, and one-argument primitive conversions (unsigned
-// ones truncating).
-bool evaluate_integer_literal(const Expr* expression, uint64_t& value);
-
 // The result type of an operation between integers of different signedness,
 // or empty.
 std::string mixed_sign_result_type(const SemanticType& left, const SemanticType& right, bool left_constant,

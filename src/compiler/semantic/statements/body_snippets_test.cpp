@@ -54,6 +54,23 @@ TEST(BodySnippets, BreakContinueAndSwitchRules) {
         {"void f(int x) { switch (x) { default: break; } switch (x) {} }", {}},
         {"void f(int x) { switch (x) { case 1: { int y = 1; } break; case 2: y = 2; } }",
          {"1:68: No matching symbol 'y'"}},
+        {"void f(int x, int y) { switch (y) { case x: break; } }", {"1:42: Case expressions must be constants"}},
+        {"const int L = 2 * 3; void f(int y) { switch (y) { case L: break; case 6: break; } }",
+         {"1:71: Duplicate switch case"}},
+        {"enum E { a, b } const int K = 1; void f(int y) { const int k = 2; const E e = b; "
+         "switch (y) { case K: case k: case a + 4: case e + 5: case int(b) + 8: case -1: break; } }",
+         {}},
+        {"void f(int y) { switch (y) { case 'c': break; } }",
+         {"1:35: Switch expressions must be integral numbers", "1:17: Empty switch statement"}},
+    };
+    expect_messages(cases);
+}
+
+TEST(BodySnippets, ForeachCollections) {
+    const Snippet cases[] = {
+        {"void f(string s) { foreach (auto c : s) {} }", {"1:20: No matching signatures to 'string::opForBegin()'"}},
+        {"void f(int n) { foreach (int c : n) {} }", {"1:17: No matching signatures to 'opForBegin'"}},
+        {"void f(int[] a, dictionary d) { foreach (auto v : a) {} foreach (var v, string k : d) {} }", {}},
     };
     expect_messages(cases);
 }

@@ -4,8 +4,11 @@
 #include <unordered_set>
 
 #include "frontend/ast.h"
+#include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
@@ -28,7 +31,50 @@ std::set<std::string> inherited_method_names(const CompilationModel& model, cons
     return names;
 }
 
+bool same_parameters(const FunctionInfo& a, const FunctionInfo& b) {
+    if (a.parameters.size() != b.parameters.size()) return false;
+    for (size_t i = 0; i < a.parameters.size(); ++i)
+        if (script_type_name(a.parameters[i].type) != script_type_name(b.parameters[i].type)) return false;
+    return true;
+}
+
+// The final method of the base chain that `method` declares again, or null.
+const FunctionInfo* overridden_final_method(const CompilationModel& model, const ClassInfo* base,
+                                            const FunctionInfo& method, const std::string& scope) {
+    const std::string name = unqualified_name(method.name);
+    std::unordered_set<const ClassInfo*> visited;
+    for (const ClassInfo* current = base; current && visited.insert(current).second;
+         current = find_script_base_class(model, *current, scope))
+        for (const FunctionInfo& function : model.functions)
+            if (function.is_final && function.owner == current->name && unqualified_name(function.name) == name &&
+                same_parameters(function, method))
+                return &function;
+    return nullptr;
+}
+
 } // namespace
+
+void check_final_inheritance(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
+                             const std::string& file, CompilationModel& model) {
+    const ClassInfo* base = find_script_base_class(model, record, scope);
+    if (!base) return;
+    if (base->is_final) {
+        for (size_t i = 0; i < record.bases.size() && i < declaration.base_positions.size(); ++i)
+            if (lookup_scoped_name(model, record.bases[i], scope) == base)
+                report_error(model, file, declaration.base_positions[i].line, declaration.base_positions[i].column,
+                             "Can't inherit from class '" + unqualified_name(base->name) + "' marked as final");
+        return;
+    }
+    for (const FunctionInfo& method : model.functions) {
+        if (method.owner != record.name || method.is_constructor || method.is_destructor) continue;
+        if (const FunctionInfo* final_method = overridden_final_method(model, base, method, scope))
+            report_error(
+                model, file, declaration.name_position.line, declaration.name_position.column,
+                "Method '" +
+                    function_signature_text(final_method->return_type, final_method->name, final_method->parameters) +
+                    "' declared as final and cannot be overridden");
+    }
+}
 
 const ClassInfo* find_script_base_class(const CompilationModel& model, const ClassInfo& record,
                                         const std::string& scope) {

@@ -11,6 +11,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/expressions/engine_defaults.h"
+#include "semantic/member_initialization.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -116,6 +117,28 @@ bool initialized_by_assignment(const VarDeclStmt& declaration, const ClassInfo& 
     return !source || !source->is_class || source->is_api;
 }
 
+// A script-class variable initialised with "=" is default-constructed and then assigned, unless
+// a copy constructor takes the value; a class declares the opAssign for that itself when all its
+// constructors take arguments.
+void check_assigned_initialization(const VarDeclStmt& declaration, const ClassInfo& record,
+                                   const std::string& fallback_file, CompilationModel& model) {
+    if (node_cast<const ArrayLiteralExpr>(declaration.initializer.get())) return;
+    const std::vector<const FunctionInfo*> constructors = constructors_of(record, model);
+    bool assignment = false;
+    for (const FunctionInfo& function : model.functions)
+        assignment = assignment || (function.owner == record.name && unqualified_name(function.name) == "opAssign");
+    const auto needs_arguments = [&](const FunctionInfo* constructor) {
+        return !is_default_constructor_of(record, *constructor) &&
+               !is_copy_constructor_or_assignment(*constructor, model);
+    };
+    if (constructors.empty() || !std::all_of(constructors.begin(), constructors.end(), needs_arguments)) return;
+    const std::string name = unqualified_name(record.name);
+    report(declaration, fallback_file, model, "No default constructor for object of type '" + name + "'.");
+    if (!assignment)
+        report(declaration, fallback_file, model,
+               "No appropriate opAssign method found in '" + name + "' for value assignment");
+}
+
 } // namespace
 
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
@@ -127,6 +150,8 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     declaration.assign_initialized = initialized_value && record->is_value_type;
     declaration.assigned_from_other =
         initialized_value && initialized_by_assignment(declaration, *record, scope, model);
+    if (initialized_value && is_script_class(record) && !declaration.is_object_value)
+        check_assigned_initialization(declaration, *record, fallback_file, model);
     if (record && record->is_api && !type.is_handle && !type.is_array && !declaration.initializer &&
         !declaration.constructor_arguments.empty())
         pass_engine_defaults(declaration, *record, model);

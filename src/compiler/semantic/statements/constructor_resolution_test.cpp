@@ -36,7 +36,17 @@ TEST(ConstructorResolution, Messages) {
         {"class C { C(int a) {} } void f() { C c(missing); }", {"1:40: No matching symbol 'missing'"}},
         {"class C { C(int a) {} } C g;", {"1:27: No default constructor for object of type 'C'."}},
         {"class C { C(int a) {} } class D { C c(1); D() { } }", {}},
-        {"class C { C(int a) {} } void f() { C c(2); C@ h; C d = C(1); }", {}},
+        {"class C { C(int a) {} } void f() { C c(2); C@ h; }", {}},
+        {"class N { N(int v) {} } void f() { N n = N(7); }",
+         {"1:38: No default constructor for object of type 'N'.",
+          "1:38: No appropriate opAssign method found in 'N' for value assignment"}},
+        {"class N { N(int v) {} } N g = N(1);",
+         {"1:27: No default constructor for object of type 'N'.",
+          "1:27: No appropriate opAssign method found in 'N' for value assignment"}},
+        {"class N { N(int v) {} N@ opAssign(const N&in o) { return this; } } void f(N@ h) { N n = h; }",
+         {"1:85: No default constructor for object of type 'N'."}},
+        {"class N { N(int v) {} N(const N&in o) {} } void f() { N n = N(7); }", {}},
+        {"class N { N(int v) {} } class M { N m = N(1); }", {}}, // a field is built in place
         {"interface I {} enum E { a } funcdef void F(); void f() { I@ i; E e; F@ g; }", {}},
         {"class C {} void f() { C c; }", {}},
     };

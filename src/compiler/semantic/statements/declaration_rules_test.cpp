@@ -1,5 +1,5 @@
 // Declaration rules that depend on the declared type: functions assigned to
-// funcdef handles, ambiguous enum values, the ref type.
+// funcdef handles, ambiguous enum values, the ref type, brace lists.
 #include <gtest/gtest.h>
 
 #include "frontend/ast.h"
@@ -50,6 +50,19 @@ TEST(DeclarationRules, RefValues) {
         {"class C {} void f(C@ c) { ref r = c; }",
          {"1:31: No appropriate opAssign method found in 'ref' for value assignment"}},
         {"class C {} void f(C@ c) { ref@ r = c; ref@ s; }", {}},
+    };
+    expect_messages(cases);
+}
+
+TEST(DeclarationRules, ListInitializersOfTypesWithoutLists) {
+    const Snippet cases[] = {
+        {"class C {} void f() { ref@ l = {1, 2, 3}; }", {"1:32: Initialization lists cannot be used with 'ref'"}},
+        {"void f() { int x = {1, 2}; }", {"1:20: Initialization lists cannot be used with 'int'"}},
+        {"class C {} void f() { C@ c = {1}; }", {"1:30: Initialization lists cannot be used with 'C@'"}},
+        {"void f() { any@ a = {1}; }", {"1:21: Initialization lists cannot be used with 'any@'"}},
+        {"void f() { const int x = {1}; }", {"1:26: Initialization lists cannot be used with 'const int'"}},
+        {"string s = {1};", {"1:12: Initialization lists cannot be used with 'string'"}},
+        {"void f() { int[] a = {1, 2}; int[]@ b = {1}; int[][] c = {{1}, {}}; dictionary d = {{\"a\", 1}}; }", {}},
     };
     expect_messages(cases);
 }

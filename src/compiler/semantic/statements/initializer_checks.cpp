@@ -31,7 +31,28 @@ void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr&
     }
 }
 
+// Arrays and the engine's container types take brace lists; values of
+// primitives, enums, strings, ref, any and of script types take none.
+bool takes_no_list(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    if (type.is_array) return false;
+    if (is_primitive_type_name(type.name) || type.name == "string" || type.name == "ref" || type.name == "any")
+        return true;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return record && (!record->is_api || record->is_enum || record->is_funcdef);
+}
+
 } // namespace
+
+void check_list_target(const AnalysisContext& context, const VarDeclStmt& declaration, const SemanticType& type,
+                       const std::string& scope, CompilationModel& model) {
+    const auto* list = node_cast<const ArrayLiteralExpr>(declaration.initializer.get());
+    if (!list || !takes_no_list(type, scope, model)) return;
+    SemanticType shown = type;
+    shown.is_handle = shown.is_handle && type.name != "ref"; // a ref is a handle by itself
+    report_error(model, list->file.empty() ? context_file(context) : list->file.str(), list->open_position.line,
+                 list->open_position.column,
+                 "Initialization lists cannot be used with '" + script_type_name(shown) + "'");
+}
 
 void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
                                   CompilationModel& model) {

@@ -16,6 +16,10 @@ struct CompilationModel;
 void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
                                   CompilationModel& model);
 
+// A brace list initialising a type that takes none.
+void check_list_target(const AnalysisContext& context, const VarDeclStmt& declaration, const SemanticType& type,
+                       const std::string& scope, CompilationModel& model);
+
 // A script class value initialising a string: its conversion (see
 // select_string_operand_conversion).
 void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,

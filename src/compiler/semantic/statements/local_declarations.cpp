@@ -61,6 +61,7 @@ struct Declaration {
         if (node_cast<LambdaExpr>(value) && effective_text() == "auto") error_at_name("Unable to resolve auto type");
         const ExprResult compiled = compile_expression(context, value, scopes, scope, model);
         settle_enum_value_to_type(value, declared, model);
+        check_list_target(context, node, declared, scope, model);
         const ExprResult* stored = compiled.ambiguous_enum ? model.expression_results.find(value) : nullptr;
         const ExprResult result = stored ? *stored : compiled;
         auto* identifier = node_cast<IdentifierExpr>(value);

@@ -6,6 +6,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
+#include "semantic/declaration_branches.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/name_resolution.h"
@@ -94,8 +95,19 @@ struct Compiler {
         return candidates.empty() ? SemanticType() : candidates.front()->return_type;
     }
 
+    // Strings, numbers and enums have no iteration methods.
+    void check_iterable(const ForeachStmt& node, const ExprResult& collection) {
+        const SemanticType& type = collection.type;
+        if (!collection.has_type || type.is_handle || type.is_array) return;
+        if (type.name == "string")
+            error(node, "No matching signatures to 'string::opForBegin()'");
+        else if (is_integral_subject(type) || is_floating_type(type) || type_is_named(type, "bool"))
+            error(node, "No matching signatures to 'opForBegin'");
+    }
+
     void foreach_loop(ForeachStmt& node) {
         const ExprResult collection = expression(node.collection.get());
+        check_iterable(node, collection);
         scopes.emplace_back();
         for (size_t i = 0; i < node.variables.size(); ++i) {
             LocalSymbol symbol;
@@ -115,6 +127,47 @@ struct Compiler {
         return record && record->is_enum;
     }
 
+    // Literals, enum values and const variables joined by operators and conversions;
+    // evaluate_constant gives the values of those without enum values.
+    bool is_constant_case(const Expr* value, int32_t depth = 0) {
+        if (!value || depth > 16) return false;
+        const auto constant = [&](const Expr* part) { return is_constant_case(part, depth + 1); };
+        if (node_cast<const NumberExpr>(value) || evaluate_constant(value, model).valid) return true;
+        if (const auto* unary = node_cast<const UnaryExpr>(value)) return constant(unary->operand.get());
+        if (const auto* cast = node_cast<const CastExpr>(value)) return constant(cast->operand.get());
+        if (const auto* binary = node_cast<const BinaryExpr>(value))
+            return constant(binary->left.get()) && constant(binary->right.get());
+        if (const auto* choice = node_cast<const ConditionalExpr>(value))
+            return constant(choice->condition.get()) && constant(choice->when_true.get()) &&
+                   constant(choice->when_false.get());
+        if (const auto* call = node_cast<const CallExpr>(value)) {
+            const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
+            return callee && is_primitive_type_name(callee->name) && call->arguments.size() == 1 &&
+                   constant(call->arguments[0].get());
+        }
+        const ExprResult* result = model.expression_results.find(value);
+        if (!result) return false;
+        const auto* declaration = node_cast<const VarDeclStmt>(result->declaration);
+        if (!declaration) return result->kind == symbol_enum_value;
+        const SemanticType type = resolve_type_text(written_type(declaration->type_text, declaration->type_script));
+        return type.is_const && constant(declaration->initializer.get());
+    }
+
+    // One case label: its type, a repeated value, a value that is no constant. True when it is integral.
+    bool case_label(Expr& value, std::set<int64_t>& values) {
+        const ExprResult label = expression(&value);
+        const bool text = type_is_named(label.type, "string");
+        const bool integral = !model.ambiguity_reports.erase(&value) && !text;
+        if (!integral) error(value, "Switch expressions must be integral numbers");
+        const ConstantResult constant = evaluate_constant(&value, model);
+        if (constant.valid && !constant.is_float &&
+            !values.insert(constant_integer_bits(constant, constant.width, constant.is_unsigned)).second)
+            error(value, "Duplicate switch case");
+        else if (!constant.valid && !text && !is_constant_case(&value))
+            error(value, "Case expressions must be constants");
+        return integral;
+    }
+
     void switch_statement(SwitchStmt& node) {
         const ExprResult subject = expression(node.subject.get());
         if (node.subject && subject.has_type && !is_integral_subject(subject.type))
@@ -122,23 +175,14 @@ struct Compiler {
         if (subject.has_type) read_string_elements_as_bytes(node.subject.get(), subject.type, model);
         if (node.cases.empty()) return;
         ++context.switch_depth;
-        std::set<uint64_t> values;
+        std::set<int64_t> values;
         int32_t counted = 0;
         bool has_default = false;
         for (SwitchCase& entry : node.cases) {
-            if (entry.value) {
-                expression(entry.value.get());
-                if (model.ambiguity_reports.erase(entry.value.get())) {
-                    error(*entry.value, "Switch expressions must be integral numbers");
-                } else {
-                    ++counted;
-                }
-                uint64_t value = 0;
-                if (evaluate_integer_literal(entry.value.get(), value) && !values.insert(value).second)
-                    error(*entry.value, "Duplicate switch case");
-            } else {
+            if (entry.value)
+                counted += case_label(*entry.value, values) ? 1 : 0;
+            else
                 has_default = true;
-            }
             scopes.emplace_back();
             for (auto& inner : entry.statements) statement(inner.get());
             scopes.pop_back();
