@@ -144,18 +144,14 @@ TEST(ConstantFolding, OneLiteralTableForEveryPath) {
         number.text = c.text;
         const IntegerLiteral literal = read_integer_literal(c.text);
         const ConstantResult constant = evaluate_constant(&number, model);
-        uint64_t value = 0;
-        const bool small = evaluate_integer_literal(&number, value);
         if (*c.type == 0) {
             EXPECT_NE(literal.status, LiteralStatus::value);
             EXPECT_FALSE(constant.valid);
-            EXPECT_FALSE(small);
             continue;
         }
         EXPECT_EQ(integer_literal_type(literal), c.type);
-        EXPECT_TRUE(constant.valid && small);
+        EXPECT_TRUE(constant.valid);
         EXPECT_EQ(static_cast<uint64_t>(constant.bits), c.bits);
-        EXPECT_EQ(value, c.bits);
     }
     EXPECT_EQ(read_integer_literal("18446744073709551616").status, LiteralStatus::out_of_range);
 }
@@ -211,20 +207,7 @@ TEST(ConstantFolding, ConstantEvaluation) {
     for (const auto& [expression, expected] : cases) EXPECT_EQ(evaluate(expression), expected) << expression;
 }
 
-TEST(ConstantFolding, SmallIntegerConstantsAndZeroLiterals) {
-    const auto small = [](const std::string& expression) {
-        AnalysedScript script = analyse_script("enum Probe { P = " + expression + " }");
-        const auto* probe = dynamic_cast<const EnumDeclStmt*>(script.program.back().get());
-        uint64_t value = 0;
-        return evaluate_integer_literal(probe->values[0].value.get(), value) ? std::to_string(value)
-                                                                             : std::string("no");
-    };
-    EXPECT_EQ(small("uint8(300)"), "44");
-    EXPECT_EQ(small("int8(300)"), "300");
-    EXPECT_EQ(small("-(1)"), "18446744073709551615");
-    EXPECT_EQ(small("2 * 3 + 1"), "7");
-    EXPECT_EQ(small("7 / 2"), "no");
-    EXPECT_EQ(small("1.5"), "no");
+TEST(ConstantFolding, ZeroLiterals) {
     for (const char* text : {"0", "0.0", "0.0f", "0e5", "0x0"}) {
         NumberExpr number;
         number.text = text;
