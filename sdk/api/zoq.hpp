@@ -1517,7 +1517,7 @@ private:
 };
 
 // Allocates a script object in two phases: the storage under a shared owner, then the script
-// constructor. A failed constructor releases the object without running its destructor body.
+// constructor. A failed constructor releases the object, which runs its destructor chain.
 template <class T, class... Args>
 zoq_owner<T> zoq_new_object(Args&&... args) {
     if constexpr (std::is_const_v<T>) {
@@ -1526,17 +1526,12 @@ zoq_owner<T> zoq_new_object(Args&&... args) {
     } else if constexpr (zoq_script_class<T>) {
         T* created = new T(typename T::__zoq_base_construct_tag{});
         zoq_owner<T> object(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
-        try {
-            if constexpr (requires { T::__zoq_stack_construct(std::forward<Args>(args)...); }) {
-                using profiles = decltype(T::__zoq_stack_construct(std::forward<Args>(args)...));
-                const ZOQ_NativeExecution::factory_frame factory(*profiles::factory);
-                object->__zoq_construct(std::forward<Args>(args)...);
-            } else {
-                object->__zoq_construct(std::forward<Args>(args)...);
-            }
-        } catch (...) {
-            object->zoq_source_finalized = true;
-            throw;
+        if constexpr (requires { T::__zoq_stack_construct(std::forward<Args>(args)...); }) {
+            using profiles = decltype(T::__zoq_stack_construct(std::forward<Args>(args)...));
+            const ZOQ_NativeExecution::factory_frame factory(*profiles::factory);
+            object->__zoq_construct(std::forward<Args>(args)...);
+        } else {
+            object->__zoq_construct(std::forward<Args>(args)...);
         }
         if constexpr (zoq_collected<T>()) {
             ZOQ_GC::collector::run_due();

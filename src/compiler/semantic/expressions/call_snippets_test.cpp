@@ -216,12 +216,13 @@ TEST(CallSnippets, ObjectsConstructedForMemberAccess) {
     }
 }
 
-// A script object that a call or a property returns by value, where it is used as an object, is
-// built under a shared owner; one that is only read or copied from is not.
+// A script object that a call, a property or an operator method returns by value, where it is used
+// as an object (also through a conditional, or as what an operator method runs on), is built under
+// a shared owner; one that is only read or copied from is not.
 TEST(CallSnippets, ReturnedObjectsUsedAsObjects) {
     const struct {
         const char* statement;
-        bool held; // the value of make() or of c.made
+        bool held; // the value of make(), of c.made, of an operator or of a conditional
     } cases[] = {
         {"make().twice();", true},         {"int v = make().value;", false},
         {"int v = make().doubled;", true}, {"F@ f = F(make().show);", true},
@@ -229,13 +230,19 @@ TEST(CallSnippets, ReturnedObjectsUsedAsObjects) {
         {"C@ h = @make();", true},         {"g(make());", true},
         {"C c = make();", false},          {"C c; c = make();", false},
         {"C c; c.made.twice();", true},    {"make();", false},
+        {"C@ h = make() + 1;", true},      {"C c; C@ h = c + 1;", false},
+        {"C c; (c - 1).twice();", true},   {"bool b = true; (b ? make() : C()).twice();", true},
+        {"bool b = true; C c; (b ? c : c).twice();", false},
+        {"bool b = true; int v = (b ? make() : make()).value;", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
         const AnalysedScript script = analyse_clean_statement("class C { int value; C() {} C@ twice() { return this; } "
                                                               "void show() {} int get_doubled() const property { "
                                                               "return value * 2; } C get_made() const property { "
-                                                              "return C(); } } C make() { return C(); } void g(C c) {} "
+                                                              "return C(); } C@ opAdd(int d) { return this; } "
+                                                              "C opSub(int d) const { return C(); } } "
+                                                              "C make() { return C(); } void g(C c) {} "
                                                               "funcdef void F();",
                                                               c.statement);
         size_t held = 0;

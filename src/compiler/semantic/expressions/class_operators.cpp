@@ -9,6 +9,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -167,14 +168,21 @@ bool may_take(const ExprResult& operand, const ExprResult& other, const std::str
     return false;
 }
 
+// A returned object that an operator method runs on is held like the receiver of a call.
+void hold_receiver(Expr& operand, const CompilationModel& model) {
+    hold_returned_object(&operand, model);
+    if (operand.annotations().held_value) operand.annotate().implicit_cast_to_value = true;
+}
+
 // An object behind a handle (of a script class or an engine type) is what its operator method
 // runs on, and what a method parameter other than a handle receives; a handle parameter takes a
 // constructed object as a handle of its own.
 void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
-                  const FunctionInfo& method) {
+                  const FunctionInfo& method, const CompilationModel& model) {
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
     if (handle_parameter) adopt_constructed_value(&operand);
     if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;
+    if (receiver) hold_receiver(operand, model);
 }
 
 bool is_equality(const BinaryExpr& binary) {
@@ -250,11 +258,11 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     if (!method && right_class) reversed = operator_method(right, left, scope, std::string(name) + "_r", model);
     if (!method && !reversed && comparison && right_class) reversed = operator_method(right, left, scope, name, model);
     if (method) {
-        pass_operand(*binary.left, left, left_class, true, *method);
-        pass_operand(*binary.right, right, right_class, false, *method);
+        pass_operand(*binary.left, left, left_class, true, *method, model);
+        pass_operand(*binary.right, right, right_class, false, *method, model);
     } else if (reversed) {
-        pass_operand(*binary.right, right, right_class, true, *reversed);
-        pass_operand(*binary.left, left, left_class, false, *reversed);
+        pass_operand(*binary.right, right, right_class, true, *reversed, model);
+        pass_operand(*binary.left, left, left_class, false, *reversed, model);
     } else if (comparison) {
         // A script handle against a number gives its object, which converts through opImplConv.
         if (left_class && !left_class->is_api && left.type.is_handle && is_plain_value(right))
@@ -276,6 +284,8 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     if (!chosen) type.is_const = false;
     return typed(type);
 }
+
+bool is_class_operator(const BinaryExpr& binary) { return operator_method_name(binary.op) != nullptr; }
 
 bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
     if (!is_equality(binary)) return false;
@@ -345,8 +355,8 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
     for (const auto& [op, name] : methods)
         if (op == binary.op)
             if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {
-                pass_operand(*binary.left, left, left_class, true, *method);
-                pass_operand(*binary.right, right, object_class(right, scope, model), false, *method);
+                pass_operand(*binary.left, left, left_class, true, *method, model);
+                pass_operand(*binary.right, right, object_class(right, scope, model), false, *method, model);
             }
 }
 
@@ -367,6 +377,7 @@ std::optional<ExprResult> operand_method_result(const char* name, Expr& node, co
     if (!method) method = find_api_method(model, type, name);
     if (!method) return std::nullopt;
     if (!record->is_api && operand.type.is_handle) node.annotate().implicit_cast_to_value = true;
+    hold_receiver(node, model);
     SemanticType result = method->return_type;
     result.reference = reference_none;
     return typed(result);

@@ -38,6 +38,9 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
 
+// An operator that an operator method of a class may serve (no assignment).
+bool is_class_operator(const BinaryExpr& binary);
+
 // "==" or "!=" between an operand written with "@" and a number, bool or string.
 bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right);
 // "==" or "!=" between two values or handles of script classes or interfaces, or one of them and a

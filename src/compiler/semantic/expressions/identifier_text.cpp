@@ -5,6 +5,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/model_index.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -100,15 +101,32 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
         identifier->texts.write().cpp_text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
 }
 
-void hold_returned_object(Expr* value, const CompilationModel& model) {
+namespace {
+
+// A script object by value that a call, a property or an operator method returns, or a conditional
+// that may give one.
+bool is_returned_object(const Expr* value, const CompilationModel& model) {
     const ExprResult* result = value ? model.expression_results.find(value) : nullptr;
     if (!result || !result->has_type || result->type.is_handle || result->type.is_array ||
         result->type.reference != reference_none)
-        return;
-    const auto* call = node_cast<const CallExpr>(value);
-    if (call ? call->constructor_call || call->is_list_construct : result->kind != symbol_property) return;
-    const ClassInfo* record = lookup_scoped_name(model, result->type.name, std::string());
-    if (is_script_class(record)) value->annotate().held_value = true;
+        return false;
+    if (const auto* choice = node_cast<const ConditionalExpr>(value)) {
+        if (!is_returned_object(choice->when_true.get(), model) && !is_returned_object(choice->when_false.get(), model))
+            return false;
+    } else if (const auto* call = node_cast<const CallExpr>(value)) {
+        if (call->constructor_call || call->is_list_construct) return false;
+    } else if (const auto* binary = node_cast<const BinaryExpr>(value)) {
+        if (!is_class_operator(*binary)) return false;
+    } else if (result->kind != symbol_property) {
+        return false;
+    }
+    return is_script_class(lookup_scoped_name(model, result->type.name, std::string()));
+}
+
+} // namespace
+
+void hold_returned_object(Expr* value, const CompilationModel& model) {
+    if (is_returned_object(value, model)) value->annotate().held_value = true;
 }
 
 } // namespace ZOQ::Compiler

@@ -21,9 +21,10 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 // handle shares the value's storage, so the name is written bare.
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model);
 
-// A script object that a call or a property returns by value, used as an object
-// (a receiver, a handle's target, a value parameter): built under a shared
-// owner, so that it stays the one object and "this" in it is a handle.
+// A script object that a call, a property or an operator method returns by value
+// (also through a conditional), used as an object (a receiver, a handle's target,
+// a value parameter): built under a shared owner, so that it stays the one object
+// and "this" in it is a handle.
 void hold_returned_object(Expr* value, const CompilationModel& model);
 
 } // namespace ZOQ::Compiler
