@@ -2521,13 +2521,39 @@ private:
     }
 };
 
+// The storage of an element of an array of arrays or grids: the element held as a variable holds
+// one, under its own owner, so that a handle taken of the element shares it. A copy or an
+// assignment copies the element's value; a move (a growing or reordered array) passes the owner on.
+template <class T>
+struct zoq_owned_slot {
+    zoq_owned_value<T> value;
+    zoq_owned_slot() = default;
+    explicit zoq_owned_slot(const T& source) : value(source) {}
+    explicit zoq_owned_slot(T&& source) : value(std::in_place, std::move(source)) {}
+    zoq_owned_slot(const zoq_owned_slot&) = default;
+    zoq_owned_slot(zoq_owned_slot&&) noexcept = default;
+    zoq_owned_slot& operator=(const zoq_owned_slot&) = default;
+    zoq_owned_slot& operator=(zoq_owned_slot&& other) noexcept {
+        if (this != &other) {
+            value.reset();
+            value.zoq_initialize(std::move(other.value));
+        }
+        return *this;
+    }
+};
+
 template <class T>
 class zoq_array {
+    static constexpr bool owned_slots = zoq_is_container<T>::value && !std::is_base_of_v<zoq_managed_object, T>;
     using slot = std::conditional_t<
         std::is_same_v<T, bool>, struct zoq_bool_slot,
         std::conditional_t<zoq_is_handle<T>::value, zoq_handle_slot,
-                           std::conditional_t<zoq_script_class<T>, zoq_object_slot<T>, T>>>;
+                           std::conditional_t<zoq_script_class<T>, zoq_object_slot<T>,
+                                              std::conditional_t<owned_slots, zoq_owned_slot<T>, T>>>>;
     static constexpr bool object_slots = std::is_same_v<slot, zoq_object_slot<T>>;
+    // An element of an array of arrays or grids is reached as the variable that holds it.
+    using element_ref = std::conditional_t<owned_slots, zoq_owned_value<T>&, T&>;
+    using const_element_ref = std::conditional_t<owned_slots, const zoq_owned_value<T>&, const T&>;
 
 public:
     using value_type = T;
@@ -2554,15 +2580,15 @@ public:
     }
 
     template <class I>
-    T& operator[](I index) {
+    element_ref operator[](I index) {
         return element(checked(index));
     }
     template <class I>
-    const T& operator[](I index) const {
+    const_element_ref operator[](I index) const {
         return const_cast<zoq_array*>(this)->element(checked(index));
     }
     template <class I>
-    T& opIndex(I index) {
+    element_ref opIndex(I index) {
         return (*this)[index];
     }
 
@@ -2655,19 +2681,20 @@ public:
     void shuffle(const Generator& generator) {
         shuffle_with([&](int upper) { return zoq_generator_index(generator, upper); });
     }
-    T& front() { return (*this)[0]; }
-    T& back() {
+    element_ref front() { return (*this)[0]; }
+    element_ref back() {
         if (items_.empty()) zoq_raise("Index out of bounds");
         return element(items_.size() - 1);
     }
-    bool operator==(const zoq_array& other) const {
-        if (items_.size() != other.items_.size()) return false;
-        for (std::size_t i = 0; i < items_.size(); i++)
-            if (!equal(items_[i], value_of(other.items_[i]))) return false;
+    // A friend, so that an element of an array of arrays compares as its array.
+    friend bool operator==(const zoq_array& left, const zoq_array& right) {
+        if (left.items_.size() != right.items_.size()) return false;
+        for (std::size_t i = 0; i < left.items_.size(); i++)
+            if (!equal(left.items_[i], value_of(right.items_[i]))) return false;
         return true;
     }
 
-    T& element(std::size_t index) {
+    element_ref element(std::size_t index) {
         // The elements never hold the array: a store to one leaves its length and storage as
         // they were, so loops keep them in registers.
         slot* data = items_.data();
@@ -2680,10 +2707,12 @@ public:
             return reinterpret_cast<T*>(data)[index];
         else if constexpr (object_slots)
             return data[index].value();
+        else if constexpr (owned_slots)
+            return data[index].value;
         else
             return data[index];
     }
-    const T& get(std::size_t index) const { return const_cast<zoq_array*>(this)->element(index); }
+    const T& get(std::size_t index) const { return value_of(items_[index]); }
 
 private:
     std::vector<slot> items_;
@@ -2706,7 +2735,7 @@ private:
     template <class Pick>
     const T& random_with(Pick pick) const {
         if (items_.empty()) zoq_raise("Cannot get random element from empty array");
-        return (*this)[pick(static_cast<int>(items_.size() - 1))];
+        return value_of(items_[checked(pick(static_cast<int>(items_.size() - 1)))]);
     }
     // Fisher-Yates from the end; an index outside 0..i stops it with the swaps made so far.
     template <class Pick>
@@ -2719,7 +2748,7 @@ private:
     }
 
     static slot make_slot(const T& value) {
-        if constexpr (std::is_same_v<T, bool> || zoq_is_handle<T>::value || object_slots)
+        if constexpr (std::is_same_v<T, bool> || zoq_is_handle<T>::value || object_slots || owned_slots)
             return slot{value};
         else
             return value;
@@ -2744,6 +2773,8 @@ private:
             return *reinterpret_cast<const T*>(&s);
         else if constexpr (object_slots)
             return s.value();
+        else if constexpr (owned_slots)
+            return s.value.value();
         else
             return s;
     }
@@ -2907,6 +2938,8 @@ public:
             value_ = static_cast<int64>(value);
         else if constexpr (std::is_convertible_v<D, const char*>)
             value_ = string(value);
+        else if constexpr (zoq_is_owned<D>::value) // an element of an array of arrays: its value
+            return *this = value.value();
         else if constexpr (zoq_managed_handle<D>)
             value_ = zoq_handle<zoq_managed_object>(value.shared()), write_ = &write_held<D>;
         else

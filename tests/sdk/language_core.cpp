@@ -172,7 +172,7 @@ static void zoq_main() {
     ::println(values, values.length(), values.find(9));
     zoq_array<zoq_array<int>> rows =
         zoq_var_list{zoq_list_items{}, zoq_var_list{zoq_list_items{}, 1, 2}, zoq_var_list{zoq_list_items{}}};
-    ::println(rows, rows[0][1], rows[1].length());
+    ::println(rows, rows[0][1], rows[1]->length());
     zoq_array<string> words = zoq_var_list{zoq_list_items{}, string("b", 1), string("a", 1)};
     words.sort_descending();
     ::println(::join(words, string("+", 1)));

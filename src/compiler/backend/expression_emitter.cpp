@@ -86,7 +86,8 @@ std::string emit_list(const IrExpression& list, GenerationContext& context) {
     for (const IrExpression& element : list.operands) {
         std::string value = emit_value_text(element, context);
         const bool built = element.kind == ir_call && element.call->handle_construction;
-        if ((list.list_handles && (element.kind == ir_identifier || element.kind == ir_member_access)) ||
+        if ((list.list_handles &&
+             (element.kind == ir_identifier || element.kind == ir_member_access || element.kind == ir_index)) ||
             (list.list_copies && built))
             value = "zoq_list_element(" + value + ")";
         else if (list.list_copies)

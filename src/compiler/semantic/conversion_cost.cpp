@@ -75,15 +75,15 @@ std::optional<int32_t> cost_through_conversion_methods(const SemanticType& value
     return best;
 }
 
-// The one-parameter constructors of an engine or plugin type, or of a script class.
+// The one-parameter constructors of an engine or plugin type, or of a script class (also for a
+// handle of the class: the new object is given as the handle).
 std::optional<int32_t> cost_through_constructor(const ExprResult& value, const SemanticType& parameter,
                                                 const CompilationModel& model) {
-    if (constructor_guard || parameter.is_array || parameter.is_handle || value.type.is_array ||
-        value.type.name == "null")
+    if (constructor_guard || parameter.is_array || value.type.is_array || value.type.name == "null")
         return std::nullopt;
     const ClassInfo* record = global_class(model, parameter.name);
-    const bool engine_type = record && record->is_api && !record->is_value_object && !record->is_enum &&
-                             !record->is_funcdef && !record->is_typedef;
+    const bool engine_type = !parameter.is_handle && record && record->is_api && !record->is_value_object &&
+                             !record->is_enum && !record->is_funcdef && !record->is_typedef;
     if (!engine_type && !is_script_class(record)) return std::nullopt;
     // A script constructor does not take a number or bool through its conversion to a string.
     const int32_t most = engine_type ? 6 : 5;

@@ -78,7 +78,7 @@ TEST_F(ConversionCost, CostMatrix) {
         {"string", "const Label&in", 12},
         {"Base@", "Label", -1},
         {"int", "Label", -1},
-        {"string", "Label@", -1},
+        {"string", "Label@", 12},
         {"Derived", "Base", 1},
         {"Base", "Derived", -1},
         {"Source", "Target@", 10},

@@ -53,6 +53,7 @@ std::string constructed_argument_wrapper(const SemanticType& parameter, const st
     SemanticType object = parameter;
     object.is_const = false;
     object.reference = reference_none;
+    object.is_handle = false;
     if (owned.empty()) return "*::zoq_make_handle<" + scoped_cpp_type_text(object, scope, model) + ">";
     return "[](auto&& zoq_value) { return " + owned +
            "(std::in_place, std::forward<decltype(zoq_value)>(zoq_value)); }";

@@ -339,6 +339,7 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
         adopt_constructed_value(call.arguments[0].get());
     if (result.symbol == "zoq_intrinsic_array_insert_at" && a.size() == 2)
         adopt_constructed_value(call.arguments[1].get());
+    if (result.symbol == "zoq_intrinsic_array_find" && !a.empty()) adopt_constructed_value(call.arguments.back().get());
 }
 
 ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResult& callee) {

@@ -174,6 +174,9 @@ TEST(CallSnippets, CalleeTexts) {
          {"[](auto&& zoq_value) { return ::zoq_owned_value<::L>(std::in_place, "
           "std::forward<decltype(zoq_value)>(zoq_value)); }",
           "*::zoq_make_handle<::L>"}},
+        {"class L { L(const string &in t) {} } void g(L@ h) {} void f() { g(\"a\"); }",
+         "::g",
+         {"*::zoq_make_handle<::L>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -188,8 +191,8 @@ TEST(CallSnippets, CalleeTexts) {
     EXPECT_EQ(super.model.expression_results.find(&only_call(super))->type.name, "void");
 }
 
-// A script object constructed for a call of its methods is made under a handle, so that it can hand
-// out handles to itself; other constructions are not.
+// A script object constructed for a call of its methods, or for a handle of it, is made under a
+// handle, so that it can hand out handles to itself; other constructions are not.
 TEST(CallSnippets, ObjectsConstructedForMemberAccess) {
     const struct {
         const char* statement;
@@ -197,6 +200,7 @@ TEST(CallSnippets, ObjectsConstructedForMemberAccess) {
     } cases[] = {
         {"C().twice();", true},        {"int v = C(2).value;", false}, {"int v = C(2).doubled;", true},
         {"F@ f = F(C().show);", true}, {"C c; c = C(2);", false},      {"float n = vector(3, 4, 0).length();", false},
+        {"dictionary d; d[\"k\"] = @C();", true}, {"C@[] hs; int i = hs.find(C(2));", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -317,6 +317,18 @@ void select_string_operand(const AnalysisContext& context, BinaryExpr& binary, c
     }
 }
 
+// A script object constructed or returned for a method (or property accessor), or taken a handle of
+// with @, is made under a handle, so that it can give out handles to itself (a method returning
+// `this`, a delegate of its method) and a handle can share it.
+void share_constructed_object(Expr* object, const SemanticType& type, const CompilationModel& model) {
+    hold_returned_object(object, model);
+    auto* call = node_cast<CallExpr>(object);
+    if (!call || !call->constructor_call || call->adopted || call->is_list_construct || type.is_handle || type.is_array)
+        return;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, std::string());
+    if (is_script_class(record)) call->adopted = true;
+}
+
 } // namespace
 
 ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& member, ScopeStack& scopes,
@@ -404,7 +416,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         if (operand.has_type && !operand.type.is_array && operand.kind != symbol_function &&
             operand.kind != symbol_method && is_primitive_type_name(operand.type.name))
             report_at_statement(context, model, "Object handle is not supported for this type");
-        hold_returned_object(unary.operand.get(), model);
+        share_constructed_object(unary.operand.get(), operand.type, model);
         ExprResult result = operand;
         result.type.is_handle = true;
         return result;
@@ -523,22 +535,6 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     result.assignable = true;
     return result;
 }
-
-namespace {
-
-// A script object constructed or returned for a method (or property accessor) is made under a
-// handle, so that it can give out handles to itself (a method returning `this`, a delegate of its
-// method).
-void share_constructed_object(Expr* object, const SemanticType& type, const CompilationModel& model) {
-    hold_returned_object(object, model);
-    auto* call = node_cast<CallExpr>(object);
-    if (!call || !call->constructor_call || call->adopted || call->is_list_construct || type.is_handle || type.is_array)
-        return;
-    const ClassInfo* record = lookup_scoped_name(model, type.name, std::string());
-    if (is_script_class(record)) call->adopted = true;
-}
-
-} // namespace
 
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model) {
