@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
+#include "frontend/expression_effects.h"
 #include "registry/api_type_kinds.h"
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
@@ -116,6 +117,19 @@ bool initialized_by_assignment(const VarDeclStmt& declaration, const ClassInfo& 
     return !source || !source->is_class || source->is_api;
 }
 
+// A script class without copy operations of its own (the implicit copy constructor does not count)
+// is default constructed before its initializer runs; only an initializer that can change state
+// shows the order.
+bool default_constructed_first(const VarDeclStmt& declaration, const ClassInfo& record, const CompilationModel& model) {
+    if (!is_script_class(&record) || !expression_has_side_effects(declaration.initializer.get())) return false;
+    const ExprResult* value = model.expression_results.find(declaration.initializer.get());
+    if (!value || !value->has_type || value->type.is_array || value->type.name == "void") return false;
+    return std::none_of(model.functions.begin(), model.functions.end(), [&](const FunctionInfo& function) {
+        return function.owner == record.name && function.declaration_node &&
+               is_copy_constructor_or_assignment(function, model);
+    });
+}
+
 } // namespace
 
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
@@ -127,6 +141,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     declaration.assign_initialized = initialized_value && record->is_value_type;
     declaration.assigned_from_other =
         initialized_value && initialized_by_assignment(declaration, *record, scope, model);
+    declaration.default_constructed_first = initialized_value && default_constructed_first(declaration, *record, model);
     if (record && record->is_api && !type.is_handle && !type.is_array && !declaration.initializer &&
         !declaration.constructor_arguments.empty())
         pass_engine_defaults(declaration, *record, model);
