@@ -12,6 +12,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/expressions/engine_defaults.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -75,9 +76,11 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
     for (size_t j = 0; j < count && j < chosen.parameters.size(); ++j) {
         const SemanticType& type = chosen.parameters[j].type;
         texts[j] = owned_value_type_text(type, constructor_scope, model);
-        const ExprResult* value = model.expression_results.find(declaration.constructor_arguments[j].get());
+        Expr* argument = declaration.constructor_arguments[j].get();
+        const ExprResult* value = model.expression_results.find(argument);
         if (value && converts_through_script_constructor(*value, type, model))
             texts[j] = constructed_argument_wrapper(type, texts[j], constructor_scope, model);
+        if (value) adopt_same_type_value(argument, *value, type, texts[j], model);
     }
 }
 

@@ -61,6 +61,8 @@ TEST(ConstructorResolution, ArgumentTexts) {
         {"class C { C() {} C(C&in o) {} } void f(C o) { C c(o); }", {"::zoq_copy_constructor_argument"}},
         {"class C { C(int a, int&in b) {} } void f(int x) { C c(1, x); }", {"", "::zoq_owned_value<int, true>"}},
         {"class D {} class C { C(D d) {} } void f(D d) { C c(d); }", {"::zoq_owned_value<::D>"}},
+        {"class D { D(int a) {} } class C { C(D a, D b) {} } D make() { return D(1); } void f() { C c(D(1), make()); }",
+         {"::zoq_owned_value<::D>::zoq_adopt", "::zoq_owned_value<::D>::zoq_adopt"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
