@@ -1609,6 +1609,8 @@ struct zoq_empty_field_t {};
 inline constexpr zoq_empty_field_t zoq_empty_field{};
 struct zoq_assigned_value_t {};
 inline constexpr zoq_assigned_value_t zoq_assigned_value{};
+struct zoq_default_first_t {};
+inline constexpr zoq_default_first_t zoq_default_first{};
 
 // Reaches only an operator that takes V itself, not one that needs V converted to a class first.
 template <class V>
@@ -1660,6 +1662,12 @@ public:
             object_ = zoq_new_object<T>();
             *object_ = zoq_deref(std::forward<V>(source));
         }
+    }
+
+    // The object is default constructed before the value is made, then assigned it.
+    template <class F>
+    zoq_owned_value(zoq_default_first_t, F&& value) : object_(zoq_new_object<T>()) {
+        *object_ = zoq_deref(value());
     }
 
     zoq_owned_value& operator=(const zoq_owned_value& other) {

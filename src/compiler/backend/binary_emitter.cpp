@@ -6,6 +6,7 @@
 #include "backend/operator_text.h"
 #include "backend/property_emitter.h"
 #include "frontend/cpp_identifier.h"
+#include "frontend/expression_effects.h"
 #include "frontend/token.h"
 #include "semantic/scoped_lookup.h"
 
@@ -121,7 +122,8 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
         const IrExpression& left = ir_operand(expression, 0);
         if (left.kind == ir_member_access) return emit_member_assignment(left, op, ir_operand(expression, 1), context);
         if (left.kind == ir_index && op == int32_t(TokenKind::assign)) {
-            std::string text = emit_index_assignment(left, converted(ir_operand(expression, 1), context), context);
+            const IrExpression& right = ir_operand(expression, 1);
+            std::string text = emit_index_assignment(left, right, converted(right, context), context);
             if (!text.empty()) return text;
         }
     }
@@ -155,6 +157,12 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
 std::string emit_decay_copy(const std::string& text, const std::string& type) {
     return type.empty() ? text : "std::decay_t<" + type + ">(" + text + ")";
 }
+
+std::string emit_reversed_call(const std::string& arguments, const std::string& lambda) {
+    return "zoq_call_reversed(zoq_reversed_arguments{" + arguments + "}, " + lambda + ")";
+}
+
+bool changes_state(const IrExpression& expression) { return expression_has_side_effects(expression.source); }
 
 // A number or enum value in a global or a member on the left is read before the right operand runs (a call
 // may change it); a local variable or parameter is read when the operator applies.

@@ -25,4 +25,11 @@ std::string operator_helper_name(int32_t token_kind);
 // "std::decay_t<type>(text)", or `text` without a type.
 std::string emit_decay_copy(const std::string& text, const std::string& type);
 
+// "zoq_call_reversed(zoq_reversed_arguments{arguments}, lambda)": `lambda` takes the arguments,
+// which are evaluated from the last to the first, in their written order.
+std::string emit_reversed_call(const std::string& arguments, const std::string& lambda);
+
+// Whether evaluating the expression may change state (it calls, assigns or steps).
+bool changes_state(const IrExpression& expression);
+
 } // namespace ZOQ::Compiler

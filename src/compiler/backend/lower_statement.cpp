@@ -63,6 +63,7 @@ void lower_variable(IrStatement& record, const VarDeclStmt& node, const Compilat
     record.variable_owned = node.is_reference_value;
     record.assignment_initialize = node.assign_initialized;
     record.assigned_from_other = node.assigned_from_other;
+    record.default_constructed_first = node.default_constructed_first;
     record.adopt_initializer = node.constructed_in_place;
     record.argument_wrappers = *node.argument_texts;
     record.default_arguments = *node.default_argument_texts;

@@ -17,8 +17,7 @@ std::string compound_value(const std::string& helper, int32_t op, const std::str
 }
 
 std::string reversed_call(const std::string& arguments, const std::string& parameters, const std::string& statement) {
-    return "zoq_call_reversed(zoq_reversed_arguments{" + arguments + "}, [&](" + parameters + ") { " + statement +
-           "; })";
+    return emit_reversed_call(arguments, "[&](" + parameters + ") { " + statement + "; }");
 }
 
 // The operators whose script meaning C++ does not spell ("/=", "**=",
@@ -53,13 +52,19 @@ std::string emit_member_assignment(const IrExpression& member, int32_t op, const
     const std::string field = "zoq_object." + cpp_member_name(member);
     const std::string getter = "zoq_object.get_" + member_accessor_name(member) + "()";
     const std::string setter = "zoq_object.set_" + member_accessor_name(member);
-    const std::string object = "(zoq_deref(" + emit_value_text(ir_operand(member, 0), context) + ")";
-    if (op == int32_t(TokenKind::assign))
-        return "([](auto&& zoq_object, auto&& zoq_right) -> decltype(auto) { if constexpr (requires { " + setter +
-               "(zoq_right); }) { auto zoq_value = zoq_right; " + setter +
-               "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
-               ", [&]() -> decltype(auto) { return (zoq_right); }); })" + object + ", " +
-               emit_operand_text(right, context) + ")";
+    const std::string object = "zoq_deref(" + emit_value_text(ir_operand(member, 0), context) + ")";
+    if (op == int32_t(TokenKind::assign)) {
+        const std::string lambda =
+            "[](auto&& zoq_object, auto&& zoq_right) -> decltype(auto) { if constexpr (requires { " + setter +
+            "(zoq_right); }) { auto zoq_value = zoq_right; " + setter +
+            "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
+            ", [&]() -> decltype(auto) { return (zoq_right); }); }";
+        const std::string value = emit_operand_text(right, context);
+        // The value is evaluated before the object.
+        if (changes_state(ir_operand(member, 0)) || changes_state(right))
+            return emit_reversed_call(value + ", " + object, lambda);
+        return "(" + lambda + ")(" + object + ", " + value + ")";
+    }
     const std::string helper = operator_helper_name(op);
     return "([&](auto&& zoq_object) -> decltype(auto) { if constexpr (requires { " + getter + "; " + setter + "(" +
            getter + "); }) { auto zoq_current = " + getter +
@@ -67,10 +72,11 @@ std::string emit_member_assignment(const IrExpression& member, int32_t op, const
            "; auto zoq_value = " + compound_value(helper, op, "zoq_current") + "; " + setter +
            "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
            ", [&]() -> decltype(auto) { auto&& zoq_right = " + emit_operand_text(right, context) + "; return " +
-           compound_value(helper, op, "zoq_field_value(" + field + ")") + "; }); })" + object + ")";
+           compound_value(helper, op, "zoq_field_value(" + field + ")") + "; }); })(" + object + ")";
 }
 
-std::string emit_index_assignment(const IrExpression& index, const std::string& value, GenerationContext& context) {
+std::string emit_index_assignment(const IrExpression& index, const IrExpression& right, const std::string& value,
+                                  GenerationContext& context) {
     const IrExpression& object = ir_operand(index, 0);
     const std::string element = emit_value_text(ir_operand(index, 1), context);
     const IndexDetails& details = *index.index;
@@ -96,9 +102,14 @@ std::string emit_index_assignment(const IrExpression& index, const std::string& 
             is_string_element_access(index)
                 ? "::zoq_string_set_element(" + emit_member_value(object) + ", zoq_index, zoq_value)"
                 : "(zoq_deref(" + emit_member_value(object) + ")[zoq_index] = zoq_value)";
-        return "([&](" + three + ") -> decltype(auto) { if constexpr (requires { " + setter +
-               "(zoq_index, zoq_value); }) { " + setter + "(zoq_index, zoq_value); return zoq_value; } else return " +
-               fallback + "; })(zoq_deref(" + owner + "), " + element + ", " + value + ")";
+        const std::string lambda = "[&](" + three + ") -> decltype(auto) { if constexpr (requires { " + setter +
+                                   "(zoq_index, zoq_value); }) { " + setter +
+                                   "(zoq_index, zoq_value); return zoq_value; } else return " + fallback + "; }";
+        // The value is evaluated first, then the index, then the object.
+        const std::string target = "zoq_deref(" + owner + ")";
+        if (changes_state(ir_operand(object, 0)) || changes_state(ir_operand(index, 1)) || changes_state(right))
+            return emit_reversed_call(value + ", " + element + ", " + target, lambda);
+        return "(" + lambda + ")(" + target + ", " + element + ", " + value + ")";
     }
     if (!is_string_element_access(index)) return {};
     return reversed_call(value + ", " + element + ", " + emit_value_text(object, context), three,

@@ -22,7 +22,8 @@ std::string emit_accessor_assignment(const std::string& name_text, const std::st
 std::string emit_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
                                    GenerationContext& context);
 
-// "=" to an element; empty when the plain subscript assignment serves.
-std::string emit_index_assignment(const IrExpression& index, const std::string& value, GenerationContext& context);
+// "=" to an element of `right`'s value text; empty when the plain subscript assignment serves.
+std::string emit_index_assignment(const IrExpression& index, const IrExpression& right, const std::string& value,
+                                  GenerationContext& context);
 
 } // namespace ZOQ::Compiler

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "backend/binary_emitter.h"
 #include "backend/expression_emitter.h"
 #include "backend/missing_ir.h"
 #include "backend/property_emitter.h"
@@ -29,17 +30,44 @@ std::string joined_arguments(const IrStatement& variable, GenerationContext& con
     return text;
 }
 
+std::string owned_type(const IrStatement& variable) { return "::zoq_owned_value<" + variable.type_text + ">"; }
+std::string plain_type(const IrStatement& variable) { return "::std::remove_cv_t<" + variable.type_text + ">"; }
+
+// Two or more constructor arguments run from the last to the first where the order can show: one
+// of them changes state or is converted on the way.
+bool ordered_arguments(const IrStatement& variable) {
+    const size_t count = argument_count(variable);
+    if (count < 2) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (changes_state(variable.expressions[i]) ||
+            (i < variable.argument_wrappers.size() && !variable.argument_wrappers[i].empty()))
+            return true;
+    return false;
+}
+
+// `type` constructed from `head` (when not empty), the constructor arguments, evaluated from the
+// last to the first, and the engine defaults.
+std::string reversed_construction(const std::string& type, const std::string& head, const IrStatement& variable,
+                                  GenerationContext& context) {
+    std::string list;
+    for (size_t i = argument_count(variable); i-- > 0;)
+        list += emit_constructor_argument(variable, i, context) + (i ? ", " : "");
+    std::string arguments =
+        (head.empty() ? "" : head + ", ") + "std::forward<decltype(zoq_arguments)>(zoq_arguments)...";
+    for (const std::string& value : variable.default_arguments) arguments += ", " + value;
+    return emit_reversed_call(list, "[](auto&&... zoq_arguments) { return " + type + "(" + arguments + "); }");
+}
+
 // "std::in_place, a, b" for constructor arguments into owned storage.
 std::string in_place_arguments(const IrStatement& variable, GenerationContext& context) {
+    if (ordered_arguments(variable))
+        return reversed_construction(owned_type(variable), "std::in_place", variable, context);
     std::string text = "std::in_place";
     for (size_t i = 0; i < argument_count(variable); ++i)
         text += ", " + emit_constructor_argument(variable, i, context);
     for (const std::string& value : variable.default_arguments) text += ", " + value;
     return text;
 }
-
-std::string owned_type(const IrStatement& variable) { return "::zoq_owned_value<" + variable.type_text + ">"; }
-std::string plain_type(const IrStatement& variable) { return "::std::remove_cv_t<" + variable.type_text + ">"; }
 
 // A string initialised from a number or a bool takes its text through assignment.
 bool string_from_primitive(const IrStatement& variable) {
@@ -58,13 +86,17 @@ std::string plain_value(const IrStatement& variable, GenerationContext& context)
             return "::zoq_assignment_initialize<" + variable.type_text + ">(" + initializer + ")";
         return initializer;
     }
+    if (ordered_arguments(variable)) return reversed_construction(plain_type(variable), "", variable, context);
     if (argument_count(variable) > 0) return plain_type(variable) + "(" + joined_arguments(variable, context) + ")";
     return {};
 }
 
-// The initializer of an owned value; one made by assignment is marked for the SDK.
+// The initializer of an owned value; one made by assignment is marked for the SDK, and one that
+// must run after the default construction is handed over unevaluated.
 std::string owned_initializer(const IrStatement& variable, GenerationContext& context) {
     const std::string initializer = emit_local_initializer(variable, context);
+    if (variable.default_constructed_first)
+        return "::zoq_default_first, [&]() -> decltype(auto) { return " + initializer + "; }";
     return variable.assigned_from_other ? "::zoq_assigned_value, " + initializer : initializer;
 }
 

@@ -53,11 +53,6 @@ bool is_plain_value(const SemanticType& type, const std::string& scope, const Co
     return record && record->is_enum;
 }
 
-bool is_unadopted_construction(const Expr* argument) {
-    const auto* call = node_cast<const CallExpr>(argument);
-    return call && call->constructor_call && !call->adopted && !call->is_list_construct;
-}
-
 // The rules that tie one argument to its parameter.
 class ArgumentBinding {
 public:
@@ -80,7 +75,7 @@ public:
             constructed.resize(site.call.arguments.size());
             constructed[a] = true;
         }
-        adopt_same_type_value(argument, value, type, wrapper);
+        adopt_same_type_value(argument, value, type, wrapper, site.model);
         if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
@@ -124,22 +119,6 @@ private:
             return false;
         const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, scope);
         return is_script_class(record) && conversion_cost(value, type, site.model) >= 0;
-    }
-
-    // A value parameter takes over a construction or a returned object of its own type, without a copy.
-    void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type,
-                               std::string& wrapper) {
-        if (type.reference != reference_none || type.is_handle || type.is_array || !value.has_type ||
-            !types_equal(value.type, type))
-            return;
-        if (wrapper.rfind("::zoq_owned_value<", 0) != 0 || wrapper.ends_with(", true>")) return;
-        if (is_unadopted_construction(argument)) {
-            static_cast<CallExpr*>(argument)->adopted = true;
-        } else {
-            hold_returned_object(argument, site.model);
-            if (!argument->annotations().held_value) return;
-        }
-        wrapper += "::zoq_adopt";
     }
 
     // A variable only written through an &out argument was not read.

@@ -62,6 +62,11 @@ void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& ident
     model.ambiguity_reports[&identifier] = {context_file(context), start.line, start.column, scope};
 }
 
+bool is_unadopted_construction(const Expr* argument) {
+    const auto* call = node_cast<const CallExpr>(argument);
+    return call && call->constructor_call && !call->adopted && !call->is_list_construct;
+}
+
 } // namespace
 
 void write_identifier_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
@@ -127,6 +132,21 @@ bool is_returned_object(const Expr* value, const CompilationModel& model) {
 
 void hold_returned_object(Expr* value, const CompilationModel& model) {
     if (is_returned_object(value, model)) value->annotate().held_value = true;
+}
+
+void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
+                           const CompilationModel& model) {
+    if (type.reference != reference_none || type.is_handle || type.is_array || !value.has_type ||
+        !types_equal(value.type, type))
+        return;
+    if (wrapper.rfind("::zoq_owned_value<", 0) != 0 || wrapper.ends_with(", true>")) return;
+    if (is_unadopted_construction(argument)) {
+        static_cast<CallExpr*>(argument)->adopted = true;
+    } else {
+        hold_returned_object(argument, model);
+        if (!argument->annotations().held_value) return;
+    }
+    wrapper += "::zoq_adopt";
 }
 
 } // namespace ZOQ::Compiler

@@ -27,4 +27,9 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
 // and "this" in it is a handle.
 void hold_returned_object(Expr* value, const CompilationModel& model);
 
+// A value parameter of `type` with the owned-copy `wrapper` takes over a construction or a returned
+// object of its own type, without a copy: the wrapper becomes the owned value's adopt.
+void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
+                           const CompilationModel& model);
+
 } // namespace ZOQ::Compiler

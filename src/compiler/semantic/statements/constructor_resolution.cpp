@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
+#include "frontend/expression_effects.h"
 #include "registry/api_type_kinds.h"
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
@@ -12,6 +13,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/expressions/engine_defaults.h"
 #include "semantic/member_initialization.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -75,9 +77,11 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
     for (size_t j = 0; j < count && j < chosen.parameters.size(); ++j) {
         const SemanticType& type = chosen.parameters[j].type;
         texts[j] = owned_value_type_text(type, constructor_scope, model);
-        const ExprResult* value = model.expression_results.find(declaration.constructor_arguments[j].get());
+        Expr* argument = declaration.constructor_arguments[j].get();
+        const ExprResult* value = model.expression_results.find(argument);
         if (value && converts_through_script_constructor(*value, type, model))
             texts[j] = constructed_argument_wrapper(type, texts[j], constructor_scope, model);
+        if (value) adopt_same_type_value(argument, *value, type, texts[j], model);
     }
 }
 
@@ -139,6 +143,19 @@ void check_assigned_initialization(const VarDeclStmt& declaration, const ClassIn
                "No appropriate opAssign method found in '" + name + "' for value assignment");
 }
 
+// A script class without copy operations of its own (the implicit copy constructor does not count)
+// is default constructed before its initializer runs; only an initializer that can change state
+// shows the order.
+bool default_constructed_first(const VarDeclStmt& declaration, const ClassInfo& record, const CompilationModel& model) {
+    if (!is_script_class(&record) || !expression_has_side_effects(declaration.initializer.get())) return false;
+    const ExprResult* value = model.expression_results.find(declaration.initializer.get());
+    if (!value || !value->has_type || value->type.is_array || value->type.name == "void") return false;
+    return std::none_of(model.functions.begin(), model.functions.end(), [&](const FunctionInfo& function) {
+        return function.owner == record.name && function.declaration_node &&
+               is_copy_constructor_or_assignment(function, model);
+    });
+}
+
 } // namespace
 
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
@@ -152,6 +169,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         initialized_value && initialized_by_assignment(declaration, *record, scope, model);
     if (initialized_value && is_script_class(record) && !declaration.is_object_value)
         check_assigned_initialization(declaration, *record, fallback_file, model);
+    declaration.default_constructed_first = initialized_value && default_constructed_first(declaration, *record, model);
     if (record && record->is_api && !type.is_handle && !type.is_array && !declaration.initializer &&
         !declaration.constructor_arguments.empty())
         pass_engine_defaults(declaration, *record, model);

@@ -71,6 +71,8 @@ TEST(ConstructorResolution, ArgumentTexts) {
         {"class C { C() {} C(C&in o) {} } void f(C o) { C c(o); }", {"::zoq_copy_constructor_argument"}},
         {"class C { C(int a, int&in b) {} } void f(int x) { C c(1, x); }", {"", "::zoq_owned_value<int, true>"}},
         {"class D {} class C { C(D d) {} } void f(D d) { C c(d); }", {"::zoq_owned_value<::D>"}},
+        {"class D { D(int a) {} } class C { C(D a, D b) {} } D make() { return D(1); } void f() { C c(D(1), make()); }",
+         {"::zoq_owned_value<::D>::zoq_adopt", "::zoq_owned_value<::D>::zoq_adopt"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -102,6 +104,36 @@ TEST(ConstructorResolution, InitialisationByAssignment) {
         const VarDeclStmt* declaration = last_declaration(analysed);
         ASSERT_NE(declaration, nullptr);
         EXPECT_EQ(declaration->assigned_from_other, c.assigned);
+    }
+}
+
+// A value of a class without copy operations of its own is default constructed before an
+// initializer that can change state runs; a declared copy constructor or opAssign of the class's
+// own type keeps the initializer first.
+TEST(ConstructorResolution, DefaultConstructionBeforeInitializer) {
+    const char* const klass = "class P { P() {} P(int a) {} P& opAssign(int a) { return this; } } "
+                              "class Q { Q& opAssign(const Q&in o) { return this; } } "
+                              "class C { C() {} C(const C&in o) {} } "
+                              "P make() { return P(); } P@ handle() { return P(); } Q make_q() { return Q(); } "
+                              "class N { P p; } C make_c() { return C(); } N make_n() { return N(); } ";
+    const struct {
+        const char* body;
+        bool first;
+    } cases[] = {
+        {"void f() { P p = make(); }", true},    {"void f() { P p = P(1); }", true},
+        {"void f() { P p = handle(); }", true},  {"void f(P o) { P p = o; }", false},
+        {"void f(P@ h) { P p = h; }", false},    {"void f() { Q q = make_q(); }", false},
+        {"void f() { C c = make_c(); }", false}, {"void f() { P@ p = handle(); }", false},
+        {"void f() { N n = make_n(); }", true},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string(klass) + c.body;
+        SCOPED_TRACE(script);
+        AnalysedScript analysed = analyse_script(script);
+        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
+        const VarDeclStmt* declaration = last_declaration(analysed);
+        ASSERT_NE(declaration, nullptr);
+        EXPECT_EQ(declaration->default_constructed_first, c.first);
     }
 }
 
