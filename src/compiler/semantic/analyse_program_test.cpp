@@ -258,7 +258,9 @@ TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
           "26:22: Float value truncated in implicit conversion to integer [Compiling void main()]",
           "29:17: Float value truncated in implicit conversion to integer [Compiling void main()]",
           "31:21: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "32:19: Float value truncated in implicit conversion to integer [Compiling void main()]",
           "33:20: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "34:11: Float value truncated in implicit conversion to integer [Compiling void main()]",
           "36:31: Float value truncated in implicit conversion to integer [Compiling void main()]"}}};
     const std::filesystem::path root = ZOQ_SOURCE_DIR;
     std::vector<std::filesystem::path> scripts{root / "src/compiler/driver/build/native_form.zoq"};

@@ -185,17 +185,21 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         error_at(context, model, binary, "The property has no set accessor");
     if (binary.op != TokenKind::assign && is_string_element(binary.left.get(), model))
         error_at(context, model, binary, "Compound assignments with indexed property accessors are not supported");
+    // A compound assignment through property accessors is checked as one on a variable, a narrowing
+    // reported at its operator.
+    if (left.has_type && right.has_type && binary.op != TokenKind::assign) {
+        const bool property = left.kind == symbol_property;
+        if (is_arithmetic_assignment(binary.op))
+            check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
+                                     property ? binary.line : 0, property ? binary.column : 0);
+        check_string_number_operand(context, binary, left, right, model);
+    }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {
             check_implicit_conversion(context, binary.right.get(), right, left.type, model);
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, true, 0, 0);
-        } else if (is_arithmetic_assignment(binary.op)) {
-            check_constant_narrowing(context, binary.right.get(), right, left.type, model, false, 0, 0);
         }
-        if (binary.op != TokenKind::assign) {
-            check_string_number_operand(context, binary, left, right, model);
-            pass_compound_operands(binary, left, right, scope, model);
-        }
+        if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
         if (binary.op == TokenKind::slash_assign || binary.op == TokenKind::percent_assign)
             binary.type_text = mixed_sign_type(binary, left.type, right.type);
     }
