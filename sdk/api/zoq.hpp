@@ -1850,9 +1850,29 @@ auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto
     return (zoq_deref(target) = zoq_deref(std::forward<Source>(source)));
 }
 
+// A real converts to an integer as the processor's signed truncating conversion does, 32-bit for the
+// types up to 32 bits (uint too) and 64-bit for the others: out-of-range values and NaN give its
+// "integer indefinite" value, so uint(3e9) is 2147483648.
+template <class T>
+T zoq_real_to_integer(double value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return value != 0;
+    } else if constexpr (sizeof(T) <= 4) {
+        const int32 wide = (value >= -2147483648.0 && value < 2147483648.0) ? static_cast<int32>(value) : INT32_MIN;
+        return static_cast<T>(wide);
+    } else {
+        const int64 wide =
+            (value >= -9223372036854775808.0 && value < 9223372036854775808.0) ? static_cast<int64>(value) : INT64_MIN;
+        return static_cast<T>(wide);
+    }
+}
+
 template <class Field, class Value>
 auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
-    field = value();
+    if constexpr (std::is_integral_v<Field> && std::is_floating_point_v<std::remove_cvref_t<decltype(value())>>)
+        field = zoq_real_to_integer<Field>(value());
+    else
+        field = value();
     return zoq_field_value(field);
 }
 
@@ -2075,10 +2095,26 @@ L& zoq_mixed_sign_assign(L& left, R right, Operation operation) {
     return left;
 }
 
+// The value a compound assignment stores into a T: a real converts to an integer as above.
+template <class T, class V>
+T zoq_stored_number(V value) {
+    if constexpr (std::is_integral_v<T> && std::is_floating_point_v<V>)
+        return zoq_real_to_integer<T>(value);
+    else
+        return static_cast<T>(value);
+}
+
+// "+=", "-=" and "*=" of a real to an integer: the operation runs on reals.
+template <class L, class R, class Operation>
+L& zoq_real_operation_assign(L& left, R right, Operation operation) {
+    left = zoq_stored_number<L>(operation(left, right));
+    return left;
+}
+
 #define ZOQ_COMPOUND_ASSIGNMENT(name)                                                                                  \
     template <class L, class R>                                                                                        \
     L& name##_assign(L& left, R right) {                                                                               \
-        left = static_cast<L>(name(left, right));                                                                      \
+        left = zoq_stored_number<L>(name(left, right));                                                                \
         return left;                                                                                                   \
     }
 ZOQ_COMPOUND_ASSIGNMENT(zoq_divide)
@@ -2088,23 +2124,6 @@ ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_left)
 ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_logical)
 ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_arithmetic)
 #undef ZOQ_COMPOUND_ASSIGNMENT
-
-// A real converts to an integer as the processor's signed truncating conversion does, 32-bit for the
-// types up to 32 bits (uint too) and 64-bit for the others: out-of-range values and NaN give its
-// "integer indefinite" value, so uint(3e9) is 2147483648.
-template <class T>
-T zoq_real_to_integer(double value) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return value != 0;
-    } else if constexpr (sizeof(T) <= 4) {
-        const int32 wide = (value >= -2147483648.0 && value < 2147483648.0) ? static_cast<int32>(value) : INT32_MIN;
-        return static_cast<T>(wide);
-    } else {
-        const int64 wide =
-            (value >= -9223372036854775808.0 && value < 9223372036854775808.0) ? static_cast<int64>(value) : INT64_MIN;
-        return static_cast<T>(wide);
-    }
-}
 
 template <class T, class V>
 T zoq_numeric_cast(const V& value) {

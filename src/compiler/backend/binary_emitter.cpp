@@ -84,6 +84,16 @@ std::string cast_operand(const std::string& type, const std::string& text) {
     return type.empty() ? text : "static_cast<" + type + ">(" + text + ")";
 }
 
+bool is_integer(const IRTypeRef& type) { return is_number(type) && type.name != "float" && type.name != "double"; }
+
+} // namespace
+
+bool is_real_into_integer(const IrExpression& target, const IrExpression& value) {
+    return is_integer(target.type) && is_number(value.type) && !is_integer(value.type);
+}
+
+namespace {
+
 // An operation between integers of different signedness (the analysis names its type) runs on both
 // operands converted by the SDK: signed or unsigned as analysed, as wide as C++ makes the two.
 bool is_mixed_sign(const std::string& type) {
@@ -121,6 +131,9 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
     if (helper.empty() && assignment) {
         const IrExpression& left = ir_operand(expression, 0);
         if (left.kind == ir_member_access) return emit_member_assignment(left, op, ir_operand(expression, 1), context);
+        if (op != int32_t(TokenKind::assign) && is_real_into_integer(left, ir_operand(expression, 1)))
+            return "::zoq_real_operation_assign(" + operand(left, context) + ", " + side_value(expression, 1, context) +
+                   ", [](auto zoq_a, auto zoq_b) { return zoq_a " + compound_operator_text(op) + " zoq_b; })";
         if (left.kind == ir_index && op == int32_t(TokenKind::assign)) {
             const IrExpression& right = ir_operand(expression, 1);
             std::string text = emit_index_assignment(left, right, converted(right, context), context);
@@ -191,12 +204,12 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
         if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access)
             return emit_member_assignment(target, op, right, context);
         if (target.kind == ir_identifier && !target.setter_call.empty())
-            return emit_accessor_assignment(emit_identifier(target), target.setter_call, op, right, context);
+            return emit_accessor_assignment(target, emit_identifier(target), target.setter_call, op, right, context);
     } else if (left.kind == ir_identifier && !left.setter_call.empty() && is_assignment(op)) {
-        return emit_accessor_assignment(emit_identifier(left), left.setter_call, op, right, context);
+        return emit_accessor_assignment(left, emit_identifier(left), left.setter_call, op, right, context);
     } else if (left.kind == ir_member_access && left.is_scope_access && !left.setter_call.empty() &&
                is_assignment(op)) {
-        return emit_accessor_assignment(left.accessor_call + "()", left.setter_call, op, right, context);
+        return emit_accessor_assignment(left, left.accessor_call + "()", left.setter_call, op, right, context);
     }
     if (op == int32_t(TokenKind::kw_is))
         return "zoq_identity_equal(" + operand(left, context) + ", " + operand(right, context) + ")";

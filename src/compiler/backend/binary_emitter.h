@@ -18,6 +18,10 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
 // the left one evaluated first.
 std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context);
 
+// A real `value` on an integer `target` of a compound assignment: the operation runs on reals and its
+// result is stored as an assignment converts a real.
+bool is_real_into_integer(const IrExpression& target, const IrExpression& value);
+
 // The SDK function of an operator that C++ does not spell as the script
 // means it ("::zoq_divide" for "/" and "/="); empty for the others.
 std::string operator_helper_name(int32_t token_kind);

@@ -76,6 +76,7 @@ TEST(ExpressionEmitter, OperatorListAndDefaultForms) {
     negated.type.name = "int8";
     EXPECT_EQ(emitted(negated), "static_cast<int8>(-static_cast<int>(a))");
     EXPECT_EQ(emitted(expression(ir_unary, "+", {name("a")})), "+a");
+    EXPECT_EQ(emitted(expression(ir_unary, "-", {expression(ir_unary, "-", {name("a")})})), "- -a");
     EXPECT_EQ(emitted(expression(ir_index, "", {name("g"), name("i"), name("j")})), "zoq_deref(g).opIndex(i, j)");
     IrExpression list = expression(ir_array_literal, "", {name("a"), expression(ir_number, "1")});
     list.list_handles = true;

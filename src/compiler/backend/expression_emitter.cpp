@@ -52,11 +52,15 @@ std::string emit_unary(const IrExpression& expression, GenerationContext& contex
     if (op == "-" && !expression.type_text.empty()) {
         const std::string negated =
             "(-static_cast<" + expression.type_text + ">(" + emit_value_text(operand, context) + "))";
-        // A narrow operand keeps its type: the negation wraps, -int8(-128) is -128.
+        // A narrow operand keeps its type: the negation wraps, -int8(-128) is -128 and -uint8(1) is 255.
         const std::string& type = expression.type.name;
-        return type == "int8" || type == "int16" ? "static_cast<" + type + ">" + negated : negated;
+        const bool narrow = type == "int8" || type == "int16" || type == "uint8" || type == "uint16";
+        return narrow ? "static_cast<" + type + ">" + negated : negated;
     }
-    return op + emit_value_text(operand, context);
+    const std::string value = emit_value_text(operand, context);
+    // "- -x" is no decrement.
+    const bool joined = (op == "-" || op == "+") && value.starts_with(op);
+    return op + (joined ? " " : "") + value;
 }
 
 std::string emit_index(const IrExpression& expression, GenerationContext& context) {

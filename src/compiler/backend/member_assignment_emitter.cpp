@@ -25,7 +25,8 @@ std::string reversed_call(const std::string& arguments, const std::string& param
 std::string static_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
                                      GenerationContext& context) {
     const std::string target = emit_qualified_member_text(member, context);
-    if (!member.setter_call.empty()) return emit_accessor_assignment(target, member.setter_call, op, right, context);
+    if (!member.setter_call.empty())
+        return emit_accessor_assignment(member, target, member.setter_call, op, right, context);
     const std::string value = emit_operand_text(right, context);
     const std::string helper = operator_helper_name(op);
     if (!helper.empty()) return helper + "_assign(" + target + ", " + value + ")";
@@ -34,14 +35,17 @@ std::string static_member_assignment(const IrExpression& member, int32_t op, con
 
 } // namespace
 
-std::string emit_accessor_assignment(const std::string& name_text, const std::string& setter_name, int32_t op,
-                                     const IrExpression& right, GenerationContext& context) {
+std::string emit_accessor_assignment(const IrExpression& target, const std::string& name_text,
+                                     const std::string& setter_name, int32_t op, const IrExpression& right,
+                                     GenerationContext& context) {
     const std::string value = emit_operand_text(right, context);
     if (op == int32_t(TokenKind::assign))
         return "([&](auto&& zoq_value) { " + setter_name + "(zoq_value); })(" + value + ")";
     const std::string helper = operator_helper_name(op);
-    const std::string next = helper.empty() ? "(" + name_text + " " + compound_operator_text(op) + " zoq_value)"
-                                            : helper + "(" + name_text + ", zoq_value)";
+    std::string next = helper.empty() ? "(" + name_text + " " + compound_operator_text(op) + " zoq_value)"
+                                      : helper + "(" + name_text + ", zoq_value)";
+    if (is_real_into_integer(target, right))
+        next = "::zoq_stored_number<std::decay_t<decltype(" + name_text + ")>>(" + next + ")";
     return "([&](auto&& zoq_value) { auto zoq_result = " + next + "; " + setter_name + "(zoq_result); })(" + value +
            ")";
 }
@@ -66,10 +70,11 @@ std::string emit_member_assignment(const IrExpression& member, int32_t op, const
         return "(" + lambda + ")(" + object + ", " + value + ")";
     }
     const std::string helper = operator_helper_name(op);
+    std::string value = compound_value(helper, op, "zoq_current");
+    if (is_real_into_integer(member, right)) value = "::zoq_stored_number<decltype(zoq_current)>(" + value + ")";
     return "([&](auto&& zoq_object) -> decltype(auto) { if constexpr (requires { " + getter + "; " + setter + "(" +
            getter + "); }) { auto zoq_current = " + getter +
-           "; auto&& zoq_right = " + emit_operand_text(right, context) +
-           "; auto zoq_value = " + compound_value(helper, op, "zoq_current") + "; " + setter +
+           "; auto&& zoq_right = " + emit_operand_text(right, context) + "; auto zoq_value = " + value + "; " + setter +
            "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
            ", [&]() -> decltype(auto) { auto&& zoq_right = " + emit_operand_text(right, context) + "; return " +
            compound_value(helper, op, "zoq_field_value(" + field + ")") + "; }); })(" + object + ")";

@@ -14,10 +14,11 @@ namespace ZOQ::Compiler {
 
 struct GenerationContext;
 
-// `op` (a token kind) on a target read through `name_text` and written by
+// `op` (a token kind) on `target`, read through `name_text` and written by
 // calling `setter_name`; the value of the expression is void.
-std::string emit_accessor_assignment(const std::string& name_text, const std::string& setter_name, int32_t op,
-                                     const IrExpression& right, GenerationContext& context);
+std::string emit_accessor_assignment(const IrExpression& target, const std::string& name_text,
+                                     const std::string& setter_name, int32_t op, const IrExpression& right,
+                                     GenerationContext& context);
 
 std::string emit_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
                                    GenerationContext& context);

@@ -244,7 +244,24 @@ TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
           "13:15: Signed/Unsigned mismatch [Compiling void main()]"}},
         {"numeric_casts.zoq",
          {"14:21: Float value truncated in implicit conversion to integer [Compiling void main()]"}},
-        {"switch_computed_labels.zoq", {"12:21: Value is too large for data type"}}};
+        {"switch_computed_labels.zoq", {"12:21: Value is too large for data type"}},
+        {"compound_real_to_integer.zoq",
+         {"16:22: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "17:21: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "18:23: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "19:23: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "20:24: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "22:22: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "23:22: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "24:21: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "25:24: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "26:22: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "29:17: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "31:21: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "32:19: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "33:20: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "34:11: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "36:31: Float value truncated in implicit conversion to integer [Compiling void main()]"}}};
     const std::filesystem::path root = ZOQ_SOURCE_DIR;
     std::vector<std::filesystem::path> scripts{root / "src/compiler/driver/build/native_form.zoq"};
     for (const auto& entry : std::filesystem::directory_iterator(root / "tests/conformance/programs"))

@@ -205,6 +205,12 @@ TEST_F(Overloads, SelectionTable) {
         {"void f(double a, double b) {}\nvoid f(int a, int64 b) {}", {"int", "int"}, "int;int64;", false, {0, 1}},
         {"void f(int64 a, int64 b) {}\nvoid f(int a, uint b) {}", {"int", "int"}, "int;uint;", false, {0, 1}},
         {"void f(int a, int b = 1, int c = 2) {}", {"int"}, "int;int;int;", false, {0, -1, -1}},
+        // An exact fit wins over a conversion through a script constructor.
+        {"class S { S(const string &in v) {} }\nvoid f(S s) {}\nvoid f(string s) {}",
+         {"const string"},
+         "string;",
+         false,
+         {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.declarations);

@@ -444,6 +444,27 @@ std::string mixed_sign_result_type(const SemanticType& left, const SemanticType&
     return std::string(is_signed ? "int" : "uint") + (wide ? "64" : "");
 }
 
+SemanticType arithmetic_type(const std::string& mixed, const ExprResult& left, const ExprResult& right) {
+    const SemanticType& a = left.type;
+    const SemanticType& b = right.type;
+    if (type_is_named(a, "double") || type_is_named(b, "double")) return resolve_type_text("double");
+    if (type_is_named(a, "float") || type_is_named(b, "float")) return resolve_type_text("float");
+    if (!mixed.empty()) return resolve_type_text(mixed);
+    int32_t width_a = 0, width_b = 0;
+    bool signed_a = true, signed_b = true;
+    const bool integer_a = integer_type_info(a, width_a, signed_a);
+    const bool integer_b = integer_type_info(b, width_b, signed_b);
+    if (integer_a && integer_b) {
+        if (width_a == 8 || width_b == 8) return resolve_type_text(signed_a ? "int64" : "uint64");
+        return resolve_type_text(signed_a ? "int" : "uint");
+    }
+    if (is_integer_type(a) && is_integer_type(b)) return resolve_type_text("int"); // enums
+    SemanticType result = a;
+    result.is_const = false;
+    result.reference = reference_none;
+    return result;
+}
+
 bool is_plain_type_named(const ExprResult& result, const std::string& name) {
     return is_plain(result.type) && result.type.name == name;
 }

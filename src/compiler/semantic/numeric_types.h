@@ -80,6 +80,10 @@ bool is_zero_literal(const Expr* expression);
 std::string mixed_sign_result_type(const SemanticType& left, const SemanticType& right, bool left_constant,
                                    bool right_constant);
 
+// The type of an arithmetic or bitwise operation on two numbers; `mixed` is the type an operation
+// between integers of different signedness runs in, or empty.
+SemanticType arithmetic_type(const std::string& mixed, const ExprResult& left, const ExprResult& right);
+
 // Operand tests of the operator checks.
 bool is_plain_type_named(const ExprResult& result, const std::string& name);
 bool is_basic_operand_type(const ExprResult& result);

@@ -75,10 +75,60 @@ void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, c
 
 } // namespace
 
+// Arithmetic finds no math type for the string, a bitwise operator no conversion to the integer type it
+// works in (at least 32 bits wide), a shift none to the uint its right operand becomes.
+void check_string_number_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                 const ExprResult& right, CompilationModel& model) {
+    const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
+    if (left_string == right_string) return;
+    const Reporter report{context, binary, model};
+    const std::string shown =
+        left_string ? operand_display_name(left, binary.left.get()) : operand_display_name(right, binary.right.get());
+    int32_t width = 0;
+    bool is_signed = false;
+    switch (binary.op) {
+    case TokenKind::plus_assign:
+    case TokenKind::minus_assign:
+    case TokenKind::star_assign:
+    case TokenKind::slash_assign:
+    case TokenKind::percent_assign:
+    case TokenKind::star_star_assign:
+        if (right_string && is_numeric_operand_type(left))
+            report("No conversion from '" + shown + "' to math type available.");
+        return;
+    case TokenKind::amp_assign:
+    case TokenKind::pipe_assign:
+    case TokenKind::caret_assign:
+        if (left_string) return;
+        [[fallthrough]];
+    case TokenKind::amp:
+    case TokenKind::pipe:
+    case TokenKind::caret:
+        if (integer_type_info(left_string ? right.type : left.type, width, is_signed))
+            report("No conversion from '" + shown + "' to '" + (is_signed ? "int" : "uint") + (width == 8 ? "64" : "") +
+                   "' available.");
+        return;
+    case TokenKind::shift_left:
+    case TokenKind::shift_right:
+    case TokenKind::shift_right_unsigned:
+    case TokenKind::shift_left_assign:
+    case TokenKind::shift_right_assign:
+    case TokenKind::shift_right_unsigned_assign:
+        if (right_string && integer_type_info(left.type, width, is_signed))
+            report("No conversion from '" + shown + "' to 'uint' available.");
+        return;
+    default:
+        return;
+    }
+}
+
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool arithmetic = is_arithmetic(binary.op);
-    if (!arithmetic && !is_relational(binary.op)) return;
+    if (!arithmetic && !is_relational(binary.op)) {
+        check_string_number_operand(context, binary, left, right, model);
+        return;
+    }
     const Reporter report{context, binary, model};
     if (is_plain_type_named(left, "void") || is_plain_type_named(right, "void")) {
         check_void_operand(report, arithmetic, binary, left, right);

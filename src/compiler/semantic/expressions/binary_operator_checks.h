@@ -14,6 +14,11 @@ struct ExprResult;
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model);
 
+// Refuses a string operand of a compound assignment, bitwise operator or shift whose other side is a
+// number.
+void check_string_number_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                 const ExprResult& right, CompilationModel& model);
+
 // Refuses "==" and "!=" between script objects, or an object and a number or bool, and "<" and its
 // kin between an object and a number or bool, when no comparison method takes the other side (handles compare with "is"
 // or "@a == @b"), and operators between script objects whose operator methods all refuse the other side.

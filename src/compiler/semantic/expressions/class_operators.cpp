@@ -237,6 +237,25 @@ void compare_through_number(Expr& operand, const ExprResult& object, const std::
     operand.annotate().string_operand_is_handle = false;
 }
 
+// An object that no operator method takes computes with a number as the number its widest opImplConv
+// gives (the operand is written through that one when it has several); the type of the operation.
+std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const ExprResult& left,
+                                                      const ExprResult& right, const std::string& scope,
+                                                      const CompilationModel& model) {
+    const bool object_left = !is_plain_value(left);
+    const ExprResult& object = object_left ? left : right;
+    const ExprResult& number = object_left ? right : left;
+    const ClassInfo* record = script_object(object, scope, model);
+    if (!record || !is_plain_value(number) || number.type.name == "bool") return std::nullopt;
+    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model);
+    if (!conversion) return std::nullopt;
+    Expr& operand = object_left ? *binary.left : *binary.right;
+    if (object.type.is_handle) operand.annotate().implicit_cast_to_value = true;
+    compare_through_number(operand, object, scope, model);
+    const ExprResult converted = typed(conversion->compared_as);
+    return typed(object_left ? arithmetic_type("", converted, number) : arithmetic_type("", number, converted));
+}
+
 } // namespace
 
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
@@ -279,6 +298,9 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     const bool concatenation =
         binary.op == TokenKind::plus && (type_is_named(left.type, "string") || type_is_named(right.type, "string"));
     if (!chosen && concatenation) return std::nullopt;
+    if (!chosen)
+        if (std::optional<ExprResult> number = computed_through_conversion(binary, left, right, scope, model))
+            return number;
     SemanticType type = chosen ? chosen->return_type : left_class ? left.type : right.type;
     type.reference = reference_none;
     if (!chosen) type.is_const = false;

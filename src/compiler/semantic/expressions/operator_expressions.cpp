@@ -97,28 +97,6 @@ std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, con
                                   is_numeric_constant_expression(binary.right.get()));
 }
 
-// The type of an arithmetic or bitwise operation on two numbers.
-SemanticType arithmetic_type(const std::string& mixed, const ExprResult& left, const ExprResult& right) {
-    const SemanticType& a = left.type;
-    const SemanticType& b = right.type;
-    if (type_is_named(a, "double") || type_is_named(b, "double")) return resolve_type_text("double");
-    if (type_is_named(a, "float") || type_is_named(b, "float")) return resolve_type_text("float");
-    if (!mixed.empty()) return resolve_type_text(mixed);
-    int32_t width_a = 0, width_b = 0;
-    bool signed_a = true, signed_b = true;
-    const bool integer_a = integer_type_info(a, width_a, signed_a);
-    const bool integer_b = integer_type_info(b, width_b, signed_b);
-    if (integer_a && integer_b) {
-        if (width_a == 8 || width_b == 8) return resolve_type_text(signed_a ? "int64" : "uint64");
-        return resolve_type_text(signed_a ? "int" : "uint");
-    }
-    if (is_integer_type(a) && is_integer_type(b)) return resolve_type_text("int"); // enums
-    SemanticType result = a;
-    result.is_const = false;
-    result.reference = reference_none;
-    return result;
-}
-
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              CompilationModel& model) {
     if (!left.has_type || !is_plain(left.type) || !node_cast<const IdentifierExpr>(binary.left.get())) return;
@@ -207,12 +185,19 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         error_at(context, model, binary, "The property has no set accessor");
     if (binary.op != TokenKind::assign && is_string_element(binary.left.get(), model))
         error_at(context, model, binary, "Compound assignments with indexed property accessors are not supported");
+    // A compound assignment through property accessors is checked as one on a variable, a narrowing
+    // reported at its operator.
+    if (left.has_type && right.has_type && binary.op != TokenKind::assign) {
+        const bool property = left.kind == symbol_property;
+        if (is_arithmetic_assignment(binary.op))
+            check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
+                                     property ? binary.line : 0, property ? binary.column : 0);
+        check_string_number_operand(context, binary, left, right, model);
+    }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {
             check_implicit_conversion(context, binary.right.get(), right, left.type, model);
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, true, 0, 0);
-        } else if (is_arithmetic_assignment(binary.op)) {
-            check_constant_narrowing(context, binary.right.get(), right, left.type, model, false, 0, 0);
         }
         if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
         if (binary.op == TokenKind::slash_assign || binary.op == TokenKind::percent_assign)
@@ -439,7 +424,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
     case TokenKind::minus: {
         int32_t width = 0;
         bool is_signed = false;
-        if (operand.has_type && integer_type_info(operand.type, width, is_signed) && is_signed)
+        // Negated in a signed type as wide as C++ promotes the operand, so that a narrow one wraps.
+        if (operand.has_type && integer_type_info(operand.type, width, is_signed) && (is_signed || width < 4))
             unary.type_text = width == 8 ? "int64" : "int";
         break;
     }

@@ -71,6 +71,7 @@ TEST(OperatorResults, ResultTypes) {
         {"string s, int n", "s + n", "string"},
         {"int n, string s", "n + s", "string"},
         {"int a", "-a", "int"},
+        {"", "-9223372036854775808", "uint64"}, // a negation keeps the literal's type
         {"int a", "a++", "int"},
         {"int a", "a = 3", "int"},
         {"array<int> a", "a[0]", "int"},
@@ -106,6 +107,27 @@ TEST(OperatorResults, MixedSignOperationTypes) {
         const auto* binary = dynamic_cast<const BinaryExpr*>(last_initializer(script));
         ASSERT_NE(binary, nullptr);
         EXPECT_EQ(binary->type_text, c.type);
+    }
+}
+
+// A negated integer keeps its type; a narrow or signed one is negated in the signed type C++ promotes
+// it to (the back end narrows the result back), uint and uint64 wrap in their own type.
+TEST(OperatorResults, NegationKeepsTheOperandType) {
+    const struct {
+        const char* parameter;
+        const char* type;
+        const char* negated_in;
+    } cases[] = {
+        {"int8 a", "int8", "int"},     {"uint8 a", "uint8", "int"}, {"uint16 a", "uint16", "int"},
+        {"int64 a", "int64", "int64"}, {"uint a", "uint", ""},      {"uint64 a", "uint64", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        AnalysedScript script = analysed_initializer("", {c.parameter, "-a", c.type});
+        const auto* unary = dynamic_cast<const UnaryExpr*>(last_initializer(script));
+        ASSERT_NE(unary, nullptr);
+        EXPECT_EQ(script_type_name(script.model.expression_results.find(unary)->type), c.type);
+        EXPECT_EQ(unary->type_text, c.negated_in);
     }
 }
 
@@ -182,7 +204,9 @@ TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
         " bool opEquals(const V&in o) const { return true; } string opImplConv() const { return \"v\"; } }\n"
         "class W { W@ opAdd(const W@ o) const { return o; } }\n"
         "class Bare { int x; }\n"
-        "class N { int opNeg() const { return 1; } }\n";
+        "class N { int opNeg() const { return 1; } }\n"
+        "class One { int opImplConv() const { return 3; } }\n"
+        "class Two { int opImplConv() const { return 3; } double opImplConv() const { return 3.5; } }\n";
     const TypedCase cases[] = {
         {"V a, V b, V c", "a + b + c", "V"},
         {"V a, V b", "2 * a + b", "V"},
@@ -195,6 +219,10 @@ TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
         {"timestamp t, timestamp u", "t - u", "int64"},
         {"timestamp t, timespan s", "t - s - s", "timestamp"},
         {"N@ n", "-n", "int"},
+        {"One o", "o + 1", "int"}, // an object without operator methods computes as its conversion
+        {"One o", "o * 1.5", "double"},
+        {"Two t", "t + 1", "double"}, // the widest of several
+        {"Two@ t", "2 - t", "double"},
         {"var v", "v + 2 * v", "var"},
         {"var v", "2 - v", "var"},
         {"var v, string s", "v + s", "string"},
@@ -280,6 +308,13 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
           "No conversion from 'string' to math type available.", "No conversion from 'string' to math type available.",
           "No conversion from 'string' to math type available.",
           "No matching operator that takes the types 'string' and 'string' found"}},
+        {"int x, string s", "x *= s; x += s; x **= s; double d = 1; d -= s; s *= 2; s += x;",
+         std::vector<std::string>(4, "No conversion from 'string' to math type available.")},
+        {"int x, uint8 b, int64 l, string s",
+         "x = 2 & s; x = s | x; b &= s; l ^= s; x = x << s; x >>>= s;",
+         {"No conversion from 'string' to 'int' available.", "No conversion from 'string' to 'int' available.",
+          "No conversion from 'string' to 'uint' available.", "No conversion from 'string' to 'int64' available.",
+          "No conversion from 'string' to 'uint' available.", "No conversion from 'string' to 'uint' available."}},
         {"Foo@ a, Foo@ b", "bool e = a == b;", {"No matching operator that takes the types 'Foo@&' and 'Foo@&' found"}},
         {"Foo a, const Foo@ b",
          "bool e = a != b;",
