@@ -72,12 +72,19 @@ std::string emit_member_assignment(const IrExpression& member, int32_t op, const
     const std::string helper = operator_helper_name(op);
     std::string value = compound_value(helper, op, "zoq_current");
     if (is_real_into_integer(member, right)) value = "::zoq_stored_number<decltype(zoq_current)>(" + value + ")";
-    return "([&](auto&& zoq_object) -> decltype(auto) { if constexpr (requires { " + getter + "; " + setter + "(" +
-           getter + "); }) { auto zoq_current = " + getter +
-           "; auto&& zoq_right = " + emit_operand_text(right, context) + "; auto zoq_value = " + value + "; " + setter +
-           "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
-           ", [&]() -> decltype(auto) { auto&& zoq_right = " + emit_operand_text(right, context) + "; return " +
-           compound_value(helper, op, "zoq_field_value(" + field + ")") + "; }); })(" + object + ")";
+    // As for "=", the value is evaluated before the object where the order can show.
+    const bool value_first = changes_state(ir_operand(member, 0)) || changes_state(right);
+    const std::string right_text = emit_operand_text(right, context);
+    const std::string take_right = value_first ? "" : "auto&& zoq_right = " + right_text + "; ";
+    const std::string body = "if constexpr (requires { " + getter + "; " + setter + "(" + getter +
+                             "); }) { auto zoq_current = " + getter + "; " + take_right + "auto zoq_value = " + value +
+                             "; " + setter + "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
+                             ", [&]() -> decltype(auto) { " + take_right + "return " +
+                             compound_value(helper, op, "zoq_field_value(" + field + ")") + "; });";
+    if (value_first)
+        return emit_reversed_call(right_text + ", " + object,
+                                  "[&](auto&& zoq_object, auto&& zoq_right) -> decltype(auto) { " + body + " }");
+    return "([&](auto&& zoq_object) -> decltype(auto) { " + body + " })(" + object + ")";
 }
 
 std::string emit_index_assignment(const IrExpression& index, const IrExpression& right, const std::string& value,
