@@ -203,7 +203,7 @@ struct IrStatement {
     bool has_initializer = false;
     bool owned = false;
     bool assignment_initialize = false;
-    bool assigned_from_other = false; // an owned script-class value: default construction, then assignment
+    bool assigned_from_other = false;       // an owned script-class value: default construction, then assignment
     bool default_constructed_first = false; // an owned script-class value default constructed before its initializer
     bool reference_initialize = false;
     std::string factory_declaration;

@@ -142,13 +142,13 @@ public:
     static constexpr NodeKind node_kind = NodeKind::var_decl_stmt;
     VarDeclStmt() : Stmt(node_kind) {}
     ~VarDeclStmt() override { TreeTeardown()(initializer)(constructor_arguments); }
-    bool is_reference_value = false;     // locals: an object held by value; globals: a reference-type value
-    bool is_object_value = false;        // fields and globals: an object held by value
-    bool assign_initialized = false;     // an engine value type initialised by assignment
-    bool assigned_from_other = false;    // a script-class value initialised by assignment
+    bool is_reference_value = false;        // locals: an object held by value; globals: a reference-type value
+    bool is_object_value = false;           // fields and globals: an object held by value
+    bool assign_initialized = false;        // an engine value type initialised by assignment
+    bool assigned_from_other = false;       // a script-class value initialised by assignment
     bool default_constructed_first = false; // a script-class value default constructed before its initializer
-    bool ref_handle_initialised = false; // a ref@ with an initializer
-    bool constructed_in_place = false;   // takes its initializer's constructed value over
+    bool ref_handle_initialised = false;    // a ref@ with an initializer
+    bool constructed_in_place = false;      // takes its initializer's constructed value over
     SourcePosition name_position;
     SourcePosition arguments_position; // the "(" of constructor arguments
     SharedName type_text;

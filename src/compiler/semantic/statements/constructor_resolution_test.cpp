@@ -26,6 +26,24 @@ const VarDeclStmt* last_declaration(const AnalysedScript& analysed) {
     return dynamic_cast<const VarDeclStmt*>(dynamic_cast<const BlockStmt&>(*function->body).statements.back().get());
 }
 
+struct FlagCase {
+    const char* body;
+    bool expected;
+};
+
+// Each body, after the classes, gives no message and leaves the flag of its last declaration as expected.
+void expect_declaration_flag(const char* classes, std::initializer_list<FlagCase> cases, bool VarDeclStmt::*flag) {
+    for (const FlagCase& c : cases) {
+        const std::string script = std::string(classes) + c.body;
+        SCOPED_TRACE(script);
+        AnalysedScript analysed = analyse_script(script);
+        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
+        const VarDeclStmt* declaration = last_declaration(analysed);
+        ASSERT_NE(declaration, nullptr);
+        EXPECT_EQ(declaration->*flag, c.expected);
+    }
+}
+
 TEST(ConstructorResolution, Messages) {
     const Snippet cases[] = {
         {"class C { C(int a) {} } void f() { C c; }", {"1:38: No default constructor for object of type 'C'."}},
@@ -88,23 +106,17 @@ TEST(ConstructorResolution, ArgumentTexts) {
 // default constructed and assigned; a copy of a value of a class stays a copy.
 TEST(ConstructorResolution, InitialisationByAssignment) {
     const char* const klass = "class D {} class C { C() {} C(int a) {} C(const C&in o) {} } ";
-    const struct {
-        const char* body;
-        bool assigned;
-    } cases[] = {
-        {"void f(C@ h) { C c = h; }", true}, {"void f() { C c = 4; }", true},       {"void f(C o) { C c = o; }", false},
-        {"void f() { C c = C(1); }", false}, {"void f(C@ h) { C@ c = h; }", false}, {"void f(D@ h) { D d = h; }", true},
-        {"void f() { C c(1); }", false},
-    };
-    for (const auto& c : cases) {
-        const std::string script = std::string(klass) + c.body;
-        SCOPED_TRACE(script);
-        AnalysedScript analysed = analyse_script(script);
-        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
-        const VarDeclStmt* declaration = last_declaration(analysed);
-        ASSERT_NE(declaration, nullptr);
-        EXPECT_EQ(declaration->assigned_from_other, c.assigned);
-    }
+    expect_declaration_flag(klass,
+                            {
+                                {"void f(C@ h) { C c = h; }", true},
+                                {"void f() { C c = 4; }", true},
+                                {"void f(C o) { C c = o; }", false},
+                                {"void f() { C c = C(1); }", false},
+                                {"void f(C@ h) { C@ c = h; }", false},
+                                {"void f(D@ h) { D d = h; }", true},
+                                {"void f() { C c(1); }", false},
+                            },
+                            &VarDeclStmt::assigned_from_other);
 }
 
 // A value of a class without copy operations of its own is default constructed before an
@@ -116,25 +128,19 @@ TEST(ConstructorResolution, DefaultConstructionBeforeInitializer) {
                               "class C { C() {} C(const C&in o) {} } "
                               "P make() { return P(); } P@ handle() { return P(); } Q make_q() { return Q(); } "
                               "class N { P p; } C make_c() { return C(); } N make_n() { return N(); } ";
-    const struct {
-        const char* body;
-        bool first;
-    } cases[] = {
-        {"void f() { P p = make(); }", true},    {"void f() { P p = P(1); }", true},
-        {"void f() { P p = handle(); }", true},  {"void f(P o) { P p = o; }", false},
-        {"void f(P@ h) { P p = h; }", false},    {"void f() { Q q = make_q(); }", false},
-        {"void f() { C c = make_c(); }", false}, {"void f() { P@ p = handle(); }", false},
-        {"void f() { N n = make_n(); }", true},
-    };
-    for (const auto& c : cases) {
-        const std::string script = std::string(klass) + c.body;
-        SCOPED_TRACE(script);
-        AnalysedScript analysed = analyse_script(script);
-        EXPECT_EQ(messages(analysed.model), std::vector<std::string>{});
-        const VarDeclStmt* declaration = last_declaration(analysed);
-        ASSERT_NE(declaration, nullptr);
-        EXPECT_EQ(declaration->default_constructed_first, c.first);
-    }
+    expect_declaration_flag(klass,
+                            {
+                                {"void f() { P p = make(); }", true},
+                                {"void f() { P p = P(1); }", true},
+                                {"void f() { P p = handle(); }", true},
+                                {"void f(P o) { P p = o; }", false},
+                                {"void f(P@ h) { P p = h; }", false},
+                                {"void f() { Q q = make_q(); }", false},
+                                {"void f() { C c = make_c(); }", false},
+                                {"void f() { P@ p = handle(); }", false},
+                                {"void f() { N n = make_n(); }", true},
+                            },
+                            &VarDeclStmt::default_constructed_first);
 }
 
 } // namespace
