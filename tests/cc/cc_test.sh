@@ -10,7 +10,7 @@ case_name=$1 zoq=$2
 mkdir -p "$3" || exit 1
 work=$(cd "$3" && pwd -P) # the compiler cache refuses paths through links
 here=$(cd "$(dirname "$0")" && pwd)
-if [ "$case_name" = install ]; then mkdir -p "$4" || exit 1; shared=$(cd "$4" && pwd -P); else shared=$TMPDIR; fi
+if [ "$case_name" = install ]; then mkdir -p "$4" || exit 1; shared=$(cd "$4" && pwd -P); else shared=${TMPDIR:-}; fi
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 zoq_cc() { local tmp=$1; shift; env -i PATH=/nonexistent TMPDIR="$tmp" "$zoq" --cc "$@"; }
