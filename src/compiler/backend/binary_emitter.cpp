@@ -1,5 +1,7 @@
 #include "backend/binary_emitter.h"
 
+#include <algorithm>
+
 #include "backend/expression_emitter.h"
 #include "backend/member_assignment_emitter.h"
 #include "backend/missing_ir.h"
@@ -176,6 +178,18 @@ std::string emit_reversed_call(const std::string& arguments, const std::string& 
 }
 
 bool changes_state(const IrExpression& expression) { return expression_has_side_effects(expression.source); }
+
+std::string emit_last_first_call(const std::string& lambda, const std::vector<std::string>& arguments,
+                                 std::initializer_list<const IrExpression*> operands) {
+    const bool ordered = std::any_of(operands.begin(), operands.end(),
+                                     [](const IrExpression* operand) { return changes_state(*operand); });
+    std::string list;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = ordered ? arguments[arguments.size() - 1 - i] : arguments[i];
+        list += (i ? ", " : "") + argument;
+    }
+    return ordered ? emit_reversed_call(list, lambda) : "(" + lambda + ")(" + list + ")";
+}
 
 // A number or enum value in a global or a member on the left is read before the right operand runs (a call
 // may change it); a local variable or parameter is read when the operator applies.

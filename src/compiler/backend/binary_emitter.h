@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "backend/ir_records.h"
 
@@ -35,5 +37,10 @@ std::string emit_reversed_call(const std::string& arguments, const std::string& 
 
 // Whether evaluating the expression may change state (it calls, assigns or steps).
 bool changes_state(const IrExpression& expression);
+
+// `lambda` called with `arguments` in its parameter order. They are evaluated from the last to the
+// first when one of `operands` changes state; otherwise the order cannot show.
+std::string emit_last_first_call(const std::string& lambda, const std::vector<std::string>& arguments,
+                                 std::initializer_list<const IrExpression*> operands);
 
 } // namespace ZOQ::Compiler

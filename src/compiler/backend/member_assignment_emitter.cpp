@@ -63,11 +63,9 @@ std::string emit_member_assignment(const IrExpression& member, int32_t op, const
             "(zoq_right); }) { auto zoq_value = zoq_right; " + setter +
             "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
             ", [&]() -> decltype(auto) { return (zoq_right); }); }";
-        const std::string value = emit_operand_text(right, context);
         // The value is evaluated before the object.
-        if (changes_state(ir_operand(member, 0)) || changes_state(right))
-            return emit_reversed_call(value + ", " + object, lambda);
-        return "(" + lambda + ")(" + object + ", " + value + ")";
+        return emit_last_first_call(lambda, {object, emit_operand_text(right, context)},
+                                    {&ir_operand(member, 0), &right});
     }
     const std::string helper = operator_helper_name(op);
     std::string value = compound_value(helper, op, "zoq_current");
@@ -118,10 +116,8 @@ std::string emit_index_assignment(const IrExpression& index, const IrExpression&
                                    "(zoq_index, zoq_value); }) { " + setter +
                                    "(zoq_index, zoq_value); return zoq_value; } else return " + fallback + "; }";
         // The value is evaluated first, then the index, then the object.
-        const std::string target = "zoq_deref(" + owner + ")";
-        if (changes_state(ir_operand(object, 0)) || changes_state(ir_operand(index, 1)) || changes_state(right))
-            return emit_reversed_call(value + ", " + element + ", " + target, lambda);
-        return "(" + lambda + ")(" + target + ", " + element + ", " + value + ")";
+        return emit_last_first_call(lambda, {"zoq_deref(" + owner + ")", element, value},
+                                    {&ir_operand(object, 0), &ir_operand(index, 1), &right});
     }
     if (!is_string_element_access(index)) return {};
     return reversed_call(value + ", " + element + ", " + emit_value_text(object, context), three,

@@ -83,12 +83,9 @@ std::string emit_member_index(const IrExpression& index, GenerationContext& cont
     const std::string lambda =
         "[&](auto&& zoq_object, auto&& zoq_index) -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
         "(zoq_index); }) return zoq_object." + getter + "(zoq_index); else return " + element + "; }";
-    const std::string object = object_value(member, context);
-    const std::string position = emit_value_text(ir_operand(index, 1), context);
     // The index is evaluated before the object.
-    if (changes_state(ir_operand(member, 0)) || changes_state(ir_operand(index, 1)))
-        return emit_reversed_call(position + ", " + object, lambda);
-    return "(" + lambda + ")(" + object + ", " + position + ")";
+    return emit_last_first_call(lambda, {object_value(member, context), emit_value_text(ir_operand(index, 1), context)},
+                                {&ir_operand(member, 0), &ir_operand(index, 1)});
 }
 
 } // namespace ZOQ::Compiler
