@@ -3,6 +3,7 @@
 #include "native/cache_store.h"
 #include "native/embedded_compiler.h"
 #include "native/part_cache.h"
+#include "native/thread_budget.h"
 
 #include <Poco/DigestEngine.h>
 #include <Poco/SHA2Engine.h>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <thread>
 
 namespace ZOQ::Compiler {
 
@@ -169,10 +169,7 @@ void compile_units_worker(const CompileWorkerContext& context) {
 }
 
 void run_compile_workers(const CompileWorkerContext& context, uint32_t threads) {
-    std::vector<std::thread> workers;
-    for (uint32_t i = 1; i < threads; i++) workers.emplace_back(compile_units_worker, std::cref(context));
-    compile_units_worker(context);
-    for (std::thread& worker : workers) worker.join();
+    run_on_threads(threads, [&] { compile_units_worker(context); });
 }
 
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count) {

@@ -34,8 +34,8 @@ struct CompileWorkerContext {
 // Takes jobs by index until none is left; results stay in the job records.
 void compile_units_worker(const CompileWorkerContext& context);
 
-// Runs the worker on the calling thread and on threads - 1 more threads, and
-// joins them all.
+// Runs the worker on the calling thread and on as many of threads - 1 more
+// threads as the thread budget allows, and joins them all.
 void run_compile_workers(const CompileWorkerContext& context, uint32_t threads);
 
 // The number of compile threads: the setting, or by default one on machines

@@ -1,9 +1,14 @@
 #include "native/compile_jobs.h"
+#include "native/thread_budget.h"
 
 #include "support/scratch_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 namespace ZOQ::Compiler {
 namespace {
@@ -179,6 +184,74 @@ TEST(CompileJobs, CachedProgramObjectsFollowTheFilesTheirCompileRead) {
     EXPECT_GT(run("this does not compile").status, 0);
     EXPECT_EQ(run(text).status, 0);
     EXPECT_EQ(run("this does not compile").status, 0);
+}
+
+size_t task_count() {
+    size_t count = 0;
+    for ([[maybe_unused]] const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// The most threads the process ran at once beside the caller's while `work`
+// ran, sampled from /proc/self/task.
+size_t peak_added_threads(const std::function<void()>& work) {
+    const size_t before = task_count();
+    std::atomic<bool> done{false};
+    size_t peak = 0;
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak, task_count());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return peak > before + 1 ? peak - before - 1 : 0;
+}
+
+// A unit large enough to be optimised and compiled in parts.
+std::string large_unit() {
+    std::string text;
+    for (int i = 0; i < 500; i++) {
+        const std::string n = std::to_string(i);
+        text += annotate + " long g" + n + "(long x, long y) { long s = 0; for (long k = 0; k < x; k++) { s += k * " +
+                n + " ^ (y >> (k & 7)); if (s % 7 == " + std::to_string(i % 7) + ") s -= y; } return s + x * " + n +
+                "; }\n";
+    }
+    return text;
+}
+
+TEST(CompileJobs, TheJobSettingBoundsEveryCompileThread) {
+    struct Case {
+        uint32_t jobs;
+        size_t fewest_added, most_added;
+    };
+    // With one job the calling thread compiles everything, the parts of the
+    // large unit included; the sample proves threads are seen with more.
+    const Case cases[] = {{1, 0, 0}, {2, 0, 1}, {3, 0, 2}, {8, 1, 7}};
+    const std::string large = large_unit();
+    std::string first_object;
+    for (const Case& c : cases) {
+        JobBench bench;
+        bench.program_arguments = {"-O1", "-std=c++20"};
+        bench.unit("game.cpp", large);
+        for (int i = 0; i < 3; i++)
+            bench.unit("game.unit" + std::to_string(i) + ".cpp",
+                       annotate + " int f" + std::to_string(i) + "() { return 1; }\n");
+        set_thread_budget(c.jobs);
+        const size_t added = peak_added_threads([&] { bench.run(c.jobs); });
+        set_thread_budget(0);
+        EXPECT_GE(added, c.fewest_added) << c.jobs;
+        EXPECT_LE(added, c.most_added) << c.jobs;
+        for (const NativeCompileJob& job : bench.jobs) ASSERT_EQ(job.status, 0) << job.output;
+        EXPECT_EQ(bench.jobs[0].source_functions.size(), 500u);
+        // The object does not depend on the threads that made it.
+        std::ifstream in(bench.jobs[0].object, std::ios::binary);
+        const std::string object{std::istreambuf_iterator<char>(in), {}};
+        if (first_object.empty()) first_object = object;
+        EXPECT_TRUE(object == first_object) << c.jobs;
+    }
 }
 
 TEST(CompileJobs, ThreadCount) {

@@ -139,8 +139,10 @@ int link_with_lld(const clang::driver::Command& job, llvm::raw_ostream& out) {
     return run_lld({job.getArguments().begin(), job.getArguments().end()}, out);
 }
 
+// The parts of one object are small: the linker runs them on the calling
+// thread, as its thread pool would stand outside the build's thread budget.
 bool link_relocatable(const std::vector<std::string>& arguments, std::string& messages) {
-    std::vector<const char*> line;
+    std::vector<const char*> line = {"--threads=1"};
     for (const std::string& argument : arguments) line.push_back(argument.c_str());
     llvm::raw_string_ostream out(messages);
     return run_lld(line, out) == 0;

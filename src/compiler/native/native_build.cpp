@@ -5,6 +5,7 @@
 #include "backend/main_unit.h"
 #include "base/build_info.h"
 #include "native/compile_jobs.h"
+#include "native/thread_budget.h"
 #include "native/compiler_cache.h"
 #include "native/compiler_driver_mode.h"
 #include "native/embedded_compiler.h"
@@ -162,6 +163,7 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
                                     bool console, const std::vector<std::string>& plugins, const TargetInfo& target,
                                     const NativeBuildSettings& settings, bool check_mode) {
     const fs::path output = fs::absolute(output_text);
+    set_thread_budget(settings.jobs);
     const fs::path tool_folder = executable_directory();
     const Result<TargetToolchain> toolchain = find_target_toolchain(tool_folder, target);
     if (!toolchain) return fail("error: the native compiler is unavailable: " + toolchain.error());

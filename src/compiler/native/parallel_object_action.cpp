@@ -4,6 +4,7 @@
 #include "native/module_partition.h"
 #include "native/part_cache.h"
 #include "native/source_functions.h"
+#include "native/thread_budget.h"
 
 #include <clang/Basic/TargetInfo.h>
 #include <clang/CodeGen/BackendUtil.h>
@@ -137,27 +138,28 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
     run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, result.errors);
     if (!result.errors.empty()) return;
     const ModulePartition halves = partition_code(module, 2);
-    std::thread other;
-    if (!halves.parts.empty()) {
-        auto invocation = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
-        invocation->getCodeGenOpts().DisableLLVMPasses = true;
-        other = std::thread([&, invocation] {
+    clang::CodeGenOptions generate = compiler.getCodeGenOpts();
+    generate.DisableLLVMPasses = true;
+    auto own_half = [&] {
+        safely(result, [&] {
+            if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest);
+                !kept)
+                result.errors += kept.error() + '\n';
+            else
+                run_backend(compiler, generate, module, clang::Backend_EmitObj,
+                            std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+        });
+    };
+    if (halves.parts.empty()) return own_half();
+    auto invocation = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
+    invocation->getCodeGenOpts().DisableLLVMPasses = true;
+    run_beside(
+        [&] {
             safely(half, [&] {
                 emit_part(invocation, compiler.getVirtualFileSystemPtr(), halves, 1 - halves.heaviest, half);
             });
-        });
-    }
-    clang::CodeGenOptions generate = compiler.getCodeGenOpts();
-    generate.DisableLLVMPasses = true;
-    safely(result, [&] {
-        if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest);
-            !kept)
-            result.errors += kept.error() + '\n';
-        else
-            run_backend(compiler, generate, module, clang::Backend_EmitObj,
-                        std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
-    });
-    if (other.joinable()) other.join();
+        },
+        own_half);
 }
 
 // The part estimated to take longest is cut from the module itself on this
@@ -186,10 +188,17 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
             });
         }
     };
-    const unsigned threads = std::min(parts, std::max(1u, std::thread::hardware_concurrency()));
+    // The part threads draw from the build's thread budget; what they leave
+    // runs on this thread after the heaviest part.
+    uint32_t helpers = 0;
     std::vector<std::thread> pool;
     auto start_pool = [&] {
-        for (unsigned thread = 1; thread < threads; ++thread) pool.emplace_back(worker);
+        helpers = take_threads(parts - 1);
+        for (uint32_t thread = 0; thread < helpers; ++thread)
+            pool.emplace_back([&] {
+                worker();
+                give_back_threads(1);
+            });
     };
     if (!cache) start_pool();
     PartResult& result = results[partition.heaviest];

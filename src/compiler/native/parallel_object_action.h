@@ -26,10 +26,11 @@ bool parallel_object_applies(const clang::CompilerInstance& compiler);
 
 // Emits the object as the compiler's own action does, collecting the unit's
 // source functions on the side. A module large enough is split before
-// optimisation; the parts are optimised and compiled on their own threads with
-// the compile's own code generation options and linked into the one object.
-// The part that bounds the compile is optimised whole and its code generated in
-// two halves on two threads. With a cache, the parts whose objects an earlier
+// optimisation; the parts are optimised and compiled on as many threads as the
+// build's thread budget gives, with the compile's own code generation options,
+// and linked into the one object. The part that bounds the compile is
+// optimised whole and its code generated in two halves, on two threads when
+// the budget allows. With a cache, the parts whose objects an earlier
 // compile left there are taken from it. Code generation attaches the
 // compile's no-builtin attributes through one stand-in, expanded in the module.
 class ParallelObjectAction : public clang::ASTFrontendAction {

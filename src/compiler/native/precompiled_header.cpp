@@ -4,9 +4,9 @@
 #include "native/embedded_compiler.h"
 #include "native/named_mutex.h"
 #include "native/native_command_lines.h"
+#include "native/thread_budget.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace ZOQ::Compiler {
 
@@ -120,18 +120,18 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
     std::error_code ignored;
     fs::create_directories(sdk_root / "api", ignored);
     // The SDK object compiles beside the header.
-    std::thread sdk_compile;
-    if (!sdk_object.empty() && !regular_file(sdk_object))
-        sdk_compile = std::thread([&] {
+    auto compile_sdk_object = [&] {
+        if (!sdk_object.empty() && !regular_file(sdk_object))
             compile_into(driver, sdk_object_arguments(arguments, sdk_source), sdk_object, {},
                          sdk_object_sources(sdk_source, sdk_root, start_up));
-        });
-    if (!regular_file(header_path)) {
+    };
+    auto compile_header = [&] {
+        if (regular_file(header_path)) return;
         std::vector<std::string> line = header_arguments(arguments, debug);
         line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});
         compile_into(driver, line, header_path);
-    }
-    if (sdk_compile.joinable()) sdk_compile.join();
+    };
+    run_beside(compile_sdk_object, compile_header);
     if (!sdk_object.empty() && !regular_file(sdk_object)) return fail("the SDK object could not be compiled");
     if (!regular_file(object)) return PrecompiledFiles{{}, {}, sdk_object};
     return PrecompiledFiles{object, regular_file(header_path) ? header_path : fs::path(), sdk_object};

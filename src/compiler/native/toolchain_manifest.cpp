@@ -1,6 +1,7 @@
 #include "native/toolchain_manifest.h"
 
 #include "native/content_hash.h"
+#include "native/thread_budget.h"
 
 #include <algorithm>
 #include <atomic>
@@ -141,7 +142,8 @@ std::optional<std::string> find_damaged_file(const fs::path& folder) {
     // A status query costs microseconds and an installation has thousands of
     // files: a few threads share them.
     const size_t count = entries->size();
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const ThreadShares helper_shares(3);
+    const size_t threads = helper_shares.count() + 1;
     std::atomic<size_t> first_damaged{count};
     std::atomic<bool> retimed{false};
     auto check_share = [&](size_t share) {

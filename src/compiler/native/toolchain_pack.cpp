@@ -3,6 +3,7 @@
 #include "native/content_hash.h"
 #include "native/folder_use.h"
 #include "native/named_mutex.h"
+#include "native/thread_budget.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -172,7 +173,8 @@ Result<void> extract_toolchain_archive(std::string_view pack, const fs::path& de
     // stream's integrity check verified); the blocks that the packer wrote in
     // parallel are decoded in parallel.
     lzma_mt options{};
-    options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const ThreadShares decoder_shares(3);
+    options.threads = decoder_shares.count() + 1;
     options.memlimit_threading = UINT64_MAX;
     options.memlimit_stop = UINT64_MAX;
     lzma_stream stream = LZMA_STREAM_INIT;
