@@ -104,6 +104,7 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
     GenerationContext context;
     context.release = request.release;
     context.scripting_api = request.scripting_api;
+    context.dynamic_scripting = request.dynamic_scripting;
     context.random = LiteralRandomSource(request.literal_seed);
     context.lambda_stack_profiles = request.lambda_stack_profiles;
     context.stack_profile_text = request.stack_profile_text;

@@ -25,6 +25,7 @@ struct BackendRequest {
     bool console = false;
     bool release = false;                 // protect string literals
     bool scripting_api = false;           // the runtime scripting API library: no main needed
+    bool dynamic_scripting = true;        // the build defines ZOQ_DYNAMIC_SCRIPTING: the host glue is written
     uint64_t units = 0;                   // requested unit count, 0 lets the emitter choose
     std::optional<uint32_t> literal_seed; // deterministic literal key material
     // The measured stack: table names per declaration and per anonymous

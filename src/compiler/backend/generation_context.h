@@ -32,8 +32,9 @@ using LambdaStackProfiles = std::map<std::string, std::pair<std::string, std::st
 // The switches of one program generation, passed down to every emitter. Two
 // generations never share one.
 struct GenerationContext {
-    bool release = false;       // string literals are protected
-    bool scripting_api = false; // the runtime scripting API library is generated
+    bool release = false;          // string literals are protected
+    bool scripting_api = false;    // the runtime scripting API library is generated
+    bool dynamic_scripting = true; // the build defines ZOQ_DYNAMIC_SCRIPTING, which the host glue stands under
     LiteralRandomSource random;
     ProtectedLiteralTable* literal_table = nullptr; // of the main-unit emission under way
     bool line_mapping = false;                      // statements get "#line" and location calls

@@ -214,6 +214,8 @@ struct SectionOffsets {
     size_t tables_end = 0;   // after them
 };
 
+const char* const without_host_glue = "\n// No host glue: this build does not define ZOQ_DYNAMIC_SCRIPTING.\n";
+
 uint64_t total_size(const std::vector<std::string>& chunks) {
     uint64_t total = 0;
     for (const std::string& chunk : chunks) total += chunk.size();
@@ -254,7 +256,10 @@ public:
         offsets_.entry = text.size();
         if (!context_.scripting_api) text += emit_program_entry(list_);
         const uint64_t glue_literals = table.literals.size();
-        const HostModuleText host = generate_host_module_text(list_, context_.scripting_api, context_);
+        // A build without the macro would compile the glue to nothing.
+        const HostModuleText host = context_.dynamic_scripting
+                                        ? generate_host_module_text(list_, context_.scripting_api, context_)
+                                        : HostModuleText{without_host_glue, "", ""};
         text += host.before_tables;
         offsets_.tables = text.size();
         text += host.tables;

@@ -251,6 +251,36 @@ TEST(MainUnit, RegistrationsCollectorAndGlobals) {
                             "::zoq_release_global(::n::zoq_global_printf); }\n\n"));
 }
 
+TEST(MainUnit, HostGlueOnlyWhereTheBuildDefinesDynamicScripting) {
+    ClassProgram program;
+    program.add("Player");
+    program.add("Room");
+    DeclarationWriters writers;
+    writers.script_class = [](ClassDeclaration& record, GenerationContext&) { return "class " + record.name + " {};"; };
+    writers.methods = [](ClassDeclaration&, GenerationContext&) { return std::string(); };
+    for (const bool release : {false, true}) {
+        GenerationContext context;
+        context.release = release;
+        const std::string glued = CppMainUnit(writers).emit_program_text({program.declarations, false, false, context});
+        context.dynamic_scripting = false;
+        const std::string plain = CppMainUnit(writers).emit_program_text({program.declarations, false, false, context});
+        EXPECT_TRUE(holds(glued, "source_object_converter<::Player, ::Room>"));
+        // The program is the same but for the glue's literals, the glue one
+        // comment line.
+        const std::string runtime = "namespace ZOQ_Generated_Runtime {";
+        const std::string opening = "\n#ifdef ZOQ_DYNAMIC_SCRIPTING\n// The compiled program";
+        const std::string note = "\n// No host glue: this build does not define ZOQ_DYNAMIC_SCRIPTING.\n";
+        const size_t glue = glued.find(opening), noted = plain.find(note);
+        ASSERT_NE(glue, std::string::npos);
+        ASSERT_NE(noted, std::string::npos);
+        EXPECT_EQ(plain.substr(plain.find(runtime), noted - plain.find(runtime)),
+                  glued.substr(glued.find(runtime), glue - glued.find(runtime)))
+            << release;
+        EXPECT_FALSE(holds(plain, "ZOQ_Scripting_Internal")) << release;
+        EXPECT_FALSE(holds(plain, "#ifdef ZOQ_DYNAMIC_SCRIPTING")) << release;
+    }
+}
+
 } // namespace
 } // namespace ZOQ::Compiler
 

@@ -1,5 +1,6 @@
 #include "backend/cpp_backend.h"
 #include "backend/main_unit.h"
+#include "bridge/bridge_output.h"
 #include "driver/build/build_phases.h"
 #include "driver/build/diagnostics_report.h"
 #include "driver/cli/application_options.h"
@@ -47,6 +48,8 @@ bool generate_program_phase(BuildRecords& build) {
     request.auto_chdir = !build.preprocessed.no_auto_chdir;
     request.console = build.console;
     request.release = build.release;
+    // Only the plugin of run-time script modules defines ZOQ_DYNAMIC_SCRIPTING.
+    request.dynamic_scripting = contains_name(build.requested_plugins, "subscripts");
     request.units = uint64_t(config_integer(build.config, "compiler.units", 0));
     // The literal keys follow the program, so that an unchanged program gives
     // the same text and its objects come from the compiler cache.
