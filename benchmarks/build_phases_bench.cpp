@@ -7,10 +7,21 @@
 // native build makes a build folder before it compiles, writes the objects
 // into it and removes it after the link.
 //   zoq_build_phases_bench ZOQ [PROGRAM.zoq ...]
+// With --generated it prints the edit-rebuild table of the examples and of
+// generated programs of the given line counts (default 10000 50000 200000),
+// with classes, methods, loops and string work: the first build of each
+// configuration, a clean `-c`, an unchanged rebuild, one function body edited
+// (`-c` and `-C`), the peak memory of the clean build and the growth of the
+// clean build's time per line from the smallest to the largest program.
+//   zoq_build_phases_bench ZOQ --generated [LINES ...]
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -166,14 +177,184 @@ std::string figure(double seconds) {
     return text;
 }
 
+// One run of zoq as a child process, with the time and peak memory it took.
+struct ChildRun {
+    double seconds = 0;
+    double peak_mib = 0;
+    bool ok = false;
+};
+
+ChildRun run_zoq(const std::string& zoq, const std::vector<std::string>& arguments, const fs::path& temporary,
+                 const fs::path& folder) {
+    ChildRun run;
+    const auto start = clock_type::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> line = {const_cast<char*>(zoq.c_str())};
+        for (const std::string& argument : arguments) line.push_back(const_cast<char*>(argument.c_str()));
+        line.push_back(nullptr);
+        ::execv(zoq.c_str(), line.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.peak_mib = double(usage.ru_maxrss) / 1024;
+    }
+    run.seconds = seconds_since(start);
+    return run;
+}
+
+// A program of about `lines` lines: blocks of a class with fields, a
+// constructor and methods with loops and string work, a function that uses
+// it, and a main that calls every such function. The function of the middle
+// block holds the line that an edit changes.
+std::string generated_program(size_t lines, size_t& edited_block) {
+    constexpr size_t block_lines = 38;
+    const size_t blocks = std::max<size_t>(1, lines / (block_lines + 1));
+    edited_block = blocks / 2;
+    std::string text = "// Generated for the build benchmark.\n#pragma console\n\n";
+    for (size_t block = 0; block < blocks; ++block) {
+        const std::string k = std::to_string(block);
+        text += "class Item" + k + " {\n    string name;\n    int weight = " + k +
+                ";\n    array<int> marks;\n\n    Item" + k +
+                "(const string &in name) {\n        this.name = name;\n    }\n\n"
+                "    int score(int rounds) {\n        int total = 0;\n        for (int i = 0; i < rounds; ++i) {\n"
+                "            if (i % 3 == 0)\n                total += weight * i;\n            else\n"
+                "                total -= i;\n        }\n        return total;\n    }\n\n"
+                "    string describe() {\n        string text = name + \":\";\n"
+                "        for (uint i = 0; i < marks.length(); ++i) {\n            text += \" \";\n"
+                "            text += marks[i];\n        }\n        return text;\n    }\n\n"
+                "    void mark(int value) {\n        marks.insert_last(value + " +
+                k + ");\n    }\n}\n\n";
+        text += "int run_item" + k + "(int rounds) {\n    Item" + k + "@ item = Item" + k + "(\"item" + k +
+                "\");\n    for (int i = 0; i < rounds; ++i)\n        item.mark(i);\n    int bias = 0;\n"
+                "    string text = item.describe();\n    return item.score(rounds) + int(text.length()) + bias;\n}\n\n";
+    }
+    text += "void main() {\n    int total = 0;\n";
+    for (size_t block = 0; block < blocks; ++block) text += "    total += run_item" + std::to_string(block) + "(3);\n";
+    return text + "    println(total);\n}\n";
+}
+
+// Edits the body of the middle block's function.
+void edit_body(const fs::path& script, size_t block) {
+    std::ifstream in(script, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    const size_t function = text.find("int run_item" + std::to_string(block) + "(");
+    const size_t line = text.find("int bias = ", function);
+    if (function == std::string::npos || line == std::string::npos) return;
+    text.replace(line, std::string("int bias = 0").size(), "int bias = " + std::to_string(text[line + 11] - '0' + 1));
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Leaves the SDK and the toolchain in the cache and removes what it holds of
+// programs, so that the next build compiles its program from scratch.
+void forget_programs(const fs::path& temporary) {
+    const fs::path cache = temporary / "ZOQ" / "cache";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(cache, error))
+        for (const char* kept : {"program-objects", "program-parts", "program-links"})
+            fs::remove_all(entry.path() / kept, error);
+}
+
+std::string cell(const ChildRun& run) { return run.ok ? figure(run.seconds) : "failed"; }
+
+int generated_mode(const std::string& zoq, std::vector<size_t> sizes) {
+    if (sizes.empty()) sizes = {10000, 50000, 200000};
+    const fs::path work = fs::temp_directory_path() / ("zoq-build-bench-" + std::to_string(::getpid()));
+    const fs::path temporary = work / "tmp";
+    fs::create_directories(temporary);
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("load average at the start: %.1f %.1f %.1f\n\n", load[0], load[1], load[2]);
+
+    // An empty cache, then the first build of a second configuration.
+    const fs::path hello = fs::path(ZOQ_SOURCE_DIR) / "examples" / "hello.zoq";
+    const fs::path first = work / "first";
+    fs::create_directories(first);
+    fs::copy_file(hello, first / "hello.zoq");
+    const ChildRun release = run_zoq(zoq, {"-Q", "-c", "hello.zoq"}, temporary, first);
+    const ChildRun debug = run_zoq(zoq, {"-Q", "-C", "hello.zoq"}, temporary, first);
+    std::printf("hello with an empty cache (the toolchain unpacked, release SDK built): %s s\n"
+                "first build of a configuration (hello -C after it): %s s\n\n",
+                cell(release).c_str(), cell(debug).c_str());
+
+    struct Program {
+        std::string name;
+        std::string text;
+        size_t edited_block = 0;
+        bool generated = false;
+    };
+    std::vector<Program> programs;
+    for (const char* example : {"hello", "corridor"}) {
+        std::ifstream in(fs::path(ZOQ_SOURCE_DIR) / "examples" / (std::string(example) + ".zoq"), std::ios::binary);
+        programs.push_back({example, std::string{std::istreambuf_iterator<char>(in), {}}});
+    }
+    for (size_t lines : sizes) {
+        Program program{std::to_string(lines) + " lines", "", 0, true};
+        program.text = generated_program(lines, program.edited_block);
+        programs.push_back(std::move(program));
+    }
+    std::printf("%-14s %8s %9s %9s %9s %9s %9s %9s %8s\n", "program", "lines", "clean -c", "unchanged", "edited -c",
+                "clean -C", "edited -C", "peak MiB", "B/byte");
+    double first_per_line = 0, last_per_line = 0;
+    for (const Program& program : programs) {
+        const fs::path folder = work / "out" / program.name;
+        fs::create_directories(folder);
+        const fs::path script = folder / "game.zoq";
+        std::ofstream(script, std::ios::binary) << program.text;
+        const size_t lines = size_t(std::count(program.text.begin(), program.text.end(), '\n'));
+        forget_programs(temporary);
+        const ChildRun clean = run_zoq(zoq, {"-Q", "-c", "game.zoq"}, temporary, folder);
+        const ChildRun unchanged = run_zoq(zoq, {"-Q", "-c", "game.zoq"}, temporary, folder);
+        const ChildRun clean_debug = run_zoq(zoq, {"-Q", "-C", "game.zoq"}, temporary, folder);
+        // The examples are edited by a line added to a function body.
+        if (program.generated) {
+            edit_body(script, program.edited_block);
+        } else {
+            std::string text = program.text;
+            text.replace(text.find("void main() {"), 13, "void main() {\n    int zoq_build_bench_edit = 1;");
+            std::ofstream(script, std::ios::binary | std::ios::trunc) << text;
+        }
+        const ChildRun edited = run_zoq(zoq, {"-Q", "-c", "game.zoq"}, temporary, folder);
+        const ChildRun edited_debug = run_zoq(zoq, {"-Q", "-C", "game.zoq"}, temporary, folder);
+        std::printf("%-14s %8zu %9s %9s %9s %9s %9s %9.0f %8.0f\n", program.name.c_str(), lines, cell(clean).c_str(),
+                    cell(unchanged).c_str(), cell(edited).c_str(), cell(clean_debug).c_str(),
+                    cell(edited_debug).c_str(), clean.peak_mib, clean.peak_mib * 1048576 / double(program.text.size()));
+        std::fflush(stdout);
+        if (program.generated && clean.ok) {
+            const double per_line = clean.seconds / double(lines);
+            if (first_per_line == 0) first_per_line = per_line;
+            last_per_line = per_line;
+        }
+    }
+    if (first_per_line > 0)
+        std::printf("\nclean -c time per line, largest generated program over the smallest: %.2f\n",
+                    last_per_line / first_per_line);
+    fs::remove_all(work);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s ZOQ [PROGRAM.zoq ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ZOQ [PROGRAM.zoq ...]\n       %s ZOQ --generated [LINES ...]\n", argv[0],
+                     argv[0]);
         return 64;
     }
     const std::string zoq = fs::absolute(argv[1]).string();
+    if (argc > 2 && std::string(argv[2]) == "--generated") {
+        std::vector<size_t> sizes;
+        for (int at = 3; at < argc; ++at) sizes.push_back(std::stoul(argv[at]));
+        return generated_mode(zoq, sizes);
+    }
     std::vector<fs::path> scripts(argv + 2, argv + argc);
     if (scripts.empty())
         for (const auto& entry : fs::directory_iterator(fs::path(ZOQ_SOURCE_DIR) / "tests/conformance/programs"))
