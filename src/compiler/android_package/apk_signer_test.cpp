@@ -202,7 +202,8 @@ TEST(SigningIdentity, FirstReleaseBuildRecordsTheKeystoreBeforeNamingIt) {
                                       return fail("unable to write the project settings game.ini");
                                   settings.emplace_back(key, value);
                                   return {};
-                              }};
+                              },
+                              {}};
     refuse_password = true;
     SigningIdentity refused;
     Result<ReleaseKeystore> failed = open_release_identity(request, refused);

@@ -509,7 +509,8 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
                                   application->application_name,
                                   [&](const std::string& key, const std::string& value) {
                                       return write_project_settings(settings, key, value);
-                                  }};
+                                  },
+                                  request.warn};
         Result<ReleaseKeystore> opened = open_release_identity(release, identity);
         if (!opened) return fail(opened.error());
         keystore = *opened;

@@ -189,11 +189,12 @@ Result<void> generate_debug_identity(const fs::path& folder) {
 }
 
 // Makes owner-only a key file that others may read, with one warning.
-void restrict_key_file(const fs::path& path, const std::function<void(const std::string&)>& warn) {
+void restrict_key_file(const fs::path& path, const std::string& what,
+                       const std::function<void(const std::string&)>& warn) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || (status.st_mode & 077) == 0) return;
     if (::chmod(path.c_str(), status.st_mode & 0700) == 0 && warn)
-        warn("the Android debug key file " + path.string() + " could be read by other users; it is now owner-only");
+        warn(what + " " + path.string() + " could be read by other users; it is now owner-only");
 }
 
 Result<void> load_debug_key_locked(const fs::path& folder, SigningIdentity& identity,
@@ -213,8 +214,8 @@ Result<void> load_debug_key_locked(const fs::path& folder, SigningIdentity& iden
     Result<std::string> certificate =
         read_file_contents(certificate_path, "unable to read the Android debug certificate");
     if (!certificate) return fail(certificate.error());
-    restrict_key_file(key_path, warn);
-    restrict_key_file(certificate_path, warn);
+    restrict_key_file(key_path, "the Android debug key file", warn);
+    restrict_key_file(certificate_path, "the Android debug key file", warn);
     if (!decode_debug_identity(*key, *certificate, identity)) return fail(damaged);
     return {};
 }
@@ -418,6 +419,7 @@ Result<ReleaseKeystore> open_release_identity(const ReleaseKeyRequest& request, 
                                                                          : folder / request.keystore_setting;
         Result<void> loaded = load_release_keystore(path, password, identity);
         if (!loaded) return fail(loaded.error());
+        restrict_key_file(path, "the release keystore", request.warn);
         return ReleaseKeystore{path, password, false};
     }
     fs::path file_name = request.script_path.stem().string() + ".jks";

@@ -64,6 +64,7 @@ struct ReleaseKeyRequest {
     std::string signature_info;          // build.android_signature_info
     std::string product_name;            // build.product_name
     std::function<Result<void>(const std::string& key, const std::string& value)> write_setting;
+    std::function<void(const std::string&)> warn; // a keystore others may read is made owner-only
 };
 
 struct ReleaseKeystore {
