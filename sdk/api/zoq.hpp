@@ -214,7 +214,7 @@ public:
     string(string&&) noexcept = default;
     string& operator=(const string&) = default;
     string& operator=(string&&) noexcept = default;
-    [[gnu::noinline]] ~string() {}
+    ~string() = default;
     string(const char* text) : value_(text ? text : "") {}
     string(const char* text, size_type size) : value_(text, size) {}
     string(std::string text) : value_(std::move(text)) {}
@@ -228,20 +228,15 @@ public:
         value_ = zoq_text::number(number);
         return *this;
     }
-    // With the SDK object these are defined there: the program's units only call them.
-#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
-    [[gnu::used, gnu::noinline]] string& operator+=(const string& other) {
+    // Inline: the append's own work is a call into the C++ library.
+    string& operator+=(const string& other) {
         value_ += other.value_;
         return *this;
     }
-    [[gnu::used, gnu::noinline]] string& operator+=(const char* other) {
+    string& operator+=(const char* other) {
         value_ += other;
         return *this;
     }
-#else
-    string& operator+=(const string& other);
-    string& operator+=(const char* other);
-#endif
     // A var gives its text.
     template <class V>
         requires std::is_same_v<V, var>
