@@ -16,7 +16,6 @@
 #include <mutex>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
