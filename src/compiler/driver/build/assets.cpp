@@ -2,6 +2,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_failure.h"
+#include "base/output_paths.h"
 #include "driver/build/product_files.h"
 
 #include <algorithm>
@@ -188,9 +189,9 @@ namespace {
 
 Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging, bool windows) {
     if (!fs::exists(copy.destination)) {
-        fs::create_directories(copy.destination.parent_path());
-        if (path_inside(resolved_staging, fs::absolute(copy.destination)).empty())
-            return fail("asset destination is outside the output directory");
+        const std::string relative = path_inside(resolved_staging, fs::absolute(copy.destination));
+        if (relative.empty()) return fail("asset destination is outside the output directory");
+        if (const Result<fs::path> held = output_file(resolved_staging, relative); !held) return fail(held.error());
         if (const std::string other = windows ? case_collision(copy.destination) : ""; !other.empty())
             return fail("asset destination " + copy.destination.string() + " and " + other +
                         " are one file on Windows, whose file names ignore case");
