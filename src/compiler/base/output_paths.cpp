@@ -57,6 +57,13 @@ Result<fs::path> held_path(const fs::path& root, const fs::path& relative, bool 
 
 } // namespace
 
+std::string space_shortage(const fs::path& folder, uintmax_t needed) {
+    std::error_code error;
+    const fs::space_info space = fs::space(folder, error);
+    if (error || space.available >= needed) return "";
+    return "no space left on " + folder.string();
+}
+
 Result<fs::path> output_folder(const fs::path& root, const fs::path& relative) {
     return held_path(root, relative, true);
 }

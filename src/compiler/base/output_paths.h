@@ -2,7 +2,9 @@
 
 #include "base/result.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace ZOQ::Compiler {
 
@@ -17,5 +19,9 @@ Result<std::filesystem::path> output_folder(const std::filesystem::path& root, c
 // The file root/relative with its folder made; an existing file there must
 // not be a link that leads out either.
 Result<std::filesystem::path> output_file(const std::filesystem::path& root, const std::filesystem::path& relative);
+
+// "no space left on <folder>" when the file system of `folder` has fewer than
+// `needed` bytes free; empty when they fit (or the free space is unknown).
+std::string space_shortage(const std::filesystem::path& folder, uintmax_t needed);
 
 } // namespace ZOQ::Compiler
