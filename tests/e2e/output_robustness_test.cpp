@@ -1,5 +1,6 @@
-// Builds that meet a hostile or broken output: links planted in the output
-// folder, product names without a file name, Windows names, a full disk.
+// Builds that meet a hostile or broken output or a script at the limits:
+// links planted in the output folder, product names without a file name,
+// Windows names, a full disk, very long and very deep expressions.
 #include "cli_runner.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,11 @@ void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.run.name; }
 class OutputRobustness : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(OutputRobustness, LeavesNothingOutsideAndNamesTheCause) {
-    const OutputCase& c = GetParam();
+    OutputCase c = GetParam();
+    // The cases share one compiler cache, kept between runs: each builds a
+    // small program, and builds may share a cache.
+    c.run.environment.emplace_back("TMPDIR", binary_dir + "/tests/e2e/output_cases_cache");
+    fs::create_directories(binary_dir + "/tests/e2e/output_cases_cache");
     const std::string root = prepare_cli_case(c.run);
     const fs::path full = fs::path(root) / "work" / "full";
     struct Unmount {
@@ -95,7 +100,18 @@ OutputCase windows_name_case(const std::string& name, const std::string& destina
             {"a.txt", "game/", "game.zoq"}};
 }
 
-const std::string hook_fills_the_disk = "build.prepack_command=sh -c \"cat /dev/zero 2>/dev/null > {root}/work/full/fill; true\"";
+// main() printing an expression of `terms` joined by `separator`.
+CaseFile long_expression(const std::string& start, const std::string& term, int count) {
+    std::string text = "void main() {\n  string s = \"abc\";\n  int x = 0;\n  print(" + start;
+    for (int i = 0; i < count; ++i) text += term;
+    return {"work/game.zoq", text + ");\n}\n"};
+}
+
+const std::set<std::string> linux_product = {
+    "game.zoq", "game/", "game/game", "game/lib/", "game/lib/libphonon.so", "game/lib/third_party_notices.txt"};
+
+const std::string hook_fills_the_disk =
+    "build.prepack_command=sh -c \"cat /dev/zero 2>/dev/null > {root}/work/full/fill; true\"";
 
 const OutputCase output_cases[] = {
     {{"lib_link_leading_out",
@@ -123,6 +139,19 @@ const OutputCase output_cases[] = {
                       "asset destination 'sub /a.txt' has a name ending in a dot or a space, which Windows drops"),
     windows_name_case("windows_latin1", "\xe9t\xe9.txt",
                       "asset destination '\xe9t\xe9.txt' is not valid UTF-8, which Windows file names need"),
+    {{"sum_of_100000_terms", {"-c", "game.zoq", "-q"}, {long_expression("x", "+1", 100000), libraries}}, linux_product},
+    {{"mixed_operators_past_the_nesting_limit",
+      {"-c", "game.zoq", "-q"},
+      {long_expression("x", "-2*3+1", 3000), libraries}},
+     linux_product},
+    {{"method_chain_past_the_nesting_limit",
+      {"-c", "game.zoq", "-q"},
+      {long_expression("s", ".substr(0)", 2100), libraries},
+      70,
+      exactly(""),
+      exactly("Compilation error: file: game.zoq\r\nline: 4 (3)\r\nERROR: expression nesting exceeds the C++ "
+              "compiler's limit of 2048 levels\r\n\r\n\n")},
+     {"game.zoq", "game/"}},
     {{"full_disk_before_the_link",
       {"-c", "game.zoq", "-q", "-s", "build.output_basename=full/game"},
       {script, libraries},
