@@ -10,6 +10,22 @@ foreach(program zoq zoq_gui)
   target_link_options(${program} PRIVATE -Wl,--disable-new-dtags)
 endforeach()
 install(TARGETS zoq zoq_gui RUNTIME DESTINATION .)
+# The installed executables are stripped; their debug information goes to
+# debug/<program>.debug (component "debug", which
+# "cmake --install <build> --component tool" leaves out), named in each
+# executable's .gnu_debuglink.
+find_program(ZOQ_OBJCOPY objcopy REQUIRED)
+foreach(program zoq zoq_gui)
+  set(debug_file ${CMAKE_BINARY_DIR}/debug/${program}.debug)
+  install(CODE "
+    file(MAKE_DIRECTORY \"${CMAKE_BINARY_DIR}/debug\")
+    execute_process(COMMAND \"${ZOQ_OBJCOPY}\" --only-keep-debug \"$<TARGET_FILE:${program}>\" \"${debug_file}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${ZOQ_OBJCOPY}\" --strip-all \"--add-gnu-debuglink=${debug_file}\"
+                            \"\${CMAKE_INSTALL_PREFIX}/${program}\" COMMAND_ERROR_IS_FATAL ANY)
+  ")
+  install(FILES ${debug_file} DESTINATION debug COMPONENT debug)
+endforeach()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/lib_linux ${CMAKE_BINARY_DIR}/lib DESTINATION .)
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/base_libraries.txt base_libraries REGEX "^[^#]")

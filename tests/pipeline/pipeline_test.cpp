@@ -280,6 +280,9 @@ const std::vector<std::pair<std::string, std::string>> windows_destinations = {
     {"GAME.EXE", "asset destination replaces the native executable"},
     {"b.txt", ""},
     {"B.TXT", "multiple assets target the same output path"},
+    {"a.", "asset destination 'a.' has a name ending in a dot or a space, which Windows drops"},
+    {"sub /x.txt", "asset destination 'sub /x.txt' has a name ending in a dot or a space, which Windows drops"},
+    {"./sub/x.txt", ""},
 };
 
 CliCase windows_names_case() {
@@ -312,7 +315,14 @@ const std::vector<CliCase> windows_names_cases = {
            "a.txt;lib/LIBPHONON.SO"},
           project({script, {"work/a.txt", "a"}}),
           0,
-          exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")})};
+          exactly("[analyse]\n[generate]\n[native -O3 -j0]\n")}),
+    fake({"windows_asset_name_that_is_not_utf8",
+          {"-c", "game.vsk", "-q", "-p", "windows", "-a", "a.txt;\xe9t\xe9.txt"},
+          project({script, {"work/a.txt", "a"}}),
+          70,
+          exactly("[analyse]\n[generate]\n"),
+          matching("[^]*ERROR: asset destination '\xe9t\xe9.txt' is not valid UTF-8, which Windows file names "
+                   "need\r\n[^]*")})};
 
 INSTANTIATE_TEST_SUITE_P(WindowsNames, PipelineCase, ::testing::ValuesIn(windows_names_cases),
                          [](const auto& info) { return info.param.name; });

@@ -2,6 +2,7 @@
 
 #include "android_package/deflate.h"
 #include "android_package/little_endian.h"
+#include "base/utf8_text.h"
 
 namespace ZOQ::Compiler {
 
@@ -54,6 +55,8 @@ Result<std::string> ZipFormatWriter::add(const ZipEntry& entry) {
     if (entry.name.size() > 0xffff)
         return fail("the zip entry name " + entry.name.substr(0, 64) + "... is longer than 65535 bytes");
     if (entry.data.size() >= zip_limit) return fail(size_limit_message);
+    if (!valid_utf8(entry.name)) // the entry is marked as UTF-8
+        return fail("the file name " + entry.name + " is not valid UTF-8, which a zip archive needs");
     uint64_t padding = 0;
     if (entry.stored) {
         if (entry.alignment == 0) return fail("the zip entry " + entry.name + " has an alignment of 0");

@@ -69,6 +69,10 @@ TEST(ZipArchive, RefusesWhatTheFormatCannotHold) {
     Result<ZipSections> wide = write_zip({{"a", "x", true, 1 << 20}});
     ASSERT_FALSE(wide);
     EXPECT_NE(wide.error().find("more than 65535 bytes of padding"), std::string::npos);
+
+    Result<ZipSections> latin1 = write_zip({{"data/\xe9t\xe9.txt", "x", true, 1}});
+    ASSERT_FALSE(latin1);
+    EXPECT_EQ(latin1.error(), "the file name data/\xe9t\xe9.txt is not valid UTF-8, which a zip archive needs");
 }
 
 TEST(ZipArchive, PackageArchivePassesUnzipAndZipalignAndIsDeterministic) {

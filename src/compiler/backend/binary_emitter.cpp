@@ -177,6 +177,22 @@ std::string emit_reversed_call(const std::string& arguments, const std::string& 
     return "zoq_call_reversed(zoq_reversed_arguments{" + arguments + "}, " + lambda + ")";
 }
 
+namespace {
+
+bool plain_operator(const IrExpression& expression) {
+    if (expression.kind != ir_binary) return false;
+    const BinaryDetails& details = *expression.binary;
+    return !details.has_declaration && expression.setter_call.empty() && !details.assign_through_handle &&
+           !is_assignment(details.operator_token) && details.operator_token != int32_t(TokenKind::kw_is) &&
+           expression.operands.size() == 2;
+}
+
+} // namespace
+
+const IrExpression* chain_continuation(const IrExpression& expression) {
+    return plain_operator(expression) && plain_operator(expression.operands[0]) ? &expression.operands[0] : nullptr;
+}
+
 bool changes_state(const IrExpression& expression) { return expression_has_side_effects(expression.source); }
 
 std::string emit_last_first_call(const std::string& lambda, const std::vector<std::string>& arguments,

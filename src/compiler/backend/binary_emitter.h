@@ -35,6 +35,11 @@ std::string emit_decay_copy(const std::string& text, const std::string& type);
 // which are evaluated from the last to the first, in their written order.
 std::string emit_reversed_call(const std::string& arguments, const std::string& lambda);
 
+// The left operand of a binary operator when it is one too, so that the two
+// continue a left-associative chain (a + b - c * d), each written as an
+// operator or helper call of its two operand texts; null for anything else.
+const IrExpression* chain_continuation(const IrExpression& expression);
+
 // Whether evaluating the expression may change state (it calls, assigns or steps).
 bool changes_state(const IrExpression& expression);
 

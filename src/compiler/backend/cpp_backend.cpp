@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
 #include "backend/main_unit_emitter.h"
 #include "backend/program_declarations.h"
@@ -126,6 +127,11 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
         result.header_text.clear();
         result.unit_texts.clear();
         add_error(result, error.what());
+        if (const auto* deep = dynamic_cast<const ExpressionDepthError*>(&error)) {
+            result.diagnostics.back().file = deep->file;
+            result.diagnostics.back().line = deep->line;
+            result.diagnostics.back().column = deep->column;
+        }
         return result;
     }
     result.ok = !result.main_text.empty();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "backend/binary_emitter.h"
 #include "backend/call_emitter.h"
@@ -222,12 +223,60 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
     }
 }
 
+namespace {
+
+// Chains at least this long are written in parts of `chain_part` operators,
+// each held in a variable, so that their C++ nesting does not grow with them.
+constexpr size_t long_chain = 256, chain_part = 64;
+
+// The chain below `expression` from the top, when it is long.
+std::vector<const IrExpression*> long_chain_of(const IrExpression& expression, const GenerationContext& context) {
+    auto next = [&](const IrExpression* node) {
+        const IrExpression* left = chain_continuation(*node);
+        return left == context.written_operand ? nullptr : left;
+    };
+    size_t length = 1;
+    for (const IrExpression* node = next(&expression); node && length < long_chain; node = next(node)) ++length;
+    std::vector<const IrExpression*> chain;
+    if (length < long_chain) return chain;
+    for (const IrExpression* node = &expression; node; node = next(node)) chain.push_back(node);
+    return chain;
+}
+
+// "[&] { auto zoq_part_0 = a + b + ...; auto zoq_part_1 = zoq_part_0 + ...; return ...; }()": the operators
+// apply from the innermost (leftmost) one, each on the text written before it.
+std::string emit_long_chain(const std::vector<const IrExpression*>& chain, GenerationContext& context) {
+    const IrExpression* saved = context.written_operand;
+    std::string saved_text = std::move(context.written_operand_text);
+    std::string parts, text = emit_value_text(chain.back()->operands[0], context);
+    const IrExpression* written = &chain.back()->operands[0];
+    for (size_t at = chain.size(), count = 0; at-- > 0; ++count) {
+        if (count > 0 && count % chain_part == 0) {
+            const std::string name = "zoq_part_" + std::to_string(count / chain_part - 1);
+            parts += "auto " + name + " = " + text + "; ";
+            text = name;
+        }
+        context.written_operand = written;
+        context.written_operand_text = std::move(text);
+        text = emit_value_text(*chain[at], context);
+        written = chain[at];
+    }
+    context.written_operand = saved;
+    context.written_operand_text = std::move(saved_text);
+    return std::string(lambda_capture(context)) + " { " + parts + "return " + text + "; }()";
+}
+
+} // namespace
+
 std::string emit_value_text(const IrExpression& expression, GenerationContext& context) {
+    if (&expression == context.written_operand) return context.written_operand_text;
+    if (const std::vector<const IrExpression*> chain = long_chain_of(expression, context); !chain.empty())
+        return emit_long_chain(chain, context);
     // Deeper text is refused by the C++ compiler's bracket limit; stopping here
     // also keeps a million-term expression from being written at all.
     if (context.expression_depth >= max_expression_depth)
-        throw std::length_error("expression nesting exceeds the C++ compiler's limit of " +
-                                std::to_string(max_expression_depth) + " levels");
+        throw ExpressionDepthError("expression nesting exceeds the C++ compiler's limit of " +
+                                   std::to_string(max_expression_depth) + " levels");
     ++context.expression_depth;
     struct Leave {
         uint32_t& depth;

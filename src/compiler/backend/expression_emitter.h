@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "backend/ir_records.h"
@@ -22,5 +23,14 @@ std::string emit_operand_text(const IrExpression& expression, GenerationContext&
 std::string emit_identifier(const IrExpression& identifier);
 
 [[noreturn]] void fail_unsupported_expression(const IrExpression& expression);
+
+// An expression nested deeper than the C++ compiler takes; the innermost
+// statement that holds it gives its position.
+struct ExpressionDepthError : std::length_error {
+    using std::length_error::length_error;
+    std::string file;
+    int32_t line = 0;
+    int32_t column = 0;
+};
 
 } // namespace ZOQ::Compiler

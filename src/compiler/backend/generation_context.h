@@ -29,6 +29,8 @@ private:
 // measured declaration text).
 using LambdaStackProfiles = std::map<std::string, std::pair<std::string, std::string>>;
 
+struct IrExpression;
+
 // The switches of one program generation, passed down to every emitter. Two
 // generations never share one.
 struct GenerationContext {
@@ -47,6 +49,9 @@ struct GenerationContext {
     const LambdaStackProfiles* lambda_stack_profiles = nullptr;
     std::string stack_profile_text; // the measured tables; empty when the stack is not measured
     bool outside_body = false;      // a default argument of a declaration: lambdas capture nothing
+    // A long operator chain is written a part at a time: this operand's text is already written.
+    const IrExpression* written_operand = nullptr;
+    std::string written_operand_text;
 };
 
 // The capture of a lambda the emitters write around a part of an expression.

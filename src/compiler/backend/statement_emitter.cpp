@@ -110,7 +110,9 @@ std::string emit_nested_statement(const IrStatement& statement, GenerationContex
     return "{ " + mapping(statement, context) + emit_statement(statement, context) + " }";
 }
 
-std::string emit_statement(const IrStatement& statement, GenerationContext& context) {
+namespace {
+
+std::string statement_text(const IrStatement& statement, GenerationContext& context) {
     switch (statement.kind) {
     case ir_empty:
         return ";\n";
@@ -161,6 +163,21 @@ std::string emit_statement(const IrStatement& statement, GenerationContext& cont
         return statement.text;
     default:
         throw_missing_ir("statement kind " + std::to_string(statement.kind));
+    }
+}
+
+} // namespace
+
+std::string emit_statement(const IrStatement& statement, GenerationContext& context) {
+    try {
+        return statement_text(statement, context);
+    } catch (ExpressionDepthError& error) {
+        if (error.line == 0 && statement.line > 0) {
+            error.file = statement.file;
+            error.line = statement.line;
+            error.column = statement.column;
+        }
+        throw;
     }
 }
 

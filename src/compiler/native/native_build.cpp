@@ -4,6 +4,7 @@
 
 #include "backend/main_unit.h"
 #include "base/build_info.h"
+#include "base/output_paths.h"
 #include "native/compile_jobs.h"
 #include "native/thread_budget.h"
 #include "native/compiler_cache.h"
@@ -18,6 +19,7 @@
 #include "native/toolchain_location.h"
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <unistd.h>
 
@@ -150,10 +152,19 @@ Result<void> link_program(LinkInputs& link, const std::vector<std::string>& orde
         for (const std::string& name : shuffled_function_order(orderable)) order << name << '\n';
         if (!order.flush()) return fail("error: unable to write the transient native function order");
     }
+    // The linker maps its output: on a full disk it would die of SIGBUS. The
+    // program's own objects are the least the output takes.
+    uintmax_t least = 0;
+    std::error_code ignored;
+    for (const std::string& object : link.objects)
+        if (const uintmax_t size = fs::file_size(object, ignored); !ignored) least += size;
+    const fs::path folder = link.output.parent_path();
+    if (const std::string full = space_shortage(folder, least); !full.empty()) return fail(combined + "error: " + full);
     std::string link_output;
     const int result = run_embedded_compiler(driver, link_arguments(link, debug, console, target), link_output, {});
     combined += link_output;
     if (result == 0) return {};
+    if (result == 128 + SIGBUS) return fail(combined + "error: no space left on " + folder.string());
     if (!link_output.empty()) return fail(combined);
     return fail(combined + (result < 0 ? "error: unable to start the native linker " + driver
                                        : "error: native linker exited with code " + std::to_string(result)));

@@ -3,12 +3,19 @@
 #include "native/content_hash.h"
 #include "native/folder_use.h"
 #include "native/named_mutex.h"
+#include "native/toolchain_manifest.h"
 #include "registry/sdk_texts.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <limits>
+#include <unistd.h>
 
 namespace ZOQ::Compiler {
 
@@ -48,6 +55,35 @@ bool is_complete(const fs::path& root) {
     return fs::is_regular_file(root / ".complete"); // raises when the status cannot be read
 }
 
+// Writes the texts, the plugin headers and "api/zoq_plugins.hpp" with a
+// manifest of them, then the completion mark.
+Result<void> write_sdk_folder(const fs::path& root, const std::string& plugin_include_text,
+                              const std::vector<PluginApiHeader>& headers) {
+    std::vector<ManifestEntry> files;
+    auto write = [&](const std::string& path, const std::string& bytes) -> Result<void> {
+        if (Result<void> written = write_sdk_file(root / path, bytes.data(), bytes.size()); !written) return written;
+        Result<ManifestEntry> entry = describe_installed_file(root, path, content_hash(bytes));
+        if (!entry) return fail(entry.error());
+        files.push_back(std::move(*entry));
+        return {};
+    };
+    for (const SdkText& text : sdk_texts())
+        if (Result<void> written = write(text.path, std::string(text.bytes)); !written) return written;
+    mark_folder_in_use(root);
+    for (const PluginApiHeader& header : headers) {
+        std::ifstream in(header.source, std::ios::binary);
+        if (!in)
+            return fail("unable to stage plugin API header '" + header.source.string() + "': " + std::strerror(errno));
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (Result<void> written = write("api/" + header.name, bytes); !written) return written;
+    }
+    Result<void> written =
+        write("api/zoq_plugins.hpp", plugin_include_text.empty() ? "#pragma once\n" : plugin_include_text);
+    if (written) written = write_toolchain_manifest(root, files);
+    if (written) written = write_sdk_file(root / ".complete", "complete\n", 9);
+    return written;
+}
+
 } // namespace
 
 Result<fs::path> materialize_sdk(const fs::path& cache_root, const std::string& plugin_include_text,
@@ -55,39 +91,34 @@ Result<fs::path> materialize_sdk(const fs::path& cache_root, const std::string& 
     std::string key = sdk_fingerprint();
     if (!plugin_include_text.empty() || !headers.empty()) key += "-" + plugin_hash(plugin_include_text, headers);
     const fs::path root = cache_root / ("sdk-" + key);
+    bool damaged = false;
     if (is_complete(root)) {
         mark_folder_in_use(root);
-        if (is_complete(root)) // not pruned before it was marked
-            return root;
+        if (is_complete(root)) { // not pruned before it was marked
+            const std::optional<std::string> file = damage_of(root);
+            if (!file) return root;
+            std::cerr << "the SDK folder " << root.string() << " is damaged (" << damage_text(*file)
+                      << "); writing it again\n";
+            damaged = true;
+        }
     }
     const Result<NamedMutex> mutex = NamedMutex::acquire(cache_root, "zoq_sdk_" + key);
     if (!mutex) return fail(mutex.error());
-    if (is_complete(root)) {
+    // Another process may have written it, or written it again, meanwhile.
+    if (is_complete(root) && !(damaged && find_damaged_file(root))) {
         mark_folder_in_use(root);
         return root;
     }
-    if (Result<void> written = write_sdk_texts(root); !written) return fail(written.error());
-    mark_folder_in_use(root);
-    for (const PluginApiHeader& header : headers) {
-        const fs::path destination = root / "api" / header.name;
+    // What was built from damaged texts (precompiled headers, objects) goes too.
+    if (damaged) {
+        const fs::path aside = root.string() + ".damaged" + std::to_string(::getpid());
         std::error_code error;
-        fs::create_directories(destination.parent_path(), error);
-        fs::copy_file(header.source, destination, fs::copy_options::overwrite_existing, error);
-        if (error)
-            return fail("unable to stage plugin API header '" + header.source.string() + "': " + error.message());
+        fs::rename(root, aside, error);
+        fs::remove_all(aside, error);
     }
-    const std::string plugins = plugin_include_text.empty() ? "#pragma once\n" : plugin_include_text;
-    Result<void> written = write_sdk_file(root / "api" / "zoq_plugins.hpp", plugins.data(), plugins.size());
-    if (written) written = write_sdk_file(root / ".complete", "complete\n", 9);
-    if (!written) return fail(written.error());
+    if (Result<void> written = write_sdk_folder(root, plugin_include_text, headers); !written)
+        return fail(written.error());
     return root;
-}
-
-Result<void> write_sdk_texts(const fs::path& root) {
-    for (const SdkText& text : sdk_texts())
-        if (Result<void> written = write_sdk_file(root / text.path, text.bytes.data(), text.bytes.size()); !written)
-            return written;
-    return {};
 }
 
 Result<void> write_sdk_file(const fs::path& path, const char* bytes, size_t size) {

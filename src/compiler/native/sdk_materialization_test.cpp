@@ -5,6 +5,8 @@
 #include "registry/sdk_texts.h"
 #include "support/scratch_directory.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace ZOQ::Compiler {
@@ -39,10 +41,6 @@ TEST(SdkMaterialization, WritesTheFolderOnceAndRepairsIncompleteOnes) {
     EXPECT_EQ(read_file(*sdk / ".complete"), "complete\n");
     EXPECT_EQ(read_file(*sdk / "native/crypto/monocypher.c"), std::string(sdk_texts()[28].bytes));
 
-    write_file(*sdk / "api/zoq.hpp", "edited");
-    EXPECT_TRUE(materialize_sdk(cache.path(), "", {}));
-    EXPECT_EQ(read_file(*sdk / "api/zoq.hpp"), "edited");
-
     fs::remove(*sdk / ".complete");
     EXPECT_TRUE(materialize_sdk(cache.path(), "", {}));
     EXPECT_EQ(read_file(*sdk / "api/zoq.hpp"), std::string(sdk_texts()[0].bytes));
@@ -52,6 +50,42 @@ TEST(SdkMaterialization, WritesTheFolderOnceAndRepairsIncompleteOnes) {
     const Result<fs::path> blocked = materialize_sdk(cache.path(), "", {});
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error(), "unable to create internal SDK file: " + (*sdk / ".complete").string());
+}
+
+// A folder is checked against its manifest once per process: a changed text
+// is written again, and what was built from it is removed.
+TEST(SdkMaterialization, WritesADamagedFolderAgain) {
+    struct Damage {
+        const char* name;
+        std::function<void(const fs::path&)> apply;
+        std::string note;
+    };
+    const std::string& original = std::string(sdk_texts()[0].bytes);
+    const std::vector<Damage> damages = {
+        {"appended line", [](const fs::path& sdk) { std::ofstream(sdk / "api/zoq.hpp", std::ios::app) << "int x;\n"; },
+         "api/zoq.hpp changed"},
+        {"same size, new time",
+         [&](const fs::path& sdk) { write_file(sdk / "api/zoq.hpp", std::string(original.size(), ' ')); },
+         "api/zoq.hpp changed"},
+        {"missing manifest", [](const fs::path& sdk) { fs::remove(sdk / ".manifest"); }, "its manifest is missing"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        ScratchDirectory cache;
+        const Result<fs::path> sdk = materialize_sdk(cache.path(), "", {});
+        ASSERT_TRUE(sdk) << sdk.error();
+        write_file(*sdk / "api/built.pch", "built from the texts");
+        damage.apply(*sdk);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(materialize_sdk(cache.path(), "", {}));
+        ASSERT_TRUE(materialize_sdk(cache.path(), "", {})); // checked once: intact now
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "the SDK folder " + sdk->string() + " is damaged (" + damage.note + "); writing it again\n");
+        EXPECT_EQ(read_file(*sdk / "api/zoq.hpp"), original);
+        EXPECT_FALSE(fs::exists(*sdk / "api/built.pch"));
+        for (const auto& entry : fs::directory_iterator(cache.path())) // nothing set aside stays
+            EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos);
+    }
 }
 
 TEST(SdkMaterialization, StagesPluginHeadersUnderTheirOwnKey) {

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -162,6 +164,20 @@ std::optional<std::string> find_damaged_file(const fs::path& folder) {
     if (first_damaged < count) return (*entries)[first_damaged].path;
     if (retimed) (void)write_toolchain_manifest(folder, *entries); // else the next check hashes again
     return std::nullopt;
+}
+
+std::optional<std::string> damage_of(const fs::path& folder) {
+    static std::mutex guard;
+    static std::set<fs::path> intact;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (intact.count(folder)) return std::nullopt;
+    std::optional<std::string> damaged = find_damaged_file(folder);
+    if (!damaged) intact.insert(folder);
+    return damaged;
+}
+
+std::string damage_text(const std::string& damaged_file) {
+    return damaged_file == toolchain_manifest_name ? "its manifest is missing" : damaged_file + " changed";
 }
 
 } // namespace ZOQ::Compiler

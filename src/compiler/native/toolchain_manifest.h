@@ -39,4 +39,11 @@ Result<void> append_toolchain_manifest(const std::filesystem::path& folder, cons
 // unreadable), or nothing when the installation is intact.
 std::optional<std::string> find_damaged_file(const std::filesystem::path& folder);
 
+// find_damaged_file once per process and folder: an intact folder is not
+// checked again.
+std::optional<std::string> damage_of(const std::filesystem::path& folder);
+
+// "its manifest is missing" or "<file> changed", for the note on a damaged folder.
+std::string damage_text(const std::string& damaged_file);
+
 } // namespace ZOQ::Compiler

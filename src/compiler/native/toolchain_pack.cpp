@@ -13,8 +13,6 @@
 #include <iterator>
 #include <lzma.h>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
@@ -229,21 +227,6 @@ void remove_stale_staging(const fs::path& folder) {
 
 } // namespace
 
-namespace {
-
-// The damaged file of an installation, checked once per process and folder.
-std::optional<std::string> damage_of(const fs::path& folder) {
-    static std::mutex guard;
-    static std::set<fs::path> intact;
-    const std::lock_guard<std::mutex> lock(guard);
-    if (intact.count(folder)) return std::nullopt;
-    std::optional<std::string> damaged = find_damaged_file(folder);
-    if (!damaged) intact.insert(folder);
-    return damaged;
-}
-
-} // namespace
-
 Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::path& root) {
     if (pack.bytes.empty()) return fail("this executable does not carry the native toolchain");
     const fs::path folder = root / ("toolchain-" + pack.identifier);
@@ -254,8 +237,7 @@ Result<fs::path> install_toolchain_pack(const ToolchainPack& pack, const fs::pat
         if (is_file(marker)) { // not pruned before it was marked
             const std::optional<std::string> file = damage_of(folder);
             if (!file) return folder;
-            std::cerr << "the installed toolchain " << folder.string() << " is damaged ("
-                      << (*file == toolchain_manifest_name ? "its manifest is missing" : *file + " changed")
+            std::cerr << "the installed toolchain " << folder.string() << " is damaged (" << damage_text(*file)
                       << "); installing it again\n";
             damaged = true;
         }

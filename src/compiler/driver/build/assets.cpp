@@ -2,6 +2,8 @@
 
 #include "base/ascii_case.h"
 #include "base/file_failure.h"
+#include "base/output_paths.h"
+#include "base/utf8_text.h"
 #include "driver/build/product_files.h"
 
 #include <algorithm>
@@ -65,9 +67,15 @@ bool reserved_windows_name(const std::string& component) {
 std::string windows_name_problem(const std::string& destination) {
     if (destination.find(':') != std::string::npos)
         return "asset destination must not hold a drive letter or a colon on Windows";
-    for (const fs::path& component : fs::path(destination))
-        if (reserved_windows_name(component.string()))
-            return "asset destination uses the reserved Windows device name '" + component.string() + "'";
+    if (!valid_utf8(destination))
+        return "asset destination '" + destination + "' is not valid UTF-8, which Windows file names need";
+    for (const fs::path& component : fs::path(destination)) {
+        const std::string name = component.string();
+        if (reserved_windows_name(name))
+            return "asset destination uses the reserved Windows device name '" + name + "'";
+        if (!name.empty() && name != "." && name != ".." && (name.back() == '.' || name.back() == ' '))
+            return "asset destination '" + destination + "' has a name ending in a dot or a space, which Windows drops";
+    }
     return "";
 }
 
@@ -188,9 +196,9 @@ namespace {
 
 Result<void> copy_asset(const AssetCopy& copy, const fs::path& resolved_staging, bool windows) {
     if (!fs::exists(copy.destination)) {
-        fs::create_directories(copy.destination.parent_path());
-        if (path_inside(resolved_staging, fs::absolute(copy.destination)).empty())
-            return fail("asset destination is outside the output directory");
+        const std::string relative = path_inside(resolved_staging, fs::absolute(copy.destination));
+        if (relative.empty()) return fail("asset destination is outside the output directory");
+        if (const Result<fs::path> held = output_file(resolved_staging, relative); !held) return fail(held.error());
         if (const std::string other = windows ? case_collision(copy.destination) : ""; !other.empty())
             return fail("asset destination " + copy.destination.string() + " and " + other +
                         " are one file on Windows, whose file names ignore case");

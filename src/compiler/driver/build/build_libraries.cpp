@@ -2,6 +2,8 @@
 
 #include "base/ascii_case.h"
 #include "base/file_failure.h"
+#include "base/output_paths.h"
+#include "driver/build/product_files.h"
 #include "driver/build/tool_processes.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
@@ -33,16 +35,15 @@ Result<void> copy_windows_libraries(const BuildRecords& build, const fs::path& r
     for (const auto& entry : fs::directory_iterator(root))
         if (entry.is_regular_file()) libraries[lower_ascii(entry.path().filename().string())] = entry.path();
     std::set<std::string> done;
-    fs::path lib = build.staging / "lib";
     if (Result<void> bundled = bundle_imported_libraries(build.executable, libraries, done, build.staging); !bundled)
         return bundled;
-    fs::create_directories(lib);
+    if (Result<fs::path> lib = output_folder(build.staging, "lib"); !lib) return fail(lib.error());
     if (build.target.arch != arch_x86_64) return {};
     for (const char* name :
          {"phonon.dll", "nvdacontrollerclient64.dll", "saapi64.dll", "zdsrapi.dll", "third_party_notices.txt"}) {
         auto found = libraries.find(name);
         if (found == libraries.end()) return fail(std::string("required ZOQ runtime library is missing: ") + name);
-        copy_file_unless_same(found->second, lib / found->second.filename());
+        copy_file_unless_same(found->second, build.staging, "lib" / found->second.filename());
         if (found->second.extension() != ".dll") continue;
         if (Result<void> bundled = bundle_imported_libraries(found->second, libraries, done, build.staging); !bundled)
             return bundled;
@@ -51,8 +52,7 @@ Result<void> copy_windows_libraries(const BuildRecords& build, const fs::path& r
 }
 
 Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& root) {
-    fs::path lib = build.staging / "lib";
-    fs::create_directories(lib);
+    if (Result<fs::path> lib = output_folder(build.staging, "lib"); !lib) return fail(lib.error());
     std::vector<std::string> entries;
     if (build.target.arch == arch_x86_64) entries.push_back("libphonon.so");
     std::string program;
@@ -70,7 +70,7 @@ Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& r
         if (!fs::is_regular_file(source))
             return fail("required " + target_name(build.target) + " library is missing in " + root.string() + ": " +
                         entry);
-        copy_file_unless_same(source, lib / source.filename());
+        copy_file_unless_same(source, build.staging, "lib" / source.filename());
     }
     return {};
 }
@@ -87,8 +87,7 @@ Result<void> copy_plugin_libraries(const BuildRecords& build) {
         bool copied = false;
         for (const fs::path& relative : {library, fs::path(manifest->name) / library}) {
             if (!fs::is_regular_file(manifest->folder / relative)) continue;
-            fs::create_directories((build.staging / "lib" / relative).parent_path());
-            copy_file_unless_same(manifest->folder / relative, build.staging / "lib" / relative);
+            copy_file_unless_same(manifest->folder / relative, build.staging, "lib" / relative);
             copied = true;
             break;
         }
@@ -103,11 +102,16 @@ Result<void> copy_plugin_libraries(const BuildRecords& build) {
 
 bool copy_runtime_libraries(BuildRecords& build) {
     if (build.bundle_mode == 0 || build.android()) return true;
-    if (build.config.hasProperty("build.shared_library_recopy")) {
-        std::error_code ignored;
-        fs::remove_all(build.staging / "lib", ignored);
-    }
+    const fs::path lib = build.staging / "lib";
+    std::error_code ignored;
+    if (build.config.hasProperty("build.shared_library_recopy")) fs::remove_all(lib, ignored);
     build.console_line("copying libraries...");
+    // The executable and its libraries appear together or not at all: when
+    // the copy fails, the executable goes again, and so does a lib folder
+    // that this build made.
+    const bool made_here = !fs::exists(fs::symlink_status(lib, ignored));
+    track_path(build.executable);
+    if (made_here) track_path(lib);
     Result<void> copied;
     try {
         const fs::path root = library_root(build);
@@ -129,6 +133,8 @@ bool copy_runtime_libraries(BuildRecords& build) {
         report_compilation_error("error: unable to bundle required native libraries: " + copied.error());
         return false;
     }
+    untrack_path(build.executable);
+    if (made_here) untrack_path(lib);
     return true;
 }
 

@@ -70,8 +70,13 @@ void remove_stale_partial_files(const BuildRecords& build) {
 } // namespace
 
 bool prepare_staging(BuildRecords& build) {
-    build.layout = compute_output_layout(build.script_path, build.config.getString("build.output_basename", ""),
-                                         option_state().platform_word);
+    const Result<OutputLayout> layout = compute_output_layout(
+        build.script_path, build.config.getString("build.output_basename", ""), option_state().platform_word);
+    if (!layout) {
+        report_compilation_error("error: " + layout.error());
+        return false;
+    }
+    build.layout = *layout;
     build.bundle_mode =
         config_integer(build.config, build.target.os == os_linux ? "build.linux_bundle" : "build.windows_bundle", 1);
     if (!lock_output(build)) return false;

@@ -15,8 +15,8 @@ static bool same_existing_file(const fs::path& a, const fs::path& b) {
     return fs::exists(a, error) && fs::equivalent(a, b, error) && !error;
 }
 
-OutputLayout compute_output_layout(const std::string& script_path, const std::string& output_basename,
-                                   const std::string& platform_word) {
+Result<OutputLayout> compute_output_layout(const std::string& script_path, const std::string& output_basename,
+                                           const std::string& platform_word) {
     OutputLayout layout;
     layout.absolute_script = fs::absolute(script_path);
     layout.base_name = layout.absolute_script.stem().string();
@@ -26,6 +26,9 @@ OutputLayout compute_output_layout(const std::string& script_path, const std::st
         fs::path named = replace_all(output_basename, "$platform", platform_word);
         if (named.is_relative()) named = layout.absolute_script.parent_path() / named;
         layout.base_name = named.filename().string();
+        if (layout.base_name.empty() || layout.base_name == "." || layout.base_name == "..")
+            return fail("build.output_basename '" + output_basename +
+                        "' has no file name part to name the product (it ends in '/', '.' or '..')");
         layout.output_parent = named.parent_path();
         layout.script_distinct = !same_existing_file(layout.output_parent / layout.base_name, layout.absolute_script);
     }

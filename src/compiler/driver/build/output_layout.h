@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <filesystem>
 #include <string>
 
@@ -16,7 +18,8 @@ struct OutputLayout {
 
 // `output_basename` is the value of build.output_basename ("$platform" is
 // replaced by `platform_word`; relative paths are taken from the script's folder).
-OutputLayout compute_output_layout(const std::string& script_path, const std::string& output_basename,
+// A value without a file name part ("/", "..", "dir/") is refused.
+Result<OutputLayout> compute_output_layout(const std::string& script_path, const std::string& output_basename,
                                    const std::string& platform_word);
 
 // Staging folder for bundle modes other than 2 (which stages in the cache).

@@ -1,5 +1,7 @@
 #include "driver/build/product_files.h"
 
+#include "base/output_paths.h"
+
 #include <algorithm>
 #include <csignal>
 #include <mutex>
@@ -101,10 +103,13 @@ Result<void> copy_into_place(const fs::path& source, const fs::path& destination
     return write_into_place(destination, [&](const fs::path& partial) -> Result<void> {
         std::error_code copy_error;
         fs::copy_file(source, partial, fs::copy_options::overwrite_existing, copy_error);
-        if (copy_error)
-            return fail("unable to copy " + source.string() + " to " + destination.string() + ": " +
-                        copy_error.message());
-        return {};
+        if (!copy_error) return {};
+        // A short copy on a full disk is reported as an input/output error.
+        std::error_code ignored;
+        if (const std::string full = space_shortage(destination.parent_path(), fs::file_size(source, ignored));
+            !full.empty())
+            return fail(full);
+        return fail("unable to copy " + source.string() + " to " + destination.string() + ": " + copy_error.message());
     });
 }
 

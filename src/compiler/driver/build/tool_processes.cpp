@@ -1,5 +1,6 @@
 #include "driver/build/tool_processes.h"
 
+#include "base/output_paths.h"
 #include "driver/build/product_files.h"
 
 #include <Poco/Pipe.h>
@@ -58,8 +59,10 @@ std::vector<AdbDevice> list_adb_devices(const std::string& adb) {
     return parse_adb_devices(output);
 }
 
-void copy_file_unless_same(const fs::path& source, const fs::path& destination) {
-    if (const Result<void> copied = copy_into_place(source, destination); !copied)
+void copy_file_unless_same(const fs::path& source, const fs::path& root, const fs::path& relative) {
+    const Result<fs::path> destination = output_file(root, relative);
+    if (!destination) throw std::runtime_error(destination.error());
+    if (const Result<void> copied = copy_into_place(source, *destination); !copied)
         throw std::runtime_error(copied.error());
 }
 

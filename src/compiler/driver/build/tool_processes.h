@@ -22,8 +22,10 @@ bool run_program_capture(const std::string& program, const std::vector<std::stri
 std::vector<AdbDevice> list_adb_devices(const std::string& adb);
 std::vector<AdbDevice> parse_adb_devices(const std::string& output);
 
-// Copies `source` over `destination` (through a partial file) unless both
-// name the same file; throws std::runtime_error when it cannot.
-void copy_file_unless_same(const std::filesystem::path& source, const std::filesystem::path& destination);
+// Copies `source` over root/relative (through a partial file, its folders
+// made and held inside `root` as output_file does) unless both name the same
+// file; throws std::runtime_error when it cannot.
+void copy_file_unless_same(const std::filesystem::path& source, const std::filesystem::path& root,
+                           const std::filesystem::path& relative);
 
 } // namespace ZOQ::Compiler

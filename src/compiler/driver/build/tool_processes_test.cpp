@@ -41,12 +41,15 @@ TEST(ToolProcesses, CopyUnlessSame) {
     std::ofstream(root / "a") << "new";
     std::ofstream(root / "b") << "old";
     fs::create_symlink(root / "a", root / "sub" / "link");
-    copy_file_unless_same(root / "a", root / "sub" / "link"); // the same file: untouched
+    copy_file_unless_same(root / "a", root, "sub/link"); // the same file: untouched
     EXPECT_TRUE(fs::is_symlink(root / "sub" / "link"));
-    copy_file_unless_same(root / "a", root / "b");
+    copy_file_unless_same(root / "a", root, "b");
     std::ifstream in(root / "b");
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "new");
-    EXPECT_THROW(copy_file_unless_same(root / "a", root / "none" / "c"), std::runtime_error);
+    copy_file_unless_same(root / "a", root, "made/c");
+    EXPECT_TRUE(fs::is_regular_file(root / "made" / "c"));
+    EXPECT_THROW(copy_file_unless_same(root / "a", root / "sub", "../c"), std::runtime_error);
+    EXPECT_THROW(copy_file_unless_same(root / "a", root, "b/c"), std::runtime_error);
     fs::remove_all(root);
 }

@@ -98,8 +98,7 @@ Result<void> bundle_imported_libraries(const fs::path& executable, const std::ma
         const std::string name = lower_ascii(stored);
         auto library = libraries.find(name);
         if (library == libraries.end() || !done.insert(name).second) continue;
-        fs::create_directories(staging_folder / "lib");
-        copy_file_unless_same(library->second, staging_folder / "lib" / library->second.filename());
+        copy_file_unless_same(library->second, staging_folder, "lib" / library->second.filename());
         if (Result<void> bundled = bundle_imported_libraries(library->second, libraries, done, staging_folder);
             !bundled)
             return bundled;
