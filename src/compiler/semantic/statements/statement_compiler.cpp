@@ -13,6 +13,7 @@
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/local_declarations.h"
@@ -161,8 +162,11 @@ struct Compiler {
         if (constant.valid && !constant.is_float &&
             !values.insert(constant_integer_bits(constant, constant.width, constant.is_unsigned)).second)
             error(value, "Duplicate switch case");
-        else if (!text && !is_constant_case(&value))
-            error(value, "Case expressions must be constants");
+        else if (!text && !is_constant_case(&value)) {
+            const SourcePosition at = expression_start_position(&value);
+            report_error(model, value.file.empty() ? context_file(context) : value.file.str(), at.line, at.column,
+                         "Case expressions must be constants");
+        }
         return integral;
     }
 
