@@ -84,6 +84,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'const string' to 'int&'."},
         {"string_handle_return", "string@ kind() { return \"x\"; }\nvoid main() {}\n", "1 (1)",
          "Object handle is not supported for this type"},
+        {"cast_of_number_to_class", "class C {}\nvoid main() { C@ c = cast<C>(0); }\n", "2 (22)",
+         "No conversion from 'int' to 'C@' available."},
         {"variable_as_type", "void main() { double x; try { x y; } catch {} }\n", "1 (31)",
          "Identifier 'x' is not a data type"},
     };

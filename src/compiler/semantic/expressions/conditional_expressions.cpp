@@ -6,7 +6,6 @@
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/numeric_types.h"
-#include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
 #include "semantic/type_predicates.h"
@@ -34,13 +33,6 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     return std::nullopt;
 }
 
-// A primitive value or a string: two such branches without a common type cannot meet.
-bool is_plain_value(const ExprResult& branch) {
-    const SemanticType& type = branch.type;
-    return branch.has_type && !type.is_handle && !type.is_array &&
-           (type.name == "string" || (is_primitive_type_name(type.name) && type.name != "void"));
-}
-
 } // namespace
 
 ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice, ScopeStack& scopes,
@@ -57,7 +49,8 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
-    } else if (is_plain_value(when_true) && is_plain_value(when_false)) {
+    } else if (is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) {
+        // Two such branches without a common type cannot meet.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }
