@@ -51,4 +51,52 @@ TEST(CliSemantic, DeclarationErrorsFailTheBuildWithTheirDiagnostics) {
     }
 }
 
+// Invalid programs that the analysis must refuse at their script position, never leaving them
+// to the C++ compiler.
+TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
+    struct Invalid {
+        const char* name;
+        const char* script;
+        const char* position; // "line (column)"
+        const char* message;
+    };
+    const Invalid cases[] = {
+        {"duplicate_field", "class Node { int v; int v; }\nvoid main() { Node n; }\n", "1 (25)",
+         "Name conflict. 'v' is an object property."},
+        {"global_then_function", "int main = 3;\nvoid main() { println(main); }\n", "2 (1)",
+         "Name conflict. 'main' is a global property."},
+        {"function_then_global", "void main() {}\nvoid g() {}\nint g = 3;\n", "3 (5)",
+         "Name conflict. 'g' is a global function."},
+        {"const_local_prefix_increment", "void main() { const int c = 1; ++c; }\n", "1 (32)", "Reference is read-only"},
+        {"const_local_postfix_decrement", "void main() { const int8 c = 1; c--; }\n", "1 (34)",
+         "Reference is read-only"},
+        {"interface_method_other_return_type",
+         "interface Named { uint16 name(); }\nclass Lamp : Named { string name() { return \"lamp\"; } }\n"
+         "void main() { Lamp l; }\n",
+         "2 (7)", "Missing implementation of 'uint16 Named::name()'"},
+        {"conditional_case_label", "void main() { switch (0) { case (true ? 0 : 1): break; } }\n", "1 (33)",
+         "Case expressions must be constants"},
+        {"conditional_number_or_string", "string f(int n) { return n < 0 ? 1 : \"zero\"; }\nvoid main() {}\n", "1 (26)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"conditional_bool_or_int", "void main() { bool c = true; int x = c ? true : 2; }\n", "1 (38)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"string_into_int_output", "void fill(int &out r) { r = \"\"; }\nvoid main() { int v; fill(v); }\n", "1 (29)",
+         "Can't implicitly convert from 'const string' to 'int&'."},
+        {"string_handle_return", "string@ kind() { return \"x\"; }\nvoid main() {}\n", "1 (1)",
+         "Object handle is not supported for this type"},
+        {"cast_of_number_to_class", "class C {}\nvoid main() { C@ c = cast<C>(0); }\n", "2 (22)",
+         "No conversion from 'int' to 'C@' available."},
+        {"variable_as_type", "void main() { double x; try { x y; } catch {} }\n", "1 (31)",
+         "Identifier 'x' is not a data type"},
+    };
+    for (const Invalid& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = run_cli_case({c.name, {"-q", "-c", "game.vsk"}, {{"work/game.vsk", c.script}}});
+        EXPECT_EQ(result.exit_code, 70);
+        const std::string expected = std::string("line: ") + c.position + "\r\nERROR: " + c.message + "\r\n";
+        EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("Native compilation failed."), std::string::npos) << result.err;
+    }
+}
+
 } // namespace

@@ -65,6 +65,13 @@ std::string source_type_name(const ClassDeclStmt& node, const std::string& scope
 
 void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::string& class_name,
                const std::string& access, ClassInfo& record, CompilationModel& model) {
+    if (std::any_of(record.fields.begin(), record.fields.end(),
+                    [&](const FieldInfo& earlier) { return earlier.name == field.name; })) {
+        const SourcePosition at =
+            field.name_position.line != 0 ? field.name_position : SourcePosition{field.line, field.column};
+        report_error(model, context_file(context), at.line, at.column,
+                     "Name conflict. '" + std::string(field.name) + "' is an object property.");
+    }
     FieldInfo entry;
     entry.type = resolve_type_text(written_type(field.type_text, field.type_script));
     resolve_data_type_identifier(context, entry.type, model);

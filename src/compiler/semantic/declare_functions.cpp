@@ -48,6 +48,11 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
     record.name = join_scoped_name(scope, node.name);
     if (scope.empty() && node.name == "main" && node.body && check_main(context, record, model)) model.has_main = true;
     mangle_function_name(record);
+    const PositionList& same_globals = globals_named(model, record.name);
+    if (std::any_of(same_globals.begin(), same_globals.end(),
+                    [&](size_t position) { return !model.globals[position].is_api; }))
+        report_error(model, node_file(context, node), node.line, node.column,
+                     "Name conflict. '" + node.name + "' is a global property.");
     const PositionList& same_name = functions_named(model, record.name);
     if (record.has_body && std::any_of(same_name.begin(), same_name.end(), [&](size_t position) {
             const FunctionInfo& f = model.functions[position];
@@ -68,6 +73,14 @@ void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std
             node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
         report_error(model, node_file(context, node), at.line, at.column,
                      "Name conflict. '" + node.name + "' is a global property.");
+    }
+    const PositionList& same_functions = functions_named(model, qualified);
+    if (std::any_of(same_functions.begin(), same_functions.end(),
+                    [&](size_t position) { return !model.functions[position].is_api; })) {
+        const SourcePosition at =
+            node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
+        report_error(model, node_file(context, node), at.line, at.column,
+                     "Name conflict. '" + node.name + "' is a global function.");
     }
     if (compiler_options().disallow_global_vars && !node.name.starts_with("__zoq_"))
         report_error(model, node_file(context, node), node.line, node.column,

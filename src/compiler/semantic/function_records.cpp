@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
@@ -45,6 +47,9 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
                              CompilationModel& model) {
     FunctionInfo record;
     record.return_type = return_type;
+    // A declaration's type problems are reported at the declaration.
+    const int32_t line = context.current_line, column = context.current_column;
+    if (node.line != 0) std::tie(context.current_line, context.current_column) = std::tie(node.line, node.column);
     resolve_data_type_identifier(context, record.return_type, model);
     record.has_body = node.body != nullptr || node.is_import;
     record.is_const = node.is_const;
@@ -58,6 +63,7 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     record.declaration_node = &node;
     for (const Parameter& parameter : node.parameters)
         record.parameters.push_back(parameter_record(context, parameter, model));
+    std::tie(context.current_line, context.current_column) = std::tie(line, column);
     return record;
 }
 

@@ -113,7 +113,8 @@ void check_missing_implementations(AnalysisContext& context, const StatementList
 bool implements_method(const FunctionInfo& wanted, const std::vector<const ClassInfo*>& classes,
                        const FunctionInfo& candidate) {
     if (unqualified_name(candidate.name) != unqualified_name(wanted.name) ||
-        candidate.parameters.size() != wanted.parameters.size() || candidate.is_const != wanted.is_const)
+        candidate.parameters.size() != wanted.parameters.size() || candidate.is_const != wanted.is_const ||
+        !same_parameter_type(candidate.return_type, wanted.return_type))
         return false;
     for (size_t i = 0; i < wanted.parameters.size(); ++i)
         if (!same_parameter_type(candidate.parameters[i].type, wanted.parameters[i].type)) return false;

@@ -19,7 +19,7 @@ void check_missing_implementations(AnalysisContext& context, const StatementList
                                    CompilationModel& model);
 
 // True when `candidate`, a method of one of `classes`, implements the
-// interface method `wanted`: same name, constness and parameter types, the
+// interface method `wanted`: same name, return type, constness and parameter types, the
 // parameters' own constness aside.
 bool implements_method(const FunctionInfo& wanted, const std::vector<const ClassInfo*>& classes,
                        const FunctionInfo& candidate);

@@ -131,7 +131,7 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
         message += scope.empty() ? " in global namespace" : " in namespace '" + scope + "' or parent";
         report_at_statement(context, model, std::move(message));
     }
-    if (type.is_handle && !type.is_array && is_primitive_type_name(type.name))
+    if (type.is_handle && !type.is_array && (is_primitive_type_name(type.name) || type.name == "string"))
         report_at_statement(context, model, no_handle);
     if (type.element) resolve_data_type_identifier(context, *type.element, model);
     if (type.is_handle && !type.is_array) {

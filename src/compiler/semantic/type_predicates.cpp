@@ -136,6 +136,12 @@ bool has_bool_conversion(const ExprResult& result) {
     return found && !found->is_api && found->is_class && find_bool_conversion_method(*found, *model, 0, true);
 }
 
+bool is_primitive_or_string_value(const ExprResult& result) {
+    const SemanticType& type = result.type;
+    return result.has_type && is_plain(type) &&
+           (type.name == "string" || (is_primitive_type_name(type.name) && type.name != "void"));
+}
+
 bool is_enum_type(const SemanticType& type, const CompilationModel& model) {
     static const std::unordered_set<std::string> engine_enums = {
         "audio_node_state", "network_event_type", "thread_event_type", "key_code",

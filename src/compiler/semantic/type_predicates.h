@@ -46,6 +46,9 @@ std::string condition_type_text(const ExprResult& result);
 // switches off.
 bool has_bool_conversion(const ExprResult& result);
 
+// A typed plain value of a primitive type other than void, or a string.
+bool is_primitive_or_string_value(const ExprResult& result);
+
 // A plain type that is an enum. A name that resolves to no class, interface
 // or funcdef counts as an enum also when it is an engine enum name or ends
 // in "_state", "_type", "_mode" or "_flags".

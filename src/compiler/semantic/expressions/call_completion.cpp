@@ -21,6 +21,7 @@
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/member_access_checks.h"
 #include "semantic/model_index.h"
+#include "semantic/numeric_types.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -93,6 +94,11 @@ public:
             !type.is_array && type.reference != reference_out && type.reference != reference_inout &&
             is_primitive_type_name(type.name))
             wrapper = type.name;
+        // A number or bool given for a string parameter becomes its text.
+        if (wrapper.empty() && value.has_type && !value.type.is_array && !value.type.is_handle &&
+            (is_numeric_type(value.type) || value.type.name == "bool") && type.name == "string" && !type.is_array &&
+            !type.is_handle && type.reference != reference_out && type.reference != reference_inout)
+            wrapper = "::string";
         if (type.is_handle) {
             adopt_constructed_value(argument);
             share_value_into_handle(argument, type, site.model);

@@ -49,6 +49,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
+    } else if (is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) {
+        // Two such branches without a common type cannot meet.
+        report_error(model, context_file(context), start.line, start.column,
+                     "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }
     // Beside a number, a string element is its byte value; two elements stay characters.
     Expr* branches[] = {choice.when_true.get(), choice.when_false.get()};

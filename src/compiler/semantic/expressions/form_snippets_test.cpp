@@ -31,9 +31,8 @@ TEST(FormSnippets, ConditionalTypes) {
         const char* branches;
         const char* type;
     } cases[] = {
-        {"1 : 2.0", "double"}, {"1.5f : 2", "float"}, {"1 : 2", "int"},   {"l : 2", "int64"},
-        {"u : 2", "uint64"},   {"u : 2.5f", "float"}, {"d : null", "D@"}, {"null : d", "D@"},
-        {"b : d", "B@"},       {"d : b", "B@"},       {"1 : \"s\"", "-"},
+        {"1 : 2.0", "double"}, {"1.5f : 2", "float"}, {"1 : 2", "int"},   {"l : 2", "int64"}, {"u : 2", "uint64"},
+        {"u : 2.5f", "float"}, {"d : null", "D@"},    {"null : d", "D@"}, {"b : d", "B@"},    {"d : b", "B@"},
     };
     for (const auto& c : cases) {
         const std::string script =
@@ -46,6 +45,8 @@ TEST(FormSnippets, ConditionalTypes) {
 TEST(FormSnippets, ConditionalConditionAndBranchPositions) {
     const Snippet cases[] = {
         {"void f(int i) { int x = i ? 1 : 2; }", {"1:25: Expression must be of boolean type, instead found 'int'"}},
+        {"void f(bool c) { c ? 1 : \"s\"; }",
+         {"1:18: Can't find unambiguous implicit conversion to make both expressions have the same type"}},
     };
     expect_messages(cases);
     const AnalysedScript analysed = analyse_script("void f(bool c) {\n  int x = (c) ? 1 : 2;\n}");

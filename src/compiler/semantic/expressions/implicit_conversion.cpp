@@ -98,7 +98,7 @@ bool is_real_value(const Expr* expression, const CompilationModel& model) {
 
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                                const SemanticType& target, CompilationModel& model) {
-    if (!expression || !value.has_type || target.is_handle || target.is_array || is_written(target)) return;
+    if (!expression || !value.has_type || target.is_handle || target.is_array) return;
     const ClassInfo* record = lookup_scoped_name(model, target.name, "");
     const bool to_enum = record && record->is_enum;
     if (!to_enum && !is_primitive_type_name(target.name)) return;
@@ -116,7 +116,9 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         source = type.name;
     else
         return;
-    const std::string shown = to_enum ? unqualified_name(record->name) : target.name;
+    // An output parameter is assigned through its reference.
+    const std::string shown =
+        (to_enum ? unqualified_name(record->name) : target.name) + (is_written(target) ? "&" : "");
     const SourcePosition at = expression_start_position(expression);
     report_error(model, diagnostic_file(context, *expression), at.line, at.column,
                  "Can't implicitly convert from '" + source + "' to '" + shown + "'.");

@@ -382,6 +382,20 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     return ExprResult();
 }
 
+namespace {
+
+// "++" and "--" write their operand: a const variable of a primitive type is read-only.
+void check_incremented_operand(AnalysisContext& context, const Expr& at, const ExprResult& operand,
+                               CompilationModel& model) {
+    const bool variable =
+        operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
+    if (variable && operand.has_type && operand.type.is_const && !operand.type.is_handle && !operand.type.is_array &&
+        is_primitive_type_name(operand.type.name))
+        error_at(context, model, at, "Reference is read-only");
+}
+
+} // namespace
+
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
                          CompilationModel& model) {
     const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model);
@@ -434,6 +448,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         if (operand.kind == symbol_property)
             error_at(context, model, unary,
                      "Invalid reference. Property accessors cannot be used in combined read/write operations");
+        check_incremented_operand(context, unary, operand, model);
         break;
     default:
         break;
@@ -454,6 +469,7 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
         error_at(context, model, postfix,
                  std::string("Function '") + (postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec") +
                      "() const' not found");
+    check_incremented_operand(context, postfix, operand, model);
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
     return typed(operand.type);

@@ -121,7 +121,11 @@ bool statement_always_returns(const Stmt* statement) {
 }
 
 bool outer_scope_declares(const ScopeStack& scopes, const std::string& name) {
-    for (size_t i = 0; i + 1 < scopes.size(); ++i) {
+    return scopes_declare(scopes, name, scopes.empty() ? 0 : scopes.size() - 1);
+}
+
+bool scopes_declare(const ScopeStack& scopes, const std::string& name, size_t levels) {
+    for (size_t i = 0; i < levels && i < scopes.size(); ++i) {
         const auto found = scopes[i].find(name);
         if (found != scopes[i].end() && (found->second.kind == symbol_local || found->second.kind == symbol_parameter))
             return true;

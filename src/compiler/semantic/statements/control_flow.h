@@ -29,6 +29,8 @@ bool statement_always_returns(const Stmt* statement);
 
 // A scope other than the innermost holds a local or parameter of the name.
 bool outer_scope_declares(const ScopeStack& scopes, const std::string& name);
+// True when one of the first `levels` scopes holds a local or parameter of this name.
+bool scopes_declare(const ScopeStack& scopes, const std::string& name, size_t levels);
 
 // Literals and arithmetic of literals; not nullptr, not comparisons.
 bool is_numeric_constant_expression(const Expr* expression);

@@ -178,9 +178,11 @@ struct Declaration {
         const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
         if (record && record->is_interface && !type.is_handle && !type.is_array)
             error_at_name("Interface '" + unqualified_name(record->name) + "' cannot be instantiated");
-        else if (!record && !type.is_array && !is_primitive_type_name(type.name) && is_data_type_name(type.name) &&
-                 !model.type_names.count(type.name) && type.name != "auto" && type.name != "string" &&
-                 !is_sdk_identifier(type.name))
+        else if (!record && !type.is_array &&
+                 (scopes_declare(scopes, type.name, scopes.size()) ||
+                  (!is_primitive_type_name(type.name) && is_data_type_name(type.name) &&
+                   !model.type_names.count(type.name) && type.name != "auto" && type.name != "string" &&
+                   !is_sdk_identifier(type.name))))
             report_error(model, context_file(context), node.line, node.column,
                          "Identifier '" + type.name + "' is not a data type");
         if (scopes.size() > 1 && !node.name.empty()) {

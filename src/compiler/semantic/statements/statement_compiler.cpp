@@ -13,6 +13,7 @@
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/local_declarations.h"
@@ -128,18 +129,16 @@ struct Compiler {
     }
 
     // Literals, enum values and const variables joined by operators and conversions;
-    // evaluate_constant gives the values of those without enum values.
+    // evaluate_constant gives the values of those without enum values. A conditional is no
+    // constant, whatever its operands.
     bool is_constant_case(const Expr* value, int32_t depth = 0) {
-        if (!value || depth > 16) return false;
+        if (!value || depth > 16 || node_cast<const ConditionalExpr>(value)) return false;
         const auto constant = [&](const Expr* part) { return is_constant_case(part, depth + 1); };
         if (node_cast<const NumberExpr>(value) || evaluate_constant(value, model).valid) return true;
         if (const auto* unary = node_cast<const UnaryExpr>(value)) return constant(unary->operand.get());
         if (const auto* cast = node_cast<const CastExpr>(value)) return constant(cast->operand.get());
         if (const auto* binary = node_cast<const BinaryExpr>(value))
             return constant(binary->left.get()) && constant(binary->right.get());
-        if (const auto* choice = node_cast<const ConditionalExpr>(value))
-            return constant(choice->condition.get()) && constant(choice->when_true.get()) &&
-                   constant(choice->when_false.get());
         if (const auto* call = node_cast<const CallExpr>(value)) {
             const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
             return callee && is_primitive_type_name(callee->name) && call->arguments.size() == 1 &&
@@ -163,8 +162,11 @@ struct Compiler {
         if (constant.valid && !constant.is_float &&
             !values.insert(constant_integer_bits(constant, constant.width, constant.is_unsigned)).second)
             error(value, "Duplicate switch case");
-        else if (!constant.valid && !text && !is_constant_case(&value))
-            error(value, "Case expressions must be constants");
+        else if (!text && !is_constant_case(&value)) {
+            const SourcePosition at = expression_start_position(&value);
+            report_error(model, value.file.empty() ? context_file(context) : value.file.str(), at.line, at.column,
+                         "Case expressions must be constants");
+        }
         return integral;
     }
 
