@@ -2165,6 +2165,12 @@ auto zoq_cast(V&& value) {
         return T(zoq_owner_cast<typename T::element_type>(value.shared()));
     } else if constexpr (zoq_is_handle<T>::value && std::is_same_v<D, std::nullptr_t>) {
         return T();
+    } else if constexpr (zoq_is_handle<T>::value && std::is_base_of_v<zoq_managed_object, D>) {
+        // An object is cast through a handle of it; a temporary becomes a new object first.
+        if constexpr (std::is_lvalue_reference_v<V> && requires { zoq_handle_of(value); })
+            return zoq_cast<T>(zoq_handle_of(value));
+        else
+            return zoq_cast<T>(zoq_held_value([&]() { return D(std::move(value)); }));
     } else if constexpr (std::is_arithmetic_v<T>) {
         return zoq_numeric_cast<T>(value);
     } else {
