@@ -2111,18 +2111,23 @@ L& zoq_real_operation_assign(L& left, R right, Operation operation) {
     return left;
 }
 
-#define ZOQ_COMPOUND_ASSIGNMENT(name)                                                                                  \
+// A script object's own compound operator method (opDivAssign, ...) serves where it has one.
+#define ZOQ_COMPOUND_ASSIGNMENT(name, method)                                                                          \
     template <class L, class R>                                                                                        \
-    L& name##_assign(L& left, R right) {                                                                               \
-        left = zoq_stored_number<L>(name(left, right));                                                                \
-        return left;                                                                                                   \
+    decltype(auto) name##_assign(L& left, R right) {                                                                   \
+        if constexpr (requires { zoq_deref(left).method##Assign(right); }) {                                          \
+            return zoq_deref(left).method##Assign(right);                                                              \
+        } else {                                                                                                       \
+            left = zoq_stored_number<L>(name(left, right));                                                            \
+            return (left);                                                                                             \
+        }                                                                                                              \
     }
-ZOQ_COMPOUND_ASSIGNMENT(zoq_divide)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_modulo)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_power)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_left)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_logical)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_arithmetic)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_divide, opDiv)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_modulo, opMod)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_power, opPow)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_left, opShl)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_logical, opShr)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_arithmetic, opUShr)
 #undef ZOQ_COMPOUND_ASSIGNMENT
 
 template <class T, class V>
