@@ -2401,28 +2401,50 @@ auto zoq_apply_ordered(zoq_ordered_operands<L, R>&& operands, F&& f) -> decltype
 struct zoq_list_items {};
 struct zoq_list_default {};
 
+// A run of a long list's items, spliced in where it stands: a long list literal nests its items
+// in runs, so that no type grows with the length of the list.
+template <class L>
+struct zoq_list_run {
+    L items;
+};
+template <class L>
+zoq_list_run(L) -> zoq_list_run<L>;
+template <class T>
+struct zoq_is_list_run : std::false_type {};
+template <class L>
+struct zoq_is_list_run<zoq_list_run<L>> : std::true_type {};
+
 // The items of a list literal as a chain of members, less to compile than a tuple: visit(f)
-// calls f with every item, in order.
+// calls f with every item, in order; size is their number.
 template <class... E>
 struct zoq_var_list {
+    static constexpr std::size_t size = 0;
     zoq_var_list() = default;
     explicit zoq_var_list(zoq_list_items) {}
-    template <class F, class... Args>
-    void visit(F&& f, Args&... done) const {
-        f(done...);
-    }
+    template <class F>
+    void visit(F&&) const {}
 };
 template <class T, class... E>
 struct zoq_var_list<T, E...> {
     T first;
     zoq_var_list<E...> rest;
+    static constexpr std::size_t size = [] {
+        if constexpr (zoq_is_list_run<T>::value)
+            return decltype(T::items)::size + zoq_var_list<E...>::size;
+        else
+            return 1 + zoq_var_list<E...>::size;
+    }();
     // The items are taken by value, in order, so that a later item changes no earlier one; each
     // then moves once, to its member.
     zoq_var_list(zoq_list_items, T head, E... items) : zoq_var_list(std::move(head), std::move(items)...) {}
     zoq_var_list(T&& head, E&&... items) : first(std::move(head)), rest(std::move(items)...) {}
-    template <class F, class... Args>
-    void visit(F&& f, Args&... done) {
-        rest.visit(f, done..., first);
+    template <class F>
+    void visit(F&& f) {
+        if constexpr (zoq_is_list_run<T>::value)
+            first.items.visit(f);
+        else
+            f(first);
+        rest.visit(f);
     }
 };
 template <class... E>
@@ -2613,7 +2635,7 @@ public:
     // assignment passes on by name is copied first.
     template <class... E>
     zoq_array(zoq_var_list<E...> list) {
-        items_.reserve(sizeof...(E));
+        items_.reserve(zoq_var_list<E...>::size);
         list.visit([&](auto&... e) { (add_list_item(std::move(e)), ...); });
     }
 
@@ -3370,7 +3392,7 @@ private:
 
     template <class... E>
     void append_row(zoq_var_list<E...>& row) {
-        if (height_++ == 0) width_ = sizeof...(E);
+        if (height_++ == 0) width_ = zoq_var_list<E...>::size;
         row.visit([&](auto&... e) { (cells_.push_back(slot(zoq_list_convert<T>(std::move(e)))), ...); });
         cells_.resize(std::size_t(height_) * width_);
     }
