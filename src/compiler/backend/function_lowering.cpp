@@ -50,6 +50,8 @@ IrFunction& find_function_record(DeclarationIndex& index, const FunctionLookup& 
     for (IrFunction* candidate : found == lookup.end() ? none : found->second) {
         IrFunction& record = *candidate;
         if (record.model_const != declaration.is_const || !parameters_match(record, declaration)) continue;
+        // A body belongs to a script function, not to an engine function of the same signature.
+        if (declaration.body && !record.implemented) continue;
         if (!return_text.empty() && to_ir_type(resolve_type_text(return_text)) == record.model_return_type)
             return record;
         if (!first) first = &record;
