@@ -1,5 +1,6 @@
 #include "semantic/name_resolution.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "frontend/ast.h"
@@ -196,6 +197,12 @@ std::vector<const FunctionInfo*> find_functions_by_name(const CompilationModel& 
         for (size_t position : functions_named(model, join_scoped_name(space, name)))
             found.push_back(&model.functions[position]);
         return !found.empty();
+    });
+    // A script function hides the engine function of the same signature.
+    std::erase_if(found, [&](const FunctionInfo* function) {
+        return function->is_api && std::any_of(found.begin(), found.end(), [&](const FunctionInfo* script) {
+                   return is_same_free_function(*function, *script);
+               });
     });
     return found;
 }
