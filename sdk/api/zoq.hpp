@@ -2106,18 +2106,23 @@ L& zoq_real_operation_assign(L& left, R right, Operation operation) {
     return left;
 }
 
-#define ZOQ_COMPOUND_ASSIGNMENT(name)                                                                                  \
+// A script object's own compound operator method (opDivAssign, ...) serves where it has one.
+#define ZOQ_COMPOUND_ASSIGNMENT(name, method)                                                                          \
     template <class L, class R>                                                                                        \
-    L& name##_assign(L& left, R right) {                                                                               \
-        left = zoq_stored_number<L>(name(left, right));                                                                \
-        return left;                                                                                                   \
+    decltype(auto) name##_assign(L& left, R right) {                                                                   \
+        if constexpr (requires { zoq_deref(left).method##Assign(right); }) {                                          \
+            return zoq_deref(left).method##Assign(right);                                                              \
+        } else {                                                                                                       \
+            left = zoq_stored_number<L>(name(left, right));                                                            \
+            return (left);                                                                                             \
+        }                                                                                                              \
     }
-ZOQ_COMPOUND_ASSIGNMENT(zoq_divide)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_modulo)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_power)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_left)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_logical)
-ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_arithmetic)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_divide, opDiv)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_modulo, opMod)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_power, opPow)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_left, opShl)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_logical, opShr)
+ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_arithmetic, opUShr)
 #undef ZOQ_COMPOUND_ASSIGNMENT
 
 template <class T, class V>
@@ -2160,6 +2165,12 @@ auto zoq_cast(V&& value) {
         return T(zoq_owner_cast<typename T::element_type>(value.shared()));
     } else if constexpr (zoq_is_handle<T>::value && std::is_same_v<D, std::nullptr_t>) {
         return T();
+    } else if constexpr (zoq_is_handle<T>::value && std::is_base_of_v<zoq_managed_object, D>) {
+        // An object is cast through a handle of it; a temporary becomes a new object first.
+        if constexpr (std::is_lvalue_reference_v<V> && requires { zoq_handle_of(value); })
+            return zoq_cast<T>(zoq_handle_of(value));
+        else
+            return zoq_cast<T>(zoq_held_value([&]() { return D(std::move(value)); }));
     } else if constexpr (std::is_arithmetic_v<T>) {
         return zoq_numeric_cast<T>(value);
     } else {
@@ -2385,28 +2396,50 @@ auto zoq_apply_ordered(zoq_ordered_operands<L, R>&& operands, F&& f) -> decltype
 struct zoq_list_items {};
 struct zoq_list_default {};
 
+// A run of a long list's items, spliced in where it stands: a long list literal nests its items
+// in runs, so that no type grows with the length of the list.
+template <class L>
+struct zoq_list_run {
+    L items;
+};
+template <class L>
+zoq_list_run(L) -> zoq_list_run<L>;
+template <class T>
+struct zoq_is_list_run : std::false_type {};
+template <class L>
+struct zoq_is_list_run<zoq_list_run<L>> : std::true_type {};
+
 // The items of a list literal as a chain of members, less to compile than a tuple: visit(f)
-// calls f with every item, in order.
+// calls f with every item, in order; size is their number.
 template <class... E>
 struct zoq_var_list {
+    static constexpr std::size_t size = 0;
     zoq_var_list() = default;
     explicit zoq_var_list(zoq_list_items) {}
-    template <class F, class... Args>
-    void visit(F&& f, Args&... done) const {
-        f(done...);
-    }
+    template <class F>
+    void visit(F&&) const {}
 };
 template <class T, class... E>
 struct zoq_var_list<T, E...> {
     T first;
     zoq_var_list<E...> rest;
+    static constexpr std::size_t size = [] {
+        if constexpr (zoq_is_list_run<T>::value)
+            return decltype(T::items)::size + zoq_var_list<E...>::size;
+        else
+            return 1 + zoq_var_list<E...>::size;
+    }();
     // The items are taken by value, in order, so that a later item changes no earlier one; each
     // then moves once, to its member.
     zoq_var_list(zoq_list_items, T head, E... items) : zoq_var_list(std::move(head), std::move(items)...) {}
     zoq_var_list(T&& head, E&&... items) : first(std::move(head)), rest(std::move(items)...) {}
-    template <class F, class... Args>
-    void visit(F&& f, Args&... done) {
-        rest.visit(f, done..., first);
+    template <class F>
+    void visit(F&& f) {
+        if constexpr (zoq_is_list_run<T>::value)
+            first.items.visit(f);
+        else
+            f(first);
+        rest.visit(f);
     }
 };
 template <class... E>
@@ -2597,7 +2630,7 @@ public:
     // assignment passes on by name is copied first.
     template <class... E>
     zoq_array(zoq_var_list<E...> list) {
-        items_.reserve(sizeof...(E));
+        items_.reserve(zoq_var_list<E...>::size);
         list.visit([&](auto&... e) { (add_list_item(std::move(e)), ...); });
     }
 
@@ -3354,7 +3387,7 @@ private:
 
     template <class... E>
     void append_row(zoq_var_list<E...>& row) {
-        if (height_++ == 0) width_ = sizeof...(E);
+        if (height_++ == 0) width_ = zoq_var_list<E...>::size;
         row.visit([&](auto&... e) { (cells_.push_back(slot(zoq_list_convert<T>(std::move(e)))), ...); });
         cells_.resize(std::size_t(height_) * width_);
     }

@@ -43,6 +43,8 @@ public:
         implicit_members();
         destructor();
         for (const ClassMember& member : c_.members) write_member(member);
+        for (const IrFunction* method : c_.interface_methods_from_base)
+            text_ += "    " + emit_base_forwarding_override(*method, base_, context_) + "\n";
         if (class_mode_) construction();
         text_ += emit_operator_members(c_);
         text_ += emit_conversion_members(c_);

@@ -22,4 +22,12 @@ std::string emit_member_declaration(const IrFunction& method, const ClassDeclara
            (method.is_const ? " const" : "") + (method.is_abstract ? " = 0;" : ";");
 }
 
+std::string emit_base_forwarding_override(const IrFunction& method, const std::string& base,
+                                          GenerationContext& context) {
+    const std::string name = method.cpp_method_name.empty() ? to_cpp_identifier(method.name) : method.cpp_method_name;
+    return method.return_type + " " + name + "(" + emit_parameter_list(method.parameters, false, context) + ")" +
+           (method.is_const ? " const" : "") + " override { return " + base + "::" + name + "(" +
+           forwarded_arguments(method.parameters) + "); }";
+}
+
 } // namespace ZOQ::Compiler

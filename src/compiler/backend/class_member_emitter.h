@@ -15,4 +15,8 @@ struct GenerationContext;
 std::string emit_member_declaration(const IrFunction& method, const ClassDeclaration& owner,
                                     GenerationContext& context);
 
+// An override of an interface method that only the base chain implements: it calls the base's.
+std::string emit_base_forwarding_override(const IrFunction& method, const std::string& base,
+                                          GenerationContext& context);
+
 } // namespace ZOQ::Compiler

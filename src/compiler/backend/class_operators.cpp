@@ -65,10 +65,13 @@ public:
         }
         // Without opEquals, "==" and "!=" compare through opCmp.
         if (has("opCmp") && !has("opEquals"))
-            for (const char* symbol : {"==", "!="})
+            for (const char* symbol : {"==", "!="}) {
                 text_ +=
                     both(std::string("template <typename ZoqOther> bool operator") + symbol + "(const ZoqOther& other)",
                          std::string("{ return opCmp(other) ") + symbol + " 0; }");
+                text_ += value_friend_head() + symbol + value_friend_body() + "const_cast<" + name_ +
+                         "&>(self).opCmp(other) " + symbol + " 0; }\n";
+            }
         for (const OperatorPair& pair : arithmetic)
             if (has(pair.method))
                 text_ += both(std::string("template <typename ZoqOther> auto operator") + pair.symbol +

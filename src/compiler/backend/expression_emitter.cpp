@@ -86,8 +86,30 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
     return "zoq_deref(" + emit_value_text(object, context) + ")[" + emit_value_text(index, context) + "]";
 }
 
-std::string emit_list(const IrExpression& list, GenerationContext& context) {
+// The items of one list text.
+std::string list_text(const std::vector<std::string>& items, size_t begin, size_t end) {
     std::string text = "zoq_var_list{::zoq_list_items{}";
+    for (size_t at = begin; at < end; ++at) text += ", " + items[at];
+    return text + "}";
+}
+
+// A list of more items than one run holds nests them in runs (and runs in runs), so that the
+// C++ types stay small however long the list is.
+constexpr size_t list_run_length = 64;
+
+std::string nested_list_text(std::vector<std::string> items) {
+    while (items.size() > list_run_length) {
+        std::vector<std::string> runs;
+        for (size_t at = 0; at < items.size(); at += list_run_length)
+            runs.push_back("::zoq_list_run{" + list_text(items, at, std::min(items.size(), at + list_run_length)) +
+                           "}");
+        items = std::move(runs);
+    }
+    return list_text(items, 0, items.size());
+}
+
+std::string emit_list(const IrExpression& list, GenerationContext& context) {
+    std::vector<std::string> items;
     for (const IrExpression& element : list.operands) {
         std::string value = emit_value_text(element, context);
         const bool built = element.kind == ir_call && element.call->handle_construction;
@@ -97,9 +119,9 @@ std::string emit_list(const IrExpression& list, GenerationContext& context) {
             value = "zoq_list_element(" + value + ")";
         else if (list.list_copies)
             value = "::zoq_list_copy(" + value + ")";
-        text += ", " + value;
+        items.push_back(std::move(value));
     }
-    return text + "}";
+    return nested_list_text(std::move(items));
 }
 
 // A branch of an unsigned type in a conditional whose type is signed, where C++ would make the

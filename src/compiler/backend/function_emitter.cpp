@@ -111,12 +111,7 @@ std::string class_cpp_name(const IrFunction& function, const ClassDeclaration& o
 std::string constructor_definition(IrFunction& function, const ClassDeclaration& owner, const std::string& prefix,
                                    GenerationContext& context) {
     const std::string name = class_cpp_name(function, owner);
-    std::string arguments;
-    for (const LoweredParameter& parameter : function.parameters) {
-        const std::string argument = to_cpp_identifier(parameter.name);
-        arguments += (arguments.empty() ? "" : ", ") +
-                     (parameter.cpp_type.find('&') != std::string::npos ? argument : "std::move(" + argument + ")");
-    }
+    const std::string arguments = forwarded_arguments(function.parameters);
     const std::string parameters = emit_parameter_list(function.parameters, false, context);
     std::string text = prefix + name + "::" + name + "(" + parameters + ") : " + name +
                        "(__zoq_base_construct_tag{}) {\n        this->__zoq_construct(" + arguments + ");\n    }\n\n";
@@ -159,6 +154,16 @@ size_t first_code_brace(const std::string& text) {
         }
     }
     return std::string::npos;
+}
+
+std::string forwarded_arguments(const std::vector<LoweredParameter>& parameters) {
+    std::string arguments;
+    for (const LoweredParameter& parameter : parameters) {
+        const std::string argument = to_cpp_identifier(parameter.name);
+        arguments += (arguments.empty() ? "" : ", ") +
+                     (parameter.cpp_type.find('&') != std::string::npos ? argument : "std::move(" + argument + ")");
+    }
+    return arguments;
 }
 
 std::string emit_parameter_list(const std::vector<LoweredParameter>& parameters, bool with_defaults,

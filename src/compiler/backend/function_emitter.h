@@ -19,6 +19,8 @@ inline constexpr const char* source_function_attribute =
     "__attribute__((used, retain, annotate(\"zoq.source_function\"))) ";
 
 // The parameters without their parentheses; with defaults that compiled.
+// The parameters' names as the arguments of a call that passes them on (values moved).
+std::string forwarded_arguments(const std::vector<LoweredParameter>& parameters);
 std::string emit_parameter_list(const std::vector<LoweredParameter>& parameters, bool with_defaults,
                                 GenerationContext& context);
 

@@ -50,6 +50,8 @@ IrFunction& find_function_record(DeclarationIndex& index, const FunctionLookup& 
     for (IrFunction* candidate : found == lookup.end() ? none : found->second) {
         IrFunction& record = *candidate;
         if (record.model_const != declaration.is_const || !parameters_match(record, declaration)) continue;
+        // A body belongs to a script function, not to an engine function of the same signature.
+        if (declaration.body && !record.implemented) continue;
         if (!return_text.empty() && to_ir_type(resolve_type_text(return_text)) == record.model_return_type)
             return record;
         if (!first) first = &record;
@@ -63,9 +65,10 @@ IrFunction& find_function_record(DeclarationIndex& index, const FunctionLookup& 
     return added;
 }
 
-LoweredParameter lower_parameter(const Parameter& parameter, const CompilationModel& model) {
+// An unnamed parameter gets a C++ name of its own, so that a constructor can forward it.
+LoweredParameter lower_parameter(const Parameter& parameter, size_t position, const CompilationModel& model) {
     LoweredParameter out;
-    out.name = parameter.name;
+    out.name = parameter.name.empty() ? "__zoq_unnamed_parameter_" + std::to_string(position) : parameter.name;
     out.cpp_type = parameter.type_text;
     out.declared_type = written_or(parameter.type_script, parameter.type_text);
     out.has_default = parameter.default_value && parameter.independent_default;
@@ -125,7 +128,7 @@ void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& 
         record.native_line_directive = make_line_directive(*declaration.body);
     }
     for (const Parameter& parameter : declaration.parameters)
-        record.parameters.push_back(lower_parameter(parameter, model));
+        record.parameters.push_back(lower_parameter(parameter, record.parameters.size(), model));
     if (declaration.body) {
         record.body = lower_statement(declaration.body.get(), model);
         record.body_lowered = true;

@@ -60,6 +60,14 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
                             node_cast<const IdentifierExpr>(&node);
 }
 
+// A conditional that is assigned to gives the chosen variable itself, also in nested conditionals.
+void assign_through_conditional(IrExpression& target) {
+    if (target.kind != ir_conditional) return;
+    target.parenthesized_branches = true;
+    for (size_t position = 1; position < target.operands.size(); ++position)
+        assign_through_conditional(target.operands[position]);
+}
+
 void lower_into(std::vector<IrExpression>& list, const Expr* expression, const CompilationModel& model) {
     list.push_back(lower_expression(expression, model));
 }
@@ -184,6 +192,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.text = unary_spelling(unary->op);
         record.type_text = unary->type_text;
         lower_into(record.operands, unary->operand.get(), model);
+        if (unary->op == TokenKind::plus_plus || unary->op == TokenKind::minus_minus)
+            assign_through_conditional(record.operands[0]);
     } else if (const auto* index = node_cast<const IndexExpr>(&node)) {
         record.kind = ir_index;
         lower_into(record.operands, index->object.get(), model);
@@ -211,6 +221,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_postfix;
         record.text = postfix->op == TokenKind::plus_plus ? "++" : postfix->op == TokenKind::minus_minus ? "--" : "";
         lower_into(record.operands, postfix->operand.get(), model);
+        assign_through_conditional(record.operands[0]);
     } else if (const auto* binary = node_cast<const BinaryExpr>(&node)) {
         record.kind = ir_binary;
         record.text = binary_spelling(binary->op);
@@ -226,6 +237,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         details.assign_through_handle = binary->handle_value_assign;
         lower_into(record.operands, binary->left.get(), model);
         lower_into(record.operands, binary->right.get(), model);
+        if (is_assignment_operator(binary->op)) assign_through_conditional(record.operands[0]);
     } else if (const auto* lambda = node_cast<const LambdaExpr>(&node)) {
         lower_lambda(record, *lambda, model);
     }

@@ -180,6 +180,9 @@ void collect_classes(const StatementList& statements, const RecordMaps& maps, st
         if (!node) continue;
         ClassDeclaration record = class_record(*node);
         bool complete = true;
+        for (const FuncDeclStmt* method : node->interface_methods_from_base)
+            if (const IrFunction* function = RecordMaps::find(maps.functions, method))
+                record.interface_methods_from_base.push_back(function);
         for (const auto& member : node->members)
             if (member && !(complete = add_member(record, *member, maps))) break;
         if (complete) out.push_back(std::move(record));

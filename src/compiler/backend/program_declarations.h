@@ -66,6 +66,7 @@ struct ClassDeclaration {
     bool has_base_class = false;
     std::string base_name;
     std::vector<std::string> inherited_names;
+    std::vector<const IrFunction*> interface_methods_from_base; // overridden by a call of the base's method
     std::vector<std::string> bases;
     bool implicit_default_alongside = false;
     bool implicit_copy_assignment = false;

@@ -10,8 +10,6 @@ namespace ZOQ::Compiler {
 
 using K = TokenKind;
 
-namespace {
-
 bool is_assignment_operator(TokenKind kind) {
     switch (kind) {
     case K::assign:
@@ -32,6 +30,8 @@ bool is_assignment_operator(TokenKind kind) {
         return false;
     }
 }
+
+namespace {
 
 // Which positions a binary node of a level records for its operator.
 enum class OperatorPosition { node_stamp, comparison, both, arithmetic };

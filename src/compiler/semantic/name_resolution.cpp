@@ -1,8 +1,10 @@
 #include "semantic/name_resolution.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "frontend/ast.h"
+#include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
@@ -128,6 +130,30 @@ bool resolve_enum_value(const std::string& name, const std::string& scope, const
     });
 }
 
+// The one accessor of a method's class (or its bases) with the given name and parameter count.
+const FunctionInfo* member_accessor(const CompilationModel& model, const std::string& scope, const std::string& name,
+                                    size_t parameters) {
+    for (const FunctionInfo* function : find_functions_by_name(model, scope, name))
+        if (function->is_property_accessor && !function->owner.empty() && function->parameters.size() == parameters)
+            return function;
+    return nullptr;
+}
+
+// A virtual property of the method's own class read or assigned without `this`.
+bool resolve_member_property(const std::string& name, const std::string& scope, const CompilationModel& model,
+                             ExprResult& result) {
+    // A default argument sees no members of the method's class.
+    if (model.current_default_argument) return false;
+    const FunctionInfo* getter = member_accessor(model, scope, "get_" + name, 0);
+    const FunctionInfo* setter = member_accessor(model, scope, "set_" + name, 1);
+    if (!getter && !setter) return false;
+    result = typed_result(getter ? getter->return_type : setter->parameters[0].type, symbol_property,
+                          getter ? "this->" + to_cpp_identifier("get_" + name) : std::string());
+    result.assignable = setter != nullptr;
+    if (setter) result.setter_symbol = "this->" + to_cpp_identifier("set_" + name);
+    return true;
+}
+
 } // namespace
 
 ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierExpr& identifier,
@@ -136,7 +162,8 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         return resolve_identifier(context, identifier, {}, std::string(), model);
     const std::string& name = identifier.name;
     ExprResult result;
-    if (resolve_local(identifier, scopes, scope, model, result) || resolve_global(name, scope, model, result) ||
+    if (resolve_local(identifier, scopes, scope, model, result) ||
+        resolve_member_property(name, scope, model, result) || resolve_global(name, scope, model, result) ||
         resolve_property(name, scope, model, result))
         return result;
     const std::vector<const FunctionInfo*> functions = find_functions_by_name(model, scope, name);
@@ -170,6 +197,12 @@ std::vector<const FunctionInfo*> find_functions_by_name(const CompilationModel& 
         for (size_t position : functions_named(model, join_scoped_name(space, name)))
             found.push_back(&model.functions[position]);
         return !found.empty();
+    });
+    // A script function hides the engine function of the same signature.
+    std::erase_if(found, [&](const FunctionInfo* function) {
+        return function->is_api && std::any_of(found.begin(), found.end(), [&](const FunctionInfo* script) {
+                   return is_same_free_function(*function, *script);
+               });
     });
     return found;
 }

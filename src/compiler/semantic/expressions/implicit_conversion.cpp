@@ -148,8 +148,15 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
     report_warning(model, diagnostic_file(context, *expression), at.line, at.column, warning);
 }
 
+void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target) {
+    if (expression && value.has_type && value.type.is_array && value.type.is_handle && target.is_array &&
+        !target.is_handle && target.reference != reference_out && target.reference != reference_inout)
+        expression->annotate().implicit_cast_to_value = true;
+}
+
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model) {
+    dereference_array_handle(expression, value, target);
     if (!expression || !value.has_type) return;
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     std::string method;

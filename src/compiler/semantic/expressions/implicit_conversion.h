@@ -22,6 +22,9 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
                               const SemanticType& target, CompilationModel& model, bool check_value, int32_t line,
                               int32_t column);
 
+// An array handle given where an array value is wanted gives its array (a null handle raises).
+void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target);
+
 // Records on the node the implicit cast operator that converts the value's
 // class to the target.
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,

@@ -7,6 +7,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/model_index.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/type_predicates.h"
@@ -50,6 +51,48 @@ const FunctionInfo* overridden_final_method(const CompilationModel& model, const
                 same_parameters(function, method))
                 return &function;
     return nullptr;
+}
+
+bool same_method(const FunctionInfo& a, const FunctionInfo& b) {
+    return unqualified_name(a.name) == unqualified_name(b.name) && a.is_const == b.is_const && same_parameters(a, b);
+}
+
+bool owns_method(const CompilationModel& model, const std::string& owner, const FunctionInfo& method) {
+    for (size_t position : functions_owned_by(model, owner))
+        if (same_method(model.functions[position], method)) return true;
+    return false;
+}
+
+// The methods of the class's own interfaces (and the interfaces they derive from) that the class
+// leaves to its base chain: C++ wants an override of them in the class itself.
+std::vector<const FuncDeclStmt*> interface_methods_from_base(const CompilationModel& model, const ClassInfo& record,
+                                                             const ClassInfo* base, const std::string& scope) {
+    std::vector<const FuncDeclStmt*> found;
+    std::unordered_set<const ClassInfo*> visited;
+    std::vector<const ClassInfo*> pending;
+    for (const std::string& name : record.bases)
+        if (const ClassInfo* interface = lookup_scoped_name(model, name, scope); interface && interface->is_interface)
+            pending.push_back(interface);
+    while (!pending.empty()) {
+        const ClassInfo* interface = pending.back();
+        pending.pop_back();
+        if (!visited.insert(interface).second || interface->is_api) continue;
+        for (size_t position : functions_owned_by(model, interface->name)) {
+            const FunctionInfo& method = model.functions[position];
+            if (!method.declaration_node || owns_method(model, record.name, method)) continue;
+            std::unordered_set<const ClassInfo*> chain;
+            for (const ClassInfo* current = base; current && chain.insert(current).second;
+                 current = find_script_base_class(model, *current, scope))
+                if (owns_method(model, current->name, method)) {
+                    found.push_back(method.declaration_node);
+                    break;
+                }
+        }
+        for (const std::string& name : interface->bases)
+            if (const ClassInfo* next = lookup_scoped_name(model, name, name_scope(interface->name)))
+                pending.push_back(next);
+    }
+    return found;
 }
 
 } // namespace
@@ -98,6 +141,7 @@ void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, co
                 function && function->name != short_name && !function->is_destructor &&
                 !function->name.starts_with("~"))
                 own.insert(function->name);
+        declaration.interface_methods_from_base = interface_methods_from_base(model, record, base, scope);
         declaration.redeclared_base_methods.clear();
         for (const std::string& name : own)
             if (inherited.count(name)) declaration.redeclared_base_methods.push_back(name);

@@ -174,7 +174,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         !declaration.constructor_arguments.empty())
         pass_engine_defaults(declaration, *record, model);
     if (!record || type.is_handle || type.is_array || record->is_interface || record->is_enum || record->is_funcdef ||
-        declaration.initializer || (record->is_api && !record->is_value_type))
+        record->is_typedef || declaration.initializer || (record->is_api && !record->is_value_type))
         return;
 
     std::vector<ExprResult> arguments;

@@ -58,6 +58,7 @@ void check_return(const ReturnStmt& statement, const SemanticType& type, Compila
     const ExprResult* found = model.expression_results.find(statement.value.get());
     if (!found || !found->has_type) return;
     share_value_into_handle(statement.value.get(), type, model);
+    dereference_array_handle(statement.value.get(), *found, type);
     const SemanticType& value = found->type;
     const bool convertible = value.name == "void" || type.name == "void" || !is_string_or_primitive_type(value) ||
                              !is_string_or_primitive_type(type) || conversion_cost(*found, type, model) >= 0;
