@@ -21,6 +21,9 @@ void zoq_runtime_flush(void);
    and returns its exit code after every stream has been flushed. */
 int zoq_runtime_run(int argc, char** argv, int (*entry)(int argc, char** argv));
 
+/* Sleeps for the milliseconds; while native UI windows are open their events keep flowing. */
+void zoq_runtime_wait(int milliseconds);
+
 /* Flushes the streams and ends the process with the code. */
 void zoq_runtime_exit(int code);
 
@@ -57,13 +60,16 @@ unsigned long long zoq_runtime_generator_word(struct zoq_engine_object* generato
 /* A child process with pipes to its standard input (stream 0), output (1) and error output (2).
    start runs argv[0] (looked up in the search path when it names no folder) with the arguments
    as a list, each one argument of the child (no shell), in `folder` unless it is empty; NULL with
-   the message of zoq_runtime_last_error() when it cannot. Without `capture` the child shares this
-   program's streams and its pipes stay closed. read blocks and gives 0 at the end;
+   the message of zoq_runtime_last_error() when it cannot. `streams` holds bit 1 << n for each
+   stream n piped; the others the child shares with this program (their pipes stay closed), and
+   with ZOQ_PROCESS_ERROR_TO_OUTPUT its error output goes where its output goes. read blocks and
+   gives 0 at the end;
    finished waits when `block` is set and tells whether the child has ended, with its exit code
    (128 + the signal for a child a signal ended) in status. */
 struct zoq_runtime_process;
+enum { ZOQ_PROCESS_ERROR_TO_OUTPUT = 8 };
 struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, size_t count, const char* folder,
-                                                      int capture);
+                                                      int streams);
 long zoq_runtime_process_read(struct zoq_runtime_process* process, int stream, char* out, size_t size);
 long zoq_runtime_process_write(struct zoq_runtime_process* process, const char* data, size_t size);
 void zoq_runtime_process_close_stream(struct zoq_runtime_process* process, int stream);
