@@ -3304,6 +3304,21 @@ public:
     }
     bool empty() const { return value_.empty(); }
     bool is_empty() const { return empty(); }
+    bool get_empty() const { return empty(); }
+    bool get_is_integer() const { return value_.get_is_integer(); }
+    bool is_integer() const { return get_is_integer(); }
+    bool get_is_signed() const { return value_.get_is_signed(); }
+    bool is_signed() const { return get_is_signed(); }
+    bool get_is_numeric() const { return value_.get_is_numeric(); }
+    bool is_numeric() const { return get_is_numeric(); }
+    bool get_is_boolean() const { return value_.get_is_boolean(); }
+    bool is_boolean() const { return get_is_boolean(); }
+    bool get_is_string() const { return value_.get_is_string(); }
+    bool is_string() const { return get_is_string(); }
+    void clear() { value_.clear(); }
+    // A number held converts as a cast asks ("int(a.value)"); anything else gives 0.
+    template <class T>
+    requires(std::is_arithmetic_v<T>) explicit operator T() const { return static_cast<T>(value_); }
     const std::any& native() const { return value_.native(); }
 
 private:
@@ -3320,6 +3335,9 @@ public:
     weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
     operator zoq_handle<T>() const { return get(); } // the implicit cast to a handle
+    // Two weak references are equal when they lead to the same object (or both to none).
+    bool opEquals(const weakref& other) const { return target_.lock().get() == other.target_.lock().get(); }
+    bool operator==(const weakref& other) const { return opEquals(other); }
 
 private:
     zoq_weak_owner<T> target_;

@@ -467,6 +467,12 @@ private:
     }
 };
 
+// The program's shared pool, made on first use.
+inline thread_pool& get_thread_pool_default() {
+    static const zoq_handle<thread_pool> pool = zoq_make_handle<thread_pool>();
+    return *pool;
+}
+
 class rw_lock : public zoq_managed_object {
 public:
     rw_lock() = default;

@@ -1368,7 +1368,7 @@ private:
 // goes; PROCESS_WAIT returns once it has ended (its piped output read), and with
 // PROCESS_FAIL_EXCEPTION an exit code other than 0 then raises.
 inline zoq_handle<process> run(zoq_handle<zoq_array<string>> args, int flags = 0, const string& workdir = "") {
-    if (!args) zoq_raise("null handle: no program to run");
+    if (!args) zoq_raise("Null pointer access");
     std::vector<std::string> words;
     const zoq_array<string>& list = *args;
     for (uint i = 0; i < list.length(); ++i) words.push_back(list[i].str());
@@ -1383,6 +1383,10 @@ inline zoq_handle<process> run(zoq_handle<zoq_array<string>> args, int flags = 0
             zoq_raise("\"" + words[0] + "\" ended with the exit code " + std::to_string(code));
     }
     return child;
+}
+// "run(null)" means the list form.
+inline zoq_handle<process> run(std::nullptr_t, int flags = 0, const string& workdir = "") {
+    return run(zoq_handle<zoq_array<string>>(), flags, workdir);
 }
 // Runs a program with the words of `arguments` (split as a command line, but by no shell),
 // sharing this program's streams; with `wait_for_completion`, true only when it ends with 0.

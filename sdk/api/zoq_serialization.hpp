@@ -1095,6 +1095,8 @@ inline zoq_handle<var> parse_json(const zoq_handle<datastream>& stream) {
     if (!stream) zoq_raise("Null pointer access");
     return parse_json(stream->read());
 }
+// "parse_json(null)" means the stream form.
+inline zoq_handle<var> parse_json(std::nullptr_t) { return parse_json(zoq_handle<datastream>()); }
 
 namespace zoq_serialization {
 
