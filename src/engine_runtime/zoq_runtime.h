@@ -56,6 +56,10 @@ int zoq_runtime_random_bytes(void* out, size_t size);
 struct zoq_engine_object;
 void zoq_runtime_set_default_generator(struct zoq_engine_object* generator);
 unsigned long long zoq_runtime_generator_word(struct zoq_engine_object* generator);
+/* Makes the object a generator of the kind, seeded with the seed or, without one, from the
+   system's entropy: 0, or -1 with the message. */
+enum { ZOQ_GENERATOR_PCG, ZOQ_GENERATOR_WELL, ZOQ_GENERATOR_GAMERAND, ZOQ_GENERATOR_XORSHIFT };
+int zoq_runtime_generator_start(struct zoq_engine_object* generator, int kind, const unsigned long long* seed);
 
 /* A child process with pipes to its standard input (stream 0), output (1) and error output (2).
    start runs argv[0] (looked up in the search path when it names no folder) with the arguments
