@@ -67,10 +67,14 @@ static uint64_t xorshift_next(uint64_t* w) {
 
 static uint32_t next32(struct generator* g) {
     switch (g->kind) {
-    case ZOQ_GENERATOR_WELL: return well_next(g->words);
-    case ZOQ_GENERATOR_GAMERAND: return gamerand_next(g->words);
-    case ZOQ_GENERATOR_XORSHIFT: return (uint32_t)(xorshift_next(g->words) >> 32);
-    default: return pcg_next(g->words);
+    case ZOQ_GENERATOR_WELL:
+        return well_next(g->words);
+    case ZOQ_GENERATOR_GAMERAND:
+        return gamerand_next(g->words);
+    case ZOQ_GENERATOR_XORSHIFT:
+        return (uint32_t)(xorshift_next(g->words) >> 32);
+    default:
+        return pcg_next(g->words);
     }
 }
 
@@ -100,7 +104,9 @@ static void seed(struct generator* g, uint64_t value) {
         g->words[0] = (uint32_t)value;
         g->words[1] = (uint32_t)value ^ 0x49616E42u;
         break;
-    case ZOQ_GENERATOR_XORSHIFT: g->words[0] = value ? value : 1; break;
+    case ZOQ_GENERATOR_XORSHIFT:
+        g->words[0] = value ? value : 1;
+        break;
     default:
         g->words[1] = 0xDA3E39CB94B95BDBull | 1u;
         pcg_next(g->words);
@@ -144,7 +150,7 @@ unsigned long long zoq_runtime_generator_word(struct zoq_engine_object* object) 
 }
 
 #define GENERATOR(g)                                                                                                   \
-    struct generator* g = generator(zoq_args);                                                                               \
+    struct generator* g = generator(zoq_args);                                                                         \
     (void)zoq_count;                                                                                                   \
     if (!g) return zoq_runtime_fail("out of memory")
 
