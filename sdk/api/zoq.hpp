@@ -392,7 +392,7 @@ public:
         if (index >= value_.size()) zoq_raise("Out of range");
         value_[index] = value.value_.empty() ? '\0' : value.value_[0];
     }
-    string casefold() const { return lower(); }
+    string casefold() const { return normalized(5, "casefold"); }
     string to_nfc() const { return normalized(0, "to_nfc"); }
     string to_nfd() const { return normalized(1, "to_nfd"); }
     string to_nfkc() const { return normalized(2, "to_nfkc"); }

@@ -29,9 +29,17 @@ void zoq_runtime_exit(int code);
 
 /* Unicode data for the SDK's string methods: the general category of a code point (0 Cn, 1 Lu,
    2 Ll, 3 Lt, 4 Lm, 5 Lo, 6 Mn, 7 Mc, 8 Me, 9 Nd, 10 Nl, 11 No, 12 Pc ... 26 Cc, 27 Cf, 28 Cs,
-   29 Co), and UTF-8 text in a normal form or without its accents (the marks of its canonical
-   decomposition dropped, then composed); bytes that are not UTF-8 become U+FFFD. */
-enum { ZOQ_UNICODE_NFC, ZOQ_UNICODE_NFD, ZOQ_UNICODE_NFKC, ZOQ_UNICODE_NFKD, ZOQ_UNICODE_UNACCENTED };
+   29 Co), and UTF-8 text in a normal form, without its accents (the marks of its canonical
+   decomposition dropped, then composed) or case-folded (full folding); bytes that are not UTF-8
+   become U+FFFD. */
+enum {
+    ZOQ_UNICODE_NFC,
+    ZOQ_UNICODE_NFD,
+    ZOQ_UNICODE_NFKC,
+    ZOQ_UNICODE_NFKD,
+    ZOQ_UNICODE_UNACCENTED,
+    ZOQ_UNICODE_CASEFOLD
+};
 struct zoq_bind_text_result;
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
