@@ -387,7 +387,7 @@ public:
         if (index >= value_.size()) zoq_raise("Out of range");
         value_[index] = value.value_.empty() ? '\0' : value.value_[0];
     }
-    string casefold() const { return lower(); }
+    string casefold() const { return normalized(5, "casefold"); }
     string to_nfc() const { return normalized(0, "to_nfc"); }
     string to_nfd() const { return normalized(1, "to_nfd"); }
     string to_nfkc() const { return normalized(2, "to_nfkc"); }
@@ -2981,6 +2981,7 @@ public:
     requires(!std::is_same_v<std::remove_cvref_t<T>, var>) var& operator=(T&& value) {
         using D = std::remove_cvref_t<T>;
         write_ = nullptr;
+        handle_type_ = nullptr;
         if constexpr (std::is_same_v<D, bool>)
             value_ = value;
         else if constexpr (std::is_floating_point_v<D>)
@@ -2996,7 +2997,8 @@ public:
         else if constexpr (zoq_is_owned<D>::value) // an element of an array of arrays: its value
             return *this = value.value();
         else if constexpr (zoq_managed_handle<D>)
-            value_ = zoq_handle<zoq_managed_object>(value.shared()), write_ = &write_held<D>;
+            value_ = zoq_handle<zoq_managed_object>(value.shared()), write_ = &write_held<D>,
+            handle_type_ = &typeid(typename D::element_type);
         else
             value_ = D(std::forward<T>(value)), write_ = &write_held<D>;
         return *this;
@@ -3036,7 +3038,7 @@ public:
     }
     bool empty() const { return !value_.has_value(); }
     bool is_empty() const { return empty(); }
-    void clear() { value_.reset(), write_ = nullptr; }
+    void clear() { value_.reset(), write_ = nullptr, handle_type_ = nullptr; }
     bool get_empty() const { return empty(); }
     bool get_is_integer() const { return holds<int64>() || holds<uint64>(); }
     bool get_is_signed() const { return holds<int64>() || holds<double>(); }
@@ -3080,6 +3082,8 @@ public:
     var operator--(int);
     var operator-() const;
     const std::any& native() const { return value_; }
+    // The class a held object handle was declared with (a null handle keeps it), else null.
+    const std::type_info* handle_type() const { return handle_type_; }
     void zoq_write_text(std::ostream& output, int depth) const {
         if (const double* d = std::any_cast<double>(&value_))
             zoq_write_value(output, *d, depth);
@@ -3098,6 +3102,7 @@ public:
 private:
     std::any value_;
     void (*write_)(std::ostream&, const std::any&, int) = nullptr; // the text of a held object
+    const std::type_info* handle_type_ = nullptr;
     template <class D>
     static void write_held(std::ostream& output, const std::any& value, int depth) {
         if constexpr (zoq_managed_handle<D>) {
@@ -3293,10 +3298,13 @@ private:
 };
 inline zoq_var_handle_slot zoq_handle_of(var& value) { return zoq_var_handle_slot(value); }
 
-// An out argument that a failed retrieval did not set takes its type's default value.
+// An out argument that a failed retrieval did not set takes its type's default value, but for
+// the int64 and double forms, which write to the argument itself: they leave it as it was.
+template <class T>
+constexpr bool zoq_direct_out = std::is_same_v<T, int64> || std::is_same_v<T, double>;
 template <class T>
 bool zoq_out_retrieved(bool retrieved, T& target) {
-    if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>)
+    if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T> && !zoq_direct_out<T>)
         if (!retrieved) target = T{};
     return retrieved;
 }
@@ -3311,9 +3319,12 @@ public:
     void store(T&& value) {
         value_ = std::forward<T>(value);
     }
+    // A handle is retrieved only when the held object is of its class (null otherwise).
     template <class T>
     bool retrieve(T& target) const {
-        return zoq_out_retrieved(value_.retrieve(target), target);
+        bool retrieved = value_.retrieve(target);
+        if constexpr (zoq_is_handle<T>::value) retrieved = retrieved && target.get() != nullptr;
+        return zoq_out_retrieved(retrieved, target);
     }
     template <class T>
     bool zoq_retrieve(T& target) const {
@@ -3321,6 +3332,21 @@ public:
     }
     bool empty() const { return value_.empty(); }
     bool is_empty() const { return empty(); }
+    bool get_empty() const { return empty(); }
+    bool get_is_integer() const { return value_.get_is_integer(); }
+    bool is_integer() const { return get_is_integer(); }
+    bool get_is_signed() const { return value_.get_is_signed(); }
+    bool is_signed() const { return get_is_signed(); }
+    bool get_is_numeric() const { return value_.get_is_numeric(); }
+    bool is_numeric() const { return get_is_numeric(); }
+    bool get_is_boolean() const { return value_.get_is_boolean(); }
+    bool is_boolean() const { return get_is_boolean(); }
+    bool get_is_string() const { return value_.get_is_string(); }
+    bool is_string() const { return get_is_string(); }
+    void clear() { value_.clear(); }
+    // A number held converts as a cast asks ("int(a.value)"); anything else gives 0.
+    template <class T>
+    requires(std::is_arithmetic_v<T>) explicit operator T() const { return static_cast<T>(value_); }
     const std::any& native() const { return value_.native(); }
 
 private:
@@ -3337,6 +3363,9 @@ public:
     weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
     operator zoq_handle<T>() const { return get(); } // the implicit cast to a handle
+    // Two weak references are equal when they lead to the same object (or both to none).
+    bool opEquals(const weakref& other) const { return target_.lock().get() == other.target_.lock().get(); }
+    bool operator==(const weakref& other) const { return opEquals(other); }
 
 private:
     zoq_weak_owner<T> target_;
@@ -3410,7 +3439,10 @@ public:
     template <class T>
     bool get(const string& key, T& value) const {
         const var* found = find(key);
-        return zoq_out_retrieved(found && found->retrieve(value), value);
+        if constexpr (zoq_direct_out<T>) // a missing key leaves `value` as it was, another value type gives 0
+            return found && (found->retrieve(value) || (value = 0, false));
+        else
+            return zoq_out_retrieved(found && found->retrieve(value), value);
     }
     var& opIndex(const string& key) { return (*this)[key]; }
     bool erase(const string& key) { return delete_key(key); }

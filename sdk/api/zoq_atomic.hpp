@@ -467,27 +467,38 @@ private:
     }
 };
 
+// The program's shared pool, made on first use.
+inline thread_pool& get_thread_pool_default() {
+    static const zoq_handle<thread_pool> pool = zoq_make_handle<thread_pool>();
+    return *pool;
+}
+
 class rw_lock : public zoq_managed_object {
 public:
     rw_lock() = default;
     rw_lock(const rw_lock&) : zoq_managed_object() {}
-    void read_lock() const { lock_.lock_shared(); }
-    bool try_read_lock() const { return lock_.try_lock_shared(); }
+    void read_lock() const {
+        lock_.lock_shared();
+        ++readers_;
+    }
+    bool try_read_lock() const { return lock_.try_lock_shared() && (++readers_, true); }
     void write_lock() const {
         lock_.lock();
         writing_ = true;
     }
     bool try_write_lock() const { return lock_.try_lock() && (writing_ = true); }
-    // Releases the write lock when this lock is written, else one read lock.
+    // Releases the write lock when this lock is written, else one read lock; raises when it is
+    // not held at all.
     void unlock() const {
-        if (writing_.exchange(false))
-            lock_.unlock();
-        else
-            lock_.unlock_shared();
+        if (writing_.exchange(false)) return lock_.unlock();
+        for (int held = readers_.load(); held > 0;)
+            if (readers_.compare_exchange_weak(held, held - 1)) return lock_.unlock_shared();
+        zoq_raise("the lock is not held");
     }
 
 private:
     mutable std::shared_mutex lock_;
+    mutable std::atomic<int> readers_{0};
     mutable std::atomic<bool> writing_{false};
 };
 

@@ -170,7 +170,10 @@ public:
         std::string bytes(static_cast<size_t>(std::min<uint64>(count, get_available())), '\0');
         const size_t got = take(bytes.data(), bytes.size());
         bytes.resize(got);
-        if (got < count) reached_end();
+        if (got < count)
+            reached_end();
+        else if (!size && !skip_eof && get_available() == 0)
+            eof_ = true; // the whole rest was read: the stream stands at its end
         return string(bytes);
     }
     // A line without its "\n" or "\r\n".
@@ -369,7 +372,7 @@ private:
                 reached_end();
                 return string();
             }
-            return read(static_cast<uint>(size));
+            return size ? read(static_cast<uint>(size)) : string();
         } else if (!binary) {
             const std::string word = read_word();
             V value{};
@@ -1213,7 +1216,7 @@ class memory_writer : public datastream {
 // clang-format off
 extern "C" {
     struct zoq_runtime_process;
-    zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, size_t count, const char* folder, int capture);
+    zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, size_t count, const char* folder, int streams);
     long zoq_runtime_process_read(zoq_runtime_process* process, int stream, char* out, size_t size);
     long zoq_runtime_process_write(zoq_runtime_process* process, const char* data, size_t size);
     void zoq_runtime_process_close_stream(zoq_runtime_process* process, int stream);
@@ -1303,14 +1306,15 @@ inline std::vector<std::string> split_words(const std::string& text) {
     return words;
 }
 
+// `streams`: bit 1 << n for each standard stream n piped, 8 for the error output joining the output.
 inline std::shared_ptr<child_process> start(const std::vector<std::string>& words, const std::string& folder,
-                                            bool capture) {
+                                            int streams) {
     std::vector<const char*> argv;
     for (const std::string& word : words) {
         if (word.find('\0') != std::string::npos) zoq_raise("a program argument holds a null character");
         argv.push_back(word.c_str());
     }
-    zoq_runtime_process* handle = zoq_runtime_process_start(argv.data(), argv.size(), folder.c_str(), capture);
+    zoq_runtime_process* handle = zoq_runtime_process_start(argv.data(), argv.size(), folder.c_str(), streams);
     if (!handle) zoq_raise(zoq_runtime_last_error());
     return std::make_shared<child_process>(handle);
 }
@@ -1358,14 +1362,31 @@ private:
 };
 
 // Runs args[0] with the rest as its arguments, each passed as it stands (no shell), in `workdir`
-// unless it is empty; a program that cannot start raises a script exception. No flag changes
-// how it runs in this runtime.
+// unless it is empty; a program that cannot start raises a script exception. The PROCESS_PIPE_
+// flags choose the streams piped (none of them, or PROCESS_CAPTURE: all three), the others it
+// shares with this program; PROCESS_STDERR_TO_STDOUT sends its error output where its output
+// goes; PROCESS_WAIT returns once it has ended (its piped output read), and with
+// PROCESS_FAIL_EXCEPTION an exit code other than 0 then raises.
 inline zoq_handle<process> run(zoq_handle<zoq_array<string>> args, int flags = 0, const string& workdir = "") {
-    (void)flags;
+    if (!args) zoq_raise("Null pointer access");
     std::vector<std::string> words;
     const zoq_array<string>& list = *args;
     for (uint i = 0; i < list.length(); ++i) words.push_back(list[i].str());
-    return zoq_make_handle<process>(zoq_stream_detail::start(words, workdir.str(), true));
+    const int piped = flags & 7;
+    const int streams = (piped && !(flags & 128) ? piped : 7) | (flags & 8);
+    auto child = zoq_make_handle<process>(zoq_stream_detail::start(words, workdir.str(), streams));
+    if (flags & 32) {
+        child->get_stdout()->get_available();
+        child->get_stderr()->get_available();
+        const int code = child->wait();
+        if ((flags & 64) && code != 0)
+            zoq_raise("\"" + words[0] + "\" ended with the exit code " + std::to_string(code));
+    }
+    return child;
+}
+// "run(null)" means the list form.
+inline zoq_handle<process> run(std::nullptr_t, int flags = 0, const string& workdir = "") {
+    return run(zoq_handle<zoq_array<string>>(), flags, workdir);
 }
 // Runs a program with the words of `arguments` (split as a command line, but by no shell),
 // sharing this program's streams; with `wait_for_completion`, true only when it ends with 0.
@@ -1374,7 +1395,7 @@ inline bool run(const string& filename, const string& arguments = "", bool wait_
     (void)background;
     std::vector<std::string> words = zoq_stream_detail::split_words(arguments.str());
     words.insert(words.begin(), filename.str());
-    const process child(zoq_stream_detail::start(words, "", false));
+    const process child(zoq_stream_detail::start(words, "", 0));
     return !wait_for_completion || child.wait() == 0;
 }
 

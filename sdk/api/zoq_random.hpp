@@ -77,6 +77,7 @@ public:
         const int order = std::memcmp(bytes_.data(), other.bytes_.data(), bytes_.size());
         return (order > 0) - (order < 0);
     }
+    auto operator<=>(const uuid& other) const { return opCmp(other) <=> 0; }
     string get_bytes() const { return string(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()); }
     void set_bytes(const string& bytes) {
         if (bytes.str().size() != bytes_.size())

@@ -39,6 +39,7 @@ struct script_class {
     std::string name;
     zoq_handle<zoq_managed_object> (*create)(const zoq_handle<dictionary>&) = nullptr;
     zoq_handle<dictionary> (*to_dictionary)(zoq_managed_object&) = nullptr;
+    void (*store_null)(var&) = nullptr; // a null handle of the class
 };
 
 inline std::map<std::string, script_class>& classes_by_name() {
@@ -65,6 +66,7 @@ bool register_script_class(const char* script_name) {
         entry.to_dictionary = [](zoq_managed_object& object) -> zoq_handle<dictionary> {
             return dynamic_cast<T&>(object).opCast();
         };
+        entry.store_null = [](var& value) { value = zoq_handle<T>(); };
         classes_by_name()[entry.name] = entry;
         classes_by_type()[std::type_index(typeid(T))] = entry;
         return true;
@@ -210,6 +212,10 @@ bool write_name_values(std::string& out, const zoq_managed_object& object) {
     return true;
 }
 template <class Collection>
+bool make_null(var& value) {
+    return value = zoq_handle<Collection>(), true;
+}
+template <class Collection>
 bool make_name_values(const std::vector<std::pair<std::string, std::string>>& pairs, var& value) {
     try {
         auto collection = zoq_make_handle<Collection>();
@@ -224,10 +230,13 @@ bool make_name_values(const std::vector<std::pair<std::string, std::string>>& pa
 // Appends one value; false (with whatever was appended to be discarded) when it cannot be written.
 // Tags 16 and 17: a JSON object or array as its compact text (defined after those classes).
 inline bool write_json(std::string& out, const zoq_managed_object& object);
+// A null handle of a class with a tag of its own: the tag and the null byte 1 (after those classes).
+template <class Collection>
+bool write_null(std::string& out, const std::type_info* type);
 class reader;
 inline bool read_json(reader& in, int tag, var& value);
 
-inline bool write_value(std::string& out, const std::any& value) {
+inline bool write_value(std::string& out, const std::any& value, const std::type_info* handle_type) {
     if (const bool* b = std::any_cast<bool>(&value)) return write_element(out, *b), true;
     if (const int64* i = std::any_cast<int64>(&value)) return write_element(out, *i), true;
     if (const uint64* u = std::any_cast<uint64>(&value)) return write_element(out, *u), true;
@@ -242,7 +251,7 @@ inline bool write_value(std::string& out, const std::any& value) {
         return true;
     }
     if (const auto* handle = std::any_cast<zoq_handle<zoq_managed_object>>(&value)) {
-        if (!*handle) return false;
+        if (!*handle) return write_null<zoq_name_value_collection>(out, handle_type);
         if (const dictionary* d = dynamic_cast<const dictionary*>(handle->get())) {
             out += static_cast<char>(13);
             out += static_cast<char>(0);
@@ -277,7 +286,8 @@ inline void write_dictionary_body(std::string& out, const dictionary& source) {
     const zoq_handle<zoq_array<string>> keys = source.get_keys();
     for (uint i = 0; i < keys->length(); i++) {
         std::string bytes;
-        if (!write_value(bytes, source.opForValue0(i).native())) continue;
+        const var& value = source.opForValue0(i);
+        if (!write_value(bytes, value.native(), value.handle_type())) continue;
         write_text(entries, (*keys)[i].str());
         entries += bytes;
         count++;
@@ -393,7 +403,7 @@ inline bool read_tagged(reader& in, int tag, var& value) {
     if (read_primitive(in, tag, value)) return true;
     switch (tag) {
     case 13: {
-        if (in.byte() & 1) return false;
+        if (in.byte() & 1) return value = zoq_handle<dictionary>(), true;
         value = zoq_handle<zoq_managed_object>(read_dictionary_body(in).shared());
         return true;
     }
@@ -434,7 +444,7 @@ inline bool read_tagged(reader& in, int tag, var& value) {
     case 17:
         return read_json(in, tag, value);
     case 18: {
-        if (in.byte() & 1) return false;
+        if (in.byte() & 1) return make_null<zoq_name_value_collection>(value);
         std::vector<std::pair<std::string, std::string>> pairs;
         const uint32 count = in.number<uint32>();
         for (uint32 i = 0; i < count; i++) {
@@ -445,11 +455,14 @@ inline bool read_tagged(reader& in, int tag, var& value) {
     }
     default: {
         const std::string name = in.text();
-        if (in.byte() & 1) return false;
-        const zoq_handle<dictionary> fields = read_dictionary_body(in);
+        const bool present = !(in.byte() & 1);
+        const zoq_handle<dictionary> fields = present ? read_dictionary_body(in) : zoq_handle<dictionary>();
         const auto found = classes_by_name().find(name);
         if (found == classes_by_name().end()) return false;
-        value = found->second.create(fields);
+        if (present)
+            value = found->second.create(fields);
+        else
+            found->second.store_null(value);
         return true;
     }
     }
@@ -1082,6 +1095,8 @@ inline zoq_handle<var> parse_json(const zoq_handle<datastream>& stream) {
     if (!stream) zoq_raise("Null pointer access");
     return parse_json(stream->read());
 }
+// "parse_json(null)" means the stream form.
+inline zoq_handle<var> parse_json(std::nullptr_t) { return parse_json(zoq_handle<datastream>()); }
 
 namespace zoq_serialization {
 
@@ -1097,7 +1112,10 @@ inline bool write_json(std::string& out, const zoq_managed_object& object) {
 
 // JSON text that does not parse, or that holds the other container, is corrupt data.
 inline bool read_json(reader& in, int tag, var& value) {
-    if (in.byte() & 1) return false;
+    if (in.byte() & 1) {
+        if (tag == 16) return value = zoq_handle<json_object>(), true;
+        return value = zoq_handle<json_array>(), true;
+    }
     const std::string text = in.text();
     zoq_handle<var> parsed;
     try {
@@ -1110,6 +1128,23 @@ inline bool read_json(reader& in, int tag, var& value) {
                                            : dynamic_cast<const json_array*>(handle->get()) != nullptr);
     if (!fits) throw corrupt_data{"corrupt serialized data"};
     value = *parsed;
+    return true;
+}
+
+template <class Collection>
+bool write_null(std::string& out, const std::type_info* type) {
+    if (!type) return false;
+    const auto found = classes_by_type().find(std::type_index(*type));
+    const int tag = found != classes_by_type().end() ? 19
+                    : *type == typeid(dictionary)    ? 13
+                    : *type == typeid(json_object)   ? 16
+                    : *type == typeid(json_array)    ? 17
+                    : *type == typeid(Collection)    ? 18
+                                                     : 0;
+    if (!tag) return false;
+    out += static_cast<char>(tag);
+    if (tag == 19) write_text(out, found->second.name);
+    out += static_cast<char>(1);
     return true;
 }
 

@@ -58,6 +58,7 @@ public:
     void set_secure(bool secure) const { secure_ = secure; }
     bool get_paused() const { return paused_; }
     bool get_running() const { return !paused_; }
+    bool is_running() const { return get_running(); }
     void toggle_pause() const { set_paused(!paused_); }
     bool pause() const { return set_paused(true); }
     bool resume() const { return set_paused(false); }

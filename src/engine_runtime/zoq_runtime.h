@@ -21,14 +21,25 @@ void zoq_runtime_flush(void);
    and returns its exit code after every stream has been flushed. */
 int zoq_runtime_run(int argc, char** argv, int (*entry)(int argc, char** argv));
 
+/* Sleeps for the milliseconds; while native UI windows are open their events keep flowing. */
+void zoq_runtime_wait(int milliseconds);
+
 /* Flushes the streams and ends the process with the code. */
 void zoq_runtime_exit(int code);
 
 /* Unicode data for the SDK's string methods: the general category of a code point (0 Cn, 1 Lu,
    2 Ll, 3 Lt, 4 Lm, 5 Lo, 6 Mn, 7 Mc, 8 Me, 9 Nd, 10 Nl, 11 No, 12 Pc ... 26 Cc, 27 Cf, 28 Cs,
-   29 Co), and UTF-8 text in a normal form or without its accents (the marks of its canonical
-   decomposition dropped, then composed); bytes that are not UTF-8 become U+FFFD. */
-enum { ZOQ_UNICODE_NFC, ZOQ_UNICODE_NFD, ZOQ_UNICODE_NFKC, ZOQ_UNICODE_NFKD, ZOQ_UNICODE_UNACCENTED };
+   29 Co), and UTF-8 text in a normal form, without its accents (the marks of its canonical
+   decomposition dropped, then composed) or case-folded (full folding); bytes that are not UTF-8
+   become U+FFFD. */
+enum {
+    ZOQ_UNICODE_NFC,
+    ZOQ_UNICODE_NFD,
+    ZOQ_UNICODE_NFKC,
+    ZOQ_UNICODE_NFKD,
+    ZOQ_UNICODE_UNACCENTED,
+    ZOQ_UNICODE_CASEFOLD
+};
 struct zoq_bind_text_result;
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
@@ -53,17 +64,24 @@ int zoq_runtime_random_bytes(void* out, size_t size);
 struct zoq_engine_object;
 void zoq_runtime_set_default_generator(struct zoq_engine_object* generator);
 unsigned long long zoq_runtime_generator_word(struct zoq_engine_object* generator);
+/* Makes the object a generator of the kind, seeded with the seed or, without one, from the
+   system's entropy: 0, or -1 with the message. */
+enum { ZOQ_GENERATOR_PCG, ZOQ_GENERATOR_WELL, ZOQ_GENERATOR_GAMERAND, ZOQ_GENERATOR_XORSHIFT };
+int zoq_runtime_generator_start(struct zoq_engine_object* generator, int kind, const unsigned long long* seed);
 
 /* A child process with pipes to its standard input (stream 0), output (1) and error output (2).
    start runs argv[0] (looked up in the search path when it names no folder) with the arguments
    as a list, each one argument of the child (no shell), in `folder` unless it is empty; NULL with
-   the message of zoq_runtime_last_error() when it cannot. Without `capture` the child shares this
-   program's streams and its pipes stay closed. read blocks and gives 0 at the end;
+   the message of zoq_runtime_last_error() when it cannot. `streams` holds bit 1 << n for each
+   stream n piped; the others the child shares with this program (their pipes stay closed), and
+   with ZOQ_PROCESS_ERROR_TO_OUTPUT its error output goes where its output goes. read blocks and
+   gives 0 at the end;
    finished waits when `block` is set and tells whether the child has ended, with its exit code
    (128 + the signal for a child a signal ended) in status. */
 struct zoq_runtime_process;
+enum { ZOQ_PROCESS_ERROR_TO_OUTPUT = 8 };
 struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, size_t count, const char* folder,
-                                                      int capture);
+                                                      int streams);
 long zoq_runtime_process_read(struct zoq_runtime_process* process, int stream, char* out, size_t size);
 long zoq_runtime_process_write(struct zoq_runtime_process* process, const char* data, size_t size);
 void zoq_runtime_process_close_stream(struct zoq_runtime_process* process, int stream);

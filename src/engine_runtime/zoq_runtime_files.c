@@ -207,11 +207,26 @@ ZOQ_RUNTIME_ENTRY(zoq_fs_write_all) {
     return 0;
 }
 
+/* A variable's UTF-8 value (Windows keeps the environment in UTF-16), from malloc; NULL when unset. */
+static char* environment_value(const char* name) {
+#ifdef _WIN32
+    wchar_t* wide_name = zoq_runtime_wide(name);
+    const wchar_t* value = wide_name ? _wgetenv(wide_name) : NULL;
+    free(wide_name);
+    return value ? zoq_runtime_narrow(value) : NULL;
+#else
+    const char* value = getenv(name);
+    return value ? strdup(value) : NULL;
+#endif
+}
+
 ZOQ_RUNTIME_ENTRY(zoq_environment_variable_exists) {
     (void)zoq_count;
     char* name = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!name) return -1;
-    *(bool*)zoq_result = getenv(name) != NULL;
+    char* value = environment_value(name);
+    *(bool*)zoq_result = value != NULL;
+    free(value);
     free(name);
     return 0;
 }
@@ -219,9 +234,13 @@ ZOQ_RUNTIME_ENTRY(zoq_environment_variable_exists) {
 ZOQ_RUNTIME_ENTRY(zoq_read_environment_variable) {
     char* name = zoq_runtime_c_text(text_argument(zoq_args, 0));
     if (!name) return -1;
-    const char* value = getenv(name);
+    char* value = environment_value(name);
     free(name);
-    if (value) return zoq_runtime_text_result(zoq_result, value, strlen(value));
+    if (value) {
+        const int code = zoq_runtime_text_result(zoq_result, value, strlen(value));
+        free(value);
+        return code;
+    }
     if (zoq_count > 1) {
         const struct zoq_bind_text* fallback = text_argument(zoq_args, 1);
         return zoq_runtime_text_result(zoq_result, fallback->data, fallback->size);
@@ -241,7 +260,13 @@ ZOQ_RUNTIME_ENTRY(zoq_write_environment_variable) {
         code = zoq_runtime_fail("environment variable names are not empty and hold no \"=\"");
     else {
 #ifdef _WIN32
-        code = _putenv_s(name, value) == 0 ? 0 : zoq_runtime_fail("the environment variable cannot be set");
+        wchar_t* wide_name = zoq_runtime_wide(name);
+        wchar_t* wide_value = zoq_runtime_wide(value);
+        code = wide_name && wide_value && _wputenv_s(wide_name, wide_value) == 0
+                   ? 0
+                   : zoq_runtime_fail("the environment variable cannot be set");
+        free(wide_name);
+        free(wide_value);
 #else
         code = setenv(name, value, 1) == 0 ? 0 : zoq_runtime_fail("the environment variable cannot be set");
 #endif

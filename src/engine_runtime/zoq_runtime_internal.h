@@ -17,3 +17,6 @@ int zoq_runtime_text_result(void* result, const char* data, size_t size);
 wchar_t* zoq_runtime_wide(const char* text);
 char* zoq_runtime_narrow(const wchar_t* text);
 #endif
+
+/* Handles the pending events of the native UI's windows: 1, or 0 while no native UI is loaded. */
+int zoq_runtime_native_ui_pump(void);

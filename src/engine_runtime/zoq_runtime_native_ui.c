@@ -4,7 +4,7 @@
    Windows and Android have no native UI library: there the functions raise "not available" and
    only the NATIVE_UI_ constants answer. */
 #include "zoq_native_ui.h"
-#include "zoq_runtime.h"
+#include "zoq_runtime_internal.h"
 
 #include <stdbool.h>
 #include <stdint.h>
@@ -139,7 +139,7 @@ static void load(void) {
     }
     NUI_FUNCTIONS(BIND)
 #undef BIND
-    loaded = true;
+    __atomic_store_n(&loaded, true, __ATOMIC_RELEASE);
 }
 
 static bool ready(void) {
@@ -203,6 +203,17 @@ static int input_box(void* const* args, void* result) {
 }
 
 #endif
+
+/* Pumps only a library that a native UI call loaded already: a program without windows just sleeps. */
+int zoq_runtime_native_ui_pump(void) {
+#if defined(_WIN32) || defined(__ANDROID__)
+    return 0;
+#else
+    if (!__atomic_load_n(&loaded, __ATOMIC_ACQUIRE)) return 0;
+    nui.pump();
+    return 1;
+#endif
+}
 
 ZOQ_RUNTIME_ENTRY(zoq_bind_2237) {
 #if defined(_WIN32) || defined(__ANDROID__)

@@ -60,7 +60,7 @@ static void quote(char** line, size_t* size, const char* argument) {
 }
 
 struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, size_t count, const char* folder,
-                                                      int capture) {
+                                                      int streams) {
     if (count == 0) return zoq_runtime_fail("no program to run"), NULL;
     char* line = NULL;
     size_t size = 0;
@@ -85,11 +85,13 @@ struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, s
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    if (capture)
-        startup.hStdInput = child[0], startup.hStdOutput = child[1], startup.hStdError = child[2];
-    else
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE), startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE),
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    static const DWORD own[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE* handles[3] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+    for (int i = 0; ok && i < 3; i++) {
+        *handles[i] = streams & (1 << i) ? child[i] : GetStdHandle(own[i]);
+        if (!(streams & (1 << i))) CloseHandle(p->pipes[i]), p->pipes[i] = NULL;
+    }
+    if (streams & ZOQ_PROCESS_ERROR_TO_OUTPUT) startup.hStdError = startup.hStdOutput;
     ok = ok && CreateProcessW(NULL, command, NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, directory, &startup, &info);
     for (int i = 0; i < 3; i++)
         if (child[i]) CloseHandle(child[i]);
@@ -170,7 +172,7 @@ static void close_pair(int pair[2]) {
 }
 
 struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, size_t count, const char* folder,
-                                                      int capture) {
+                                                      int streams) {
     if (count == 0) return zoq_runtime_fail("no program to run"), NULL;
     char** arguments = calloc(count + 1, sizeof *arguments);
     struct zoq_runtime_process* p = calloc(1, sizeof *p);
@@ -182,12 +184,11 @@ struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, s
     if (child == 0) {
         int error = 0;
         for (size_t i = 0; i < count; i++) arguments[i] = (char*)argv[i];
-        if (capture && (dup2(pipes[0][0], 0) < 0 || dup2(pipes[1][1], 1) < 0 || dup2(pipes[2][1], 2) < 0))
-            error = errno;
-        else if (folder && *folder && chdir(folder) != 0)
-            error = errno;
-        else
-            execvp(arguments[0], arguments), error = errno;
+        for (int i = 0; i < 3; i++)
+            if ((streams & (1 << i)) && dup2(pipes[i][i == 0 ? 0 : 1], i) < 0) error = errno;
+        if (!error && (streams & ZOQ_PROCESS_ERROR_TO_OUTPUT) && dup2(1, 2) < 0) error = errno;
+        if (!error && folder && *folder && chdir(folder) != 0) error = errno;
+        if (!error) execvp(arguments[0], arguments), error = errno;
         if (write(pipes[3][1], &error, sizeof error) < 0) _exit(127);
         _exit(127);
     }
@@ -215,6 +216,8 @@ struct zoq_runtime_process* zoq_runtime_process_start(const char* const* argv, s
     }
     p->id = child;
     p->pipes[0] = pipes[0][1], p->pipes[1] = pipes[1][0], p->pipes[2] = pipes[2][0];
+    for (int i = 0; i < 3; i++)
+        if (!(streams & (1 << i))) zoq_runtime_process_close_stream(p, i);
     return p;
 }
 

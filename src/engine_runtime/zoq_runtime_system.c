@@ -336,6 +336,18 @@ ZOQ_RUNTIME_ENTRY(zoq_c_debug_message) {
     return 0;
 }
 
+/* A false condition raises the text, or "assertion failed" without one. */
+ZOQ_RUNTIME_ENTRY(zoq_assert) {
+    (void)zoq_count;
+    (void)zoq_result;
+    if (*(const bool*)zoq_args[0]) return 0;
+    const struct zoq_bind_text* text = zoq_args[1];
+    char message[512];
+    snprintf(message, sizeof message, "%.*s", text->size ? (int)text->size : 16,
+             text->size ? text->data : "assertion failed");
+    return zoq_runtime_fail(message);
+}
+
 ZOQ_RUNTIME_ENTRY(zoq_thread_yield) {
     (void)zoq_count;
     (void)zoq_args;

@@ -207,54 +207,70 @@ static void put_utf8(struct buffer* out, uint32_t code) {
     }
 }
 
-/* The code point of the entity between "&" and ";" (a name, "#123" or "#x7B"), or 0. */
-static uint32_t entity_code(const char* name, size_t size) {
-    static const struct {
-        const char* name;
-        uint32_t code;
-    } names[] = {{"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
-                 {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},      {"deg", 0xB0},     {"times", 0xD7},
-                 {"divide", 0xF7},  {"ndash", 0x2013}, {"mdash", 0x2014},  {"lsquo", 0x2018}, {"rsquo", 0x2019},
-                 {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"hellip", 0x2026}, {"euro", 0x20AC},  {"trade", 0x2122}};
-    if (size > 1 && name[0] == '#') {
-        const bool hex = name[1] == 'x' || name[1] == 'X';
-        uint32_t code = 0;
-        size_t i = hex ? 2 : 1;
-        if (i == size) return 0;
-        for (; i < size; i++) {
-            int digit = hex ? hex_value(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
-            if (digit < 0 || code > 0x10FFFF) return 0;
-            code = code * (hex ? 16 : 10) + (uint32_t)digit;
-        }
-        return code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code;
-    }
-    for (size_t i = 0; i < sizeof names / sizeof names[0]; i++)
-        if (strlen(names[i].name) == size && !memcmp(names[i].name, name, size)) return names[i].code;
-    return 0;
+static void put_text(struct buffer* out, const char* text) {
+    while (*text) put(out, *text++);
 }
 
-/* Named, decimal and hexadecimal character references become UTF-8; others stay as written. */
+struct entity {
+    const char* name;
+    const char* text;
+};
+
+#include "zoq_runtime_html_entities.inc"
+
+/* The code point of a numeric reference between "&" and ";" ("#123" or "#x7B"), or 0. */
+static uint32_t numeric_code(const char* name, size_t size) {
+    const bool hex = size > 1 && (name[1] == 'x' || name[1] == 'X');
+    uint32_t code = 0;
+    size_t i = hex ? 2 : 1;
+    if (size < 2 || name[0] != '#' || i == size) return 0;
+    for (; i < size; i++) {
+        int digit = hex ? hex_value(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
+        if (digit < 0 || code > 0x10FFFF) return 0;
+        code = code * (hex ? 16 : 10) + (uint32_t)digit;
+    }
+    return code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : code;
+}
+
+/* The text of a named reference between "&" and ";", or NULL. */
+static const char* entity_text(const char* name, size_t size) {
+    size_t low = 0, high = sizeof entities / sizeof *entities;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        const size_t length = strlen(entities[middle].name);
+        int order = memcmp(entities[middle].name, name, length < size ? length : size);
+        if (!order) order = (length > size) - (length < size);
+        if (!order) return entities[middle].text;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return NULL;
+}
+
+/* The named references of HTML5 and decimal and hexadecimal ones become UTF-8; others stay as
+   written. */
 ZOQ_RUNTIME_ENTRY(zoq_html_entities_decode) {
     (void)zoq_count;
     const struct zoq_bind_text* input = zoq_args[0];
     struct buffer out = {0};
     for (size_t i = 0; i < input->size; i++) {
         const char* end = input->data[i] == '&' ? memchr(input->data + i, ';', input->size - i) : NULL;
-        const uint32_t code = end && end - input->data - (ptrdiff_t)i <= 12
-                                  ? entity_code(input->data + i + 1, (size_t)(end - input->data) - i - 1)
-                                  : 0;
-        if (code == 0) {
+        const size_t length = end ? (size_t)(end - input->data) - i - 1 : 0;
+        const uint32_t code = end && length <= 12 ? numeric_code(input->data + i + 1, length) : 0;
+        const char* text = end && !code && length <= 32 ? entity_text(input->data + i + 1, length) : NULL;
+        if (code)
+            put_utf8(&out, code);
+        else if (text)
+            put_text(&out, text);
+        else {
             put(&out, input->data[i]);
             continue;
         }
-        put_utf8(&out, code);
         i = (size_t)(end - input->data);
     }
     return finish(&out, zoq_result);
-}
-
-static void put_text(struct buffer* out, const char* text) {
-    while (*text) put(out, *text++);
 }
 
 /* 1 to 999 in words, "and" between the hundreds and the rest when asked. */

@@ -1,5 +1,5 @@
 /* Engine API entry points for the monotonic clock, sleeping and the local time zone. */
-#include "zoq_runtime.h"
+#include "zoq_runtime_internal.h"
 
 #include <stdbool.h>
 #include <stdint.h>
@@ -74,6 +74,14 @@ ZOQ_RUNTIME_ENTRY(zoq_thread_sleep) {
     sleep_nanoseconds((uint64_t) * (const uint32_t*)zoq_args[0] * 1000000u);
     *(bool*)zoq_result = true;
     return 0;
+}
+
+void zoq_runtime_wait(int milliseconds) {
+    const uint64_t end = monotonic_nanoseconds() + (uint64_t)(milliseconds > 0 ? milliseconds : 0) * 1000000u;
+    for (uint64_t now = monotonic_nanoseconds(); now < end; now = monotonic_nanoseconds()) {
+        const uint64_t rest = end - now;
+        sleep_nanoseconds(zoq_runtime_native_ui_pump() && rest > 10000000u ? 10000000u : rest);
+    }
 }
 
 /* The local time zone now: its difference to UTC in seconds east, the part of it that daylight

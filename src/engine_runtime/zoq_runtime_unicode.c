@@ -216,9 +216,33 @@ static void encode(struct points* p, struct zoq_bind_text_result* out) {
     out->size = size;
 }
 
+static const struct decomposition* find_folding(uint32_t code) {
+    size_t low = 0, high = sizeof foldings / sizeof *foldings;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (foldings[middle].code == code) return &foldings[middle];
+        if (foldings[middle].code < code)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return NULL;
+}
+
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out) {
     const bool compatibility = form == ZOQ_UNICODE_NFKC || form == ZOQ_UNICODE_NFKD;
     struct points p = {NULL, 0, 0, false};
+    if (form == ZOQ_UNICODE_CASEFOLD) {
+        for (size_t at = 0; at < size;) {
+            const uint32_t code = decode((const unsigned char*)text, size, &at);
+            const struct decomposition* folding = find_folding(code);
+            if (!folding) push(&p, code);
+            for (size_t i = 0; folding && i < folding->length; i++) push(&p, folding_pool[folding->offset + i]);
+        }
+        if (!p.failed) encode(&p, out);
+        free(p.data);
+        return p.failed ? zoq_runtime_fail("out of memory") : 0;
+    }
     for (size_t at = 0; at < size;) decompose(&p, decode((const unsigned char*)text, size, &at), compatibility);
     reorder(&p);
     if (form == ZOQ_UNICODE_UNACCENTED) {
