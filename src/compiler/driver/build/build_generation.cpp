@@ -12,13 +12,13 @@ namespace ZOQ::Compiler {
 
 bool index_program(BuildRecords& build) {
     report_progress(U"Generating native source...");
-    build.index = build_declaration_index(build.program, build.model);
+    build.index = build_declaration_index(build.front_end.program, build.front_end.model);
     if (build.index.has_main) return true;
     Diagnostic error;
     error.severity = Diagnostic::error;
     error.file = build.script_path;
     error.message = "no executable 'main' function was found";
-    report_diagnostics(build.config, std::span<const Diagnostic>(&error, 1));
+    build.diagnostics.push_back(make_diagnostics({error}));
     return false;
 }
 
@@ -39,11 +39,11 @@ GlobalInitializerOrdering initializer_ordering(const CompilationModel& model) {
 bool generate_program_phase(BuildRecords& build) {
     CppMainUnit emitter(program_declaration_writers());
     BackendRequest request;
-    request.program = &build.program;
-    request.model = &build.model;
+    request.program = &build.front_end.program;
+    request.model = &build.front_end.model;
     request.index = &build.index;
     request.emitter = &emitter;
-    request.order_global_initializers = initializer_ordering(build.model);
+    request.order_global_initializers = initializer_ordering(build.front_end.model);
     request.auto_chdir = !build.preprocessed.no_auto_chdir;
     request.console = build.console;
     request.release = build.release;
@@ -63,7 +63,7 @@ bool generate_program_phase(BuildRecords& build) {
     if (!generated.ok) {
         for (Diagnostic& diagnostic : generated.diagnostics)
             if (diagnostic.file.empty()) diagnostic.file = build.script_path;
-        report_diagnostics(build.config, generated.diagnostics);
+        build.diagnostics.push_back(std::move(generated.diagnostics));
         return false;
     }
     build.native_input.main_text = std::move(generated.main_text);
