@@ -4,10 +4,9 @@
 
 #include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
-#include "native/stack/stack_measurement.h"
-#include "native/stack/stack_profile_tables.h"
 #include "native/target_info.h"
 #include "semantic/plugin_interface.h"
+#include "stack/stack_profile_tables.h"
 
 namespace ZOQ::Compiler {
 
@@ -23,18 +22,14 @@ bool analyse_program_phase(BuildRecords& build) {
 }
 
 bool measure_stack_phase(BuildRecords& build) {
-    stack_profile_text().clear();
+    build.stack = {};
     if (compiler_options().max_stack_size == 0) return true;
     std::filesystem::path tool_folder = std::filesystem::path(tool_executable_path(build.application)).parent_path();
-    StackMeasurement measurement;
     std::vector<Diagnostic> diagnostics;
     const bool measured = measure_program_stack(
         build.stack_profile_text, build.stack_profile_origins, build.preprocessed.plugins, build.front_end.program,
-        stack_library_folders(tool_folder, target_lib_directory_name(host_target())), measurement, diagnostics);
-    if (measured)
-        build.stack_profiles = std::move(measurement.profiles);
-    else
-        build.diagnostics.push_back(std::move(diagnostics));
+        stack_library_folders(tool_folder, target_lib_directory_name(host_target())), build.stack, diagnostics);
+    if (!measured) build.diagnostics.push_back(std::move(diagnostics));
     return measured;
 }
 

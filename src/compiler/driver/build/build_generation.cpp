@@ -5,7 +5,6 @@
 #include "driver/cli/application_options.h"
 #include "driver/desktop/desktop_dialogs.h"
 #include "native/content_hash.h"
-#include "native/stack/stack_profile_tables.h"
 #include "semantic/global_initializer_order.h"
 
 namespace ZOQ::Compiler {
@@ -54,10 +53,10 @@ bool generate_program_phase(BuildRecords& build) {
     seed.add(build.preprocessed.text);
     seed.add(target_name(build.target) + (build.console ? "-console" : "-window"));
     request.literal_seed = uint32_t(seed.value() ^ (seed.value() >> 32));
-    if (!stack_profile_text().empty()) { // the anonymous table outlives a build without measurement
-        request.stack_profiles = &build.stack_profiles;
-        request.lambda_stack_profiles = &anonymous_stack_profiles();
-        request.stack_profile_text = stack_profile_text();
+    if (!build.stack.tables.empty()) {
+        request.stack_profiles = &build.stack.profiles;
+        request.lambda_stack_profiles = &build.stack.anonymous;
+        request.stack_profile_text = build.stack.tables;
     }
     GeneratedProgram generated = CppBackend().generate_program(request);
     if (!generated.ok) {

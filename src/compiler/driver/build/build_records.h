@@ -15,6 +15,7 @@
 #include "native/target_info.h"
 #include "semantic/compilation_model.h"
 #include "semantic/plugin_interface.h"
+#include "stack/stack_profile_tables.h"
 
 #include <Poco/Util/AbstractConfiguration.h>
 
@@ -45,7 +46,7 @@ struct BuildRecords {
     PreprocessResult preprocessed;
     std::string stack_profile_text; // the program as it was before appended glue
     std::vector<LineOrigin> stack_profile_origins;
-    DeclarationStackProfiles stack_profiles; // of the stack measurement, by declaration
+    StackMeasurement stack; // the stack-profile tables for the C++ generation
     std::vector<PluginManifest> plugin_manifests;
     std::vector<std::string> requested_plugins;     // as the manifests name them, sorted, each once
     std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
