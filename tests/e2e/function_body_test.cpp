@@ -23,7 +23,7 @@ TEST(CliFunctionBodies, BodyErrorsFailTheBuildUnderTheirFunction) {
          70,
          exactly(""),
          exactly("Compilation error: file: game.zoq\r\nline: 1 (1)\r\nINFO: Compiling int twice(int x)\r\n\r\n"
-                 "file: game.zoq\r\nline: 2 (2)\r\nERROR: Not all paths return a value\r\n\r\n\n")},
+                 "file: game.zoq\r\nline: 1 (18)\r\nERROR: Not all paths return a value\r\n\r\n\n")},
     };
     for (const CliCase& c : cases) {
         SCOPED_TRACE(c.name);

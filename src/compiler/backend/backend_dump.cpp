@@ -12,13 +12,15 @@
 namespace ZOQ::Compiler {
 namespace {
 
-const char* expression_kind_name(int32_t kind) {
+const char* expression_kind_name(IrExpressionKind of) {
+    const int32_t kind = int32_t(of);
     static const char* names[] = {"number", "string", "identifier", "member",  "call", "unary",  "binary",  "index",
                                   "array",  "cond",   "cast",       "postfix", "none", "lambda", "default", "void"};
     return kind >= 0 && kind < 16 ? names[kind] : "?";
 }
 
-const char* statement_kind_name(int32_t kind) {
+const char* statement_kind_name(IrStatementKind of) {
+    const int32_t kind = int32_t(of);
     static const char* names[] = {"empty",    "block", "expression", "if",      "while",  "return", "break",
                                   "continue", "label", "do",         "for",     "switch", "case",   "try",
                                   "variable", "group", "none",       "foreach", "native"};

@@ -67,7 +67,7 @@ bool is_number(const IRTypeRef& type) {
 // A string element that an arithmetic, bitwise or comparison operator takes with a number (or
 // another element) is its byte value: s[i] ^ 1, h += s[i]. The analysis marks an assigned one.
 bool reads_byte_value(const IrExpression& expression, size_t side) {
-    const int32_t op = expression.binary->operator_token;
+    const int32_t op = int32_t(expression.binary->operator_token);
     const IrExpression& other = ir_operand(expression, 1 - side);
     if (op == int32_t(TokenKind::assign) || op == int32_t(TokenKind::and_and) || op == int32_t(TokenKind::or_or) ||
         op == int32_t(TokenKind::caret_caret) || op == int32_t(TokenKind::kw_is))
@@ -117,7 +117,7 @@ std::string member_initializer(const IrExpression& expression, GenerationContext
 // Operators whose text is a call or an operator of the two operand texts.
 std::string operator_form(const IrExpression& expression, GenerationContext& context) {
     const BinaryDetails& details = *expression.binary;
-    const int32_t op = details.operator_token;
+    const int32_t op = int32_t(details.operator_token);
     const std::string helper = operator_helper_name(op);
     const bool assignment = is_assignment(op);
     if (!helper.empty() && assignment) {
@@ -222,7 +222,7 @@ std::string emit_ordered_operands(const IrExpression& expression, const std::str
 
 std::string emit_binary_expression(const IrExpression& expression, GenerationContext& context) {
     const BinaryDetails& details = *expression.binary;
-    const int32_t op = details.operator_token;
+    const int32_t op = int32_t(details.operator_token);
     if (details.has_declaration) return member_initializer(expression, context);
     const IrExpression& left = ir_operand(expression, 0);
     const IrExpression& right = ir_operand(expression, 1);

@@ -156,11 +156,11 @@ TEST(CallEmitter, ScopedMembersAndProfiledPositions) {
     EXPECT_EQ(emitted(positioned, true), "(d, f())");
 
     IrExpression less = expression(ir_binary, "<", {name("a"), name("b")});
-    less.binary.edit().operator_token = 61;
+    less.binary.edit().operator_token = TokenKind(61);
     less.binary.edit().operator_line = 3;
     less.binary.edit().operator_column = 7;
     EXPECT_EQ(emitted(less, true), "::ZOQ_NativeExecution::at_system_call(3, 7, [&]() -> bool { return (a < b); })");
-    less.binary.edit().operator_token = 51;
+    less.binary.edit().operator_token = TokenKind(51);
     EXPECT_EQ(emitted(less, true), "(a + b)");
 }
 

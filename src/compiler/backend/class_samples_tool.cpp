@@ -233,7 +233,7 @@ IrExpression member(std::string object, std::string text, bool prefixed = false)
 
 IrExpression binary(int32_t op, IrExpression left, IrExpression right) {
     IrExpression result = expression(ir_binary, "", {std::move(left), std::move(right)});
-    result.binary.edit().operator_token = op;
+    result.binary.edit().operator_token = TokenKind(op);
     return result;
 }
 

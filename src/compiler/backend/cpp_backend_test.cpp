@@ -61,7 +61,7 @@ private:
     static void write_nodes(const std::vector<ProgramDeclaration>& nodes, GenerationContext& context,
                             std::string& text) {
         for (const ProgramDeclaration& node : nodes) {
-            text += std::to_string(node.kind) + " ";
+            text += std::to_string(int32_t(node.kind)) + " ";
             if (node.function) text += cpp_string_literal(node.function->name, context);
             if (node.class_declaration) text += cpp_string_literal(node.class_declaration->name, context);
             for (const IrStatement* variable : node.variables) text += cpp_string_literal(variable->text, context);

@@ -31,7 +31,7 @@ IrExpression string_index(std::string variable) {
     return expression(ir_index, "", {std::move(text), number("0")});
 }
 
-IrStatement statement(int32_t kind, std::vector<IrExpression> expressions = {},
+IrStatement statement(IrStatementKind kind, std::vector<IrExpression> expressions = {},
                       std::vector<IrStatement> children = {}) {
     IrStatement result;
     result.kind = kind;
@@ -167,7 +167,7 @@ std::vector<IrStatement> statements() {
 
 IrExpression binary(int32_t op, IrExpression left, IrExpression right, bool ordered = false) {
     IrExpression result = expression(ir_binary, "", {std::move(left), std::move(right)});
-    result.binary.edit().operator_token = op;
+    result.binary.edit().operator_token = TokenKind(op);
     result.binary.edit().ordered_operands = ordered;
     return result;
 }

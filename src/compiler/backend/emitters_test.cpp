@@ -96,7 +96,7 @@ TEST(ExpressionEmitter, OperatorListAndDefaultForms) {
 
 TEST(ExpressionEmitter, UnsupportedKindsAreInternalErrors) {
     for (int32_t kind : {12, 16, -1})
-        EXPECT_EQ(missing_ir_message([&] { emitted(expression(kind)); }),
+        EXPECT_EQ(missing_ir_message([&] { emitted(expression(IrExpressionKind(kind))); }),
                   "internal compiler error: no ZOQ IR for expression kind " + std::to_string(kind));
 }
 
@@ -167,7 +167,7 @@ TEST(StatementEmitter, UnsupportedKindsAreInternalErrors) {
     GenerationContext context;
     for (int32_t kind : {12, 16, 19}) {
         IrStatement statement;
-        statement.kind = kind;
+        statement.kind = IrStatementKind(kind);
         EXPECT_EQ(missing_ir_message([&] { emit_statement(statement, context); }),
                   "internal compiler error: no ZOQ IR for statement kind " + std::to_string(kind));
     }
@@ -181,7 +181,7 @@ namespace {
 
 IrExpression binary(int32_t op, IrExpression left, IrExpression right) {
     IrExpression result = expression(ir_binary, "", {std::move(left), std::move(right)});
-    result.binary.edit().operator_token = op;
+    result.binary.edit().operator_token = TokenKind(op);
     return result;
 }
 
@@ -233,7 +233,7 @@ TEST(BinaryEmitter, OrderedOperandsOnlyWhereTheyMatter) {
 // local variable, or an object, is read when the operator applies.
 TEST(BinaryEmitter, OrderedLeftOperandReads) {
     const struct {
-        int32_t kind;
+        IrExpressionKind kind;
         bool local;
         const char* type;
         bool copied;

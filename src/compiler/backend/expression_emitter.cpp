@@ -179,7 +179,8 @@ bool is_comparison(int32_t op) {
 std::string emit_binary(const IrExpression& expression, GenerationContext& context) {
     const std::string text = emit_binary_expression(expression, context);
     const BinaryDetails& details = *expression.binary;
-    if (!context.stack_profile || details.operator_line <= 0 || !is_comparison(details.operator_token)) return text;
+    if (!context.stack_profile || details.operator_line <= 0 || !is_comparison(int32_t(details.operator_token)))
+        return text;
     return "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.operator_line) + ", " +
            std::to_string(details.operator_column) + ", " + lambda_capture(context) + "() -> bool { return " + text +
            "; })";
@@ -188,7 +189,7 @@ std::string emit_binary(const IrExpression& expression, GenerationContext& conte
 } // namespace
 
 [[noreturn]] void fail_unsupported_expression(const IrExpression& expression) {
-    throw_missing_ir("expression kind " + std::to_string(expression.kind));
+    throw_missing_ir("expression kind " + std::to_string(int32_t(expression.kind)));
 }
 
 std::string emit_identifier(const IrExpression& identifier) {

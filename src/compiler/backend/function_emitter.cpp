@@ -210,7 +210,7 @@ std::string emit_function_body(IrFunction& function, GenerationContext& context)
         context.stack_profile = !function.stack_profile.empty();
         std::string body = emit_statement(function.body, context);
         if (!function.native_body) compact_line_directives(body);
-        text = guarded_body(function, std::move(body), context);
+        text = with_generated_resume(guarded_body(function, std::move(body), context));
     }
     function.body_text = text;
     function.body_cache_key = context.emission_key;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "backend/generation_context.h"
+#include "backend/line_mapping.h"
 #include "backend/program_declarations.h"
 #include "frontend/ast_stmt.h"
 #include "semantic/native_statement_cues.h"
@@ -159,12 +160,14 @@ TEST(FunctionEmitter, NativeBodiesGuardTheirFirstCodeBrace) {
     f.native_line_directive = "\n#line 4 \"a.zoq\"\n";
     f.body.kind = ir_native_block;
     f.body.text = "/* { */ // {\n{ const char* s = \"{\"; char c = '{'; }";
-    EXPECT_EQ(emit_function_body(f, context), f.native_line_directive + f.body.text);
+    // The generated code after the body is mapped back to its own file.
+    EXPECT_EQ(emit_function_body(f, context), f.native_line_directive + f.body.text + generated_code_resumes);
     f.scope_declaration = "void f()";
     f.parameters = {parameter("::zoq_owned_value<array<int32>>", "items")};
     EXPECT_EQ(emit_function_body(f, context),
               "\n#line 4 \"a.zoq\"\n/* { */ // {\n{ ::zoq_function_scope zoq_function_scope_guard(\"void f()\", \"\", "
-              "\"\", true); const char* s = \"{\"; char c = '{'; }");
+              "\"\", true); const char* s = \"{\"; char c = '{'; }" +
+                  std::string(generated_code_resumes));
     const std::pair<const char*, size_t> braces[] = {
         {"{", 0}, {"'{' {", 4}, {"\"\\\"{\" {", 6}, {"// {", std::string::npos}};
     for (const auto& [text, at] : braces) EXPECT_EQ(first_code_brace(text), at) << text;

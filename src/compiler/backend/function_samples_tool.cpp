@@ -25,7 +25,7 @@ IrExpression call(std::string callee, std::vector<IrExpression> arguments) {
     return result;
 }
 
-IrStatement statement(int32_t kind, std::vector<IrExpression> expressions = {}) {
+IrStatement statement(IrStatementKind kind, std::vector<IrExpression> expressions = {}) {
     IrStatement result;
     result.kind = kind;
     result.expressions = std::move(expressions);

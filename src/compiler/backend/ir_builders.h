@@ -9,7 +9,7 @@
 
 namespace ZOQ::Compiler::ir_build {
 
-inline IrExpression expression(int32_t kind, std::string text = {}, std::vector<IrExpression> operands = {}) {
+inline IrExpression expression(IrExpressionKind kind, std::string text = {}, std::vector<IrExpression> operands = {}) {
     IrExpression result;
     result.kind = kind;
     result.text = std::move(text);

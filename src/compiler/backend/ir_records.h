@@ -19,7 +19,7 @@ class Stmt;
 struct NativeStatementCues;
 struct IrStatement;
 
-enum IrExpressionKind : int32_t {
+enum class IrExpressionKind : int32_t {
     ir_number = 0, // also "true", "false", "nullptr"
     ir_string = 1,
     ir_identifier = 2,
@@ -37,6 +37,7 @@ enum IrExpressionKind : int32_t {
     ir_list_default = 14,
     ir_void = 15,
 };
+using enum IrExpressionKind;
 
 // A kind-specific part of a record, allocated only for the kinds that have
 // it; copies are deep. Reading an absent part gives the empty one.
@@ -94,7 +95,7 @@ struct CallDetails {
 
 // Of a binary operator (kind 6).
 struct BinaryDetails {
-    int32_t operator_token = 0; // TokenKind
+    TokenKind operator_token = TokenKind::end_of_file;
     std::string operator_text;
     bool assign_through_handle = false;
     std::string operator_text2;
@@ -129,7 +130,7 @@ struct LambdaDetails {
 };
 
 struct IrExpression {
-    int32_t kind = ir_no_expression;
+    IrExpressionKind kind = ir_no_expression;
     std::string text;
     bool is_scope_access = false;
     std::vector<IrExpression> operands;
@@ -170,7 +171,7 @@ struct IrExpression {
     const Expr* source = nullptr;
 };
 
-enum IrStatementKind : int32_t {
+enum class IrStatementKind : int32_t {
     ir_empty = 0,
     ir_block = 1,
     ir_expression = 2,
@@ -191,9 +192,10 @@ enum IrStatementKind : int32_t {
     ir_foreach = 17,
     ir_native_block = 18,
 };
+using enum IrStatementKind;
 
 struct IrStatement {
-    int32_t kind = ir_no_statement;
+    IrStatementKind kind = ir_no_statement;
     std::string text; // native text, label, variable name
     std::string type_text;
     IRTypeRef type;

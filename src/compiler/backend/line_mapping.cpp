@@ -39,6 +39,29 @@ std::string emit_line_mapping(const std::string& file, int32_t line, int32_t col
     return out + emit_statement_ticks(cues, 0, TickForm::statement, context);
 }
 
+std::string with_generated_resume(std::string text) {
+    if (text.find("\n#line ") != std::string::npos) text += generated_code_resumes;
+    return text;
+}
+
+void resume_generated_lines(std::string& text, const std::string& file, int32_t first_line) {
+    const std::string marker = generated_code_resumes;
+    std::string out;
+    size_t copied = 0;
+    int64_t line = first_line;
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, copied)) {
+        for (size_t i = copied; i <= at; ++i) line += text[i] == '\n';
+        out.append(text, copied, at - copied);
+        // The directive stands on `line`; the next line is line + 1.
+        out += line_directive(int32_t(line + 1), file);
+        ++line;
+        copied = at + marker.size();
+    }
+    if (copied == 0) return;
+    out.append(text, copied, std::string::npos);
+    text = std::move(out);
+}
+
 void compact_line_directives(std::string& text) {
     static const std::string marker = "\n#line ";
     std::string out;

@@ -59,5 +59,19 @@ TEST(LineMapping, CompactionDropsRepeatedFileNames) {
     EXPECT_EQ(plain, "no directives");
 }
 
+// Each resume names the generated file at the line after the directive,
+// counted from the text's first line.
+TEST(LineMapping, GeneratedCodeResumesAtItsOwnLines) {
+    const std::string body = with_generated_resume("f() {\n#line 7 \"a.zoq\"\nx;\n}");
+    EXPECT_EQ(with_generated_resume("g() {}"), "g() {}");
+    std::string text = "int a;\n" + body + "\nint b;\n" + body + "\nint c;";
+    resume_generated_lines(text, "game.cpp", 1);
+    EXPECT_EQ(text, "int a;\nf() {\n#line 7 \"a.zoq\"\nx;\n}\n#line 7 \"game.cpp\"\n\nint b;\nf() {\n#line 7 "
+                    "\"a.zoq\"\nx;\n}\n#line 14 \"game.cpp\"\n\nint c;");
+    std::string kept = body;
+    resume_generated_lines(kept, "k.cpp", 2);
+    EXPECT_EQ(kept, "f() {\n#line 7 \"a.zoq\"\nx;\n}\n#line 7 \"k.cpp\"\n");
+}
+
 } // namespace
 } // namespace ZOQ::Compiler

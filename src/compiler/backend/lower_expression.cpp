@@ -226,7 +226,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_binary;
         record.text = binary_spelling(binary->op);
         BinaryDetails& details = record.binary.edit();
-        details.operator_token = int32_t(binary->op);
+        details.operator_token = binary->op;
         details.operator_text = binary->type_text;
         details.operator_line = binary->operator_line;
         details.operator_column = binary->operator_column;

@@ -24,7 +24,7 @@ TEST(ExpressionLowering, OperatorsKeepTheirTokenAndSpelling) {
     const auto& body = body_of(script);
     ASSERT_EQ(body.size(), 12u);
     struct Case {
-        int32_t kind;
+        IrExpressionKind kind;
         const char* text;
         TokenKind token;
         bool ordered;
@@ -49,7 +49,7 @@ TEST(ExpressionLowering, OperatorsKeepTheirTokenAndSpelling) {
         const IrExpression& expression = body[i].expressions.at(0);
         EXPECT_EQ(expression.kind, cases[i].kind);
         EXPECT_EQ(expression.text, cases[i].text);
-        EXPECT_EQ(expression.binary->operator_token, int32_t(cases[i].token));
+        EXPECT_EQ(expression.binary->operator_token, cases[i].token);
         EXPECT_EQ(expression.binary->ordered_operands, cases[i].ordered);
         EXPECT_NE(expression.source, nullptr);
     }
@@ -58,7 +58,7 @@ TEST(ExpressionLowering, OperatorsKeepTheirTokenAndSpelling) {
     exclusive_or.op = TokenKind::caret_caret;
     const IrExpression lowered = lower_expression(&exclusive_or, script.analysed.model);
     EXPECT_EQ(lowered.text, "");
-    EXPECT_EQ(lowered.binary->operator_token, int32_t(TokenKind::caret_caret));
+    EXPECT_EQ(lowered.binary->operator_token, TokenKind::caret_caret);
     EXPECT_EQ(lowered.operands.size(), 2u);
     EXPECT_EQ(lowered.operands[0].kind, ir_no_expression);
     EXPECT_EQ(&ir_operand(lowered, 1), &lowered.operands[1]);

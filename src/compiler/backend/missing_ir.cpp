@@ -11,7 +11,7 @@ void throw_missing_ir(const std::string& what) {
 const IrExpression& ir_operand(const IrExpression& expression, size_t position) {
     if (position >= expression.operands.size())
         throw_missing_ir("operand " + std::to_string(position) + " of an expression of kind " +
-                         std::to_string(expression.kind));
+                         std::to_string(int32_t(expression.kind)));
     return expression.operands[position];
 }
 

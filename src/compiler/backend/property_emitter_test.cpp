@@ -20,7 +20,7 @@ IrExpression member(std::string text, bool prefixed = false) {
 
 IrExpression binary(TokenKind op, IrExpression left, IrExpression right) {
     IrExpression result = expression(ir_binary, "", {std::move(left), std::move(right)});
-    result.binary.edit().operator_token = int32_t(op);
+    result.binary.edit().operator_token = op;
     return result;
 }
 

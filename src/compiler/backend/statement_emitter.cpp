@@ -19,13 +19,13 @@ std::string ticks(const IrStatement& statement, uint32_t slot, TickForm form, co
 
 const IrExpression& expression_at(const IrStatement& statement, size_t position) {
     if (position >= statement.expressions.size())
-        throw_missing_ir("expression of statement kind " + std::to_string(statement.kind));
+        throw_missing_ir("expression of statement kind " + std::to_string(int32_t(statement.kind)));
     return statement.expressions[position];
 }
 
 const IrStatement& child_at(const IrStatement& statement, size_t position) {
     if (position >= statement.children.size())
-        throw_missing_ir("child of statement kind " + std::to_string(statement.kind));
+        throw_missing_ir("child of statement kind " + std::to_string(int32_t(statement.kind)));
     return statement.children[position];
 }
 
@@ -80,7 +80,7 @@ std::string emit_for(const IrStatement& statement, GenerationContext& context) {
 std::string emit_switch(const IrStatement& statement, GenerationContext& context) {
     std::string text = "switch (" + value(statement, 0, context) + ") {\n";
     for (const IrStatement& entry : statement.children) {
-        if (entry.kind != ir_switch_case) throw_missing_ir("statement kind " + std::to_string(entry.kind));
+        if (entry.kind != ir_switch_case) throw_missing_ir("statement kind " + std::to_string(int32_t(entry.kind)));
         text += entry.is_default ? "default:\n" : "case " + value(entry, 0, context) + ":\n";
         text += statement_lines(entry.children, context);
     }
@@ -162,7 +162,7 @@ std::string statement_text(const IrStatement& statement, GenerationContext& cont
     case ir_native_block:
         return statement.text;
     default:
-        throw_missing_ir("statement kind " + std::to_string(statement.kind));
+        throw_missing_ir("statement kind " + std::to_string(int32_t(statement.kind)));
     }
 }
 

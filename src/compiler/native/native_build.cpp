@@ -218,7 +218,8 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     if (create_error) return fail("error: unable to create " + build_path.string() + ": " + create_error.message());
     directory.path = build_path;
 
-    const NativeBuildSources sources = native_build_sources(input, build_path, libraries.include_text, !check_mode);
+    const NativeBuildSources sources = native_build_sources(input, build_path, libraries.include_text, !check_mode,
+                                                            input.keep_cpp ? output.parent_path() : fs::path());
     if (input.keep_cpp)
         if (Result<void> copied = write_inspection_copies(input, sources, output.parent_path()); !copied)
             return fail(copied.error());

@@ -21,8 +21,12 @@ struct NativeBuildSources {
 
 // Lays the generated texts out below the build directory; the lib_cpp
 // include text goes in front of the single unit or of the program header.
+// Generated code after script lines is mapped back to its file: to the
+// inspection copy in kept_folder when that is not empty, so that it is the
+// file the debug information names, else to the file's own name.
 NativeBuildSources native_build_sources(const Linker::GeneratedProgram& input, const std::filesystem::path& directory,
-                                        const std::string& include_text, bool script_diagnostics);
+                                        const std::string& include_text, bool script_diagnostics,
+                                        const std::filesystem::path& kept_folder = {});
 
 // Writes the inspection copies and their manifest "<name>.generated.files"
 // into folder; failures read "error: ...".

@@ -6,7 +6,10 @@
 #include "native/native_command_lines.h"
 #include "native/thread_budget.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 
 namespace ZOQ::Compiler {
 
@@ -74,6 +77,25 @@ bool links_sdk_object(const std::vector<std::string>& arguments) {
     return std::find(arguments.begin(), arguments.end(), static_runtime_with_sdk_object) != arguments.end();
 }
 
+// The SDK object's in-memory unit also on disk, so that the file its debug
+// information names exists; a failure only loses that.
+void write_sdk_source(const fs::path& path, const std::vector<NativeSourceFile>& sources) {
+    if (sources.empty() || regular_file(path)) return;
+    const fs::path temporary = path.string() + "." + std::to_string(::getpid()) + ".tmp";
+    std::error_code failed;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << sources.front().text;
+        if (!out.flush()) {
+            out.close();
+            fs::remove(temporary, failed);
+            return;
+        }
+    }
+    fs::rename(temporary, path, failed);
+    if (failed) fs::remove(temporary, failed);
+}
+
 } // namespace
 
 std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug,
@@ -103,6 +125,7 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
     const fs::path sdk_object = links_sdk_object(arguments) ? sdk_root / "api" / (sdk_name + ".o") : fs::path();
     const fs::path sdk_source =
         start_up.empty() ? sdk_root / "api" / "zoq.hpp" : sdk_root / "api" / (sdk_name + ".cpp");
+    if (!sdk_object.empty()) write_sdk_source(sdk_source, sdk_object_sources(sdk_source, sdk_root, start_up));
     const bool have_sdk_object = sdk_object.empty() || regular_file(sdk_object);
     if (regular_file(object) && regular_file(header_path) && have_sdk_object)
         return PrecompiledFiles{object, header_path, sdk_object};

@@ -12,11 +12,9 @@ bool check_build_assets(BuildRecords& build) {
                  build.resolved_staging / (build.layout.base_name + (build.windows() ? ".exe" : "")), build.windows(),
                  build.asset_copies, result.diagnostics);
     check_embedded_packs(result.embedded_packs, build.packs, result.diagnostics);
-    if (has_preprocess_errors(result)) {
-        report_diagnostics(build.config, result.diagnostics);
-        return false;
-    }
-    return true;
+    if (!has_preprocess_errors(result)) return true;
+    build.diagnostics.push_back(result.diagnostics);
+    return false;
 }
 
 bool store_embedded_packs(BuildRecords& build) {

@@ -6,20 +6,19 @@
 #include "driver/cli/application_options.h"
 #include "driver/desktop/desktop_dialogs.h"
 #include "native/content_hash.h"
-#include "native/stack/stack_profile_tables.h"
 #include "semantic/global_initializer_order.h"
 
 namespace ZOQ::Compiler {
 
 bool index_program(BuildRecords& build) {
     report_progress(U"Generating native source...");
-    build.index = build_declaration_index(build.program, build.model);
+    build.index = build_declaration_index(build.front_end.program, build.front_end.model);
     if (build.index.has_main) return true;
     Diagnostic error;
     error.severity = Diagnostic::error;
     error.file = build.script_path;
     error.message = "no executable 'main' function was found";
-    report_diagnostics(build.config, std::span<const Diagnostic>(&error, 1));
+    build.diagnostics.push_back(make_diagnostics({error}));
     return false;
 }
 
@@ -40,11 +39,11 @@ GlobalInitializerOrdering initializer_ordering(const CompilationModel& model) {
 bool generate_program_phase(BuildRecords& build) {
     CppMainUnit emitter(program_declaration_writers());
     BackendRequest request;
-    request.program = &build.program;
-    request.model = &build.model;
+    request.program = &build.front_end.program;
+    request.model = &build.front_end.model;
     request.index = &build.index;
     request.emitter = &emitter;
-    request.order_global_initializers = initializer_ordering(build.model);
+    request.order_global_initializers = initializer_ordering(build.front_end.model);
     request.auto_chdir = !build.preprocessed.no_auto_chdir;
     request.console = build.console;
     request.release = build.release;
@@ -57,16 +56,16 @@ bool generate_program_phase(BuildRecords& build) {
     seed.add(build.preprocessed.text);
     seed.add(target_name(build.target) + (build.console ? "-console" : "-window"));
     request.literal_seed = uint32_t(seed.value() ^ (seed.value() >> 32));
-    if (!stack_profile_text().empty()) { // the anonymous table outlives a build without measurement
-        request.stack_profiles = &build.stack_profiles;
-        request.lambda_stack_profiles = &anonymous_stack_profiles();
-        request.stack_profile_text = stack_profile_text();
+    if (!build.stack.tables.empty()) {
+        request.stack_profiles = &build.stack.profiles;
+        request.lambda_stack_profiles = &build.stack.anonymous;
+        request.stack_profile_text = build.stack.tables;
     }
     GeneratedProgram generated = CppBackend().generate_program(request);
     if (!generated.ok) {
         for (Diagnostic& diagnostic : generated.diagnostics)
             if (diagnostic.file.empty()) diagnostic.file = build.script_path;
-        report_diagnostics(build.config, generated.diagnostics);
+        build.diagnostics.push_back(std::move(generated.diagnostics));
         return false;
     }
     build.native_input.main_text = std::move(generated.main_text);

@@ -1,9 +1,6 @@
 #include "driver/build/build_phases.h"
 
-#include "driver/build/diagnostics_report.h"
 #include "frontend/ast_stmt.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
 
 namespace ZOQ::Compiler {
 
@@ -29,29 +26,12 @@ void flag_scripting_api_declarations(StatementList& statements) {
 bool parse_program_text(BuildRecords& build) {
     PreprocessResult& source = build.preprocessed;
     build.program_text = std::move(source.text);
-    std::vector<Token> tokens;
-    {
-        Lexer lexer(build.program_text, build.script_path, &source.line_origins);
-        tokens = lexer.tokenize();
-        if (lexer.has_errors()) {
-            report_diagnostics(build.config, lexer.errors());
-            return false;
-        }
-    }
-    if (build.glue_offset >= 0)
-        for (Token& token : tokens) token.internal = token.start >= uint64_t(build.glue_offset);
-    Parser parser(std::move(tokens), &build.program_text); // the tokens go with the parser
-    build.program = parser.parse_program();
-    build.array_type_uses = parser.array_type_uses();
-    if (!build.native_input.scripting_api_units.empty()) flag_scripting_api_declarations(build.program);
-    if (parser.has_errors()) {
-        if (!parser.errors_all_in_functions()) {
-            report_diagnostics(build.config, parser.errors());
-            return false;
-        }
-        build.kept_parser_diagnostics = parser.errors();
-    }
-    return true;
+    build.front_end = parse_script(
+        {build.program_text, build.script_path, &source.line_origins, build.glue_offset, /*attach_text=*/true});
+    if (!build.native_input.scripting_api_units.empty()) flag_scripting_api_declarations(build.front_end.program);
+    if (build.front_end.stage == FrontEndStage::done) return true;
+    build.diagnostics.push_back(build.front_end.parser_diagnostics);
+    return false;
 }
 
 } // namespace ZOQ::Compiler

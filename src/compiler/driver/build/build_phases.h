@@ -7,8 +7,9 @@
 
 namespace ZOQ::Compiler {
 
-// The phases of build_program, in their order. Each returns false after it
-// has reported why the build cannot go on.
+// The phases of build_program, in their order. Each returns false when the
+// build cannot go on, with the script diagnostics in build.diagnostics (other
+// failures it reports itself).
 bool resolve_build_target(BuildRecords& build);
 bool run_preprocessing(BuildRecords& build);
 // The requested plugins by their manifests; problems join the preprocessing
@@ -18,6 +19,9 @@ void resolve_plugin_requests(BuildRecords& build);
 bool read_plugin_interfaces(BuildRecords& build);
 bool parse_program_text(BuildRecords& build);
 bool analyse_program_phase(BuildRecords& build);
+// The stack-profile tables of the program, measured by subscripts when the
+// logical script stack is limited.
+bool measure_stack_phase(BuildRecords& build);
 // Builds the declaration index and requires a main function.
 bool index_program(BuildRecords& build);
 // C++ generation into build.native_input.
@@ -49,5 +53,8 @@ struct CompilerPhases {
 };
 
 CompilerPhases& compiler_phases();
+
+// Runs one phase and reports the diagnostics it returned.
+bool run_phase(BuildRecords& build, const std::function<bool(BuildRecords&)>& phase);
 
 } // namespace ZOQ::Compiler

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "driver/build/diagnostics_report.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
 #include "native/native_library_inputs.h"
 #include "native/plugin_interface_check.h"
-#include "semantic/analysis_context.h"
 
 namespace ZOQ::Compiler {
 
@@ -23,30 +19,16 @@ Diagnostic script_error(const BuildRecords& build, std::string message) {
     return error;
 }
 
-// The analysed declarations of one interface file; false after reporting.
+// The analysed declarations of one interface file; false with its
+// diagnostics.
 bool analyse_interface(BuildRecords& build, const PluginInterfaceFile& file) {
-    const std::string path = file.path.string();
-    std::vector<Token> tokens;
-    {
-        Lexer lexer(file.text, path, nullptr);
-        tokens = lexer.tokenize();
-        if (lexer.has_errors()) {
-            report_diagnostics(build.config, lexer.errors());
-            return false;
-        }
-    }
-    Parser parser(std::move(tokens));
-    StatementList statements = parser.parse_program();
-    if (parser.has_errors()) {
-        report_diagnostics(build.config, parser.errors());
+    FrontEndResult interface =
+        run_front_end({file.text, file.path.string(), nullptr, -1, /*attach_text=*/false}, analyse_plugin_interfaces);
+    if (!interface.ok()) {
+        interface.add_diagnostics(build.diagnostics);
         return false;
     }
-    AnalysisContext context(path);
-    CompilationModel model = analyse_plugin_interfaces(context, statements);
-    if (has_errors(model)) {
-        report_diagnostics(build.config, model.diagnostics);
-        return false;
-    }
+    CompilationModel& model = interface.model;
     if (const PluginManifest* manifest = find_plugin_manifest(build.plugin_manifests, file.plugin_name)) {
         if (Result<void> marked = mark_plugin_interface(model, manifest->name, manifest->exports); !marked) {
             report_script_error(build, marked.error());

@@ -1,7 +1,6 @@
 #include "driver/build/build_phases.h"
 
 #include "android/java_build_inputs.h"
-#include "driver/build/diagnostics_report.h"
 #include "driver/build/native_ui_script.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/option_state.h"
@@ -61,10 +60,10 @@ bool run_preprocessing(BuildRecords& build) {
     }
 
     resolve_plugin_requests(build);
-    if (has_preprocess_errors(build.preprocessed)) {
-        report_diagnostics(build.config, build.preprocessed.diagnostics);
-        return false;
-    }
+    const bool failed = has_preprocess_errors(build.preprocessed);
+    build.diagnostics.push_back(std::move(build.preprocessed.diagnostics));
+    build.preprocessed.diagnostics.clear(); // later checks add their own
+    if (failed) return false;
     build.console = build.preprocessed.console || build.config.hasProperty("build.windows_console");
     if (compiler_options().max_stack_size != 0) {
         build.stack_profile_text = build.preprocessed.text;

@@ -36,17 +36,17 @@ bool run_phases(BuildRecords& build) {
     // While the target's toolchain is checked and the script read.
     const std::jthread registration(prepare_engine_registration, compiler_options());
     build.console_line("compiling...");
-    if (!resolve_build_target(build)) return false;
+    const auto run = [&build](const std::function<bool(BuildRecords&)>& phase) { return run_phase(build, phase); };
+    if (!run(resolve_build_target)) return false;
     report_progress(U"Loading source and preparing compiler libraries...");
-    if (!run_preprocessing(build) || !read_plugin_interfaces(build) || !build_script_module_bridge(build)) return false;
+    if (!run(run_preprocessing) || !run(read_plugin_interfaces) || !run(build_script_module_bridge)) return false;
     CompilerPhases& phases = compiler_phases();
     report_progress(U"Analyzing source...");
-    if (!parse_program_text(build) || !phases.analyse(build) || !read_compiler_settings(build) ||
-        !prepare_staging(build) || !run_build_hook(build.application, "precommand") || !phases.generate(build) ||
-        !check_build_assets(build))
+    if (!run(parse_program_text) || !run(phases.analyse) || !read_compiler_settings(build) || !prepare_staging(build) ||
+        !run_build_hook(build.application, "precommand") || !run(phases.generate) || !run(check_build_assets))
         return false;
     build.output_location = build.executable.generic_string();
-    if (!phases.compile_native(build)) return false;
+    if (!run(phases.compile_native)) return false;
     report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
     if (build.android())
@@ -61,9 +61,18 @@ bool run_phases(BuildRecords& build) {
 
 } // namespace
 
+bool run_phase(BuildRecords& build, const std::function<bool(BuildRecords&)>& phase) {
+    const bool succeeded = phase(build);
+    report_phase_diagnostics(build, succeeded);
+    return succeeded;
+}
+
 CompilerPhases& compiler_phases() {
     static CompilerPhases phases{
-        [](BuildRecords& build) { return analyse_program_phase(build) && index_program(build); },
+        [](BuildRecords& build) {
+            return run_phase(build, analyse_program_phase) && run_phase(build, measure_stack_phase) &&
+                   run_phase(build, index_program);
+        },
         generate_program_phase,
         compile_native_program,
     };

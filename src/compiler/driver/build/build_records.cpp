@@ -21,12 +21,19 @@ void BuildRecords::console_line(const char* text) const {
     if (!quiet && !gui) std::cout << text << "\n" << std::flush;
 }
 
-void report_script_error(const BuildRecords& build, const std::string& message) {
+void report_script_error(BuildRecords& build, const std::string& message) {
     Diagnostic error;
     error.severity = Diagnostic::error;
     error.file = build.script_path;
     error.message = message;
-    report_diagnostics(build.config, make_diagnostics({error}));
+    build.diagnostics.push_back(make_diagnostics({error}));
+}
+
+void report_phase_diagnostics(BuildRecords& build, bool succeeded) {
+    if (build.diagnostics.empty()) return;
+    const std::vector<Diagnostic> merged = merge_diagnostics(std::move(build.diagnostics));
+    build.diagnostics.clear();
+    if (!succeeded || has_warnings(merged)) report_diagnostics(build.config, merged);
 }
 
 } // namespace ZOQ::Compiler

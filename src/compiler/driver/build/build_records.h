@@ -4,6 +4,7 @@
 #include "backend/stack_profiles.h"
 #include "driver/build/assets.h"
 #include "driver/build/embedded_packs.h"
+#include "driver/build/front_end.h"
 #include "driver/build/output_layout.h"
 #include "frontend/ast.h"
 #include "frontend/preprocessor.h"
@@ -14,6 +15,7 @@
 #include "native/target_info.h"
 #include "semantic/compilation_model.h"
 #include "semantic/plugin_interface.h"
+#include "stack/stack_profile_tables.h"
 
 #include <Poco/Util/AbstractConfiguration.h>
 
@@ -44,18 +46,15 @@ struct BuildRecords {
     PreprocessResult preprocessed;
     std::string stack_profile_text; // the program as it was before appended glue
     std::vector<LineOrigin> stack_profile_origins;
-    DeclarationStackProfiles stack_profiles; // of the stack measurement, by declaration
+    StackMeasurement stack; // the stack-profile tables for the C++ generation
     std::vector<PluginManifest> plugin_manifests;
     std::vector<std::string> requested_plugins;     // as the manifests name them, sorted, each once
     std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
 
     std::string program_text; // moved out of the preprocessor's result
     int64_t glue_offset = -1; // where the appended script-module glue begins
-    StatementList program;
-    std::vector<Diagnostic> kept_parser_diagnostics; // parser errors that all lie in function bodies
-    std::vector<ArrayTypeUse> array_type_uses;       // of the parse, for the analysis
-    CompilationModel model;
-    DeclarationIndex index; // the back end's records of the analysed program
+    FrontEndResult front_end; // the program's syntax tree and model
+    DeclarationIndex index;   // the back end's records of the analysed program
 
     Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
     NativeBuildSettings native_settings;
@@ -72,13 +71,21 @@ struct BuildRecords {
     std::vector<AssetCopy> asset_copies;
     std::vector<EmbeddedPack> packs;
 
+    // The script diagnostics of the running phase, one list per source;
+    // the phase runner reports them when the phase ends.
+    std::vector<std::vector<Diagnostic>> diagnostics;
+
     // Prints a console line of the build unless quiet or in the GUI.
     void console_line(const char* text) const;
     bool windows() const { return target.os == os_windows; }
     bool android() const { return target.os == os_android; }
 };
 
-// Reports one error about the script as a whole (the script path as file).
-void report_script_error(const BuildRecords& build, const std::string& message);
+// Records one error about the script as a whole (the script path as file).
+void report_script_error(BuildRecords& build, const std::string& message);
+
+// Prints the diagnostics the phase returned: all of them when it failed,
+// else when they hold a warning. Empties the lists.
+void report_phase_diagnostics(BuildRecords& build, bool succeeded);
 
 } // namespace ZOQ::Compiler

@@ -14,17 +14,15 @@
 #include "bridge/bridge_exclusions.h"
 #include "bridge/subscript_usage.h"
 #include "driver/build/build_phases.h"
-#include "driver/build/diagnostics_report.h"
+#include "driver/build/front_end.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/scripting_options.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
 #include "native/compiler_cache.h"
 #include "native/content_hash.h"
 #include "native/native_build.h"
 #include "native/sdk_materialization.h"
 #include "semantic/analyse_program.h"
-#include "semantic/analysis_context.h"
+#include "semantic/plugin_interface.h"
 
 namespace ZOQ::Compiler {
 
@@ -37,39 +35,26 @@ constexpr int max_native_attempts = 8;
 // A script text taken through the front end and the back end; the records
 // stay alive for the generated text.
 struct GeneratedScript {
-    StatementList program;
-    CompilationModel model;
+    FrontEndResult front_end;
     DeclarationIndex index;
     GeneratedProgram generated;
+    bool generation_failed = false;
+    bool ok() const { return front_end.ok() && !generation_failed; }
 };
 
-enum class ScriptStage { done, lexing, parsing, analysis, generation };
-
-ScriptStage generate_script(const std::string& text, const std::string& file, const BackendRequest& settings,
-                            GeneratedScript& out) {
-    std::vector<Token> tokens;
-    {
-        Lexer lexer(text, file);
-        tokens = lexer.tokenize();
-        if (lexer.has_errors()) return ScriptStage::lexing;
-    }
-    for (Token& token : tokens) token.internal = true;
-    Parser parser(std::move(tokens), &text);
-    out.program = parser.parse_program();
-    if (parser.has_errors()) return ScriptStage::parsing;
-    AnalysisContext context(file);
-    context.array_type_uses = parser.array_type_uses();
-    out.model = analyse_program(context, out.program);
-    if (has_errors(out.model)) return ScriptStage::analysis;
-    out.index = build_declaration_index(out.program, out.model);
+void generate_script(const std::string& text, const std::string& file, const BackendRequest& settings,
+                     GeneratedScript& out) {
+    out.front_end = run_front_end({text, file, nullptr, /*internal_from=*/0}, analyse_program);
+    if (!out.front_end.ok()) return;
+    out.index = build_declaration_index(out.front_end.program, out.front_end.model);
     CppMainUnit emitter(program_declaration_writers());
     BackendRequest request = settings;
-    request.program = &out.program;
-    request.model = &out.model;
+    request.program = &out.front_end.program;
+    request.model = &out.front_end.model;
     request.index = &out.index;
     request.emitter = &emitter;
     out.generated = CppBackend().generate_program(request);
-    return out.generated.ok ? ScriptStage::done : ScriptStage::generation;
+    out.generation_failed = !out.generated.ok;
 }
 
 void take_texts(GeneratedProgram& generated, std::string& header, std::vector<std::string>& units) {
@@ -86,21 +71,12 @@ void take_texts(GeneratedProgram& generated, std::string& header, std::vector<st
 // program does not analyse or brings native C++ of its own.
 BridgeRequest scan_usage(const BuildRecords& build) {
     if (!build.preprocessed.lib_cpp_files.empty()) return {};
-    const std::string& text = build.preprocessed.text;
-    std::vector<Token> tokens;
-    {
-        Lexer lexer(text, build.script_path, &build.preprocessed.line_origins);
-        tokens = lexer.tokenize();
-        if (lexer.has_errors()) return {};
-    }
-    Parser parser(std::move(tokens), &text);
-    StatementList program = parser.parse_program();
-    if (parser.has_errors()) return {};
-    AnalysisContext context(build.script_path);
-    context.array_type_uses = parser.array_type_uses();
-    CompilationModel model = merge_plugin_interface(context, program, build.plugin_interfaces);
-    if (has_errors(model)) return {};
-    return scan_subscript_usage(model);
+    const FrontEndResult script =
+        run_front_end({build.preprocessed.text, build.script_path, &build.preprocessed.line_origins},
+                      [&build](AnalysisContext& context, StatementList& program) {
+                          return merge_plugin_interface(context, program, build.plugin_interfaces);
+                      });
+    return script.ok() ? scan_subscript_usage(script.model) : BridgeRequest{};
 }
 
 // Adds the owners of the failing lines that are new; true when one was added.
@@ -127,8 +103,8 @@ bool check_glue_natively(const BuildRecords& build, const BridgeRequest& usage, 
     check.auto_chdir = true;
     for (int attempt = 0; attempt < max_native_attempts; ++attempt) {
         GeneratedScript script;
-        if (generate_script(bridge_check_text(glue), build.script_path, check, script) != ScriptStage::done)
-            return false;
+        generate_script(bridge_check_text(glue), build.script_path, check, script);
+        if (!script.ok()) return false;
         Linker::GeneratedProgram input;
         input.name = "scripting_api";
         input.main_text = std::move(script.generated.main_text);
@@ -166,15 +142,19 @@ bool build_scripting_api_library(BuildRecords& build, const std::string& glue) {
     seed.add(sdk_fingerprint() + (build.release ? "-release-" : "-debug-") + target_name(build.target));
     library.literal_seed = uint32_t(seed.value());
     GeneratedScript script;
-    const ScriptStage stage = generate_script(glue, "zoq_scripting_api.zoq", library, script);
+    generate_script(glue, "zoq_scripting_api.zoq", library, script);
     restore_compiler_options(saved);
-    if (stage == ScriptStage::generation) report_diagnostics(build.config, script.generated.diagnostics);
-    if (stage == ScriptStage::done) {
+    if (script.ok()) {
         take_texts(script.generated, build.native_input.scripting_api_header, build.native_input.scripting_api_units);
         return true;
     }
-    const char* names[] = {"", "lexing", "parsing", "semantic analysis", "C++ generation"};
-    report_compilation_error(std::string("error: the runtime scripting API library failed in ") + names[int(stage)]);
+    if (script.generation_failed) { // its diagnostics before the closing line
+        build.diagnostics.push_back(std::move(script.generated.diagnostics));
+        report_phase_diagnostics(build, false);
+    }
+    const char* names[] = {"", "lexing", "parsing", "semantic analysis"};
+    report_compilation_error(std::string("error: the runtime scripting API library failed in ") +
+                             (script.generation_failed ? "C++ generation" : names[int(script.front_end.stage)]));
     return false;
 }
 

@@ -61,6 +61,13 @@ const FunctionSpan* innermost_span(std::span<const FunctionSpan> spans, const st
     return found;
 }
 
+// Constructors and destructors stand at the end of their body; their span
+// starts at their first token.
+SourcePosition start_position(const FuncDeclStmt& function) {
+    if (function.is_constructor || function.is_destructor) return function.return_type_position;
+    return {function.line, function.column};
+}
+
 } // namespace
 
 std::vector<Diagnostic> make_diagnostics(std::initializer_list<Diagnostic> records) { return records; }
@@ -83,6 +90,16 @@ void order_diagnostics(std::vector<Diagnostic>& diagnostics) {
     };
     std::stable_sort(diagnostics.begin(), sectioned_end,
                      [&key](const Diagnostic& a, const Diagnostic& b) { return key(a) < key(b); });
+}
+
+std::vector<Diagnostic> merge_diagnostics(std::vector<std::vector<Diagnostic>> lists) {
+    if (lists.size() == 1) return std::move(lists.front());
+    std::vector<Diagnostic> merged;
+    for (std::vector<Diagnostic>& list : lists)
+        for (Diagnostic& d : list)
+            if (d.severity == Diagnostic::error) merged.push_back(std::move(d));
+    order_diagnostics(merged);
+    return merged;
 }
 
 std::string diagnostics_report(const std::string& message_template, std::span<const Diagnostic> diagnostics,
@@ -120,6 +137,22 @@ void report_diagnostics(const Poco::Util::AbstractConfiguration& config, std::sp
     const std::string message_template =
         config.getString("application.compilation_message_template", default_compilation_message_template);
     std::cerr << diagnostics_report(message_template, diagnostics, compiler_options().compiler_warnings) << std::flush;
+}
+
+void collect_function_spans(const StatementList& statements, std::vector<FunctionSpan>& spans) {
+    for (const std::unique_ptr<Stmt>& statement : statements) {
+        if (const auto* space = node_cast<NamespaceDeclStmt>(statement.get()))
+            collect_function_spans(space->members, spans);
+        else if (const auto* type = node_cast<ClassDeclStmt>(statement.get()))
+            collect_function_spans(type->members, spans);
+        else if (const auto* function = node_cast<FuncDeclStmt>(statement.get());
+                 function && function->body && function->body_end_line >= function->line &&
+                 !function->analysis->definition_signature.empty()) {
+            const SourcePosition start = start_position(*function);
+            spans.push_back({function->file.str(), start.line, start.column, function->body_end_line,
+                             function->analysis->definition_signature.str()});
+        }
+    }
 }
 
 std::string annotate_native_diagnostics(const std::string& native_text, std::span<const FunctionSpan> spans) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/diagnostic.h"
+#include "frontend/ast.h"
 
 #include <Poco/Util/AbstractConfiguration.h>
 
@@ -32,6 +33,11 @@ bool has_warnings(std::span<const Diagnostic> diagnostics);
 // Stable.
 void order_diagnostics(std::vector<Diagnostic>& diagnostics);
 
+// The diagnostics of one phase: a single list as it stands; the errors of
+// several lists (kept parser errors and the analysis', say) merged and put
+// in order.
+std::vector<Diagnostic> merge_diagnostics(std::vector<std::vector<Diagnostic>> lists);
+
 // The whole text report_diagnostics writes: heading, ": ", the records
 // through the template, a line feed. warning_level 2 prints warnings beside
 // errors.
@@ -41,6 +47,10 @@ std::string diagnostics_report(const std::string& message_template, std::span<co
 // Prints the list on standard error with the configured template and the
 // calling thread's warning level.
 void report_diagnostics(const Poco::Util::AbstractConfiguration& config, std::span<const Diagnostic> diagnostics);
+
+// Appends a span for every function with a body and a signature, in tree
+// order, walking into classes and namespaces.
+void collect_function_spans(const StatementList& statements, std::vector<FunctionSpan>& spans);
 
 // Puts before each native error or warning block an "INFO: Compiling ..."
 // block naming the innermost script function whose lines hold it.

@@ -44,7 +44,9 @@ bool compile_native_program(BuildRecords& build) {
     if (compiled) return true;
     const std::filesystem::path inspection =
         build.executable.parent_path() / (build.layout.base_name + ".generated.cpp");
-    report_compilation_error(native_failure_report(compiled.error(), {}, build.keep_cpp, inspection));
+    std::vector<FunctionSpan> spans;
+    collect_function_spans(build.front_end.program, spans);
+    report_compilation_error(native_failure_report(compiled.error(), spans, build.keep_cpp, inspection));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
+#include "frontend/string_literal_warnings.h"
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
 #include "semantic/call_utilities.h"
@@ -98,6 +99,14 @@ ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& 
     return ExprResult();
 }
 
+// The lexer's warnings about the decoding of a string constant.
+void report_string_warnings(const AnalysisContext& context, const Expr& literal, CompilationModel& model) {
+    const auto found = string_literal_warnings().find({literal.file.str(), literal.line, literal.column});
+    if (found == string_literal_warnings().end()) return;
+    for (const std::string& message : found->second)
+        report_warning(model, context_file(context), literal.line, literal.column, message);
+}
+
 ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scopes, const std::string& scope,
                     CompilationModel& model, bool assign_target) {
     if (node_cast<VoidExpr>(&expression)) {
@@ -106,7 +115,10 @@ ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scop
         return result;
     }
     if (auto* number = node_cast<NumberExpr>(&expression)) return compile_number(context, *number, model);
-    if (node_cast<StringExpr>(&expression)) return typed("string");
+    if (node_cast<StringExpr>(&expression)) {
+        report_string_warnings(context, expression, model);
+        return typed("string");
+    }
     if (auto* identifier = node_cast<IdentifierExpr>(&expression)) {
         if (is_position_name(*identifier, scopes)) return compile_position_name(context, *identifier);
         return compile_identifier(context, *identifier, scopes, scope, model, assign_target);

@@ -12,14 +12,14 @@ namespace {
 
 TEST(BodySnippets, ReturnPaths) {
     const Snippet cases[] = {
-        {"int f(bool b) { if (b) return 1; }", {"1:17: Not all paths return a value"}},
+        {"int f(bool b) { if (b) return 1; }", {"1:15: Not all paths return a value"}},
         {"int f(bool b) { if (b) return 1; else return 2; }", {}},
-        {"int f() { while (true) { return 1; } }", {"1:11: Not all paths return a value"}},
+        {"int f() { while (true) { return 1; } }", {"1:9: Not all paths return a value"}},
         {"int f(int x) { switch (x) { case 1: return 1; default: return 2; } }", {}},
-        {"int f(int x) { switch (x) { case 1: break; default: return 2; } }", {"1:16: Not all paths return a value"}},
-        {"int f(int x) { switch (x) { case 1: return 1; } }", {"1:16: Not all paths return a value"}},
-        {"int f() { try { return 1; } catch {} }", {"1:11: Not all paths return a value"}},
-        {"int f() {}", {"1:11: Not all paths return a value"}},
+        {"int f(int x) { switch (x) { case 1: break; default: return 2; } }", {"1:14: Not all paths return a value"}},
+        {"int f(int x) { switch (x) { case 1: return 1; } }", {"1:14: Not all paths return a value"}},
+        {"int f() { try { return 1; } catch {} }", {"1:9: Not all paths return a value"}},
+        {"int f() {}", {"1:9: Not all paths return a value"}},
         {"void f() {} class C { C() { return; } ~C() { return; } }", {}},
         {"int f() { return; }", {"1:11: Must return a value"}},
         {"void f() { return 1; }", {"1:12: Can't return value when return type is 'void'"}},
@@ -33,7 +33,7 @@ TEST(BodySnippets, DiagnosticsOfABodyCarryItsSection) {
     AnalysedScript script = analyse_script("namespace n { class C { int get(int a, int b) const { } } }");
     EXPECT_EQ(
         diagnostic_lines(script.model),
-        std::vector<std::string>{"1:56: Not all paths return a value [Compiling int C::get(int a, int b) const]"});
+        std::vector<std::string>{"1:53: Not all paths return a value [Compiling int C::get(int a, int b) const]"});
     const auto* space = dynamic_cast<const NamespaceDeclStmt*>(script.program[0].get());
     const auto* declared = dynamic_cast<const ClassDeclStmt*>(space->members[0].get());
     const auto* method = dynamic_cast<const FuncDeclStmt*>(declared->members[0].get());

@@ -125,9 +125,9 @@ void check_missing_return(const FuncDeclStmt& function, const SemanticType& retu
     const bool needs_value = !function.is_constructor && !function.is_destructor && function.return_type_text != "void";
     check_return_values(function.body.get(), return_type, model);
     if (!needs_value || !(statement_exit_flags(function.body.get()) & exit_completes)) return;
-    const bool at_body = function.analysis->body_line > 0;
-    report_error(model, function.file.str(), at_body ? function.analysis->body_line : function.line,
-                 at_body ? function.analysis->body_column : function.column, "Not all paths return a value");
+    const bool at_body = function.body->line > 0; // the body's opening brace
+    report_error(model, function.file.str(), at_body ? function.body->line : function.line,
+                 at_body ? function.body->column : function.column, "Not all paths return a value");
 }
 
 // Constructor calls whose values return statements hand on.

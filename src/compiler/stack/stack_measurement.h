@@ -69,8 +69,8 @@ StackReport parse_stack_report(const std::string& report, std::vector<Diagnostic
 std::vector<std::filesystem::path> stack_library_folders(const std::filesystem::path& tool_folder,
                                                          const std::string& library_folder_name);
 
-// Measures the program and writes the stack-profile tables into
-// stack_profile_text(); false with errors in diagnostics when the build must fail.
+// Measures the program into `out`; false with errors in diagnostics when the
+// build must fail.
 bool measure_program_stack(const std::string& text, const std::vector<LineOrigin>& origins,
                            const std::vector<std::string>& requested_plugins, const StatementList& program,
                            const std::vector<std::filesystem::path>& library_folders, StackMeasurement& out,

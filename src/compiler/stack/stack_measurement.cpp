@@ -1,4 +1,4 @@
-#include "native/stack/stack_measurement.h"
+#include "stack/stack_measurement.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "native/stack/stack_profile_tables.h"
+#include "stack/stack_profile_tables.h"
 
 namespace ZOQ::Compiler {
 
@@ -178,9 +178,8 @@ bool measure_program_stack(const std::string& text, const std::vector<LineOrigin
         return false;
     StackReport parsed = parse_stack_report(report, diagnostics);
     if (parsed.failed || !map_measured_functions(program, parsed.functions, out.profiles, diagnostics)) return false;
-    if (!check_stack_profiles(parsed.functions, diagnostics)) return false;
-    stack_profile_text() = write_stack_profile_tables(parsed.functions);
-    out.tables = stack_profile_text();
+    if (!check_stack_profiles(parsed.functions, out.anonymous, diagnostics)) return false;
+    out.tables = write_stack_profile_tables(parsed.functions);
     return true;
 }
 

@@ -1,10 +1,10 @@
-#include "native/stack/stack_measurement.h"
+#include "stack/stack_measurement.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "native/stack/stack_profile_tables.h"
+#include "stack/stack_profile_tables.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -103,7 +103,6 @@ TEST(StackMeasurement, MeasuresThroughTheLibrary) {
                               "{{3, 3, 0, 1, 1, 1, 3, 3},};\n"),
               std::string::npos)
         << out.tables;
-    EXPECT_EQ(out.tables, stack_profile_text());
     EXPECT_EQ(out.profiles.functions.at(static_cast<const FuncDeclStmt*>(program[1].get())).stack_profile,
               "zoq_stack_profile_2");
 

@@ -1,4 +1,4 @@
-#include "native/stack/stack_profile_tables.h"
+#include "stack/stack_profile_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ TEST(StackProfileTables, RejectsCallsWithSeveralDepths) {
     for (const Case& c : cases) {
         std::vector<MeasuredFunction> functions = {function(1, "void f()", c.calls)};
         std::vector<Diagnostic> diagnostics;
-        EXPECT_EQ(check_stack_profiles(functions, diagnostics), c.error == nullptr);
+        LambdaStackProfiles anonymous;
+        EXPECT_EQ(check_stack_profiles(functions, anonymous, diagnostics), c.error == nullptr);
         if (!c.error) continue;
         ASSERT_EQ(diagnostics.size(), 1u);
         EXPECT_EQ(diagnostics[0].message, c.error);
@@ -102,9 +103,11 @@ TEST(StackProfileTables, KeysAnonymousFunctionsByPosition) {
     std::vector<MeasuredFunction> functions = {function(7, "void $Lambda_1()")};
     functions[0].column = 12;
     std::vector<Diagnostic> diagnostics;
-    ASSERT_TRUE(check_stack_profiles(functions, diagnostics));
+    LambdaStackProfiles anonymous = {{"stale", {}}};
+    ASSERT_TRUE(check_stack_profiles(functions, anonymous, diagnostics));
     EXPECT_TRUE(functions[0].used);
-    EXPECT_EQ(anonymous_stack_profiles().at("game.zoq\n7:12").first, "zoq_stack_profile_7");
+    EXPECT_EQ(anonymous.size(), 1u);
+    EXPECT_EQ(anonymous.at("game.zoq\n7:12").first, "zoq_stack_profile_7");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "native/stack/stack_profile_tables.h"
+#include "stack/stack_profile_tables.h"
 
 #include <cctype>
 #include <tuple>
@@ -210,16 +210,6 @@ bool map_measured_functions(const StatementList& program, std::vector<MeasuredFu
     return walk.ok;
 }
 
-std::string& stack_profile_text() {
-    static std::string text;
-    return text;
-}
-
-std::map<std::string, std::pair<std::string, std::string>>& anonymous_stack_profiles() {
-    static std::map<std::string, std::pair<std::string, std::string>> profiles;
-    return profiles;
-}
-
 std::string stack_profile_name(uint32_t id) { return "zoq_stack_profile_" + std::to_string(id); }
 
 std::string declared_function_name(const std::string& declaration) {
@@ -247,13 +237,13 @@ MeasuredFunction* find_measured_function(std::vector<MeasuredFunction>& function
     return match;
 }
 
-bool check_stack_profiles(std::vector<MeasuredFunction>& functions, std::vector<Diagnostic>& diagnostics) {
-    anonymous_stack_profiles().clear();
+bool check_stack_profiles(std::vector<MeasuredFunction>& functions, LambdaStackProfiles& anonymous,
+                          std::vector<Diagnostic>& diagnostics) {
+    anonymous.clear();
     for (MeasuredFunction& function : functions) {
         if (function.declaration.find('$') == std::string::npos) continue;
-        anonymous_stack_profiles()[function.section + "\n" + std::to_string(function.row) + ":" +
-                                   std::to_string(function.column)] = {stack_profile_name(function.id),
-                                                                       function.declaration};
+        anonymous[function.section + "\n" + std::to_string(function.row) + ":" + std::to_string(function.column)] = {
+            stack_profile_name(function.id), function.declaration};
         function.used = true;
     }
     std::vector<CallOffsets> offsets;
