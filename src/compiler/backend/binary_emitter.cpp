@@ -183,7 +183,7 @@ bool plain_operator(const IrExpression& expression) {
     if (expression.kind != ir_binary) return false;
     const BinaryDetails& details = *expression.binary;
     return !details.has_declaration && expression.setter_call.empty() && !details.assign_through_handle &&
-           !is_assignment(details.operator_token) && details.operator_token != int32_t(TokenKind::kw_is) &&
+           !is_assignment(int32_t(details.operator_token)) && details.operator_token != TokenKind::kw_is &&
            expression.operands.size() == 2;
 }
 
