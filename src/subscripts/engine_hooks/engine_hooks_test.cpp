@@ -357,6 +357,7 @@ TEST_F(Foreach, LoopsOverTheForOperators) {
          "00\n01\n~Counted\n10\n11\n~Counted\n~Counted\n"},
         {"foreach (const int v : Range(0)) print('never');", "~Counted\n"},
         {"int foreach = 3; print('' + foreach);", "3\n"},
+        {"int foreach = 1; foreach = 2; foreach++; print('' + foreach);", "3\n"},
         {"foreach (int v : Range(3)) if (v == 1) { int z = 0; z = 1 / z; }", "exception: Divide by zero\n~Counted\n"},
     };
     for (const Case& c : cases) {
