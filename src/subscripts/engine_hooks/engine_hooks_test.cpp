@@ -4,6 +4,7 @@
 #include <scriptstdstring/scriptstdstring.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -294,6 +295,18 @@ TEST_F(EngineHooks, ThreadStateExchange) {
     EXPECT_NE(used, original);
     zoq_engine::destroy_thread_state(used);
     context->Release();
+}
+
+// Scripts that end inside a template argument list fail to build; the parser
+// reads nothing past the end of the section.
+TEST_F(EngineHooks, ScriptsEndingInsideATemplateArgumentList) {
+    RegisterScriptArray(engine, true);
+    for (const char* code :
+         {"array<array<fromfl", "array<int", "void f() { array<array<int", "int x = cast<array<int"}) {
+        asIScriptModule* module = engine->GetModule("test", asGM_ALWAYS_CREATE);
+        module->AddScriptSection("test", code, std::strlen(code));
+        EXPECT_LT(module->Build(), 0) << code;
+    }
 }
 
 // A native function of 32 arguments, integers and floating point mixed: more
