@@ -235,6 +235,50 @@ static void test_bytecode(void) {
     api.module_release(source);
 }
 
+/* Hostile bytecode: no prefix of a saved module loads, and seeded three-byte
+ * mutations of it give a negative code or a module, never a crash. */
+static void test_hostile_bytecode(void) {
+    script_module_handle* source = module_of(
+        "hostile_source", "enum Colour { red, green = 4 }\n"
+                          "funcdef int Op(int);\n"
+                          "interface Shape { double area(); }\n"
+                          "class Square : Shape { double side; Square(double s) { side = s; }\n"
+                          "    double area() { return side * side; } }\n"
+                          "string title = \"hostile\";\n"
+                          "array<int> numbers = {1, 2, 3};\n"
+                          "int apply(Op@ op, int v) { return op(v); }\n"
+                          "int twice(int v) { return v * 2; }\n"
+                          "double total() { Shape@ s = Square(2); dictionary d = {{'k', green}};\n"
+                          "    return s.area() + numbers[1] + apply(twice, int(d['k'])) + title.length(); }\n");
+    const void* data = NULL;
+    unsigned size = 0;
+    CHECK(api.module_save_bytecode(source, 0, &data, &size) == 0 && size > 0);
+    unsigned char* saved = malloc(size);
+    unsigned char* mutated = malloc(size);
+    memcpy(saved, data, size);
+    script_module_handle* target = api.module_get("hostile", 2);
+    for (unsigned length = 0; length < size; length++)
+        if (api.module_load_bytecode(target, saved, length, NULL) >= 0)
+            printf("a prefix of %u of the %u bytes loads\n", length, size), failures++;
+    unsigned seed = 55;
+    for (int m = 0; m < 500; m++) {
+        memcpy(mutated, saved, size);
+        for (int k = 0; k < 3; k++) {
+            seed = seed * 1103515245u + 12345u;
+            mutated[(seed >> 8) % size] = (unsigned char)(seed >> 24);
+        }
+        api.module_load_bytecode(target, mutated, size, NULL);
+    }
+    CHECK(api.module_load_bytecode(target, saved, size, NULL) >= 0);
+    CHECK(api.module_reset_globals(target) >= 0);
+    script_value result;
+    CHECK(call(target, "double total()", NULL, 0, &result, 0, 0) == 0 && result.double_value == 21.0);
+    api.module_release(target);
+    api.module_release(source);
+    free(mutated);
+    free(saved);
+}
+
 /* Every entry point that takes an index: below its count a value, at -1,
  * the count and the count + 1 the empty value or the documented failure. */
 static script_module_handle* indexed;
@@ -872,6 +916,7 @@ int main(int argc, char** argv) {
     test_compile_errors();
     test_modules();
     test_bytecode();
+    test_hostile_bytecode();
     test_index_bounds();
     test_calls();
     test_exception_texts();
