@@ -277,7 +277,9 @@ script_function_handle* zoq_scripting_module_function_by_decl(script_module_hand
 
 const char* zoq_scripting_module_imported_function_decl(script_module_handle* module, unsigned index) {
     return guarded<const char*>("", [&] {
-        if (module == nullptr || module->module == nullptr) return "";
+        // The engine reads the import at the index unchecked.
+        if (module == nullptr || module->module == nullptr || index >= module->module->GetImportedFunctionCount())
+            return "";
         return return_text(text_or_empty(module->module->GetImportedFunctionDeclaration(index)));
     });
 }

@@ -550,6 +550,7 @@ void read_value(ReadContext& read, const Setter& set) {
         uint64_t value = 0;
         std::memcpy(&value, read.in.take(read.engine->GetSizeOfPrimitiveType(type_id)),
                     read.engine->GetSizeOfPrimitiveType(type_id));
+        if (type_id == asTYPEID_BOOL) value = value != 0; // a bool holds only 0 or 1
         return set(&value, type_id);
     }
     switch (tag) {

@@ -149,6 +149,23 @@ TEST(Serialization, ReadsTheStreamCompiledProgramsWrite) {
               "text -5 2.5 true 1 pq 77 7");
 }
 
+// A bool byte other than 0 or 1, in an entry and in an array element, is
+// read as true and written back as 1.
+TEST(Serialization, ReadsEveryNonZeroBoolByteAsTrue) {
+    const std::string entry = "01000000"
+                              "0162";
+    const std::pair<std::string, std::string> cases[] = {{"0102", "0101"},
+                                                         {array("04626f6f6c", "01ff"), array("04626f6f6c", "0101")}};
+    for (const auto& [read, written] : cases)
+        EXPECT_EQ(hex(run(R"(string run(const string &in data) {
+            dictionary@ r = deserialize(data);
+            bool b = false; array<bool>@ a;
+            if (!(r.get('b', b) && b) && !(r.get('b', @a) && a[0] && a[0] == true)) return 'misread';
+            return r.serialize(); })",
+                          unhex(header + entry + read))),
+                  header + entry + written);
+}
+
 std::string read_outcome(const std::string& data) {
     return run(R"(string run(const string &in data) {
         dictionary@ d = deserialize(data);

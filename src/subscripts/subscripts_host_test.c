@@ -43,6 +43,13 @@ static struct {
     __typeof__(zoq_scripting_module_function_count)* module_function_count;
     __typeof__(zoq_scripting_module_imported_function_count)* module_imported_function_count;
     __typeof__(zoq_scripting_module_imported_function_module)* module_imported_function_module;
+    __typeof__(zoq_scripting_module_imported_function_decl)* module_imported_function_decl;
+    __typeof__(zoq_scripting_module_bind_imported_function)* module_bind_imported_function;
+    __typeof__(zoq_scripting_module_function_by_index)* module_function_by_index;
+    __typeof__(zoq_scripting_module_global_count)* module_global_count;
+    __typeof__(zoq_scripting_module_global_decl)* module_global_decl;
+    __typeof__(zoq_scripting_module_global_name)* module_global_name;
+    __typeof__(zoq_scripting_program_import)* program_import;
     __typeof__(zoq_scripting_module_set_access_mask)* module_set_access_mask;
     __typeof__(zoq_scripting_module_function_by_decl)* module_function_by_decl;
     __typeof__(zoq_scripting_module_function_by_name)* module_function_by_name;
@@ -226,6 +233,130 @@ static void test_bytecode(void) {
     CHECK(api.module_save_bytecode(source, 0, NULL, NULL) == -5);
     api.module_release(empty);
     api.module_release(source);
+}
+
+/* Hostile bytecode: no prefix of a saved module loads, and seeded three-byte
+ * mutations of it give a negative code or a module, never a crash. */
+static void test_hostile_bytecode(void) {
+    script_module_handle* source = module_of(
+        "hostile_source", "enum Colour { red, green = 4 }\n"
+                          "funcdef int Op(int);\n"
+                          "interface Shape { double area(); }\n"
+                          "class Square : Shape { double side; Square(double s) { side = s; }\n"
+                          "    double area() { return side * side; } }\n"
+                          "string title = \"hostile\";\n"
+                          "array<int> numbers = {1, 2, 3};\n"
+                          "int apply(Op@ op, int v) { return op(v); }\n"
+                          "int twice(int v) { return v * 2; }\n"
+                          "double total() { Shape@ s = Square(2); dictionary d = {{'k', green}};\n"
+                          "    return s.area() + numbers[1] + apply(twice, int(d['k'])) + title.length(); }\n");
+    const void* data = NULL;
+    unsigned size = 0;
+    CHECK(api.module_save_bytecode(source, 0, &data, &size) == 0 && size > 0);
+    unsigned char* saved = malloc(size);
+    unsigned char* mutated = malloc(size);
+    memcpy(saved, data, size);
+    script_module_handle* target = api.module_get("hostile", 2);
+    for (unsigned length = 0; length < size; length++)
+        if (api.module_load_bytecode(target, saved, length, NULL) >= 0)
+            printf("a prefix of %u of the %u bytes loads\n", length, size), failures++;
+    unsigned seed = 55;
+    for (int m = 0; m < 500; m++) {
+        memcpy(mutated, saved, size);
+        for (int k = 0; k < 3; k++) {
+            seed = seed * 1103515245u + 12345u;
+            mutated[(seed >> 8) % size] = (unsigned char)(seed >> 24);
+        }
+        api.module_load_bytecode(target, mutated, size, NULL);
+    }
+    CHECK(api.module_load_bytecode(target, saved, size, NULL) >= 0);
+    CHECK(api.module_reset_globals(target) >= 0);
+    script_value result;
+    CHECK(call(target, "double total()", NULL, 0, &result, 0, 0) == 0 && result.double_value == 21.0);
+    api.module_release(target);
+    api.module_release(source);
+    free(mutated);
+    free(saved);
+}
+
+/* Every entry point that takes an index: below its count a value, at -1,
+ * the count and the count + 1 the empty value or the documented failure. */
+static script_module_handle* indexed;
+static script_function_handle* bindable;
+
+static unsigned prepare_messages(void) {
+    script_module_handle* broken = api.module_get("broken", 2);
+    api.module_add_section(broken, "broken", "void f() { x; }", 0);
+    CHECK(api.module_build(broken) < 0);
+    api.module_release(broken);
+    return (unsigned)api.message_count();
+}
+static unsigned prepare_function_errors(void) {
+    CHECK(call(indexed, "void fail()", NULL, 0, NULL, 0, 0) == 3);
+    return (unsigned)api.function_error_count();
+}
+static unsigned prepare_functions(void) { return api.module_function_count(indexed); }
+static unsigned prepare_globals(void) { return api.module_global_count(indexed); }
+static unsigned prepare_imports(void) { return api.module_imported_function_count(indexed); }
+static unsigned prepare_program_imports(void) { return 0; /* no program is bound yet */ }
+
+static int message_empty(unsigned i) { return strcmp(api.message(i), "") == 0; }
+static int function_error_empty(unsigned i) { return strcmp(api.function_error(i), "") == 0; }
+static int function_empty(unsigned i) {
+    script_function_handle* function = api.module_function_by_index(indexed, i);
+    api.function_release(function);
+    return function == NULL;
+}
+static int import_decl_empty(unsigned i) { return strcmp(api.module_imported_function_decl(indexed, i), "") == 0; }
+static int import_module_empty(unsigned i) { return strcmp(api.module_imported_function_module(indexed, i), "") == 0; }
+static int import_unbindable(unsigned i) { return api.module_bind_imported_function(indexed, i, bindable) == -5; }
+static int global_decl_empty(unsigned i) { return strcmp(api.module_global_decl(indexed, i), "") == 0; }
+static int global_name_empty(unsigned i) { return strcmp(api.module_global_name(indexed, i), "") == 0; }
+static int global_unavailable(unsigned i) {
+    script_value value;
+    char expected[80];
+    snprintf(expected, sizeof expected, "unsupported or unavailable dynamic global value at index %u", i);
+    return api.module_get_global(indexed, i, &value) == -12 && strcmp(api.last_error(), expected) == 0;
+}
+static int program_import_empty(unsigned i) {
+    script_function_handle* function = api.program_import(i);
+    api.function_release(function);
+    return function == NULL;
+}
+
+static void test_index_bounds(void) {
+    static const struct {
+        const char* name;
+        unsigned (*prepare)(void);
+        int (*empty_at)(unsigned index);
+    } entries[] = {
+        {"message", prepare_messages, message_empty},
+        {"function_error", prepare_function_errors, function_error_empty},
+        {"module_function_by_index", prepare_functions, function_empty},
+        {"module_imported_function_decl", prepare_imports, import_decl_empty},
+        {"module_imported_function_module", prepare_imports, import_module_empty},
+        {"module_bind_imported_function", prepare_imports, import_unbindable},
+        {"module_get_global", prepare_globals, global_unavailable},
+        {"module_global_decl", prepare_globals, global_decl_empty},
+        {"module_global_name", prepare_globals, global_name_empty},
+        {"program_import", prepare_program_imports, program_import_empty},
+    };
+    indexed = module_of("indexed", "import int twice(int) from \"provider\";\n"
+                                   "int first = 1; int second = 2;\n"
+                                   "void fail() { throw(\"no\"); }\n"
+                                   "int twice_of(int n) { return n * 2; }\n");
+    bindable = api.module_function_by_decl(indexed, "int twice_of(int)");
+    for (size_t e = 0; e < sizeof entries / sizeof entries[0]; e++) {
+        const unsigned count = entries[e].prepare();
+        const unsigned indices[] = {0xFFFFFFFFu, count, count + 1};
+        if (count > 0 && entries[e].empty_at(count - 1))
+            printf("%s: index %u below the count is empty\n", entries[e].name, count - 1), failures++;
+        for (size_t i = 0; i < 3; i++)
+            if (!entries[e].empty_at(indices[i]))
+                printf("%s: index %u of %u is not empty\n", entries[e].name, indices[i], count), failures++;
+    }
+    api.function_release(bindable);
+    api.module_release(indexed);
 }
 
 static void test_calls(void) {
@@ -756,6 +887,13 @@ int main(int argc, char** argv) {
     LOAD(module_function_count);
     LOAD(module_imported_function_count);
     LOAD(module_imported_function_module);
+    LOAD(module_imported_function_decl);
+    LOAD(module_bind_imported_function);
+    LOAD(module_function_by_index);
+    LOAD(module_global_count);
+    LOAD(module_global_decl);
+    LOAD(module_global_name);
+    LOAD(program_import);
     LOAD(module_set_access_mask);
     LOAD(module_function_by_decl);
     LOAD(module_function_by_name);
@@ -778,6 +916,8 @@ int main(int argc, char** argv) {
     test_compile_errors();
     test_modules();
     test_bytecode();
+    test_hostile_bytecode();
+    test_index_bounds();
     test_calls();
     test_exception_texts();
     test_execution_observer();

@@ -3,7 +3,9 @@
 
 #include <angelscript.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace zoq_subscripts {
@@ -17,6 +19,15 @@ constexpr int type_id_strip_handle = static_cast<int>(0x9FFFFFFFu);
 
 inline bool is_object_type_id(int type_id) { return (type_id & type_id_object_mask) != 0; }
 inline bool is_handle_type_id(int type_id) { return (type_id & type_id_handle) != 0; }
+
+// A double as an integer: toward zero, clamped to the limits, 0 for NaN.
+template <class T>
+T truncated(double number) {
+    if (std::isnan(number)) return 0;
+    if (number <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (number >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(number);
+}
 
 // Raises a catchable script exception on the calling thread's active
 // context; does nothing when no script runs.

@@ -109,7 +109,7 @@ bool script_any_retrieve(const Any* any, void* destination, int type_id) {
         return true;
     }
     if (type_id == asTYPEID_INT64 && any->type_id == asTYPEID_DOUBLE) {
-        *static_cast<int64_t*>(destination) = static_cast<int64_t>(any->value.number);
+        *static_cast<int64_t*>(destination) = truncated<int64_t>(any->value.number);
         return true;
     }
     if (type_id == asTYPEID_DOUBLE && any->type_id == asTYPEID_INT64) {

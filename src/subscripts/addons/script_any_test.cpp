@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using namespace zoq_subscripts;
@@ -24,7 +27,12 @@ TEST(ScriptAny, ConversionTable) {
     script_any_store_int64(any, 7);
     EXPECT_TRUE(script_any_retrieve_double(any, number));
     EXPECT_EQ(number, 7.0);
-    for (auto [stored, expected] : {std::pair{2.9, int64_t{2}}, std::pair{-2.9, int64_t{-2}}}) {
+    // Toward zero, clamped to the int64 limits, NaN as 0.
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min(), highest = std::numeric_limits<int64_t>::max();
+    for (auto [stored, expected] :
+         {std::pair{2.9, int64_t{2}}, std::pair{-2.9, int64_t{-2}}, std::pair{1e19, highest},
+          std::pair{9223372036854775808.0, highest}, std::pair{-1e300, lowest},
+          std::pair{-std::numeric_limits<double>::infinity(), lowest}, std::pair{std::nan(""), int64_t{0}}}) {
         script_any_store_double(any, stored);
         EXPECT_TRUE(script_any_retrieve_int64(any, integer));
         EXPECT_EQ(integer, expected);

@@ -5,9 +5,7 @@
 #include "addons.h"
 #include "script_array.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -32,15 +30,6 @@ script_dictionary_cache* cache_of(asIScriptEngine* engine) {
 }
 
 bool is_enum(int type_id) { return type_id > asTYPEID_DOUBLE && !is_object_type_id(type_id); }
-
-// A double as an integer: toward zero, clamped to the limits, 0 for NaN.
-template <class T>
-T truncated(double number) {
-    if (std::isnan(number)) return 0;
-    if (number <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-    if (number >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return static_cast<T>(number);
-}
 
 int32_t enum_value(const Value* value) { return static_cast<int32_t>(value->value.integer); }
 

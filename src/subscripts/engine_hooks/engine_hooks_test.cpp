@@ -3,6 +3,9 @@
 #include <scriptarray/scriptarray.h>
 #include <scriptstdstring/scriptstdstring.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "zoq_engine_access.h"
@@ -294,6 +297,56 @@ TEST_F(EngineHooks, ThreadStateExchange) {
     context->Release();
 }
 
+// Scripts that end inside a template argument list fail to build; the parser
+// reads nothing past the end of the section.
+TEST_F(EngineHooks, ScriptsEndingInsideATemplateArgumentList) {
+    RegisterScriptArray(engine, true);
+    for (const char* code :
+         {"array<array<fromfl", "array<int", "void f() { array<array<int", "int x = cast<array<int"}) {
+        asIScriptModule* module = engine->GetModule("test", asGM_ALWAYS_CREATE);
+        module->AddScriptSection("test", code, std::strlen(code));
+        EXPECT_LT(module->Build(), 0) << code;
+    }
+}
+
+// A native function of 32 arguments, integers and floating point mixed: more
+// than the registers of either kind hold, so most go on the stack.
+double received[32];
+double many(int a0, double b1, asINT64 c2, float d3, int a4, double b5, asINT64 c6, float d7, int a8, double b9,
+            asINT64 c10, float d11, int a12, double b13, asINT64 c14, float d15, int a16, double b17, asINT64 c18,
+            float d19, int a20, double b21, asINT64 c22, float d23, int a24, double b25, asINT64 c26, float d27,
+            int a28, double b29, asINT64 c30, float d31) {
+    const double values[] = {double(a0),  b1,  double(c2),  double(d3),  double(a4),  b5,  double(c6),  double(d7),
+                             double(a8),  b9,  double(c10), double(d11), double(a12), b13, double(c14), double(d15),
+                             double(a16), b17, double(c18), double(d19), double(a20), b21, double(c22), double(d23),
+                             double(a24), b25, double(c26), double(d27), double(a28), b29, double(c30), double(d31)};
+    std::copy(std::begin(values), std::end(values), received);
+    return values[0] + values[31];
+}
+
+TEST_F(EngineHooks, NativeFunctionOfThirtyTwoMixedArguments) {
+    const char* types[] = {"int", "double", "int64", "float"};
+    std::string declaration = "double many(", arguments;
+    for (int i = 0; i < 32; i++) {
+        declaration += std::string(i ? ", " : "") + types[i % 4];
+        // -(i + 1), i + 0.25, (i + 1) * 2^33, i + 0.5: each argument tells its place
+        const std::string value[] = {std::to_string(-(i + 1)), std::to_string(i) + ".25",
+                                     std::to_string((i + 1) * (1LL << 33)), std::to_string(i) + ".5f"};
+        arguments += (i ? ", " : "") + value[i % 4];
+    }
+    ASSERT_GE(engine->RegisterGlobalFunction((declaration + ")").c_str(), asFUNCTION(many), asCALL_CDECL), 0);
+    const std::string code = "double main() { return many(" + arguments + "); }";
+    asIScriptContext* context = engine->CreateContext();
+    context->Prepare(build(code.c_str())->GetFunctionByDecl("double main()"));
+    ASSERT_EQ(context->Execute(), asEXECUTION_FINISHED);
+    for (int i = 0; i < 32; i++) {
+        const double value[] = {-(i + 1.0), i + 0.25, (i + 1) * 8589934592.0, i + 0.5};
+        EXPECT_EQ(received[i], value[i % 4]) << "argument " << i;
+    }
+    EXPECT_EQ(context->GetReturnDouble(), -1.0 + 31.5);
+    context->Release();
+}
+
 } // namespace
 
 namespace {
@@ -357,6 +410,7 @@ TEST_F(Foreach, LoopsOverTheForOperators) {
          "00\n01\n~Counted\n10\n11\n~Counted\n~Counted\n"},
         {"foreach (const int v : Range(0)) print('never');", "~Counted\n"},
         {"int foreach = 3; print('' + foreach);", "3\n"},
+        {"int foreach = 1; foreach = 2; foreach++; print('' + foreach);", "3\n"},
         {"foreach (int v : Range(3)) if (v == 1) { int z = 0; z = 1 / z; }", "exception: Divide by zero\n~Counted\n"},
     };
     for (const Case& c : cases) {
