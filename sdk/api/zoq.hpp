@@ -1776,6 +1776,26 @@ auto zoq_field_value(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_ow
         return D(std::move(x));
 }
 
+// An element of a container; of a container value that ends with the call reading it (one that a
+// get accessor returns) a copy.
+template <class C, class I>
+decltype(auto) zoq_element_of(C&& container, I&& index) {
+    if constexpr (std::is_lvalue_reference_v<C> || zoq_is_handle<std::remove_cvref_t<C>>::value)
+        return zoq_deref(container)[std::forward<I>(index)];
+    else
+        return std::remove_cvref_t<decltype(zoq_deref(container)[index])>(zoq_deref(container)[index]);
+}
+
+// The handle through which a method is called, held for the call: the method may drop the last
+// other handle to its own object.
+template <class T>
+decltype(auto) zoq_kept(T&& object) {
+    if constexpr (zoq_is_handle<std::remove_cvref_t<T>>::value)
+        return std::remove_cvref_t<T>(object);
+    else
+        return std::forward<T>(object);
+}
+
 template <class T>
 zoq_handle<T> zoq_handle_of(const zoq_handle<T>& handle) {
     return handle;
@@ -1949,8 +1969,15 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
         return else_branch();
     } else {
         using Result = std::common_type_t<std::decay_t<ThenResult>, std::decay_t<ElseResult>>;
-        if (choice) return Result(then_branch());
-        return Result(else_branch());
+        // A script object copied from its branch is a new object under a shared owner: its methods
+        // may hand out handles to it.
+        if constexpr (std::is_base_of_v<zoq_managed_object, Result>) {
+            if (choice) return zoq_handle<Result>(zoq_copy_object<Result>(then_branch()));
+            return zoq_handle<Result>(zoq_copy_object<Result>(else_branch()));
+        } else {
+            if (choice) return Result(then_branch());
+            return Result(else_branch());
+        }
     }
 }
 
