@@ -1865,9 +1865,17 @@ void zoq_release_global(T& global) noexcept {
         global.resize(0u);
 }
 
+// The implicit copy of a script class takes only an object of the very class of the target: through
+// base handles the two may differ.
 template <class Target, class Source>
 auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
-    return (zoq_deref(target) = zoq_deref(std::forward<Source>(source)));
+    auto& object = zoq_deref(target);
+    using Object = std::remove_cvref_t<decltype(object)>;
+    if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; }) {
+        const auto& value = zoq_deref(source);
+        if (typeid(object) != typeid(value)) zoq_raise("Mismatching types in value assignment");
+    }
+    return (object = zoq_deref(std::forward<Source>(source)));
 }
 
 // A real converts to an integer as the processor's signed truncating conversion does, 32-bit for the
@@ -1969,15 +1977,8 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
         return else_branch();
     } else {
         using Result = std::common_type_t<std::decay_t<ThenResult>, std::decay_t<ElseResult>>;
-        // A script object copied from its branch is a new object under a shared owner: its methods
-        // may hand out handles to it.
-        if constexpr (std::is_base_of_v<zoq_managed_object, Result>) {
-            if (choice) return zoq_handle<Result>(zoq_copy_object<Result>(then_branch()));
-            return zoq_handle<Result>(zoq_copy_object<Result>(else_branch()));
-        } else {
-            if (choice) return Result(then_branch());
-            return Result(else_branch());
-        }
+        if (choice) return Result(then_branch());
+        return Result(else_branch());
     }
 }
 

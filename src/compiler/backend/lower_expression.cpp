@@ -48,7 +48,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.conversion_through_handle = node.annotations().string_operand_is_handle;
     record.string_byte = node.annotations().string_byte;
     record.string_byte_slot = node.annotations().string_byte_slot;
-    record.integer_of_real = node.annotations().integer_of_real;
+    record.number_conversion = node.annotations().number_conversion;
     record.reference_cast_method = node.annotations().implicit_cast_method;
     record.dereference = node.annotations().implicit_cast_to_value;
     record.held_value = node.annotations().held_value;
