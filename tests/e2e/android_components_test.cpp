@@ -90,7 +90,7 @@ TEST_F(AndroidComponentsCommand, ListsPlatformsAndReportsFailures) {
     EXPECT_TRUE(mismatch.out.ends_with(
         "ZOQ Android components: error: the download of bundletool 1.18.3 does not match its published sha256 hash (" +
         repository_->digest("bundletool.jar") + " instead of " + wrong +
-        "). Run ZOQ's \"Android components\" shortcut to try again.\n"))
+        "). Run ZOQ's \"Android components\" shortcut (zoq --android-components) to try again.\n"))
         << mismatch.out;
     EXPECT_FALSE(fs::exists(fs::path(mismatch.root) / "bin/android/components.txt"));
 
@@ -99,7 +99,7 @@ TEST_F(AndroidComponentsCommand, ListsPlatformsAndReportsFailures) {
     EXPECT_EQ(declined.exit_code, 0);
     EXPECT_TRUE(declined.out.ends_with(
         "Do you accept the Android SDK license? (yes/no): ZOQ Android components: The Android components were not "
-        "installed. Run ZOQ's \"Android components\" shortcut to install them later.\n"))
+        "installed. Run ZOQ's \"Android components\" shortcut (zoq --android-components) to install them later.\n"))
         << declined.out;
     EXPECT_NE(declined.out.find("  1. Android API level 34\n  2. Android API level 36\nNumber [1]: "),
               std::string::npos);

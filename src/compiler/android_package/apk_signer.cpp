@@ -1,6 +1,7 @@
 #include "android_package/apk_signer.h"
 
 #include "android_package/little_endian.h"
+#include "base/file_failure.h"
 
 #include <fstream>
 
@@ -123,7 +124,7 @@ Result<void> sign_apk_v2(const std::filesystem::path& apk_path, ZipSections sect
     std::ofstream out(apk_path, std::ios::binary | std::ios::trunc);
     out << sections.local_records << *block << sections.central_directory << sections.end_record;
     out.close();
-    if (!out) return fail("unable to write " + apk_path.string());
+    if (!out) return fail(file_failure("unable to write", apk_path));
     return {};
 }
 

@@ -33,6 +33,17 @@ TEST(SigningIdentity, DebugKeyIsMadeOncePerUserFolderOwnerOnly) {
     EXPECT_EQ(mode_of(scratch / "settings" / debug_key_file_name), 0600u);
     EXPECT_EQ(mode_of(scratch / "settings"), 0700u);
 
+    std::vector<std::string> warnings;
+    auto warn = [&](const std::string& text) { warnings.push_back(text); };
+    std::filesystem::permissions(scratch / "settings" / debug_key_file_name, std::filesystem::perms(0644));
+    SigningIdentity loose;
+    ASSERT_TRUE(load_debug_key(scratch / "settings", loose, warn));
+    ASSERT_TRUE(load_debug_key(scratch / "settings", loose, warn));
+    EXPECT_EQ(mode_of(scratch / "settings" / debug_key_file_name), 0600u);
+    ASSERT_EQ(warnings.size(), 1u) << "one warning, then the file is owner-only";
+    EXPECT_EQ(warnings[0], "the Android debug key file " + (scratch / "settings" / debug_key_file_name).string() +
+                               " could be read by other users; it is now owner-only");
+
     SigningIdentity other;
     ASSERT_TRUE(load_debug_key(scratch / "another user", other));
     EXPECT_NE(EVP_PKEY_eq(first.private_key.get(), other.private_key.get()), 1);
@@ -42,7 +53,9 @@ TEST(SigningIdentity, DebugKeyIsMadeOncePerUserFolderOwnerOnly) {
     SigningIdentity broken;
     Result<void> loaded = load_debug_key(scratch / "broken", broken);
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error(), "the ZOQ Android debug key could not be loaded");
+    EXPECT_EQ(loaded.error(), "the ZOQ Android debug key could not be loaded from " + (scratch / "broken").string() +
+                                  " (remove android_debug_key.der and android_debug_certificate.der there to make a "
+                                  "new one)");
 }
 
 TEST(SigningIdentity, DistinguishedNamesAndPasswords) {
@@ -110,6 +123,53 @@ TEST(ApkSigner, DebugAndReleasePackagesVerify) {
     }
 }
 
+// Keystores made by keytool: the entry named "game" signs, whatever else the
+// keystore holds; without it the keystore is refused.
+TEST(SigningIdentity, ReleaseKeystoreEntryIsChosenByAlias) {
+    if (!tool_available("keytool")) GTEST_SKIP() << "keytool is not installed";
+    ScratchDirectory scratch;
+    auto add_key = [&](const std::string& keystore, const std::string& alias, const std::string& name) {
+        CommandOutput made =
+            run_command("keytool -genkeypair -keyalg RSA -keysize 2048 -validity 30 -storetype PKCS12 "
+                        "-storepass secret12 -keystore " +
+                        (scratch / keystore).string() + " -alias " + alias + " -dname 'CN=" + name + "'");
+        ASSERT_EQ(made.status, 0) << made.text;
+    };
+    add_key("two.p12", "other", "Other Key");
+    add_key("two.p12", "game", "Game Key");
+    add_key("two.p12", "third", "Third Key");
+    add_key("key0.p12", "key0", "Default Alias");
+
+    SigningIdentity chosen;
+    ASSERT_TRUE(load_release_keystore(scratch / "two.p12", "secret12", chosen));
+    char subject[256];
+    X509_NAME_oneline(X509_get_subject_name(chosen.certificate.get()), subject, sizeof subject);
+    EXPECT_STREQ(subject, "/CN=Game Key");
+    EXPECT_EQ(X509_check_private_key(chosen.certificate.get(), chosen.private_key.get()), 1);
+
+    struct Refusal {
+        std::filesystem::path keystore;
+        std::string password;
+        std::string message;
+    } refusals[] = {
+        {scratch / "key0.p12", "secret12",
+         "the release keystore " + (scratch / "key0.p12").string() +
+             " holds no key with the alias \"game\", the alias that signs the packages (it holds key0); rename the "
+             "key with keytool -changealias -alias <old alias> -destalias game"},
+        {scratch / "two.p12", "wrong",
+         "unable to open the release keystore " + (scratch / "two.p12").string() +
+             " (wrong build.android_signature_password?)"},
+        {scratch.path(), "secret12",
+         "unable to read the release keystore " + scratch.path().string() + ": Is a directory"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SigningIdentity identity;
+        Result<void> loaded = load_release_keystore(refusal.keystore, refusal.password, identity);
+        ASSERT_FALSE(loaded) << refusal.keystore;
+        EXPECT_EQ(loaded.error(), refusal.message);
+    }
+}
+
 TEST(ApkSigner, RefusesKeysThatAreNotRsa) {
     ScratchDirectory scratch;
     SigningIdentity debug;
@@ -142,7 +202,8 @@ TEST(SigningIdentity, FirstReleaseBuildRecordsTheKeystoreBeforeNamingIt) {
                                       return fail("unable to write the project settings game.ini");
                                   settings.emplace_back(key, value);
                                   return {};
-                              }};
+                              },
+                              {}};
     refuse_password = true;
     SigningIdentity refused;
     Result<ReleaseKeystore> failed = open_release_identity(request, refused);

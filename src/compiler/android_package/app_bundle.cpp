@@ -2,6 +2,7 @@
 
 #include "android/jar_archive.h"
 #include "android_package/android_tools.h"
+#include "base/file_failure.h"
 
 #include <fstream>
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr char components_message[] =
     "release builds also write an Android App Bundle (.aab), which needs the Android components (the SDK build "
-    "tools, bundletool and the JDK); install them with the ZOQ installer's Android components";
+    "tools, bundletool and the JDK); install them with the ZOQ installer's Android components (zoq --android-components)";
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -27,7 +28,7 @@ Result<void> write_archive(const fs::path& path, const std::vector<ZipEntry>& en
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << sections->local_records << sections->central_directory << sections->end_record;
     out.close();
-    if (!out) return fail("unable to write " + path.string());
+    if (!out) return fail(file_failure("unable to write", path));
     return {};
 }
 

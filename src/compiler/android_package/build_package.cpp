@@ -11,6 +11,7 @@
 #include "android_package/elf_needed.h"
 #include "android_package/manifest_merge.h"
 #include "android_package/resource_table.h"
+#include "base/file_contents.h"
 
 #include <algorithm>
 #include <fstream>
@@ -49,11 +50,16 @@ const std::set<std::string>& system_libraries() {
 constexpr char steam_audio_tag[] = "ZOQ-STEAM-AUDIO-LIBRARY-REQUIRED";
 
 std::optional<std::string> read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    Result<std::string> bytes = read_file_contents(path, "unable to read");
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
+}
+
+// The first bytes of each image format an icon may have.
+bool has_image_signature(const std::string& extension, const std::string& bytes) {
+    if (extension == ".png") return bytes.starts_with("\x89PNG\r\n\x1a\n");
+    if (extension == ".jpg") return bytes.starts_with("\xff\xd8\xff");
+    return bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.compare(8, 4, "WEBP") == 0;
 }
 
 struct IconFile {
@@ -69,8 +75,14 @@ Result<IconFile> read_icon(const fs::path& script_folder, const std::string& set
     if (extension == ".jpeg") extension = ".jpg";
     if (extension != ".png" && extension != ".jpg" && extension != ".webp")
         return fail("the Android icon must be a PNG, JPEG or WebP image: " + path.string());
-    std::optional<std::string> bytes = read_whole(path);
-    if (!bytes) return fail("unable to read the Android icon " + path.string());
+    Result<std::string> bytes = read_file_contents(path, "unable to read the Android icon");
+    if (!bytes) return fail(bytes.error());
+    if (!has_image_signature(extension, *bytes))
+        return fail("the Android icon " + path.string() + " is not a " +
+                    (extension == ".png"   ? "PNG"
+                     : extension == ".jpg" ? "JPEG"
+                                           : "WebP") +
+                    " image");
     return IconFile{"res/drawable/icon" + extension, std::move(*bytes)};
 }
 
@@ -202,9 +214,9 @@ Result<std::string> read_additions(const ProjectSettingsFile& settings, const fs
                                    const std::string& key) {
     fs::path path = resolve_path_setting(script_folder, setting_or_default(settings, key, ""));
     if (path.empty()) return std::string();
-    std::optional<std::string> text = read_whole(path);
-    if (!text) return fail("unable to read " + key + ": " + path.string());
-    return *text;
+    Result<std::string> text = read_file_contents(path, "unable to read " + key + ":");
+    if (!text) return fail(text.error());
+    return std::move(*text);
 }
 
 // An additions text with what the libraries brought, cleaned.
@@ -259,8 +271,10 @@ Result<void> add_linked_resources(const ResourceInputs& in, std::vector<ZipEntry
     const fs::path& work = request.work_dir;
     fs::path folder = request.script_path.parent_path();
     fs::path custom = resolve_path_setting(folder, setting_or_default(in.settings, "build.android_manifest", ""));
-    if (!custom.empty() && !read_whole(custom))
-        return fail("unable to read build.android_manifest: " + custom.string());
+    if (!custom.empty()) {
+        Result<std::string> readable = read_file_contents(custom, "unable to read build.android_manifest:");
+        if (!readable) return fail(readable.error());
+    }
     std::ofstream(work / "AndroidManifest.xml", std::ios::binary | std::ios::trunc) << manifest_text(in, custom);
 
     std::vector<fs::path> folders = in.libraries.resource_folders;
@@ -354,8 +368,8 @@ Result<void> add_native_libraries(const PackageRequest& request, const LibraryIn
     };
     for (const auto& [abi, path] : request.native_libraries) {
         fs::path folder = request.library_dir / abi;
-        std::optional<std::string> program = read_whole(path);
-        if (!program) return fail("unable to read " + path.string());
+        Result<std::string> program = read_file_contents(path, "unable to read");
+        if (!program) return fail(program.error());
         for (const std::string& name : elf_needed_libraries(*program)) {
             if (system_libraries().count(name)) continue;
             std::optional<std::string> bytes = read_whole(folder / name);
@@ -387,8 +401,8 @@ Result<void> add_assets(const PackageRequest& request, std::vector<ZipEntry>& en
     std::set<std::string> packaged;
     for (const auto& [name, source] : request.assets) {
         if (!packaged.insert(name).second) continue;
-        std::optional<std::string> bytes = read_whole(source);
-        if (!bytes) return fail("unable to read the asset " + source.string());
+        Result<std::string> bytes = read_file_contents(source, "unable to read the asset");
+        if (!bytes) return fail(bytes.error());
         entries.push_back({"assets/" + name, std::move(*bytes), false, 4});
     }
     for (const auto& [name, content] : request.generated_assets)
@@ -451,6 +465,10 @@ Result<void> add_code_entries(const CodeRequest& in, LibraryInputs& libraries, s
     return add_tool_built_entries(resources, text_manifest, subclasses, in.dex, entries);
 }
 
+Result<void> write_in_place(const fs::path& path, const std::function<Result<void>(const fs::path&)>& write) {
+    return write(path);
+}
+
 } // namespace
 
 Result<void> build_package(const PackageRequest& request, std::vector<fs::path>& outputs) {
@@ -480,7 +498,7 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
     SigningIdentity identity;
     std::optional<ReleaseKeystore> keystore;
     if (request.debug) {
-        step = load_debug_key(request.user_settings_dir, identity);
+        step = load_debug_key(request.user_settings_dir, identity, request.warn);
         if (!step) return step;
     } else {
         ReleaseKeyRequest release{request.script_path,
@@ -491,7 +509,8 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
                                   application->application_name,
                                   [&](const std::string& key, const std::string& value) {
                                       return write_project_settings(settings, key, value);
-                                  }};
+                                  },
+                                  request.warn};
         Result<ReleaseKeystore> opened = open_release_identity(release, identity);
         if (!opened) return fail(opened.error());
         keystore = *opened;
@@ -501,13 +520,17 @@ Result<void> build_package(const PackageRequest& request, std::vector<fs::path>&
                            ". Keep a backup of both files and keep them out of public repositories: without them "
                            "the application cannot be updated in an app store.");
     }
-    step = sign_apk_v2(request.apk_path, std::move(*sections), identity);
+    auto write_output = request.write_output ? request.write_output : write_in_place;
+    step = write_output(request.apk_path,
+                        [&](const fs::path& path) { return sign_apk_v2(path, std::move(*sections), identity); });
     if (!step) return step;
     outputs.push_back(request.apk_path);
     if (request.debug) return {};
     fs::path bundle = fs::path(request.apk_path).replace_extension(".aab");
-    step = build_app_bundle({request.sdk_dir, request.jdk_dir, request.work_dir}, entries, keystore->path,
-                            keystore->password, bundle);
+    step = write_output(bundle, [&](const fs::path& path) {
+        return build_app_bundle({request.sdk_dir, request.jdk_dir, request.work_dir}, entries, keystore->path,
+                                keystore->password, path);
+    });
     if (!step) return step;
     outputs.push_back(bundle);
     return {};

@@ -30,6 +30,12 @@ struct PackageRequest {
     AskSetting ask;
     AskIcon ask_icon;
     std::function<void(const std::string&)> notify;
+    std::function<void(const std::string&)> warn;
+    // Writes an output through `write` (given the path to write) and gives it
+    // its final name only once complete; by default it is written in place.
+    std::function<Result<void>(const std::filesystem::path&,
+                               const std::function<Result<void>(const std::filesystem::path&)>&)>
+        write_output;
 };
 
 // Appends the APK, then in release builds the bundle, to `outputs` as each

@@ -24,7 +24,7 @@ struct AndroidProject {
         write_file(scratch / "game/game.ini",
                    "[build]\nproduct_identifier=com.example.game\nproduct_name=Game\nandroid_icon=art/Icon.JPEG\n"
                    "product_version_code=12\n");
-        write_file(scratch / "game/art/Icon.JPEG", "jpeg bytes");
+        write_file(scratch / "game/art/Icon.JPEG", "\xff\xd8\xff jpeg bytes");
         write_file(scratch / "target/java/classes.dex", "dex\n035 engine");
         write_file(scratch / "build/helper.c", "int helper(void) { return 1; }\n");
         write_file(scratch / "build/main.c", "int helper(void);\nint run(void) { return helper(); }\n");

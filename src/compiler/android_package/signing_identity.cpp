@@ -1,9 +1,14 @@
 #include "android_package/signing_identity.h"
 
+#include "base/ascii_case.h"
+#include "base/file_contents.h"
+#include "base/file_failure.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,14 +33,6 @@ struct NameFree {
 struct Pkcs12Free {
     void operator()(PKCS12* p12) const { PKCS12_free(p12); }
 };
-
-std::optional<std::string> read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
 
 // Creates `path` for the owner alone (it must not exist) and writes `bytes`;
 // a failed write removes it.
@@ -191,9 +188,17 @@ Result<void> generate_debug_identity(const fs::path& folder) {
     return written;
 }
 
-} // namespace
+// Makes owner-only a key file that others may read, with one warning.
+void restrict_key_file(const fs::path& path, const std::string& what,
+                       const std::function<void(const std::string&)>& warn) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || (status.st_mode & 077) == 0) return;
+    if (::chmod(path.c_str(), status.st_mode & 0700) == 0 && warn)
+        warn(what + " " + path.string() + " could be read by other users; it is now owner-only");
+}
 
-Result<void> load_debug_key(const fs::path& folder, SigningIdentity& identity) {
+Result<void> load_debug_key_locked(const fs::path& folder, SigningIdentity& identity,
+                                   const std::function<void(const std::string&)>& warn) {
     fs::path key_path = folder / debug_key_file_name;
     fs::path certificate_path = folder / debug_certificate_file_name;
     std::error_code error;
@@ -201,10 +206,33 @@ Result<void> load_debug_key(const fs::path& folder, SigningIdentity& identity) {
         Result<void> generated = generate_debug_identity(folder);
         if (!generated) return generated;
     }
-    std::optional<std::string> key = read_bytes(key_path);
-    std::optional<std::string> certificate = read_bytes(certificate_path);
-    if (!key || !certificate) return fail("the ZOQ Android debug key could not be loaded from " + folder.string());
-    return decode_debug_identity(*key, *certificate, identity);
+    const std::string damaged = "the ZOQ Android debug key could not be loaded from " + folder.string() + " (remove " +
+                                debug_key_file_name + " and " + debug_certificate_file_name +
+                                " there to make a new one)";
+    Result<std::string> key = read_file_contents(key_path, "unable to read the Android debug key");
+    if (!key) return fail(key.error());
+    Result<std::string> certificate =
+        read_file_contents(certificate_path, "unable to read the Android debug certificate");
+    if (!certificate) return fail(certificate.error());
+    restrict_key_file(key_path, "the Android debug key file", warn);
+    restrict_key_file(certificate_path, "the Android debug key file", warn);
+    if (!decode_debug_identity(*key, *certificate, identity)) return fail(damaged);
+    return {};
+}
+
+} // namespace
+
+Result<void> load_debug_key(const fs::path& folder, SigningIdentity& identity,
+                            const std::function<void(const std::string&)>& warn) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    // One lock per user: concurrent first builds make one key and share it.
+    int lock = ::open((folder / debug_lock_file_name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return fail(file_failure("unable to lock the Android debug key in", folder));
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
+    Result<void> loaded = load_debug_key_locked(folder, identity, warn);
+    ::close(lock);
+    return loaded;
 }
 
 Result<std::string> make_keystore_password() {
@@ -226,8 +254,9 @@ Result<void> create_release_key(const fs::path& path, const std::string& passwor
     Result<std::unique_ptr<X509, CertificateFree>> certificate =
         make_certificate({key.get(), name.get(), 16, release_validity_seconds, false});
     if (!certificate) return fail(certificate.error());
-    std::unique_ptr<PKCS12, Pkcs12Free> p12(PKCS12_create(password.c_str(), "game", key.get(), certificate->get(),
-                                                          nullptr, NID_aes_256_cbc, NID_aes_256_cbc, 100000, -1, 0));
+    std::unique_ptr<PKCS12, Pkcs12Free> p12(PKCS12_create(password.c_str(), release_key_alias, key.get(),
+                                                          certificate->get(), nullptr, NID_aes_256_cbc, NID_aes_256_cbc,
+                                                          100000, -1, 0));
     if (!p12) return fail("unable to create the release keystore");
     if (!PKCS12_set_mac(p12.get(), password.c_str(), -1, nullptr, 0, 100000, EVP_sha256()))
         return fail("unable to protect the release keystore with its password");
@@ -241,20 +270,140 @@ Result<void> create_release_key(const fs::path& path, const std::string& passwor
     return {};
 }
 
+namespace {
+
+struct KeystoreKey {
+    std::unique_ptr<EVP_PKEY, KeyFree> key;
+    std::string alias;
+    std::string key_id; // localKeyID, empty when absent
+};
+
+struct KeystoreCertificate {
+    std::unique_ptr<X509, CertificateFree> certificate;
+    std::string alias;
+    std::string key_id;
+};
+
+struct KeystoreEntries {
+    std::vector<KeystoreKey> keys;
+    std::vector<KeystoreCertificate> certificates;
+};
+
+std::string bag_alias(const PKCS12_SAFEBAG* bag) {
+    char* name = PKCS12_get_friendlyname(const_cast<PKCS12_SAFEBAG*>(bag));
+    std::string alias = name ? name : "";
+    OPENSSL_free(name);
+    return alias;
+}
+
+std::string bag_key_id(const PKCS12_SAFEBAG* bag) {
+    const ASN1_TYPE* id = PKCS12_SAFEBAG_get0_attr(bag, NID_localKeyID);
+    if (!id || id->type != V_ASN1_OCTET_STRING) return {};
+    const ASN1_OCTET_STRING* octets = id->value.octet_string;
+    return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(octets)),
+                       size_t(ASN1_STRING_length(octets)));
+}
+
+void add_bags(const STACK_OF(PKCS12_SAFEBAG) * bags, const std::string& password, KeystoreEntries& entries) {
+    for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i) {
+        const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
+        switch (PKCS12_SAFEBAG_get_nid(bag)) {
+        case NID_pkcs8ShroudedKeyBag: {
+            PKCS8_PRIV_KEY_INFO* info = PKCS12_decrypt_skey(bag, password.c_str(), int(password.size()));
+            if (!info) break;
+            entries.keys.push_back(
+                {std::unique_ptr<EVP_PKEY, KeyFree>(EVP_PKCS82PKEY(info)), bag_alias(bag), bag_key_id(bag)});
+            PKCS8_PRIV_KEY_INFO_free(info);
+            break;
+        }
+        case NID_keyBag:
+            entries.keys.push_back({std::unique_ptr<EVP_PKEY, KeyFree>(EVP_PKCS82PKEY(PKCS12_SAFEBAG_get0_p8inf(bag))),
+                                    bag_alias(bag), bag_key_id(bag)});
+            break;
+        case NID_certBag:
+            if (PKCS12_SAFEBAG_get_bag_nid(bag) == NID_x509Certificate)
+                entries.certificates.push_back({std::unique_ptr<X509, CertificateFree>(PKCS12_SAFEBAG_get1_cert(bag)),
+                                                bag_alias(bag), bag_key_id(bag)});
+            break;
+        case NID_safeContentsBag:
+            add_bags(PKCS12_SAFEBAG_get0_safes(bag), password, entries);
+            break;
+        default:
+            break;
+        }
+    }
+    std::erase_if(entries.keys, [](const KeystoreKey& key) { return !key.key; });
+    std::erase_if(entries.certificates, [](const KeystoreCertificate& entry) { return !entry.certificate; });
+}
+
+// Every key and certificate of the keystore with its alias; false when the
+// password does not open it.
+bool read_keystore_entries(PKCS12* p12, const std::string& password, KeystoreEntries& entries) {
+    if (!PKCS12_verify_mac(p12, password.c_str(), int(password.size())) &&
+        !(password.empty() && PKCS12_verify_mac(p12, nullptr, 0)))
+        return false;
+    STACK_OF(PKCS7)* safes = PKCS12_unpack_authsafes(p12);
+    if (!safes) return false;
+    for (int i = 0; i < sk_PKCS7_num(safes); ++i) {
+        PKCS7* safe = sk_PKCS7_value(safes, i);
+        STACK_OF(PKCS12_SAFEBAG)* bags = nullptr;
+        int type = OBJ_obj2nid(safe->type);
+        if (type == NID_pkcs7_data)
+            bags = PKCS12_unpack_p7data(safe);
+        else if (type == NID_pkcs7_encrypted)
+            bags = PKCS12_unpack_p7encdata(safe, password.c_str(), int(password.size()));
+        if (bags) add_bags(bags, password, entries);
+        sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+    }
+    sk_PKCS7_pop_free(safes, PKCS7_free);
+    return true;
+}
+
+// The certificate of `key`: the one with its key id, else with its alias,
+// else any that matches the key.
+X509* certificate_of(const KeystoreKey& key, const KeystoreEntries& entries) {
+    auto pick = [&](auto matches) -> X509* {
+        for (const KeystoreCertificate& entry : entries.certificates)
+            if (matches(entry) && X509_check_private_key(entry.certificate.get(), key.key.get()) == 1)
+                return X509_dup(entry.certificate.get());
+        return nullptr;
+    };
+    if (X509* found = pick([&](const KeystoreCertificate& e) { return !key.key_id.empty() && e.key_id == key.key_id; }))
+        return found;
+    if (X509* found =
+            pick([&](const KeystoreCertificate& e) { return lower_ascii(e.alias) == lower_ascii(key.alias); }))
+        return found;
+    return pick([](const KeystoreCertificate&) { return true; });
+}
+
+} // namespace
+
 Result<void> load_release_keystore(const fs::path& path, const std::string& password, SigningIdentity& identity) {
-    std::optional<std::string> bytes = read_bytes(path);
-    if (!bytes) return fail("unable to read the release keystore " + path.string());
+    Result<std::string> bytes = read_file_contents(path, "unable to read the release keystore");
+    if (!bytes) return fail(bytes.error());
     const unsigned char* cursor = reinterpret_cast<const unsigned char*>(bytes->data());
     std::unique_ptr<PKCS12, Pkcs12Free> p12(d2i_PKCS12(nullptr, &cursor, long(bytes->size())));
     if (!p12) return fail("the release keystore " + path.string() + " is not a PKCS #12 keystore");
-    EVP_PKEY* key = nullptr;
-    X509* certificate = nullptr;
-    int parsed = PKCS12_parse(p12.get(), password.c_str(), &key, &certificate, nullptr);
-    identity.private_key.reset(key);
-    identity.certificate.reset(certificate);
-    if (!parsed || !key || !certificate)
-        return fail("unable to open the release keystore " + path.string() +
-                    " (wrong build.android_signature_password?)");
+    const std::string wrong_password =
+        "unable to open the release keystore " + path.string() + " (wrong build.android_signature_password?)";
+    KeystoreEntries entries;
+    if (!read_keystore_entries(p12.get(), password, entries)) return fail(wrong_password);
+    const KeystoreKey* chosen = nullptr;
+    std::string aliases;
+    for (const KeystoreKey& key : entries.keys) {
+        if (lower_ascii(key.alias) == release_key_alias) chosen = &key;
+        aliases += (aliases.empty() ? "" : ", ") + (key.alias.empty() ? std::string("(no alias)") : key.alias);
+    }
+    if (entries.keys.empty() || entries.certificates.empty()) return fail(wrong_password);
+    if (!chosen)
+        return fail("the release keystore " + path.string() + " holds no key with the alias \"" + release_key_alias +
+                    "\", the alias that signs the packages (it holds " + aliases +
+                    "); rename the key with keytool -changealias -alias <old alias> -destalias " + release_key_alias);
+    identity.private_key.reset(EVP_PKEY_dup(chosen->key.get()));
+    identity.certificate.reset(certificate_of(*chosen, entries));
+    if (!identity.private_key || !identity.certificate)
+        return fail("the release keystore " + path.string() + " holds no certificate for its key \"" +
+                    release_key_alias + "\"");
     return {};
 }
 
@@ -270,6 +419,7 @@ Result<ReleaseKeystore> open_release_identity(const ReleaseKeyRequest& request, 
                                                                          : folder / request.keystore_setting;
         Result<void> loaded = load_release_keystore(path, password, identity);
         if (!loaded) return fail(loaded.error());
+        restrict_key_file(path, "the release keystore", request.warn);
         return ReleaseKeystore{path, password, false};
     }
     fs::path file_name = request.script_path.stem().string() + ".jks";

@@ -29,11 +29,17 @@ struct SigningIdentity {
 
 inline constexpr char debug_key_file_name[] = "android_debug_key.der";
 inline constexpr char debug_certificate_file_name[] = "android_debug_certificate.der";
+inline constexpr char debug_lock_file_name[] = "android_debug_key.lock";
+// The keystore entry that signs the APK and the App Bundle.
+inline constexpr char release_key_alias[] = "game";
 
 // The debug identity kept in `folder` (the user's settings folder): made on
 // first use (2048-bit RSA, self-signed "ZOQ Android Debug" certificate for
-// thirty years), owner-only, and read back on every later build.
-Result<void> load_debug_key(const std::filesystem::path& folder, SigningIdentity& identity);
+// thirty years), owner-only, and read back on every later build. A lock file
+// beside it makes concurrent first builds share one key; key files that
+// others may read are made owner-only, with a warning through `warn`.
+Result<void> load_debug_key(const std::filesystem::path& folder, SigningIdentity& identity,
+                            const std::function<void(const std::string&)>& warn = {});
 
 // 32 characters of an alphabet without look-alike letters.
 Result<std::string> make_keystore_password();
@@ -44,6 +50,8 @@ Result<std::string> make_keystore_password();
 Result<void> create_release_key(const std::filesystem::path& path, const std::string& password,
                                 const std::string& distinguished_name);
 
+// Opens the keystore and takes the key whose alias is release_key_alias (in
+// any case) with its certificate; a keystore without that alias is refused.
 Result<void> load_release_keystore(const std::filesystem::path& path, const std::string& password,
                                    SigningIdentity& identity);
 
@@ -56,6 +64,7 @@ struct ReleaseKeyRequest {
     std::string signature_info;          // build.android_signature_info
     std::string product_name;            // build.product_name
     std::function<Result<void>(const std::string& key, const std::string& value)> write_setting;
+    std::function<void(const std::string&)> warn; // a keystore others may read is made owner-only
 };
 
 struct ReleaseKeystore {

@@ -2,6 +2,7 @@
 
 #include "android_package/build_package.h"
 #include "driver/build/android_prompts.h"
+#include "driver/build/product_files.h"
 #include "driver/build/tool_processes.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/option_state.h"
@@ -70,6 +71,8 @@ Android::PackageRequest package_request(BuildRecords& build, const fs::path& run
     request.ask = prompts.text_prompt;
     request.ask_icon = prompts.icon_prompt;
     request.notify = prompts.signing_notice;
+    request.warn = [](const std::string& text) { std::cerr << "warning: " << text << "\n" << std::flush; };
+    request.write_output = write_into_place;
     return request;
 }
 

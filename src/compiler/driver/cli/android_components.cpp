@@ -137,14 +137,16 @@ int run_android_components(Poco::Util::Application& application) {
     if (gui) close_progress_window();
     const std::string title = "ZOQ Android components";
     if (!installed) {
-        report_message("error: " + installed.error() + ". Run ZOQ's \"Android components\" shortcut to try again.",
+        report_message("error: " + installed.error() +
+                           ". Run ZOQ's \"Android components\" shortcut (zoq --android-components) to try again.",
                        title);
         return Poco::Util::Application::EXIT_SOFTWARE;
     }
     if (*installed == InstallOutcome::installed)
         report_message("The Android components are installed. ZOQ can now compile Android applications.", title);
     else
-        report_message("The Android components were not installed. Run ZOQ's \"Android components\" shortcut to "
+        report_message("The Android components were not installed. Run ZOQ's \"Android components\" shortcut (zoq "
+                       "--android-components) to "
                        "install them later.",
                        title);
     return Poco::Util::Application::EXIT_OK;

@@ -1,9 +1,9 @@
 #include "driver/package/archive_entries.h"
 
+#include "base/file_contents.h"
+
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 namespace ZOQ::Compiler {
 
@@ -35,10 +35,10 @@ void collect_archive_entries(const fs::path& folder, const std::string& prefix, 
 }
 
 bool read_whole_file(const fs::path& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    Result<std::string> read = read_file_contents(path, "unable to read");
+    if (!read) return false;
+    content = std::move(*read);
+    return true;
 }
 
 } // namespace ZOQ::Compiler
