@@ -1771,6 +1771,26 @@ auto zoq_field_value(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_ow
         return D(std::move(x));
 }
 
+// An element of a container; of a container value that ends with the call reading it (one that a
+// get accessor returns) a copy.
+template <class C, class I>
+decltype(auto) zoq_element_of(C&& container, I&& index) {
+    if constexpr (std::is_lvalue_reference_v<C> || zoq_is_handle<std::remove_cvref_t<C>>::value)
+        return zoq_deref(container)[std::forward<I>(index)];
+    else
+        return std::remove_cvref_t<decltype(zoq_deref(container)[index])>(zoq_deref(container)[index]);
+}
+
+// The handle through which a method is called, held for the call: the method may drop the last
+// other handle to its own object.
+template <class T>
+decltype(auto) zoq_kept(T&& object) {
+    if constexpr (zoq_is_handle<std::remove_cvref_t<T>>::value)
+        return std::remove_cvref_t<T>(object);
+    else
+        return std::forward<T>(object);
+}
+
 template <class T>
 zoq_handle<T> zoq_handle_of(const zoq_handle<T>& handle) {
     return handle;
@@ -1840,9 +1860,17 @@ void zoq_release_global(T& global) noexcept {
         global.resize(0u);
 }
 
+// The implicit copy of a script class takes only an object of the very class of the target: through
+// base handles the two may differ.
 template <class Target, class Source>
 auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
-    return (zoq_deref(target) = zoq_deref(std::forward<Source>(source)));
+    auto& object = zoq_deref(target);
+    using Object = std::remove_cvref_t<decltype(object)>;
+    if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; }) {
+        const auto& value = zoq_deref(source);
+        if (typeid(object) != typeid(value)) zoq_raise("Mismatching types in value assignment");
+    }
+    return (object = zoq_deref(std::forward<Source>(source)));
 }
 
 // A real converts to an integer as the processor's signed truncating conversion does, 32-bit for the

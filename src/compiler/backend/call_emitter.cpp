@@ -49,13 +49,22 @@ std::string list_construction(const IrExpression& call, GenerationContext& conte
     return details.handle_construction ? "zoq_make_handle<" + type + ">(" + built + ")" : built;
 }
 
+// A handle stored where the method can reach it (a global, a field, an element) is held for the call,
+// so that the object outlives it; a local variable or parameter, and a temporary, hold it already.
+std::string method_object(const IrExpression& object, GenerationContext& context) {
+    const bool stored = (object.kind == ir_identifier && !object.local_variable) || object.kind == ir_member_access ||
+                        object.kind == ir_index;
+    const std::string text = value(object, context);
+    return stored && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")" : text;
+}
+
 std::string callee_text(const IrExpression& call, GenerationContext& context) {
     const CallDetails& details = *call.call;
     const IrExpression& callee = ir_operand(call, 0);
     if (!details.function_name.empty()) return details.function_name;
     if (callee.kind == ir_member_access && callee.is_scope_access) return emit_qualified_member_text(callee, context);
     if (callee.kind == ir_member_access)
-        return "zoq_deref(" + value(ir_operand(callee, 0), context) + ")." + cpp_member_name(callee);
+        return "zoq_deref(" + method_object(ir_operand(callee, 0), context) + ")." + cpp_member_name(callee);
     return value(callee, context);
 }
 

@@ -4,8 +4,8 @@ namespace ZOQ::Compiler {
 
 std::string value_text(const IrExpression& expression, std::string plain) {
     if (expression.string_byte) plain = "::zoq_string_byte(" + plain + ")";
-    if (!expression.integer_of_real.empty())
-        plain = "::zoq_numeric_cast<" + expression.integer_of_real + ">(" + plain + ")";
+    if (!expression.number_conversion.empty())
+        plain = "::zoq_numeric_cast<" + expression.number_conversion + ">(" + plain + ")";
     if (!expression.reference_cast_method.empty())
         plain = "::zoq_script_ref_cast(" + plain + ", [](auto& zoq_object) { return zoq_object." +
                 expression.reference_cast_method + "(); })";

@@ -144,7 +144,7 @@ struct IrExpression {
     bool conversion_through_handle = false;
     bool string_byte = false;      // a string element read as its byte value
     bool string_byte_slot = false; // a string element written through an output parameter
-    std::string integer_of_real;   // the integer type that the real value converts to
+    std::string number_conversion; // the number type the value converts to
     std::string reference_cast_method;
     bool dereference = false;
     bool held_value = false; // a script object that a call returns, built under a shared owner

@@ -1,10 +1,13 @@
 #include "backend/lowering.h"
 
+#include <cstdio>
+
 #include "backend/operator_text.h"
 #include "frontend/ast_expr.h"
 #include "frontend/ast_stmt.h"
 #include "semantic/compilation_model.h"
 #include "semantic/model_index.h"
+#include "semantic/numeric_types.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -45,7 +48,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.conversion_through_handle = node.annotations().string_operand_is_handle;
     record.string_byte = node.annotations().string_byte;
     record.string_byte_slot = node.annotations().string_byte_slot;
-    record.integer_of_real = node.annotations().integer_of_real;
+    record.number_conversion = node.annotations().number_conversion;
     record.reference_cast_method = node.annotations().implicit_cast_method;
     record.dereference = node.annotations().implicit_cast_to_value;
     record.held_value = node.annotations().held_value;
@@ -150,13 +153,32 @@ void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const Compilat
     details.internal = lambda.internal;
 }
 
+// An integer literal as C++ reads it alike: separators dropped, a decimal one without leading zeros
+// (C++ would read it as octal), any other base in hexadecimal. Other number texts stay as written.
+std::string integer_literal_text(const NumberExpr& number) {
+    const std::string text = number.text;
+    const bool hexadecimal = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (number.is_character || (!hexadecimal && text.find_first_of(".eE") != std::string::npos)) return text;
+    const IntegerLiteral literal = read_integer_literal(text);
+    if (literal.status != LiteralStatus::value) return text;
+    if (literal.decimal) return std::to_string(literal.bits);
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "0x%llX", static_cast<unsigned long long>(literal.bits));
+    return digits;
+}
+
 void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& model) {
     if (const auto* placeholder = node_cast<const VoidExpr>(&node)) {
         record.kind = ir_void;
         record.type_text = placeholder->type_text;
     } else if (const auto* number = node_cast<const NumberExpr>(&node)) {
         record.kind = ir_number;
-        record.text = number->text;
+        record.text = integer_literal_text(*number);
+        // An unsigned literal (every hexadecimal, binary and octal one) keeps its type in C++.
+        if (const ExprResult* analysis = model.expression_results.find(&node); analysis && analysis->has_type) {
+            record.unsigned_suffix = analysis->type.name == "uint";
+            record.long_unsigned_suffix = analysis->type.name == "uint64";
+        }
     } else if (const auto* string = node_cast<const StringExpr>(&node)) {
         record.kind = ir_string;
         record.text = string->value;
@@ -235,6 +257,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
             details.ordered_operands && left && left->has_type)
             details.enum_left = !left->type.is_handle && !left->type.is_array && is_enum_type(left->type, model);
         details.assign_through_handle = binary->handle_value_assign;
+        details.operator_flags[0] = binary->float_left_constant;
+        details.operator_flags[1] = binary->float_right_constant;
         lower_into(record.operands, binary->left.get(), model);
         lower_into(record.operands, binary->right.get(), model);
         if (is_assignment_operator(binary->op)) assign_through_conditional(record.operands[0]);

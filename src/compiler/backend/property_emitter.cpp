@@ -79,7 +79,7 @@ std::string emit_member_index(const IrExpression& index, GenerationContext& cont
     const bool string_index = is_string_element_access(index) && index.operands[0].analysis_flag;
     const std::string string_read = index.string_byte_slot ? "::zoq_string_byte_slot(" : "::zoq_string_element(";
     const std::string element =
-        string_index ? string_read + value + ", zoq_index)" : "zoq_deref(" + value + ")[zoq_index]";
+        string_index ? string_read + value + ", zoq_index)" : "::zoq_element_of(" + value + ", zoq_index)";
     const std::string lambda =
         "[&](auto&& zoq_object, auto&& zoq_index) -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
         "(zoq_index); }) return zoq_object." + getter + "(zoq_index); else return " + element + "; }";

@@ -139,6 +139,8 @@ public:
     ~BinaryExpr() override { TreeTeardown()(left)(right); }
     bool member_constructed_in_place = false;
     bool handle_value_assign = false; // "=" to a handle assigns the object behind it
+    bool float_left_constant = false; // a double constant beside a float, taken as a float
+    bool float_right_constant = false;
     TokenKind op = TokenKind::plus;
     int32_t comparison_line = 0; // equality and relational operators
     int32_t comparison_column = 0;

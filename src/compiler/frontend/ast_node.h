@@ -34,7 +34,8 @@ struct NodeAnnotations {
     bool string_byte = false;      // a string element that a number takes: its byte value
     bool string_byte_slot = false; // a string element that an output parameter of its type writes
     bool held_value = false;       // a script object that a call returns, built under a shared owner
-    std::string integer_of_real;   // the integer type that a real value converts to
+    std::string number_conversion; // the number type the value converts to (a real to an integer, an operand to
+                                   // the parameter of its operator method)
 };
 
 // The class of a syntax node. Statements come first, expressions last; the

@@ -107,6 +107,13 @@ int32_t number_cost(const SemanticType& value, const SemanticType& parameter) {
     return value_integer ? 4 : 5;
 }
 
+// An enum value is an int: int itself fits best, then the other signed integers, the unsigned ones, the reals.
+int32_t enum_number_cost(const SemanticType& parameter) {
+    if (is_floating_type(parameter)) return 5;
+    if (parameter.name == "int" || parameter.name == "int32") return 2;
+    return parameter.name.starts_with("uint") ? 4 : 3;
+}
+
 // Rules for values and parameters that are neither output references nor
 // exact fits, short of a conversion through a constructor.
 std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
@@ -153,8 +160,8 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
     if ((is_numeric_type(t) || t.name == "bool") && p.name == "string" && !p.is_array && !p.is_handle) return 6;
     const bool value_enum = is_enum_type(t, model);
     const bool parameter_enum = is_enum_type(p, model);
-    if (value_enum && !parameter_enum && is_integer_type(p)) return 2;
-    if (parameter_enum && (is_integer_type(t) || value_enum)) {
+    if (value_enum && !parameter_enum && is_numeric_type(p)) return enum_number_cost(p);
+    if (parameter_enum && (is_numeric_type(t) || value_enum)) {
         if (t.is_array || t.is_handle) return -1;
         return t.name == p.name || unqualified_name(t.name) == unqualified_name(p.name) ? 0 : -1;
     }

@@ -67,6 +67,7 @@ OverloadChoice select_overload(const std::vector<const FunctionInfo*>& candidate
                                const std::vector<ExprResult>& arguments, const CompilationModel& model,
                                const std::vector<std::string>* argument_names) {
     OverloadChoice choice;
+    choice.overloaded = candidates.size() > 1;
     std::optional<Fit> best;
     for (const FunctionInfo* candidate : candidates) {
         std::optional<Fit> fit = fit_candidate(*candidate, arguments, model, argument_names);

@@ -16,6 +16,7 @@ struct FunctionInfo;
 struct OverloadChoice {
     const FunctionInfo* function = nullptr;
     bool ambiguous = false;
+    bool overloaded = false; // chosen among several candidates
     std::vector<int64_t> binding;
 };
 

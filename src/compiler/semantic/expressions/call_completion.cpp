@@ -301,6 +301,27 @@ void order_object_conversions(CallSite& site, const FunctionInfo& function, cons
         if (is_ordered_argument(call, binding, a)) call.resolution.write().argument_wrappers[a] = type;
 }
 
+bool is_number_or_enum(const SemanticType& type) { return !type.is_handle && !type.is_array && is_numeric_type(type); }
+
+// Among overloads of a script function the analysis' choice is the call that runs: a number or enum
+// argument is converted to its parameter's type, so that C++ finds that overload exactly.
+void convert_to_chosen_parameters(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
+    CallExpr& call = site.call;
+    for (size_t j = 0; j < function.parameters.size() && j < binding.size(); ++j) {
+        SemanticType type = function.parameters[j].type;
+        if (!is_argument(binding[j], call.arguments.size()) || type.reference == reference_out ||
+            type.reference == reference_inout || !is_number_or_enum(type))
+            continue;
+        const ExprResult& value = site.arguments[size_t(binding[j])];
+        std::string& wrapper = call.resolution.write().argument_wrappers[size_t(binding[j])];
+        if (!value.has_type || !wrapper.empty() || !is_number_or_enum(value.type) || types_equal(value.type, type))
+            continue;
+        type.is_const = false;
+        type.reference = reference_none;
+        wrapper = scoped_cpp_type_text(type, name_scope(function.name), site.model);
+    }
+}
+
 ExprResult call_result(CallSite& site, const FunctionInfo& function, IdentifierExpr* name) {
     CallExpr& call = site.call;
     ExprResult result;
@@ -378,6 +399,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j)
         if (is_argument(choice.binding[j], call.arguments.size()))
             binding.bind(j, static_cast<size_t>(choice.binding[j]));
+    if (choice.overloaded && !function.is_api) convert_to_chosen_parameters(site, function, choice.binding);
     if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
         name->texts.write().cpp_text = "::zoq_function_" + function.name;
     if (name && reads_through_getter(function, site.model)) name->texts.write().cpp_text = "::get_" + function.name;

@@ -120,7 +120,11 @@ std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, 
         const FunctionInfo& function = model.functions[position];
         if (function.is_api && unqualified_name(function.name) == name) candidates.push_back(&function);
     }
-    std::erase_if(candidates, [](const FunctionInfo* method) { return method->parameters.size() != 1; });
+    // A comparison method counts only with its result type: opEquals gives a bool, opCmp an int.
+    const char* result = name == "opEquals" ? "bool" : name == "opCmp" ? "int" : nullptr;
+    std::erase_if(candidates, [result](const FunctionInfo* method) {
+        return method->parameters.size() != 1 || (result && !type_is_named(method->return_type, result));
+    });
     return candidates;
 }
 
@@ -179,6 +183,12 @@ void hold_receiver(Expr& operand, const CompilationModel& model) {
 // constructed object as a handle of its own.
 void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
                   const FunctionInfo& method, const CompilationModel& model) {
+    const SemanticType& parameter = method.parameters[0].type;
+    // A number converts to the chosen method's parameter, so that C++ reaches that method.
+    if (!receiver && is_plain_value(value) && is_numeric_type(value.type) && !parameter.is_handle &&
+        !parameter.is_array && is_numeric_type(parameter) && is_primitive_type_name(parameter.name) &&
+        !types_equal(value.type, parameter))
+        operand.annotate().number_conversion = parameter.name;
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
     if (handle_parameter) adopt_constructed_value(&operand);
     if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;

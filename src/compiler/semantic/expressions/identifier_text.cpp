@@ -116,8 +116,12 @@ bool is_returned_object(const Expr* value, const CompilationModel& model) {
         result->type.reference != reference_none)
         return false;
     if (const auto* choice = node_cast<const ConditionalExpr>(value)) {
-        if (!is_returned_object(choice->when_true.get(), model) && !is_returned_object(choice->when_false.get(), model))
-            return false;
+        // A branch that constructs the object is a temporary too.
+        const auto temporary = [&](const Expr* branch) {
+            const auto* call = node_cast<const CallExpr>(branch);
+            return is_returned_object(branch, model) || (call && call->constructor_call && !call->is_list_construct);
+        };
+        if (!temporary(choice->when_true.get()) && !temporary(choice->when_false.get())) return false;
     } else if (const auto* call = node_cast<const CallExpr>(value)) {
         if (call->constructor_call || call->is_list_construct) return false;
     } else if (const auto* binary = node_cast<const BinaryExpr>(value)) {

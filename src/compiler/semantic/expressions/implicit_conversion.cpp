@@ -182,7 +182,7 @@ void read_string_elements_as_bytes(Expr* expression, const SemanticType& target,
     } else if (is_numeric_type(target) && is_string_element(expression, model)) {
         expression->annotate().string_byte = true;
     } else if (is_real_value(expression, model) && !target.is_handle && !target.is_array && is_integer_type(target)) {
-        expression->annotate().integer_of_real = target.name;
+        expression->annotate().number_conversion = target.name;
     }
 }
 

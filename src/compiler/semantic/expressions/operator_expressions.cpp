@@ -97,6 +97,30 @@ std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, con
                                   is_numeric_constant_expression(binary.right.get()));
 }
 
+// Two unsigned integers narrower than 32 bits: C++ would promote them to int, the language
+// computes in uint.
+bool is_small_unsigned_pair(const BinaryExpr& binary, const SemanticType& a, const SemanticType& b) {
+    if (binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
+        binary.op == TokenKind::shift_right_unsigned)
+        return false;
+    int32_t width_a = 0, width_b = 0;
+    bool signed_a = true, signed_b = true;
+    return integer_type_info(a, width_a, signed_a) && integer_type_info(b, width_b, signed_b) && !signed_a &&
+           !signed_b && width_a < 4 && width_b < 4;
+}
+
+// A double constant beside a float variable is converted to float first: f == 0.1 compares floats.
+bool mark_float_constant(BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
+    const auto is = [](const ExprResult& value, const char* name) { return is_plain_type_named(value, name); };
+    if (is(left, "float") && is(right, "double") && is_numeric_constant_expression(binary.right.get()) &&
+        !is_numeric_constant_expression(binary.left.get()))
+        binary.float_right_constant = true;
+    else if (is(right, "float") && is(left, "double") && is_numeric_constant_expression(binary.left.get()) &&
+             !is_numeric_constant_expression(binary.right.get()))
+        binary.float_left_constant = true;
+    return binary.float_left_constant || binary.float_right_constant;
+}
+
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              CompilationModel& model) {
     if (!left.has_type || !is_plain(left.type) || !node_cast<const IdentifierExpr>(binary.left.get())) return;
@@ -237,6 +261,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if (is_comparison(binary.op) && left.has_type && right.has_type) {
         check_signed_unsigned_comparison(context, binary, left, right, model);
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
+        mark_float_constant(binary, left, right);
     }
     const std::optional<ExprResult> object = class_operator_result(binary, left, right, scope, model);
     if (is_boolean_result(binary.op)) {
@@ -259,6 +284,9 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     }
     if (is_numeric_operand_type(left) || is_integer_type(left.type)) {
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
+        if (binary.type_text.empty() && is_small_unsigned_pair(binary, left.type, right.type))
+            binary.type_text = "uint";
+        if (mark_float_constant(binary, left, right)) return typed("float");
         return typed(arithmetic_type(binary.type_text, left, right));
     }
     return ExprResult();

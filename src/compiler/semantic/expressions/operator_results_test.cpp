@@ -142,7 +142,7 @@ TEST(OperatorResults, RealsThatIntegerTargetsTake) {
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.parameters) + ": " + c.expression);
         AnalysedScript script = analyse_script("void f(" + std::string(c.parameters) + ") { " + c.expression + "; }");
-        EXPECT_EQ(last_initializer(script)->annotations().integer_of_real, c.type);
+        EXPECT_EQ(last_initializer(script)->annotations().number_conversion, c.type);
     }
 }
 

@@ -29,6 +29,18 @@ TEST(BodySnippets, ReturnPaths) {
     expect_messages(cases);
 }
 
+TEST(BodySnippets, ReturnedReferencesOutliveTheFunction) {
+    const Snippet cases[] = {
+        {"int& f() { int x = 1; return x; }", {"1:23: Not a valid reference"}},
+        {"int& f() { return 1; }", {"1:12: Not a valid reference"}},
+        {"int& f(int p) { return p; }", {"1:17: Not a valid reference"}},
+        {"class C { int v; } C& f() { C c; return c; }", {"1:34: Can't return reference to local value."}},
+        {"int g = 5; int& f() { return g; }", {}},
+        {"class C { int v; int& f() { return v; } }", {}},
+    };
+    expect_messages(cases);
+}
+
 TEST(BodySnippets, DiagnosticsOfABodyCarryItsSection) {
     AnalysedScript script = analyse_script("namespace n { class C { int get(int a, int b) const { } } }");
     EXPECT_EQ(

@@ -11,6 +11,7 @@
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
+#include "semantic/reference_returns.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
@@ -204,6 +205,8 @@ struct Compiler {
         ExprResult value = expression(node.value.get());
         if (node.value && context.current_return_type && value.has_type)
             check_constant_narrowing(context, node.value.get(), value, *context.current_return_type, model, true, 0, 0);
+        if (node.value && context.current_return_type && context.current_return_type->reference != reference_none)
+            check_return_reference(node, *context.current_return_type, model);
     }
 
     // An else-if chain is compiled in a loop, not by nesting.
