@@ -43,17 +43,22 @@ static int combining_class(uint32_t code) {
     return (int)run_value(combining_runs, sizeof combining_runs / sizeof *combining_runs, 8, code);
 }
 
-static const struct decomposition* find_decomposition(uint32_t code) {
-    size_t low = 0, high = sizeof decompositions / sizeof *decompositions;
+/* The entry for `code` in a table sorted by code, or NULL. */
+static const struct decomposition* find_entry(const struct decomposition* table, size_t count, uint32_t code) {
+    size_t low = 0, high = count;
     while (low < high) {
         const size_t middle = (low + high) / 2;
-        if (decompositions[middle].code == code) return &decompositions[middle];
-        if (decompositions[middle].code < code)
+        if (table[middle].code == code) return &table[middle];
+        if (table[middle].code < code)
             low = middle + 1;
         else
             high = middle;
     }
     return NULL;
+}
+
+static const struct decomposition* find_decomposition(uint32_t code) {
+    return find_entry(decompositions, sizeof decompositions / sizeof *decompositions, code);
 }
 
 static uint32_t find_composite(uint32_t first, uint32_t second) {
@@ -217,16 +222,7 @@ static void encode(struct points* p, struct zoq_bind_text_result* out) {
 }
 
 static const struct decomposition* find_folding(uint32_t code) {
-    size_t low = 0, high = sizeof foldings / sizeof *foldings;
-    while (low < high) {
-        const size_t middle = (low + high) / 2;
-        if (foldings[middle].code == code) return &foldings[middle];
-        if (foldings[middle].code < code)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return NULL;
+    return find_entry(foldings, sizeof foldings / sizeof *foldings, code);
 }
 
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out) {

@@ -66,22 +66,18 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
 void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std::string& scope,
                     CompilationModel& model) {
     const std::string qualified = join_scoped_name(scope, node.name);
-    const PositionList& same_name = globals_named(model, qualified);
-    if (std::any_of(same_name.begin(), same_name.end(),
-                    [&](size_t position) { return !model.globals[position].is_api; })) {
-        const SourcePosition at =
-            node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
+    const SourcePosition at =
+        node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
+    const auto script_declared = [](const PositionList& positions, const auto& records) {
+        return std::any_of(positions.begin(), positions.end(),
+                           [&](size_t position) { return !records[position].is_api; });
+    };
+    if (script_declared(globals_named(model, qualified), model.globals))
         report_error(model, node_file(context, node), at.line, at.column,
                      "Name conflict. '" + node.name + "' is a global property.");
-    }
-    const PositionList& same_functions = functions_named(model, qualified);
-    if (std::any_of(same_functions.begin(), same_functions.end(),
-                    [&](size_t position) { return !model.functions[position].is_api; })) {
-        const SourcePosition at =
-            node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
+    if (script_declared(functions_named(model, qualified), model.functions))
         report_error(model, node_file(context, node), at.line, at.column,
                      "Name conflict. '" + node.name + "' is a global function.");
-    }
     if (compiler_options().disallow_global_vars && !node.name.starts_with("__zoq_"))
         report_error(model, node_file(context, node), node.line, node.column,
                      "Global variables have been disabled by the application");
