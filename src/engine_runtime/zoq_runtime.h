@@ -51,6 +51,20 @@ uint32_t zoq_runtime_crc32(const void* data, size_t size);
 int zoq_runtime_compress(const char* data, size_t size, int method, int level, struct zoq_bind_text_result* out);
 int zoq_runtime_decompress(const char* data, size_t size, int method, struct zoq_bind_text_result* out);
 
+/* Regular expressions (PCRE2 syntax), with the bit values of the registry's `regexp_options`.
+   compile gives the compiled pattern, or NULL with the message of zoq_runtime_last_error(); groups
+   counts the whole match and the capturing groups. search looks from `offset` on and, on a match,
+   fills `groups` pairs of byte offsets (-1 for a group that took no part): 1, 0 for no match, or
+   -1 with the message. ZOQ_REGEXP_WHOLE asks for the whole text from `offset`;
+   ZOQ_REGEXP_AFTER_EMPTY continues after an empty match ending at `offset`; ZOQ_REGEXP_CHECKED
+   says that an earlier search from no later offset has checked the text's UTF-8. */
+enum { ZOQ_REGEXP_WHOLE = 1, ZOQ_REGEXP_AFTER_EMPTY = 2, ZOQ_REGEXP_CHECKED = 4 };
+void* zoq_runtime_regexp_compile(const char* pattern, size_t size, int options);
+void zoq_runtime_regexp_free(void* compiled);
+int zoq_runtime_regexp_groups(const void* compiled);
+int zoq_runtime_regexp_search(const void* compiled, const char* subject, size_t size, size_t offset, int options,
+                              int flags, int64_t* spans, int groups);
+
 /* Encrypts an asset under a key text, or decrypts and checks one: 0, or -1 with the message. */
 int zoq_runtime_asset_crypt(const char* data, size_t size, const char* key, size_t key_size, int encrypt,
                             struct zoq_bind_text_result* out);
