@@ -44,8 +44,6 @@ struct zoq_bind_text_result;
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
 
-/* CRC-32 of IEEE 802.3, as zlib and gzip compute it. */
-uint32_t zoq_runtime_crc32(const void* data, size_t size);
 /* Compresses or inflates whole data as a zlib (method 0) or gzip (method 1) stream: 0, or -1
    with the message of zoq_runtime_last_error(). */
 int zoq_runtime_compress(const char* data, size_t size, int method, int level, struct zoq_bind_text_result* out);
