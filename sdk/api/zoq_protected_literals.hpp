@@ -4,7 +4,7 @@
 
 // ---------------------------------------------------------------------------------------------
 // Protected literals: the text of a release build's string literals is kept encrypted with
-// ChaCha20. An executable decodes them all before its first initialiser runs: a routine of
+// ChaCha20, encoded by the compiler. An executable decodes them all before its first initialiser runs: a routine of
 // its start-up finds each text by its head in the executable's data. Elsewhere (a shared
 // object) each text is decoded on first use.
 
@@ -18,11 +18,6 @@
 #endif
 
 namespace zoq_literal_detail {
-
-inline constexpr uint64 rotl64(uint64 value, unsigned count) {
-    count &= 63;
-    return count ? (value << count) | (value >> (64 - count)) : value;
-}
 
 inline uint32 rotl32(uint32 value, int count) { return (value << count) | (value >> (32 - count)); }
 
@@ -55,7 +50,7 @@ inline void chacha20(unsigned char* bytes, std::size_t size, const unsigned char
 }
 
 // The head of a literal's text, followed by its bytes. The marker finds it; the check value,
-// computed at compile time from the rest, rules out a false match. The state is 0 before
+// computed by the compiler from the rest, rules out a false match. The state is 0 before
 // the bytes are decoded, 2 while one thread decodes them, 1 after.
 struct text_head {
     uint64 marker[2];
@@ -66,19 +61,8 @@ struct text_head {
     std::atomic<unsigned char> state;
 };
 
-inline constexpr uint64 text_marker[2] = {0x8d3f6a1c5e27b904, 0x4be1c07a93d25f68};
-
-inline constexpr uint64 check_step(uint64 value, uint64 word) {
-    value = (value ^ word) * 0x9e3779b97f4a7c15;
-    return value ^ (value >> 31);
-}
-
-inline constexpr uint64 text_check(const char* bytes, uint64 size, const std::array<uint64, 8>& words, uint64 layout) {
-    uint64 value = check_step(check_step(text_marker[1], size), layout);
-    for (uint64 word : words) value = check_step(value, word);
-    for (uint64 i = 0; i < size; i++) value = check_step(value, static_cast<unsigned char>(bytes[i]));
-    return value;
-}
+using zoq_literal_key::text_check;
+using zoq_literal_key::text_marker;
 
 // The key derivation is the compiler's own (zoq_literal_key.hpp).
 #if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
@@ -156,49 +140,27 @@ inline void decode_executable_texts() { dl_iterate_phdr(&decode_object_texts, nu
                           const std::array<uint64, 8>& words, int layout) noexcept;
 #endif
 
-// A literal's text, initialised encoded at compile time: a function-local static of it
-// needs no guard. One type for every literal of a size.
+// A literal's text as the compiler encoded it. The generated code initialises it as a
+// constant (`constinit`), so a function-local static of it needs no guard. `bytes` holds the
+// N encoded bytes (the text and its terminating NUL) and the initialising string's own NUL.
 template <std::size_t N>
-class text {
-public:
-    constexpr text(const char (&bytes)[N], const std::array<uint64, 8>& words, int number)
-        : head_{{text_marker[0], text_marker[1]}, N, uint64(number), text_check(bytes, N, words, uint64(number)), words,
-                {0}} {
-        for (std::size_t i = 0; i < N; i++) bytes_[i] = bytes[i];
-    }
-    [[gnu::always_inline]] const char* data() const noexcept {
+struct text {
+    text_head head;
+    char bytes[N + 1];
+
+    [[gnu::always_inline]] const char* data() noexcept {
 #if ZOQ_LITERALS_DECODED_AT_START
         // Decoded before the program started: the optimiser must not fold a read of the
         // bytes to their encoded initial value.
-        const char* bytes = bytes_;
-        asm("" : "+r"(bytes));
-        return bytes;
+        const char* decoded = bytes;
+        asm("" : "+r"(decoded));
+        return decoded;
 #else
-        if (head_.state.load(std::memory_order_acquire) != 1)
-            decode(head_.state, bytes_, N, head_.words, int(head_.layout));
-        return bytes_;
+        if (head.state.load(std::memory_order_acquire) != 1)
+            decode(head.state, bytes, N, head.words, int(head.layout));
+        return bytes;
 #endif
     }
-
-private:
-    mutable text_head head_;
-    mutable char bytes_[N];
 };
 
 } // namespace zoq_literal_detail
-
-template <std::size_t N, int D>
-class zoq_protected_literal {
-public:
-    template <std::size_t M>
-    consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M], std::array<uint64, 8> words)
-        : bytes_{}, words_(words) {
-        static_assert(M >= N);
-        for (std::size_t i = 0; i < N; i++) bytes_[i] = static_cast<char>(literal[i] ^ keystream[i]);
-    }
-    constexpr zoq_literal_detail::text<N> decode() const { return {bytes_, words_, D}; }
-
-private:
-    char bytes_[N];
-    std::array<uint64, 8> words_;
-};
