@@ -63,6 +63,9 @@ int zoq_runtime_regexp_groups(const void* compiled);
 int zoq_runtime_regexp_search(const void* compiled, const char* subject, size_t size, size_t offset, int options,
                               int flags, int64_t* spans, int groups);
 
+/* x to the power y, the same bits on every target, within one unit in the last place. */
+double zoq_runtime_pow(double x, double y);
+
 /* Encrypts an asset under a key text, or decrypts and checks one: 0, or -1 with the message. */
 int zoq_runtime_asset_crypt(const char* data, size_t size, const char* key, size_t key_size, int encrypt,
                             struct zoq_bind_text_result* out);
