@@ -219,7 +219,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* index = node_cast<const IndexExpr>(&node)) {
         record.kind = ir_index;
         lower_into(record.operands, index->object.get(), model);
-        lower_into(record.operands, index->index.get(), model);
+        if (index->index) lower_into(record.operands, index->index.get(), model);
         for (const auto& more : index->more_indices) lower_into(record.operands, more.get(), model);
         lower_index_details(record, *index);
     } else if (node_cast<const ListDefaultExpr>(&node)) {
