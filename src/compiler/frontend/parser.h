@@ -101,6 +101,7 @@ private:
     bool scan_constructor_arguments();
     std::unique_ptr<FuncDeclStmt> parse_special_member(const std::string& class_name, bool is_destructor);
     bool parse_parameter_list(std::vector<Parameter>& parameters, bool stop_on_error);
+    void skip_void_parameter_list(); // "(void)" declares no parameters
     void parse_function_modifiers(FuncDeclStmt& node, bool import_words);
     Token parse_parameter_name();
     bool match_word(std::string_view word);

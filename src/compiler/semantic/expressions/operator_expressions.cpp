@@ -401,7 +401,7 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     for (size_t position : functions_named(model, full)) {
         ExprResult result = typed(model.functions[position].return_type);
         result.kind = symbol_function;
-        result.symbol = model.functions[position].cpp_name;
+        result.symbol = model.functions[position].name;
         return result;
     }
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
