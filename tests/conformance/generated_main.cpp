@@ -2,7 +2,7 @@
 // harness/hello.zoq, so that the conformance check's build mode runs end to end (every
 // target and mode, the run, the comparison and the plain-text literal check) before the
 // back end exists.
-#include "driver/build/build_phases.h"
+#include "driver/phases/build_phases.h"
 #include "driver/cli/program_main.h"
 
 using namespace ZOQ::Compiler;
