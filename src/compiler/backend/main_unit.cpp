@@ -248,7 +248,8 @@ public:
         std::string text = emit_runtime_preamble(emission_.console, emission_.auto_chdir, compiler_options(),
                                                  context_.stack_profile_text);
         offsets_.runtime = text.find("namespace ZOQ_Generated_Runtime {");
-        const std::string literal_declarations = emit_literal_table_declarations(context_);
+        const std::string literal_declarations =
+            macro_undefinitions(emission_.macro_names) + emit_literal_table_declarations(context_);
         text.insert(offsets_.runtime, literal_declarations);
         offsets_.runtime += literal_declarations.size();
         offsets_.declarations = text.size();
@@ -482,6 +483,12 @@ private:
 };
 
 } // namespace
+
+std::string macro_undefinitions(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += "#undef " + name + "\n";
+    return text.empty() ? text : text + "\n";
+}
 
 std::string emit_runtime_preamble(bool console, bool auto_chdir, const CompilerOptions& options,
                                   const std::string& stack_profile) {
