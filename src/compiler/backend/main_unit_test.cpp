@@ -264,7 +264,9 @@ TEST(MainUnit, HostGlueOnlyWhereTheBuildDefinesDynamicScripting) {
         const std::string glued = CppMainUnit(writers).emit_program_text({program.declarations, false, false, context});
         context.dynamic_scripting = false;
         const std::string plain = CppMainUnit(writers).emit_program_text({program.declarations, false, false, context});
-        EXPECT_TRUE(holds(glued, "source_object_converter<::Player, ::Room>"));
+        // Each converter names its own class alone.
+        EXPECT_TRUE(holds(glued, "source_object_converter<::Player>("));
+        EXPECT_TRUE(holds(glued, "source_object_converter<const ::Room>("));
         // The program is the same but for the glue's literals, the glue one
         // comment line.
         const std::string runtime = "namespace ZOQ_Generated_Runtime {";
