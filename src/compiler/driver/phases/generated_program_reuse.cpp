@@ -46,6 +46,7 @@ std::string generation_settings(const BuildRecords& build) {
     out += '\n' + fs::current_path(error).string() + '\n' + build.script_path + '\n' + target_name(build.target);
     out += build.release ? "\nrelease" : "\ndebug";
     out += build.console ? "\nconsole" : "\nwindow";
+    out += build.keep_cpp ? "\nkept C++" : "\nC++ not kept";
     out += build.preprocessed.no_auto_chdir ? "\nno auto chdir\n" : "\nauto chdir\n";
     out += std::to_string(build.glue_offset) + '\n';
     for (const char* family : {"application", "build", "compiler", "scripting"})
