@@ -236,10 +236,14 @@ static void test_bytecode(void) {
 }
 
 /* Hostile bytecode: no prefix of a saved module loads, and seeded three-byte
- * mutations of it give a negative code or a module, never a crash. */
+ * mutations of it give a negative code or a module, never a crash. The shared
+ * code lives in the loaded module alone (the source is discarded first), so a
+ * failed load frees it. */
 static void test_hostile_bytecode(void) {
     script_module_handle* source = module_of(
-        "hostile_source", "enum Colour { red, green = 4 }\n"
+        "hostile_source", "shared class Point { int x; Point(int v) { x = v; } int get() { return x; } }\n"
+                          "shared Point@ make_point(int v) { return Point(v); }\n"
+                          "enum Colour { red, green = 4 }\n"
                           "funcdef int Op(int);\n"
                           "interface Shape { double area(); }\n"
                           "class Square : Shape { double side; Square(double s) { side = s; }\n"
@@ -249,13 +253,15 @@ static void test_hostile_bytecode(void) {
                           "int apply(Op@ op, int v) { return op(v); }\n"
                           "int twice(int v) { return v * 2; }\n"
                           "double total() { Shape@ s = Square(2); dictionary d = {{'k', green}};\n"
-                          "    return s.area() + numbers[1] + apply(twice, int(d['k'])) + title.length(); }\n");
+                          "    return s.area() + numbers[1] + apply(twice, int(d['k'])) + title.length()\n"
+                          "        + make_point(5).get(); }\n");
     const void* data = NULL;
     unsigned size = 0;
     CHECK(api.module_save_bytecode(source, 0, &data, &size) == 0 && size > 0);
     unsigned char* saved = malloc(size);
     unsigned char* mutated = malloc(size);
     memcpy(saved, data, size);
+    api.module_discard(source);
     script_module_handle* target = api.module_get("hostile", 2);
     for (unsigned length = 0; length < size; length++)
         if (api.module_load_bytecode(target, saved, length, NULL) >= 0)
@@ -272,7 +278,7 @@ static void test_hostile_bytecode(void) {
     CHECK(api.module_load_bytecode(target, saved, size, NULL) >= 0);
     CHECK(api.module_reset_globals(target) >= 0);
     script_value result;
-    CHECK(call(target, "double total()", NULL, 0, &result, 0, 0) == 0 && result.double_value == 21.0);
+    CHECK(call(target, "double total()", NULL, 0, &result, 0, 0) == 0 && result.double_value == 26.0);
     api.module_release(target);
     api.module_release(source);
     free(mutated);
