@@ -45,7 +45,8 @@ TEST(AndroidTargetComponent, LinksAndPackagesAnArm64Library) {
     ASSERT_GT(library.size(), 64u);
     EXPECT_EQ(library[16], 3) << "a shared object";
     EXPECT_EQ(static_cast<unsigned char>(library[18]), 183) << "for AArch64";
-    EXPECT_EQ(elf_needed_libraries(library), (std::vector<std::string>{"libm.so", "libdl.so", "libc.so"}));
+    // zlib is one of the platform's own libraries on Android.
+    EXPECT_EQ(elf_needed_libraries(library), (std::vector<std::string>{"libz.so", "libm.so", "libdl.so", "libc.so"}));
     // A shared library may leave symbols undefined: the runtime and the
     // unwinder must be in it (only the system's C library stays outside).
     const std::string symbols = run_command("nm -D --defined-only " + (scratch / "libmain.so").string()).text;
