@@ -15,7 +15,7 @@
 #include "backend/property_emitter.h"
 #include "backend/string_literal_text.h"
 #include "frontend/cpp_identifier.h"
-#include "frontend/token.h"
+#include "frontend/operator_table.h"
 #include "semantic/real_literal.h"
 
 namespace ZOQ::Compiler {
@@ -162,24 +162,10 @@ std::string emit_call(const IrExpression& call, GenerationContext& context) {
     return "(" + emit_value_text(details.discarded_operands.front(), context) + ", " + text + ")";
 }
 
-bool is_comparison(int32_t op) {
-    switch (TokenKind(op)) {
-    case TokenKind::equal_equal:
-    case TokenKind::not_equal:
-    case TokenKind::less:
-    case TokenKind::less_equal:
-    case TokenKind::greater:
-    case TokenKind::greater_equal:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string emit_binary(const IrExpression& expression, GenerationContext& context) {
     const std::string text = emit_binary_expression(expression, context);
     const BinaryDetails& details = *expression.binary;
-    if (!context.stack_profile || details.operator_line <= 0 || !is_comparison(int32_t(details.operator_token)))
+    if (!context.stack_profile || details.operator_line <= 0 || !is_comparison_operator(details.operator_token))
         return text;
     return "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.operator_line) + ", " +
            std::to_string(details.operator_column) + ", " + lambda_capture(context) + "() -> bool { return " + text +

@@ -5,6 +5,7 @@
 #include "backend/operator_text.h"
 #include "frontend/ast_expr.h"
 #include "frontend/ast_stmt.h"
+#include "frontend/operator_table.h"
 #include "semantic/compilation_model.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"

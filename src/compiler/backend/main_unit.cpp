@@ -63,6 +63,8 @@ inline void initialize_arguments() {
     }
 }
 #endif
+// Set at start-up: the shared start-up serves console and window programs alike.
+inline bool console_program = true;
 inline void report_terminate() noexcept {
     const char* message = "ZOQ application terminated during initialization.";
     try {
@@ -75,7 +77,7 @@ inline void report_terminate() noexcept {
     }
     std::cerr << "Fatal ZOQ initialization error: " << message << "\n";
 #if defined(_WIN32)
-    if (!ZOQ_APPLICATION_CONSOLE && GetConsoleWindow() == nullptr) {
+    if (!console_program && GetConsoleWindow() == nullptr) {
         const std::wstring wide = zoq_utf8_to_utf16(message ? message : "ZOQ initialization failure");
         MessageBoxW(nullptr, wide.empty() ? L"ZOQ initialization failure" : wide.c_str(), L"ZOQ Fatal Error", MB_OK | MB_ICONERROR);
     }
@@ -84,7 +86,8 @@ inline void report_terminate() noexcept {
 }
 // The early runtime guard's work after the run-time limits; a failure to
 // change to the program folder is reported on one line and the program goes on.
-inline void start_program [[gnu::used]] (bool change_folder) noexcept {
+inline void start_program [[gnu::used]] (bool change_folder, bool console) noexcept {
+    console_program = console;
     zoq_platform::initialize_process_environment();
     ZOQ_Fatal::install();
     std::set_terminate(report_terminate);
@@ -149,7 +152,7 @@ inline int run_program [[gnu::used]] (int argc, char** argv, int (*body)(), void
 
 // A unit linked with the SDK object only declares the shared start-up.
 constexpr const char* shared_start_up_declarations =
-    "void start_program(bool change_folder) noexcept;\n"
+    "void start_program(bool change_folder, bool console) noexcept;\n"
     "int run_program(int argc, char** argv, int (*body)(), void (*release_globals)() noexcept, void (*on_exit)());\n";
 
 constexpr const char* process_entry = R"(#if defined(__ANDROID__)
@@ -507,7 +510,7 @@ std::string emit_runtime_preamble(bool console, bool auto_chdir, const CompilerO
     text += "#endif\n";
     text += "struct EarlyRuntimeGuard {\n    EarlyRuntimeGuard() noexcept {\n";
     text += settings_lines(options, false, "        ");
-    text += std::string("        start_program(") + (auto_chdir ? "true" : "false") + ");\n";
+    text += std::string("        start_program(") + (auto_chdir ? "true" : "false") + ", console_application);\n";
     text += "    }\n};\nstatic EarlyRuntimeGuard early_runtime_guard;\n}\n\n";
     return text;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
+#include "frontend/operator_table.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
@@ -32,42 +33,8 @@ bool owns_method_named(const ClassInfo& record, const CompilationModel& model, c
 }
 
 const char* operator_method_name(TokenKind op) {
-    switch (op) {
-    case TokenKind::plus:
-        return "opAdd";
-    case TokenKind::minus:
-        return "opSub";
-    case TokenKind::star:
-        return "opMul";
-    case TokenKind::slash:
-        return "opDiv";
-    case TokenKind::percent:
-        return "opMod";
-    case TokenKind::star_star:
-        return "opPow";
-    case TokenKind::amp:
-        return "opAnd";
-    case TokenKind::pipe:
-        return "opOr";
-    case TokenKind::caret:
-        return "opXor";
-    case TokenKind::shift_left:
-        return "opShl";
-    case TokenKind::shift_right:
-        return "opShr";
-    case TokenKind::shift_right_unsigned:
-        return "opUShr";
-    case TokenKind::equal_equal:
-    case TokenKind::not_equal:
-        return "opEquals";
-    case TokenKind::less:
-    case TokenKind::less_equal:
-    case TokenKind::greater:
-    case TokenKind::greater_equal:
-        return "opCmp";
-    default:
-        return nullptr;
-    }
+    const OperatorFacts* facts = operator_facts(op);
+    return facts ? facts->method : nullptr;
 }
 
 // The class's opImplConv methods without parameters that return a plain value.
@@ -200,10 +167,7 @@ bool is_equality(const BinaryExpr& binary) {
     return binary.op == TokenKind::equal_equal || binary.op == TokenKind::not_equal;
 }
 
-bool is_relational(const BinaryExpr& binary) {
-    return binary.op == TokenKind::less || binary.op == TokenKind::less_equal || binary.op == TokenKind::greater ||
-           binary.op == TokenKind::greater_equal;
-}
+bool is_relational(const BinaryExpr& binary) { return operator_class(binary.op) == OperatorClass::relational; }
 
 bool is_plain_value_or_string(const ExprResult& operand) {
     return is_plain_value(operand) || is_plain_type_named(operand, "string");
@@ -380,22 +344,15 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
 
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model) {
-    static const std::pair<TokenKind, const char*> methods[] = {
-        {TokenKind::plus_assign, "opAddAssign"},        {TokenKind::minus_assign, "opSubAssign"},
-        {TokenKind::star_assign, "opMulAssign"},        {TokenKind::slash_assign, "opDivAssign"},
-        {TokenKind::percent_assign, "opModAssign"},     {TokenKind::star_star_assign, "opPowAssign"},
-        {TokenKind::amp_assign, "opAndAssign"},         {TokenKind::pipe_assign, "opOrAssign"},
-        {TokenKind::caret_assign, "opXorAssign"},       {TokenKind::shift_left_assign, "opShlAssign"},
-        {TokenKind::shift_right_assign, "opShrAssign"}, {TokenKind::shift_right_unsigned_assign, "opUShrAssign"},
-    };
+    const OperatorFacts* facts = operator_facts(binary.op);
+    if (!facts || facts->applies == TokenKind::end_of_file) return;
     const ClassInfo* left_class = object_class(left, scope, model);
     if (!left_class) return;
-    for (const auto& [op, name] : methods)
-        if (op == binary.op)
-            if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {
-                pass_operand(*binary.left, left, left_class, true, *method, model);
-                pass_operand(*binary.right, right, object_class(right, scope, model), false, *method, model);
-            }
+    const std::string name = class_method_of(binary.op);
+    if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {
+        pass_operand(*binary.left, left, left_class, true, *method, model);
+        pass_operand(*binary.right, right, object_class(right, scope, model), false, *method, model);
+    }
 }
 
 namespace {

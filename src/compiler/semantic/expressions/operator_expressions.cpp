@@ -1,6 +1,7 @@
 #include "semantic/expressions/operator_expressions.h"
 
 #include "frontend/ast.h"
+#include "frontend/operator_table.h"
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
@@ -37,27 +38,6 @@ void error_at(const AnalysisContext& context, CompilationModel& model, const AST
 }
 
 bool is_plain(const SemanticType& type) { return !type.is_handle && !type.is_array; }
-
-bool is_assignment(TokenKind op) {
-    switch (op) {
-    case TokenKind::assign:
-    case TokenKind::plus_assign:
-    case TokenKind::minus_assign:
-    case TokenKind::star_assign:
-    case TokenKind::slash_assign:
-    case TokenKind::percent_assign:
-    case TokenKind::star_star_assign:
-    case TokenKind::amp_assign:
-    case TokenKind::pipe_assign:
-    case TokenKind::caret_assign:
-    case TokenKind::shift_left_assign:
-    case TokenKind::shift_right_assign:
-    case TokenKind::shift_right_unsigned_assign:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool is_arithmetic_assignment(TokenKind op) {
     return op == TokenKind::plus_assign || op == TokenKind::minus_assign || op == TokenKind::star_assign ||
@@ -241,11 +221,6 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     return result;
 }
 
-bool is_comparison(TokenKind op) {
-    return op == TokenKind::equal_equal || op == TokenKind::not_equal || op == TokenKind::less ||
-           op == TokenKind::less_equal || op == TokenKind::greater || op == TokenKind::greater_equal;
-}
-
 ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or) {
@@ -258,7 +233,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if (binary.op == TokenKind::star_star && evaluate_constant(&binary, model).overflow)
         report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), binary.operator_line,
                      binary.operator_column, "Overflow in exponent operation");
-    if (is_comparison(binary.op) && left.has_type && right.has_type) {
+    if (is_comparison_operator(binary.op) && left.has_type && right.has_type) {
         check_signed_unsigned_comparison(context, binary, left, right, model);
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
         mark_float_constant(binary, left, right);
@@ -523,7 +498,7 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
-    if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
+    if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
         resolve_binary_operator(context, binary, left, right, scope, model);
         check_object_operands(context, binary, left, right, scope, model);
