@@ -210,6 +210,22 @@ std::string emit_ordered_operands(const IrExpression& expression, const std::str
            "}, [](auto&& zoq_left, auto&& zoq_right) -> decltype(auto) { return " + body + "; })";
 }
 
+namespace {
+
+// The handle of an object value, which "@x = value" through a property accessor passes.
+IrExpression handle_operand(const IrExpression& value) {
+    if (value.type.is_handle || value.type.name == "null" || value.type.name.empty()) return value;
+    IrExpression handle;
+    handle.kind = ir_unary;
+    handle.text = "@";
+    handle.type = value.type;
+    handle.type.is_handle = true;
+    handle.operands.push_back(value);
+    return handle;
+}
+
+} // namespace
+
 std::string emit_binary_expression(const IrExpression& expression, GenerationContext& context) {
     const BinaryDetails& details = *expression.binary;
     const int32_t op = int32_t(details.operator_token);
@@ -221,17 +237,12 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
         return "::zoq_assign_through_handle(" + operand(left, context) + ", " + converted(right, context) + ")";
     if (left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign)) {
         const IrExpression& target = ir_operand(left, 0);
-        if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access) {
-            // A property accessor is given the handle of an object value.
-            if (right.type.is_handle || right.type.name == "null" || right.type.name.empty())
-                return emit_member_assignment(target, op, right, context);
-            IrExpression handle;
-            handle.kind = ir_unary;
-            handle.text = "@";
-            handle.type = right.type;
-            handle.type.is_handle = true;
-            handle.operands.push_back(right);
-            return emit_member_assignment(target, op, handle, context);
+        if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access)
+            return emit_member_assignment(target, op, handle_operand(right), context);
+        if (target.kind == ir_index && target.index->indexed_property) {
+            const IrExpression handle = handle_operand(right);
+            std::string text = emit_index_assignment(target, handle, converted(handle, context), context);
+            if (!text.empty()) return text;
         }
         if (target.kind == ir_identifier && !target.setter_call.empty())
             return emit_accessor_assignment(target, emit_identifier(target), target.setter_call, op, right, context);

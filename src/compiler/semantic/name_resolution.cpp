@@ -167,6 +167,11 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         resolve_property(name, scope, model, result))
         return result;
     const std::vector<const FunctionInfo*> functions = find_functions_by_name(model, scope, name);
+    if (functions.size() == 1 && functions[0]->is_api && functions[0]->parameters.empty())
+        // An engine value that is both a function and a getter ("DATE_YEAR") is read through its getter.
+        for (const FunctionInfo* getter : find_functions_by_name(model, scope, "get_" + name))
+            if (getter->is_api && getter->parameters.empty())
+                return typed_result(getter->return_type, symbol_property, function_cpp_name(*getter));
     if (functions.size() == 1) return typed_result(functions[0]->return_type, symbol_function, functions[0]->name);
     if (functions.empty()) {
         const std::vector<const FunctionInfo*> getters = find_functions_by_name(model, scope, "get_" + name);

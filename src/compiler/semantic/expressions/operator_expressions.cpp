@@ -290,14 +290,22 @@ void select_string_operand(const AnalysisContext& context, BinaryExpr& binary, c
     const auto convert = [&](Expr* operand, const ExprResult& value, StringOperandMode mode) {
         select_string_operand_conversion(operand, value, mode, scope, binary.line, binary.column, file, model);
     };
+    // A string element joined to a string is its byte value, which the text takes as a number.
+    const auto byte = [&](Expr* operand) {
+        if (is_string_element(operand, model)) operand->annotate().string_byte = true;
+    };
     if (binary.op == TokenKind::plus) {
-        if (is_plain_string(left))
+        if (is_plain_string(left)) {
             convert(binary.right.get(), right, string_add);
-        else if (is_plain_string(right))
+            byte(binary.right.get());
+        } else if (is_plain_string(right)) {
             convert(binary.left.get(), left, string_add_reversed);
+            byte(binary.left.get());
+        }
     } else if (binary.op == TokenKind::assign && !accessor && is_plain_string(left)) {
         convert(binary.right.get(), right, string_assign);
     } else if (binary.op == TokenKind::plus_assign && is_plain_string(left)) {
+        if (!is_string_element(binary.left.get(), model)) byte(binary.right.get());
         if (accessor)
             convert(binary.right.get(), right, string_add);
         else if (!is_string_element(binary.left.get(), model))
