@@ -24,7 +24,7 @@ bool analyse_program_phase(BuildRecords& build);
 bool measure_stack_phase(BuildRecords& build);
 // Builds the declaration index and requires a main function.
 bool index_program(BuildRecords& build);
-// C++ generation into build.native_input.
+// C++ generation into build.generation.native_input.
 bool generate_program_phase(BuildRecords& build);
 bool prepare_staging(BuildRecords& build);
 bool check_build_assets(BuildRecords& build);
@@ -45,7 +45,7 @@ void append_native_ui_script(PreprocessResult& result, const std::string& script
 
 // The phases that the compiler proper provides: analysis (with the
 // declaration index and the main check), C++ generation, and the native
-// compile and link into build.executable. Tests may replace them.
+// compile and link into build.product.executable. Tests may replace them.
 struct CompilerPhases {
     std::function<bool(BuildRecords&)> analyse;
     std::function<bool(BuildRecords&)> generate;

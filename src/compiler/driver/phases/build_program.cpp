@@ -9,14 +9,14 @@
 #include "registry/compiler_options.h"
 #include "semantic/engine_registration.h"
 
-#include "driver/phases/build_hooks.h"
-#include "driver/phases/build_phases.h"
-#include "driver/phases/native_compilation.h"
-#include "driver/phases/script_module_bridge.h"
 #include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
 #include "driver/desktop/desktop_dialogs.h"
+#include "driver/phases/build_hooks.h"
+#include "driver/phases/build_phases.h"
+#include "driver/phases/native_compilation.h"
+#include "driver/phases/script_module_bridge.h"
 
 namespace ZOQ::Compiler {
 
@@ -45,7 +45,7 @@ bool run_phases(BuildRecords& build) {
     if (!run(parse_program_text) || !run(phases.analyse) || !read_compiler_settings(build) || !prepare_staging(build) ||
         !run_build_hook(build.application, "precommand") || !run(phases.generate) || !run(check_build_assets))
         return false;
-    build.output_location = build.executable.generic_string();
+    build.output_location = build.product.executable.generic_string();
     if (!run(phases.compile_native)) return false;
     report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
