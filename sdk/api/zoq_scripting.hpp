@@ -605,7 +605,7 @@ struct source_class {
     zoq_managed_object* (*to_managed)(void* object);
 };
 
-template <class Class, class... Others>
+template <class Class>
 struct source_object_converter {
     using plain = std::remove_const_t<Class>;
     host_value_converter converter;

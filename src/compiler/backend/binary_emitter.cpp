@@ -221,8 +221,18 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
         return "::zoq_assign_through_handle(" + operand(left, context) + ", " + converted(right, context) + ")";
     if (left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign)) {
         const IrExpression& target = ir_operand(left, 0);
-        if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access)
-            return emit_member_assignment(target, op, right, context);
+        if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access) {
+            // A property accessor is given the handle of an object value.
+            if (right.type.is_handle || right.type.name == "null" || right.type.name.empty())
+                return emit_member_assignment(target, op, right, context);
+            IrExpression handle;
+            handle.kind = ir_unary;
+            handle.text = "@";
+            handle.type = right.type;
+            handle.type.is_handle = true;
+            handle.operands.push_back(right);
+            return emit_member_assignment(target, op, handle, context);
+        }
         if (target.kind == ir_identifier && !target.setter_call.empty())
             return emit_accessor_assignment(target, emit_identifier(target), target.setter_call, op, right, context);
     } else if (left.kind == ir_identifier && !left.setter_call.empty() && is_assignment_operator(TokenKind(op))) {

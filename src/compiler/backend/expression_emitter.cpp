@@ -66,18 +66,18 @@ std::string emit_unary(const IrExpression& expression, GenerationContext& contex
 
 std::string emit_index(const IrExpression& expression, GenerationContext& context) {
     const IrExpression& object = ir_operand(expression, 0);
+    if (expression.operands.size() != 2 && !expression.index->indexed_property) {
+        std::string text = "zoq_deref(" + emit_value_text(object, context) + ").opIndex(";
+        for (size_t i = 1; i < expression.operands.size(); ++i)
+            text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
+        return text + ")";
+    }
     const IrExpression& index = ir_operand(expression, 1);
     if (!expression.accessor_call.empty()) {
         std::string value = emit_value_text(index, context);
         return expression.accessor_call + "(" + emit_decay_copy(value, expression.index->index_type) + ")";
     }
     if (expression.index->indexed_property) return emit_indexed_property(expression, context);
-    if (expression.operands.size() > 2) {
-        std::string text = "zoq_deref(" + emit_value_text(object, context) + ").opIndex(";
-        for (size_t i = 1; i < expression.operands.size(); ++i)
-            text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
-        return text + ")";
-    }
     if (object.kind == ir_member_access && !object.is_scope_access) return emit_member_index(expression, context);
     const bool string_index = object.type.name == "string" && !object.type.is_handle && !object.type.is_array;
     if (string_index)

@@ -197,8 +197,11 @@ std::unique_ptr<Expr> Parser::parse_postfix() {
             const Token& open = advance_token();
             auto node = make<IndexExpr>();
             node->object = std::move(expression);
-            node->index = parse_expression();
-            while (match_token(K::comma)) node->more_indices.push_back(parse_expression());
+            // "e[]" calls an opIndex without parameters.
+            if (!check_token(K::right_bracket)) {
+                node->index = parse_expression();
+                while (match_token(K::comma)) node->more_indices.push_back(parse_expression());
+            }
             expect_token(K::right_bracket);
             stamp(*node, open);
             expression = std::move(node);

@@ -78,9 +78,10 @@ struct BuildRecords {
     std::vector<std::string> requested_plugins;     // as the manifests name them, sorted, each once
     std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
 
-    std::string program_text; // moved out of the preprocessor's result
-    int64_t glue_offset = -1; // where the appended script-module glue begins
-    FrontEndResult front_end; // the program's syntax tree and model
+    std::string program_text;   // moved out of the preprocessor's result
+    int64_t glue_offset = -1;   // where the appended script-module glue begins
+    FrontEndResult front_end;   // the program's syntax tree and model
+    std::string generation_key; // names the inputs of analysis and generation; empty: not kept
     GenerationResult generation;
     NativeResult native;
     ProductRecords product;
@@ -88,6 +89,7 @@ struct BuildRecords {
     // The script diagnostics of the running phase, one list per source;
     // the phase runner reports them when the phase ends.
     std::vector<std::vector<Diagnostic>> diagnostics;
+    size_t warning_reports = 0; // phases whose warnings were reported
 
     // Prints a console line of the build unless quiet or in the GUI.
     void console_line(const char* text) const;

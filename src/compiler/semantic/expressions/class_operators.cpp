@@ -1,6 +1,7 @@
 #include "semantic/expressions/class_operators.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -178,15 +179,17 @@ struct NumberConversion {
     const char* compared_as;
 };
 
-// By precision, the widest first; narrower integers compare as int or uint.
-std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, const CompilationModel& model) {
+// By precision, the widest first; narrower integers compare as int or uint. A bitwise operator
+// takes integers only: it skips the two reals, which stand first.
+std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, const CompilationModel& model,
+                                                      bool integers = false) {
     static const std::pair<const char*, const char*> ranks[] = {
         {"double", "double"}, {"float", "float"}, {"int64", "int64"}, {"uint64", "uint64"},
         {"int", "int"},       {"int32", "int"},   {"uint", "uint"},   {"uint32", "uint"},
         {"int16", "int"},     {"uint16", "uint"}, {"int8", "int"},    {"uint8", "uint"},
     };
     const std::vector<const FunctionInfo*> conversions = value_conversions(record.name, model);
-    for (const auto& [returned, compared_as] : ranks)
+    for (const auto& [returned, compared_as] : integers ? std::span(ranks).subspan(2) : std::span(ranks))
         for (const FunctionInfo* function : conversions)
             if (function->return_type.name == returned) return NumberConversion{function, compared_as};
     return std::nullopt;
@@ -196,14 +199,14 @@ std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, c
 // for a comparison with a number: the operand is written through the one it compares with, in the
 // conversion slot that class operands of string operators use too.
 void compare_through_number(Expr& operand, const ExprResult& object, const std::string& scope,
-                            const CompilationModel& model) {
+                            const CompilationModel& model, bool integers = false) {
     const ClassInfo* record = script_object(object, scope, model);
     if (!record) return;
     const std::vector<const FunctionInfo*> conversions = value_conversions(record->name, model);
     const auto numbers = std::count_if(conversions.begin(), conversions.end(), [](const FunctionInfo* function) {
         return function->return_type.name != "string";
     });
-    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model);
+    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model, integers);
     if (numbers < 2 || !conversion) return;
     const std::string& returned = conversion->method->return_type.name;
     operand.annotate().string_operand_type = returned;
@@ -221,11 +224,14 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     const ExprResult& number = object_left ? right : left;
     const ClassInfo* record = script_object(object, scope, model);
     if (!record || !is_plain_value(number) || number.type.name == "bool") return std::nullopt;
-    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model);
+    const bool bitwise = binary.op == TokenKind::amp || binary.op == TokenKind::pipe || binary.op == TokenKind::caret ||
+                         binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
+                         binary.op == TokenKind::shift_right_unsigned;
+    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model, bitwise);
     if (!conversion) return std::nullopt;
     Expr& operand = object_left ? *binary.left : *binary.right;
     if (object.type.is_handle) operand.annotate().implicit_cast_to_value = true;
-    compare_through_number(operand, object, scope, model);
+    compare_through_number(operand, object, scope, model, bitwise);
     const ExprResult converted = typed(conversion->compared_as);
     return typed(object_left ? arithmetic_type("", converted, number) : arithmetic_type("", number, converted));
 }

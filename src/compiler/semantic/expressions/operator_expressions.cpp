@@ -376,7 +376,7 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     for (size_t position : functions_named(model, full)) {
         ExprResult result = typed(model.functions[position].return_type);
         result.kind = symbol_function;
-        result.symbol = model.functions[position].cpp_name;
+        result.symbol = model.functions[position].name;
         return result;
     }
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
@@ -498,6 +498,26 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     return operation_result(context, binary, left, right, scope, model);
 }
 
+namespace {
+
+// "e[]": an opIndex of the object's class without parameters.
+ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
+                                           const std::string& scope, CompilationModel& model) {
+    const SemanticType owner = value_type_of(object.type);
+    for (const FunctionInfo* method : collect_method_candidates(model, owner, scope, "opIndex", false))
+        if (method->parameters.empty()) {
+            ExprResult result = typed(method->return_type);
+            result.type.reference = reference_none;
+            result.assignable = true;
+            return result;
+        }
+    const std::string owner_name = owner.is_array ? std::string("array") : owner.name;
+    error_at(context, model, index, "No matching signatures to '" + owner_name + "::opIndex()'");
+    return ExprResult();
+}
+
+} // namespace
+
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
                          const std::string& scope, CompilationModel& model, bool assign_target) {
     if (std::optional<ExprResult> property =
@@ -514,6 +534,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     compile_expression(context, index.index.get(), scopes, scope, model);
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
     if (!object.has_type) return ExprResult();
+    if (!index.index) return compile_index_without_arguments(context, index, object, scope, model);
     ExprResult result;
     std::string cell;
     if (!object.type.is_array && index.more_indices.size() == 1 &&
