@@ -1,4 +1,4 @@
-# PCRE2, the regular expressions of the engine runtime. Linux links Debian's
+# PCRE2, the regular expressions of the engine runtime. Linux takes Debian's
 # libpcre2-8.a; Windows and Android, which Debian has no build of, compile
 # the same version from Debian's orig tarball (fetched by
 # scripts/fetch-engine-source, checked against its pinned SHA-256) with the
