@@ -2,8 +2,8 @@
 // harness/hello.zoq, so that the conformance check's build mode runs end to end (every
 // target and mode, the run, the comparison and the plain-text literal check) before the
 // back end exists.
-#include "driver/phases/build_phases.h"
 #include "driver/cli/program_main.h"
+#include "driver/phases/build_phases.h"
 
 using namespace ZOQ::Compiler;
 
@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     phases.reuse_generated = false;
     phases.analyse = [](BuildRecords&) { return true; };
     phases.generate = [](BuildRecords& build) {
-        build.native_input.name = "hello";
-        build.native_input.main_text = hello_program;
+        build.generation.native_input.name = "hello";
+        build.generation.native_input.main_text = hello_program;
         return true;
     };
     return program_main(argc, argv, false);

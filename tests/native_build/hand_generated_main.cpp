@@ -1,8 +1,8 @@
 // zoq whose analysis and C++ generation are replaced: the generated program is
 // the hand-written three-unit program (its broken variant when the script
 // names "broken"), so the real native compilation and everything after it run.
-#include "driver/phases/build_phases.h"
 #include "driver/cli/program_main.h"
+#include "driver/phases/build_phases.h"
 #include "program_texts.h"
 
 using namespace ZOQ::Compiler;
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     phases.analyse = [](BuildRecords&) { return true; };
     phases.generate = [](BuildRecords& build) {
         const bool broken = build.program_text.find("broken") != std::string::npos;
-        build.native_input = broken ? broken_program() : three_unit_program();
+        build.generation.native_input = broken ? broken_program() : three_unit_program();
         return true;
     };
     return program_main(argc, argv, false);

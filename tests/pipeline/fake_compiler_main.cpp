@@ -1,6 +1,6 @@
 // zoq with fake compiler phases, for tests of the build pipeline.
-#include "driver/phases/build_phases.h"
 #include "driver/cli/program_main.h"
+#include "driver/phases/build_phases.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,18 +16,18 @@ bool announce(const char* phase) {
 }
 
 bool write_fake_program(BuildRecords& build) {
-    std::cout << "[native -O" << build.native_settings.optimization << " -j" << build.native_settings.jobs << "]\n"
+    std::cout << "[native -O" << build.native.settings.optimization << " -j" << build.native.settings.jobs << "]\n"
               << std::flush;
     if (build.windows()) {
-        std::filesystem::copy_file(FAKE_WINDOWS_PROGRAM, build.partial_executable,
+        std::filesystem::copy_file(FAKE_WINDOWS_PROGRAM, build.product.partial_executable,
                                    std::filesystem::copy_options::overwrite_existing);
         return true;
     }
-    std::ofstream program(build.partial_executable, std::ios::binary | std::ios::trunc);
+    std::ofstream program(build.product.partial_executable, std::ios::binary | std::ios::trunc);
     program << "#!/bin/sh\necho fake program\n";
     if (build.program_text.find("uses_native_ui") != std::string::npos) program << "# ZOQ-NATIVE-UI-LIBRARY-REQUIRED\n";
     program.close();
-    std::filesystem::permissions(build.partial_executable, std::filesystem::perms::owner_all,
+    std::filesystem::permissions(build.product.partial_executable, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
     return true;
 }

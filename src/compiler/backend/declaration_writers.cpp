@@ -2,6 +2,7 @@
 
 #include "backend/class_emitter.h"
 #include "backend/function_emitter.h"
+#include "backend/line_mapping.h"
 #include "backend/type_emitter.h"
 #include "backend/variable_emitter.h"
 
@@ -9,8 +10,9 @@ namespace ZOQ::Compiler {
 
 DeclarationWriters program_declaration_writers() {
     DeclarationWriters writers;
+    // A lambda in the initialiser maps its lines to the script; the code after it is generated again.
     writers.global = [](IrStatement& variable, GenerationContext& context) {
-        return emit_global_definition(variable, context);
+        return with_generated_resume(emit_global_definition(variable, context));
     };
     writers.prototype = [](IrFunction& function, GenerationContext& context) {
         return emit_function_forward_declaration(function, false, context);

@@ -43,9 +43,9 @@ TEST(ExpressionEmitter, NumbersKeepTheirValueExactly) {
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(emitted(expression(ir_number, text)), expected) << text;
     IrExpression number = expression(ir_number, "7");
-    number.long_unsigned_suffix = true;
+    number.number.edit().long_unsigned_suffix = true;
     EXPECT_EQ(emitted(number), "7ULL");
-    number.unsigned_suffix = true;
+    number.number.edit().unsigned_suffix = true;
     EXPECT_EQ(emitted(number), "7u");
 }
 
@@ -79,11 +79,11 @@ TEST(ExpressionEmitter, OperatorListAndDefaultForms) {
     EXPECT_EQ(emitted(expression(ir_unary, "-", {expression(ir_unary, "-", {name("a")})})), "- -a");
     EXPECT_EQ(emitted(expression(ir_index, "", {name("g"), name("i"), name("j")})), "zoq_deref(g).opIndex(i, j)");
     IrExpression list = expression(ir_array_literal, "", {name("a"), expression(ir_number, "1")});
-    list.list_handles = true;
+    list.list.edit().list_handles = true;
     EXPECT_EQ(emitted(list), "zoq_var_list{::zoq_list_items{}, zoq_list_element(a), 1}");
     EXPECT_EQ(emitted(expression(ir_array_literal)), "zoq_var_list{::zoq_list_items{}}");
     IrExpression conditional = expression(ir_conditional, "", {name("c"), name("t"), name("f")});
-    conditional.parenthesized_branches = true;
+    conditional.conditional.edit().parenthesized_branches = true;
     EXPECT_EQ(emitted(conditional), "zoq_conditional(c, [&]() -> decltype(auto) { return (t); }, "
                                     "[&]() -> decltype(auto) { return (f); })");
     EXPECT_EQ(emitted(expression(ir_list_default)), "::zoq_list_default{}");

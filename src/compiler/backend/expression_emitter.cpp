@@ -24,8 +24,8 @@ namespace {
 constexpr uint32_t max_expression_depth = 2048;
 
 std::string emit_number(const IrExpression& number) {
-    if (number.unsigned_suffix) return number.text + "u";
-    if (number.long_unsigned_suffix) return number.text + "ULL";
+    if (number.number->unsigned_suffix) return number.text + "u";
+    if (number.number->long_unsigned_suffix) return number.text + "ULL";
     double value = 0;
     bool float_suffix = false;
     if (!parse_real_literal(number.text, value, float_suffix)) return number.text;
@@ -113,11 +113,11 @@ std::string emit_list(const IrExpression& list, GenerationContext& context) {
     for (const IrExpression& element : list.operands) {
         std::string value = emit_value_text(element, context);
         const bool built = element.kind == ir_call && element.call->handle_construction;
-        if ((list.list_handles &&
+        if ((list.list->list_handles &&
              (element.kind == ir_identifier || element.kind == ir_member_access || element.kind == ir_index)) ||
-            (list.list_copies && built))
+            (list.list->list_copies && built))
             value = "zoq_list_element(" + value + ")";
-        else if (list.list_copies)
+        else if (list.list->list_copies)
             value = "::zoq_list_copy(" + value + ")";
         items.push_back(std::move(value));
     }
@@ -138,8 +138,8 @@ bool takes_signed_result(const IrExpression& branch, const IRTypeRef& result) {
 std::string emit_conditional(const IrExpression& expression, GenerationContext& context) {
     auto branch = [&](size_t position) {
         const IrExpression& value = ir_operand(expression, position);
-        const bool parenthesized =
-            expression.parenthesized_branches || (context.forwarded_parameters && value.kind == ir_identifier);
+        const bool parenthesized = expression.conditional->parenthesized_branches ||
+                                   (context.forwarded_parameters && value.kind == ir_identifier);
         std::string text = (parenthesized ? "(" : "") + emit_value_text(value, context) + (parenthesized ? ")" : "");
         if (takes_signed_result(value, expression.type))
             text = "static_cast<" + expression.type.name + ">(" + text + ")";

@@ -93,6 +93,23 @@ struct CallDetails {
     std::vector<IrExpression> discarded_operands; // evaluated and dropped before the call
 };
 
+// Of a number (kind 0): the literal's C++ suffix.
+struct NumberDetails {
+    bool unsigned_suffix = false;      // "u"
+    bool long_unsigned_suffix = false; // "ULL"
+};
+
+// Of an array literal (kind 8): the analysis's two element-wrapping flags.
+struct ListDetails {
+    bool list_handles = false;
+    bool list_copies = false;
+};
+
+// Of a conditional (kind 9).
+struct ConditionalDetails {
+    bool parenthesized_branches = false; // each branch in parentheses: the conditional is assigned to
+};
+
 // Of a binary operator (kind 6).
 struct BinaryDetails {
     TokenKind operator_token = TokenKind::end_of_file;
@@ -149,11 +166,6 @@ struct IrExpression {
     bool dereference = false;
     bool held_value = false; // a script object that a call returns, built under a shared owner
     std::string type_text;
-    bool unsigned_suffix = false;
-    bool long_unsigned_suffix = false;
-    bool list_handles = false;
-    bool list_copies = false;
-    bool parenthesized_branches = false;
     std::string spelling;      // identifier: C++ spelling; scope access: the scope text
     std::string accessor_call; // getter (also of an index)
     bool global_scope = false;
@@ -162,8 +174,11 @@ struct IrExpression {
     bool global_variable = false;
     bool local_variable = false; // identifier of a local variable or parameter
     bool explicit_qualifier = false;
-    std::string setter_call; // setter (also of an index)
+    std::string setter_call;  // setter (also of an index)
     bool member_flag = false; // a member access that names a property accessor
+    Boxed<NumberDetails> number;
+    Boxed<ListDetails> list;
+    Boxed<ConditionalDetails> conditional;
     Boxed<CallDetails> call;
     Boxed<BinaryDetails> binary;
     Boxed<IndexDetails> index;

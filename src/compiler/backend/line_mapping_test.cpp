@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "backend/declaration_writers.h"
 #include "backend/generation_context.h"
+#include "backend/ir_records.h"
 #include "backend/line_mapping.h"
 #include "semantic/native_statement_cues.h"
 
@@ -71,6 +73,21 @@ TEST(LineMapping, GeneratedCodeResumesAtItsOwnLines) {
     std::string kept = body;
     resume_generated_lines(kept, "k.cpp", 2);
     EXPECT_EQ(kept, "f() {\n#line 7 \"a.zoq\"\nx;\n}\n#line 7 \"k.cpp\"\n");
+}
+
+// A global whose initialiser maps lines to the script (a lambda under stack
+// profiling) is followed by the resume; one that maps none is left alone.
+TEST(LineMapping, GlobalDefinitionsResumeAfterMappedLines) {
+    GenerationContext context;
+    IrStatement global;
+    global.is_global = true;
+    global.type_text = "int";
+    global.text = "g";
+    global.folded_initializer = "[]() {\n#line 3 \"a.zoq\"\nreturn 1; }()";
+    const DeclarationWriters writers = program_declaration_writers();
+    EXPECT_TRUE(writers.global(global, context).ends_with(generated_code_resumes));
+    global.folded_initializer = "1";
+    EXPECT_EQ(writers.global(global, context).find("#line"), std::string::npos);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
 // A conditional that is assigned to gives the chosen variable itself, also in nested conditionals.
 void assign_through_conditional(IrExpression& target) {
     if (target.kind != ir_conditional) return;
-    target.parenthesized_branches = true;
+    target.conditional.edit().parenthesized_branches = true;
     for (size_t position = 1; position < target.operands.size(); ++position)
         assign_through_conditional(target.operands[position]);
 }
@@ -177,8 +177,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.text = integer_literal_text(*number);
         // An unsigned literal (every hexadecimal, binary and octal one) keeps its type in C++.
         if (const ExprResult* analysis = model.expression_results.find(&node); analysis && analysis->has_type) {
-            record.unsigned_suffix = analysis->type.name == "uint";
-            record.long_unsigned_suffix = analysis->type.name == "uint64";
+            if (analysis->type.name == "uint") record.number.edit().unsigned_suffix = true;
+            if (analysis->type.name == "uint64") record.number.edit().long_unsigned_suffix = true;
         }
     } else if (const auto* string = node_cast<const StringExpr>(&node)) {
         record.kind = ir_string;
@@ -229,8 +229,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_list_default;
     } else if (const auto* array = node_cast<const ArrayLiteralExpr>(&node)) {
         record.kind = ir_array_literal;
-        record.list_handles = array->elements_are_handles;
-        record.list_copies = array->elements_are_values;
+        if (array->elements_are_handles || array->elements_are_values)
+            record.list.edit() = {array->elements_are_handles, array->elements_are_values};
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
     } else if (const auto* conditional = node_cast<const ConditionalExpr>(&node)) {
         record.kind = ir_conditional;

@@ -1,13 +1,13 @@
 #include "driver/phases/build_phases.h"
 
 #include "android_package/build_package.h"
-#include "driver/phases/android_prompts.h"
-#include "driver/phases/product_files.h"
-#include "driver/phases/tool_processes.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/option_state.h"
 #include "driver/desktop/desktop_dialogs.h"
 #include "driver/desktop/report_message.h"
+#include "driver/phases/android_prompts.h"
+#include "driver/phases/product_files.h"
+#include "driver/phases/tool_processes.h"
 #include "native/toolchain_location.h"
 
 #include <chrono>
@@ -42,12 +42,12 @@ fs::path user_settings_folder() {
 
 Android::PackageRequest package_request(BuildRecords& build, const fs::path& runtime_directory) {
     Android::PackageRequest request;
-    request.script_path = build.layout.absolute_script;
-    request.native_libraries = {{abi_name(build.target), build.executable}};
+    request.script_path = build.product.layout.absolute_script;
+    request.native_libraries = {{abi_name(build.target), build.product.executable}};
     request.target_dir = runtime_directory;
     request.library_dir = beside_tool(target_lib_directory_name(build.target));
-    request.apk_path = build.layout.output_parent / (build.layout.base_name + ".apk");
-    request.work_dir = build.staging / "android-work";
+    request.apk_path = build.product.layout.output_parent / (build.product.layout.base_name + ".apk");
+    request.work_dir = build.product.staging / "android-work";
     fs::path tool = executable_directory();
     request.sdk_dir = tool / "android" / "sdk";
     request.jdk_dir = tool / "android" / "jdk";
@@ -60,12 +60,12 @@ Android::PackageRequest package_request(BuildRecords& build, const fs::path& run
     request.user_settings_dir = user_settings_folder();
     request.debug = !build.release;
     std::string index;
-    for (const EmbeddedPack& pack : build.packs) {
+    for (const EmbeddedPack& pack : build.product.packs) {
         request.assets.emplace_back("zoq_embedded/" + pack.name, pack.path);
         index += pack.name + "\n";
     }
-    for (const AssetCopy& copy : build.asset_copies)
-        request.assets.emplace_back(path_inside(build.resolved_staging, copy.destination), copy.source);
+    for (const AssetCopy& copy : build.product.asset_copies)
+        request.assets.emplace_back(path_inside(build.product.resolved_staging, copy.destination), copy.source);
     if (!index.empty()) request.generated_assets.emplace_back("zoq_embedded/index", index);
     AndroidPrompts prompts = make_android_prompts(build.gui, stdin_is_terminal(), std::cin, std::cout);
     request.ask = prompts.text_prompt;
@@ -125,7 +125,7 @@ bool install_package(BuildRecords& build, const fs::path& sdk_dir) {
     auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     std::string name, identifier;
-    std::ifstream ini(build.layout.absolute_script.parent_path() / (build.layout.base_name + ".ini"));
+    std::ifstream ini(build.product.layout.absolute_script.parent_path() / (build.product.layout.base_name + ".ini"));
     for (std::string line; std::getline(ini, line);) {
         line.erase(0, line.find_first_not_of(" \t\r\n"));
         line.erase(line.find_last_not_of(" \t\r\n") + 1);
@@ -149,19 +149,19 @@ bool compile_other_architecture(BuildRecords& build, Android::PackageRequest& re
     for (const char* candidate : {"arm64", "arm"}) {
         TargetInfo target = parse_target("android", candidate);
         if (target.arch == build.target.arch || find_target_component(executable_directory(), target).empty()) continue;
-        fs::path library = build.staging / abi_name(target) / "libmain.so";
+        fs::path library = build.product.staging / abi_name(target) / "libmain.so";
         std::error_code error;
         fs::create_directories(library.parent_path(), error);
         report_progress(U"Compiling additional Android architecture...");
         // The staging folder is temporary: this library is written in place.
         fs::path executable = library, partial = library;
         std::swap(build.target, target);
-        std::swap(build.executable, executable);
-        std::swap(build.partial_executable, partial);
+        std::swap(build.product.executable, executable);
+        std::swap(build.product.partial_executable, partial);
         bool compiled = compiler_phases().compile_native(build);
         std::swap(build.target, target);
-        std::swap(build.executable, executable);
-        std::swap(build.partial_executable, partial);
+        std::swap(build.product.executable, executable);
+        std::swap(build.product.partial_executable, partial);
         if (!compiled) {
             report_compilation_error(std::string("Native compilation for ") + abi_name(target) + " failed.");
             return false;

@@ -1,10 +1,10 @@
 #include "backend/cpp_backend.h"
 #include "backend/main_unit.h"
 #include "bridge/bridge_output.h"
-#include "driver/phases/build_phases.h"
-#include "driver/phases/diagnostics_report.h"
 #include "driver/cli/application_options.h"
 #include "driver/desktop/desktop_dialogs.h"
+#include "driver/phases/build_phases.h"
+#include "driver/phases/diagnostics_report.h"
 #include "native/content_hash.h"
 #include "semantic/global_initializer_order.h"
 
@@ -12,8 +12,8 @@ namespace ZOQ::Compiler {
 
 bool index_program(BuildRecords& build) {
     report_progress(U"Generating native source...");
-    build.index = build_declaration_index(build.front_end.program, build.front_end.model);
-    if (build.index.has_main) return true;
+    build.generation.index = build_declaration_index(build.front_end.program, build.front_end.model);
+    if (build.generation.index.has_main) return true;
     Diagnostic error;
     error.severity = Diagnostic::error;
     error.file = build.script_path;
@@ -41,7 +41,7 @@ bool generate_program_phase(BuildRecords& build) {
     BackendRequest request;
     request.program = &build.front_end.program;
     request.model = &build.front_end.model;
-    request.index = &build.index;
+    request.index = &build.generation.index;
     request.emitter = &emitter;
     request.order_global_initializers = initializer_ordering(build.front_end.model);
     request.auto_chdir = !build.preprocessed.no_auto_chdir;
@@ -68,9 +68,9 @@ bool generate_program_phase(BuildRecords& build) {
         build.diagnostics.push_back(std::move(generated.diagnostics));
         return false;
     }
-    build.native_input.main_text = std::move(generated.main_text);
-    build.native_input.header_text = std::move(generated.header_text);
-    build.native_input.units = std::move(generated.unit_texts);
+    build.generation.native_input.main_text = std::move(generated.main_text);
+    build.generation.native_input.header_text = std::move(generated.header_text);
+    build.generation.native_input.units = std::move(generated.unit_texts);
     return true;
 }
 

@@ -3,12 +3,12 @@
 #include "base/ascii_case.h"
 #include "base/file_failure.h"
 #include "base/output_paths.h"
-#include "driver/phases/product_files.h"
-#include "driver/phases/tool_processes.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
 #include "driver/package/archive_entries.h"
 #include "driver/package/pe_imports.h"
+#include "driver/phases/product_files.h"
+#include "driver/phases/tool_processes.h"
 
 #include <map>
 #include <set>
@@ -35,29 +35,33 @@ Result<void> copy_windows_libraries(const BuildRecords& build, const fs::path& r
     for (const auto& entry : fs::directory_iterator(root))
         if (entry.is_regular_file()) libraries[lower_ascii(entry.path().filename().string())] = entry.path();
     std::set<std::string> done;
-    if (Result<void> bundled = bundle_imported_libraries(build.executable, libraries, done, build.staging); !bundled)
+    if (Result<void> bundled =
+            bundle_imported_libraries(build.product.executable, libraries, done, build.product.staging);
+        !bundled)
         return bundled;
-    if (Result<fs::path> lib = output_folder(build.staging, "lib"); !lib) return fail(lib.error());
+    if (Result<fs::path> lib = output_folder(build.product.staging, "lib"); !lib) return fail(lib.error());
     if (build.target.arch != arch_x86_64) return {};
     for (const char* name :
          {"phonon.dll", "nvdacontrollerclient64.dll", "saapi64.dll", "zdsrapi.dll", "third_party_notices.txt"}) {
         auto found = libraries.find(name);
         if (found == libraries.end()) return fail(std::string("required ZOQ runtime library is missing: ") + name);
-        copy_file_unless_same(found->second, build.staging, "lib" / found->second.filename());
+        copy_file_unless_same(found->second, build.product.staging, "lib" / found->second.filename());
         if (found->second.extension() != ".dll") continue;
-        if (Result<void> bundled = bundle_imported_libraries(found->second, libraries, done, build.staging); !bundled)
+        if (Result<void> bundled = bundle_imported_libraries(found->second, libraries, done, build.product.staging);
+            !bundled)
             return bundled;
     }
     return {};
 }
 
 Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& root) {
-    if (Result<fs::path> lib = output_folder(build.staging, "lib"); !lib) return fail(lib.error());
+    if (Result<fs::path> lib = output_folder(build.product.staging, "lib"); !lib) return fail(lib.error());
     std::vector<std::string> entries;
     if (build.target.arch == arch_x86_64) entries.push_back("libphonon.so");
     std::string program;
-    if (!read_whole_file(build.executable, program))
-        return fail("unable to read " + build.executable.string() + " to see whether it uses the native UI library");
+    if (!read_whole_file(build.product.executable, program))
+        return fail("unable to read " + build.product.executable.string() +
+                    " to see whether it uses the native UI library");
     if (program.find(native_ui_requirement) != std::string::npos) {
         if (!fs::is_regular_file(root / "libzoq_native_ui.so"))
             return fail("this program uses the native UI library, but " + (root / "libzoq_native_ui.so").string() +
@@ -70,7 +74,7 @@ Result<void> copy_desktop_libraries(const BuildRecords& build, const fs::path& r
         if (!fs::is_regular_file(source))
             return fail("required " + target_name(build.target) + " library is missing in " + root.string() + ": " +
                         entry);
-        copy_file_unless_same(source, build.staging, "lib" / source.filename());
+        copy_file_unless_same(source, build.product.staging, "lib" / source.filename());
     }
     return {};
 }
@@ -87,7 +91,7 @@ Result<void> copy_plugin_libraries(const BuildRecords& build) {
         bool copied = false;
         for (const fs::path& relative : {library, fs::path(manifest->name) / library}) {
             if (!fs::is_regular_file(manifest->folder / relative)) continue;
-            copy_file_unless_same(manifest->folder / relative, build.staging, "lib" / relative);
+            copy_file_unless_same(manifest->folder / relative, build.product.staging, "lib" / relative);
             copied = true;
             break;
         }
@@ -101,8 +105,8 @@ Result<void> copy_plugin_libraries(const BuildRecords& build) {
 } // namespace
 
 bool copy_runtime_libraries(BuildRecords& build) {
-    if (build.bundle_mode == 0 || build.android()) return true;
-    const fs::path lib = build.staging / "lib";
+    if (build.product.bundle_mode == 0 || build.android()) return true;
+    const fs::path lib = build.product.staging / "lib";
     std::error_code ignored;
     if (build.config.hasProperty("build.shared_library_recopy")) fs::remove_all(lib, ignored);
     build.console_line("copying libraries...");
@@ -110,7 +114,7 @@ bool copy_runtime_libraries(BuildRecords& build) {
     // the copy fails, the executable goes again, and so does a lib folder
     // that this build made.
     const bool made_here = !fs::exists(fs::symlink_status(lib, ignored));
-    track_path(build.executable);
+    track_path(build.product.executable);
     if (made_here) track_path(lib);
     Result<void> copied;
     try {
@@ -133,7 +137,7 @@ bool copy_runtime_libraries(BuildRecords& build) {
         report_compilation_error("error: unable to bundle required native libraries: " + copied.error());
         return false;
     }
-    untrack_path(build.executable);
+    untrack_path(build.product.executable);
     if (made_here) untrack_path(lib);
     return true;
 }

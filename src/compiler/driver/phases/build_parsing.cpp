@@ -28,7 +28,8 @@ bool parse_program_text(BuildRecords& build) {
     build.program_text = std::move(source.text);
     build.front_end = parse_script(
         {build.program_text, build.script_path, &source.line_origins, build.glue_offset, /*attach_text=*/true});
-    if (!build.native_input.scripting_api_units.empty()) flag_scripting_api_declarations(build.front_end.program);
+    if (!build.generation.native_input.scripting_api_units.empty())
+        flag_scripting_api_declarations(build.front_end.program);
     if (build.front_end.stage == FrontEndStage::done) return true;
     build.diagnostics.push_back(build.front_end.parser_diagnostics);
     return false;

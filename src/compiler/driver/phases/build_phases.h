@@ -26,11 +26,11 @@ bool measure_stack_phase(BuildRecords& build);
 bool index_program(BuildRecords& build);
 // Names what analysis and generation read in build.generation_key and, when
 // an earlier build under that key kept its C++, takes it into
-// build.native_input: true then, and both can be skipped.
+// build.generation.native_input: true then, and both can be skipped.
 bool reuse_generated_program(BuildRecords& build);
-// Keeps build.native_input under build.generation_key for the next build.
+// Keeps build.generation.native_input under build.generation_key for the next build.
 void keep_generated_program(const BuildRecords& build);
-// C++ generation into build.native_input.
+// C++ generation into build.generation.native_input.
 bool generate_program_phase(BuildRecords& build);
 bool prepare_staging(BuildRecords& build);
 bool check_build_assets(BuildRecords& build);
@@ -51,7 +51,7 @@ void append_native_ui_script(PreprocessResult& result, const std::string& script
 
 // The phases that the compiler proper provides: analysis (with the
 // declaration index and the main check), C++ generation, and the native
-// compile and link into build.executable. Tests may replace them.
+// compile and link into build.product.executable. Tests may replace them.
 struct CompilerPhases {
     std::function<bool(BuildRecords&)> analyse;
     std::function<bool(BuildRecords&)> generate;

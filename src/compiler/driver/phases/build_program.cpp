@@ -9,14 +9,14 @@
 #include "registry/compiler_options.h"
 #include "semantic/engine_registration.h"
 
-#include "driver/phases/build_hooks.h"
-#include "driver/phases/build_phases.h"
-#include "driver/phases/native_compilation.h"
-#include "driver/phases/script_module_bridge.h"
 #include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/zoq_application.h"
 #include "driver/desktop/desktop_dialogs.h"
+#include "driver/phases/build_hooks.h"
+#include "driver/phases/build_phases.h"
+#include "driver/phases/native_compilation.h"
+#include "driver/phases/script_module_bridge.h"
 
 namespace ZOQ::Compiler {
 
@@ -49,7 +49,7 @@ bool run_phases(BuildRecords& build) {
         !run_build_hook(build.application, "precommand") || (!reused && !run(phases.generate)) ||
         !run(check_build_assets))
         return false;
-    build.output_location = build.executable.generic_string();
+    build.output_location = build.product.executable.generic_string();
     if (!run(phases.compile_native)) return false;
     // A program whose analysis warned is analysed again, so that each build reports the warnings.
     if (!reused && build.warning_reports == warning_reports) keep_generated_program(build);

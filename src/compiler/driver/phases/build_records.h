@@ -27,6 +27,33 @@ namespace ZOQ::Compiler {
 
 class zoq_application;
 
+// What C++ generation makes of the analysed program.
+struct GenerationResult {
+    DeclarationIndex index;                // the back end's records of the analysed program
+    Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
+};
+
+// How the native compile and link run.
+struct NativeResult {
+    NativeBuildSettings settings;
+};
+
+// The product's folders and files: where the program is linked, staged and
+// installed, with the assets and packs that go with it.
+struct ProductRecords {
+    OutputLayout layout;
+    int bundle_mode = 1;
+    std::filesystem::path staging;
+    std::filesystem::path temporary_bundle; // staging folder in the compiler cache, removed at the end
+    std::filesystem::path resolved_staging;
+    std::filesystem::path executable;         // the program's final path
+    std::filesystem::path partial_executable; // where it is linked and completed before it is renamed
+    int output_lock = -1;                     // descriptor of the output's lock file
+
+    std::vector<AssetCopy> asset_copies;
+    std::vector<EmbeddedPack> packs;
+};
+
 // Everything one build makes, owned by build_program for the length of the call.
 struct BuildRecords {
     BuildRecords(zoq_application& application, const std::string& script_path, std::string& output_location);
@@ -51,26 +78,13 @@ struct BuildRecords {
     std::vector<std::string> requested_plugins;     // as the manifests name them, sorted, each once
     std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
 
-    std::string program_text; // moved out of the preprocessor's result
-    int64_t glue_offset = -1; // where the appended script-module glue begins
-    FrontEndResult front_end; // the program's syntax tree and model
-    DeclarationIndex index;   // the back end's records of the analysed program
-
-    std::string generation_key;            // names the inputs of analysis and generation; empty: not kept
-    Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
-    NativeBuildSettings native_settings;
-
-    OutputLayout layout;
-    int bundle_mode = 1;
-    std::filesystem::path staging;
-    std::filesystem::path temporary_bundle; // staging folder in the compiler cache, removed at the end
-    std::filesystem::path resolved_staging;
-    std::filesystem::path executable;         // the program's final path
-    std::filesystem::path partial_executable; // where it is linked and completed before it is renamed
-    int output_lock = -1;                     // descriptor of the output's lock file
-
-    std::vector<AssetCopy> asset_copies;
-    std::vector<EmbeddedPack> packs;
+    std::string program_text;   // moved out of the preprocessor's result
+    int64_t glue_offset = -1;   // where the appended script-module glue begins
+    FrontEndResult front_end;   // the program's syntax tree and model
+    std::string generation_key; // names the inputs of analysis and generation; empty: not kept
+    GenerationResult generation;
+    NativeResult native;
+    ProductRecords product;
 
     // The script diagnostics of the running phase, one list per source;
     // the phase runner reports them when the phase ends.

@@ -13,10 +13,10 @@
 #include "backend/main_unit.h"
 #include "bridge/bridge_exclusions.h"
 #include "bridge/subscript_usage.h"
-#include "driver/phases/build_phases.h"
-#include "driver/phases/front_end.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/scripting_options.h"
+#include "driver/phases/build_phases.h"
+#include "driver/phases/front_end.h"
 #include "native/compiler_cache.h"
 #include "native/content_hash.h"
 #include "native/native_build.h"
@@ -145,7 +145,8 @@ bool build_scripting_api_library(BuildRecords& build, const std::string& glue) {
     generate_script(glue, "zoq_scripting_api.zoq", library, script);
     restore_compiler_options(saved);
     if (script.ok()) {
-        take_texts(script.generated, build.native_input.scripting_api_header, build.native_input.scripting_api_units);
+        take_texts(script.generated, build.generation.native_input.scripting_api_header,
+                   build.generation.native_input.scripting_api_units);
         return true;
     }
     if (script.generation_failed) { // its diagnostics before the closing line

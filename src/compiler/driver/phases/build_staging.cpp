@@ -1,12 +1,12 @@
 #include "driver/phases/build_phases.h"
 
-#include "driver/phases/output_lock.h"
-#include "driver/phases/product_files.h"
 #include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"
 #include "driver/cli/option_state.h"
 #include "driver/package/tar_gz_writer.h"
 #include "driver/package/zip_writer.h"
+#include "driver/phases/output_lock.h"
+#include "driver/phases/product_files.h"
 #include "native/compiler_cache.h"
 
 #include <chrono>
@@ -26,40 +26,43 @@ bool make_temporary_bundle(BuildRecords& build) {
     }
     auto now =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
-    build.staging = *root / ("bundle-" + std::to_string(getpid()) + "-" + std::to_string(now.count()));
-    build.temporary_bundle = build.staging;
-    track_path(build.temporary_bundle);
+    build.product.staging = *root / ("bundle-" + std::to_string(getpid()) + "-" + std::to_string(now.count()));
+    build.product.temporary_bundle = build.product.staging;
+    track_path(build.product.temporary_bundle);
     return true;
 }
 
 // One build of an output at a time: the lock file lies beside the outputs.
 bool lock_output(BuildRecords& build) {
     std::error_code error;
-    fs::create_directories(build.layout.output_parent, error);
+    fs::create_directories(build.product.layout.output_parent, error);
     if (error) {
-        report_compilation_error("error: unable to create output directory: " + build.layout.output_parent.string() +
-                                 ": " + error.message());
+        report_compilation_error("error: unable to create output directory: " +
+                                 build.product.layout.output_parent.string() + ": " + error.message());
         return false;
     }
-    const fs::path lock_file = build.layout.output_parent / ("." + build.layout.base_name + ".zoq-lock");
-    const Result<int> lock = lock_build_output(lock_file, build.layout.output_parent / build.layout.base_name);
+    const fs::path lock_file =
+        build.product.layout.output_parent / ("." + build.product.layout.base_name + ".zoq-lock");
+    const Result<int> lock =
+        lock_build_output(lock_file, build.product.layout.output_parent / build.product.layout.base_name);
     if (!lock) {
         report_compilation_error("error: " + lock.error());
         return false;
     }
-    build.output_lock = *lock;
+    build.product.output_lock = *lock;
     track_path(lock_file);
     return true;
 }
 
 // Partial files that an earlier build of this output left when it was killed.
 void remove_stale_partial_files(const BuildRecords& build) {
-    const std::string own = "." + build.layout.base_name + ".";
-    for (const fs::path& folder : {build.layout.output_parent, build.staging}) {
+    const std::string own = "." + build.product.layout.base_name + ".";
+    for (const fs::path& folder : {build.product.layout.output_parent, build.product.staging}) {
         std::error_code error;
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
             const std::string name = it->path().filename().string();
-            const bool own_folder = folder == build.staging && build.staging != build.layout.output_parent;
+            const bool own_folder =
+                folder == build.product.staging && build.product.staging != build.product.layout.output_parent;
             if ((own_folder || name.starts_with(own)) && name.find(".zoq-partial-") != std::string::npos &&
                 it->is_regular_file(error))
                 fs::remove(it->path(), error);
@@ -76,49 +79,51 @@ bool prepare_staging(BuildRecords& build) {
         report_compilation_error("error: " + layout.error());
         return false;
     }
-    build.layout = *layout;
-    build.bundle_mode =
+    build.product.layout = *layout;
+    build.product.bundle_mode =
         config_integer(build.config, build.target.os == os_linux ? "build.linux_bundle" : "build.windows_bundle", 1);
     if (!lock_output(build)) return false;
-    if (build.bundle_mode == 2 || build.android()) {
+    if (build.product.bundle_mode == 2 || build.android()) {
         if (!make_temporary_bundle(build)) return false;
     } else {
-        build.staging = staging_folder_for_mode(build.layout, build.bundle_mode);
+        build.product.staging = staging_folder_for_mode(build.product.layout, build.product.bundle_mode);
     }
     std::error_code error;
-    fs::create_directories(build.staging, error);
+    fs::create_directories(build.product.staging, error);
     if (error) {
-        report_compilation_error("error: unable to create output directory: " + build.staging.string() + ": " +
+        report_compilation_error("error: unable to create output directory: " + build.product.staging.string() + ": " +
                                  error.message());
         return false;
     }
-    build.resolved_staging = fs::weakly_canonical(build.staging, error);
+    build.product.resolved_staging = fs::weakly_canonical(build.product.staging, error);
     if (error) {
         report_compilation_error("error: unable to resolve output directory: " + error.message());
         return false;
     }
-    build.executable = build.android() ? build.staging / "libmain.so"
-                                       : build.staging / (build.layout.base_name + (build.windows() ? ".exe" : ""));
-    if (executable_replaces_script(build.layout, build.executable)) {
+    build.product.executable =
+        build.android() ? build.product.staging / "libmain.so"
+                        : build.product.staging / (build.product.layout.base_name + (build.windows() ? ".exe" : ""));
+    if (executable_replaces_script(build.product.layout, build.product.executable)) {
         report_compilation_error("error: the program would overwrite the script " +
-                                 build.layout.absolute_script.string() +
+                                 build.product.layout.absolute_script.string() +
                                  "; give the script an extension or set build.output_basename");
         return false;
     }
     remove_stale_partial_files(build);
-    build.partial_executable = partial_path(build.executable);
-    track_path(build.partial_executable);
+    build.product.partial_executable = partial_path(build.product.executable);
+    track_path(build.product.partial_executable);
     return true;
 }
 
 bool write_product_archive(BuildRecords& build) {
-    if (build.android() || build.bundle_mode < 2) return true;
+    if (build.android() || build.product.bundle_mode < 2) return true;
     build.console_line("packaging product...");
     const bool linux = build.target.os == os_linux;
-    fs::path archive = build.layout.output_parent / (build.layout.base_name + (linux ? ".tar.gz" : ".zip"));
+    fs::path archive =
+        build.product.layout.output_parent / (build.product.layout.base_name + (linux ? ".tar.gz" : ".zip"));
     const Result<void> written = write_into_place(archive, [&](const fs::path& partial) {
-        return linux ? write_tar_gz_archive(build.staging, partial, {build.layout.base_name})
-                     : write_zip_archive(build.staging, partial, {}, {});
+        return linux ? write_tar_gz_archive(build.product.staging, partial, {build.product.layout.base_name})
+                     : write_zip_archive(build.product.staging, partial, {}, {});
     });
     if (!written) {
         report_compilation_error("error: unable to package the product: " + written.error());
@@ -130,9 +135,9 @@ bool write_product_archive(BuildRecords& build) {
 
 void finish_build(BuildRecords& build) {
     remove_tracked_paths(); // the temporary bundle, partial files, the lock file
-    build.temporary_bundle.clear();
-    if (build.output_lock >= 0) ::close(build.output_lock);
-    build.output_lock = -1;
+    build.product.temporary_bundle.clear();
+    if (build.product.output_lock >= 0) ::close(build.product.output_lock);
+    build.product.output_lock = -1;
 }
 
 } // namespace ZOQ::Compiler

@@ -84,17 +84,17 @@ bool reuse_generated_program(BuildRecords& build) {
     if (!root) return false;
     const std::string origins = line_origins_text(build.preprocessed.line_origins);
     std::vector<std::string_view> pieces = {settings, build.preprocessed.text, origins};
-    pieces.push_back(build.native_input.scripting_api_header);
-    pieces.insert(pieces.end(), build.native_input.scripting_api_units.begin(),
-                  build.native_input.scripting_api_units.end());
+    pieces.push_back(build.generation.native_input.scripting_api_header);
+    pieces.insert(pieces.end(), build.generation.native_input.scripting_api_units.begin(),
+                  build.generation.native_input.scripting_api_units.end());
     build.generation_key = generation_key(pieces);
-    return load_generated_program(generated_program_entry(*root, build.generation_key), build.native_input);
+    return load_generated_program(generated_program_entry(*root, build.generation_key), build.generation.native_input);
 }
 
 void keep_generated_program(const BuildRecords& build) {
     if (build.generation_key.empty()) return;
     if (const Result<fs::path> root = compiler_cache_root())
-        store_generated_program(generated_program_entry(*root, build.generation_key), build.native_input);
+        store_generated_program(generated_program_entry(*root, build.generation_key), build.generation.native_input);
 }
 
 } // namespace ZOQ::Compiler

@@ -28,22 +28,22 @@ bool read_compiler_settings(BuildRecords& build) {
         report_compilation_error("error: " + settings.error());
         return false;
     }
-    build.native_settings = *settings;
+    build.native.settings = *settings;
     return true;
 }
 
 bool compile_native_program(BuildRecords& build) {
-    Linker::GeneratedProgram& input = build.native_input;
-    input.name = build.layout.base_name;
+    Linker::GeneratedProgram& input = build.generation.native_input;
+    input.name = build.product.layout.base_name;
     input.keep_cpp = build.keep_cpp;
     input.lib_cpp = build.preprocessed.lib_cpp_files;
     report_progress(U"Preparing native compilation...");
     const Result<std::string> compiled =
-        Linker::CompileProgram(input, build.partial_executable.generic_string(), !build.release, build.console,
-                               build.requested_plugins, build.target, build.native_settings);
+        Linker::CompileProgram(input, build.product.partial_executable.generic_string(), !build.release, build.console,
+                               build.requested_plugins, build.target, build.native.settings);
     if (compiled) return true;
     const std::filesystem::path inspection =
-        build.executable.parent_path() / (build.layout.base_name + ".generated.cpp");
+        build.product.executable.parent_path() / (build.product.layout.base_name + ".generated.cpp");
     std::vector<FunctionSpan> spans;
     collect_function_spans(build.front_end.program, spans);
     report_compilation_error(native_failure_report(compiled.error(), spans, build.keep_cpp, inspection));

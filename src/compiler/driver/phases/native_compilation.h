@@ -10,11 +10,11 @@
 namespace ZOQ::Compiler {
 
 // Checks the "compiler." settings and keeps the ones the native build reads
-// in build.native_settings; a bad value is reported as a compilation error.
+// in build.native.settings; a bad value is reported as a compilation error.
 bool read_compiler_settings(BuildRecords& build);
 
 // Completes the program's native build input (name, keep-C++ flag, lib_cpp
-// list) and compiles and links it into build.executable; a failure is
+// list) and compiles and links it into build.product.executable; a failure is
 // reported as a compilation error.
 bool compile_native_program(BuildRecords& build);
 

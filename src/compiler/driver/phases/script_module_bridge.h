@@ -12,7 +12,7 @@
 namespace ZOQ::Compiler {
 
 // When the program requests "subscripts": checks the bridge glue, builds the
-// runtime scripting API library into build.native_input and appends the
+// runtime scripting API library into build.generation.native_input and appends the
 // glue to the program text (build.glue_offset). False after reporting.
 bool build_script_module_bridge(BuildRecords& build);
 
