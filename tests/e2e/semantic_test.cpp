@@ -88,6 +88,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'int' to 'C@' available."},
         {"variable_as_type", "void main() { double x; try { x y; } catch {} }\n", "1 (31)",
          "Identifier 'x' is not a data type"},
+        {"index_without_arguments_of_array", "void main() { int[] a = {1}; int x = a[]; }\n", "1 (39)",
+         "No matching signatures to 'array::opIndex()'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
