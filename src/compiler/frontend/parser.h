@@ -183,4 +183,7 @@ std::string describe_token(const Token& token);
 // Words the lexer reads as identifiers that may not name anything.
 bool is_contextual_keyword(std::string_view text);
 
+// A word the language reserves (a keyword or a primitive type name).
+bool is_reserved_word(std::string_view text);
+
 } // namespace ZOQ::Compiler

@@ -1,5 +1,7 @@
 #include "semantic/expressions/call_expressions.h"
 
+#include <algorithm>
+
 #include "frontend/ast.h"
 #include "frontend/expression_effects.h"
 #include "semantic/analysis_context.h"
@@ -178,6 +180,15 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
                      "No conversion from '" + script_type_name(from) + "' to '" + script_type_name(result) +
                          "' available.");
     }
+    if (site.arguments.size() == 1 && site.arguments[0].has_type && type_is_named(site.arguments[0].type, "string") &&
+        is_primitive_type_name(result.name) && result.name != "void") {
+        SemanticType from = site.arguments[0].type;
+        from.reference = reference_none;
+        const std::string texts = "from '" + script_type_name(from) + "' to 'const " + script_type_name(result) + "'";
+        report_error(site.model, name.file.str(), name.line, name.column, "Can't implicitly convert " + texts + ".");
+        report_error(site.model, name.file.str(), name.line, name.column, "No conversion " + texts + " available.");
+    }
+    if (site.arguments.size() == 1) read_string_elements_as_bytes(site.call.arguments[0].get(), result, site.model);
     return typed(result);
 }
 
@@ -185,6 +196,25 @@ std::vector<const FunctionInfo*> constructors_of(const ClassInfo& record, const 
     std::vector<const FunctionInfo*> found;
     for (size_t position : functions_owned_by(model, record.name))
         if (model.functions[position].is_constructor) found.push_back(&model.functions[position]);
+    return found;
+}
+
+// The functions or methods that a funcdef's constructor argument names.
+std::vector<const FunctionInfo*> named_callables(const CallSite& site, const Expr& argument) {
+    std::vector<const FunctionInfo*> found;
+    const ExprResult* value = site.model.expression_results.find(&argument);
+    if (const auto* member = node_cast<const MemberAccessExpr>(&argument)) {
+        const ExprResult* object = site.model.expression_results.find(member->object.get());
+        if (object && object->has_type) {
+            SemanticType owner = object->type;
+            owner.is_handle = owner.is_const = false;
+            owner.reference = reference_none;
+            found = collect_method_candidates(site.model, owner, site.scope, member->member, false);
+        }
+    } else if (value && value->kind == symbol_function) {
+        for (size_t position : functions_named(site.model, value->symbol))
+            found.push_back(&site.model.functions[position]);
+    }
     return found;
 }
 
@@ -206,6 +236,15 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
         return true;
     }
     if (site.arguments.size() == 1 && type.is_funcdef) {
+        const std::vector<const FunctionInfo*> callables = named_callables(site, *site.call.arguments[0]);
+        if (!callables.empty() && std::none_of(callables.begin(), callables.end(), [&](const FunctionInfo* function) {
+                return function_matches_funcdef(*function, type);
+            }))
+            report_error(
+                site.model, name.file.str(), name.line, name.column,
+                "No matching signatures to '" +
+                    function_signature_text(funcdef_return_type(type), unqualified_name(type.name), type.parameters) +
+                    "'");
         site.call.adopted = true;
         out = typed(resolve_type_text(type.name + "@"));
         return true;

@@ -372,8 +372,9 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
     return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
 
-void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
-                            const std::string& scope, const CompilationModel& model) {
+namespace {
+
+const char* compound_method_name(TokenKind op) {
     static const std::pair<TokenKind, const char*> methods[] = {
         {TokenKind::plus_assign, "opAddAssign"},        {TokenKind::minus_assign, "opSubAssign"},
         {TokenKind::star_assign, "opMulAssign"},        {TokenKind::slash_assign, "opDivAssign"},
@@ -382,14 +383,30 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
         {TokenKind::caret_assign, "opXorAssign"},       {TokenKind::shift_left_assign, "opShlAssign"},
         {TokenKind::shift_right_assign, "opShrAssign"}, {TokenKind::shift_right_unsigned_assign, "opUShrAssign"},
     };
+    for (const auto& [candidate, name] : methods)
+        if (candidate == op) return name;
+    return nullptr;
+}
+
+} // namespace
+
+void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                            const std::string& scope, const CompilationModel& model) {
     const ClassInfo* left_class = object_class(left, scope, model);
-    if (!left_class) return;
-    for (const auto& [op, name] : methods)
-        if (op == binary.op)
-            if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {
-                pass_operand(*binary.left, left, left_class, true, *method, model);
-                pass_operand(*binary.right, right, object_class(right, scope, model), false, *method, model);
-            }
+    const char* name = compound_method_name(binary.op);
+    if (!left_class || !name) return;
+    if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {
+        pass_operand(*binary.left, left, left_class, true, *method, model);
+        pass_operand(*binary.right, right, object_class(right, scope, model), false, *method, model);
+    }
+}
+
+bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                           const std::string& scope, const CompilationModel& model) {
+    const char* name = compound_method_name(binary.op);
+    if (!name || !left.has_type || left.type.name == "null") return false;
+    if (left.type.is_array) return true;
+    return script_object(left, scope, model) && !operator_method(left, right, scope, name, model);
 }
 
 namespace {
