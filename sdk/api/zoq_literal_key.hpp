@@ -1,6 +1,7 @@
-// Key derivation of protected string literals, shared by the compiler (which
-// draws the material and computes the keystream) and the SDK's decoder.
-// Obfuscation only: the material travels with the program.
+// Protected string literals: the key derivation and the check value of an
+// encoded text, shared by the compiler (which draws the material and encodes
+// the text) and the SDK's decoder. Obfuscation only: the material travels
+// with the program.
 #pragma once
 
 #include <array>
@@ -34,6 +35,23 @@ constexpr Key derive(const Material& material, unsigned layout) {
         for (unsigned byte = 0; byte < 8; ++byte) key[k * 8 + byte] = std::uint8_t(word >> (8 * byte));
     }
     return key;
+}
+
+// The marker that opens the head of every encoded text.
+inline constexpr std::uint64_t text_marker[2] = {0x8d3f6a1c5e27b904, 0x4be1c07a93d25f68};
+
+constexpr std::uint64_t check_step(std::uint64_t value, std::uint64_t word) {
+    value = (value ^ word) * 0x9e3779b97f4a7c15;
+    return value ^ (value >> 31);
+}
+
+// The check value of an encoded text of `size` bytes: it rules out a false
+// match of the marker.
+constexpr std::uint64_t text_check(const char* bytes, std::uint64_t size, const Material& words, std::uint64_t layout) {
+    std::uint64_t value = check_step(check_step(text_marker[1], size), layout);
+    for (std::uint64_t word : words) value = check_step(value, word);
+    for (std::uint64_t i = 0; i < size; i++) value = check_step(value, static_cast<unsigned char>(bytes[i]));
+    return value;
 }
 
 } // namespace zoq_literal_key

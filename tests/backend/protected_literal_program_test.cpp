@@ -10,35 +10,36 @@
 namespace ZOQ::Compiler {
 namespace {
 
-// The decoder the generated code expects: the literal combined with the
-// keystream at compile time, decoded on first use.
+// The decoder the generated code expects: the text encoded by the compiler
+// behind its head, decoded on first use.
 constexpr const char* decoder = R"cpp(
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include "monocypher.h"
 #include "zoq_literal_key.hpp"
 
-template <std::size_t N, int D> class zoq_protected_literal {
-public:
-    template <std::size_t M>
-    consteval zoq_protected_literal(const char (&literal)[N], const char (&keystream)[M],
-                                    std::array<std::uint64_t, 8> words) : words_(words) {
-        for (std::size_t i = 0; i < N; ++i) bytes_[i] = char(literal[i] ^ keystream[i]);
-    }
-    std::array<char, N> decode() const {
-        std::array<char, N> text = bytes_;
-        const auto key = zoq_literal_key::derive(words_, D);
-        const std::uint8_t nonce[12] = {};
-        auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
-        crypto_chacha20_ietf(bytes, bytes, N, key.data(), nonce, 0);
-        return text;
-    }
-
-private:
-    std::array<char, N> bytes_{};
-    std::array<std::uint64_t, 8> words_;
+namespace zoq_literal_detail {
+struct text_head {
+    std::uint64_t marker[2], size, layout, check;
+    std::array<std::uint64_t, 8> words;
+    std::atomic<unsigned char> state;
 };
+template <std::size_t N> struct text {
+    text_head head;
+    char bytes[N + 1];
+    const char* data() {
+        if (head.state.exchange(1) == 0) {
+            const auto key = zoq_literal_key::derive(head.words, unsigned(head.layout));
+            const std::uint8_t nonce[12] = {};
+            auto* at = reinterpret_cast<std::uint8_t*>(bytes);
+            crypto_chacha20_ietf(at, at, N, key.data(), nonce, 0);
+        }
+        return bytes;
+    }
+};
+}
 )cpp";
 
 int run(const std::string& command) { return std::system(command.c_str()); }

@@ -2,7 +2,7 @@
 // harness/hello.zoq, so that the conformance check's build mode runs end to end (every
 // target and mode, the run, the comparison and the plain-text literal check) before the
 // back end exists.
-#include "driver/build/build_phases.h"
+#include "driver/phases/build_phases.h"
 #include "driver/cli/program_main.h"
 
 using namespace ZOQ::Compiler;
@@ -13,10 +13,10 @@ const char* const hello_program = R"zoq(#include "api/zoq.hpp"
 #include <cstdlib>
 #include <exception>
 static const char* __zoq_literals_0() {
-    static constexpr ::zoq_protected_literal<sizeof("hello, world"), 0> zoq_encoded{"hello, world",
-        "\x76\xb8\xe0\xad\xa0\xf1\x3d\x90\x40\x5d\x6a\xe5\x53\x86\xbd\x28", ::std::array<::std::uint64_t, 8>{0, 0, 0, 0, 0, 0, 0, 0}};
-    static const auto zoq_decoded = zoq_encoded.decode();
-    return zoq_decoded.data();
+    static constinit ::zoq_literal_detail::text<13> zoq_text{{{::zoq_literal_key::text_marker[0], ::zoq_literal_key::text_marker[1]}, 13, 0,
+        ::zoq_literal_key::text_check("\x1e\xdd\x8c\xc1\xcf\xdd\x1d\xe7\x2f\x2f\x06\x81\x53", 13, {}, 0), {}, {0}},
+        "\x1e\xdd\x8c\xc1\xcf\xdd\x1d\xe7\x2f\x2f\x06\x81\x53"};
+    return zoq_text.data();
 }
 static int zoq_main() {
     zoq_function_scope zoq_function_scope_guard("int main()", "main", "hello.zoq", true);

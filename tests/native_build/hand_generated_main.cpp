@@ -1,7 +1,7 @@
 // zoq whose analysis and C++ generation are replaced: the generated program is
 // the hand-written three-unit program (its broken variant when the script
 // names "broken"), so the real native compilation and everything after it run.
-#include "driver/build/build_phases.h"
+#include "driver/phases/build_phases.h"
 #include "driver/cli/program_main.h"
 #include "program_texts.h"
 

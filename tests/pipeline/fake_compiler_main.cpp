@@ -1,5 +1,5 @@
 // zoq with fake compiler phases, for tests of the build pipeline.
-#include "driver/build/build_phases.h"
+#include "driver/phases/build_phases.h"
 #include "driver/cli/program_main.h"
 
 #include <filesystem>

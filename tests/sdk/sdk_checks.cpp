@@ -256,14 +256,21 @@ void check_handle_release() {
     check(counted::alive == 0, "handles release their objects at the end of their scope");
 }
 
-// A literal's accessor in the shape of generated code. The first keystream block of ChaCha20
-// with a zero key, zero nonce and counter 0.
+// "protected text" and its NUL encoded with the first keystream block of ChaCha20 with a zero
+// key (zero material, layout 0), zero nonce and counter 0.
+#define PROTECTED_TEXT "\x06\xca\x8f\xd9\xc5\x92\x49\xf5\x24\x7d\x1e\x80\x2b\xf2\xbd"
+#define PROTECTED_TEXT_HEAD                                                                                            \
+    {                                                                                                                  \
+        {zoq_literal_key::text_marker[0], zoq_literal_key::text_marker[1]}, 15, 0,                                     \
+            zoq_literal_key::text_check(PROTECTED_TEXT, 15, {}, 0), {}, {                                              \
+            0                                                                                                          \
+        }                                                                                                              \
+    }
+
+// A literal's accessor in the shape of generated code.
 const char* protected_text() {
-    static constexpr ::zoq_protected_literal<sizeof("protected text"), 0> literal{
-        "protected text", "\x76\xb8\xe0\xad\xa0\xf1\x3d\x90\x40\x5d\x6a\xe5\x53\x86\xbd\x28",
-        ::std::array<::std::uint64_t, 8>{0, 0, 0, 0, 0, 0, 0, 0}};
-    static const auto decoded = literal.decode();
-    return decoded.data();
+    static constinit zoq_literal_detail::text<15> literal{PROTECTED_TEXT_HEAD, PROTECTED_TEXT};
+    return literal.data();
 }
 
 // Read by the first dynamic initialiser of the program, as a script global's initialiser does.
@@ -276,10 +283,10 @@ const char* protected_text() {
 struct forged_text {
     zoq_literal_detail::text_head head;
     char bytes[sizeof("forged text")];
-} forged_literal{{{zoq_literal_detail::text_marker[0], zoq_literal_detail::text_marker[1]},
+} forged_literal{{{zoq_literal_key::text_marker[0], zoq_literal_key::text_marker[1]},
                   sizeof("forged text"),
                   0,
-                  zoq_literal_detail::text_check("forged text", sizeof("forged text"), {}, 0) + 1,
+                  zoq_literal_key::text_check("forged text", sizeof("forged text"), {}, 0) + 1,
                   {},
                   {0}},
                  "forged text"};
@@ -292,10 +299,7 @@ int main() {
     check(std::string(forged_literal.bytes) == "forged text" && forged_literal.head.state == 0,
           "a forged literal head left alone");
     // Threads that reach a literal first at once all read its decoded text.
-    static constexpr ::zoq_protected_literal<sizeof("protected text"), 0> shared_literal{
-        "protected text", "\x76\xb8\xe0\xad\xa0\xf1\x3d\x90\x40\x5d\x6a\xe5\x53\x86\xbd\x28",
-        ::std::array<::std::uint64_t, 8>{0, 0, 0, 0, 0, 0, 0, 0}};
-    static const auto shared_text = shared_literal.decode();
+    static constinit zoq_literal_detail::text<15> shared_text{PROTECTED_TEXT_HEAD, PROTECTED_TEXT};
     std::atomic<int> decoded_reads{0};
     std::vector<std::thread> readers;
     for (int i = 0; i < 8; i++)

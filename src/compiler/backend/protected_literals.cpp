@@ -3,6 +3,7 @@
 #include <set>
 
 #include "backend/chacha20.h"
+#include "backend/cpp_string_literal.h"
 #include "backend/generation_context.h"
 #include "zoq_literal_key.hpp"
 
@@ -16,13 +17,16 @@ std::string table_name(const GenerationContext& context) {
     return context.scripting_api ? "__zoq_api_literals" : "__zoq_literals";
 }
 
-std::string keystream_literal(const std::vector<uint8_t>& stream) {
+std::string hex_escaped(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out = "\"";
-    for (uint8_t byte : stream) out += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+    out.reserve(4 * bytes.size() + 2);
+    for (unsigned char byte : bytes) out += "\\x", out += digits[byte >> 4], out += digits[byte & 15];
     return out + "\"";
 }
 
+// The text and its NUL, encoded here: the C++ compiler only copies the bytes,
+// which keeps a long literal's build linear and fast.
 std::string inline_form(const std::string& quoted, GenerationContext& context) {
     zoq_literal_key::Material material{};
     for (uint64_t& word : material) {
@@ -30,15 +34,19 @@ std::string inline_form(const std::string& quoted, GenerationContext& context) {
         word = upper << 32 | context.random.draw();
     }
     const unsigned layout = context.random.draw() & 7;
-    const std::array<uint8_t, 12> nonce{};
+    std::string bytes = unquoted_cpp_bytes(quoted);
+    bytes += '\0';
     const std::vector<uint8_t> stream =
-        chacha20_keystream(zoq_literal_key::derive(material, layout), nonce, 0, quoted.size() + 1);
+        chacha20_keystream(zoq_literal_key::derive(material, layout), std::array<uint8_t, 12>{}, 0, bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(uint8_t(bytes[i]) ^ stream[i]);
+    const std::string size = std::to_string(bytes.size());
     std::string words;
     for (uint64_t word : material) words += (words.empty() ? "" : ", ") + std::to_string(word) + "ull";
-    return "([]() -> const char* { static constexpr ::zoq_protected_literal<sizeof(" + quoted + "), " +
-           std::to_string(layout) + "> zoq_encoded{" + quoted + ", " + keystream_literal(stream) +
-           ", ::std::array<::std::uint64_t, 8>{" + words +
-           "}}; static const auto zoq_decoded = zoq_encoded.decode(); return zoq_decoded.data(); }())";
+    const uint64_t check = zoq_literal_key::text_check(bytes.data(), bytes.size(), material, layout);
+    return "([]() -> const char* { static constinit ::zoq_literal_detail::text<" + size +
+           "> zoq_text{{{::zoq_literal_key::text_marker[0], ::zoq_literal_key::text_marker[1]}, " + size + "ull, " +
+           std::to_string(layout) + "u, " + std::to_string(check) + "ull, {" + words + "}, {0}}, " +
+           hex_escaped(bytes) + "}; return zoq_text.data(); }())";
 }
 
 std::string accessor_name(uint64_t index, const GenerationContext& context) {

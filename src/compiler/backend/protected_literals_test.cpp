@@ -39,15 +39,21 @@ TEST(ProtectedLiterals, KeyDerivationUsesEveryLayout) {
     static_assert(zoq_literal_key::derive(zoq_literal_key::Material{}, 3) == zoq_literal_key::Key{});
 }
 
-// The inline form carries a keystream that the shared derivation reproduces
-// from the material it carries, and the literal's characters appear only as
-// the quoted text the SDK encodes at compile time.
-TEST(ProtectedLiterals, InlineFormCarriesAConsistentKeystream) {
+std::string unhex(const std::string& escaped) {
+    std::string out;
+    for (size_t at = 0; at + 4 <= escaped.size(); at += 4)
+        out += char(std::stoi(escaped.substr(at + 2, 2), nullptr, 16));
+    return out;
+}
+
+// The inline form carries the text encoded with the key its material derives
+// and the head's check value; the characters themselves never appear in it.
+TEST(ProtectedLiterals, InlineFormCarriesTheEncodedText) {
     GenerationContext release;
     release.release = true;
-    const std::string form = cpp_string_literal("secret", release);
+    const std::string form = cpp_string_literal("sec\"ret\n", release);
     const std::regex shape(
-        R"re(^\(\[\]\(\) -> const char\* \{ static constexpr ::zoq_protected_literal<sizeof\("secret"\), ([0-7])> zoq_encoded\{"secret", "((?:\\x[0-9a-f]{2})+)", ::std::array<::std::uint64_t, 8>\{((?:\d+ull(?:, )?){8})\}\}; static const auto zoq_decoded = zoq_encoded\.decode\(\); return zoq_decoded\.data\(\); \}\(\)\)$)re");
+        R"re(^\(\[\]\(\) -> const char\* \{ static constinit ::zoq_literal_detail::text<9> zoq_text\{\{\{::zoq_literal_key::text_marker\[0\], ::zoq_literal_key::text_marker\[1\]\}, 9ull, ([0-7])u, (\d+)ull, \{((?:\d+ull(?:, )?){8})\}, \{0\}\}, "((?:\\x[0-9a-f]{2}){9})"\}; return zoq_text\.data\(\); \}\(\)\)$)re");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(form, match, shape)) << form;
     zoq_literal_key::Material material{};
@@ -57,10 +63,28 @@ TEST(ProtectedLiterals, InlineFormCarriesAConsistentKeystream) {
         word = std::stoull(words, &used);
         words = words.substr(std::min(words.size(), used + 5));
     }
-    std::string stream = match[2];
-    stream = std::regex_replace(stream, std::regex(R"(\\x)"), "");
-    const auto key = zoq_literal_key::derive(material, unsigned(std::stoi(match[1])));
-    EXPECT_EQ(stream, hex(chacha20_keystream(key, {}, 0, std::string("\"secret\"").size() + 1)));
+    const unsigned layout = unsigned(std::stoi(match[1]));
+    const std::string encoded = unhex(match[4]);
+    EXPECT_EQ(std::stoull(match[2]), zoq_literal_key::text_check(encoded.data(), encoded.size(), material, layout));
+    const std::vector<uint8_t> stream = chacha20_keystream(zoq_literal_key::derive(material, layout), {}, 0, 9);
+    std::string decoded = encoded;
+    for (size_t i = 0; i < decoded.size(); ++i) decoded[i] = char(uint8_t(decoded[i]) ^ stream[i]);
+    EXPECT_EQ(decoded, std::string("sec\"ret\n", 9));
+}
+
+TEST(ProtectedLiterals, QuotedLiteralsReadBackAsTheirBytes) {
+    const std::string all = [] {
+        std::string bytes;
+        for (int byte = 1; byte < 256; ++byte) bytes += char(byte);
+        return bytes;
+    }();
+    EXPECT_EQ(unquoted_cpp_bytes(quoted_cpp_bytes(all)), all);
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("a\tb\\c\"d\'e\?")", "a\tb\\c\"d'e?"}, {R"("\0\12\1234")", std::string("\0\n", 2) + "S4"},
+        {R"("\x41\x7ez" "\x42")", "A~zB"},         {R"("\u00e9\U0001F600")", "\xc3\xa9\xf0\x9f\x98\x80"},
+        {R"("\a\b\f\v\r\n")", "\a\b\f\v\r\n"},
+    };
+    for (const auto& [quoted, bytes] : cases) EXPECT_EQ(unquoted_cpp_bytes(quoted), bytes) << quoted;
 }
 
 TEST(ProtectedLiterals, ProtectionOffOrEmptyLeavesTheLiteral) {
@@ -89,8 +113,7 @@ TEST(ProtectedLiterals, TableGivesOneAccessorPerLiteral) {
     EXPECT_EQ(emit_protected_literal("\"a\"", context), "::__zoq_literals_0()");
     ASSERT_EQ(table.literals, (std::vector<std::string>{"\"a\"", "\"b\""}));
     const std::string tables = emit_literal_tables(table, context);
-    EXPECT_EQ(tables.find("const char* __zoq_literals_0() { static constexpr ::zoq_protected_literal<sizeof(\"a\"), "),
-              0u);
+    EXPECT_EQ(tables.find("const char* __zoq_literals_0() { static constinit ::zoq_literal_detail::text<2> "), 0u);
     EXPECT_NE(
         tables.find("extern const ::std::size_t __zoq_literals_sizes[] = {sizeof(\"a\") - 1, sizeof(\"b\") - 1};\n"),
         std::string::npos);

@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SdkTexts, AreTheThirtyTextsWithCrLfLines) {
-    ASSERT_EQ(sdk_texts().size(), 30u);
+TEST(SdkTexts, AreTheFortySevenTextsWithCrLfLines) {
+    ASSERT_EQ(sdk_texts().size(), 47u);
     EXPECT_EQ(sdk_texts().front().path, "api/zoq.hpp");
     EXPECT_EQ(sdk_texts().back().path, "native/crypto/monocypher.h");
     std::string all;
@@ -39,7 +39,7 @@ TEST(SdkMaterialization, WritesTheFolderOnceAndRepairsIncompleteOnes) {
     EXPECT_EQ(*sdk, cache / ("sdk-" + sdk_fingerprint()));
     EXPECT_EQ(read_file(*sdk / "api/zoq_plugins.hpp"), "#pragma once\n");
     EXPECT_EQ(read_file(*sdk / ".complete"), "complete\n");
-    EXPECT_EQ(read_file(*sdk / "native/crypto/monocypher.c"), std::string(sdk_texts()[28].bytes));
+    EXPECT_EQ(read_file(*sdk / "native/crypto/monocypher.c"), std::string(sdk_texts()[45].bytes));
 
     fs::remove(*sdk / ".complete");
     EXPECT_TRUE(materialize_sdk(cache.path(), "", {}));

@@ -264,7 +264,7 @@ TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
           "34:11: Float value truncated in implicit conversion to integer [Compiling void main()]",
           "36:31: Float value truncated in implicit conversion to integer [Compiling void main()]"}}};
     const std::filesystem::path root = ZOQ_SOURCE_DIR;
-    std::vector<std::filesystem::path> scripts{root / "src/compiler/driver/build/native_form.zoq"};
+    std::vector<std::filesystem::path> scripts{root / "src/compiler/driver/phases/native_form.zoq"};
     for (const auto& entry : std::filesystem::directory_iterator(root / "tests/conformance/programs"))
         if (entry.path().extension() == ".zoq") scripts.push_back(entry.path());
     EXPECT_GT(scripts.size(), 100u);

@@ -1,5 +1,5 @@
 #include "base/build_info.h"
-#include "driver/build/build_program.h"
+#include "driver/phases/build_program.h"
 #include "driver/cli/android_components.h"
 #include "driver/cli/application_options.h"
 #include "driver/cli/application_services.h"

@@ -1,7 +1,7 @@
 #include "driver/package/pe_imports.h"
 
 #include "base/ascii_case.h"
-#include "driver/build/tool_processes.h"
+#include "driver/phases/tool_processes.h"
 #include "driver/package/archive_entries.h"
 
 #include <stdexcept>

@@ -1,0 +1,472 @@
+// ZOQ SDK: managed objects and handles.
+// A part of zoq.hpp, which holds the parts in order.
+#pragma once
+
+// ---------------------------------------------------------------------------------------------
+// Managed objects, the cycle collector and handles
+
+// The shared owner of the object behind a handle: a std::shared_ptr<void> whose stored pointer is
+// the object as a T*. Its words, counts and control blocks are those of a std::shared_ptr<T>,
+// without an instantiation of the standard owner for each type; the destructor is the erased
+// owner's own, one for all types.
+template <class T>
+class zoq_owner : std::shared_ptr<void> {
+    using erased_owner = std::shared_ptr<void>;
+
+public:
+    zoq_owner() = default;
+    zoq_owner(std::nullptr_t) noexcept {}
+    // Shares the ownership of owner, pointing at object.
+    template <class U>
+    zoq_owner(std::shared_ptr<U> owner, T* object) noexcept : erased_owner(std::move(owner), erase(object)) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> zoq_owner(std::shared_ptr<U> object) noexcept
+        : erased_owner(std::move(object), erase(object.get())) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> zoq_owner(const zoq_owner<U>& other) noexcept
+        : erased_owner(other.erased(), erase(other.get())) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> zoq_owner(zoq_owner<U>&& other) noexcept
+        : erased_owner(static_cast<erased_owner&&>(other), erase(other.get())) {}
+
+    T* get() const noexcept { return static_cast<T*>(erased_owner::get()); }
+    T& operator*() const noexcept { return *get(); }
+    T* operator->() const noexcept { return get(); }
+    explicit operator bool() const noexcept { return get() != nullptr; }
+    long use_count() const noexcept { return erased_owner::use_count(); }
+    void swap(zoq_owner& other) noexcept { erased_owner::swap(other); }
+    void reset() noexcept { erased_owner::reset(); }
+    const std::shared_ptr<void>& erased() const noexcept { return *this; }
+
+private:
+    template <class>
+    friend class zoq_owner;
+    static void* erase(T* object) noexcept { return const_cast<std::remove_cv_t<T>*>(object); }
+};
+
+template <class T>
+class zoq_ref_box;
+
+// The owner's object as a T, under the same ownership; empty when the object is not a T. A T that
+// is no managed object comes out of the box that a "ref" handle keeps it in.
+template <class T, class U>
+zoq_owner<T> zoq_owner_cast(const zoq_owner<U>& owner) {
+    if constexpr (std::is_base_of_v<zoq_managed_object, U> && !std::is_base_of_v<zoq_managed_object, T>) {
+        const auto* box = dynamic_cast<const zoq_ref_box<std::remove_cv_t<T>>*>(owner.get());
+        return box ? zoq_owner<T>(box->held()) : nullptr;
+    } else {
+        if (T* object = dynamic_cast<T*>(owner.get())) return zoq_owner<T>(owner.erased(), object);
+        return nullptr;
+    }
+}
+
+// A weak reference to an owner's object: locked, it gives the owner, or an empty one once the
+// object is gone.
+template <class T>
+class zoq_weak_owner {
+public:
+    zoq_weak_owner() = default;
+    zoq_weak_owner(const zoq_owner<T>& owner) : owner_(owner.erased()) {}
+    zoq_owner<T> lock() const {
+        std::shared_ptr<void> owner = owner_.lock();
+        T* object = static_cast<T*>(owner.get());
+        return zoq_owner<T>(std::move(owner), object);
+    }
+
+private:
+    std::weak_ptr<void> owner_;
+};
+
+namespace ZOQ_GC {
+
+class collector;
+inline collector& instance();
+
+class collector {
+public:
+    void track(const std::shared_ptr<zoq_managed_object>& object) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        objects_.push_back(object);
+    }
+    bool due() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return objects_.size() >= next_collection_;
+    }
+    // Frees every group of collected objects that only references from inside the group keep
+    // alive. Returns the number of objects freed.
+    std::size_t collect();
+    // A collection when one is due, out of line: run after each collected object is made.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used, gnu::noinline]] static void run_due() {
+        if (instance().due()) instance().collect();
+    }
+#else
+    static void run_due();
+#endif
+    std::size_t tracked() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return objects_.size();
+    }
+    // Ends a shared owner with one call in place of the inline count changes: the owner is
+    // left empty, and only the count it held reaches the call.
+    template <class T>
+    [[gnu::always_inline]] static void release(zoq_owner<T>& owner) noexcept {
+        void* words[2];
+        static_assert(sizeof owner == sizeof words && sizeof owner == sizeof(std::shared_ptr<void>));
+        std::memcpy(words, static_cast<void*>(&owner), sizeof words);
+        ::new (static_cast<void*>(&owner)) zoq_owner<T>();
+        if (words[1]) release(words[1]);
+    }
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used, gnu::noinline]] static void release(void* count) noexcept {
+        void* words[2] = {nullptr, count};
+        std::shared_ptr<void> owner;
+        std::memcpy(static_cast<void*>(&owner), words, sizeof words);
+    }
+#else
+    static void release(void* count) noexcept;
+#endif
+
+private:
+    std::mutex mutex_;
+    std::vector<std::weak_ptr<zoq_managed_object>> objects_;
+    std::size_t next_collection_ = 1024;
+    bool collecting_ = false;
+};
+
+inline collector& instance() {
+    static collector* shared = new collector();
+    return *shared;
+}
+
+struct shutdown_collection {
+    shutdown_collection() { instance(); }
+    ~shutdown_collection() { instance().collect(); }
+};
+
+} // namespace ZOQ_GC
+
+class zoq_managed_object {
+public:
+    bool zoq_source_finalized = false;
+    std::weak_ptr<zoq_managed_object> zoq_self;
+    zoq_managed_object() = default;
+    zoq_managed_object(const zoq_managed_object&) {}
+    zoq_managed_object& operator=(const zoq_managed_object&) { return *this; }
+    virtual ~zoq_managed_object() = default;
+    virtual void zoq_gc_references(zoq_gc_visitor&) {}
+    virtual void zoq_gc_finalize() {}
+    virtual int zoq_engine_event(int, const void*, const char**) { return -1; }
+    // The shared owner of a new managed object, one for every class (no static_pointer_cast or
+    // owner type of its own; defined in the SDK object where there is one): an object of a
+    // collected class joins the collector.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+    [[gnu::used]] static std::shared_ptr<zoq_managed_object> zoq_adopt(zoq_managed_object* object, bool collected) {
+        std::shared_ptr<zoq_managed_object> owner(object);
+        object->zoq_self = owner;
+        if (collected) ZOQ_GC::instance().track(owner);
+        return owner;
+    }
+#else
+    static std::shared_ptr<zoq_managed_object> zoq_adopt(zoq_managed_object* object, bool collected);
+#endif
+    zoq_owner<zoq_managed_object> zoq_shared_self() const {
+        std::shared_ptr<zoq_managed_object> self = zoq_self.lock();
+        if (!self) zoq_raise("Null pointer access");
+        return self;
+    }
+};
+
+// What a "ref" handle holds for an object that is no managed object (an array, a grid): the
+// object's owner, shared; the handle's identity is that object's.
+class zoq_ref_box_base : public zoq_managed_object {
+public:
+    virtual const void* held_identity() const = 0;
+};
+template <class T>
+class zoq_ref_box final : public zoq_ref_box_base {
+public:
+    explicit zoq_ref_box(zoq_owner<T> held) : held_(std::move(held)) {}
+    const zoq_owner<T>& held() const { return held_; }
+    const void* held_identity() const override { return held_.get(); }
+
+private:
+    zoq_owner<T> held_;
+};
+
+// The collector walks the handles an object holds. A visitor sees each handle that refers to a
+// managed object, with a way to clear it.
+class zoq_gc_visitor {
+public:
+    virtual ~zoq_gc_visitor() = default;
+    virtual void handle(zoq_managed_object* target, long owners, void* slot, void (*clear)(void*)) = 0;
+    // The clear of a handle field of type T.
+    template <class T>
+    static void reset(void* slot) {
+        static_cast<T*>(slot)->reset();
+    }
+};
+
+template <class T>
+struct zoq_script_class_storage : std::false_type {};
+
+template <class T>
+struct zoq_class_name {
+    static constexpr const char* value = nullptr;
+};
+
+template <class T>
+concept zoq_script_class = requires {
+    typename T::__zoq_script_type;
+};
+
+template <class T>
+constexpr bool zoq_collected() {
+    if constexpr (requires { T::zoq_script_gc; })
+        return T::zoq_script_gc;
+    else
+        return false;
+}
+
+template <class T>
+struct zoq_is_array : std::false_type {};
+template <class T>
+struct zoq_is_array<zoq_array<T>> : std::true_type {};
+// Arrays and dictionaries: a temporary value or a list literal given for a handle makes a new object.
+template <class T>
+struct zoq_is_container : zoq_is_array<T> {};
+template <class T>
+struct zoq_is_handle : std::false_type {};
+template <class T>
+struct zoq_is_handle<zoq_handle<T>> : std::true_type {};
+
+template <class T>
+struct zoq_is_funcdef : std::false_type {};
+template <class S>
+struct zoq_is_funcdef<std::function<S>> : std::true_type {};
+
+template <class T, class... Args>
+zoq_owner<T> zoq_new_object(Args&&... args);
+
+template <class T>
+class zoq_handle {
+public:
+    using element_type = T;
+    zoq_handle() = default;
+    zoq_handle(std::nullptr_t) {}
+    zoq_handle(const zoq_handle&) = default;
+    zoq_handle(zoq_handle&&) noexcept = default;
+    zoq_handle& operator=(const zoq_handle& other) {
+        zoq_handle copy(other);
+        return *this = std::move(copy);
+    }
+    // The object held before goes with the moved value, through the out-of-line release.
+    zoq_handle& operator=(zoq_handle&& other) noexcept {
+        zoq_handle moved(std::move(other));
+        object_.swap(moved.object_);
+        return *this;
+    }
+    zoq_handle(zoq_owner<T> object) : object_(std::move(object)) {}
+    // An object that native code hands in under a standard owner.
+    template <class U>
+    requires std::is_convertible_v<U*, T*> zoq_handle(std::shared_ptr<U> object) : object_(std::move(object)) {}
+    // A container value that ends here (a temporary, a returned local) moves into a new object.
+    zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
+    // So do a var and an engine object that a row returns by value (with its runtime state).
+    template <class U>
+    requires(std::is_same_v<U, T> && (std::is_same_v<U, var> || std::is_base_of_v<zoq_engine_object, U>))
+    zoq_handle(U&& value) : object_(zoq_new_object<T>(std::move(value))) {}
+    // A list literal given for a handle of a container makes a new one.
+    template <class... E>
+    requires zoq_is_container<T>::value zoq_handle(zoq_var_list<E...>&& list)
+        : object_(zoq_new_object<T>(std::move(list))) {}
+    // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
+    // The function object is built first and moved in: one form of make_shared for each funcdef.
+    template <class F>
+    requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+             !std::is_same_v<std::remove_cvref_t<F>, zoq_owner<T>> &&
+             std::is_constructible_v<std::remove_cv_t<T>, F&&>)
+    zoq_handle(F&& callable)
+        : object_(std::make_shared<std::remove_cv_t<T>>(std::remove_cv_t<T>(std::forward<F>(callable)))) {}
+    // A handle taken of a script object (this, or an object behind another handle) shares its owner.
+    template <class U>
+    requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, T*>) zoq_handle(U& object)
+        : object_(zoq_owner_cast<U>(object.zoq_shared_self())) {}
+    template <class U>
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
+        : object_(other.shared()) {}
+    // A "ref" handle of an array or a grid holds it in a box.
+    template <class U>
+    requires(std::is_same_v<T, zoq_managed_object> && zoq_is_container<std::remove_cv_t<U>>::value &&
+             !std::is_base_of_v<zoq_managed_object, U>)
+    zoq_handle(const zoq_handle<U>& other) {
+        if (other) {
+            auto* box = new zoq_ref_box<std::remove_cv_t<U>>(other.shared());
+            object_ = zoq_owner<T>(zoq_managed_object::zoq_adopt(box, false));
+        }
+    }
+    template <class U, bool W>
+    requires(std::is_same_v<T, zoq_managed_object> && zoq_is_container<U>::value &&
+             !std::is_base_of_v<zoq_managed_object, U>)
+    zoq_handle(const zoq_owned_value<U, W>& owned) : zoq_handle(zoq_handle<U>(owned.shared())) {}
+    // An object held by value hands out a handle to itself.
+    template <class U, bool W>
+    requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
+    zoq_handle& operator=(std::nullptr_t) {
+        reset();
+        return *this;
+    }
+    // A class with an opAssign of other types takes such values into the referenced object; an object
+    // that a handle can share (held by value, or a script object) rebinds the handle.
+    template <class V>
+    requires(requires { typename T::zoq_script_assignment; } && !zoq_is_handle<std::remove_cvref_t<V>>::value &&
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_owner<T>> && !zoq_is_owned<std::remove_cvref_t<V>>::value &&
+             !std::is_base_of_v<zoq_managed_object, std::remove_cvref_t<V>>)
+    zoq_handle& operator=(const V& value) {
+        *checked() = value;
+        return *this;
+    }
+    // A class with an implicit conversion converts through the object, to exactly that type.
+    template <class U>
+    requires(requires { typename T::zoq_script_conversion_type; } &&
+             std::is_same_v<U, typename T::zoq_script_conversion_type>)
+    operator U() const {
+        return static_cast<U>(*checked());
+    }
+    // Conversions that the SDK declares as zoq_handle_conversion(const T&, std::type_identity<U>);
+    // null gives U's default.
+    template <class U>
+    requires(requires(const T& object) {
+        { zoq_handle_conversion(object, std::type_identity<U>{}) } -> std::same_as<U>;
+    }) operator U() const {
+        return object_ ? zoq_handle_conversion(*object_, std::type_identity<U>{}) : U();
+    }
+
+    // Where a value of its script class is wanted: the object, and a null handle raises.
+    operator T&() const requires zoq_script_class<T> { return *checked(); }
+
+    T* get() const { return object_.get(); }
+    T& operator*() const { return *checked(); }
+    T* operator->() const { return checked(); }
+    explicit operator bool() const { return static_cast<bool>(object_); }
+    const zoq_owner<T>& shared() const { return object_; }
+    void reset() { ZOQ_GC::collector::release(object_); }
+    // Made empty again after the call, so that the owner's own destructor is known to do nothing.
+    ~zoq_handle() {
+        ZOQ_GC::collector::release(object_);
+        ::new (static_cast<void*>(&object_)) zoq_owner<T>();
+    }
+
+    template <class... Args>
+    decltype(auto) operator()(Args&&... args) const {
+        return (*checked())(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const zoq_handle<U>& other) const {
+        return identity() == other.identity();
+    }
+    bool operator==(std::nullptr_t) const { return !object_; }
+    const void* identity() const {
+        if constexpr (std::is_same_v<T, zoq_managed_object>) {
+            const auto* box = dynamic_cast<const zoq_ref_box_base*>(object_.get());
+            return box ? box->held_identity() : dynamic_cast<const void*>(object_.get());
+        } else if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<const void*>(object_.get());
+        else
+            return object_.get();
+    }
+
+private:
+    zoq_owner<T> object_;
+    T* checked() const {
+        if (!object_) zoq_raise("Null pointer access");
+        return object_.get();
+    }
+};
+
+// Allocates a script object in two phases: the storage under a shared owner, then the script
+// constructor. A failed constructor releases the object, which runs its destructor chain.
+template <class T, class... Args>
+zoq_owner<T> zoq_new_object(Args&&... args) {
+    if constexpr (std::is_const_v<T>) {
+        // A const object is made as a mutable one: its constructor writes it.
+        return zoq_new_object<std::remove_const_t<T>>(std::forward<Args>(args)...);
+    } else if constexpr (zoq_script_class<T>) {
+        T* created = new T(typename T::__zoq_base_construct_tag{});
+        zoq_owner<T> object(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
+        if constexpr (requires { T::__zoq_stack_construct(std::forward<Args>(args)...); }) {
+            using profiles = decltype(T::__zoq_stack_construct(std::forward<Args>(args)...));
+            const ZOQ_NativeExecution::factory_frame factory(*profiles::factory);
+            object->__zoq_construct(std::forward<Args>(args)...);
+        } else {
+            object->__zoq_construct(std::forward<Args>(args)...);
+        }
+        if constexpr (zoq_collected<T>()) {
+            ZOQ_GC::collector::run_due();
+        }
+        return object;
+    } else if constexpr (std::is_base_of_v<zoq_managed_object, T>) {
+        T* created;
+        if constexpr (std::is_constructible_v<T, Args&&...>)
+            created = new T(std::forward<Args>(args)...);
+        else
+            created = new T{std::forward<Args>(args)...};
+        return zoq_owner<T>(zoq_managed_object::zoq_adopt(created, false), created);
+    } else {
+        // Initialised by the allocation: no cleanup hands the caller's storage to the owner's
+        // out-of-line destructor, so a local that receives the object can stay in registers.
+        // A value that moves is built first and moved in: one form of make_shared for each type,
+        // whatever the arguments (a var takes a value of any type).
+        return [&] {
+            if constexpr (std::is_constructible_v<T, Args&&...> && std::is_move_constructible_v<T>)
+                return zoq_owner<T>(std::make_shared<T>(T(std::forward<Args>(args)...)));
+            else if constexpr (std::is_constructible_v<T, Args&&...>)
+                return zoq_owner<T>(std::make_shared<T>(std::forward<Args>(args)...));
+            else
+                return zoq_owner<T>(std::shared_ptr<T>(new T{std::forward<Args>(args)...}));
+        }();
+    }
+}
+
+template <class T>
+struct zoq_is_function : std::false_type {};
+template <class R, class... P>
+struct zoq_is_function<std::function<R(P...)>> : std::true_type {};
+
+template <class T, class... Args>
+zoq_handle<T> zoq_make_handle(Args&&... args) {
+    return zoq_handle<T>(zoq_new_object<T>(std::forward<Args>(args)...));
+}
+
+// A script object that a call returns by value, where it is used as an object: the call builds it
+// in storage under a shared owner, so that it stays that one object (no copy, one destructor run)
+// and "this" in its methods is a handle.
+template <class Call>
+auto zoq_held_value(Call&& call) {
+    using T = std::remove_cv_t<decltype(call())>;
+    static_assert(zoq_script_class<T>, "a held value is a script object returned by value");
+    T* created = new T(call());
+    zoq_handle<T> held(zoq_owner<T>(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created));
+    if constexpr (zoq_collected<T>()) {
+        ZOQ_GC::collector::run_due();
+    }
+    return held;
+}
+
+// Copies an object for value semantics: script classes through default construction and
+// assignment, everything else through its copy constructor.
+template <class T>
+zoq_owner<T> zoq_copy_object(const T& source) {
+    if constexpr (std::is_const_v<T>) {
+        return zoq_copy_object<std::remove_const_t<T>>(source);
+    } else if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
+        return zoq_new_object<T>(source);
+    } else if constexpr (zoq_script_class<T>) {
+        zoq_owner<T> copy = zoq_new_object<T>();
+        *copy = source;
+        return copy;
+    } else {
+        return zoq_new_object<T>(source);
+    }
+}

@@ -1,0 +1,383 @@
+// ZOQ SDK: owned values and value access.
+// A part of zoq.hpp, which holds the parts in order.
+#pragma once
+
+// ---------------------------------------------------------------------------------------------
+// Owned values: independently owned storage for objects held by value
+
+struct zoq_empty_field_t {};
+inline constexpr zoq_empty_field_t zoq_empty_field{};
+struct zoq_assigned_value_t {};
+inline constexpr zoq_assigned_value_t zoq_assigned_value{};
+struct zoq_default_first_t {};
+inline constexpr zoq_default_first_t zoq_default_first{};
+
+// Reaches only an operator that takes V itself, not one that needs V converted to a class first.
+template <class V>
+struct zoq_exact_operand {
+    operator const V&() const;
+};
+
+template <class T, bool Writable>
+class zoq_owned_value {
+public:
+    using value_type = T;
+    using element_type = T;
+    zoq_owned_value() : object_(zoq_new_object<T>()) {}
+    zoq_owned_value(zoq_empty_field_t) {}
+    template <class... Args>
+    zoq_owned_value(std::in_place_t, Args&&... args) : object_(zoq_new_object<T>(std::forward<Args>(args)...)) {}
+    zoq_owned_value(const zoq_owned_value& other)
+        : object_(other.object_ ? zoq_copy_object<T>(*other.object_) : nullptr) {}
+    template <bool W>
+    zoq_owned_value(const zoq_owned_value<T, W>& other)
+        : object_(other.shared() ? zoq_copy_object<T>(*other.shared()) : nullptr) {}
+    zoq_owned_value(zoq_owned_value&&) noexcept = default;
+    zoq_owned_value(const T& value) : object_(zoq_copy_object<T>(value)) {}
+    template <class V>
+    requires(!std::is_same_v<std::remove_cvref_t<V>, T> && !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
+             !zoq_is_handle<std::remove_cvref_t<V>>::value &&
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t>) zoq_owned_value(V&& value) {
+        if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
+            object_ = zoq_new_object<T>(std::forward<V>(value));
+        } else {
+            object_ = zoq_new_object<T>();
+            *object_ = std::forward<V>(value);
+        }
+    }
+    template <class U>
+    zoq_owned_value(const zoq_handle<U>& handle) : object_(zoq_copy_object<T>(*handle)) {}
+    // Initialised by assignment: the value first, then the default object that it is assigned to. A
+    // class's own opAssign is given a value of another type converted to the class before that.
+    template <class V>
+    zoq_owned_value(zoq_assigned_value_t, V&& source) {
+        using D = std::remove_cvref_t<V>;
+        if constexpr (requires { typename T::zoq_script_assignment; } && !zoq_script_class<D> &&
+                      !zoq_is_handle<D>::value && !zoq_is_owned<D>::value && std::is_constructible_v<T, V&&> &&
+                      !requires(T& target, zoq_exact_operand<D> operand) { target.opAssign(operand); }) {
+            const T converted(std::forward<V>(source));
+            object_ = zoq_new_object<T>();
+            *object_ = converted;
+        } else {
+            object_ = zoq_new_object<T>();
+            *object_ = zoq_deref(std::forward<V>(source));
+        }
+    }
+
+    // The object is default constructed before the value is made, then assigned it.
+    template <class F>
+    zoq_owned_value(zoq_default_first_t, F&& value) : object_(zoq_new_object<T>()) {
+        *object_ = zoq_deref(value());
+    }
+
+    zoq_owned_value& operator=(const zoq_owned_value& other) {
+        if (this != &other) value() = other.value();
+        return *this;
+    }
+    template <class V>
+    requires(!std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value>) zoq_owned_value& operator=(V&& other) {
+        if constexpr (requires {
+                          other.shared();
+                          *other;
+                      })
+            value() = *other;
+        else
+            value() = std::forward<V>(other);
+        return *this;
+    }
+
+    static zoq_owned_value zoq_adopt(const zoq_handle<T>& handle) {
+        zoq_owned_value owned{zoq_empty_field};
+        owned.object_ = handle.shared();
+        return owned;
+    }
+    void zoq_initialize(zoq_owned_value&& source) {
+        if (!object_) object_ = std::move(source.object_);
+    }
+
+    T& value() const {
+        if (!object_) zoq_raise("Null pointer access");
+        return *object_;
+    }
+    operator T&() const { return value(); }
+    // Like a handle: the object's implicit conversion and its call operator.
+    template <class U>
+    requires(requires { typename T::zoq_script_conversion_type; } &&
+             std::is_same_v<U, typename T::zoq_script_conversion_type>)
+    operator U() const {
+        return static_cast<U>(value());
+    }
+    template <class... Args>
+    decltype(auto) operator()(Args&&... args) const {
+        return value()(std::forward<Args>(args)...);
+    }
+    T* operator->() const { return &value(); }
+    T& operator*() const { return value(); }
+    const zoq_owner<T>& shared() const { return object_; }
+    void reset() { object_.reset(); }
+    template <class Index>
+    decltype(auto) operator[](Index&& index) const {
+        return value()[std::forward<Index>(index)];
+    }
+    // Only the count reaches the out-of-line release, never the value's storage, so loops reach
+    // the object without reloading the pointer.
+    [[gnu::always_inline]] ~zoq_owned_value() {
+        ZOQ_GC::collector::release(object_);
+        ::new (static_cast<void*>(&object_)) zoq_owner<T>();
+    }
+
+private:
+    zoq_owner<T> object_;
+};
+
+
+template <class Phase, class Member>
+Member zoq_default_field(const Member&) {
+    return Member{};
+}
+// The default phase of an empty owned field; the phase number keeps the call
+// dependent, so a phase that no constructor runs is never instantiated.
+template <int Phase, class T, bool W>
+void zoq_default_field(zoq_owned_value<T, W>& member) {
+    member.zoq_initialize(zoq_owned_value<T, W>{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value access
+
+// An object given by reference, or a temporary, comes back as it is (a temporary lives to the
+// end of the expression that made it); no call of an object given by reference can throw.
+template <class T>
+auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<std::remove_cvref_t<T>>::value &&
+                               !zoq_is_owned<std::remove_cvref_t<T>>::value &&
+                               !std::is_pointer_v<std::remove_cvref_t<T>>) -> decltype(auto) {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (zoq_is_handle<D>::value || zoq_is_owned<D>::value) {
+        return *x;
+    } else if constexpr (std::is_pointer_v<D>) {
+        if (!x) zoq_raise("Null pointer access: pointer is null");
+        return *x;
+    } else if constexpr (std::is_lvalue_reference_v<T>) {
+        return (x);
+    } else {
+        return static_cast<T&&>(x);
+    }
+}
+
+template <class T>
+auto zoq_field_value(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_owned<std::remove_cvref_t<T>>::value)
+    -> decltype(auto) {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (zoq_is_owned<D>::value)
+        return x.value();
+    else if constexpr (std::is_lvalue_reference_v<T>)
+        return (x);
+    else
+        return D(std::move(x));
+}
+
+// An element of a container; of a container value that ends with the call reading it (one that a
+// get accessor returns) a copy.
+template <class C, class I>
+decltype(auto) zoq_element_of(C&& container, I&& index) {
+    if constexpr (std::is_lvalue_reference_v<C> || zoq_is_handle<std::remove_cvref_t<C>>::value)
+        return zoq_deref(container)[std::forward<I>(index)];
+    else
+        return std::remove_cvref_t<decltype(zoq_deref(container)[index])>(zoq_deref(container)[index]);
+}
+
+// The handle through which a method is called, held for the call: the method may drop the last
+// other handle to its own object.
+template <class T>
+decltype(auto) zoq_kept(T&& object) {
+    if constexpr (zoq_is_handle<std::remove_cvref_t<T>>::value)
+        return std::remove_cvref_t<T>(object);
+    else
+        return std::forward<T>(object);
+}
+
+template <class T>
+zoq_handle<T> zoq_handle_of(const zoq_handle<T>& handle) {
+    return handle;
+}
+// "@h = ..." rebinds the handle variable itself.
+template <class T>
+zoq_handle<T>& zoq_handle_of(zoq_handle<T>& handle) {
+    return handle;
+}
+// "@f" of a function: the function, which a funcdef handle takes.
+template <class R, class... A>
+auto zoq_handle_of(R (&function)(A...)) {
+    return &function;
+}
+template <class T, bool W>
+zoq_handle<T> zoq_handle_of(const zoq_owned_value<T, W>& owned) {
+    return zoq_handle<T>(owned.shared());
+}
+// "@this" of a script object: shares the ownership of the handle that created it.
+template <class T>
+requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T& object) {
+    return zoq_handle<T>(zoq_owner_cast<T>(object.zoq_shared_self()));
+}
+
+template <class T>
+const void* zoq_handle_identity(const zoq_handle<T>& handle) {
+    return handle.identity();
+}
+// A handle of a script function is that function: two handles of one function are the same.
+template <class R, class... P>
+const void* zoq_handle_identity(const zoq_handle<std::function<R(P...)>>& handle) {
+    if (const std::function<R(P...)>* function = handle.get())
+        if (R (*const* target)(P...) = function->template target<R (*)(P...)>())
+            return reinterpret_cast<const void*>(*target);
+    return handle.identity();
+}
+
+template <class L, class R>
+bool zoq_identity_equal(const L& left, const R& right) {
+    auto identity = [](const auto& value) -> const void* {
+        using V = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<V, std::nullptr_t>)
+            return nullptr;
+        else if constexpr (std::is_function_v<V>)
+            return reinterpret_cast<const void*>(&value);
+        else if constexpr (zoq_is_handle<V>::value)
+            return zoq_handle_identity(value);
+        else if constexpr (zoq_is_owned<V>::value)
+            return zoq_handle<typename V::value_type>(value.shared()).identity();
+        else if constexpr (std::is_polymorphic_v<V>)
+            return dynamic_cast<const void*>(&value);
+        else
+            return &value;
+    };
+    return identity(left) == identity(right);
+}
+
+template <class T>
+// Releases what a global holds, before static destruction: a held object or handle, or the
+// elements of a container (whose objects may still run script destructors).
+void zoq_release_global(T& global) noexcept {
+    if constexpr (requires { global.reset(); })
+        global.reset();
+    else if constexpr (requires { global.delete_all(); })
+        global.delete_all();
+    else if constexpr (requires { global.resize(0u); } && !std::is_same_v<T, string>)
+        global.resize(0u);
+}
+
+// The implicit copy of a script class takes only an object of the very class of the target: through
+// base handles the two may differ.
+template <class Target, class Source>
+auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
+    auto& object = zoq_deref(target);
+    using Object = std::remove_cvref_t<decltype(object)>;
+    if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; }) {
+        const auto& value = zoq_deref(source);
+        if (typeid(object) != typeid(value)) zoq_raise("Mismatching types in value assignment");
+    }
+    return (object = zoq_deref(std::forward<Source>(source)));
+}
+
+// A real converts to an integer as the processor's signed truncating conversion does, 32-bit for the
+// types up to 32 bits (uint too) and 64-bit for the others: out-of-range values and NaN give its
+// "integer indefinite" value, so uint(3e9) is 2147483648.
+template <class T>
+T zoq_real_to_integer(double value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return value != 0;
+    } else if constexpr (sizeof(T) <= 4) {
+        const int32 wide = (value >= -2147483648.0 && value < 2147483648.0) ? static_cast<int32>(value) : INT32_MIN;
+        return static_cast<T>(wide);
+    } else {
+        const int64 wide =
+            (value >= -9223372036854775808.0 && value < 9223372036854775808.0) ? static_cast<int64>(value) : INT64_MIN;
+        return static_cast<T>(wide);
+    }
+}
+
+template <class Field, class Value>
+auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
+    if constexpr (std::is_integral_v<Field> && std::is_floating_point_v<std::remove_cvref_t<decltype(value())>>)
+        field = zoq_real_to_integer<Field>(value());
+    else
+        field = value();
+    return zoq_field_value(field);
+}
+
+template <class T>
+void zoq_reset_out(T& value) {
+    if constexpr (zoq_is_owned<T>::value)
+        value.value() = typename T::value_type{};
+    else
+        value = T{};
+}
+
+class zoq_parameter_release {
+public:
+    template <class... Parameters>
+    explicit zoq_parameter_release(Parameters&...) {}
+};
+
+template <class T>
+struct zoq_default_ref {
+    T value{};
+    operator T&() && { return value; }
+    operator T&() & { return value; }
+};
+
+template <class T>
+auto zoq_copy_constructor_argument(T&& x) -> decltype(auto) {
+    return zoq_field_value(std::forward<T>(x));
+}
+template <class T>
+auto zoq_const_copy_constructor_argument(const T& x) -> decltype(auto) {
+    return zoq_field_value(x);
+}
+template <class T>
+auto zoq_copy_reference_value(const T& x) {
+    return std::remove_cvref_t<decltype(zoq_field_value(x))>(zoq_field_value(x));
+}
+
+template <class T, class V>
+T zoq_assignment_initialize(V&& value) {
+    if constexpr (std::is_default_constructible_v<T> && std::is_assignable_v<T&, V&&>) {
+        T result{};
+        result = std::forward<V>(value);
+        return result;
+    } else {
+        return T(std::forward<V>(value));
+    }
+}
+
+template <class T>
+auto zoq_string_operand(T&& x) -> decltype(auto) {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (zoq_is_handle<D>::value) {
+        if constexpr (requires { x->opImplConv(); })
+            return string(x->opImplConv());
+        else if constexpr (requires { x->opConv(); })
+            return string(x->opConv());
+        else
+            return std::forward<T>(x);
+    } else if constexpr (!std::is_same_v<D, string> && requires { x.opImplConv(); }) {
+        return string(x.opImplConv());
+    } else {
+        return std::forward<T>(x);
+    }
+}
+
+// Only the chosen branch runs. Branches of one type keep it (a reference stays assignable);
+// otherwise both give their common value type (int& with int, a handle with null).
+template <class Choice, class Then, class Else>
+auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) -> decltype(auto) {
+    using ThenResult = decltype(then_branch());
+    using ElseResult = decltype(else_branch());
+    if constexpr (std::is_same_v<ThenResult, ElseResult>) {
+        if (choice) return then_branch();
+        return else_branch();
+    } else {
+        using Result = std::common_type_t<std::decay_t<ThenResult>, std::decay_t<ElseResult>>;
+        if (choice) return Result(then_branch());
+        return Result(else_branch());
+    }
+}

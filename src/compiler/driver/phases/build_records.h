@@ -1,0 +1,91 @@
+#pragma once
+
+#include "backend/declaration_index.h"
+#include "backend/stack_profiles.h"
+#include "driver/phases/assets.h"
+#include "driver/phases/embedded_packs.h"
+#include "driver/phases/front_end.h"
+#include "driver/phases/output_layout.h"
+#include "frontend/ast.h"
+#include "frontend/preprocessor.h"
+#include "frontend/token.h"
+#include "frontend/type_text.h"
+#include "native/native_build_input.h"
+#include "native/plugin_manifests.h"
+#include "native/target_info.h"
+#include "semantic/compilation_model.h"
+#include "semantic/plugin_interface.h"
+#include "stack/stack_profile_tables.h"
+
+#include <Poco/Util/AbstractConfiguration.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+class zoq_application;
+
+// Everything one build makes, owned by build_program for the length of the call.
+struct BuildRecords {
+    BuildRecords(zoq_application& application, const std::string& script_path, std::string& output_location);
+
+    zoq_application& application;
+    Poco::Util::AbstractConfiguration& config;
+    const std::string script_path; // as the command line holds it
+    std::string& output_location;
+
+    bool quiet = false; // application.quiet or application.QUIET
+    bool gui = false;   // application.gui
+    bool release = true;
+    bool keep_cpp = false;
+    bool console = false; // console pragma or build.windows_console
+
+    TargetInfo target;
+    PreprocessResult preprocessed;
+    std::string stack_profile_text; // the program as it was before appended glue
+    std::vector<LineOrigin> stack_profile_origins;
+    StackMeasurement stack; // the stack-profile tables for the C++ generation
+    std::vector<PluginManifest> plugin_manifests;
+    std::vector<std::string> requested_plugins;     // as the manifests name them, sorted, each once
+    std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
+
+    std::string program_text; // moved out of the preprocessor's result
+    int64_t glue_offset = -1; // where the appended script-module glue begins
+    FrontEndResult front_end; // the program's syntax tree and model
+    DeclarationIndex index;   // the back end's records of the analysed program
+
+    Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
+    NativeBuildSettings native_settings;
+
+    OutputLayout layout;
+    int bundle_mode = 1;
+    std::filesystem::path staging;
+    std::filesystem::path temporary_bundle; // staging folder in the compiler cache, removed at the end
+    std::filesystem::path resolved_staging;
+    std::filesystem::path executable;         // the program's final path
+    std::filesystem::path partial_executable; // where it is linked and completed before it is renamed
+    int output_lock = -1;                     // descriptor of the output's lock file
+
+    std::vector<AssetCopy> asset_copies;
+    std::vector<EmbeddedPack> packs;
+
+    // The script diagnostics of the running phase, one list per source;
+    // the phase runner reports them when the phase ends.
+    std::vector<std::vector<Diagnostic>> diagnostics;
+
+    // Prints a console line of the build unless quiet or in the GUI.
+    void console_line(const char* text) const;
+    bool windows() const { return target.os == os_windows; }
+    bool android() const { return target.os == os_android; }
+};
+
+// Records one error about the script as a whole (the script path as file).
+void report_script_error(BuildRecords& build, const std::string& message);
+
+// Prints the diagnostics the phase returned: all of them when it failed,
+// else when they hold a warning. Empties the lists.
+void report_phase_diagnostics(BuildRecords& build, bool succeeded);
+
+} // namespace ZOQ::Compiler
