@@ -22,6 +22,7 @@
 #include "semantic/overload_selection.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
@@ -360,6 +361,16 @@ std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const Me
     return found;
 }
 
+// A scoped name whose first component is a namespace that the script declares, and whose
+// qualifier names no type.
+bool in_script_namespace(const CallSite& site, const MemberAccessExpr& member) {
+    const std::string qualifier = expression_scoped_name(member.object.get());
+    if (qualifier.empty() || lookup_scoped_name(site.model, qualifier, site.scope)) return false;
+    const std::string first = qualifier.substr(0, qualifier.find("::"));
+    return site.model.namespace_names.count(first) ||
+           site.model.namespace_names.count(join_scoped_name(site.scope, first));
+}
+
 // Adjustments the back end needs for a few intrinsic methods.
 void complete_intrinsic(CallSite& site, const ExprResult& result) {
     CallExpr& call = site.call;
@@ -587,6 +598,12 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         if (!member->is_scope_access) return object_call(site, *member, callee);
         const auto candidates = scope_candidates(site, *member);
         if (!candidates.empty()) return select_and_complete(site, candidates);
+        if (!callee.has_type && in_script_namespace(site, *member)) {
+            const SourcePosition at = expression_start_position(member);
+            report_error(model, context_file(context), at.line, at.column,
+                         "No matching symbol '" + expression_scoped_name(member) + "'");
+            return ExprResult();
+        }
         return call_without_candidates(site, callee);
     }
     if (callee.has_type)

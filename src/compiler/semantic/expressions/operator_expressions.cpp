@@ -279,6 +279,47 @@ bool is_comparison(TokenKind op) {
            op == TokenKind::less_equal || op == TokenKind::greater || op == TokenKind::greater_equal;
 }
 
+// A bare function name (not a property's get accessor) used as a value.
+bool names_function(const Expr* node, const ExprResult& value) {
+    const auto* identifier = node_cast<const IdentifierExpr>(node);
+    return identifier && value.kind == symbol_function &&
+           unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
+}
+
+bool is_funcdef_type(const ExprResult& value, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = value.has_type ? lookup_scoped_name(model, value.type.name, scope) : nullptr;
+    return record && record->is_funcdef;
+}
+
+// A function name as an operand: no operator takes a function, and only a funcdef handle is
+// assigned one. Reports and returns true when the operation is refused.
+bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool left_function = names_function(binary.left.get(), left);
+    const bool right_function = names_function(binary.right.get(), right);
+    if (!left_function && !right_function) return false;
+    const Expr* node = left_function ? binary.left.get() : binary.right.get();
+    const ExprResult& other = left_function ? right : left;
+    if (is_funcdef_type(other, scope, model)) return false;
+    const SourcePosition at = expression_start_position(node);
+    std::string message;
+    if (binary.op == TokenKind::assign) {
+        if (!right_function || !left.has_type) return false;
+        message = "Can't implicitly convert from '<function>@const' to '" + script_type_name(left.type) + "'.";
+    } else {
+        std::string target = "math type";
+        if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or)
+            target = "'bool'";
+        else if (is_comparison(binary.op) && other.has_type)
+            target = "'" + script_type_name(other.type) + "'";
+        message = "No conversion from '" +
+                  unqualified_name(std::string(static_cast<const IdentifierExpr*>(node)->name)) + "@' to " + target +
+                  " available.";
+    }
+    report_error(model, context_file(context), at.line, at.column, message);
+    return true;
+}
+
 ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or) {
@@ -549,6 +590,7 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
         right = resolve_ambiguous_enum_result(right, binary.right.get(), left.type, model);
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
+    if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
