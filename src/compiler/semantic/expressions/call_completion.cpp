@@ -304,18 +304,22 @@ void order_object_conversions(CallSite& site, const FunctionInfo& function, cons
 bool is_number_or_enum(const SemanticType& type) { return !type.is_handle && !type.is_array && is_numeric_type(type); }
 
 // Among overloads of a script function the analysis' choice is the call that runs: a number or enum
-// argument is converted to its parameter's type, so that C++ finds that overload exactly.
+// argument is converted to its parameter's type, and null to its handle type, so that C++ finds that
+// overload exactly.
 void convert_to_chosen_parameters(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
     CallExpr& call = site.call;
     for (size_t j = 0; j < function.parameters.size() && j < binding.size(); ++j) {
         SemanticType type = function.parameters[j].type;
         if (!is_argument(binding[j], call.arguments.size()) || type.reference == reference_out ||
-            type.reference == reference_inout || !is_number_or_enum(type))
+            type.reference == reference_inout)
             continue;
         const ExprResult& value = site.arguments[size_t(binding[j])];
         std::string& wrapper = call.resolution.write().argument_wrappers[size_t(binding[j])];
-        if (!value.has_type || !wrapper.empty() || !is_number_or_enum(value.type) || types_equal(value.type, type))
+        const bool null_handle = value.has_type && value.type.name == "null" && type.is_handle;
+        if (!null_handle && (!is_number_or_enum(type) || !value.has_type || !is_number_or_enum(value.type) ||
+                             types_equal(value.type, type)))
             continue;
+        if (!wrapper.empty()) continue;
         type.is_const = false;
         type.reference = reference_none;
         wrapper = scoped_cpp_type_text(type, name_scope(function.name), site.model);
