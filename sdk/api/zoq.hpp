@@ -4,9 +4,6 @@
 // from those lines.
 #pragma once
 
-#ifndef ZOQ_APPLICATION_CONSOLE
-#define ZOQ_APPLICATION_CONSOLE 1
-#endif
 // Build identification; program builds define these on the command line, "zoq --cc" builds do not.
 #ifndef ZOQ_BUILD_VERSION
 #define ZOQ_BUILD_VERSION "0.0.0-local"

@@ -5,6 +5,9 @@
 // ---------------------------------------------------------------------------------------------
 // Arithmetic
 
+// The engine runtime's pow, the same bits on every target (C libraries differ by many units).
+extern "C" double zoq_runtime_pow(double x, double y);
+
 template <class T>
 auto zoq_bit_not(T value) {
     // An integer keeps its own type: ~ on uint8 or uint16 must not widen to int.
@@ -87,7 +90,8 @@ auto zoq_power(L base, R exponent) {
         }
         return result;
     } else {
-        const auto result = static_cast<Result>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+        const auto result =
+            static_cast<Result>(zoq_runtime_pow(static_cast<double>(base), static_cast<double>(exponent)));
         if (result == std::numeric_limits<Result>::infinity()) zoq_raise("Overflow in exponent operation");
         return result;
     }
@@ -257,7 +261,7 @@ using ::ceilf;
 using ::cosf;
 using ::floorf;
 using ::logf;
-using ::powf;
+inline float powf(float a, float b) { return static_cast<float>(zoq_runtime_pow(a, b)); }
 using ::sinf;
 using ::sqrtf;
 using ::tanf;
@@ -299,7 +303,7 @@ using std::modf;
 using std::nearbyint;
 using std::nextafter;
 using std::nexttoward;
-using std::pow;
+inline double pow(double base, double exponent) { return zoq_runtime_pow(base, exponent); }
 using std::remainder;
 using std::remquo;
 using std::rint;

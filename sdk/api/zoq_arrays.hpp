@@ -93,6 +93,9 @@ auto zoq_list_convert(E&& element) -> decltype(auto) {
         return static_cast<T>(element);
     else if constexpr (zoq_is_owned<D>::value && !zoq_is_owned<T>::value)
         return T(element.value());
+    else if constexpr (zoq_is_handle<T>::value && !std::is_constructible_v<T, E&&>)
+        // A handle element from a value that constructs the object: the array keeps the new object.
+        return zoq_make_handle<typename T::element_type>(std::forward<E>(element));
     else
         return T(std::forward<E>(element));
 }
@@ -211,7 +214,9 @@ struct zoq_owned_slot {
 
 template <class T>
 class zoq_array {
-    static constexpr bool owned_slots = zoq_is_container<T>::value && !std::is_base_of_v<zoq_managed_object, T>;
+    // Asked only of containers, so that an array of a class declared further on needs no complete element.
+    static constexpr bool owned_slots =
+        std::conjunction_v<zoq_is_container<T>, std::negation<std::is_base_of<zoq_managed_object, T>>>;
     using slot = std::conditional_t<
         std::is_same_v<T, bool>, struct zoq_bool_slot,
         std::conditional_t<zoq_is_handle<T>::value, zoq_handle_slot,

@@ -270,23 +270,37 @@ private:
     std::atomic_flag flag_;
 };
 
-// The six operations of the three lock types; copies are new, unlocked locks.
+// The six operations of the three lock types; copies are new, unlocked locks. unlock() raises
+// unless the calling thread holds the lock (the C++ locks leave that undefined).
 template <class Lock>
 class lock_object : public zoq_managed_object {
 public:
     lock_object() = default;
     lock_object(const lock_object&) : zoq_managed_object() {}
     lock_object& operator=(const lock_object&) { return *this; }
-    void lock() const { lock_.lock(); }
-    void lock(uint timeout_ms) const {
-        if (!lock_.try_lock_for(milliseconds(timeout_ms))) timed_out();
+    void lock() const {
+        lock_.lock();
+        taken();
     }
-    bool try_lock() const { return lock_.try_lock(); }
-    bool try_lock(uint timeout_ms) const { return lock_.try_lock_for(milliseconds(timeout_ms)); }
-    void unlock() const { lock_.unlock(); }
+    void lock(uint timeout_ms) const {
+        if (!try_lock(timeout_ms)) timed_out();
+    }
+    bool try_lock() const { return lock_.try_lock() && (taken(), true); }
+    bool try_lock(uint timeout_ms) const { return lock_.try_lock_for(milliseconds(timeout_ms)) && (taken(), true); }
+    void unlock() const {
+        if (owner_.load() != std::this_thread::get_id() || depth_ == 0) zoq_raise("the lock is not held");
+        if (--depth_ == 0) owner_ = std::thread::id();
+        lock_.unlock();
+    }
 
 private:
+    void taken() const {
+        if (depth_++ == 0) owner_ = std::this_thread::get_id();
+    }
+
     mutable Lock lock_;
+    mutable std::atomic<std::thread::id> owner_{};
+    mutable int depth_ = 0; // changed only by the holder
 };
 
 // Holds a lock from its construction until unlock() or its end.

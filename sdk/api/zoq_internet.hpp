@@ -116,6 +116,7 @@ public:
     bool opEquals(const uri& other) const { return text() == other.text(); }
     bool opEquals(const string& other) const { return opEquals(uri(other)); }
     bool operator==(const uri& other) const { return opEquals(other); }
+    bool operator==(const string& other) const { return opEquals(other); }
     void clear() { *this = uri(); }
     string opImplConv() const { return text(); }
     operator string() const { return text(); }
@@ -759,6 +760,7 @@ public:
     int opCmp(const zoq_socket_base& other) const {
         return (handle_.get() > other.handle_.get()) - (handle_.get() < other.handle_.get());
     }
+    std::strong_ordering operator<=>(const zoq_socket_base& other) const { return opCmp(other) <=> 0; }
     socket_type get_type() const { return static_cast<socket_type>(handle_->type); }
     bool get_is_null() const { return handle_->fd < 0; }
     bool get_is_stream() const { return handle_->type == SOCKET_TYPE_STREAM; }

@@ -74,6 +74,24 @@ struct host_argument {
 
 static_assert(sizeof(void*) != 8 || (sizeof(script_value) == 56 && sizeof(host_argument) == 72));
 
+// The codes of host_argument.transport in the calls of a declared factory.
+enum host_transport {
+    transport_none = 0,
+    transport_borrowed = -2,
+    transport_array_handle = -3,
+    transport_array_handle_answer = -4,
+    transport_reference_handle = -5,
+    transport_module_handle = -6,
+    transport_module_handle_answer = -8,
+    transport_proxy_handle = -9,
+    transport_proxy_handle_answer = -10,
+    transport_enum_reference = -11,
+    transport_reference_output = -12,
+    transport_reference_output_answer = -14,
+    transport_held_output = -15,
+    transport_held_output_answer = -16,
+};
+
 // Null on success, else the failure text (valid until the next call on the thread).
 using host_invoker = const char* (*)(void (*function)(), host_argument* arguments, unsigned int count,
                                      script_value* result);
@@ -204,7 +222,7 @@ struct host_parameter {
     void write_back(host_argument& argument) const {
         if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>) {
             value_to_record(value, argument.value);
-            if constexpr (crosses_as_object<value_type>) argument.transport = -10;
+            if constexpr (crosses_as_object<value_type>) argument.transport = transport_proxy_handle_answer;
         }
     }
 };
@@ -587,7 +605,7 @@ struct source_class {
     zoq_managed_object* (*to_managed)(void* object);
 };
 
-template <class Class, class... Others>
+template <class Class>
 struct source_object_converter {
     using plain = std::remove_const_t<Class>;
     host_value_converter converter;

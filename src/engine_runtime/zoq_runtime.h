@@ -44,12 +44,27 @@ struct zoq_bind_text_result;
 int zoq_runtime_unicode_category(unsigned int code);
 int zoq_runtime_unicode_normalize(const char* text, size_t size, int form, struct zoq_bind_text_result* out);
 
-/* CRC-32 of IEEE 802.3, as zlib and gzip compute it. */
-uint32_t zoq_runtime_crc32(const void* data, size_t size);
 /* Compresses or inflates whole data as a zlib (method 0) or gzip (method 1) stream: 0, or -1
    with the message of zoq_runtime_last_error(). */
 int zoq_runtime_compress(const char* data, size_t size, int method, int level, struct zoq_bind_text_result* out);
 int zoq_runtime_decompress(const char* data, size_t size, int method, struct zoq_bind_text_result* out);
+
+/* Regular expressions (PCRE2 syntax), with the bit values of the registry's `regexp_options`.
+   compile gives the compiled pattern, or NULL with the message of zoq_runtime_last_error(); groups
+   counts the whole match and the capturing groups. search looks from `offset` on and, on a match,
+   fills `groups` pairs of byte offsets (-1 for a group that took no part): 1, 0 for no match, or
+   -1 with the message. ZOQ_REGEXP_WHOLE asks for the whole text from `offset`;
+   ZOQ_REGEXP_AFTER_EMPTY continues after an empty match ending at `offset`; ZOQ_REGEXP_CHECKED
+   says that an earlier search from no later offset has checked the text's UTF-8. */
+enum { ZOQ_REGEXP_WHOLE = 1, ZOQ_REGEXP_AFTER_EMPTY = 2, ZOQ_REGEXP_CHECKED = 4 };
+void* zoq_runtime_regexp_compile(const char* pattern, size_t size, int options);
+void zoq_runtime_regexp_free(void* compiled);
+int zoq_runtime_regexp_groups(const void* compiled);
+int zoq_runtime_regexp_search(const void* compiled, const char* subject, size_t size, size_t offset, int options,
+                              int flags, int64_t* spans, int groups);
+
+/* x to the power y, the same bits on every target, within one unit in the last place. */
+double zoq_runtime_pow(double x, double y);
 
 /* Encrypts an asset under a key text, or decrypts and checks one: 0, or -1 with the message. */
 int zoq_runtime_asset_crypt(const char* data, size_t size, const char* key, size_t key_size, int encrypt,

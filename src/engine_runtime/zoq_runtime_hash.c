@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zlib.h>
 
 /* One digest in progress: a 64- or 128-byte block buffer and the state words. */
 struct digest {
@@ -255,12 +256,7 @@ ZOQ_RUNTIME_ENTRY(zoq_string_hash_sha512) { return (void)zoq_count, hash_entry(s
 ZOQ_RUNTIME_ENTRY(zoq_adler32) {
     (void)zoq_count;
     const struct zoq_bind_text* data = zoq_args[0];
-    uint32_t a = 1, b = 0;
-    for (size_t i = 0; i < data->size; i++) {
-        a = (a + (unsigned char)data->data[i]) % 65521;
-        b = (b + a) % 65521;
-    }
-    *(uint32_t*)zoq_result = b << 16 | a;
+    *(uint32_t*)zoq_result = (uint32_t)adler32_z(1, (const Bytef*)data->data, data->size);
     return 0;
 }
 

@@ -34,8 +34,9 @@ struct zoq_runtime_process {
 
 #ifdef _WIN32
 
-/* One argument quoted as the C runtime's command-line splitter reads it back: backslashes are
-   literal except before a quote, where they are doubled, and the quote is escaped. */
+/* One argument as the C runtime's command-line splitter reads it back: as it stands when it has
+   no blank or quote (so that "cmd /c" sees its words unquoted), else quoted, backslashes literal
+   except before a quote, where they are doubled, and the quote escaped. */
 static void quote(char** line, size_t* size, const char* argument) {
     size_t length = strlen(argument), need = *size + 2 * length + 4;
     char* grown = realloc(*line, need);
@@ -43,6 +44,11 @@ static void quote(char** line, size_t* size, const char* argument) {
     *line = grown;
     char* out = *line + *size;
     if (*size) *out++ = ' ';
+    if (*argument && !strpbrk(argument, " \t\n\v\"")) {
+        memcpy(out, argument, length + 1);
+        *size = (size_t)(out + length - *line);
+        return;
+    }
     *out++ = '"';
     for (const char* c = argument;; c++) {
         size_t slashes = 0;

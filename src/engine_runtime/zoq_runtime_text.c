@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zlib.h>
 
 /* A growing byte buffer whose bytes become a text result. */
 struct buffer {
@@ -125,21 +126,10 @@ ZOQ_RUNTIME_ENTRY(zoq_hex_to_string) {
     return finish(&out, zoq_result);
 }
 
-/* CRC-32 of IEEE 802.3 (reflected polynomial 0xEDB88320), as zlib and PNG compute it. */
-uint32_t zoq_runtime_crc32(const void* bytes, size_t size) {
-    const unsigned char* data = bytes;
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; i++) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
 ZOQ_RUNTIME_ENTRY(zoq_crc32) {
     (void)zoq_count;
     const struct zoq_bind_text* data = zoq_args[0];
-    *(uint32_t*)zoq_result = zoq_runtime_crc32(data->data, data->size);
+    *(uint32_t*)zoq_result = (uint32_t)crc32_z(0, (const Bytef*)data->data, data->size);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "access_masks.h"
 #include "library.h"
 #include "script_helpers.h"
 
@@ -18,7 +19,6 @@ namespace zoq_subscripts {
 
 namespace {
 
-constexpr asDWORD async_mask = 0x1000;
 constexpr int async_arguments = 16;
 
 struct AsyncCall {

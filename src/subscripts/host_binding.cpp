@@ -2,13 +2,13 @@
 // through its declaration text and its host callback.
 #include <algorithm>
 
+#include "access_masks.h"
 #include "host_bridge.h"
 
 namespace zoq_subscripts {
 
 namespace {
 
-constexpr asDWORD all_modules = 0xFFFFFFFF;
 const std::string adapter_line = "//@zoq-native-adapter\n";
 const std::string import_prefix = "zoq.import.";
 

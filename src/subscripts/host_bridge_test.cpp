@@ -522,7 +522,7 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         *reinterpret_cast<int*>(uintptr_t(a[3].value.unsigned_value)) = npc->hp;
         auto& next = const_cast<host_argument&>(a[4]);
         set_uint(&next.value, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, &hero_npc))));
-        next.transport = -10;
+        next.transport = transport_proxy_handle_answer;
         return nullptr;
     }
     case 37: {
@@ -531,13 +531,13 @@ const char* host(unsigned function, const host_argument* a, unsigned count, scri
         std::memcpy(const_cast<char*>(a[2].value.data), "\2\0\0\0", 4);
         auto* out = const_cast<host_argument*>(a);
         set_uint(&out[3].value, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, &hero_npc))));
-        out[3].transport = -10;
+        out[3].transport = transport_proxy_handle_answer;
         const script_value key{value_string, 0, 0, 0, "z", 1, nullptr};
         const script_value entry{value_int32, 1, 0, 0, nullptr, 0, nullptr};
         out[4].value.kind = value_module_object_transfer;
         out[4].value.unsigned_value =
             uint64_t(reinterpret_cast<uintptr_t>(zoq_scripting_module_object_create(1, &key, &entry, 1)));
-        out[4].transport = -8;
+        out[4].transport = transport_module_handle_answer;
         made_npcs.push_back(std::make_unique<Npc>(Npc{int(a[0].value.signed_value), 0.5f, {}}));
         set_uint(result, uint64_t(reinterpret_cast<uintptr_t>(new_lease(npc_descriptor, made_npcs.back().get()))));
         return nullptr;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 
+#include "access_masks.h"
 #include "host_bridge.h"
 #include "script_array.h"
 #include "zoq_engine_access.h"
@@ -565,7 +566,7 @@ asGENFUNC_t host_function_wrapper(int mode) {
 
 bool register_host_calls(asIScriptEngine* engine) {
     constexpr int most_arguments = 16;
-    engine->SetDefaultAccessMask(0xFFFFFFFF);
+    engine->SetDefaultAccessMask(all_modules);
     for (int count = 0; count <= most_arguments; count++) {
         const struct {
             std::string declaration;

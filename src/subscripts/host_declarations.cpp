@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "access_masks.h"
 #include "host_bridge.h"
 
 namespace zoq_subscripts {
 
 namespace {
 
-constexpr asDWORD all_modules = 0xFFFFFFFF;
 constexpr int trial_passes = 8;
 
 using DirectProperties = std::unordered_set<std::string>;
@@ -24,7 +24,7 @@ public:
     }
     ~DefaultScope() {
         engine_->SetDefaultNamespace("");
-        engine_->SetDefaultAccessMask(1);
+        engine_->SetDefaultAccessMask(general_mask);
     }
     DefaultScope(const DefaultScope&) = delete;
     DefaultScope& operator=(const DefaultScope&) = delete;
@@ -329,7 +329,7 @@ void register_host_declarations(const std::string& text) {
         if (!check_ready || excluded.size() == before) break;
     }
     register_lines(process_engine(), lines, nullptr, &bits, excluded, true);
-    process_engine()->SetDefaultAccessMask(1);
+    process_engine()->SetDefaultAccessMask(general_mask);
     clear_thread_errors();
 }
 

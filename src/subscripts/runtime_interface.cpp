@@ -2,6 +2,7 @@
 // declarations, by access group.
 #include <string>
 
+#include "access_masks.h"
 #include "addons.h"
 #include "host_bridge.h"
 #include "serialization.h"
@@ -9,10 +10,6 @@
 namespace zoq_subscripts {
 
 namespace {
-
-constexpr asDWORD general_mask = 0x1;
-constexpr asDWORD raw_memory_mask = 0x80000;
-constexpr asDWORD signature_mask = 0x80000000;
 
 void raise(const char* text) {
     if (asIScriptContext* context = asGetActiveContext()) context->SetException(text);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "access_masks.h"
 #include "bytecode_stream.h"
 #include "library.h"
 #include "script_any.h"
@@ -16,7 +17,6 @@ namespace zoq_subscripts {
 
 namespace {
 
-constexpr asDWORD module_types_mask = 0x100;
 constexpr int missing_module = asNO_MODULE;
 
 asIScriptEngine* current_engine() {

@@ -606,7 +606,7 @@ bool store_handle_outputs(asIScriptGeneric* generic, SourceCall& call, size_t fi
     for (asUINT index : call.handle_outputs) {
         host_argument& argument = call.records[first + index];
         if (argument.value.kind != value_uint64) continue;
-        if (argument.transport == -10) argument.transport = 0;
+        if (argument.transport == transport_proxy_handle_answer) argument.transport = transport_none;
         asIScriptObject* proxy = nullptr;
         const int type_id = generic->GetArgTypeId(index);
         if (!proxy_from_lease(generic->GetEngine(), type_id,
@@ -781,7 +781,7 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
         if (!handle_argument_record(engine, type_id, current, call.texts, record))
             throw std::runtime_error("native source-object constructor handle argument transport is unavailable");
         if (out) {
-            argument.transport = -9;
+            argument.transport = transport_proxy_handle;
             call.handle_outputs.push_back(i);
         }
         return;
@@ -791,7 +791,7 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
             throw std::runtime_error("native source-object constructor array argument transport is unavailable");
         if (record.unsigned_value) call.tokens.push_back(reinterpret_cast<void*>(uintptr_t(record.unsigned_value)));
         if (output_handle) {
-            argument.transport = -3;
+            argument.transport = transport_array_handle;
             call.array_outputs.push_back(i);
         }
         return;
@@ -827,41 +827,41 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
         }
         record.data = reinterpret_cast<const char*>(&cell->value);
         record.size = 4;
-        argument.transport = -11;
+        argument.transport = transport_enum_reference;
         return;
     }
     if (is_module_object_type(type) && (transfers || !output_handle)) {
         record.kind = value_module_object;
         record_pointer(argument) =
             uint64_t(reinterpret_cast<uintptr_t>(current ? make_module_object_record(current, type) : nullptr));
-        argument.transport = output_handle ? -6 : -2;
+        argument.transport = output_handle ? transport_module_handle : transport_borrowed;
         if (output_handle) call.module_outputs.push_back(i);
         return;
     }
     if (output_handle && transfers && type && registries.reference_types.count(type)) {
         record.kind = value_uint64;
         record_pointer(argument) = current ? static_cast<ProgramReference*>(current)->id : 0;
-        argument.transport = -5;
+        argument.transport = transport_reference_handle;
         call.reference_outputs.push_back(i);
         return;
     }
     if (out && writebacks && funcdef) {
         record.kind = value_function;
         record_pointer(argument) = uint64_t(reinterpret_cast<uintptr_t>(function_cell(current)));
-        argument.transport = -12;
+        argument.transport = transport_reference_output;
         call.other_outputs.push_back(i);
         return;
     }
     if (out && writebacks && is_ref_type(type)) {
         ref_argument_record(engine, static_cast<const script_handle*>(address), call, record);
-        argument.transport = -12;
+        argument.transport = transport_reference_output;
         call.other_outputs.push_back(i);
         return;
     }
     if (out && writebacks && held && address) {
         record.kind = value_uint64;
         record_pointer(argument) = pure_output ? 0 : *static_cast<const uint64_t*>(address);
-        argument.transport = -15;
+        argument.transport = transport_held_output;
         call.held_outputs.push_back(i);
         return;
     }
@@ -874,7 +874,7 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
     if (funcdef) {
         record.kind = value_function;
         record_pointer(argument) = uint64_t(reinterpret_cast<uintptr_t>(function_cell(current)));
-        argument.transport = -2;
+        argument.transport = transport_borrowed;
         return;
     }
     if (is_ref_type(type)) {
@@ -882,7 +882,7 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
         const bool carried = record.kind == value_function || record.kind == value_module_object ||
                              record.kind == value_ref_module_object ||
                              (record.kind == value_native_array && record.unsigned_value);
-        if (carried) argument.transport = -2;
+        if (carried) argument.transport = transport_borrowed;
         return;
     }
     if (type_id == engine->GetStringFactoryReturnTypeId() && address) {
@@ -910,7 +910,9 @@ void factory_argument_record(asIScriptGeneric* generic, asUINT i, SourceCall& ca
 }
 
 bool library_object_transport(int transport) {
-    return transport == -2 || transport == -6 || transport == -8 || transport == -12 || transport == -14;
+    return transport == transport_borrowed || transport == transport_module_handle ||
+           transport == transport_module_handle_answer || transport == transport_reference_output ||
+           transport == transport_reference_output_answer;
 }
 
 // Objects that the records of a factory call carry by pointer, released by
@@ -919,15 +921,16 @@ void release_factory_transfers(SourceCall& call) {
     for (host_argument& argument : call.records) {
         const script_value& record = argument.value;
         const int transport = argument.transport;
-        if (transport == -14 && argument.lease)
+        if (transport == transport_reference_output_answer && argument.lease)
             call.contract->release(reinterpret_cast<void*>(uintptr_t(argument.lease)));
         void* pointer = reinterpret_cast<void*>(uintptr_t(record.unsigned_value));
         if (pointer == nullptr) continue;
-        if (transport == -16)
+        if (transport == transport_held_output_answer)
             release_program_id(record.unsigned_value);
-        else if (transport == -10)
+        else if (transport == transport_proxy_handle_answer)
             call.contract->release(pointer);
-        else if (transport == -4 || (library_object_transport(transport) && record.kind == value_native_array))
+        else if (transport == transport_array_handle_answer ||
+                 (library_object_transport(transport) && record.kind == value_native_array))
             call.contract->release_field(pointer);
         else if (library_object_transport(transport) && record.kind == value_function)
             free_function_cell(pointer);
@@ -935,7 +938,8 @@ void release_factory_transfers(SourceCall& call) {
                  (record.kind == value_module_object || record.kind == value_module_object_transfer ||
                   record.kind == value_ref_module_object))
             free_module_object_record(static_cast<module_object_record*>(pointer));
-        else if (transport == -14 && (record.kind == value_uint64 || record.kind == value_ref_program_object))
+        else if (transport == transport_reference_output_answer &&
+                 (record.kind == value_uint64 || record.kind == value_ref_program_object))
             release_program_reference(acquire_program_reference(record.unsigned_value));
     }
 }
@@ -946,8 +950,8 @@ bool store_factory_outputs(asIScriptGeneric* generic, SourceCall& call) {
     if (!store_handle_outputs(generic, call, 0)) return false;
     for (asUINT i : call.array_outputs) {
         host_argument& argument = call.records[i];
-        if (argument.transport != -4) return false;
-        argument.transport = 0;
+        if (argument.transport != transport_array_handle_answer) return false;
+        argument.transport = transport_none;
         CScriptArray* array = native_array_from_result(
             engine->GetTypeInfoById(generic->GetArgTypeId(i) & type_id_strip_handle), argument.value);
         if (argument.value.unsigned_value && array == nullptr) return false;
@@ -959,15 +963,15 @@ bool store_factory_outputs(asIScriptGeneric* generic, SourceCall& call) {
     }
     for (asUINT i : call.module_outputs) {
         host_argument& argument = call.records[i];
-        if (argument.transport != -8 ||
+        if (argument.transport != transport_module_handle_answer ||
             !store_module_object(engine, generic->GetArgTypeId(i), generic->GetArgAddress(i), argument.value, true))
             return false;
         // A transferred record is freed by the store; a borrowed one stays the program's.
-        argument.transport = 0;
+        argument.transport = transport_none;
     }
     for (asUINT i : call.other_outputs) {
         host_argument& argument = call.records[i];
-        if (argument.transport != -14) return false;
+        if (argument.transport != transport_reference_output_answer) return false;
         if (argument.value.kind != value_function) {
             store_ref_value(engine, generic->GetArgAddress(i), argument.value);
             const int kind = argument.value.kind;
@@ -986,11 +990,11 @@ bool store_factory_outputs(asIScriptGeneric* generic, SourceCall& call) {
     }
     for (asUINT i : call.held_outputs) {
         host_argument& argument = call.records[i];
-        if (argument.transport != -16) return false;
+        if (argument.transport != transport_held_output_answer) return false;
         auto* slot = static_cast<uint64_t*>(generic->GetArgAddress(i));
         const uint64_t previous = *slot;
         *slot = argument.value.unsigned_value;
-        argument.transport = 0;
+        argument.transport = transport_none;
         release_program_id(previous);
     }
     for (asUINT i : call.reference_outputs) {
@@ -1021,7 +1025,7 @@ void call_source_factory(asIScriptGeneric* generic, asIScriptContext* context, S
     const bool writebacks = factory_writebacks().load();
     for (int i = 0; i < generic->GetArgCount(); i++) {
         factory_argument_record(generic, asUINT(i), call, call.records[size_t(i)], transfers, writebacks);
-        if (!transfers && call.records[size_t(i)].transport == -2)
+        if (!transfers && call.records[size_t(i)].transport == transport_borrowed)
             throw std::runtime_error(
                 "native source-object constructor requires the updated subscripts SDK for this argument");
     }

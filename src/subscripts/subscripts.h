@@ -77,6 +77,26 @@ typedef struct host_argument {
     };
 } host_argument;
 
+/* The codes of host_argument.transport in calls of declared factories: the
+ * library writes a request before the call, the compiled program overwrites
+ * it with the answer; a request left unanswered fails its output. */
+typedef enum host_transport {
+    transport_none = 0,
+    transport_borrowed = -2,            /* the record's object stays the library's */
+    transport_array_handle = -3,        /* array handle output */
+    transport_array_handle_answer = -4, /* an owning array token */
+    transport_reference_handle = -5,    /* output handle of a reference type */
+    transport_module_handle = -6,       /* output handle of a module-object type */
+    transport_module_handle_answer = -8,
+    transport_proxy_handle = -9,         /* output handle of a proxy class */
+    transport_proxy_handle_answer = -10, /* the lease is new */
+    transport_enum_reference = -11,      /* an enum by reference, in its cell */
+    transport_reference_output = -12,    /* any other output by reference */
+    transport_reference_output_answer = -14,
+    transport_held_output = -15, /* output of a held type */
+    transport_held_output_answer = -16
+} host_transport;
+
 struct host_field {
     const char* name;
     script_value value;

@@ -236,26 +236,32 @@ static void test_bytecode(void) {
 }
 
 /* Hostile bytecode: no prefix of a saved module loads, and seeded three-byte
- * mutations of it give a negative code or a module, never a crash. */
+ * mutations of it give a negative code or a module, never a crash. The shared
+ * code lives in the loaded module alone (the source is discarded first), so a
+ * failed load frees it. */
 static void test_hostile_bytecode(void) {
-    script_module_handle* source = module_of(
-        "hostile_source", "enum Colour { red, green = 4 }\n"
-                          "funcdef int Op(int);\n"
-                          "interface Shape { double area(); }\n"
-                          "class Square : Shape { double side; Square(double s) { side = s; }\n"
-                          "    double area() { return side * side; } }\n"
-                          "string title = \"hostile\";\n"
-                          "array<int> numbers = {1, 2, 3};\n"
-                          "int apply(Op@ op, int v) { return op(v); }\n"
-                          "int twice(int v) { return v * 2; }\n"
-                          "double total() { Shape@ s = Square(2); dictionary d = {{'k', green}};\n"
-                          "    return s.area() + numbers[1] + apply(twice, int(d['k'])) + title.length(); }\n");
+    script_module_handle* source =
+        module_of("hostile_source", "shared class Point { int x; Point(int v) { x = v; } int get() { return x; } }\n"
+                                    "shared Point@ make_point(int v) { return Point(v); }\n"
+                                    "enum Colour { red, green = 4 }\n"
+                                    "funcdef int Op(int);\n"
+                                    "interface Shape { double area(); }\n"
+                                    "class Square : Shape { double side; Square(double s) { side = s; }\n"
+                                    "    double area() { return side * side; } }\n"
+                                    "string title = \"hostile\";\n"
+                                    "array<int> numbers = {1, 2, 3};\n"
+                                    "int apply(Op@ op, int v) { return op(v); }\n"
+                                    "int twice(int v) { return v * 2; }\n"
+                                    "double total() { Shape@ s = Square(2); dictionary d = {{'k', green}};\n"
+                                    "    return s.area() + numbers[1] + apply(twice, int(d['k'])) + title.length()\n"
+                                    "        + make_point(5).get(); }\n");
     const void* data = NULL;
     unsigned size = 0;
     CHECK(api.module_save_bytecode(source, 0, &data, &size) == 0 && size > 0);
     unsigned char* saved = malloc(size);
     unsigned char* mutated = malloc(size);
     memcpy(saved, data, size);
+    api.module_discard(source);
     script_module_handle* target = api.module_get("hostile", 2);
     for (unsigned length = 0; length < size; length++)
         if (api.module_load_bytecode(target, saved, length, NULL) >= 0)
@@ -272,7 +278,7 @@ static void test_hostile_bytecode(void) {
     CHECK(api.module_load_bytecode(target, saved, size, NULL) >= 0);
     CHECK(api.module_reset_globals(target) >= 0);
     script_value result;
-    CHECK(call(target, "double total()", NULL, 0, &result, 0, 0) == 0 && result.double_value == 21.0);
+    CHECK(call(target, "double total()", NULL, 0, &result, 0, 0) == 0 && result.double_value == 26.0);
     api.module_release(target);
     api.module_release(source);
     free(mutated);
@@ -778,7 +784,8 @@ static void test_threads(void) {
     CHECK_TEXT(api.last_error(), "invalid dynamic script module mode");
 }
 
-static char* read_text(const char* path) {
+/* The file's bytes with a terminating zero; their count goes to *length. */
+static char* read_text(const char* path, size_t* length) {
     FILE* file = fopen(path, "rb");
     if (file == NULL) return NULL;
     fseek(file, 0, SEEK_END);
@@ -788,6 +795,7 @@ static char* read_text(const char* path) {
     const size_t read = fread(text, 1, (size_t)size, file);
     text[read] = 0;
     fclose(file);
+    if (length) *length = read;
     return text;
 }
 
@@ -813,7 +821,7 @@ static int run_scripts(int count, char** paths) {
         stem_of(paths[i], name, sizeof name);
         printf("== %s\n", name);
         fflush(stdout);
-        char* code = read_text(paths[i]);
+        char* code = read_text(paths[i], NULL);
         script_module_handle* module = code ? api.module_get(name, 2) : NULL;
         if (module == NULL) {
             printf("unable to load %s\n", paths[i]);
@@ -839,9 +847,28 @@ static int run_scripts(int count, char** paths) {
     return 0;
 }
 
+/* Loads each file as saved bytecode (inputs that made the loader fail
+ * unsafely): every load is refused. */
+static int load_hostile_bytecode(int count, char** paths) {
+    CHECK(api.initialize() == 0);
+    script_module_handle* module = api.module_get("hostile_file", 2);
+    api.module_set_access_mask(module, 0xFFFFFFFFu);
+    for (int i = 0; i < count; i++) {
+        size_t size = 0;
+        char* data = read_text(paths[i], &size);
+        CHECK(data != NULL);
+        if (data && api.module_load_bytecode(module, data, (unsigned)size, NULL) >= 0)
+            printf("%s loads\n", paths[i]), failures++;
+        free(data);
+    }
+    api.module_release(module);
+    printf("%s: %d of %d loaded\n", failures ? "FAILED" : "passed", failures, count);
+    return failures ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: subscripts_host_test <library> [script...]\n");
+        fprintf(stderr, "usage: subscripts_host_test <library> [--bytecode file... | script...]\n");
         return 2;
     }
 #ifdef _WIN32
@@ -910,6 +937,7 @@ int main(int argc, char** argv) {
     LOAD(module_object_query);
     LOAD(module_object_release);
 
+    if (argc > 2 && strcmp(argv[2], "--bytecode") == 0) return load_hostile_bytecode(argc - 3, argv + 3);
     if (argc > 2) return run_scripts(argc - 2, argv + 2);
     api.garbage_collect(1); /* before the engine exists: nothing happens */
     test_configuration_and_engine();

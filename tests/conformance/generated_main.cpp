@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     CompilerPhases& phases = compiler_phases();
+    phases.reuse_generated = false;
     phases.analyse = [](BuildRecords&) { return true; };
     phases.generate = [](BuildRecords& build) {
         build.native_input.name = "hello";

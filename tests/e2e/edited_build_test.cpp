@@ -1,30 +1,99 @@
 // A program edited between two builds: the second build takes the objects of
-// the unchanged parts of its program unit from the compiler cache.
+// the unchanged parts of its program unit from the compiler cache. An
+// unchanged program takes its generated C++ from the cache.
 #include "cli_runner.h"
+#include "native/generated_program_cache.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using ZOQ::Compiler::read_file;
 using ZOQ::Compiler::write_file;
 
 namespace {
 
-TEST(EditedBuild, ProgramPrintsWhatTheEditChanged) {
-    const std::string binary_dir = ZOQ_BINARY_DIR;
-    const std::string script = read_file(std::string(ZOQ_SOURCE_DIR) + "/benchmarks/build/inventory.zoq");
-    CliCase c{"edited_build", {}};
-    c.files = {{"bin/lib_linux", "", 0644, binary_dir + "/lib_linux"}};
-    const std::string root = prepare_cli_case(c);
-    auto build_and_run = [&](const std::string& text) {
+namespace fs = std::filesystem;
+
+// Builds and runs a script in a case folder of its own.
+struct ScriptBuild {
+    std::string root;
+
+    explicit ScriptBuild(const std::string& name) {
+        CliCase c{name, {}};
+        c.files = {{"bin/lib_linux", "", 0644, std::string(ZOQ_BINARY_DIR) + "/lib_linux"}};
+        root = prepare_cli_case(c);
+    }
+
+    // The build's error output and the program's output.
+    std::pair<std::string, std::string> run(const std::string& text) const {
         write_file(root + "/work/shop.zoq", text);
-        const std::string build = "cd " + root + "/work && " + root + "/bin/zoq -q -c shop.zoq > " + root +
-                                  "/build.txt 2>&1 && cd shop && ./shop > " + root + "/out.txt 2>&1";
+        const std::string build = "cd " + root + "/work && " + root + "/bin/zoq -q -w 1 -c shop.zoq 2> " + root +
+                                  "/build.txt && cd shop && ./shop > " + root + "/out.txt 2>&1";
         EXPECT_EQ(std::system(build.c_str()), 0) << read_file(root + "/build.txt") << read_file(root + "/out.txt");
-        return read_file(root + "/out.txt");
-    };
+        return {read_file(root + "/build.txt"), read_file(root + "/out.txt")};
+    }
+};
+
+// The generated programs the cache keeps.
+std::vector<fs::path> kept_programs() {
+    const char* temporary = std::getenv("TMPDIR");
+    std::vector<fs::path> entries;
+    std::error_code error;
+    const fs::path folder = fs::path(temporary ? temporary : "/tmp") / "ZOQ" / "cache" / "program-texts";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.path().extension() == ".txt") entries.push_back(entry.path());
+    return entries;
+}
+
+TEST(UnchangedBuild, TakesItsGeneratedProgramFromTheCacheAndRebuildsADamagedEntry) {
+    const std::string script = read_file(std::string(ZOQ_SOURCE_DIR) + "/benchmarks/build/inventory.zoq");
+    const ScriptBuild shop("unchanged_build");
+    const std::string first = shop.run(script).second;
+    const std::vector<fs::path> entries = kept_programs();
+    ASSERT_EQ(entries.size(), 1u);
+    const fs::path entry = entries.front();
+    const std::string kept = read_file(entry);
+
+    // A use renews the entry's time.
+    const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(entry, old);
+    EXPECT_EQ(shop.run(script).second, first);
+    EXPECT_GT(fs::last_write_time(entry), old);
+
+    // A damaged or cut entry is generated again, and the program stays the same.
+    for (const size_t cut : {kept.size() / 2, kept.size() - 1}) {
+        std::string damaged = kept;
+        if (cut == kept.size() - 1)
+            damaged.resize(cut);
+        else
+            damaged[cut] = char(damaged[cut] ^ 0x20);
+        write_file(entry, damaged);
+        ZOQ::Compiler::Linker::GeneratedProgram program;
+        EXPECT_FALSE(ZOQ::Compiler::load_generated_program(entry, program));
+        EXPECT_EQ(shop.run(script).second, first);
+        EXPECT_EQ(read_file(entry), kept);
+    }
+    EXPECT_EQ(kept_programs().size(), 1u);
+}
+
+TEST(UnchangedBuild, ReportsItsWarningsEveryTime) {
+    const ScriptBuild warned("unchanged_build_warnings");
+    const std::string script =
+        "void main()\n{\n\tint x = 1;\n\tuint y = 2;\n\tbool b = x < y;\n\tprintln(\"ran\");\n}\n";
+    for (int build = 0; build < 2; ++build) {
+        const auto [errors, output] = warned.run(script);
+        EXPECT_NE(errors.find("Signed/Unsigned mismatch"), std::string::npos) << errors;
+        EXPECT_EQ(output, "ran\n");
+    }
+}
+
+TEST(EditedBuild, ProgramPrintsWhatTheEditChanged) {
+    const std::string script = read_file(std::string(ZOQ_SOURCE_DIR) + "/benchmarks/build/inventory.zoq");
+    const ScriptBuild shop("edited_build");
+    auto build_and_run = [&](const std::string& text) { return shop.run(text).second; };
     const std::string cheap = "bool is_cheap(Item@ item) { return item.price < 20; }";
     const size_t at = script.find(cheap);
     ASSERT_NE(at, std::string::npos);

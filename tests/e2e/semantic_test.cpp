@@ -129,6 +129,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Illegal target type for reference cast"},
         {"operator_result_target", "void main() { int a = 0; (a + 1) = 5; a++ = 3; }\n", "1 (26)",
          "Expression is not an l-value"},
+        {"index_without_arguments_of_array", "void main() { int[] a = {1}; int x = a[]; }\n", "1 (39)",
+         "No matching signatures to 'array::opIndex()'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes a script that calls every global function row of the registry once, and one method of
 every object type that has methods, each call in its own try block; calls that raise
-"... is not available in this runtime" are counted apart.
-  all_rows.py ROWS TYPES GAPS > script.zoq
+"... is not available in this runtime" are counted apart. With --members it writes instead a
+script that calls every method of every object type (operators through their operators,
+accessors as properties) with typed dummy arguments: a program to compile, not to run.
+  all_rows.py [--members] ROWS TYPES GAPS > script.zoq
 ROWS is the output of zoq_global_function_dump, TYPES that of zoq_object_type_dump; GAPS lists
 "name: reason" lines of rows (a function name, a type, or "type::method") that the build cannot
 compile yet. Accessor rows (used as properties), rows that end or pause the program and rows that
@@ -130,13 +132,14 @@ class Objects:
         t = self.types.get(kind)
         return '@' if t and (t['reference'] or t['interface']) else ''
 
-    def arguments(self, prefix, parameters, in_place=False):
+    def arguments(self, prefix, parameters, in_place=False, every=False):
         """Locals (named after prefix) for out, object and handle arguments, and the argument list.
-        Calls leave every default out; a declaration made in place passes those that are not literals."""
+        Calls leave every default out unless `every`; a declaration made in place passes those that
+        are not literals."""
         setup, arguments = [], []
         listed = split_parameters(parameters)
-        passed = max([i + 1 for i, p in enumerate(listed)
-                      if '=' not in p or (in_place and not re.search(LITERAL_DEFAULT, p))] + [0])
+        passed = len(listed) if every else max([i + 1 for i, p in enumerate(listed)
+                                                if '=' not in p or (in_place and not re.search(LITERAL_DEFAULT, p))] + [0])
         for p in listed[:passed]:
             if p == '...':
                 break
@@ -148,8 +151,8 @@ class Objects:
                 arguments.append(kind + '(0)')
             elif kind == 'string' and not out:
                 arguments.append('""')
-            elif kind.endswith('@') or kind.endswith('@+'):
-                setup.append('%s %s = null;' % (kind.rstrip('+'), local))
+            elif kind.endswith('@') or kind.endswith('@+') or (every and not out and self.handle(kind)):
+                setup.append('%s%s %s = null;' % (kind.rstrip('+'), '' if '@' in kind else '@', local))
                 arguments.append(local)
             elif not out and kind in self.types and not self.handle(kind) and not default_constructible(self.types[kind]):
                 self.make(kind, local, setup)
@@ -236,6 +239,78 @@ class Objects:
         return calls, with_methods, null
 
 
+BINARY = {'opAdd': '+', 'opSub': '-', 'opMul': '*', 'opDiv': '/', 'opMod': '%', 'opPow': '**', 'opAnd': '&',
+          'opOr': '|', 'opXor': '^', 'opShl': '<<', 'opShr': '>>', 'opUShr': '>>>', 'opEquals': '==', 'opCmp': '<',
+          'opAssign': '='}
+UNARY = {'opNeg': '-%s', 'opCom': '~%s', 'opPreInc': '++%s', 'opPreDec': '--%s', 'opPostInc': '%s++',
+         'opPostDec': '%s--'}
+
+
+def kept(objects, local, result, expression):
+    """A statement that evaluates the expression, keeping a result in a local of its type."""
+    result = re.sub(r'&\s*$', '', result.replace('const ', '')).strip().rstrip('+')
+    if result == 'void':
+        return expression + ';'
+    handle = '' if '@' in result else objects.handle(core_type(result))
+    return '%s%s %s = %s;' % (result, handle, local, expression)
+
+
+def member_call(objects, o, local, m):
+    """The statement that calls one method on `o` as scripts write it, with its argument locals."""
+    name, setup = m['name'], []
+    parameters = split_parameters(m['parameters'])
+    target = m['result'].replace('const ', '').strip()
+    if name in ('opImplConv', 'opConv', 'opImplCast', 'opCast'):
+        converted = core_type(target)
+        expression = {'opImplConv': o, 'opConv': '%s(%s)' % (converted, o)}.get(name, 'cast<%s>(%s)' % (converted, o))
+        return kept(objects, local, target, expression)
+    setup, arguments = objects.arguments(local, m['parameters'], every=True)
+    property_name = name[4:] if m['accessor'] and re.match(r'^[gs]et_[A-Za-z_]', name) else None
+    if name in UNARY and not parameters:
+        expression = UNARY[name] % o
+    elif (name in BINARY or re.sub(r'(Assign|R)$', '', name) in BINARY) and len(parameters) == 1:
+        operator = BINARY.get(name) or BINARY.get(name[:-1]) or BINARY[name[:-6]] + '='
+        expression = '%s %s %s' % ((arguments, operator, o) if name.endswith('R') else (o, operator, arguments))
+        target = 'bool' if name == 'opCmp' else target
+    elif name == 'opIndex':
+        expression = '%s[%s]' % (o, arguments)
+    elif name == 'opCall':
+        expression = '%s(%s)' % (o, arguments)
+    elif property_name and name.startswith('get_') and not parameters:
+        expression = '%s.%s' % (o, name[4:])
+    elif property_name and name.startswith('set_') and len(parameters) == 1:
+        expression = '%s.%s = %s' % (o, name[4:], arguments)
+        target = 'void'
+    else:
+        expression = '%s.%s(%s)' % (o, name, arguments)
+    return ' '.join(setup + [kept(objects, local, target, expression)])
+
+
+def print_members(objects):
+    """One function per object type with methods, calling all of them on one object."""
+    functions = []
+    for t in objects.types.values():
+        methods = [m for m in t['methods'] if not is_constructor(t, m) and t['name'] + '::' + m['name'] not in
+                   objects.gaps]
+        if not methods or t['name'] in objects.gaps:
+            continue
+        o = 'o%d' % t['number']
+        setup = []
+        objects.make(t['name'], o, setup)
+        functions.append('members_%d' % t['number'])
+        print('void members_%d() { // %s' % (t['number'], t['name']))
+        print('    ' + ' '.join(setup))
+        for i, m in enumerate(methods):
+            print('    %s // %s::%s' % (member_call(objects, o, '%s_m%d' % (o, i), m), t['name'], m['name']))
+        print('}')
+    print('bool never = false;')
+    print('void main() {')
+    print('    if (!never) return;')
+    for function in functions:
+        print('    %s();' % function)
+    print('}')
+
+
 def print_guarded(calls):
     for call in calls:
         print('    try { %s ran++; } catch {' % call)
@@ -244,9 +319,11 @@ def print_guarded(calls):
 
 
 def main():
-    rows = open(sys.argv[1]).read().splitlines()
-    type_lines = open(sys.argv[2]).read().splitlines()
-    gaps = {line.split(':')[0].strip() for line in open(sys.argv[3]) if line.strip() and not line.startswith('#')}
+    members = sys.argv[1] == '--members'
+    arguments = sys.argv[2:] if members else sys.argv[1:]
+    rows = open(arguments[0]).read().splitlines()
+    type_lines = open(arguments[1]).read().splitlines()
+    gaps = {line.split(': ')[0].strip() for line in open(arguments[2]) if line.strip() and not line.startswith('#')}
     callable_rows, properties = [], []
     for line in rows:
         match = ROW.match(line)
@@ -258,6 +335,10 @@ def main():
         if 'property' not in flags and name not in LEFT_OUT and name not in gaps:
             callable_rows.append((number, result, name, parameters))
     objects = Objects(parse_types(type_lines), callable_rows, properties, gaps)
+    if members:
+        print('// Generated by all_rows.py --members: every method of every object type, to compile.')
+        print_members(objects)
+        return
     methods, with_methods, null = objects.calls()
     print('// Generated by all_rows.py: every global function row called once, and one method of each')
     print('// object type.')

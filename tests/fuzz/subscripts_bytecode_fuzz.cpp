@@ -30,6 +30,8 @@ asIScriptEngine* engine() {
     static asIScriptEngine* engine = [] {
         asIScriptEngine* made = asCreateScriptEngine();
         made->SetMessageCallback(asFUNCTION(print_message), &show_messages, asCALL_CDECL);
+        // As in the library: a load does not run the global variables' initialisers
+        made->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
         zoq_subscripts::register_standard_addons(made);
         return made;
     }();

@@ -9,6 +9,7 @@ using namespace ZOQ::Compiler;
 
 int main(int argc, char** argv) {
     CompilerPhases& phases = compiler_phases();
+    phases.reuse_generated = false;
     phases.analyse = [](BuildRecords&) { return true; };
     phases.generate = [](BuildRecords& build) {
         const bool broken = build.program_text.find("broken") != std::string::npos;

@@ -98,8 +98,8 @@ TEST(NativeBuild, ThreeUnitProgramRunsOnLinuxAndWindows) {
     EXPECT_FALSE(build_directories_left());
 }
 
-// The precompiled header and cryptography object that a debug window build
-// of the target uses, as the native build names them.
+// The precompiled header and cryptography object that a debug build of the
+// target uses, as the native build names them.
 std::pair<fs::path, fs::path> prebuilt_pair(const TargetInfo& target) {
     const Result<TargetToolchain> toolchain = find_target_toolchain(executable_directory(), target);
     const std::string driver = toolchain.value().driver.string();
@@ -111,7 +111,7 @@ std::pair<fs::path, fs::path> prebuilt_pair(const TargetInfo& target) {
                                    !runtime_link_arguments(driver, target).empty(),
                                    NativeBuildSettings{}.optimization,
                                    toolchain->component_id};
-    const std::string key = precompiled_header_key(driver, compile_arguments(settings, build_info), true, false);
+    const std::string key = precompiled_header_key(driver, compile_arguments(settings, build_info), true);
     return {sdk / "api" / ("zoq-" + key + ".pch"), sdk / "native" / "crypto" / ("monocypher-" + key + ".o")};
 }
 
@@ -126,10 +126,13 @@ TEST(NativeBuild, SecondBuildReusesPrecompiledHeaderAndCryptoObject) {
         // Only this configuration's files: other tests may add their own meanwhile.
         const auto header_time = fs::last_write_time(header);
         const auto object_time = fs::last_write_time(object);
-        built = compile(three_unit_program(), scratch / "second", true, false, target);
-        ASSERT_TRUE(built) << text_of(built);
-        EXPECT_EQ(fs::last_write_time(header), header_time) << target_name(target);
-        EXPECT_EQ(fs::last_write_time(object), object_time) << target_name(target);
+        // A console build shares them with the window build.
+        for (const bool console : {false, true}) {
+            built = compile(three_unit_program(), scratch / "second", true, console, target);
+            ASSERT_TRUE(built) << text_of(built);
+            EXPECT_EQ(fs::last_write_time(header), header_time) << target_name(target);
+            EXPECT_EQ(fs::last_write_time(object), object_time) << target_name(target);
+        }
     }
 }
 

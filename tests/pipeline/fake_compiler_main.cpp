@@ -36,6 +36,7 @@ bool write_fake_program(BuildRecords& build) {
 
 int main(int argc, char** argv) {
     CompilerPhases& phases = compiler_phases();
+    phases.reuse_generated = false;
     phases.analyse = [](BuildRecords&) { return announce("analyse"); };
     phases.generate = [](BuildRecords&) { return announce("generate"); };
     phases.compile_native = write_fake_program;

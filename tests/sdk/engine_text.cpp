@@ -59,7 +59,8 @@ int main() {
               regexp_search("a\nb", "^b$", RE_MULTILINE),
           "regexp match and search");
     check(regexp_replace("2024-01-31", "(\\d+)-(\\d+)-(\\d+)", "$3.$2.$1") == "31.01.2024", "regexp replace");
-    check(raised([] { regexp_match("x", "(unclosed"); }) == "invalid regular expression: (unclosed",
+    check(raised([] { regexp_match("x", "(unclosed"); }) ==
+              "invalid regular expression \"(unclosed\" at offset 9: missing closing parenthesis",
           "a malformed pattern");
     std::printf(failures ? "%d failures\n" : "engine text passed\n", failures);
     zoq_array<string> abc;

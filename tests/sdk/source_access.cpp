@@ -47,14 +47,14 @@ zoq_handle<Player> keep(zoq_handle<Player> player) { return player; }
 extern "C" const void* zoq_host_module_data() {
     using namespace ZOQ_Scripting_Internal;
     static const auto* converters = new const std::vector<host_value_converter>{
-        source_object_converter<Player, Other>("Player", true,
-                                               {source_field<Player, &Player::hp>("hp", "int"),
-                                                source_field<Player, &Player::name>("name", "string"),
-                                                source_field<Player, &Player::partner>("partner", "Player@"),
-                                                source_field<Player, &Player::scores>("scores", "int[]"),
-                                                source_field<Player, &Player::weights>("weights", "float[]@")}),
-        source_object_converter<const Player, Other>("Player", true, {}),
-        source_object_converter<Other, Player>("Other", false, {}),
+        source_object_converter<Player>("Player", true,
+                                        {source_field<Player, &Player::hp>("hp", "int"),
+                                         source_field<Player, &Player::name>("name", "string"),
+                                         source_field<Player, &Player::partner>("partner", "Player@"),
+                                         source_field<Player, &Player::scores>("scores", "int[]"),
+                                         source_field<Player, &Player::weights>("weights", "float[]@")}),
+        source_object_converter<const Player>("Player", true, {}),
+        source_object_converter<Other>("Other", false, {}),
     };
     static const auto* builders = new const std::vector<host_object_builder>{
         {&typeid(zoq_handle<Player>),

@@ -12,6 +12,10 @@ uint64_t read_le(const std::string& bytes, uint64_t at, unsigned width) {
     return value;
 }
 
+constexpr uint64_t section_dynamic = 6; // SHT_DYNAMIC
+constexpr uint64_t dynamic_end = 0;     // DT_NULL
+constexpr uint64_t dynamic_needed = 1;  // DT_NEEDED
+
 bool within(const std::string& bytes, uint64_t at, uint64_t size) {
     return at <= bytes.size() && size <= bytes.size() - at;
 }
@@ -35,7 +39,7 @@ std::vector<std::string> elf_needed_libraries(const std::string& elf) {
     auto header = [&](uint64_t index) { return table + index * entry_size; };
     for (uint64_t section = 0; section < count; ++section) {
         uint64_t at = header(section);
-        if (read_le(elf, at + 4, 4) != 6) continue;
+        if (read_le(elf, at + 4, 4) != section_dynamic) continue;
         uint64_t link = read_le(elf, at + (wide ? 40 : 24), 4);
         if (link >= count) break;
         uint64_t data = read_le(elf, at + (wide ? 24 : 16), word);
@@ -45,9 +49,9 @@ std::vector<std::string> elf_needed_libraries(const std::string& elf) {
         for (uint64_t offset = 0; offset + dynamic_size <= size && within(elf, data + offset, dynamic_size);
              offset += dynamic_size) {
             uint64_t tag = read_le(elf, data + offset, word);
-            if (tag == 0) break;
+            if (tag == dynamic_end) break;
             uint64_t value = read_le(elf, data + offset + word, word);
-            if (tag == 1 && strings + value < elf.size() && strings + value >= strings) {
+            if (tag == dynamic_needed && strings + value < elf.size() && strings + value >= strings) {
                 size_t start = size_t(strings + value);
                 size_t end = elf.find('\0', start);
                 names.push_back(elf.substr(start, end == std::string::npos ? std::string::npos : end - start));

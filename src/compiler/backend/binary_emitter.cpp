@@ -9,21 +9,11 @@
 #include "backend/property_emitter.h"
 #include "frontend/cpp_identifier.h"
 #include "frontend/expression_effects.h"
+#include "frontend/operator_table.h"
 #include "frontend/token.h"
 #include "semantic/scoped_lookup.h"
 
 namespace ZOQ::Compiler {
-namespace {
-
-bool is_assignment(int32_t op) {
-    return op == int32_t(TokenKind::assign) ||
-           (op >= int32_t(TokenKind::plus_assign) && op <= int32_t(TokenKind::caret_assign)) ||
-           op == int32_t(TokenKind::shift_left_assign) || op == int32_t(TokenKind::shift_right_assign) ||
-           op == int32_t(TokenKind::shift_right_unsigned_assign);
-}
-
-} // namespace
-
 std::string operator_helper_name(int32_t op) {
     switch (TokenKind(op)) {
     case TokenKind::slash:
@@ -119,7 +109,7 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
     const BinaryDetails& details = *expression.binary;
     const int32_t op = int32_t(details.operator_token);
     const std::string helper = operator_helper_name(op);
-    const bool assignment = is_assignment(op);
+    const bool assignment = is_assignment_operator(TokenKind(op));
     if (!helper.empty() && assignment) {
         if (ir_operand(expression, 0).kind == ir_member_access)
             return emit_member_assignment(ir_operand(expression, 0), op, ir_operand(expression, 1), context);
@@ -183,7 +173,7 @@ bool plain_operator(const IrExpression& expression) {
     if (expression.kind != ir_binary) return false;
     const BinaryDetails& details = *expression.binary;
     return !details.has_declaration && expression.setter_call.empty() && !details.assign_through_handle &&
-           !is_assignment(int32_t(details.operator_token)) && details.operator_token != TokenKind::kw_is &&
+           !is_assignment_operator(details.operator_token) && details.operator_token != TokenKind::kw_is &&
            expression.operands.size() == 2;
 }
 
@@ -231,14 +221,24 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
         return "::zoq_assign_through_handle(" + operand(left, context) + ", " + converted(right, context) + ")";
     if (left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign)) {
         const IrExpression& target = ir_operand(left, 0);
-        if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access)
-            return emit_member_assignment(target, op, right, context);
+        if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access) {
+            // A property accessor is given the handle of an object value.
+            if (right.type.is_handle || right.type.name == "null" || right.type.name.empty())
+                return emit_member_assignment(target, op, right, context);
+            IrExpression handle;
+            handle.kind = ir_unary;
+            handle.text = "@";
+            handle.type = right.type;
+            handle.type.is_handle = true;
+            handle.operands.push_back(right);
+            return emit_member_assignment(target, op, handle, context);
+        }
         if (target.kind == ir_identifier && !target.setter_call.empty())
             return emit_accessor_assignment(target, emit_identifier(target), target.setter_call, op, right, context);
-    } else if (left.kind == ir_identifier && !left.setter_call.empty() && is_assignment(op)) {
+    } else if (left.kind == ir_identifier && !left.setter_call.empty() && is_assignment_operator(TokenKind(op))) {
         return emit_accessor_assignment(left, emit_identifier(left), left.setter_call, op, right, context);
     } else if (left.kind == ir_member_access && left.is_scope_access && !left.setter_call.empty() &&
-               is_assignment(op)) {
+               is_assignment_operator(TokenKind(op))) {
         return emit_accessor_assignment(left, left.accessor_call + "()", left.setter_call, op, right, context);
     }
     if (op == int32_t(TokenKind::kw_is))

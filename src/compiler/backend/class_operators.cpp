@@ -5,28 +5,35 @@
 
 #include "backend/class_emitter.h"
 #include "frontend/cpp_identifier.h"
+#include "frontend/operator_table.h"
 
 namespace ZOQ::Compiler {
 namespace {
 
 struct OperatorPair {
-    const char* method;
-    const char* symbol;
+    std::string method;
+    std::string symbol;
 };
 
-constexpr OperatorPair two_operand[] = {{"opMod", "%"}, {"opAnd", "&"},  {"opOr", "|"},
-                                        {"opXor", "^"}, {"opShl", "<<"}, {"opShr", ">>"}};
-constexpr OperatorPair compound[] = {{"opAddAssign", "+="}, {"opSubAssign", "-="}, {"opMulAssign", "*="},
-                                     {"opDivAssign", "/="}, {"opModAssign", "%="}, {"opAndAssign", "&="},
-                                     {"opOrAssign", "|="},  {"opXorAssign", "^="}, {"opShlAssign", "<<="},
-                                     {"opShrAssign", ">>="}};
-constexpr OperatorPair reversed[] = {{"opAdd_r", "+"},  {"opSub_r", "-"}, {"opMul_r", "*"}, {"opDiv_r", "/"},
-                                     {"opMod_r", "%"},  {"opAnd_r", "&"}, {"opOr_r", "|"},  {"opXor_r", "^"},
-                                     {"opShl_r", "<<"}, {"opShr_r", ">>"}};
-constexpr OperatorPair arithmetic[] = {{"opAdd", "+"}, {"opSub", "-"}, {"opMul", "*"}, {"opDiv", "/"}};
+using K = TokenKind;
+
+// The operators that a class's methods serve, by the operator table's method and C++ text.
+constexpr K arithmetic[] = {K::plus, K::minus, K::star, K::slash};
+constexpr K two_operand[] = {K::percent, K::amp, K::pipe, K::caret, K::shift_left, K::shift_right};
+constexpr K compound[] = {K::plus_assign,       K::minus_assign,      K::star_assign, K::slash_assign,
+                          K::percent_assign,    K::amp_assign,        K::pipe_assign, K::caret_assign,
+                          K::shift_left_assign, K::shift_right_assign};
+// The reversed forms ("opAdd_r"): the object is the right operand.
+constexpr K reversed[] = {K::plus, K::minus, K::star,  K::slash,      K::percent,
+                          K::amp,  K::pipe,  K::caret, K::shift_left, K::shift_right};
+
+OperatorPair method_operator(TokenKind kind, const char* suffix = "") {
+    return {class_method_of(kind) + suffix, operator_facts(kind)->cpp};
+}
+
 constexpr const char* ordering[] = {"<", ">", "<=", ">="};
 // An ordering with the object on the right, and the one the object's own comparison answers.
-constexpr OperatorPair mirrored_ordering[] = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+const OperatorPair mirrored_ordering[] = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
 
 std::vector<const IrFunction*> methods(const ClassDeclaration& declaration) {
     std::vector<const IrFunction*> out;
@@ -72,8 +79,8 @@ public:
                 text_ += value_friend_head() + symbol + value_friend_body() + "const_cast<" + name_ +
                          "&>(self).opCmp(other) " + symbol + " 0; }\n";
             }
-        for (const OperatorPair& pair : arithmetic)
-            if (has(pair.method))
+        for (K kind : arithmetic)
+            if (const OperatorPair pair = method_operator(kind); has(pair.method))
                 text_ += both(std::string("template <typename ZoqOther> auto operator") + pair.symbol +
                                   "(const ZoqOther& other)",
                               std::string("{ return ") + pair.method + "(other); }");
@@ -82,19 +89,19 @@ public:
             text_ += "    template <typename... ZoqArgs> decltype(auto) operator()(ZoqArgs&&... args) { return "
                      "opCall(std::forward<ZoqArgs>(args)...); }\n";
         unary();
-        for (const OperatorPair& pair : two_operand)
-            if (has(pair.method))
+        for (K kind : two_operand)
+            if (const OperatorPair pair = method_operator(kind); has(pair.method))
                 text_ += std::string("    template <typename ZoqOther> auto operator") + pair.symbol +
                          "(const ZoqOther& other) const { return " + self() + pair.method + "(other); }\n";
-        for (const OperatorPair& pair : compound)
-            if (has(pair.method)) {
-                const std::string method = pair.method;
+        for (K kind : compound)
+            if (const OperatorPair pair = method_operator(kind); has(pair.method)) {
+                const std::string& method = pair.method;
                 text_ += std::string("    template <typename ZoqOther> decltype(auto) operator") + pair.symbol +
                          "(const ZoqOther& other) { if constexpr (requires { " + method + "(other); }) return " +
                          method + "(other); else return " + method + "(::zoq_primitive_argument(other)); }\n";
             }
-        for (const OperatorPair& pair : reversed)
-            if (has(pair.method))
+        for (K kind : reversed)
+            if (const OperatorPair pair = method_operator(kind, "_r"); has(pair.method))
                 text_ += "    template <typename ZoqOther> requires (!std::is_base_of_v<" + name_ +
                          ", std::remove_cvref_t<ZoqOther>>) friend auto operator" + pair.symbol +
                          "(const ZoqOther& other, const " + name_ + "& self) { return const_cast<" + name_ +

@@ -1,11 +1,15 @@
 #include "backend/cpp_backend.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
 #include "backend/main_unit_emitter.h"
 #include "backend/program_declarations.h"
+#include "frontend/declared_names.h"
+#include "semantic/cpp_names.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -39,10 +43,27 @@ bool needs_single_text(const DeclarationIndex& index) {
     return false;
 }
 
+// The declared names that a header of the C or C++ library may define as a
+// macro. Names of the libraries and of the engine keep their meaning (the SDK
+// defines some on purpose), and so do the SDK's own macros.
+std::set<std::string> script_macro_names(const StatementList& program) {
+    std::set<std::string> names;
+    for (const std::string& name : declared_names(program)) {
+        const bool identifier =
+            std::all_of(name.begin(), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }) &&
+            !std::isdigit(static_cast<unsigned char>(name[0]));
+        if (identifier && !name.starts_with("ZOQ_") && !name.starts_with("zoq_") && !collides_with_c_library_name(name))
+            names.insert(name);
+    }
+    return names;
+}
+
 void emit(const BackendRequest& request, const std::vector<ProgramDeclaration>& tree, GenerationContext& context,
           bool single_text, GeneratedProgram& result) {
     if (!request.emitter) throw std::logic_error("internal compiler error: no main-unit emitter");
-    const ProgramEmission emission{tree, request.auto_chdir, request.console, context};
+    const ProgramEmission emission{tree, request.auto_chdir, request.console, context,
+                                   script_macro_names(*request.program)};
     if (single_text) {
         result.main_text = request.emitter->emit_program_text(emission);
         return;

@@ -15,7 +15,7 @@
 #include "backend/property_emitter.h"
 #include "backend/string_literal_text.h"
 #include "frontend/cpp_identifier.h"
-#include "frontend/token.h"
+#include "frontend/operator_table.h"
 #include "semantic/real_literal.h"
 
 namespace ZOQ::Compiler {
@@ -66,18 +66,18 @@ std::string emit_unary(const IrExpression& expression, GenerationContext& contex
 
 std::string emit_index(const IrExpression& expression, GenerationContext& context) {
     const IrExpression& object = ir_operand(expression, 0);
+    if (expression.operands.size() != 2 && !expression.index->indexed_property) {
+        std::string text = "zoq_deref(" + emit_value_text(object, context) + ").opIndex(";
+        for (size_t i = 1; i < expression.operands.size(); ++i)
+            text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
+        return text + ")";
+    }
     const IrExpression& index = ir_operand(expression, 1);
     if (!expression.accessor_call.empty()) {
         std::string value = emit_value_text(index, context);
         return expression.accessor_call + "(" + emit_decay_copy(value, expression.index->index_type) + ")";
     }
     if (expression.index->indexed_property) return emit_indexed_property(expression, context);
-    if (expression.operands.size() > 2) {
-        std::string text = "zoq_deref(" + emit_value_text(object, context) + ").opIndex(";
-        for (size_t i = 1; i < expression.operands.size(); ++i)
-            text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
-        return text + ")";
-    }
     if (object.kind == ir_member_access && !object.is_scope_access) return emit_member_index(expression, context);
     const bool string_index = object.type.name == "string" && !object.type.is_handle && !object.type.is_array;
     if (string_index)
@@ -162,24 +162,10 @@ std::string emit_call(const IrExpression& call, GenerationContext& context) {
     return "(" + emit_value_text(details.discarded_operands.front(), context) + ", " + text + ")";
 }
 
-bool is_comparison(int32_t op) {
-    switch (TokenKind(op)) {
-    case TokenKind::equal_equal:
-    case TokenKind::not_equal:
-    case TokenKind::less:
-    case TokenKind::less_equal:
-    case TokenKind::greater:
-    case TokenKind::greater_equal:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string emit_binary(const IrExpression& expression, GenerationContext& context) {
     const std::string text = emit_binary_expression(expression, context);
     const BinaryDetails& details = *expression.binary;
-    if (!context.stack_profile || details.operator_line <= 0 || !is_comparison(int32_t(details.operator_token)))
+    if (!context.stack_profile || details.operator_line <= 0 || !is_comparison_operator(details.operator_token))
         return text;
     return "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.operator_line) + ", " +
            std::to_string(details.operator_column) + ", " + lambda_capture(context) + "() -> bool { return " + text +

@@ -113,7 +113,9 @@ std::string constructor_definition(IrFunction& function, const ClassDeclaration&
     const std::string name = class_cpp_name(function, owner);
     const std::string arguments = forwarded_arguments(function.parameters);
     const std::string parameters = emit_parameter_list(function.parameters, false, context);
-    std::string text = prefix + name + "::" + name + "(" + parameters + ") : " + name +
+    // The class's alias, since a parameter may be named like the class.
+    const std::string self = owner.is_internal ? name : "__zoq_script_type";
+    std::string text = prefix + name + "::" + name + "(" + parameters + ") : " + self +
                        "(__zoq_base_construct_tag{}) {\n        this->__zoq_construct(" + arguments + ");\n    }\n\n";
     text += prefix + "void " + name + "::__zoq_construct(" + parameters + ") {\n";
     text += emit_constructor_field_init(function, owner, false, context);

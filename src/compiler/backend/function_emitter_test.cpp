@@ -205,7 +205,7 @@ TEST(FunctionEmitter, MethodConstructorAndDestructorDefinitions) {
     const std::string prefix = std::string(source_function_attribute) + "inline ";
     EXPECT_EQ(emit_method_definition(constructor, point, context),
               prefix +
-                  "Point::Point(int32 x, const string & name) : Point(__zoq_base_construct_tag{}) {\n"
+                  "Point::Point(int32 x, const string & name) : __zoq_script_type(__zoq_base_construct_tag{}) {\n"
                   "        this->__zoq_construct(std::move(x), name);\n    }\n\n" +
                   prefix +
                   "void Point::__zoq_construct(int32 x, const string & name) {\n"

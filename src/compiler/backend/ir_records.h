@@ -163,7 +163,7 @@ struct IrExpression {
     bool local_variable = false; // identifier of a local variable or parameter
     bool explicit_qualifier = false;
     std::string setter_call; // setter (also of an index)
-    bool member_flag = false;
+    bool member_flag = false; // a member access that names a property accessor
     Boxed<CallDetails> call;
     Boxed<BinaryDetails> binary;
     Boxed<IndexDetails> index;

@@ -5,6 +5,7 @@
 #include "backend/operator_text.h"
 #include "frontend/ast_expr.h"
 #include "frontend/ast_stmt.h"
+#include "frontend/operator_table.h"
 #include "semantic/compilation_model.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
@@ -199,13 +200,15 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.is_scope_access = member->is_scope_access;
         record.spelling = member->qualifier_text;
         // A script global named through its namespace takes its C++ name; a virtual property its accessors.
-        if (const ExprResult* analysis = model.expression_results.find(&node); analysis && member->is_scope_access) {
+        const ExprResult* analysis = model.expression_results.find(&node);
+        if (analysis && member->is_scope_access) {
             record.global_variable = analysis->kind == symbol_global && analysis->declaration;
             if (analysis->kind == symbol_property) {
                 record.accessor_call = analysis->symbol;
                 record.setter_call = analysis->setter_symbol;
             }
         }
+        record.member_flag = analysis && analysis->kind == symbol_property;
         lower_into(record.operands, member->object.get(), model);
     } else if (const auto* call = node_cast<const CallExpr>(&node)) {
         lower_call(record, *call, model);
@@ -219,7 +222,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* index = node_cast<const IndexExpr>(&node)) {
         record.kind = ir_index;
         lower_into(record.operands, index->object.get(), model);
-        lower_into(record.operands, index->index.get(), model);
+        if (index->index) lower_into(record.operands, index->index.get(), model);
         for (const auto& more : index->more_indices) lower_into(record.operands, more.get(), model);
         lower_index_details(record, *index);
     } else if (node_cast<const ListDefaultExpr>(&node)) {

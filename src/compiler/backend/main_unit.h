@@ -5,6 +5,7 @@
 // the program entry. The texts of single declarations come from the
 // declaration writers.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
 private:
     DeclarationWriters writers_;
 };
+
+// "#undef" lines for the names, so that the headers' macros do not replace them.
+std::string macro_undefinitions(const std::set<std::string>& names);
 
 // The header comment, includes, run-time limit lines and the
 // ZOQ_Generated_Runtime namespace with the shared start-up (defined, or only

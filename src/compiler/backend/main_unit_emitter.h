@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct ProgramEmission {
     bool auto_chdir = false;
     bool console = false;
     GenerationContext& context;
+    std::set<std::string> macro_names = {}; // script names that must not stand for system macros
 };
 
 // Writes the program's C++ from the declaration tree. A missing record found

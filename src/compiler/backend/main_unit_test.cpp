@@ -69,8 +69,8 @@ TEST(RuntimePreamble, SettingsStackLineAndChdirFollowTheirSwitches) {
                             "inline const bool __zoq_source_entry_settings = "
                             "::ZOQ_NativeExecution::configure_nested_entries(10000);\n"
                             "namespace ZOQ_Generated_Runtime {\n"));
-    EXPECT_TRUE(
-        holds(text, "        start_program(false);\n    }\n};\nstatic EarlyRuntimeGuard early_runtime_guard;\n}\n\n"));
+    EXPECT_TRUE(holds(text, "        start_program(false, console_application);\n    }\n};\nstatic EarlyRuntimeGuard "
+                            "early_runtime_guard;\n}\n\n"));
     options.max_stack_size = 8192;
     options.max_nested_calls = -1;
     text = emit_runtime_preamble(true, true, options);
@@ -78,7 +78,7 @@ TEST(RuntimePreamble, SettingsStackLineAndChdirFollowTheirSwitches) {
     EXPECT_TRUE(holds(text, "__zoq_source_stack_settings = ::ZOQ_NativeExecution::configure_stack(8192, 4096);\n"));
     EXPECT_TRUE(holds(text, "        ::ZOQ_NativeExecution::configure_nested_entries(-1);\n"
                             "        ::ZOQ_NativeExecution::configure_stack(8192, 4096);\n"));
-    EXPECT_TRUE(holds(text, "        start_program(true);\n"));
+    EXPECT_TRUE(holds(text, "        start_program(true, console_application);\n"));
 }
 
 TEST(RuntimePreamble, StackProfileTextFollowsTheStackLineOnlyWhenTheStackIsLimited) {
@@ -264,7 +264,9 @@ TEST(MainUnit, HostGlueOnlyWhereTheBuildDefinesDynamicScripting) {
         const std::string glued = CppMainUnit(writers).emit_program_text({program.declarations, false, false, context});
         context.dynamic_scripting = false;
         const std::string plain = CppMainUnit(writers).emit_program_text({program.declarations, false, false, context});
-        EXPECT_TRUE(holds(glued, "source_object_converter<::Player, ::Room>"));
+        // Each converter names its own class alone.
+        EXPECT_TRUE(holds(glued, "source_object_converter<::Player>("));
+        EXPECT_TRUE(holds(glued, "source_object_converter<const ::Room>("));
         // The program is the same but for the glue's literals, the glue one
         // comment line.
         const std::string runtime = "namespace ZOQ_Generated_Runtime {";

@@ -50,7 +50,7 @@ uint32_t api_global_access_bits(const std::string& name, const std::string& alte
     if (auto found = masks.find(unqualify_api_name(name)); found != masks.end()) return found->second;
     if (!alternative.empty())
         if (auto found = masks.find(unqualify_api_name(alternative)); found != masks.end()) return found->second;
-    return 0x80000000u;
+    return api_engine_control_access;
 }
 
 std::string qualified_api_type_name(const ApiTypeKindEntry& entry) {

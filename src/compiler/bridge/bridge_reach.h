@@ -19,8 +19,8 @@ bool collect_named_api_types(std::unordered_set<std::string>& names, std::string
 // Access groups of a global function row (accessors also by their property).
 uint32_t api_function_access_bits(const ApiFunction& row);
 
-// Access groups of a global name, else of `alternative`; 0x80000000 when
-// neither is listed.
+// Access groups of a global name, else of `alternative`;
+// api_engine_control_access when neither is listed.
 uint32_t api_global_access_bits(const std::string& name, const std::string& alternative);
 
 // The type's name as the program spells it ("spec::uri", with a module

@@ -1,6 +1,6 @@
 #include "frontend/ast_dump.h"
 
-#include "frontend/operator_spelling.h"
+#include "frontend/operator_table.h"
 
 #include <functional>
 #include <sstream>

@@ -1,17 +1,9 @@
 #include "frontend/expression_effects.h"
 
 #include "frontend/ast.h"
+#include "frontend/operator_table.h"
 
 namespace ZOQ::Compiler {
-namespace {
-
-bool is_assignment(TokenKind op) {
-    const int32_t kind = int32_t(op);
-    return op == TokenKind::assign || (kind >= 72 && kind <= 80) || op == TokenKind::shift_left_assign ||
-           op == TokenKind::shift_right_assign || op == TokenKind::shift_right_unsigned_assign;
-}
-
-} // namespace
 
 bool is_literal_expression(const Expr* expression) {
     return node_cast<const NumberExpr>(expression) || node_cast<const StringExpr>(expression);
@@ -45,7 +37,7 @@ bool expression_has_side_effects(const Expr* expression) {
                 if (expression_has_side_effects(element.get())) return true;
             return false;
         } else if (const auto* binary = node_cast<const BinaryExpr>(expression)) {
-            if (is_assignment(binary->op) || expression_has_side_effects(binary->left.get())) return true;
+            if (is_assignment_operator(binary->op) || expression_has_side_effects(binary->left.get())) return true;
             expression = binary->right.get();
         } else {
             return false;

@@ -29,10 +29,15 @@ Token Parser::parse_parameter_name() {
     return expect_token(K::identifier, "Expected ')' or ','");
 }
 
+void Parser::skip_void_parameter_list() {
+    if (check_token(K::kw_void) && peek_kind(1) == K::right_paren) advance_token();
+}
+
 // Reads the parameters after "(" up to and including ")". With
 // `stop_on_error`, returns false as soon as an error awaits recovery.
 bool Parser::parse_parameter_list(std::vector<Parameter>& parameters, bool stop_on_error) {
     auto failed = [&] { return stop_on_error && recovering; };
+    skip_void_parameter_list();
     if (!check_token(K::right_paren)) {
         do {
             TypeText type = parse_type();
@@ -164,6 +169,7 @@ std::unique_ptr<FuncdefDeclStmt> Parser::parse_funcdef() {
     Token name = expect_token(K::identifier);
     expect_token(K::left_paren);
     std::vector<Parameter> parameters;
+    skip_void_parameter_list();
     if (!check_token(K::right_paren)) {
         do {
             TypeText type = parse_type();

@@ -1,35 +1,14 @@
 #include "frontend/parser.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "frontend/cpp_identifier.h"
+#include "frontend/operator_table.h"
 #include "registry/compiler_options.h"
 
 namespace ZOQ::Compiler {
 
 using K = TokenKind;
-
-bool is_assignment_operator(TokenKind kind) {
-    switch (kind) {
-    case K::assign:
-    case K::plus_assign:
-    case K::minus_assign:
-    case K::star_assign:
-    case K::slash_assign:
-    case K::percent_assign:
-    case K::star_star_assign:
-    case K::shift_left_assign:
-    case K::shift_right_assign:
-    case K::shift_right_unsigned_assign:
-    case K::amp_assign:
-    case K::pipe_assign:
-    case K::caret_assign:
-        return true;
-    default:
-        return false;
-    }
-}
 
 namespace {
 
@@ -37,23 +16,23 @@ namespace {
 enum class OperatorPosition { node_stamp, comparison, both, arithmetic };
 
 struct BinaryLevel {
-    std::initializer_list<TokenKind> operators;
+    OperatorClass operators;
     OperatorPosition position;
 };
 
 // From the loosest two-operand level to the tightest; power follows.
 const BinaryLevel binary_levels[] = {
-    {{K::or_or}, OperatorPosition::node_stamp},
-    {{K::and_and}, OperatorPosition::node_stamp},
-    {{K::caret_caret}, OperatorPosition::node_stamp},
-    {{K::equal_equal, K::not_equal, K::kw_is}, OperatorPosition::comparison},
-    {{K::less, K::less_equal, K::greater, K::greater_equal}, OperatorPosition::both},
-    {{K::pipe}, OperatorPosition::arithmetic},
-    {{K::caret}, OperatorPosition::arithmetic},
-    {{K::amp}, OperatorPosition::arithmetic},
-    {{K::shift_left, K::shift_right, K::shift_right_unsigned}, OperatorPosition::arithmetic},
-    {{K::plus, K::minus}, OperatorPosition::arithmetic},
-    {{K::star, K::slash, K::percent}, OperatorPosition::arithmetic},
+    {OperatorClass::logical_or, OperatorPosition::node_stamp},
+    {OperatorClass::logical_and, OperatorPosition::node_stamp},
+    {OperatorClass::logical_xor, OperatorPosition::node_stamp},
+    {OperatorClass::equality, OperatorPosition::comparison},
+    {OperatorClass::relational, OperatorPosition::both},
+    {OperatorClass::bit_or, OperatorPosition::arithmetic},
+    {OperatorClass::bit_xor, OperatorPosition::arithmetic},
+    {OperatorClass::bit_and, OperatorPosition::arithmetic},
+    {OperatorClass::shift, OperatorPosition::arithmetic},
+    {OperatorClass::additive, OperatorPosition::arithmetic},
+    {OperatorClass::multiplicative, OperatorPosition::arithmetic},
 };
 constexpr int logical_xor_level = 2;
 constexpr int equality_level = 3;
@@ -112,9 +91,7 @@ std::unique_ptr<Expr> Parser::parse_binary_level(int level) {
             left = std::move(negation);
             continue;
         }
-        if (is_at_end() ||
-            std::find(rules.operators.begin(), rules.operators.end(), current_token().kind) == rules.operators.end())
-            return left;
+        if (is_at_end() || operator_class(current_token().kind) != rules.operators) return left;
         const Token& op = advance_token();
         auto right = parse_binary_level(level + 1);
         auto node = make<BinaryExpr>();
@@ -220,8 +197,11 @@ std::unique_ptr<Expr> Parser::parse_postfix() {
             const Token& open = advance_token();
             auto node = make<IndexExpr>();
             node->object = std::move(expression);
-            node->index = parse_expression();
-            while (match_token(K::comma)) node->more_indices.push_back(parse_expression());
+            // "e[]" calls an opIndex without parameters.
+            if (!check_token(K::right_bracket)) {
+                node->index = parse_expression();
+                while (match_token(K::comma)) node->more_indices.push_back(parse_expression());
+            }
             expect_token(K::right_bracket);
             stamp(*node, open);
             expression = std::move(node);

@@ -129,7 +129,8 @@ bool Parser::is_declaration_ahead() {
 }
 
 bool Parser::is_parameter_type_ahead() {
-    if (check_token(K::kw_void)) return false;
+    // "(void)" is an empty parameter list.
+    if (check_token(K::kw_void)) return peek_kind(1) == K::right_paren;
     SavedState saved = save_state();
     const Token& first = current_token();
     bool qualifies = first.kind != K::identifier || is_sized_integer_name(first.text);

@@ -84,6 +84,7 @@ StatementList Parser::parse_program() {
         program.push_back(parse_declaration_at());
         recover_at_top_level();
     }
+    include_mixins(program);
     bool outside_error = false;
     for (const Diagnostic& d : error_list)
         outside_error = outside_error || (d.severity == Diagnostic::error && d.section.empty());
@@ -247,10 +248,12 @@ std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, b
         } while (match_token(K::comma));
     }
     expect_token(K::left_brace);
+    const uint64_t body = cursor;
     std::string saved_class = std::exchange(current_class, name.text);
     while (!recovering && !check_token(K::right_brace) && !is_at_end() &&
            parse_class_member(*node, name.text, is_interface)) {}
     current_class = saved_class;
+    if (is_mixin && !recovering && !had_error) mixin_bodies[name.text] = body;
     if (recovering) {
         cursor = error_index;
         skip_to_closing(K::left_brace, K::right_brace);
@@ -265,17 +268,19 @@ std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, b
     node->is_value_or_interface = is_value_or_interface;
     node->is_interface = is_interface;
     node->is_mixin = is_mixin;
-    for (auto& member : node->members) {
-        auto* function = node_cast<FuncDeclStmt>(member.get());
-        if (!function) continue;
-        function->is_method = true;
-        if (!is_value_or_interface && function->name != name.text) function->is_virtual = true;
-        if (is_interface) {
-            function->is_virtual = true;
-            function->is_abstract = function->body == nullptr;
-        }
-    }
+    for (auto& member : node->members) mark_method(*node, member.get());
     return node;
+}
+
+void mark_method(const ClassDeclStmt& owner, Stmt* member) {
+    auto* function = node_cast<FuncDeclStmt>(member);
+    if (!function) return;
+    function->is_method = true;
+    if (!owner.is_value_or_interface && function->name != owner.name) function->is_virtual = true;
+    if (owner.is_interface) {
+        function->is_virtual = true;
+        function->is_abstract = function->body == nullptr;
+    }
 }
 
 // Reads one member (or access label) into the class; false ends the body.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +86,12 @@ private:
     std::unique_ptr<ClassDeclStmt> parse_class(bool is_value_or_interface, bool is_interface, bool is_mixin);
     bool parse_class_member(ClassDeclStmt& node, const std::string& class_name, bool is_interface);
     bool member_follows(bool is_interface);
+
+    // Mixins (parse_mixins.cpp): their members are parsed again into each class that names them
+    // as a base, and the mixin classes leave the program.
+    void include_mixins(StatementList& program);
+    void include_mixin(ClassDeclStmt& node, const ClassDeclStmt& mixin, uint64_t body);
+    std::map<std::string, uint64_t> mixin_bodies; // first token of each well-formed mixin body, by name
     void attach_declaration_text(Stmt& node, const Token& first);
     std::string declaration_source_text(const Token& first) const;
 
@@ -101,6 +108,7 @@ private:
     bool scan_constructor_arguments();
     std::unique_ptr<FuncDeclStmt> parse_special_member(const std::string& class_name, bool is_destructor);
     bool parse_parameter_list(std::vector<Parameter>& parameters, bool stop_on_error);
+    void skip_void_parameter_list(); // "(void)" declares no parameters
     void parse_function_modifiers(FuncDeclStmt& node, bool import_words);
     Token parse_parameter_name();
     bool match_word(std::string_view word);
@@ -185,5 +193,8 @@ bool is_contextual_keyword(std::string_view text);
 
 // A word the language reserves (a keyword or a primitive type name).
 bool is_reserved_word(std::string_view text);
+
+// Sets the flags a member function takes from the class that holds it.
+void mark_method(const ClassDeclStmt& owner, Stmt* member);
 
 } // namespace ZOQ::Compiler

@@ -211,7 +211,7 @@ TEST_F(ParserTest, ClassBodiesGetLabelsAndMemberFlags) {
     ParsedScript parsed("class A : B, ns::I { private int x; int y; A() {} ~A() {} void f() {} }\n"
                         "struct P { void g() {} }\n"
                         "interface I { void f(); void g() {} }\n"
-                        "final class F {} abstract class C {} mixin class M {}");
+                        "final class F {} abstract class C {}");
     ASSERT_TRUE(parsed.errors.empty()) << dump_diagnostics(parsed.errors);
     const auto& a = parsed.at<ClassDeclStmt>(0);
     EXPECT_EQ(a.base_types, (std::vector<std::string>{"::B", "::ns::I"}));
@@ -238,7 +238,30 @@ TEST_F(ParserTest, ClassBodiesGetLabelsAndMemberFlags) {
     EXPECT_TRUE(g.is_virtual && !g.is_abstract);
     EXPECT_TRUE(parsed.at<ClassDeclStmt>(3).is_final);
     EXPECT_FALSE(parsed.at<ClassDeclStmt>(4).is_final || parsed.at<ClassDeclStmt>(4).is_shared);
-    EXPECT_TRUE(parsed.at<ClassDeclStmt>(5).is_mixin);
+}
+
+// A mixin's members are parsed into each class that names it, ahead of the class's own, except
+// those the class declares itself; its bases take its place, and the mixin leaves the program.
+TEST_F(ParserTest, MixinMembersArePartOfTheClassesThatIncludeThem) {
+    ParsedScript parsed("mixin class M : I { int a = 1; private int b; void f() { a++; } void g(int x) {} }\n"
+                        "class A : B, M { int a = 2; void g(int y) {} }\nnamespace n { class C : M {} }");
+    ASSERT_TRUE(parsed.errors.empty()) << dump_diagnostics(parsed.errors);
+    ASSERT_EQ(parsed.program.size(), 2u);
+    const auto& a = parsed.at<ClassDeclStmt>(0);
+    EXPECT_EQ(a.base_scripts, (std::vector<std::string>{"B", "I"}));
+    std::vector<std::string> shape;
+    for (const auto& member : a.members) {
+        if (auto* label = dynamic_cast<const AccessLabelStmt*>(member.get()); label && label->label != "public")
+            shape.push_back(label->label);
+        if (auto* var = dynamic_cast<const VarDeclStmt*>(member.get())) shape.push_back(var->name);
+        if (auto* fn = dynamic_cast<const FuncDeclStmt*>(member.get()))
+            shape.push_back(fn->name + "(" + std::to_string(fn->parameters.size()) + ")" +
+                            (fn->is_virtual ? " virtual" : "") + " line " + std::to_string(fn->line));
+    }
+    EXPECT_EQ(shape, (std::vector<std::string>{"private", "b", "f(0) virtual line 1", "a", "g(1) virtual line 2"}));
+    const auto& space = parsed.at<NamespaceDeclStmt>(1);
+    ASSERT_EQ(space.members.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const ClassDeclStmt&>(*space.members[0]).members.size(), 9u);
 }
 
 TEST_F(ParserTest, DeclarationsKeepTheirSourceText) {

@@ -121,7 +121,4 @@ struct Token {
     uint64_t end = 0;
 };
 
-// "=" and every compound assignment.
-bool is_assignment_operator(TokenKind kind);
-
 } // namespace ZOQ::Compiler

@@ -1,12 +1,28 @@
 #include "native/cache_store.h"
 
+#include <llvm/ADT/StringExtras.h>
+#include <llvm/Support/BLAKE3.h>
+#include <llvm/Support/Endian.h>
+
+#include <array>
 #include <atomic>
-#include <string>
+#include <fstream>
 #include <unistd.h>
 
 namespace ZOQ::Compiler {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t length_size = 8;
+constexpr size_t digest_size = 32;
+
+std::array<uint8_t, digest_size> digest_of(std::string_view bytes) {
+    return llvm::BLAKE3::hash<digest_size>(llvm::arrayRefFromStringRef(llvm::StringRef(bytes)));
+}
+
+} // namespace
 
 bool store_cache_file(const fs::path& destination, const std::function<bool(const fs::path&)>& write) {
     // The counter names the temporaries of this process's builds and threads apart; the process
@@ -21,6 +37,50 @@ bool store_cache_file(const fs::path& destination, const std::function<bool(cons
     }
     fs::remove(temporary, error);
     return false;
+}
+
+std::string framed_entry(const std::vector<std::string_view>& pieces) {
+    size_t size = digest_size;
+    for (std::string_view piece : pieces) size += length_size + piece.size();
+    std::string bytes;
+    bytes.reserve(size);
+    for (std::string_view piece : pieces) {
+        char length[length_size];
+        llvm::support::endian::write64le(length, piece.size());
+        bytes.append(length, length_size);
+        bytes += piece;
+    }
+    const std::array<uint8_t, digest_size> digest = digest_of(bytes);
+    bytes.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+    return bytes;
+}
+
+void store_framed_entry(const fs::path& entry, const std::vector<std::string_view>& pieces) {
+    const std::string bytes = framed_entry(pieces);
+    std::error_code error;
+    fs::create_directories(entry.parent_path(), error);
+    store_cache_file(entry, [&](const fs::path& temporary) {
+        std::ofstream out(temporary, std::ios::binary);
+        return static_cast<bool>(out.write(bytes.data(), std::streamsize(bytes.size())).flush());
+    });
+}
+
+std::optional<std::vector<std::string_view>> read_framed_entry(std::string_view bytes) {
+    if (bytes.size() < digest_size) return std::nullopt;
+    std::string_view rest = bytes.substr(0, bytes.size() - digest_size);
+    const std::array<uint8_t, digest_size> digest = digest_of(rest);
+    if (bytes.substr(rest.size()) != std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()))
+        return std::nullopt;
+    std::vector<std::string_view> pieces;
+    while (!rest.empty()) {
+        if (rest.size() < length_size) return std::nullopt;
+        const uint64_t length = llvm::support::endian::read64le(rest.data());
+        rest.remove_prefix(length_size);
+        if (length > rest.size()) return std::nullopt;
+        pieces.push_back(rest.substr(0, length));
+        rest.remove_prefix(length);
+    }
+    return pieces;
 }
 
 } // namespace ZOQ::Compiler

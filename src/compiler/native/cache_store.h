@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ZOQ::Compiler {
 
@@ -9,5 +13,17 @@ namespace ZOQ::Compiler {
 // place, so readers of the cache never see a part-written file. False when either step fails.
 bool store_cache_file(const std::filesystem::path& destination,
                       const std::function<bool(const std::filesystem::path&)>& write);
+
+// A cache entry of several byte strings: each as its length (8 bytes,
+// little-endian) and its bytes, then the BLAKE3 digest of all that.
+std::string framed_entry(const std::vector<std::string_view>& pieces);
+
+// Writes the framed entry through store_cache_file, making its folder first;
+// failures only cost a later build its shortcut.
+void store_framed_entry(const std::filesystem::path& entry, const std::vector<std::string_view>& pieces);
+
+// The pieces of a framed entry, viewing `bytes`; none when the digest or a
+// length does not match.
+std::optional<std::vector<std::string_view>> read_framed_entry(std::string_view bytes);
 
 } // namespace ZOQ::Compiler

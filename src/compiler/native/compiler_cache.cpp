@@ -223,7 +223,7 @@ struct StaleEntry {
 void select_stale_precompiled(const fs::path& root, const fs::path& sdk, const std::string& toolchain_name,
                               std::vector<StaleEntry>& selected) {
     static const std::regex precompiled(
-        "(zoq|monocypher)-(debug|release)-(console|window)-(toolchain-[0-9a-f]{16})-[0-9a-f]{16}\\.(pch|o)");
+        "(zoq|monocypher)-(debug|release)-(?:(?:console|window)-)?(toolchain-[0-9a-f]{16})-[0-9a-f]{16}\\.(pch|o)");
     for (const fs::path& folder : {sdk / "api", sdk / "native" / "crypto"}) {
         std::error_code error;
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -232,8 +232,8 @@ void select_stale_precompiled(const fs::path& root, const fs::path& sdk, const s
             std::error_code status_error;
             // Files of another toolchain stay while a process of that toolchain runs.
             if (it->symlink_status(status_error).type() == fs::file_type::regular &&
-                std::regex_match(name, match, precompiled) && match[4].str() != toolchain_name &&
-                !folder_in_use(root / match[4].str()))
+                std::regex_match(name, match, precompiled) && match[3].str() != toolchain_name &&
+                !folder_in_use(root / match[3].str()))
                 selected.push_back({it->path()});
         }
     }
@@ -294,6 +294,7 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
             select_old_entries(it->path() / "program-links", ".link", kept_program_links, {".link", ".bin"}, entries);
         }
     }
+    select_old_entries(root / "program-texts", ".txt", kept_program_texts, {".txt"}, entries);
     for (const StaleEntry& entry : entries) {
         if (entry.guarded)
             remove_folder_unless_in_use(entry.path);

@@ -35,9 +35,12 @@ constexpr size_t kept_part_objects = 256;
 // The linked executables it keeps ("program-links"): the most recently used ones.
 constexpr size_t kept_program_links = 16;
 
+// The generated programs the cache root keeps ("program-texts"): the most recently used ones.
+constexpr size_t kept_program_texts = 16;
+
 // Removes stale entries below root (among them the build and bundle folders
-// of processes that have ended, and program objects, their parts' objects and
-// linked executables past the most recently used ones); only the first call of a process works.
+// of processes that have ended, and generated programs, program objects, their
+// parts' objects and linked executables past the most recently used ones); only the first call of a process works.
 void prune_compiler_cache(const std::filesystem::path& root, const std::string& sdk_fingerprint,
                           const std::filesystem::path& toolchain);
 

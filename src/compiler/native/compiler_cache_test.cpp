@@ -131,6 +131,7 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
         "sdk-" + other + "-" + hex + "/api/zoq.hpp",
         "sdk-" + fp + "/api/zoq-debug-console-" + old_toolchain + "-" + hex + ".pch",
         "sdk-" + fp + "/native/crypto/monocypher-release-window-" + old_toolchain + "-" + hex + ".o",
+        "sdk-" + fp + "/api/zoq-release-" + old_toolchain + "-" + hex + ".pch",
         "scripting-api-" + other + "-" + hex + ".txt",
     };
     const std::vector<std::string> kept = {
@@ -141,6 +142,7 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
         "sdk-" + fp + "/api/zoq.hpp",
         "sdk-" + fp + "-" + hex + "/api/zoq-debug-console-" + in_use + "-" + hex + ".pch",
         "sdk-" + fp + "/api/zoq-debug-console-" + in_use + "-" + hex + ".pch",
+        "sdk-" + fp + "/api/zoq-debug-" + in_use + "-" + hex + ".pch",
         "scripting-api-" + fp + "-" + hex + ".txt",
         "scripting-api-" + other + "-" + hex + ".txt.42.tmp",
         "notes.txt",

@@ -201,7 +201,7 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     const std::vector<std::string> library_arguments = compile_arguments(compile, build_info);
     std::vector<std::string> arguments = library_arguments;
     const Result<PrecompiledFiles> prebuilt =
-        build_precompiled_header(driver, *sdk, library_arguments, debug, console, shared_start_up_text());
+        build_precompiled_header(driver, *sdk, library_arguments, debug, shared_start_up_text());
     if (!prebuilt) return fail("error: " + prebuilt.error());
     // Without the prebuilt object the cryptography source is compiled with the program.
     const fs::path crypto_unit =

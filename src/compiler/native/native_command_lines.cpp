@@ -66,7 +66,7 @@ std::vector<std::string> compile_arguments(const CompileSettings& settings, cons
         "-Wno-everything",
         "-Werror=return-type",
         "-ffp-exception-behavior=strict",
-        std::string("-DZOQ_APPLICATION_CONSOLE=") + (settings.console ? "1" : "0"),
+        console_define + (settings.console ? "1" : "0"),
         "-I",
         root,
         "-I",

@@ -9,6 +9,9 @@
 
 namespace ZOQ::Compiler {
 
+// The compile argument that tells console programs (1) from window ones (0).
+inline const std::string console_define = "-DZOQ_APPLICATION_CONSOLE=";
+
 // What the compile arguments of a native build depend on.
 struct CompileSettings {
     std::filesystem::path sdk_root;

@@ -49,11 +49,22 @@ Result<fs::path> checked_candidate(const std::string& entry, const fs::path& lib
     return candidate;
 }
 
+// The header fields that tell a target's shared library.
+constexpr uint16_t elf_shared_object = 3; // ET_DYN
+constexpr uint16_t elf_machine_x86_64 = 62, elf_machine_aarch64 = 183;
+constexpr uint16_t pe_machine_x64 = 0x8664, pe_machine_arm64 = 0xAA64;
+constexpr uint16_t pe_characteristic_dll = 0x2000;
+constexpr uint32_t mach_o_magic_64 = 0xFEEDFACF;
+constexpr uint32_t mach_o_cpu_x86_64 = 0x01000007, mach_o_cpu_arm64 = 0x0100000C;
+constexpr uint32_t mach_o_dylib = 6; // MH_DYLIB
+
 uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t u32(const unsigned char* p) { return u16(p) | (static_cast<uint32_t>(u16(p + 2)) << 16); }
 
 bool coff_machine(uint16_t machine) {
-    for (uint16_t known : {0x14C, 0x1C0, 0x1C4, 0x8664, 0xA641, 0xAA64})
+    // i386, ARM, ARM Thumb-2, x64, ARM64EC, ARM64
+    for (uint16_t known :
+         std::initializer_list<uint16_t>{0x14C, 0x1C0, 0x1C4, pe_machine_x64, 0xA641, pe_machine_arm64})
         if (machine == known) return true;
     return false;
 }
@@ -121,7 +132,7 @@ bool is_target_shared_library(const fs::path& path, const TargetInfo& target) {
     switch (target.format) {
     case format_elf:
         return p[0] == 0x7F && p[1] == 'E' && p[2] == 'L' && p[3] == 'F' && p[4] == 2 && p[5] == 1 &&
-               u16(p + 16) == 3 && u16(p + 18) == (arm64 ? 183 : 62);
+               u16(p + 16) == elf_shared_object && u16(p + 18) == (arm64 ? elf_machine_aarch64 : elf_machine_x86_64);
     case format_pe_coff: {
         if (p[0] != 'M' || p[1] != 'Z') return false;
         const uint32_t pe = u32(p + 60);
@@ -130,11 +141,12 @@ bool is_target_shared_library(const fs::path& path, const TargetInfo& target) {
         in.seekg(pe);
         if (!in.read(reinterpret_cast<char*>(header.data()), 24)) return false;
         const unsigned char* h = header.data();
-        return h[0] == 'P' && h[1] == 'E' && h[2] == 0 && h[3] == 0 && u16(h + 4) == (arm64 ? 0xAA64 : 0x8664) &&
-               (u16(h + 22) & 0x2000);
+        return h[0] == 'P' && h[1] == 'E' && h[2] == 0 && h[3] == 0 &&
+               u16(h + 4) == (arm64 ? pe_machine_arm64 : pe_machine_x64) && (u16(h + 22) & pe_characteristic_dll);
     }
     case format_mach_o:
-        return u32(p) == 0xFEEDFACF && u32(p + 4) == (arm64 ? 0x0100000Cu : 0x01000007u) && u32(p + 12) == 6;
+        return u32(p) == mach_o_magic_64 && u32(p + 4) == (arm64 ? mach_o_cpu_arm64 : mach_o_cpu_x86_64) &&
+               u32(p + 12) == mach_o_dylib;
     default:
         return false;
     }

@@ -47,6 +47,14 @@ bool compile_into(const std::string& driver, std::vector<std::string> arguments,
 // them); unmarked, they cannot inline the strict helpers they call and stay
 // out-of-line calls. Only the header's own code then ignores floating-point
 // exception flags, which scripts cannot read.
+// The arguments but the console define, which the SDK does not read.
+std::vector<std::string> without_console_define(const std::vector<std::string>& arguments) {
+    std::vector<std::string> line;
+    for (const std::string& argument : arguments)
+        if (!argument.starts_with(console_define)) line.push_back(argument);
+    return line;
+}
+
 std::vector<std::string> header_arguments(const std::vector<std::string>& arguments, bool debug) {
     std::vector<std::string> line;
     for (const std::string& argument : arguments)
@@ -98,24 +106,23 @@ void write_sdk_source(const fs::path& path, const std::vector<NativeSourceFile>&
 
 } // namespace
 
-std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug,
-                                   bool console) {
+std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug) {
     ContentHash hash;
     hash.add(driver);
     const unsigned char separator = 0xFF;
-    for (const std::string& argument : arguments) {
+    for (const std::string& argument : without_console_define(arguments)) {
         hash.add(argument);
         hash.add(&separator, 1);
     }
     const std::string toolchain = fs::path(driver).parent_path().parent_path().filename().string();
-    return std::string(debug ? "debug" : "release") + (console ? "-console-" : "-window-") + toolchain + "-" +
-           hash.text();
+    return std::string(debug ? "debug-" : "release-") + toolchain + "-" + hash.text();
 }
 
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const fs::path& sdk_root,
-                                                  const std::vector<std::string>& arguments, bool debug, bool console,
+                                                  const std::vector<std::string>& program_arguments, bool debug,
                                                   const std::string& start_up) {
-    const std::string key = precompiled_header_key(driver, arguments, debug, console);
+    const std::string key = precompiled_header_key(driver, program_arguments, debug);
+    const std::vector<std::string> arguments = without_console_define(program_arguments);
     const fs::path crypto = sdk_root / "native" / "crypto";
     const fs::path object = crypto / ("monocypher-" + key + ".o");
     const fs::path header_path = sdk_root / "api" / ("zoq-" + key + ".pch");
@@ -133,16 +140,17 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
     const Result<NamedMutex> lock =
         NamedMutex::acquire(sdk_root.parent_path(), "zoq_pch_" + sdk_root.filename().string() + "_" + key);
     if (!lock) return fail(lock.error());
-    if (!regular_file(object)) {
+    auto compile_crypto = [&] {
+        if (regular_file(object)) return;
         const std::vector<std::string> source = {debug ? "-O0" : "-O3", "-x", "c", "-c",
                                                  (crypto / "monocypher.c").string()};
         const std::vector<std::string> code =
             debug ? std::vector<std::string>{"-g"} : std::vector<std::string>{"-ffunction-sections", "-fdata-sections"};
-        if (!compile_into(driver, source, object, code)) return PrecompiledFiles{};
-    }
+        compile_into(driver, source, object, code);
+    };
     std::error_code ignored;
     fs::create_directories(sdk_root / "api", ignored);
-    // The SDK object compiles beside the header.
+    // The cryptography object and the SDK object compile beside the header.
     auto compile_sdk_object = [&] {
         if (!sdk_object.empty() && !regular_file(sdk_object))
             compile_into(driver, sdk_object_arguments(arguments, sdk_source), sdk_object, {},
@@ -154,7 +162,7 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
         line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});
         compile_into(driver, line, header_path);
     };
-    run_beside(compile_sdk_object, compile_header);
+    run_beside(compile_crypto, [&] { run_beside(compile_sdk_object, compile_header); });
     if (!sdk_object.empty() && !regular_file(sdk_object)) return fail("the SDK object could not be compiled");
     if (!regular_file(object)) return PrecompiledFiles{{}, {}, sdk_object};
     return PrecompiledFiles{object, regular_file(header_path) ? header_path : fs::path(), sdk_object};

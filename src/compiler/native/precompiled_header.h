@@ -8,10 +8,10 @@
 
 namespace ZOQ::Compiler {
 
-// "debug" or "release", "-console-" or "-window-", the toolchain folder's name,
-// "-" and the hash of the driver path and the arguments.
-std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug,
-                                   bool console);
+// "debug" or "release", "-", the toolchain folder's name, "-" and the hash of
+// the driver path and the arguments but the console define: console and
+// window builds share their prebuilt files, which are built without it.
+std::string precompiled_header_key(const std::string& driver, const std::vector<std::string>& arguments, bool debug);
 
 // The prebuilt files of one configuration.
 struct PrecompiledFiles {
@@ -28,7 +28,7 @@ struct PrecompiledFiles {
 // (the object's name carries its digest).
 // Compiler diagnostics of these builds are dropped.
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const std::filesystem::path& sdk_root,
-                                                  const std::vector<std::string>& arguments, bool debug, bool console,
+                                                  const std::vector<std::string>& arguments, bool debug,
                                                   const std::string& start_up = {});
 
 } // namespace ZOQ::Compiler

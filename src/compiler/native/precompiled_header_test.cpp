@@ -22,29 +22,31 @@ struct Sdk {
         write_file(root / "api" / "zoq.hpp", "#pragma once\ninline int zoq_answer() { return 42; }\n");
         write_file(root / "native" / "crypto" / "monocypher.c", "int crypto_answer(void) { return 42; }\n");
     }
-    fs::path build(fs::path& header, bool debug = true, bool console = true,
-                   const std::vector<std::string>& args = arguments) const {
-        const Result<PrecompiledFiles> built = build_precompiled_header(driver, root, args, debug, console);
+    fs::path build(fs::path& header, bool debug = true, const std::vector<std::string>& args = arguments) const {
+        const Result<PrecompiledFiles> built = build_precompiled_header(driver, root, args, debug);
         header = built.value().header;
         return built->object;
     }
 };
 
-TEST(PrecompiledHeader, KeysNameModeKindToolchainAndArguments) {
-    const std::string key = precompiled_header_key(driver, arguments, false, true);
-    EXPECT_TRUE(std::regex_match(key, std::regex("release-console-toolchain-0123456789abcdef-[0-9a-f]{16}"))) << key;
-    EXPECT_TRUE(precompiled_header_key(driver, arguments, true, false).starts_with("debug-window-"));
-    // Every argument counts, separated so that neighbours cannot merge.
+TEST(PrecompiledHeader, KeysNameModeToolchainAndArguments) {
+    const std::string key = precompiled_header_key(driver, arguments, false);
+    EXPECT_TRUE(std::regex_match(key, std::regex("release-toolchain-0123456789abcdef-[0-9a-f]{16}"))) << key;
+    EXPECT_TRUE(precompiled_header_key(driver, arguments, true).starts_with("debug-toolchain-"));
+    // Every argument counts, separated so that neighbours cannot merge, but
+    // the console define: console and window builds share.
     for (const std::vector<std::string>& other :
          {std::vector<std::string>{"-O2", "-std=c++20"}, {"-O0-std=c++20"}, {"-O0", "-std=c++20", ""}})
-        EXPECT_NE(precompiled_header_key(driver, other, false, true).substr(40), key.substr(40));
+        EXPECT_NE(precompiled_header_key(driver, other, false).substr(32), key.substr(32));
+    for (const char* console : {"-DZOQ_APPLICATION_CONSOLE=0", "-DZOQ_APPLICATION_CONSOLE=1"})
+        EXPECT_EQ(precompiled_header_key(driver, {"-O0", console, "-std=c++20"}, false), key);
 }
 
 TEST(PrecompiledHeader, BuiltOnceAndReused) {
     Sdk sdk;
     fs::path header;
     const fs::path object = sdk.build(header);
-    const std::string key = precompiled_header_key(driver, arguments, true, true);
+    const std::string key = precompiled_header_key(driver, arguments, true);
     EXPECT_EQ(object, sdk.root / "native" / "crypto" / ("monocypher-" + key + ".o"));
     EXPECT_EQ(header, sdk.root / "api" / ("zoq-" + key + ".pch"));
     ASSERT_TRUE(fs::is_regular_file(object) && fs::is_regular_file(header));
@@ -58,7 +60,7 @@ TEST(PrecompiledHeader, BuiltOnceAndReused) {
 
     // Another configuration gets a pair of its own and leaves this one.
     fs::path release_header;
-    const fs::path release_object = sdk.build(release_header, false, false);
+    const fs::path release_object = sdk.build(release_header, false);
     EXPECT_NE(release_object, object);
     EXPECT_NE(release_header, header);
     EXPECT_TRUE(fs::is_regular_file(header));
@@ -68,6 +70,26 @@ TEST(PrecompiledHeader, BuiltOnceAndReused) {
     EXPECT_EQ(sdk.build(again_header), object);
     EXPECT_EQ(again_header, header);
     EXPECT_EQ(fs::last_write_time(object), object_time);
+}
+
+// The header and the SDK object are built without the console define, so
+// that console and window builds share them.
+TEST(PrecompiledHeader, ConsoleAndWindowBuildsShareTheirFiles) {
+    Sdk sdk;
+    write_file(sdk.root / "api" / "zoq.hpp", "#pragma once\n#ifdef ZOQ_APPLICATION_CONSOLE\n#error the console define\n"
+                                             "#endif\ninline int zoq_answer [[gnu::used]] () { return 42; }\n");
+    PrecompiledFiles built[2];
+    for (const char* console : {"0", "1"}) {
+        std::vector<std::string> line = arguments;
+        line.insert(line.end(), {"-DZOQ_STATIC_RUNTIME=2", std::string("-DZOQ_APPLICATION_CONSOLE=") + console});
+        const Result<PrecompiledFiles> files = build_precompiled_header(driver, sdk.root, line, true);
+        ASSERT_TRUE(files) << files.error();
+        EXPECT_FALSE(files->header.empty());
+        built[*console - '0'] = *files;
+    }
+    EXPECT_EQ(built[0].header, built[1].header);
+    EXPECT_EQ(built[0].sdk_object, built[1].sdk_object);
+    EXPECT_EQ(built[0].object, built[1].object);
 }
 
 TEST(PrecompiledHeader, FailedBuilds) {
@@ -99,29 +121,28 @@ TEST(PrecompiledHeader, SdkObjectWhenTheUnitsLinkIt) {
                                              "inline int zoq_answer [[gnu::used]] () { return 42; }\n#endif\n");
     std::vector<std::string> linking = arguments;
     linking.push_back("-DZOQ_STATIC_RUNTIME=2");
-    const Result<PrecompiledFiles> built = build_precompiled_header(driver, sdk.root, linking, true, true);
+    const Result<PrecompiledFiles> built = build_precompiled_header(driver, sdk.root, linking, true);
     ASSERT_TRUE(built) << built.error();
-    EXPECT_EQ(built->sdk_object,
-              sdk.root / "api" / ("zoq-" + precompiled_header_key(driver, linking, true, true) + ".o"));
+    EXPECT_EQ(built->sdk_object, sdk.root / "api" / ("zoq-" + precompiled_header_key(driver, linking, true) + ".o"));
     ASSERT_TRUE(fs::is_regular_file(built->sdk_object));
     EXPECT_GT(fs::file_size(built->sdk_object), 0u);
-    const Result<PrecompiledFiles> plain = build_precompiled_header(driver, sdk.root, arguments, true, true);
+    const Result<PrecompiledFiles> plain = build_precompiled_header(driver, sdk.root, arguments, true);
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->sdk_object.empty());
 
     // The shared start-up: an object of its own that defines it after the
     // header; a start-up that does not compile fails.
     const std::string start_up = "inline int zoq_started [[gnu::used]] () { return zoq_answer(); }\n";
-    const Result<PrecompiledFiles> started = build_precompiled_header(driver, sdk.root, linking, true, true, start_up);
+    const Result<PrecompiledFiles> started = build_precompiled_header(driver, sdk.root, linking, true, start_up);
     ASSERT_TRUE(started) << started.error();
     EXPECT_NE(started->sdk_object, built->sdk_object);
     EXPECT_TRUE(fs::is_regular_file(built->sdk_object));
     EXPECT_NE(read_file(started->sdk_object).find("zoq_startedv"), std::string::npos);
-    EXPECT_FALSE(build_precompiled_header(driver, sdk.root, linking, true, true, "not C++\n"));
+    EXPECT_FALSE(build_precompiled_header(driver, sdk.root, linking, true, "not C++\n"));
 
     Sdk broken;
     write_file(broken.root / "api" / "zoq.hpp", "#pragma once\n#if ZOQ_STATIC_RUNTIME != 2\nnot C++\n#endif\n");
-    const Result<PrecompiledFiles> failed = build_precompiled_header(driver, broken.root, linking, true, true);
+    const Result<PrecompiledFiles> failed = build_precompiled_header(driver, broken.root, linking, true);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "the SDK object could not be compiled");
 }

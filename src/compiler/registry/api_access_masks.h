@@ -17,6 +17,10 @@ struct ApiAccessMaskEntry {
 
 std::span<const ApiAccessMaskEntry> api_access_mask_entries();
 
+// The mask of the engine-control group (garbage collection, locks, the
+// profiler), which a name the table does not list gets too.
+inline constexpr uint32_t api_engine_control_access = 0x80000000;
+
 // The entries as a map, built on first use; lookups compare exact text.
 const std::unordered_map<std::string, uint32_t>& api_access_mask_map();
 

@@ -65,8 +65,7 @@ TEST(BindingsTypes, SpellsScriptTypesForTheCBoundary) {
     tables.types[0].name = "uuid";
     tables.types[1].name = "spec::uri";
     tables.enums = {{"regexp_options", {{"RE_UTF8", 1}}}};
-    tables.funcdefs = {row("void thread_callback(dictionary@ args)", ""),
-                       row("void lost(memory_buffer<float>& b)", "")};
+    tables.funcdefs = {row("void thread_callback(dictionary@ args)", ""), row("void lost(vector& b)", "")};
     const KnownTypes known = known_types(tables);
     const struct {
         const char *script, *cpp;
@@ -81,6 +80,7 @@ TEST(BindingsTypes, SpellsScriptTypesForTheCBoundary) {
         {"array<spec::uri@>@+", "zoq_handle<zoq_array<zoq_handle<::spec::uri>>>", Passing::object},
         {"thread_callback@", "zoq_handle<::thread_callback>", Passing::object},
         {"const dictionary@", "zoq_handle<::dictionary>", Passing::object},
+        {"memory_buffer<float>&", "memory_buffer<float>&", Passing::object},
     };
     for (const auto& c : cases) {
         const std::optional<CppParameter> spelled = cpp_parameter(c.script, known);
@@ -88,7 +88,7 @@ TEST(BindingsTypes, SpellsScriptTypesForTheCBoundary) {
         EXPECT_EQ(spelled->cpp_type, c.cpp) << c.script;
         EXPECT_EQ(spelled->passing, c.passing) << c.script;
     }
-    for (const char* unknown : {"?&in", "vector", "lost@", "memory_buffer<float>&"})
+    for (const char* unknown : {"?&in", "vector", "lost@", "memory_buffer<vector>&"})
         EXPECT_FALSE(cpp_parameter(unknown, known)) << unknown;
     EXPECT_EQ(cpp_result("const string&", known), "string");
     EXPECT_FALSE(cpp_result("string&", known)) << "a reference into the object";

@@ -54,6 +54,8 @@ std::optional<std::string> spell(const std::string& type, const KnownTypes& know
     if (type.ends_with("@")) return wrapped(type.substr(0, type.size() - 1), "zoq_handle");
     if (type.ends_with("[]")) return wrapped(type.substr(0, type.size() - 2), "zoq_array");
     if (type.starts_with("array<") && type.ends_with(">")) return wrapped(type.substr(6, type.size() - 7), "zoq_array");
+    if (type.starts_with("memory_buffer<") && type.ends_with(">"))
+        return wrapped(type.substr(14, type.size() - 15), "memory_buffer");
     if (is_primitive(type) || type == "string") return type;
     if (is_core_type(type) || known.classes.contains(type) || known.enums.contains(type) ||
         known.funcdefs.contains(type))
@@ -327,6 +329,22 @@ struct ClassText {
 };
 
 // `defined` holds the classes written so far and those the SDK declares itself.
+// The C++ operator through which generated code reaches an operator method: [] and () forward to
+// opIndex and opCall, conversions to opImplConv (implicit) and opConv (explicit).
+std::optional<std::string> operator_text(const ApiFunction& row, const KnownTypes& known) {
+    if (row.name == "opIndex")
+        return "    template <class A>\n    decltype(auto) operator[](A&& a) const { return "
+               "opIndex(std::forward<A>(a)); }\n";
+    if (row.name == "opCall")
+        return "    template <class... A>\n    decltype(auto) operator()(A&&... a) const { return "
+               "opCall(std::forward<A>(a)...); }\n";
+    if ((row.name != "opImplConv" && row.name != "opConv") || !row.parameters.empty()) return std::nullopt;
+    const std::optional<std::string> result = cpp_result(row.return_type, known);
+    if (!result || *result == "void") return std::nullopt;
+    return "    " + std::string(row.name == "opConv" ? "explicit " : "") + "operator " + *result +
+           "() const { return " + row.name + "(); }\n";
+}
+
 ClassText class_text(const ApiObjectType& type, const KnownTypes& known, std::unordered_set<std::string>& defined,
                      std::set<std::string>& signatures, const std::unordered_set<std::string>& runtime_names) {
     const std::string name = short_name(type.name);
@@ -342,6 +360,7 @@ ClassText class_text(const ApiObjectType& type, const KnownTypes& known, std::un
     std::string declarations, members;
     bool default_constructible = false;
     std::unordered_set<std::string> method_names;
+    std::set<std::string> operators;
     for (const ApiFunction& row : type.methods) {
         std::optional<ForwardedFunction> forwarded =
             forward_function(row, &type, known, signatures, runtime_names.contains(row.native_name));
@@ -356,6 +375,7 @@ ClassText class_text(const ApiObjectType& type, const KnownTypes& known, std::un
             forwarded->definition.insert(brace, base_init);
         } else {
             method_names.insert(row.name == "delete" ? "delete_key" : row.name);
+            if (std::optional<std::string> text = operator_text(row, known)) operators.insert(*text);
         }
         declarations += forwarded->declaration;
         members += forwarded->definition;
@@ -368,6 +388,14 @@ ClassText class_text(const ApiObjectType& type, const KnownTypes& known, std::un
     }
     std::string text = head + " {\npublic:\n    explicit " + name + "(::zoq_engine_tag)" + base_init + " {}\n";
     if (!default_constructible) text += "    " + name + "()" + base_init + " {}\n";
+    for (const std::string& text_of_operator : operators) {
+        // An implicit conversion serves for the explicit one to the same type too.
+        const std::string implicit = "    " + text_of_operator.substr(13, text_of_operator.find("() const") - 11);
+        const bool served = text_of_operator.starts_with("    explicit ") &&
+                            std::any_of(operators.begin(), operators.end(),
+                                        [&](const std::string& other) { return other.starts_with(implicit); });
+        if (!served) declarations += text_of_operator;
+    }
     text += declarations + fields + "};\n";
     defined.insert(type.name);
     return {in_namespace(namespace_of(type.name), text), members};

@@ -43,15 +43,18 @@ std::optional<int32_t> smallest(std::optional<int32_t> best, int32_t candidate) 
     return best && *best <= candidate ? best : std::optional<int32_t>(candidate);
 }
 
-// The value's opImplConv methods that return a plain number, bool or string.
+// The value's opImplConv methods that return a plain number, bool or string, or an object of the
+// parameter's class.
 std::optional<int32_t> cost_through_conversion_methods(const SemanticType& value, const SemanticType& parameter,
                                                        const CompilationModel& model) {
     std::optional<int32_t> best;
     for (size_t position : functions_owned_by(model, value.name)) {
         const FunctionInfo& function = model.functions[position];
         const SemanticType& type = function.return_type;
+        const bool object = !parameter.is_handle && !parameter.is_array && type.name == parameter.name &&
+                            is_script_class(global_class(model, type.name));
         if (unqualified_name(function.name) != "opImplConv" || !function.parameters.empty() || type.is_handle ||
-            type.is_array || !(is_numeric_type(type) || type.name == "bool" || type.name == "string"))
+            type.is_array || !(object || is_numeric_type(type) || type.name == "bool" || type.name == "string"))
             continue;
         const int32_t cost = conversion_cost(typed_value(type), parameter, model);
         if (cost >= 0 && cost <= 11) best = smallest(best, cost + 6);

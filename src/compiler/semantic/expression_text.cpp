@@ -2,56 +2,15 @@
 
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
+#include "frontend/operator_table.h"
 
 namespace ZOQ::Compiler {
 namespace {
 
-std::string operator_spelling(TokenKind op) {
-    using K = TokenKind;
-    switch (op) {
-    case K::plus:
-        return "+";
-    case K::minus:
-        return "-";
-    case K::star:
-        return "*";
-    case K::slash:
-        return "/";
-    case K::percent:
-        return "%";
-    case K::equal_equal:
-        return "==";
-    case K::bang:
-        return "!";
-    case K::not_equal:
-        return "!=";
-    case K::less:
-        return "<";
-    case K::less_equal:
-        return "<=";
-    case K::greater:
-        return ">";
-    case K::greater_equal:
-        return ">=";
-    case K::and_and:
-        return "&&";
-    case K::or_or:
-        return "||";
-    case K::amp:
-        return "&";
-    case K::pipe:
-        return "|";
-    case K::caret:
-        return "^";
-    case K::tilde:
-        return "~";
-    case K::shift_left:
-        return "<<";
-    case K::shift_right:
-        return ">>";
-    default:
-        return {};
-    }
+// The operator's text where C++ writes it the same way; empty otherwise.
+std::string cpp_spelling(TokenKind op) {
+    const OperatorFacts* facts = operator_facts(op);
+    return facts && facts->same_in_cpp ? facts->spelling : "";
 }
 
 std::string joined_arguments(const ExpressionList& arguments) {
@@ -78,11 +37,11 @@ std::string emit_expression_text(const Expr* expression) {
     if (const auto* call = node_cast<const CallExpr>(expression))
         return emit_expression_text(call->callee.get()) + "(" + joined_arguments(call->arguments) + ")";
     if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
-        const std::string op = operator_spelling(unary->op);
+        const std::string op = cpp_spelling(unary->op);
         return op.empty() ? std::string() : op + emit_expression_text(unary->operand.get());
     }
     if (const auto* binary = node_cast<const BinaryExpr>(expression)) {
-        const std::string op = operator_spelling(binary->op);
+        const std::string op = cpp_spelling(binary->op);
         if (op.empty()) return {};
         return "(" + emit_expression_text(binary->left.get()) + " " + op + " " +
                emit_expression_text(binary->right.get()) + ")";

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "frontend/ast.h"
+#include "frontend/operator_table.h"
 #include "registry/api_rows.h"
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
@@ -129,7 +130,7 @@ ConstantResult overflowed() {
     return result;
 }
 
-bool is_shift(K op) { return op == K::shift_left || op == K::shift_right || op == K::shift_right_unsigned; }
+bool is_shift(K op) { return operator_class(op) == OperatorClass::shift; }
 
 bool folds(K op) {
     return op == K::plus || op == K::minus || op == K::star || op == K::slash || op == K::star_star ||

@@ -48,6 +48,17 @@ std::string owned_value_type_text(const SemanticType& type, const std::string& s
     return "::zoq_owned_value<" + scoped_cpp_type_text(value, scope, model) + (writable_copy ? ", true>" : ">");
 }
 
+std::string null_argument_type_text(const SemanticType& argument, const SemanticType& parameter,
+                                    const std::string& scope, const CompilationModel& model) {
+    if (argument.name != "null" || !parameter.is_handle || parameter.reference == reference_out ||
+        parameter.reference == reference_inout)
+        return std::string();
+    SemanticType handle = parameter;
+    handle.is_const = false;
+    handle.reference = reference_none;
+    return scoped_cpp_type_text(handle, scope, model);
+}
+
 std::string constructed_argument_wrapper(const SemanticType& parameter, const std::string& owned,
                                          const std::string& scope, const CompilationModel& model) {
     SemanticType object = parameter;

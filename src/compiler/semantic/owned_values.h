@@ -17,6 +17,11 @@ std::string scoped_cpp_type_text(const SemanticType& type, const std::string& sc
 // type for a writable copy of an engine value type, else empty.
 std::string owned_value_type_text(const SemanticType& type, const std::string& scope, const CompilationModel& model);
 
+// The C++ type of a handle parameter that a null argument is written as, so that C++ calls the
+// overload the analysis chose; empty for other arguments and parameters.
+std::string null_argument_type_text(const SemanticType& argument, const SemanticType& parameter,
+                                    const std::string& scope, const CompilationModel& model);
+
 // The wrapper through which a constructor of the parameter's script class builds the argument:
 // the owned copy `owned` (owned_value_type_text) built in place, else a temporary object that an
 // input reference sees until the end of the call's statement.

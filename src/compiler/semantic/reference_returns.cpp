@@ -1,6 +1,7 @@
 #include "semantic/reference_returns.h"
 
 #include "frontend/ast.h"
+#include "frontend/operator_table.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/scoped_lookup.h"
@@ -9,11 +10,6 @@
 
 namespace ZOQ::Compiler {
 namespace {
-
-bool is_assignment(TokenKind kind) {
-    const int32_t code = static_cast<int32_t>(kind);
-    return code == 57 || (code >= 72 && code <= 80) || code == 85 || code == 86;
-}
 
 bool primitive_like(const SemanticType& type, const CompilationModel& model) {
     return !type.is_handle && !type.is_array && (is_primitive_type_name(type.name) || is_enum_type(type, model));
@@ -91,7 +87,7 @@ int32_t reference_return_problem(const Expr* expression, const CompilationModel&
             continue;
         }
         const auto* binary = node_cast<const BinaryExpr>(expression);
-        if (!binary || !is_assignment(binary->op)) break;
+        if (!binary || !is_assignment_operator(binary->op)) break;
         expression = binary->left.get();
     }
     if (!expression) return 0;

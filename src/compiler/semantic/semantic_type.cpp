@@ -68,6 +68,8 @@ void resolve_plain_name(SemanticType& type, const std::string& w) {
         base = "int";
     else if (base == "uint32" || base == "unsigned")
         base = "uint";
+    else if (base == "dictionaryValue") // the value type of dictionary, by the language's name
+        base = "var";
     type.name = base;
 
     const CompilationModel* model = current_model();

@@ -18,7 +18,10 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
     if (type.is_array) {
         SemanticType element = type.element ? *type.element : element_type(type);
         if (!type.element) element.is_const = false;
-        text = "zoq_array<" + cpp_type_spelling(element, model, scope) + ">";
+        // The C++ array holds no const elements: the const of a script handle stays inside it.
+        std::string element_text = cpp_type_spelling(element, model, scope);
+        if (element_text.starts_with("const ")) element_text.erase(0, 6);
+        text = "zoq_array<" + element_text + ">";
     } else if (type.name == "async") {
         // One C++ template serves both spellings: a plain async is the one
         // whose value type is left open.
@@ -30,7 +33,11 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
                               (record->is_class || record->interface_kind);
     if (const_inside) text = "const " + text;
     if (type.is_handle || (record && record->implicit_handle)) text = "zoq_handle<" + text + ">";
-    if (!const_inside && (type.is_const || type.reference == reference_in)) text = "const " + text;
+    // An array of const elements is itself const only when written so.
+    const bool element_const =
+        type.is_array && type.element && type.element->is_const && !type.text.starts_with("const ");
+    const bool is_const = type.is_const && !element_const;
+    if (!const_inside && (is_const || type.reference == reference_in)) text = "const " + text;
     if (type.reference != reference_none) text += "&";
     return text;
 }

@@ -40,22 +40,22 @@ void array_entries(std::string& text, const std::string& type, const std::string
 
 } // namespace
 
+// One converter per class and qualifier over that class alone, so that the
+// text, and the names of the converter's functions, grow with the class count.
 std::string source_object_converters(const std::vector<PathRecord<ClassDeclaration>>& classes,
                                      GenerationContext& context) {
     std::string text;
     for (const PathRecord<ClassDeclaration>& entry : classes) {
         const std::string type = cpp_type(entry);
-        std::string others, fields;
-        for (const PathRecord<ClassDeclaration>& other : classes)
-            if (other.record != entry.record) others += ", " + cpp_type(other);
+        std::string fields;
         for_each_field(*entry.record, [&](const IrStatement& field) {
             fields += std::string(fields.empty() ? "" : ", ") + "ZOQ_Scripting_Internal::source_field<" + type + ", &" +
                       type + "::" + to_cpp_identifier(field.text) + ">(" + cpp_string_literal(field.text, context) +
                       ", " + cpp_string_literal(field.declared_type_text, context) + ")";
         });
         for (const char* qualifier : {"", "const "})
-            text += std::string("        ZOQ_Scripting_Internal::source_object_converter<") + qualifier + type +
-                    others + ">(" + cpp_string_literal(script_name(entry), context) + ", " +
+            text += std::string("        ZOQ_Scripting_Internal::source_object_converter<") + qualifier + type + ">(" +
+                    cpp_string_literal(script_name(entry), context) + ", " +
                     (entry.record->is_shared ? "true" : "false") + ", {" + fields + "}),\n";
     }
     return text;

@@ -24,6 +24,12 @@ bool analyse_program_phase(BuildRecords& build);
 bool measure_stack_phase(BuildRecords& build);
 // Builds the declaration index and requires a main function.
 bool index_program(BuildRecords& build);
+// Names what analysis and generation read in build.generation_key and, when
+// an earlier build under that key kept its C++, takes it into
+// build.native_input: true then, and both can be skipped.
+bool reuse_generated_program(BuildRecords& build);
+// Keeps build.native_input under build.generation_key for the next build.
+void keep_generated_program(const BuildRecords& build);
 // C++ generation into build.native_input.
 bool generate_program_phase(BuildRecords& build);
 bool prepare_staging(BuildRecords& build);
@@ -50,6 +56,9 @@ struct CompilerPhases {
     std::function<bool(BuildRecords&)> analyse;
     std::function<bool(BuildRecords&)> generate;
     std::function<bool(BuildRecords&)> compile_native;
+    // An unchanged program's C++ comes from the compiler cache; tests that
+    // replace the phases turn this off.
+    bool reuse_generated = true;
 };
 
 CompilerPhases& compiler_phases();

@@ -42,11 +42,16 @@ bool run_phases(BuildRecords& build) {
     if (!run(run_preprocessing) || !run(read_plugin_interfaces) || !run(build_script_module_bridge)) return false;
     CompilerPhases& phases = compiler_phases();
     report_progress(U"Analyzing source...");
-    if (!run(parse_program_text) || !run(phases.analyse) || !read_compiler_settings(build) || !prepare_staging(build) ||
-        !run_build_hook(build.application, "precommand") || !run(phases.generate) || !run(check_build_assets))
+    const size_t warning_reports = build.warning_reports;
+    const bool reused = phases.reuse_generated && reuse_generated_program(build);
+    if (!reused && (!run(parse_program_text) || !run(phases.analyse))) return false;
+    if (!read_compiler_settings(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
+        (!reused && !run(phases.generate)) || !run(check_build_assets))
         return false;
     build.output_location = build.executable.generic_string();
     if (!run(phases.compile_native)) return false;
+    // A program whose analysis warned is analysed again, so that each build reports the warnings.
+    if (!reused && build.warning_reports == warning_reports) keep_generated_program(build);
     report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
     if (build.android())

@@ -33,7 +33,9 @@ void report_phase_diagnostics(BuildRecords& build, bool succeeded) {
     if (build.diagnostics.empty()) return;
     const std::vector<Diagnostic> merged = merge_diagnostics(std::move(build.diagnostics));
     build.diagnostics.clear();
-    if (!succeeded || has_warnings(merged)) report_diagnostics(build.config, merged);
+    const bool warned = has_warnings(merged);
+    build.warning_reports += warned;
+    if (!succeeded || warned) report_diagnostics(build.config, merged);
 }
 
 } // namespace ZOQ::Compiler

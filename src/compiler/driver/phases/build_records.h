@@ -56,6 +56,7 @@ struct BuildRecords {
     FrontEndResult front_end; // the program's syntax tree and model
     DeclarationIndex index;   // the back end's records of the analysed program
 
+    std::string generation_key;            // names the inputs of analysis and generation; empty: not kept
     Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
     NativeBuildSettings native_settings;
 
@@ -74,6 +75,7 @@ struct BuildRecords {
     // The script diagnostics of the running phase, one list per source;
     // the phase runner reports them when the phase ends.
     std::vector<std::vector<Diagnostic>> diagnostics;
+    size_t warning_reports = 0; // phases whose warnings were reported
 
     // Prints a console line of the build unless quiet or in the GUI.
     void console_line(const char* text) const;

@@ -1,6 +1,7 @@
 #include "semantic/expressions/binary_operator_checks.h"
 
 #include "frontend/ast.h"
+#include "frontend/operator_table.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/class_operators.h"
@@ -12,13 +13,9 @@ namespace ZOQ::Compiler {
 namespace {
 
 bool is_arithmetic(TokenKind op) {
-    return op == TokenKind::plus || op == TokenKind::minus || op == TokenKind::star || op == TokenKind::slash ||
-           op == TokenKind::percent || op == TokenKind::star_star;
-}
-
-bool is_relational(TokenKind op) {
-    return op == TokenKind::less || op == TokenKind::less_equal || op == TokenKind::greater ||
-           op == TokenKind::greater_equal;
+    const OperatorClass precedence = operator_class(op);
+    return precedence == OperatorClass::additive || precedence == OperatorClass::multiplicative ||
+           precedence == OperatorClass::power;
 }
 
 struct Reporter {
@@ -125,7 +122,7 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool arithmetic = is_arithmetic(binary.op);
-    if (!arithmetic && !is_relational(binary.op)) {
+    if (!arithmetic && operator_class(binary.op) != OperatorClass::relational) {
         check_string_number_operand(context, binary, left, right, model);
         return;
     }

@@ -315,11 +315,11 @@ void convert_to_chosen_parameters(CallSite& site, const FunctionInfo& function, 
             continue;
         const ExprResult& value = site.arguments[size_t(binding[j])];
         std::string& wrapper = call.resolution.write().argument_wrappers[size_t(binding[j])];
-        const bool null_handle = value.has_type && value.type.name == "null" && type.is_handle;
-        if (!null_handle && (!is_number_or_enum(type) || !value.has_type || !is_number_or_enum(value.type) ||
-                             types_equal(value.type, type)))
+        if (!value.has_type || !wrapper.empty()) continue;
+        wrapper = null_argument_type_text(value.type, type, name_scope(function.name), site.model);
+        if (!wrapper.empty() || !is_number_or_enum(type) || !is_number_or_enum(value.type) ||
+            types_equal(value.type, type))
             continue;
-        if (!wrapper.empty()) continue;
         type.is_const = false;
         type.reference = reference_none;
         wrapper = scoped_cpp_type_text(type, name_scope(function.name), site.model);

@@ -1,11 +1,13 @@
 #include "semantic/expressions/class_operators.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "frontend/ast.h"
+#include "frontend/operator_table.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
@@ -31,42 +33,8 @@ bool owns_method_named(const ClassInfo& record, const CompilationModel& model, c
 }
 
 const char* operator_method_name(TokenKind op) {
-    switch (op) {
-    case TokenKind::plus:
-        return "opAdd";
-    case TokenKind::minus:
-        return "opSub";
-    case TokenKind::star:
-        return "opMul";
-    case TokenKind::slash:
-        return "opDiv";
-    case TokenKind::percent:
-        return "opMod";
-    case TokenKind::star_star:
-        return "opPow";
-    case TokenKind::amp:
-        return "opAnd";
-    case TokenKind::pipe:
-        return "opOr";
-    case TokenKind::caret:
-        return "opXor";
-    case TokenKind::shift_left:
-        return "opShl";
-    case TokenKind::shift_right:
-        return "opShr";
-    case TokenKind::shift_right_unsigned:
-        return "opUShr";
-    case TokenKind::equal_equal:
-    case TokenKind::not_equal:
-        return "opEquals";
-    case TokenKind::less:
-    case TokenKind::less_equal:
-    case TokenKind::greater:
-    case TokenKind::greater_equal:
-        return "opCmp";
-    default:
-        return nullptr;
-    }
+    const OperatorFacts* facts = operator_facts(op);
+    return facts ? facts->method : nullptr;
 }
 
 // The class's opImplConv methods without parameters that return a plain value.
@@ -199,10 +167,7 @@ bool is_equality(const BinaryExpr& binary) {
     return binary.op == TokenKind::equal_equal || binary.op == TokenKind::not_equal;
 }
 
-bool is_relational(const BinaryExpr& binary) {
-    return binary.op == TokenKind::less || binary.op == TokenKind::less_equal || binary.op == TokenKind::greater ||
-           binary.op == TokenKind::greater_equal;
-}
+bool is_relational(const BinaryExpr& binary) { return operator_class(binary.op) == OperatorClass::relational; }
 
 bool is_plain_value_or_string(const ExprResult& operand) {
     return is_plain_value(operand) || is_plain_type_named(operand, "string");
@@ -214,15 +179,17 @@ struct NumberConversion {
     const char* compared_as;
 };
 
-// By precision, the widest first; narrower integers compare as int or uint.
-std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, const CompilationModel& model) {
+// By precision, the widest first; narrower integers compare as int or uint. A bitwise operator
+// takes integers only: it skips the two reals, which stand first.
+std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, const CompilationModel& model,
+                                                      bool integers = false) {
     static const std::pair<const char*, const char*> ranks[] = {
         {"double", "double"}, {"float", "float"}, {"int64", "int64"}, {"uint64", "uint64"},
         {"int", "int"},       {"int32", "int"},   {"uint", "uint"},   {"uint32", "uint"},
         {"int16", "int"},     {"uint16", "uint"}, {"int8", "int"},    {"uint8", "uint"},
     };
     const std::vector<const FunctionInfo*> conversions = value_conversions(record.name, model);
-    for (const auto& [returned, compared_as] : ranks)
+    for (const auto& [returned, compared_as] : integers ? std::span(ranks).subspan(2) : std::span(ranks))
         for (const FunctionInfo* function : conversions)
             if (function->return_type.name == returned) return NumberConversion{function, compared_as};
     return std::nullopt;
@@ -232,14 +199,14 @@ std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, c
 // for a comparison with a number: the operand is written through the one it compares with, in the
 // conversion slot that class operands of string operators use too.
 void compare_through_number(Expr& operand, const ExprResult& object, const std::string& scope,
-                            const CompilationModel& model) {
+                            const CompilationModel& model, bool integers = false) {
     const ClassInfo* record = script_object(object, scope, model);
     if (!record) return;
     const std::vector<const FunctionInfo*> conversions = value_conversions(record->name, model);
     const auto numbers = std::count_if(conversions.begin(), conversions.end(), [](const FunctionInfo* function) {
         return function->return_type.name != "string";
     });
-    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model);
+    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model, integers);
     if (numbers < 2 || !conversion) return;
     const std::string& returned = conversion->method->return_type.name;
     operand.annotate().string_operand_type = returned;
@@ -257,11 +224,14 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     const ExprResult& number = object_left ? right : left;
     const ClassInfo* record = script_object(object, scope, model);
     if (!record || !is_plain_value(number) || number.type.name == "bool") return std::nullopt;
-    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model);
+    const bool bitwise = binary.op == TokenKind::amp || binary.op == TokenKind::pipe || binary.op == TokenKind::caret ||
+                         binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
+                         binary.op == TokenKind::shift_right_unsigned;
+    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model, bitwise);
     if (!conversion) return std::nullopt;
     Expr& operand = object_left ? *binary.left : *binary.right;
     if (object.type.is_handle) operand.annotate().implicit_cast_to_value = true;
-    compare_through_number(operand, object, scope, model);
+    compare_through_number(operand, object, scope, model, bitwise);
     const ExprResult converted = typed(conversion->compared_as);
     return typed(object_left ? arithmetic_type("", converted, number) : arithmetic_type("", number, converted));
 }
@@ -372,29 +342,13 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
     return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
 
-namespace {
-
-const char* compound_method_name(TokenKind op) {
-    static const std::pair<TokenKind, const char*> methods[] = {
-        {TokenKind::plus_assign, "opAddAssign"},        {TokenKind::minus_assign, "opSubAssign"},
-        {TokenKind::star_assign, "opMulAssign"},        {TokenKind::slash_assign, "opDivAssign"},
-        {TokenKind::percent_assign, "opModAssign"},     {TokenKind::star_star_assign, "opPowAssign"},
-        {TokenKind::amp_assign, "opAndAssign"},         {TokenKind::pipe_assign, "opOrAssign"},
-        {TokenKind::caret_assign, "opXorAssign"},       {TokenKind::shift_left_assign, "opShlAssign"},
-        {TokenKind::shift_right_assign, "opShrAssign"}, {TokenKind::shift_right_unsigned_assign, "opUShrAssign"},
-    };
-    for (const auto& [candidate, name] : methods)
-        if (candidate == op) return name;
-    return nullptr;
-}
-
-} // namespace
-
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model) {
+    const OperatorFacts* facts = operator_facts(binary.op);
+    if (!facts || facts->applies == TokenKind::end_of_file) return;
     const ClassInfo* left_class = object_class(left, scope, model);
-    const char* name = compound_method_name(binary.op);
-    if (!left_class || !name) return;
+    if (!left_class) return;
+    const std::string name = class_method_of(binary.op);
     if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {
         pass_operand(*binary.left, left, left_class, true, *method, model);
         pass_operand(*binary.right, right, object_class(right, scope, model), false, *method, model);
@@ -403,10 +357,10 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
 
 bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                            const std::string& scope, const CompilationModel& model) {
-    const char* name = compound_method_name(binary.op);
-    if (!name || !left.has_type || left.type.name == "null") return false;
+    const OperatorFacts* facts = operator_facts(binary.op);
+    if (!facts || facts->applies == TokenKind::end_of_file || !left.has_type || left.type.name == "null") return false;
     if (left.type.is_array) return true;
-    return script_object(left, scope, model) && !operator_method(left, right, scope, name, model);
+    return script_object(left, scope, model) && !operator_method(left, right, scope, class_method_of(binary.op), model);
 }
 
 namespace {

@@ -126,7 +126,8 @@ bool is_returned_object(const Expr* value, const CompilationModel& model) {
         if (call->constructor_call || call->is_list_construct) return false;
     } else if (const auto* binary = node_cast<const BinaryExpr>(value)) {
         if (!is_class_operator(*binary)) return false;
-    } else if (result->kind != symbol_property) {
+    } else if (!node_cast<const UnaryExpr>(value) && !node_cast<const PostfixExpr>(value) &&
+               result->kind != symbol_property) {
         return false;
     }
     return is_script_class(lookup_scoped_name(model, result->type.name, std::string()));

@@ -1,6 +1,7 @@
 #include "semantic/expressions/operator_expressions.h"
 
 #include "frontend/ast.h"
+#include "frontend/operator_table.h"
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
@@ -38,27 +39,6 @@ void error_at(const AnalysisContext& context, CompilationModel& model, const AST
 }
 
 bool is_plain(const SemanticType& type) { return !type.is_handle && !type.is_array; }
-
-bool is_assignment(TokenKind op) {
-    switch (op) {
-    case TokenKind::assign:
-    case TokenKind::plus_assign:
-    case TokenKind::minus_assign:
-    case TokenKind::star_assign:
-    case TokenKind::slash_assign:
-    case TokenKind::percent_assign:
-    case TokenKind::star_star_assign:
-    case TokenKind::amp_assign:
-    case TokenKind::pipe_assign:
-    case TokenKind::caret_assign:
-    case TokenKind::shift_left_assign:
-    case TokenKind::shift_right_assign:
-    case TokenKind::shift_right_unsigned_assign:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool is_arithmetic_assignment(TokenKind op) {
     return op == TokenKind::plus_assign || op == TokenKind::minus_assign || op == TokenKind::star_assign ||
@@ -134,7 +114,7 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     }
     const auto* binary = node_cast<const BinaryExpr>(target);
     const auto* unary = node_cast<const UnaryExpr>(target);
-    if ((binary && is_assignment(binary->op)) || (unary && unary->op == TokenKind::at) ||
+    if ((binary && is_assignment_operator(binary->op)) || (unary && unary->op == TokenKind::at) ||
         (!binary && !unary && !node_cast<const PostfixExpr>(target)))
         return false;
     const ExprResult* result = model.expression_results.find(target);
@@ -274,11 +254,6 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     return result;
 }
 
-bool is_comparison(TokenKind op) {
-    return op == TokenKind::equal_equal || op == TokenKind::not_equal || op == TokenKind::less ||
-           op == TokenKind::less_equal || op == TokenKind::greater || op == TokenKind::greater_equal;
-}
-
 // A bare function name (not a property's get accessor) used as a value.
 bool names_function(const Expr* node, const ExprResult& value) {
     const auto* identifier = node_cast<const IdentifierExpr>(node);
@@ -310,7 +285,7 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
         std::string target = "math type";
         if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or)
             target = "'bool'";
-        else if (is_comparison(binary.op) && other.has_type)
+        else if (is_comparison_operator(binary.op) && other.has_type)
             target = "'" + script_type_name(other.type) + "'";
         message = "No conversion from '" +
                   unqualified_name(std::string(static_cast<const IdentifierExpr*>(node)->name)) + "@' to " + target +
@@ -332,7 +307,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if (binary.op == TokenKind::star_star && evaluate_constant(&binary, model).overflow)
         report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), binary.operator_line,
                      binary.operator_column, "Overflow in exponent operation");
-    if (is_comparison(binary.op) && left.has_type && right.has_type) {
+    if (is_comparison_operator(binary.op) && left.has_type && right.has_type) {
         check_signed_unsigned_comparison(context, binary, left, right, model);
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
         mark_float_constant(binary, left, right);
@@ -477,7 +452,7 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     for (size_t position : functions_named(model, full)) {
         ExprResult result = typed(model.functions[position].return_type);
         result.kind = symbol_function;
-        result.symbol = model.functions[position].cpp_name;
+        result.symbol = model.functions[position].name;
         return result;
     }
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
@@ -592,7 +567,7 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
-    if (is_assignment(binary.op)) return assignment_result(context, binary, left, right, scope, model);
+    if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
         resolve_binary_operator(context, binary, left, right, scope, model);
         check_object_operands(context, binary, left, right, scope, model);
@@ -617,6 +592,22 @@ void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index
                  ")'");
 }
 
+// "e[]": an opIndex of the object's class without parameters.
+ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
+                                           const std::string& scope, CompilationModel& model) {
+    const SemanticType owner = value_type_of(object.type);
+    for (const FunctionInfo* method : collect_method_candidates(model, owner, scope, "opIndex", false))
+        if (method->parameters.empty()) {
+            ExprResult result = typed(method->return_type);
+            result.type.reference = reference_none;
+            result.assignable = true;
+            return result;
+        }
+    const std::string owner_name = owner.is_array ? std::string("array") : owner.name;
+    error_at(context, model, index, "No matching signatures to '" + owner_name + "::opIndex()'");
+    return ExprResult();
+}
+
 } // namespace
 
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
@@ -635,6 +626,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     compile_expression(context, index.index.get(), scopes, scope, model);
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
     if (!object.has_type) return ExprResult();
+    if (!index.index) return compile_index_without_arguments(context, index, object, scope, model);
     ExprResult result;
     std::string cell;
     if (!object.type.is_array && index.more_indices.size() == 1 &&

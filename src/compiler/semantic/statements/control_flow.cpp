@@ -1,5 +1,6 @@
 #include "semantic/statements/control_flow.h"
 
+#include "frontend/operator_table.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 
@@ -31,24 +32,10 @@ int32_t switch_exit_flags(const SwitchStmt& statement) {
     return ((!has_default || (all & exit_breaks)) ? exit_completes : 0) | (all & ~exit_breaks);
 }
 
+// The integer and real operators of a constant expression.
 bool is_constant_operator(TokenKind op) {
-    switch (op) {
-    case TokenKind::plus:
-    case TokenKind::minus:
-    case TokenKind::star:
-    case TokenKind::slash:
-    case TokenKind::percent:
-    case TokenKind::star_star:
-    case TokenKind::amp:
-    case TokenKind::pipe:
-    case TokenKind::caret:
-    case TokenKind::shift_left:
-    case TokenKind::shift_right:
-    case TokenKind::shift_right_unsigned:
-        return true;
-    default:
-        return false;
-    }
+    const OperatorClass precedence = operator_class(op);
+    return precedence >= OperatorClass::bit_or && precedence <= OperatorClass::power;
 }
 
 void check_return(const ReturnStmt& statement, const SemanticType& type, CompilationModel& model) {

@@ -10,9 +10,21 @@
 
 namespace ZOQ::Compiler {
 
+namespace {
+
+bool has_const_element(const SemanticType& type) {
+    return type.is_array && type.element && (type.element->is_const || has_const_element(*type.element));
+}
+
+} // namespace
+
 void resolve_type_symbol(std::string& text, const std::string& alternative, const std::string& scope,
                          const CompilationModel& model) {
     const SemanticType type = resolve_type_text(alternative.empty() ? text : alternative);
+    if (has_const_element(type)) {
+        text = cpp_type_spelling(type, model, scope);
+        return;
+    }
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     if (!record) return;
     const std::string space = name_scope(record->name);
