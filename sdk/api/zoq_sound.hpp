@@ -24,7 +24,8 @@ public:
     operator zoq_handle<zoq_array<T>>() const { return opImplConv(); }
     memory_buffer& opAssign(const zoq_handle<zoq_array<T>>& items) {
         if (!items) {
-            if (address != 0) std::memset(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), 0, size * sizeof(T));
+            if (address != 0)
+                std::memset(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), 0, size * sizeof(T));
             return *this;
         }
         for (uint64 i = 0; i < size && i < items->length(); ++i) opIndex(i) = (*items)[static_cast<uint>(i)];

@@ -66,8 +66,10 @@ TEST(UnchangedBuild, TakesItsGeneratedProgramFromTheCacheAndRebuildsADamagedEntr
     // A damaged or cut entry is generated again, and the program stays the same.
     for (const size_t cut : {kept.size() / 2, kept.size() - 1}) {
         std::string damaged = kept;
-        if (cut == kept.size() - 1) damaged.resize(cut);
-        else damaged[cut] = char(damaged[cut] ^ 0x20);
+        if (cut == kept.size() - 1)
+            damaged.resize(cut);
+        else
+            damaged[cut] = char(damaged[cut] ^ 0x20);
         write_file(entry, damaged);
         ZOQ::Compiler::Linker::GeneratedProgram program;
         EXPECT_FALSE(ZOQ::Compiler::load_generated_program(entry, program));

@@ -69,8 +69,8 @@ TEST(RuntimePreamble, SettingsStackLineAndChdirFollowTheirSwitches) {
                             "inline const bool __zoq_source_entry_settings = "
                             "::ZOQ_NativeExecution::configure_nested_entries(10000);\n"
                             "namespace ZOQ_Generated_Runtime {\n"));
-    EXPECT_TRUE(
-        holds(text, "        start_program(false, console_application);\n    }\n};\nstatic EarlyRuntimeGuard early_runtime_guard;\n}\n\n"));
+    EXPECT_TRUE(holds(text, "        start_program(false, console_application);\n    }\n};\nstatic EarlyRuntimeGuard "
+                            "early_runtime_guard;\n}\n\n"));
     options.max_stack_size = 8192;
     options.max_nested_calls = -1;
     text = emit_runtime_preamble(true, true, options);

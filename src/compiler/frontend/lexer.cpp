@@ -366,6 +366,16 @@ Token Lexer::scan_number() {
         while (peek_char() == '0' || peek_char() == '1') advance_char();
         return make_token(TokenKind::number);
     }
+    if (first == '0' && (second == 'o' || second == 'O')) {
+        advance_char();
+        while (peek_char() >= '0' && peek_char() <= '7') advance_char();
+        return make_token(TokenKind::number);
+    }
+    if (first == '0' && (second == 'd' || second == 'D') && is_digit(peek_next_char())) {
+        advance_char();
+        while (is_digit(peek_char())) advance_char();
+        return make_token(TokenKind::number);
+    }
     while (is_digit(peek_char())) advance_char();
     if (first != '.' && peek_char() == '.') {
         advance_char();

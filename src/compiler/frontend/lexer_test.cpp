@@ -137,6 +137,8 @@ TEST_F(LexerTest, Numbers) {
         {"0xu", {{K::number, "0x0u"}}},
         {"0xFFu 0XaBlL", {{K::number, "0xFFu"}, {K::number, "0XaBlL"}}},
         {"0b102", {{K::number, "0b10"}, {K::number, "2"}}},
+        {"0o178 0O7", {{K::number, "0o17"}, {K::number, "8"}, {K::number, "0O7"}}},
+        {"0d19 0D5 0d", {{K::number, "0d19"}, {K::number, "0D5"}, {K::number, "0d"}}},
         {"1ex", {{K::number, "1e"}, {K::identifier, "x"}}},
         {"1else", {{K::number, "1el"}, {K::identifier, "se"}}},
         {"2.5e-3f 017 7uLd", {{K::number, "2.5e-3f"}, {K::number, "017"}, {K::number, "7uLd"}}},

@@ -61,6 +61,8 @@ std::string expected_token_message(TokenKind kind) {
 
 } // namespace
 
+bool is_reserved_word(std::string_view text) { return reserved_words().count(text) > 0; }
+
 bool is_contextual_keyword(std::string_view text) {
     return text == "in" || text == "out" || text == "inout" || text == "cast" || text == "import";
 }
@@ -85,7 +87,7 @@ std::string describe_token(const Token& token) {
     case K::other:
         return "Instead found '<unrecognized token>'";
     default:
-        if (reserved_words().count(text)) return "Instead found reserved keyword '" + text + "'";
+        if (is_reserved_word(text)) return "Instead found reserved keyword '" + text + "'";
         if (token.kind == K::identifier) return "Instead found identifier '" + text + "'";
         return "Instead found '" + text + "'";
     }

@@ -236,6 +236,11 @@ std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, b
     Token name = expect_token(K::identifier);
     if (match_token(K::colon)) {
         do {
+            if (!check_token(K::colon_colon) && !check_token(K::kw_string) &&
+                (!check_token(K::identifier) || is_reserved_word(current_token().text))) {
+                report_parse_error(cursor, "Expected identifier", true);
+                break;
+            }
             node->base_positions.push_back({current_token().line, current_token().column});
             TypeText base = parse_type();
             node->base_types.push_back(std::move(base.cpp_text));

@@ -191,6 +191,9 @@ std::string describe_token(const Token& token);
 // Words the lexer reads as identifiers that may not name anything.
 bool is_contextual_keyword(std::string_view text);
 
+// A word the language reserves (a keyword or a primitive type name).
+bool is_reserved_word(std::string_view text);
+
 // Sets the flags a member function takes from the class that holds it.
 void mark_method(const ClassDeclStmt& owner, Stmt* member);
 

@@ -10,7 +10,6 @@
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/raw_ostream.h>
 
-
 namespace ZOQ::Compiler {
 
 namespace fs = std::filesystem;

@@ -39,22 +39,6 @@ ExprResult typed_value(const SemanticType& type) {
 
 bool is_any_or_var(const std::string& name) { return name == "any" || name == "var"; }
 
-bool matches_funcdef(const CompilationModel& model, const std::string& symbol, const ClassInfo& funcdef) {
-    const SemanticType wanted_return =
-        resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
-    for (size_t position : functions_named(model, symbol)) {
-        const FunctionInfo& function = model.functions[position];
-        if (function.parameters.size() != funcdef.parameters.size() ||
-            !types_equal(function.return_type, wanted_return))
-            continue;
-        bool same = true;
-        for (size_t i = 0; same && i < function.parameters.size(); ++i)
-            same = types_equal(function.parameters[i].type, funcdef.parameters[i].type);
-        if (same) return true;
-    }
-    return false;
-}
-
 std::optional<int32_t> smallest(std::optional<int32_t> best, int32_t candidate) {
     return best && *best <= candidate ? best : std::optional<int32_t>(candidate);
 }
@@ -263,6 +247,22 @@ bool derives_from(const CompilationModel& model, const std::string& base, const 
             if (found) pending.push_back(found);
         }
     }
+    return false;
+}
+
+bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef) {
+    const SemanticType wanted_return =
+        resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
+    if (function.parameters.size() != funcdef.parameters.size() || !types_equal(function.return_type, wanted_return))
+        return false;
+    for (size_t i = 0; i < function.parameters.size(); ++i)
+        if (!types_equal(function.parameters[i].type, funcdef.parameters[i].type)) return false;
+    return true;
+}
+
+bool matches_funcdef(const CompilationModel& model, const std::string& symbol, const ClassInfo& funcdef) {
+    for (size_t position : functions_named(model, symbol))
+        if (function_matches_funcdef(model.functions[position], funcdef)) return true;
     return false;
 }
 

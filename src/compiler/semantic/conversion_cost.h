@@ -7,7 +7,9 @@
 
 namespace ZOQ::Compiler {
 
+struct ClassInfo;
 struct CompilationModel;
+struct FunctionInfo;
 struct ExprResult;
 
 // How well a compiled value fits a parameter type: 0 exact, higher worse,
@@ -23,5 +25,11 @@ bool converts_through_script_constructor(const ExprResult& value, const Semantic
 // qualified names; a name written without namespace matches the class it
 // resolves to from the global scope.
 bool derives_from(const CompilationModel& model, const std::string& base, const std::string& class_name);
+
+// The function has the funcdef's return and parameter types.
+bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef);
+
+// One of the functions named by the symbol matches the funcdef.
+bool matches_funcdef(const CompilationModel& model, const std::string& symbol, const ClassInfo& funcdef);
 
 } // namespace ZOQ::Compiler

@@ -74,6 +74,9 @@ void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::st
     }
     FieldInfo entry;
     entry.type = resolve_type_text(written_type(field.type_text, field.type_script));
+    if (entry.type.is_const && !entry.type.is_handle && !entry.type.is_array && !field.internal)
+        report_error(model, context_file(context), field.line, field.column,
+                     "Class properties cannot be declared as const");
     resolve_data_type_identifier(context, entry.type, model);
     entry.name = field.name;
     entry.qualified_name = class_name + "::" + field.name;

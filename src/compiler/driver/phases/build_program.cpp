@@ -45,9 +45,8 @@ bool run_phases(BuildRecords& build) {
     const size_t warning_reports = build.warning_reports;
     const bool reused = phases.reuse_generated && reuse_generated_program(build);
     if (!reused && (!run(parse_program_text) || !run(phases.analyse))) return false;
-    if (!read_compiler_settings(build) || !prepare_staging(build) ||
-        !run_build_hook(build.application, "precommand") || (!reused && !run(phases.generate)) ||
-        !run(check_build_assets))
+    if (!read_compiler_settings(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
+        (!reused && !run(phases.generate)) || !run(check_build_assets))
         return false;
     build.output_location = build.product.executable.generic_string();
     if (!run(phases.compile_native)) return false;

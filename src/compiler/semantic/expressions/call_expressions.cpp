@@ -1,5 +1,7 @@
 #include "semantic/expressions/call_expressions.h"
 
+#include <algorithm>
+
 #include "frontend/ast.h"
 #include "frontend/expression_effects.h"
 #include "semantic/analysis_context.h"
@@ -20,6 +22,7 @@
 #include "semantic/overload_selection.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
@@ -178,6 +181,15 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
                      "No conversion from '" + script_type_name(from) + "' to '" + script_type_name(result) +
                          "' available.");
     }
+    if (site.arguments.size() == 1 && site.arguments[0].has_type && type_is_named(site.arguments[0].type, "string") &&
+        is_primitive_type_name(result.name) && result.name != "void") {
+        SemanticType from = site.arguments[0].type;
+        from.reference = reference_none;
+        const std::string texts = "from '" + script_type_name(from) + "' to 'const " + script_type_name(result) + "'";
+        report_error(site.model, name.file.str(), name.line, name.column, "Can't implicitly convert " + texts + ".");
+        report_error(site.model, name.file.str(), name.line, name.column, "No conversion " + texts + " available.");
+    }
+    if (site.arguments.size() == 1) read_string_elements_as_bytes(site.call.arguments[0].get(), result, site.model);
     return typed(result);
 }
 
@@ -185,6 +197,25 @@ std::vector<const FunctionInfo*> constructors_of(const ClassInfo& record, const 
     std::vector<const FunctionInfo*> found;
     for (size_t position : functions_owned_by(model, record.name))
         if (model.functions[position].is_constructor) found.push_back(&model.functions[position]);
+    return found;
+}
+
+// The functions or methods that a funcdef's constructor argument names.
+std::vector<const FunctionInfo*> named_callables(const CallSite& site, const Expr& argument) {
+    std::vector<const FunctionInfo*> found;
+    const ExprResult* value = site.model.expression_results.find(&argument);
+    if (const auto* member = node_cast<const MemberAccessExpr>(&argument)) {
+        const ExprResult* object = site.model.expression_results.find(member->object.get());
+        if (object && object->has_type) {
+            SemanticType owner = object->type;
+            owner.is_handle = owner.is_const = false;
+            owner.reference = reference_none;
+            found = collect_method_candidates(site.model, owner, site.scope, member->member, false);
+        }
+    } else if (value && value->kind == symbol_function) {
+        for (size_t position : functions_named(site.model, value->symbol))
+            found.push_back(&site.model.functions[position]);
+    }
     return found;
 }
 
@@ -206,6 +237,15 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
         return true;
     }
     if (site.arguments.size() == 1 && type.is_funcdef) {
+        const std::vector<const FunctionInfo*> callables = named_callables(site, *site.call.arguments[0]);
+        if (!callables.empty() && std::none_of(callables.begin(), callables.end(), [&](const FunctionInfo* function) {
+                return function_matches_funcdef(*function, type);
+            }))
+            report_error(
+                site.model, name.file.str(), name.line, name.column,
+                "No matching signatures to '" +
+                    function_signature_text(funcdef_return_type(type), unqualified_name(type.name), type.parameters) +
+                    "'");
         site.call.adopted = true;
         out = typed(resolve_type_text(type.name + "@"));
         return true;
@@ -319,6 +359,16 @@ std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const Me
     found = named(full);
     if (found.empty() && !site.scope.empty()) found = named(site.scope + "::" + full);
     return found;
+}
+
+// A scoped name whose first component is a namespace that the script declares, and whose
+// qualifier names no type.
+bool in_script_namespace(const CallSite& site, const MemberAccessExpr& member) {
+    const std::string qualifier = expression_scoped_name(member.object.get());
+    if (qualifier.empty() || lookup_scoped_name(site.model, qualifier, site.scope)) return false;
+    const std::string first = qualifier.substr(0, qualifier.find("::"));
+    return site.model.namespace_names.count(first) ||
+           site.model.namespace_names.count(join_scoped_name(site.scope, first));
 }
 
 // Adjustments the back end needs for a few intrinsic methods.
@@ -548,6 +598,12 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         if (!member->is_scope_access) return object_call(site, *member, callee);
         const auto candidates = scope_candidates(site, *member);
         if (!candidates.empty()) return select_and_complete(site, candidates);
+        if (!callee.has_type && in_script_namespace(site, *member)) {
+            const SourcePosition at = expression_start_position(member);
+            report_error(model, context_file(context), at.line, at.column,
+                         "No matching symbol '" + expression_scoped_name(member) + "'");
+            return ExprResult();
+        }
         return call_without_candidates(site, callee);
     }
     if (callee.has_type)

@@ -47,6 +47,14 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '" + script_type_name(operand.type) + "' to '" +
                          script_type_name(result.type) + "' available.");
+    // A reference cast to void, or to a number or bool of anything but a number or bool, has no target.
+    const bool plain_target = !result.type.is_handle && !result.type.is_array;
+    const bool number_operand = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
+                                (is_primitive_type_name(operand.type.name) || is_enum_type(operand.type, model));
+    if (plain_target && (result.type.name == "void" || (is_primitive_type_name(result.type.name) &&
+                                                        operand.has_type && operand.type.name != "null" &&
+                                                        (!number_operand || operand.type.name == "void"))))
+        report_error(model, context_file(context), cast.line, cast.column, "Illegal target type for reference cast");
     resolve_data_type_identifier(context, result.type, model);
     return result;
 }

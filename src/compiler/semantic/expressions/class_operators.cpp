@@ -355,6 +355,14 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
     }
 }
 
+bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                           const std::string& scope, const CompilationModel& model) {
+    const OperatorFacts* facts = operator_facts(binary.op);
+    if (!facts || facts->applies == TokenKind::end_of_file || !left.has_type || left.type.name == "null") return false;
+    if (left.type.is_array) return true;
+    return script_object(left, scope, model) && !operator_method(left, right, scope, class_method_of(binary.op), model);
+}
+
 namespace {
 
 // The result of an operand's parameterless operator method; a script handle operand is dereferenced.

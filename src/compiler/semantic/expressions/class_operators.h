@@ -64,6 +64,9 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
 // operators, a script handle is dereferenced and a handle parameter takes a constructed object.
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model);
+// A compound assignment to an array, or to a script object without an operator method of its name.
+bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                           const std::string& scope, const CompilationModel& model);
 
 // "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type,
 // the handle of a script object dereferenced. Empty otherwise.

@@ -22,6 +22,7 @@
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/statements/type_symbols.h"
@@ -101,8 +102,32 @@ bool mark_float_constant(BinaryExpr& binary, const ExprResult& left, const ExprR
     return binary.float_left_constant || binary.float_right_constant;
 }
 
+// A target the language refuses as an l-value: a literal, the number an operator yields, and a
+// conditional with a branch that is a conditional or such a target itself.
+bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
+    if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
+    if (const auto* choice = node_cast<const ConditionalExpr>(target)) {
+        const auto refused = [&](const Expr* branch) {
+            return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model);
+        };
+        return refused(choice->when_true.get()) || refused(choice->when_false.get());
+    }
+    const auto* binary = node_cast<const BinaryExpr>(target);
+    const auto* unary = node_cast<const UnaryExpr>(target);
+    if ((binary && is_assignment_operator(binary->op)) || (unary && unary->op == TokenKind::at) ||
+        (!binary && !unary && !node_cast<const PostfixExpr>(target)))
+        return false;
+    const ExprResult* result = model.expression_results.find(target);
+    return result && result->has_type && is_plain(result->type) && is_primitive_type_name(result->type.name);
+}
+
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              CompilationModel& model) {
+    if (is_not_lvalue(binary.left.get(), model)) {
+        const SourcePosition at = expression_start_position(binary.left.get());
+        report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
+        return;
+    }
     if (!left.has_type || !is_plain(left.type) || !node_cast<const IdentifierExpr>(binary.left.get())) return;
     const bool basic = is_primitive_type_name(left.type.name) || left.type.name == "string";
     if (!basic) return;
@@ -204,6 +229,14 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, true, 0, 0);
         }
         if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
+        if (lacks_compound_method(binary, left, right, scope, model)) {
+            SemanticType target = left.type;
+            target.is_handle = false;
+            target.reference = reference_none;
+            const SourcePosition at = expression_start_position(binary.left.get());
+            report_error(model, context_file(context), at.line, at.column,
+                         "Illegal operation on '" + script_type_name(target) + "&'");
+        }
         if (binary.op == TokenKind::slash_assign || binary.op == TokenKind::percent_assign)
             binary.type_text = mixed_sign_type(binary, left.type, right.type);
     }
@@ -219,6 +252,47 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
     result.type.reference = reference_none;
     return result;
+}
+
+// A bare function name (not a property's get accessor) used as a value.
+bool names_function(const Expr* node, const ExprResult& value) {
+    const auto* identifier = node_cast<const IdentifierExpr>(node);
+    return identifier && value.kind == symbol_function &&
+           unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
+}
+
+bool is_funcdef_type(const ExprResult& value, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = value.has_type ? lookup_scoped_name(model, value.type.name, scope) : nullptr;
+    return record && record->is_funcdef;
+}
+
+// A function name as an operand: no operator takes a function, and only a funcdef handle is
+// assigned one. Reports and returns true when the operation is refused.
+bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool left_function = names_function(binary.left.get(), left);
+    const bool right_function = names_function(binary.right.get(), right);
+    if (!left_function && !right_function) return false;
+    const Expr* node = left_function ? binary.left.get() : binary.right.get();
+    const ExprResult& other = left_function ? right : left;
+    if (is_funcdef_type(other, scope, model)) return false;
+    const SourcePosition at = expression_start_position(node);
+    std::string message;
+    if (binary.op == TokenKind::assign) {
+        if (!right_function || !left.has_type) return false;
+        message = "Can't implicitly convert from '<function>@const' to '" + script_type_name(left.type) + "'.";
+    } else {
+        std::string target = "math type";
+        if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or)
+            target = "'bool'";
+        else if (is_comparison_operator(binary.op) && other.has_type)
+            target = "'" + script_type_name(other.type) + "'";
+        message = "No conversion from '" +
+                  unqualified_name(std::string(static_cast<const IdentifierExpr*>(node)->name)) + "@' to " + target +
+                  " available.";
+    }
+    report_error(model, context_file(context), at.line, at.column, message);
+    return true;
 }
 
 ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
@@ -251,6 +325,8 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if (!left.has_type || !right.has_type) return ExprResult();
     if (object) return *object;
     if (binary.op == TokenKind::plus && (is_plain_type_named(left, "string") || is_plain_type_named(right, "string")))
+        return typed("string");
+    if (binary.op == TokenKind::star && is_plain_type_named(left, "string") && is_numeric_operand_type(right))
         return typed("string");
     if (binary.op == TokenKind::slash && compiler_options().disable_integer_division && is_integer_type(left.type) &&
         is_integer_type(right.type)) {
@@ -497,6 +573,7 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
         right = resolve_ambiguous_enum_result(right, binary.right.get(), left.type, model);
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
+    if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
@@ -507,6 +584,21 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
 }
 
 namespace {
+
+// A dictionary's key is a string: a number, bool or array index has no opIndex to take it.
+void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index, CompilationModel& model) {
+    const ExprResult* key = model.expression_results.find(index.index.get());
+    if (!key || !key->has_type || key->type.name == "null" ||
+        (!key->type.is_array && !is_primitive_type_name(key->type.name)) ||
+        (key->type.is_handle && !key->type.is_array))
+        return;
+    SemanticType type = key->type;
+    type.reference = reference_none;
+    type.is_const = type.is_const || node_cast<const NumberExpr>(index.index.get());
+    error_at(context, model, index,
+             "No matching signatures to 'dictionary::opIndex(" + script_type_name(type) + (type.is_array ? "&" : "") +
+                 ")'");
+}
 
 // "e[]": an opIndex of the object's class without parameters.
 ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
@@ -553,6 +645,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     } else if (type_is_named(value_type_of(object.type), "string")) {
         result = typed("uint8");
     } else if (object.type.name == "dictionary") {
+        check_dictionary_key(context, index, model);
         result = typed("var");
     } else {
         const auto candidates = collect_method_candidates(model, value_type_of(object.type), scope, "opIndex", false);

@@ -61,7 +61,8 @@ ConversionMethods conversion_methods(const ClassInfo& record, bool operand_const
             const FunctionInfo& function = model.functions[position];
             const std::string name = unqualified_name(function.name);
             if (name == "opImplConv" && function.parameters.empty() && !function.return_type.is_handle &&
-                !function.return_type.is_array && (!operand_const || function.is_const)) {
+                !function.return_type.is_array && function.return_type.name != "void" &&
+                (!operand_const || function.is_const)) {
                 std::string type = function.return_type.name;
                 if (type == "int32") type = "int";
                 if (type == "uint32") type = "uint";

@@ -95,10 +95,29 @@ std::vector<const FuncDeclStmt*> interface_methods_from_base(const CompilationMo
     return found;
 }
 
+// Bases that are no class, interface or mixin: an engine type that is not a registered class
+// is final, any other name is no data type.
+void check_base_names(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
+                      const std::string& file, CompilationModel& model) {
+    for (size_t i = 0; i < record.bases.size() && i < declaration.base_positions.size(); ++i) {
+        const std::string& name = record.bases[i];
+        const ClassInfo* found = lookup_scoped_name(model, name, scope);
+        if (found && !found->is_enum && !found->is_funcdef && !found->is_typedef) continue;
+        std::string message;
+        if (!found && model.type_names.count(name))
+            message = "Can't inherit from class '" + name + "' marked as final";
+        else
+            message = "Identifier '" + name + "' is not a data type" +
+                      (scope.empty() ? " in global namespace" : " in namespace '" + scope + "' or parent");
+        report_error(model, file, declaration.base_positions[i].line, declaration.base_positions[i].column, message);
+    }
+}
+
 } // namespace
 
 void check_final_inheritance(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                              const std::string& file, CompilationModel& model) {
+    check_base_names(declaration, record, scope, file, model);
     const ClassInfo* base = find_script_base_class(model, record, scope);
     if (!base) return;
     if (base->is_final) {

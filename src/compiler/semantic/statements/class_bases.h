@@ -18,7 +18,7 @@ const ClassInfo* find_script_base_class(const CompilationModel& model, const Cla
 void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                          const CompilationModel& model);
 
-// A final script base class, and final methods of the base chain that the
+// Bases that name no class, a final script base class, and final methods of the base chain that the
 // class declares again.
 void check_final_inheritance(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                              const std::string& file, CompilationModel& model);

@@ -85,9 +85,16 @@ struct Declaration {
     // the funcdef; an engine function is passed as a forwarding lambda.
     void check_function_value(Expr& value, IdentifierExpr* identifier, const ExprResult& result,
                               const SemanticType& declared) {
-        if (!declared.is_handle || declared.is_array) return;
-        const ClassInfo* funcdef = lookup_scoped_name(model, declared.name, "");
-        if (!funcdef || !funcdef->is_funcdef) return;
+        const ClassInfo* funcdef =
+            declared.is_handle && !declared.is_array ? lookup_scoped_name(model, declared.name, "") : nullptr;
+        if (!funcdef || !funcdef->is_funcdef) {
+            if (identifier && result.kind == symbol_function && declared.name != "auto" &&
+                unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name)))
+                report_error(model, context_file(context), value.line, value.column,
+                             "Can't implicitly convert from '<function>@const' to '" + script_type_name(declared) +
+                                 "'.");
+            return;
+        }
         const auto named = [&](const FunctionInfo& function) {
             return function.name == result.symbol || (identifier && function.name == identifier->name);
         };
@@ -175,6 +182,10 @@ struct Declaration {
     }
 
     void check_in_body(const SemanticType& type) {
+        const bool plain = !type.is_handle && !type.is_array;
+        if (plain && type.name == "void") error_at_name("Data type can't be 'void'");
+        if (plain && type.name == "auto" && !node.initializer && node.constructor_arguments.empty())
+            error_at_name("Unable to resolve auto type");
         const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
         if (record && record->is_interface && !type.is_handle && !type.is_array)
             error_at_name("Interface '" + unqualified_name(record->name) + "' cannot be instantiated");
