@@ -6,8 +6,7 @@
 # folder with include/ and source/) and ZOQ_ENGINE_ADDON_DIR.
 set(ZOQ_ENGINE_TARBALL angelscript_2.35.1+ds.orig.tar.xz)
 set(ZOQ_ENGINE_SHA256 74a966d50c3342f204b4311f3c040d6255cc5753d19716f285a19ee693ceeb91)
-set(ZOQ_ENGINE_SOURCE_CACHE "${ZOQ_ROOT}/.cache/engine-source" CACHE PATH
-    "Folder of the downloaded AngelScript source package")
+include(${ZOQ_ROOT}/cmake/engine_source.cmake)
 
 file(GLOB engine_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/engine_hooks/[0-9][0-9][0-9][0-9]-*.patch)
 list(SORT engine_patches)
@@ -23,19 +22,7 @@ string(SHA256 engine_fingerprint "${engine_fingerprint}")
 set(engine_root ${CMAKE_BINARY_DIR}/subscripts_engine)
 set(engine_stamp ${engine_root}/prepared-${engine_fingerprint})
 if(NOT EXISTS ${engine_stamp})
-  set(tarball ${ZOQ_ENGINE_SOURCE_CACHE}/${ZOQ_ENGINE_TARBALL})
-  if(NOT EXISTS ${tarball})
-    message(STATUS "Fetching the AngelScript source package")
-    execute_process(COMMAND ${ZOQ_ROOT}/scripts/fetch-engine-source ${ZOQ_ENGINE_SOURCE_CACHE}
-      RESULT_VARIABLE fetched OUTPUT_QUIET)
-    if(NOT fetched EQUAL 0)
-      message(FATAL_ERROR "unable to fetch the AngelScript source package (run scripts/install-deps)")
-    endif()
-  endif()
-  file(SHA256 ${tarball} digest)
-  if(NOT digest STREQUAL ZOQ_ENGINE_SHA256)
-    message(FATAL_ERROR "${tarball} does not match its pinned SHA-256; remove it and run scripts/fetch-engine-source")
-  endif()
+  zoq_engine_source_tarball(tarball AngelScript ${ZOQ_ENGINE_TARBALL} ${ZOQ_ENGINE_SHA256})
 
   file(REMOVE_RECURSE ${engine_root})
   set(staging ${engine_root}/staging)
