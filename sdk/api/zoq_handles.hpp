@@ -157,6 +157,9 @@ public:
     virtual void zoq_gc_references(zoq_gc_visitor&) {}
     virtual void zoq_gc_finalize() {}
     virtual int zoq_engine_event(int, const void*, const char**) { return -1; }
+    // A value assignment from source in the class of this object (script classes): false where
+    // that class has no copy of its own.
+    virtual bool zoq_assign_value(const zoq_managed_object&) { return false; }
     // The shared owner of a new managed object, one for every class (no static_pointer_cast or
     // owner type of its own; defined in the SDK object where there is one): an object of a
     // collected class joins the collector.

@@ -178,7 +178,10 @@ private:
                  (c_.garbage_collected && !c_.declarations_only ? "true" : "false") + ";\n";
         text_ +=
             std::string("    static constexpr bool zoq_script_final = ") + (c_.is_final ? "true" : "false") + ";\n";
-        if (class_mode_) text_ += std::string("    void zoq_gc_finalize() override { ") + finalize_chain + " }\n";
+        if (class_mode_)
+            text_ += std::string("    void zoq_gc_finalize() override { ") + finalize_chain +
+                     " }\n    bool zoq_assign_value(const ::zoq_managed_object& zoq_source) override { return "
+                     "::zoq_assign_dynamic(*this, zoq_source); }\n";
         text_ += "    void zoq_gc_references(::zoq_gc_visitor& zoq_gc_visitor_value) override {";
         for (const std::string& base : c_.bases)
             text_ += " ::zoq_gc_trace_base<" + base + ">(this, zoq_gc_visitor_value);";
