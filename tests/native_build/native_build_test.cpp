@@ -186,9 +186,17 @@ TEST(NativeBuild, ProgramObjectsAndLinksComeFromTheCacheUntilTheirInputsChange) 
              for (const auto& [name, inode] : program_links())
                  std::ofstream(program_links_folder() / name, std::ios::binary | std::ios::app) << '\0';
          }},
-        {"one unit's text", 1, 1, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.units[1] += "\n"; }},
-        {"the header", 3, 1, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.header_text += "\n"; }},
-        {"the console flag", 3, 1, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
+        {"one unit's text", 1, 1,
+         [](auto& program, bool&, bool&, TargetInfo&, auto&) {
+             program.units[1] += "int zoq_marker() { return 7; }\n";
+         }},
+        {"the header", 3, 1,
+         [](auto& program, bool&, bool&, TargetInfo&, auto&) {
+             program.header_text += "[[gnu::used]] static int zoq_marker = 7;\n";
+         }},
+        // Objects that come out as they were (the units do not read the
+        // console define) link as they did.
+        {"the console flag", 3, 0, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
         {"release", 3, 1, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
         {"release again", 0, 0, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
         {"the optimisation", 3, 1,
