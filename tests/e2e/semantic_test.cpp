@@ -152,6 +152,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Template subtype must not be read-only"},
         {"array_of_const_objects", "class M {}\nvoid main() { M[] ok; array<array<const M>> a; }\n", "2 (35)",
          "Template subtype must not be read-only"},
+        {"array_declaration_unknown_name", "void main() { array<int> a(size: 3); }\n", "1 (27)",
+         "named arguments could not be bound to the selected function parameters"},
+        {"array_construction_name_twice", "void main() {\n    array<int>@ a = array<int>(length: 1, length: 2);\n}\n",
+         "2 (30)", "named arguments could not be bound to the selected function parameters"},
         {"auto_from_function", "int f() { return 1; }\nvoid main() { auto k = f; }\n", "2 (20)",
          "Unable to resolve auto type"},
     };
