@@ -200,6 +200,7 @@ struct Declaration {
     void check_in_body(const SemanticType& type) {
         const bool plain = !type.is_handle && !type.is_array;
         if (plain && type.name == "void") error_at_name("Data type can't be 'void'");
+        if (type.is_array && type.name == "auto") error_at_name("Auto is not allowed here");
         if (plain && type.name == "auto" && !node.initializer && node.constructor_arguments.empty())
             error_at_name("Unable to resolve auto type");
         check_read_only_subtype(type);
