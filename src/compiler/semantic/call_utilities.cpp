@@ -106,6 +106,23 @@ bool has_no_named_arguments(const std::vector<std::string>& argument_names) {
     return !has_named_arguments(argument_names);
 }
 
+std::optional<std::vector<size_t>> array_argument_order(const std::vector<std::string>& argument_names, size_t count) {
+    std::vector<int64_t> places(2, -1);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = i < argument_names.size() ? argument_names[i] : std::string();
+        const size_t place = name.empty() ? i : name == "length" ? 0 : name == "value" ? 1 : places.size();
+        if (place >= places.size() || places[place] >= 0) return std::nullopt;
+        places[place] = static_cast<int64_t>(i);
+    }
+    std::vector<size_t> order;
+    for (int64_t index : places) {
+        if (index < 0) break;
+        order.push_back(static_cast<size_t>(index));
+    }
+    if (order.size() != count) return std::nullopt;
+    return order;
+}
+
 std::string parameter_list_text(const FunctionInfo& function) {
     std::string text = "(";
     for (size_t i = 0; i < function.parameters.size(); ++i)

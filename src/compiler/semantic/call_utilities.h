@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ bool is_bool_number_pair(const SemanticType& a, const SemanticType& b);
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model);
 bool has_named_arguments(const std::vector<std::string>& argument_names);
 bool has_no_named_arguments(const std::vector<std::string>& argument_names);
+
+// The places of an array construction's arguments, the named ones ("length", "value") among them:
+// for each place, the index of the written argument; none when the names do not fit.
+std::optional<std::vector<size_t>> array_argument_order(const std::vector<std::string>& argument_names, size_t count);
+template <class T>
+void reorder(std::vector<T>& values, const std::vector<size_t>& order) {
+    std::vector<T> placed;
+    for (size_t index : order) placed.push_back(std::move(values[index]));
+    values = std::move(placed);
+}
 
 // "(int,const string&in)".
 std::string parameter_list_text(const FunctionInfo& function);

@@ -93,6 +93,13 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
     CallExpr& call = site.call;
     call.constructor_call = true;
     const SemanticType type = resolve_type_text(name.texts->type_text);
+    if (has_named_arguments(call.argument_names)) {
+        const auto order = array_argument_order(call.argument_names, call.arguments.size());
+        if (!order) return typed(type); // reported as named arguments left unbound
+        reorder(call.arguments, *order);
+        reorder(site.arguments, *order);
+        call.argument_names.clear();
+    }
     const SemanticType element = element_type(type);
     const auto& a = site.arguments;
     const auto* list = call.is_list_construct && !call.arguments.empty()

@@ -222,6 +222,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
+        check_compound_object_operand(context, binary, left, right, scope, model);
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {

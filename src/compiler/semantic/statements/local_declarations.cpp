@@ -239,6 +239,7 @@ struct Declaration {
         check_ref_variable(node, model);
         for (auto& argument : node.constructor_arguments)
             compile_expression(context, argument.get(), scopes, scope, model);
+        place_named_arguments(node, scope, model, context_file(context));
         resolve_call(node, scope, model, context_file(context));
         if (scopes.empty()) scopes.emplace_back();
         const SemanticType type = resolve_type_text(effective_text());
