@@ -77,7 +77,7 @@ void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::st
     if (entry.type.is_const && !entry.type.is_handle && !entry.type.is_array && !field.internal)
         report_error(model, context_file(context), field.line, field.column,
                      "Class properties cannot be declared as const");
-    resolve_data_type_identifier(context, entry.type, model);
+    resolve_data_type_identifier(context, entry.type, model, field.line, field.column);
     entry.name = field.name;
     entry.qualified_name = class_name + "::" + field.name;
     entry.has_initializer = field.initializer != nullptr || !field.constructor_arguments.empty();
