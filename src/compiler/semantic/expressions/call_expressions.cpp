@@ -58,7 +58,10 @@ void compile_arguments(CallSite& site) {
         if (auto* lambda = node_cast<LambdaExpr>(argument))
             site.context.lambda_target =
                 infer_lambda_funcdef(call, i, lambda->parameters.size(), site.scope, site.model);
-        site.arguments.push_back(compile_expression(site.context, argument, site.scopes, site.scope, site.model));
+        ExprResult value = compile_expression(site.context, argument, site.scopes, site.scope, site.model);
+        // A function passed uncalled has no value of its return type: it fits only a funcdef.
+        if (names_function(argument, value)) value.has_type = false;
+        site.arguments.push_back(std::move(value));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expression_names.h"
@@ -252,13 +253,6 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
     result.type.reference = reference_none;
     return result;
-}
-
-// A bare function name (not a property's get accessor) used as a value.
-bool names_function(const Expr* node, const ExprResult& value) {
-    const auto* identifier = node_cast<const IdentifierExpr>(node);
-    return identifier && value.kind == symbol_function &&
-           unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
 }
 
 bool is_funcdef_type(const ExprResult& value, const std::string& scope, const CompilationModel& model) {
