@@ -33,6 +33,10 @@ ParameterInfo parameter_record(AnalysisContext& context, const Parameter& parame
     return record;
 }
 
+bool is_plain_named(const SemanticType& type, const char* name) {
+    return type.name == name && !type.is_handle && !type.is_array;
+}
+
 } // namespace
 
 const std::string& written_type(const std::string& cpp_text, const std::string& script_text) {
@@ -51,6 +55,7 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     const int32_t line = context.current_line, column = context.current_column;
     if (node.line != 0) std::tie(context.current_line, context.current_column) = std::tie(node.line, node.column);
     resolve_data_type_identifier(context, record.return_type, model);
+    if (is_plain_named(record.return_type, "auto")) report_at_statement(context, model, "Auto is not allowed here");
     record.has_body = node.body != nullptr || node.is_import;
     record.is_const = node.is_const;
     record.is_virtual = node.is_virtual;
@@ -61,8 +66,12 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     record.is_final = node.is_final;
     record.is_property_accessor = is_property_accessor(node);
     record.declaration_node = &node;
-    for (const Parameter& parameter : node.parameters)
+    for (const Parameter& parameter : node.parameters) {
         record.parameters.push_back(parameter_record(context, parameter, model));
+        if (is_plain_named(record.parameters.back().type, "void"))
+            report_at_statement(context, model,
+                                "Parameter type can't be 'void', because the type cannot be instantiated.");
+    }
     std::tie(context.current_line, context.current_column) = std::tie(line, column);
     return record;
 }

@@ -1,5 +1,6 @@
 #include "semantic/statements/statement_compiler.h"
 
+#include <optional>
 #include <set>
 
 #include "frontend/ast.h"
@@ -153,15 +154,27 @@ struct Compiler {
         return type.is_const && constant(declaration->initializer.get());
     }
 
+    // The number of an enum value that a case label names.
+    std::optional<int64_t> enum_label_value(const ExprResult& label) const {
+        const ClassInfo* record =
+            label.kind == symbol_enum_value ? lookup_scoped_name(model, label.type.name, std::string()) : nullptr;
+        if (record)
+            for (const EnumValueInfo& value : record->enum_values)
+                if (value.qualified_name == label.symbol) return value.value;
+        return std::nullopt;
+    }
+
     // One case label: its type, a repeated value, a value that is no constant. True when it is integral.
     bool case_label(Expr& value, std::set<int64_t>& values) {
         const ExprResult label = expression(&value);
         const bool text = type_is_named(label.type, "string");
-        const bool integral = !model.ambiguity_reports.erase(&value) && !text;
+        const bool integral = !model.ambiguity_reports.erase(&value) && !text && !is_floating_type(label.type);
         if (!integral) error(value, "Switch expressions must be integral numbers");
         const ConstantResult constant = evaluate_constant(&value, model);
-        if (constant.valid && !constant.is_float &&
-            !values.insert(constant_integer_bits(constant, constant.width, constant.is_unsigned)).second)
+        std::optional<int64_t> key = enum_label_value(label);
+        if (!key && constant.valid && !constant.is_float)
+            key = constant_integer_bits(constant, constant.width, constant.is_unsigned);
+        if (key && !values.insert(*key).second)
             error(value, "Duplicate switch case");
         else if (!text && !is_constant_case(&value)) {
             const SourcePosition at = expression_start_position(&value);
