@@ -86,6 +86,10 @@ bool names_function(const Expr* node, const ExprResult& value) {
            unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
 }
 
+bool names_type(const Expr* node, const ExprResult& value) {
+    return node_cast<const IdentifierExpr>(node) && value.kind == symbol_type_name;
+}
+
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b) {
     if (a.is_array || a.is_handle || b.is_array || b.is_handle) return false;
     const auto number = [](const SemanticType& t) {

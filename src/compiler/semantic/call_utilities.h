@@ -33,6 +33,9 @@ bool is_builtin_type_name(const std::string& name);
 // A bare function name (not a property's get accessor) used as a value.
 bool names_function(const Expr* node, const ExprResult& value);
 
+// A bare type name used as a value.
+bool names_type(const Expr* node, const ExprResult& value);
+
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b);
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model);
 bool has_named_arguments(const std::vector<std::string>& argument_names);

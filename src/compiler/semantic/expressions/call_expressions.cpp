@@ -308,6 +308,22 @@ ExprResult throw_call(CallSite& site, IdentifierExpr& name) {
     return result;
 }
 
+// A variable of a number, bool, enum or array type: nothing calls it.
+bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
+    const SemanticType& type = callee.type;
+    const bool variable = callee.kind == symbol_local || callee.kind == symbol_parameter ||
+                          callee.kind == symbol_global || callee.kind == symbol_member_field;
+    return callee.has_type && variable &&
+           (type.is_array ||
+            (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
+}
+
+// An enum: called, its name converts its one argument.
+bool is_enum_name(const CallSite& site, const std::string& name) {
+    const ClassInfo* record = lookup_scoped_name(site.model, name, site.scope);
+    return record && record->is_enum;
+}
+
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
@@ -321,6 +337,21 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
             result.kind = callee.kind;
             return result;
         }
+    const auto refuse = [&](int32_t column, const std::string& message) {
+        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line, column,
+                     message);
+        return ExprResult();
+    };
+    // An array is called as an array's method would be.
+    if (names_uncallable_variable(site, callee))
+        return refuse(name.column, callee.type.is_array
+                                       ? "No matching signatures to 'array::" + std::string(name.name) + "(" +
+                                             argument_list_text(site, false, false) + ")'"
+                                       : "Expression doesn't form a function call. '" + std::string(name.name) +
+                                             "' evaluates to the non-function type '" + script_type_name(callee.type) +
+                                             "'");
+    if (site.arguments.size() != 1 && is_enum_name(site, name.name))
+        return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
     if (name.name == "string" &&
         (site.arguments.size() >= 2 ||

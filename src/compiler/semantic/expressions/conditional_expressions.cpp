@@ -6,6 +6,7 @@
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/operator_expressions.h"
 #include "semantic/numeric_types.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
@@ -49,7 +50,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     ExprResult result;
     const bool true_function = names_function(choice.when_true.get(), when_true);
     const bool false_function = names_function(choice.when_false.get(), when_false);
-    if (true_function != false_function) {
+    if (report_type_operand(context, choice.when_true.get(), when_true, model) ||
+        report_type_operand(context, choice.when_false.get(), when_false, model)) {
+        return result;
+    } else if (true_function != false_function) {
         // A function name meets a value: no conversion makes them one type.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");

@@ -556,6 +556,14 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
     return typed(operand.type);
 }
 
+bool report_type_operand(const AnalysisContext& context, const Expr* node, const ExprResult& value,
+                         CompilationModel& model) {
+    if (!names_type(node, value)) return false;
+    error_at(context, model, *node,
+             "Expression '" + std::string(node_cast<const IdentifierExpr>(node)->name) + "' is a data type");
+    return true;
+}
+
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
     ExprResult left = first;
@@ -568,6 +576,9 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
+    if (report_type_operand(context, binary.left.get(), left, model) ||
+        report_type_operand(context, binary.right.get(), right, model))
+        return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
