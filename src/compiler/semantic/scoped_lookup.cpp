@@ -140,7 +140,7 @@ bool names_data_type(const CompilationModel& model, const SemanticType& type, co
 }
 
 void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model,
-                                  int32_t line, int32_t column) {
+                                  int32_t line, int32_t column, bool read_only_checked) {
     const std::string* scope_pointer = current_scope();
     const std::string scope = scope_pointer ? *scope_pointer : std::string();
     const auto report = [&](std::string message) {
@@ -160,10 +160,10 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
         element && !element->is_handle && !element->is_array) {
         if (element->name == "void")
             report("Attempting to instantiate invalid template type 'array<void>'");
-        else if (element->is_const)
+        else if (element->is_const && !read_only_checked)
             report("Template subtype must not be read-only");
     }
-    if (type.element) resolve_data_type_identifier(context, *type.element, model, line, column);
+    if (type.element) resolve_data_type_identifier(context, *type.element, model, line, column, read_only_checked);
     if (type.is_handle && !type.is_array) {
         const ClassInfo* found = lookup_scoped_name(model, type.name, std::string());
         if (found && found->is_value_type) report(no_handle);

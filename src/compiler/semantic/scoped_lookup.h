@@ -31,9 +31,11 @@ bool is_primitive_type_name(const std::string& name);
 bool names_data_type(const CompilationModel& model, const SemanticType& type, const std::string& scope);
 
 // Reports a type used for a variable, parameter or return value that names
-// no data type, or a handle that the type cannot have: at `line` and
-// `column`, or where the statement being compiled starts when `line` is 0.
+// no data type, a handle that the type cannot have, or an array of void or
+// (unless `read_only_checked`: a local reports it at its "const") of
+// read-only values: at `line` and `column`, or where the statement being
+// compiled starts when `line` is 0.
 void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model,
-                                  int32_t line = 0, int32_t column = 0);
+                                  int32_t line = 0, int32_t column = 0, bool read_only_checked = false);
 
 } // namespace ZOQ::Compiler

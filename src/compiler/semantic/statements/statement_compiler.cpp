@@ -154,13 +154,14 @@ struct Compiler {
         return type.is_const && constant(declaration->initializer.get());
     }
 
-    // The number of an enum value that a case label names.
-    std::optional<int64_t> enum_label_value(const ExprResult& label) const {
-        const ClassInfo* record =
-            label.kind == symbol_enum_value ? lookup_scoped_name(model, label.type.name, std::string()) : nullptr;
-        if (record)
-            for (const EnumValueInfo& value : record->enum_values)
-                if (value.qualified_name == label.symbol) return value.value;
+    // The value of a label that names an enum value.
+    std::optional<int64_t> enum_case_value(const Expr& value) {
+        const ExprResult* result = model.expression_results.find(&value);
+        if (!result || result->kind != symbol_enum_value) return std::nullopt;
+        const ClassInfo* record = lookup_scoped_name(model, result->type.name, scope);
+        if (!record) return std::nullopt;
+        for (const EnumValueInfo& entry : record->enum_values)
+            if (entry.qualified_name == result->symbol) return entry.value;
         return std::nullopt;
     }
 
@@ -171,10 +172,10 @@ struct Compiler {
         const bool integral = !model.ambiguity_reports.erase(&value) && !text && !is_floating_type(label.type);
         if (!integral) error(value, "Switch expressions must be integral numbers");
         const ConstantResult constant = evaluate_constant(&value, model);
-        std::optional<int64_t> key = enum_label_value(label);
-        if (!key && constant.valid && !constant.is_float)
-            key = constant_integer_bits(constant, constant.width, constant.is_unsigned);
-        if (key && !values.insert(*key).second)
+        const std::optional<int64_t> enum_value = enum_case_value(value);
+        if ((constant.valid && !constant.is_float &&
+             !values.insert(constant_integer_bits(constant, constant.width, constant.is_unsigned)).second) ||
+            (enum_value && !values.insert(*enum_value).second))
             error(value, "Duplicate switch case");
         else if (!text && !is_constant_case(&value)) {
             const SourcePosition at = expression_start_position(&value);
