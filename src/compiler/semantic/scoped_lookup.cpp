@@ -156,6 +156,7 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
         report(no_handle);
     else if (is_handle_of_handle(type.text))
         report("Handle to handle is not allowed");
+    if (type.is_array && type.element && type.element->reference != reference_none) report("Expected '>'");
     if (const SemanticType* element = type.is_array ? type.element.get() : nullptr;
         element && !element->is_handle && !element->is_array) {
         if (element->name == "void")

@@ -503,7 +503,7 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     if (!ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == site.arguments.size()) {
         for (size_t i = 0; i < site.arguments.size(); ++i) {
             const int32_t mode = candidates[0]->parameters[i].type.reference;
-            if ((mode != reference_out && mode != reference_inout) || site.arguments[i].assignable) continue;
+            if ((mode != reference_out && mode != reference_inout) || is_writable(site.arguments[i])) continue;
             at(*call.arguments[i],
                mode == reference_out ? "Output argument expression is not assignable" : "Not a valid reference");
             return;

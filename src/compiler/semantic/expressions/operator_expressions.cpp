@@ -107,6 +107,11 @@ bool mark_float_constant(BinaryExpr& binary, const ExprResult& left, const ExprR
 // conditional with a branch that is a conditional or such a target itself.
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
+    // A conversion to a primitive yields a value.
+    if (const auto* call = node_cast<const CallExpr>(target)) {
+        const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
+        return callee && is_primitive_type_name(std::string(callee->name));
+    }
     if (const auto* choice = node_cast<const ConditionalExpr>(target)) {
         const auto refused = [&](const Expr* branch) {
             return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model);
@@ -465,13 +470,16 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
 
 namespace {
 
-// "++" and "--" write their operand: a const variable of a primitive type is read-only.
+// "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
+// is a field in a const method.
 void check_incremented_operand(AnalysisContext& context, const Expr& at, const ExprResult& operand,
                                CompilationModel& model) {
     const bool variable =
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
-    if (variable && operand.has_type && operand.type.is_const && !operand.type.is_handle && !operand.type.is_array &&
-        is_primitive_type_name(operand.type.name))
+    const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
+                           is_primitive_type_name(operand.type.name);
+    if (primitive && ((variable && operand.type.is_const) ||
+                      (operand.kind == symbol_member_field && !context.const_method_class.empty())))
         error_at(context, model, at, "Reference is read-only");
 }
 
