@@ -86,6 +86,8 @@ struct Compiler {
         if (text != "auto") {
             const SemanticType type = resolve_type_text(text);
             resolve_data_type_identifier(context, type, model);
+            if (type.name == "void" && !type.is_handle && !type.is_array)
+                report_at_statement(context, model, "Data type can't be 'void'");
             return type;
         }
         if (!collection.has_type) return SemanticType();
