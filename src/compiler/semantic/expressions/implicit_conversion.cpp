@@ -149,6 +149,16 @@ void check_special_conversion(const AnalysisContext& context, const Expr* expres
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                                const SemanticType& target, CompilationModel& model, ConversionSite site) {
     if (!expression || !value.has_type) return;
+    const auto shown_target = [&] {
+        SemanticType shown = target;
+        shown.reference = reference_none;
+        return script_type_name(shown) + (site == conversion_into_variable ? "&" : "");
+    };
+    // A handle to a const object never loses its const.
+    if (target.is_handle && !target.is_const && value.type.is_handle && value.type.is_const) {
+        report_conversion(context, expression, script_type_name(value.type), shown_target(), model);
+        return;
+    }
     if (target.is_array) {
         if (reaches_array(value, target, model)) return;
         SemanticType source = value.type;
