@@ -80,6 +80,16 @@ bool is_builtin_type_name(const std::string& name) {
     return names.count(name) > 0;
 }
 
+bool names_function(const Expr* node, const ExprResult& value) {
+    const auto* identifier = node_cast<const IdentifierExpr>(node);
+    return identifier && value.kind == symbol_function &&
+           unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
+}
+
+bool names_type(const Expr* node, const ExprResult& value) {
+    return node_cast<const IdentifierExpr>(node) && value.kind == symbol_type_name;
+}
+
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b) {
     if (a.is_array || a.is_handle || b.is_array || b.is_handle) return false;
     const auto number = [](const SemanticType& t) {

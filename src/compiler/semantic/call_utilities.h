@@ -11,6 +11,8 @@
 namespace ZOQ::Compiler {
 
 struct CompilationModel;
+struct ExprResult;
+class Expr;
 struct FunctionInfo;
 struct ParameterInfo;
 
@@ -29,6 +31,12 @@ std::string cpp_string_expression(const std::string& text);
 // Call-site predicates.
 bool is_c_math_function_name(const FunctionInfo& function);
 bool is_builtin_type_name(const std::string& name);
+// A bare function name (not a property's get accessor) used as a value.
+bool names_function(const Expr* node, const ExprResult& value);
+
+// A bare type name used as a value.
+bool names_type(const Expr* node, const ExprResult& value);
+
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b);
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model);
 bool has_named_arguments(const std::vector<std::string>& argument_names);

@@ -38,9 +38,14 @@ std::string call_text(const std::string& type_name, const VarDeclStmt& declarati
     std::string text = type_name + "(";
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Expr* expression = declaration.constructor_arguments[i].get();
+        text += i ? ", " : "";
+        if (names_function(expression, arguments[i])) {
+            text += "::" + std::string(node_cast<const IdentifierExpr>(expression)->name);
+            continue;
+        }
         SemanticType type = arguments[i].type;
         if (is_numeric_constant_expression(expression) || node_cast<const StringExpr>(expression)) type.is_const = true;
-        text += (i ? ", " : "") + script_type_name(type);
+        text += script_type_name(type);
         if (arguments[i].assignable && is_reference_kind(arguments[i].type, scope, model)) text += "&";
     }
     return text + ")";
@@ -226,6 +231,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         const ExprResult* result = model.expression_results.find(argument.get());
         if (!result) return; // the argument reported its own error
         arguments.push_back(*result);
+        if (names_function(argument.get(), *result)) arguments.back().has_type = false;
     }
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
     const OverloadChoice choice = select_overload(constructors, arguments, model);
