@@ -238,9 +238,9 @@ void dereference_engine_object_handle(Expr* expression, const ExprResult& value,
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model) {
     dereference_array_handle(expression, value, target);
-    dereference_engine_object_handle(expression, value, target, model);
     if (!expression || !value.has_type) return;
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
+    dereference_engine_object_handle(expression, value, target, model);
     std::string method;
     if (!find_implicit_cast_method(value.type, target, model, &method)) return;
     expression->annotate().implicit_cast_method = method;
