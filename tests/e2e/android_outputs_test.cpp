@@ -115,6 +115,14 @@ TEST(AndroidOutputs, FailedWritesKeepThePreviousPackage) {
     const fs::path out = root + "/work/out";
     fs::create_directories(out);
     bool mounted = ::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=4m") == 0;
+    // An early failure must not leave the mount behind for the next run.
+    struct Unmount {
+        const fs::path& at;
+        bool active;
+        ~Unmount() {
+            if (active) ::umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{out, mounted};
     CliResult first = finish_cli_case(c, start_cli_case(c, ""), "");
     ASSERT_EQ(first.exit_code, 0) << first.err;
     const std::string previous = read_file(out / "game.apk");
@@ -128,6 +136,7 @@ TEST(AndroidOutputs, FailedWritesKeepThePreviousPackage) {
         EXPECT_EQ(read_file(out / "game.apk"), previous);
         EXPECT_TRUE(partial_files(out).empty());
         ::umount2(out.c_str(), MNT_DETACH);
+        unmount.active = false;
         fs::create_directories(out);
         write_file(out / "game.apk", previous);
     }
