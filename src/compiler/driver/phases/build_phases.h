@@ -26,10 +26,15 @@ bool measure_stack_phase(BuildRecords& build);
 bool index_program(BuildRecords& build);
 // Names what analysis and generation read in build.generation_key and, when
 // an earlier build under that key kept its C++, takes it into
-// build.generation.native_input: true then, and both can be skipped.
+// build.generation.native_input: true then, and both can be skipped. When
+// the entry also recorded its link, only that record is read
+// (build.native.linked) and the texts are left pending.
 bool reuse_generated_program(BuildRecords& build);
-// Keeps build.generation.native_input under build.generation_key for the next build.
-void keep_generated_program(const BuildRecords& build);
+// Reads the texts left pending; false when their entry is damaged.
+bool load_pending_texts(BuildRecords& build);
+// Keeps build.generation.native_input (when `texts`) and the record of its
+// link under build.generation_key for the next build.
+void keep_generated_program(const BuildRecords& build, bool texts);
 // C++ generation into build.generation.native_input.
 bool generate_program_phase(BuildRecords& build);
 bool prepare_staging(BuildRecords& build);

@@ -43,15 +43,23 @@ bool run_phases(BuildRecords& build) {
     CompilerPhases& phases = compiler_phases();
     report_progress(U"Analyzing source...");
     const size_t warning_reports = build.warning_reports;
-    const bool reused = phases.reuse_generated && reuse_generated_program(build);
+    bool reused = phases.reuse_generated && reuse_generated_program(build);
     if (!reused && (!run(parse_program_text) || !run(phases.analyse))) return false;
     if (!read_compiler_settings(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
         (!reused && !run(phases.generate)) || !run(check_build_assets))
         return false;
     build.output_location = build.product.executable.generic_string();
-    if (!run(phases.compile_native)) return false;
-    // A program whose analysis warned is analysed again, so that each build reports the warnings.
-    if (!reused && build.warning_reports == warning_reports) keep_generated_program(build);
+    const bool linked = build.generation.texts_pending && reuse_linked_program(build);
+    if (!linked) {
+        // Texts whose entry turns out damaged are generated after all.
+        if (build.generation.texts_pending && !load_pending_texts(build)) {
+            reused = false;
+            if (!run(parse_program_text) || !run(phases.analyse) || !run(phases.generate)) return false;
+        }
+        if (!run(phases.compile_native)) return false;
+        // A program whose analysis warned is analysed again, so that each build reports the warnings.
+        if (build.warning_reports == warning_reports) keep_generated_program(build, !reused);
+    }
     report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
     if (build.android())

@@ -31,11 +31,13 @@ class zoq_application;
 struct GenerationResult {
     DeclarationIndex index;                // the back end's records of the analysed program
     Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
+    bool texts_pending = false;            // its texts are still in the compiler cache
 };
 
 // How the native compile and link run.
 struct NativeResult {
     NativeBuildSettings settings;
+    Linker::LinkedProgramRecord linked; // of the link this build reuses or made
 };
 
 // The product's folders and files: where the program is linked, staged and

@@ -32,6 +32,13 @@ bool read_compiler_settings(BuildRecords& build) {
     return true;
 }
 
+bool reuse_linked_program(BuildRecords& build) {
+    report_progress(U"Preparing native compilation...");
+    return Linker::ReuseLinkedProgram(build.native.linked, build.preprocessed.lib_cpp_files,
+                                      build.product.partial_executable.generic_string(), !build.release, build.console,
+                                      build.requested_plugins, build.target, build.native.settings);
+}
+
 bool compile_native_program(BuildRecords& build) {
     Linker::GeneratedProgram& input = build.generation.native_input;
     input.name = build.product.layout.base_name;
@@ -40,7 +47,7 @@ bool compile_native_program(BuildRecords& build) {
     report_progress(U"Preparing native compilation...");
     const Result<std::string> compiled =
         Linker::CompileProgram(input, build.product.partial_executable.generic_string(), !build.release, build.console,
-                               build.requested_plugins, build.target, build.native.settings);
+                               build.requested_plugins, build.target, build.native.settings, &build.native.linked);
     if (compiled) return true;
     const std::filesystem::path inspection =
         build.product.executable.parent_path() / (build.product.layout.base_name + ".generated.cpp");

@@ -13,6 +13,10 @@ namespace ZOQ::Compiler {
 // in build.native.settings; a bad value is reported as a compilation error.
 bool read_compiler_settings(BuildRecords& build);
 
+// Puts the link that build.native.linked records into the product's
+// executable, when the cache still holds it for this configuration.
+bool reuse_linked_program(BuildRecords& build);
+
 // Completes the program's native build input (name, keep-C++ flag, lib_cpp
 // list) and compiles and links it into build.product.executable; a failure is
 // reported as a compilation error.
