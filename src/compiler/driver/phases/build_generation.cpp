@@ -68,9 +68,15 @@ bool generate_program_phase(BuildRecords& build) {
         build.diagnostics.push_back(std::move(generated.diagnostics));
         return false;
     }
-    build.generation.native_input.main_text = std::move(generated.main_text);
+    // A divided program is compiled by its units alone.
+    if (generated.unit_texts.empty()) build.generation.native_input.main_text = std::move(generated.main_text);
     build.generation.native_input.header_text = std::move(generated.header_text);
     build.generation.native_input.units = std::move(generated.unit_texts);
+    // The syntax tree, the model and the index have no reader after this
+    // phase: the native compile has their memory.
+    collect_function_spans(build.front_end.program, build.generation.function_spans);
+    build.front_end = {};
+    build.generation.index = {};
     return true;
 }
 

@@ -51,9 +51,8 @@ bool compile_native_program(BuildRecords& build) {
     if (compiled) return true;
     const std::filesystem::path inspection =
         build.product.executable.parent_path() / (build.product.layout.base_name + ".generated.cpp");
-    std::vector<FunctionSpan> spans;
-    collect_function_spans(build.front_end.program, spans);
-    report_compilation_error(native_failure_report(compiled.error(), spans, build.keep_cpp, inspection));
+    report_compilation_error(
+        native_failure_report(compiled.error(), build.generation.function_spans, build.keep_cpp, inspection));
     return false;
 }
 
