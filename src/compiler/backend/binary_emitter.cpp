@@ -202,7 +202,8 @@ std::string emit_last_first_call(const std::string& lambda, const std::vector<st
 std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context) {
     const IrExpression& left = ir_operand(expression, 0);
     std::string first = side_value(expression, 0, context);
-    const bool variable = (left.kind == ir_identifier && !left.local_variable) || left.kind == ir_member_access;
+    const bool variable =
+        (left.kind == ir_identifier && !left.identifier->local_variable) || left.kind == ir_member_access;
     const bool number = is_primitive_type_name(left.type.name) || expression.binary->enum_left;
     if (variable && !left.type.is_handle && !left.type.is_array && number)
         first = "std::remove_cvref_t<decltype(" + first + ")>(" + first + ")";
@@ -237,7 +238,7 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
         return "::zoq_assign_through_handle(" + operand(left, context) + ", " + converted(right, context) + ")";
     if (left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign)) {
         const IrExpression& target = ir_operand(left, 0);
-        if (target.kind == ir_member_access && target.member_flag && !target.is_scope_access)
+        if (target.kind == ir_member_access && target.member->member_flag && !target.member->is_scope_access)
             return emit_member_assignment(target, op, handle_operand(right), context);
         if (target.kind == ir_index && target.index->indexed_property) {
             const IrExpression handle = handle_operand(right);
@@ -248,7 +249,7 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
             return emit_accessor_assignment(target, emit_identifier(target), target.setter_call, op, right, context);
     } else if (left.kind == ir_identifier && !left.setter_call.empty() && is_assignment_operator(TokenKind(op))) {
         return emit_accessor_assignment(left, emit_identifier(left), left.setter_call, op, right, context);
-    } else if (left.kind == ir_member_access && left.is_scope_access && !left.setter_call.empty() &&
+    } else if (left.kind == ir_member_access && left.member->is_scope_access && !left.setter_call.empty() &&
                is_assignment_operator(TokenKind(op))) {
         return emit_accessor_assignment(left, left.accessor_call + "()", left.setter_call, op, right, context);
     }

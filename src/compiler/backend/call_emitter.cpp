@@ -52,8 +52,8 @@ std::string list_construction(const IrExpression& call, GenerationContext& conte
 // A handle stored where the method can reach it (a global, a field, an element) is held for the call,
 // so that the object outlives it; a local variable or parameter, and a temporary, hold it already.
 std::string method_object(const IrExpression& object, GenerationContext& context) {
-    const bool stored = (object.kind == ir_identifier && !object.local_variable) || object.kind == ir_member_access ||
-                        object.kind == ir_index;
+    const bool stored = (object.kind == ir_identifier && !object.identifier->local_variable) ||
+                        object.kind == ir_member_access || object.kind == ir_index;
     const std::string text = value(object, context);
     return stored && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")" : text;
 }
@@ -62,7 +62,8 @@ std::string callee_text(const IrExpression& call, GenerationContext& context) {
     const CallDetails& details = *call.call;
     const IrExpression& callee = ir_operand(call, 0);
     if (!details.function_name.empty()) return details.function_name;
-    if (callee.kind == ir_member_access && callee.is_scope_access) return emit_qualified_member_text(callee, context);
+    if (callee.kind == ir_member_access && callee.member->is_scope_access)
+        return emit_qualified_member_text(callee, context);
     if (callee.kind == ir_member_access)
         return "zoq_deref(" + method_object(ir_operand(callee, 0), context) + ")." + cpp_member_name(callee);
     return value(callee, context);
@@ -180,11 +181,12 @@ std::string emit_call_expression(const IrExpression& call, GenerationContext& co
 
 std::string emit_qualified_member_text(const IrExpression& member, GenerationContext& context) {
     if (!member.accessor_call.empty()) return member.accessor_call + "()";
-    const std::string name = member.global_variable ? global_variable_cpp_name(member.text) : cpp_member_name(member);
-    const std::string qualified = member.explicit_qualifier || !member.spelling.empty()
-                                      ? member.spelling + "::" + name
+    const std::string name =
+        member.member->global_variable ? global_variable_cpp_name(member.text) : cpp_member_name(member);
+    const std::string qualified = member.member->explicit_qualifier || !member.member->spelling.empty()
+                                      ? member.member->spelling + "::" + name
                                       : to_cpp_identifier(value(ir_operand(member, 0), context)) + "::" + name;
-    return member.field_value ? "::zoq_field_value(" + qualified + ")" : qualified;
+    return member.member->field_value ? "::zoq_field_value(" + qualified + ")" : qualified;
 }
 
 } // namespace ZOQ::Compiler

@@ -25,7 +25,7 @@ IrExpression call(IrExpression callee, std::vector<IrExpression> arguments) {
 
 IrExpression scoped(std::string scope, std::string member) {
     IrExpression result = expression(ir_member_access, std::move(member), {name(std::move(scope))});
-    result.is_scope_access = true;
+    result.member.edit().is_scope_access = true;
     return result;
 }
 
@@ -131,12 +131,12 @@ TEST(CallEmitter, PrintViewsOfEnumsAndObjects) {
 
 TEST(CallEmitter, ScopedMembersAndProfiledPositions) {
     IrExpression global = scoped("game", "time");
-    global.global_variable = true;
+    global.member.edit().global_variable = true;
     IrExpression field = scoped("", "count");
-    field.spelling = "::Counter";
-    field.field_value = true;
+    field.member.edit().spelling = "::Counter";
+    field.member.edit().field_value = true;
     IrExpression top = scoped("", "count");
-    top.explicit_qualifier = true;
+    top.member.edit().explicit_qualifier = true;
     IrExpression accessor = scoped("A", "volume");
     accessor.accessor_call = "A::get_volume";
     const std::pair<IrExpression, const char*> cases[] = {

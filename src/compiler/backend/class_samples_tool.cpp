@@ -74,7 +74,7 @@ using ir_build::number;
 // An identifier written as the given C++ text.
 IrExpression spelled(std::string text) {
     IrExpression result = name("zoq_sample");
-    result.spelling = std::move(text);
+    result.identifier.edit().spelling = std::move(text);
     return result;
 }
 
@@ -227,7 +227,7 @@ std::vector<TypeDeclaration> type_declarations() {
 
 IrExpression member(std::string object, std::string text, bool prefixed = false) {
     IrExpression result = expression(ir_member_access, std::move(text), {name(std::move(object))});
-    result.field_prefix = prefixed;
+    result.member.edit().field_prefix = prefixed;
     return result;
 }
 
@@ -326,8 +326,8 @@ std::vector<std::pair<std::string, IrExpression>> operator_samples() {
                                    TokenKind::shift_right_assign,
                                    TokenKind::shift_right_unsigned_assign};
     IrExpression qualified = member("zoq_sample_space", "total");
-    qualified.is_scope_access = true;
-    qualified.spelling = "zoq_sample_space";
+    qualified.member.edit().is_scope_access = true;
+    qualified.member.edit().spelling = "zoq_sample_space";
     const std::pair<const char*, IrExpression> targets[] = {
         {"accessor", member("h", "value")}, {"field", member("h", "plain")}, {"qualified", qualified}};
     std::vector<std::pair<std::string, IrExpression>> out;

@@ -52,11 +52,11 @@ TEST(ExpressionEmitter, NumbersKeepTheirValueExactly) {
 TEST(ExpressionEmitter, IdentifiersAndTheirResolvedForms) {
     IrExpression form = name("current_form");
     EXPECT_EQ(emitted(form), "get_current_form()");
-    form.global_scope = true;
+    form.identifier.edit().global_scope = true;
     EXPECT_EQ(emitted(form), "::get_current_form()");
     IrExpression spelled = name("x");
-    spelled.spelling = "::ns::x";
-    spelled.global_scope = true;
+    spelled.identifier.edit().spelling = "::ns::x";
+    spelled.identifier.edit().global_scope = true;
     EXPECT_EQ(emitted(spelled), "::ns::x");
     IrExpression accessor = name("volume");
     accessor.accessor_call = "get_volume";
@@ -66,7 +66,7 @@ TEST(ExpressionEmitter, IdentifiersAndTheirResolvedForms) {
 
 TEST(ExpressionEmitter, OperatorListAndDefaultForms) {
     IrExpression field = name("x");
-    field.spelling = "::zoq_field_value(x)";
+    field.identifier.edit().spelling = "::zoq_field_value(x)";
     EXPECT_EQ(emitted(expression(ir_unary, "@", {field})), "zoq_handle_of(x)");
     IrExpression negated = expression(ir_unary, "-", {name("a")});
     EXPECT_EQ(emitted(negated), "-a");
@@ -246,7 +246,7 @@ TEST(BinaryEmitter, OrderedLeftOperandReads) {
     const std::string start = "::zoq_apply_ordered(::zoq_ordered_operands{";
     for (const auto& c : cases) {
         IrExpression left = c.kind == ir_identifier ? name("x") : expression(ir_member_access, "x", {name("o")});
-        left.local_variable = c.local;
+        left.identifier.edit().local_variable = c.local;
         left.type.name = c.type;
         IrExpression sum = binary(51, std::move(left), name("f()"));
         sum.binary.edit().ordered_operands = true;

@@ -78,7 +78,8 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
         return expression.accessor_call + "(" + emit_decay_copy(value, expression.index->index_type) + ")";
     }
     if (expression.index->indexed_property) return emit_indexed_property(expression, context);
-    if (object.kind == ir_member_access && !object.is_scope_access) return emit_member_index(expression, context);
+    if (object.kind == ir_member_access && !object.member->is_scope_access)
+        return emit_member_index(expression, context);
     const bool string_index = object.type.name == "string" && !object.type.is_handle && !object.type.is_array;
     if (string_index)
         return (expression.string_byte_slot ? "::zoq_string_byte_slot(zoq_deref(" : "::zoq_string_element(zoq_deref(") +
@@ -182,13 +183,13 @@ std::string emit_identifier(const IrExpression& identifier) {
     std::string text;
     if (!identifier.accessor_call.empty())
         text = identifier.accessor_call + "()";
-    else if (!identifier.spelling.empty())
-        text = identifier.spelling;
+    else if (!identifier.identifier->spelling.empty())
+        text = identifier.identifier->spelling;
     else if (identifier.text == "current_form")
         text = "get_current_form()";
     else
         text = to_cpp_identifier(identifier.text);
-    if (identifier.global_scope && !text.starts_with("::")) text = "::" + text;
+    if (identifier.identifier->global_scope && !text.starts_with("::")) text = "::" + text;
     return text;
 }
 
@@ -201,7 +202,7 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
     case ir_identifier:
         return emit_identifier(expression);
     case ir_member_access:
-        if (expression.is_scope_access) return emit_qualified_member_text(expression, context);
+        if (expression.member->is_scope_access) return emit_qualified_member_text(expression, context);
         return emit_member_access(expression, context);
     case ir_call:
         return emit_call(expression, context);

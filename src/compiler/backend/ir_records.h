@@ -138,6 +138,24 @@ struct IndexDetails {
     std::string index_text5;
 };
 
+// Of an identifier (kind 2).
+struct IdentifierDetails {
+    std::string spelling;        // the C++ spelling (analysis)
+    bool global_scope = false;   // written with a leading "::"
+    bool local_variable = false; // names a local variable or parameter
+};
+
+// Of a member access (kind 3): the member access's flags (analysis).
+struct MemberDetails {
+    bool is_scope_access = false;    // written after "::" rather than after "."
+    std::string spelling;            // the scope text of a member written after "::"
+    bool field_prefix = false;       // the member's accessor names take the prefix "zoq_field_"
+    bool field_value = false;        // read through "::zoq_field_value("
+    bool global_variable = false;    // a script global named through its namespace
+    bool explicit_qualifier = false; // the qualifier is written even when `spelling` is empty
+    bool member_flag = false;        // names a property accessor
+};
+
 // Of a lambda (kind 13).
 struct LambdaDetails {
     std::vector<std::string> parameter_types;
@@ -149,7 +167,6 @@ struct LambdaDetails {
 struct IrExpression {
     IrExpressionKind kind = ir_no_expression;
     std::string text;
-    bool is_scope_access = false;
     std::vector<IrExpression> operands;
     IRTypeRef type;
     bool analysis_flag = false;
@@ -166,16 +183,10 @@ struct IrExpression {
     bool dereference = false;
     bool held_value = false; // a script object that a call returns, built under a shared owner
     std::string type_text;
-    std::string spelling;      // identifier: C++ spelling; scope access: the scope text
-    std::string accessor_call; // getter (also of an index)
-    bool global_scope = false;
-    bool field_prefix = false;
-    bool field_value = false;
-    bool global_variable = false;
-    bool local_variable = false; // identifier of a local variable or parameter
-    bool explicit_qualifier = false;
-    std::string setter_call;  // setter (also of an index)
-    bool member_flag = false; // a member access that names a property accessor
+    std::string accessor_call; // kinds 2, 3 and 7: the getter accessor text (analysis)
+    std::string setter_call;   // kinds 2, 3 and 7: the setter accessor text (analysis)
+    Boxed<IdentifierDetails> identifier;
+    Boxed<MemberDetails> member;
     Boxed<NumberDetails> number;
     Boxed<ListDetails> list;
     Boxed<ConditionalDetails> conditional;

@@ -60,8 +60,9 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.analysis_flag = analysis->has_type;
     record.analysis_text = analysis->symbol;
     record.analysis_text2 = analysis->setter_symbol;
-    record.local_variable = (analysis->kind == symbol_local || analysis->kind == symbol_parameter) &&
-                            node_cast<const IdentifierExpr>(&node);
+    if ((analysis->kind == symbol_local || analysis->kind == symbol_parameter) &&
+        node_cast<const IdentifierExpr>(&node))
+        record.identifier.edit().local_variable = true;
 }
 
 // A conditional that is assigned to gives the chosen variable itself, also in nested conditionals.
@@ -109,8 +110,8 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
         record.operands[0].accessor_call.clear();
         record.operands[0].setter_call.clear();
     }
-    if (record.operands[0].spelling.empty())
-        record.operands[0].spelling = plugin_export_spelling(call.callee.get(), model);
+    if (record.operands[0].kind == ir_identifier && record.operands[0].identifier->spelling.empty())
+        record.operands[0].identifier.edit().spelling = plugin_export_spelling(call.callee.get(), model);
     for (const auto& argument : call.arguments) lower_into(record.operands, argument.get(), model);
     details.fixed_call_text = resolution.signature_text;
     details.list_construction = call.is_list_construct;
@@ -186,8 +187,9 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* identifier = node_cast<const IdentifierExpr>(&node)) {
         record.kind = ir_identifier;
         record.text = identifier->name;
-        record.global_scope = identifier->is_global_scope;
-        record.spelling = identifier->texts->cpp_text;
+        IdentifierDetails& details = record.identifier.edit();
+        details.global_scope = identifier->is_global_scope;
+        details.spelling = identifier->texts->cpp_text;
         // A global virtual property reads through its getter and is assigned through its setter.
         if (const ExprResult* analysis = model.expression_results.find(&node);
             analysis && analysis->kind == symbol_property) {
@@ -197,18 +199,19 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* member = node_cast<const MemberAccessExpr>(&node)) {
         record.kind = ir_member_access;
         record.text = member->member;
-        record.is_scope_access = member->is_scope_access;
-        record.spelling = member->qualifier_text;
+        MemberDetails& details = record.member.edit();
+        details.is_scope_access = member->is_scope_access;
+        details.spelling = member->qualifier_text;
         // A script global named through its namespace takes its C++ name; a virtual property its accessors.
         const ExprResult* analysis = model.expression_results.find(&node);
         if (analysis && member->is_scope_access) {
-            record.global_variable = analysis->kind == symbol_global && analysis->declaration;
+            details.global_variable = analysis->kind == symbol_global && analysis->declaration;
             if (analysis->kind == symbol_property) {
                 record.accessor_call = analysis->symbol;
                 record.setter_call = analysis->setter_symbol;
             }
         }
-        record.member_flag = analysis && analysis->kind == symbol_property;
+        details.member_flag = analysis && analysis->kind == symbol_property;
         lower_into(record.operands, member->object.get(), model);
     } else if (const auto* call = node_cast<const CallExpr>(&node)) {
         lower_call(record, *call, model);

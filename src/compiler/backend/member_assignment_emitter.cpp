@@ -52,7 +52,7 @@ std::string emit_accessor_assignment(const IrExpression& target, const std::stri
 
 std::string emit_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
                                    GenerationContext& context) {
-    if (member.is_scope_access) return static_member_assignment(member, op, right, context);
+    if (member.member->is_scope_access) return static_member_assignment(member, op, right, context);
     const std::string field = "zoq_object." + cpp_member_name(member);
     const std::string getter = "zoq_object.get_" + member_accessor_name(member) + "()";
     const std::string setter = "zoq_object.set_" + member_accessor_name(member);
@@ -95,7 +95,7 @@ std::string emit_index_assignment(const IrExpression& index, const IrExpression&
                                  emit_decay_copy(element, details.index_type),
                              "auto&& zoq_index, auto&& zoq_value", index.setter_call + "(zoq_index, zoq_value)");
     const std::string three = "auto&& zoq_object, auto&& zoq_index, auto&& zoq_value";
-    if (object.kind == ir_member_access && !object.is_scope_access) {
+    if (object.kind == ir_member_access && !object.member->is_scope_access) {
         if (index.operands.size() > 2) return {};
         const std::string owner = emit_value_text(ir_operand(object, 0), context);
         if (details.indexed_property) {
@@ -106,8 +106,8 @@ std::string emit_index_assignment(const IrExpression& index, const IrExpression&
                                      emit_decay_copy(element, details.index_type) + ", " + owner,
                                  three, setter + "(zoq_index, zoq_value)");
         }
-        const std::string setter =
-            std::string("zoq_object.set_") + (object.field_prefix ? "zoq_field_" : "") + cpp_member_name(object);
+        const std::string setter = std::string("zoq_object.set_") + (object.member->field_prefix ? "zoq_field_" : "") +
+                                   cpp_member_name(object);
         const std::string fallback =
             is_string_element_access(index)
                 ? "::zoq_string_set_element(" + emit_member_value(object) + ", zoq_index, zoq_value)"

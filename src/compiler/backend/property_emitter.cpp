@@ -18,12 +18,12 @@ bool is_plain_string(const IRTypeRef& type) { return type.name == "string" && !t
 } // namespace
 
 std::string member_accessor_name(const IrExpression& member) {
-    return member.field_prefix ? "zoq_field_" + member.text : member.text;
+    return member.member->field_prefix ? "zoq_field_" + member.text : member.text;
 }
 
 std::string emit_member_value(const IrExpression& member) {
     const std::string field = cpp_member_name(member);
-    const std::string getter = "get_" + (member.field_prefix ? "zoq_field_" + field : field);
+    const std::string getter = "get_" + (member.member->field_prefix ? "zoq_field_" + field : field);
     return "[&]() -> decltype(auto) { if constexpr (requires { zoq_object." + getter + "(); }) return zoq_object." +
            getter + "(); else return zoq_field_value(zoq_object." + field + "); }()";
 }
@@ -46,7 +46,7 @@ std::string emit_member_access(const IrExpression& member, GenerationContext& co
 
 std::string emit_property_increment(const IrExpression& member, const std::string& op, bool prefix,
                                     GenerationContext& context) {
-    if (member.is_scope_access) {
+    if (member.member->is_scope_access) {
         const std::string target = emit_qualified_member_text(member, context);
         return prefix ? op + target : "(" + target + op + ")";
     }
@@ -74,7 +74,7 @@ std::string emit_indexed_property(const IrExpression& index, GenerationContext& 
 std::string emit_member_index(const IrExpression& index, GenerationContext& context) {
     const IrExpression& member = ir_operand(index, 0);
     const std::string getter =
-        "get_" + (member.field_prefix ? "zoq_field_" + cpp_member_name(member) : cpp_member_name(member));
+        "get_" + (member.member->field_prefix ? "zoq_field_" + cpp_member_name(member) : cpp_member_name(member));
     const std::string value = emit_member_value(member);
     const bool string_index = is_string_element_access(index) && index.operands[0].analysis_flag;
     const std::string string_read = index.string_byte_slot ? "::zoq_string_byte_slot(" : "::zoq_string_element(";

@@ -14,7 +14,7 @@ using ir_build::name;
 
 IrExpression member(std::string text, bool prefixed = false) {
     IrExpression result = expression(ir_member_access, std::move(text), {name("o")});
-    result.field_prefix = prefixed;
+    result.member.edit().field_prefix = prefixed;
     return result;
 }
 
@@ -129,8 +129,8 @@ TEST(PropertyForms, CompoundAssignmentsThroughHelpers) {
 // them.
 TEST(PropertyForms, StaticMemberAssignment) {
     IrExpression counter = member("count");
-    counter.is_scope_access = true;
-    counter.spelling = "Stats";
+    counter.member.edit().is_scope_access = true;
+    counter.member.edit().spelling = "Stats";
     const std::pair<TokenKind, const char*> cases[] = {
         {TokenKind::assign, "Stats::count = v"},
         {TokenKind::plus_assign, "Stats::count += v"},
@@ -153,7 +153,7 @@ TEST(PropertyForms, HandleAssignmentToAMember) {
     IrExpression target = member("next");
     IrExpression handle = expression(ir_unary, "@", {target});
     EXPECT_FALSE(holds(emitted(binary(TokenKind::assign, handle, name("n"))), "zoq_assign_field"));
-    handle.operands[0].member_flag = true;
+    handle.operands[0].member.edit().member_flag = true;
     EXPECT_TRUE(holds(emitted(binary(TokenKind::assign, handle, name("n"))),
                       "zoq_assign_field(zoq_object.next, [&]() -> decltype(auto) { return (zoq_right); })"));
 }
