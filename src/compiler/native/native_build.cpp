@@ -218,14 +218,21 @@ Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp
         setup.sdk, debug, console, target, !setup.runtime.empty(), settings.optimization, toolchain->component_id};
     setup.library_arguments = compile_arguments(compile, build_info);
     setup.arguments = setup.library_arguments;
-    const Result<PrecompiledFiles> prebuilt =
-        build_precompiled_header(setup.driver, setup.sdk, setup.library_arguments, debug, shared_start_up_text());
+    // Both modes share the header and the SDK object of the release arguments.
+    CompileSettings release = compile;
+    release.debug = false;
+    const Result<PrecompiledFiles> prebuilt = build_precompiled_header(
+        setup.driver, setup.sdk, debug ? compile_arguments(release, build_info) : setup.library_arguments, debug,
+        shared_start_up_text());
     if (!prebuilt) return fail("error: " + prebuilt.error());
     setup.prebuilt = *prebuilt;
     // Without the prebuilt object the cryptography source is compiled with the program.
     setup.crypto_unit = prebuilt->object.empty() ? setup.sdk / "native" / "crypto" / "monocypher.c" : prebuilt->object;
     if (!prebuilt->header.empty())
         setup.arguments.insert(setup.arguments.end(), {"-include-pch", prebuilt->header.string()});
+    // The header was built optimised: a debug unit takes it as it is.
+    if (!prebuilt->header.empty() && debug)
+        setup.arguments.insert(setup.arguments.end(), {"-Xclang", "-fno-validate-pch"});
 
     prune_compiler_cache(setup.cache_root, sdk_fingerprint(), fs::path(setup.driver).parent_path().parent_path());
     return setup;

@@ -31,6 +31,9 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
     record.access = access;
     if (node.is_property && !valid_property_signature(node, record))
         report_error(model, node_file(context, node), node.line, node.column, "Invalid signature for virtual property");
+    if (!special && !node.internal && node.name == owner.name)
+        report_error(model, node_file(context, node), node.line, node.column,
+                     "The method cannot be named with the class name");
     mangle_function_name(record);
     model.functions.push_back(std::move(record));
 }

@@ -41,6 +41,9 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
 
 // The script text of a written type when the parser kept it, else the C++ text.
 const std::string& written_type(const std::string& cpp_text, const std::string& script_text);
+// "auto" is a type only where an initialiser gives it: not for fields, parameters or return types.
+void check_auto_not_allowed(const SemanticType& type, const std::string& file, const Stmt& node,
+                            CompilationModel& model);
 
 // The file of a node's diagnostics: its own, else the context's.
 const std::string& node_file(const AnalysisContext& context, const Stmt& node);

@@ -65,18 +65,22 @@ std::string source_type_name(const ClassDeclStmt& node, const std::string& scope
 
 void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::string& class_name,
                const std::string& access, ClassInfo& record, CompilationModel& model) {
+    const SourcePosition at =
+        field.name_position.line != 0 ? field.name_position : SourcePosition{field.line, field.column};
     if (std::any_of(record.fields.begin(), record.fields.end(),
                     [&](const FieldInfo& earlier) { return earlier.name == field.name; })) {
-        const SourcePosition at =
-            field.name_position.line != 0 ? field.name_position : SourcePosition{field.line, field.column};
         report_error(model, context_file(context), at.line, at.column,
                      "Name conflict. '" + std::string(field.name) + "' is an object property.");
     }
     FieldInfo entry;
     entry.type = resolve_type_text(written_type(field.type_text, field.type_script));
-    if (entry.type.is_const && !entry.type.is_handle && !entry.type.is_array && !field.internal)
+    const bool plain = !entry.type.is_handle && !entry.type.is_array;
+    if (entry.type.is_const && plain && !field.internal)
         report_error(model, context_file(context), field.line, field.column,
                      "Class properties cannot be declared as const");
+    if (entry.type.name == "void" && plain && !field.internal)
+        report_error(model, context_file(context), at.line, at.column, "Data type can't be 'void'");
+    check_auto_not_allowed(entry.type, context_file(context), field, model);
     resolve_data_type_identifier(context, entry.type, model);
     entry.name = field.name;
     entry.qualified_name = class_name + "::" + field.name;

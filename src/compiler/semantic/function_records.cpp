@@ -19,11 +19,13 @@ bool is_property_accessor(const FuncDeclStmt& node) {
     return mode == 2 && (node.name.starts_with("get_") || node.name.starts_with("set_"));
 }
 
-ParameterInfo parameter_record(AnalysisContext& context, const Parameter& parameter, CompilationModel& model) {
+ParameterInfo parameter_record(AnalysisContext& context, const FuncDeclStmt& node, const Parameter& parameter,
+                               CompilationModel& model) {
     ParameterInfo record;
     record.name = parameter.name;
     record.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
     resolve_data_type_identifier(context, record.type, model);
+    check_auto_not_allowed(record.type, node_file(context, node), node, model);
     if (const Expr* value = parameter.default_value.get()) {
         record.has_default = true;
         record.default_text = default_value_text(value);
@@ -34,6 +36,12 @@ ParameterInfo parameter_record(AnalysisContext& context, const Parameter& parame
 }
 
 } // namespace
+
+void check_auto_not_allowed(const SemanticType& type, const std::string& file, const Stmt& node,
+                            CompilationModel& model) {
+    if (type.name == "auto" && !node.internal)
+        report_error(model, file, node.line, node.column, "Auto is not allowed here");
+}
 
 const std::string& written_type(const std::string& cpp_text, const std::string& script_text) {
     return script_text.empty() ? cpp_text : script_text;
@@ -51,6 +59,8 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     const int32_t line = context.current_line, column = context.current_column;
     if (node.line != 0) std::tie(context.current_line, context.current_column) = std::tie(node.line, node.column);
     resolve_data_type_identifier(context, record.return_type, model);
+    if (!node.is_constructor && !node.is_destructor)
+        check_auto_not_allowed(record.return_type, node_file(context, node), node, model);
     record.has_body = node.body != nullptr || node.is_import;
     record.is_const = node.is_const;
     record.is_virtual = node.is_virtual;
@@ -62,7 +72,7 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     record.is_property_accessor = is_property_accessor(node);
     record.declaration_node = &node;
     for (const Parameter& parameter : node.parameters)
-        record.parameters.push_back(parameter_record(context, parameter, model));
+        record.parameters.push_back(parameter_record(context, node, parameter, model));
     std::tie(context.current_line, context.current_column) = std::tie(line, column);
     return record;
 }

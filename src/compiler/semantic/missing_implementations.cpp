@@ -26,6 +26,11 @@ bool same_parameter_type(const SemanticType& a, const SemanticType& b) {
     return same_parameter_type(*a.element, *b.element);
 }
 
+// Return types are compared with their constness: C++ overrides need the same type.
+bool same_return_type(const SemanticType& a, const SemanticType& b) {
+    return a.is_const == b.is_const && same_parameter_type(a, b);
+}
+
 struct Hierarchy {
     std::vector<const ClassInfo*> classes;
     std::vector<const ClassInfo*> interfaces;
@@ -68,17 +73,39 @@ bool implemented(const FunctionInfo& method, const Hierarchy& hierarchy, const C
     return false;
 }
 
+// A method that replaces a base class's method returns what that one returns.
+void check_override_returns(AnalysisContext& context, const ClassDeclStmt& node, const ClassInfo& record,
+                            const Hierarchy& hierarchy, SourcePosition at, CompilationModel& model) {
+    for (size_t position : functions_owned_by(model, record.name)) {
+        const FunctionInfo& method = model.functions[position];
+        if (method.is_constructor || method.is_destructor) continue;
+        for (const ClassInfo* base : hierarchy.classes) {
+            if (base == &record) continue;
+            for (size_t replaced : functions_owned_by(model, base->name)) {
+                const FunctionInfo& original = model.functions[replaced];
+                if (!same_signature(method, original) || same_return_type(method.return_type, original.return_type))
+                    continue;
+                report_error(model, node.file.empty() ? context.file_name : node.file, at.line, at.column,
+                             "The method in the derived class must have the same return type as in the base class: '" +
+                                 method_text(original, *base) + "'");
+                return;
+            }
+        }
+    }
+}
+
 void check_class(AnalysisContext& context, const ClassDeclStmt& node, const ClassInfo& record,
                  CompilationModel& model) {
     const Hierarchy hierarchy = walk_hierarchy(record, model);
-    if (hierarchy.interfaces.empty() || hierarchy.skip) return;
+    if (hierarchy.skip) return;
     const bool named = node.name_position.line != 0;
+    const SourcePosition at = named ? node.name_position : SourcePosition{node.line, node.column};
+    check_override_returns(context, node, record, hierarchy, at, model);
     for (const ClassInfo* interface : hierarchy.interfaces) {
         for (size_t position : functions_owned_by(model, interface->name)) {
             const FunctionInfo& method = model.functions[position];
             if (method.is_constructor || method.is_destructor || implemented(method, hierarchy, model)) continue;
-            report_error(model, node.file.empty() ? context.file_name : node.file,
-                         named ? node.name_position.line : node.line, named ? node.name_position.column : node.column,
+            report_error(model, node.file.empty() ? context.file_name : node.file, at.line, at.column,
                          "Missing implementation of '" + method_text(method, *interface) + "'");
         }
     }
@@ -110,14 +137,19 @@ void check_missing_implementations(AnalysisContext& context, const StatementList
     }
 }
 
+bool same_signature(const FunctionInfo& a, const FunctionInfo& b) {
+    if (unqualified_name(a.name) != unqualified_name(b.name) || a.parameters.size() != b.parameters.size() ||
+        a.is_const != b.is_const)
+        return false;
+    for (size_t i = 0; i < a.parameters.size(); ++i)
+        if (!same_parameter_type(a.parameters[i].type, b.parameters[i].type)) return false;
+    return true;
+}
+
 bool implements_method(const FunctionInfo& wanted, const std::vector<const ClassInfo*>& classes,
                        const FunctionInfo& candidate) {
-    if (unqualified_name(candidate.name) != unqualified_name(wanted.name) ||
-        candidate.parameters.size() != wanted.parameters.size() || candidate.is_const != wanted.is_const ||
-        !same_parameter_type(candidate.return_type, wanted.return_type))
+    if (!same_signature(candidate, wanted) || !same_return_type(candidate.return_type, wanted.return_type))
         return false;
-    for (size_t i = 0; i < wanted.parameters.size(); ++i)
-        if (!same_parameter_type(candidate.parameters[i].type, wanted.parameters[i].type)) return false;
     return std::any_of(classes.begin(), classes.end(),
                        [&](const ClassInfo* record) { return record->name == candidate.owner; });
 }

@@ -24,6 +24,10 @@ void check_missing_implementations(AnalysisContext& context, const StatementList
 bool implements_method(const FunctionInfo& wanted, const std::vector<const ClassInfo*>& classes,
                        const FunctionInfo& candidate);
 
+// True when two methods have the same name, constness and parameter types, the parameters'
+// own constness aside: one replaces or implements the other.
+bool same_signature(const FunctionInfo& a, const FunctionInfo& b);
+
 // Drops warnings without text and, when warnings fail the build
 // (compiler_warnings 2), adds two errors after the first warning left.
 void apply_warning_policy(AnalysisContext& context, CompilationModel& model);

@@ -12,6 +12,8 @@
 namespace ZOQ::Compiler {
 namespace {
 
+constexpr int32_t target_offset = 5; // the target type follows "cast<"
+
 bool is_api_value_object(const ClassInfo* record) { return record && record->is_api && record->is_value_object; }
 
 } // namespace
@@ -47,14 +49,12 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '" + script_type_name(operand.type) + "' to '" +
                          script_type_name(result.type) + "' available.");
-    // A reference cast to void, or to a number or bool of anything but a number or bool, has no target.
+    // A reference cast needs a type that has handles: void, numbers, bool, enums and strings have none.
     const bool plain_target = !result.type.is_handle && !result.type.is_array;
-    const bool number_operand = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
-                                (is_primitive_type_name(operand.type.name) || is_enum_type(operand.type, model));
-    if (plain_target && (result.type.name == "void" || (is_primitive_type_name(result.type.name) &&
-                                                        operand.has_type && operand.type.name != "null" &&
-                                                        (!number_operand || operand.type.name == "void"))))
-        report_error(model, context_file(context), cast.line, cast.column, "Illegal target type for reference cast");
+    if (plain_target &&
+        (is_primitive_type_name(result.type.name) || result.type.name == "string" || is_enum_type(result.type, model)))
+        report_error(model, context_file(context), cast.line, cast.column + target_offset,
+                     "Illegal target type for reference cast");
     resolve_data_type_identifier(context, result.type, model);
     return result;
 }

@@ -92,7 +92,6 @@ TEST(FormSnippets, CastTargets) {
         {"cast<I>(c)", "I@", "zoq_handle<::I>"},
         {"cast<C>(i)", "C@", "zoq_handle<::C>"},
         {"cast<C@>(i)", "C@", "zoq_handle<::C>"},
-        {"cast<int>(1.5)", "int", "int"},
     };
     for (const auto& c : cases) {
         const std::string script = std::string("interface I {} class C : I {} void f(C@ c, I@ i) { ") + c.cast + "; }";
@@ -105,6 +104,9 @@ TEST(FormSnippets, CastTargets) {
     }
     const Snippet errors[] = {
         {"void f() { cast<int@>(1); }", {"1:23: Object handle is not supported for this type"}},
+        {"void f() { cast<int>(1.5); }", {"1:17: Illegal target type for reference cast"}},
+        {"enum E { a }\nvoid f() { cast<E>(1); }", {"2:17: Illegal target type for reference cast"}},
+        {"void f() { cast<string>(1); }", {"1:17: Illegal target type for reference cast"}},
     };
     expect_messages(errors);
 }

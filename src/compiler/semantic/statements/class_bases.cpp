@@ -7,6 +7,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/missing_implementations.h"
 #include "semantic/model_index.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
@@ -53,13 +54,9 @@ const FunctionInfo* overridden_final_method(const CompilationModel& model, const
     return nullptr;
 }
 
-bool same_method(const FunctionInfo& a, const FunctionInfo& b) {
-    return unqualified_name(a.name) == unqualified_name(b.name) && a.is_const == b.is_const && same_parameters(a, b);
-}
-
 bool owns_method(const CompilationModel& model, const std::string& owner, const FunctionInfo& method) {
     for (size_t position : functions_owned_by(model, owner))
-        if (same_method(model.functions[position], method)) return true;
+        if (same_signature(model.functions[position], method)) return true;
     return false;
 }
 
