@@ -35,6 +35,10 @@ ParameterInfo parameter_record(AnalysisContext& context, const FuncDeclStmt& nod
     return record;
 }
 
+bool is_plain_named(const SemanticType& type, const char* name) {
+    return type.name == name && !type.is_handle && !type.is_array;
+}
+
 } // namespace
 
 void check_auto_not_allowed(const SemanticType& type, const std::string& file, const Stmt& node,
@@ -71,8 +75,12 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     record.is_final = node.is_final;
     record.is_property_accessor = is_property_accessor(node);
     record.declaration_node = &node;
-    for (const Parameter& parameter : node.parameters)
+    for (const Parameter& parameter : node.parameters) {
         record.parameters.push_back(parameter_record(context, node, parameter, model));
+        if (is_plain_named(record.parameters.back().type, "void"))
+            report_at_statement(context, model,
+                                "Parameter type can't be 'void', because the type cannot be instantiated.");
+    }
     std::tie(context.current_line, context.current_column) = std::tie(line, column);
     return record;
 }
