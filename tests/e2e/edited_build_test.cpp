@@ -37,15 +37,34 @@ struct ScriptBuild {
     }
 };
 
+fs::path cache_folder() {
+    const char* temporary = std::getenv("TMPDIR");
+    return fs::path(temporary ? temporary : "/tmp") / "ZOQ" / "cache";
+}
+
 // The generated programs the cache keeps.
 std::vector<fs::path> kept_programs() {
-    const char* temporary = std::getenv("TMPDIR");
     std::vector<fs::path> entries;
     std::error_code error;
-    const fs::path folder = fs::path(temporary ? temporary : "/tmp") / "ZOQ" / "cache" / "program-texts";
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache_folder() / "program-texts", error))
         if (entry.path().extension() == ".txt") entries.push_back(entry.path());
     return entries;
+}
+
+// The cached links of every SDK folder.
+void forget_links() {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache_folder(), error))
+        if (entry.path().filename().string().starts_with("sdk-")) fs::remove_all(entry.path() / "program-links", error);
+}
+
+// The bytes with one flipped in the middle, or with the last cut off.
+std::string damaged(std::string bytes, bool cut) {
+    if (cut)
+        bytes.pop_back();
+    else
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+    return bytes;
 }
 
 TEST(UnchangedBuild, TakesItsGeneratedProgramFromTheCacheAndRebuildsADamagedEntry) {
@@ -54,8 +73,9 @@ TEST(UnchangedBuild, TakesItsGeneratedProgramFromTheCacheAndRebuildsADamagedEntr
     const std::string first = shop.run(script).second;
     const std::vector<fs::path> entries = kept_programs();
     ASSERT_EQ(entries.size(), 1u);
-    const fs::path entry = entries.front();
-    const std::string kept = read_file(entry);
+    const fs::path entry = entries.front(), record = ZOQ::Compiler::linked_program_entry(entry);
+    const std::string kept = read_file(entry), kept_record = read_file(record);
+    ASSERT_FALSE(kept_record.empty());
 
     // A use renews the entry's time.
     const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24);
@@ -63,18 +83,28 @@ TEST(UnchangedBuild, TakesItsGeneratedProgramFromTheCacheAndRebuildsADamagedEntr
     EXPECT_EQ(shop.run(script).second, first);
     EXPECT_GT(fs::last_write_time(entry), old);
 
-    // A damaged or cut entry is generated again, and the program stays the same.
-    for (const size_t cut : {kept.size() / 2, kept.size() - 1}) {
-        std::string damaged = kept;
-        if (cut == kept.size() - 1)
-            damaged.resize(cut);
-        else
-            damaged[cut] = char(damaged[cut] ^ 0x20);
-        write_file(entry, damaged);
+    // The recorded link is reused without the texts being read.
+    write_file(entry, damaged(kept, false));
+    EXPECT_EQ(shop.run(script).second, first);
+    EXPECT_EQ(read_file(entry), damaged(kept, false));
+
+    // Without the link, damaged or cut texts are generated again; a damaged
+    // or cut record has the texts read and the record written again. The
+    // program stays the same.
+    for (const bool cut : {false, true}) {
+        write_file(entry, damaged(kept, cut));
         ZOQ::Compiler::Linker::GeneratedProgram program;
         EXPECT_FALSE(ZOQ::Compiler::load_generated_program(entry, program));
+        forget_links();
         EXPECT_EQ(shop.run(script).second, first);
         EXPECT_EQ(read_file(entry), kept);
+        EXPECT_EQ(read_file(record), kept_record);
+
+        write_file(record, damaged(kept_record, cut));
+        ZOQ::Compiler::Linker::LinkedProgramRecord linked;
+        EXPECT_FALSE(ZOQ::Compiler::load_linked_program(record, linked));
+        EXPECT_EQ(shop.run(script).second, first);
+        EXPECT_EQ(read_file(record), kept_record);
     }
     EXPECT_EQ(kept_programs().size(), 1u);
 }

@@ -53,6 +53,8 @@ std::string file_digest(const fs::path& path) {
     return Poco::DigestEngine::digestToHex(digest.digest());
 }
 
+} // namespace
+
 // Every line "<digest> <path>" still holds.
 bool read_files_unchanged(const fs::path& cached) {
     std::ifstream list(read_files_file(cached), std::ios::binary);
@@ -63,6 +65,8 @@ bool read_files_unchanged(const fs::path& cached) {
     }
     return !list.bad();
 }
+
+namespace {
 
 bool copy_from_cache(const fs::path& cached, NativeCompileJob& job) {
     std::error_code error;

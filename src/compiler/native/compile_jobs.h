@@ -31,6 +31,10 @@ struct CompileWorkerContext {
     bool check_mode = false;
 };
 
+// A cached program object, "<key>.o": the files its compile read, beside
+// it, are unchanged.
+bool read_files_unchanged(const std::filesystem::path& cached);
+
 // Takes jobs by index until none is left; results stay in the job records.
 void compile_units_worker(const CompileWorkerContext& context);
 

@@ -294,7 +294,7 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
             select_old_entries(it->path() / "program-links", ".link", kept_program_links, {".link", ".bin"}, entries);
         }
     }
-    select_old_entries(root / "program-texts", ".txt", kept_program_texts, {".txt"}, entries);
+    select_old_entries(root / "program-texts", ".txt", kept_program_texts, {".txt", ".link"}, entries);
     for (const StaleEntry& entry : entries) {
         if (entry.guarded)
             remove_folder_unless_in_use(entry.path);

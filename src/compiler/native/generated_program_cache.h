@@ -25,4 +25,13 @@ bool load_generated_program(const std::filesystem::path& entry, Linker::Generate
 // Failures only cost the next build its shortcut.
 void store_generated_program(const std::filesystem::path& entry, const Linker::GeneratedProgram& program);
 
+// Beside an entry, "<key>.link": the record of the link its texts made.
+std::filesystem::path linked_program_entry(const std::filesystem::path& entry);
+
+// False, with the record left as it was, when it is missing or damaged.
+bool load_linked_program(const std::filesystem::path& entry, Linker::LinkedProgramRecord& record);
+
+// An empty record removes the entry.
+void store_linked_program(const std::filesystem::path& entry, const Linker::LinkedProgramRecord& record);
+
 } // namespace ZOQ::Compiler

@@ -49,6 +49,37 @@ TEST(GeneratedProgramCache, KeepsEveryTextAndRefusesDamagedEntries) {
     EXPECT_FALSE(load_generated_program(scratch / "missing.txt", loaded));
 }
 
+TEST(GeneratedProgramCache, KeepsTheLinkRecordAndRefusesDamagedOnes) {
+    ScratchDirectory scratch;
+    const std::filesystem::path entry =
+        linked_program_entry(generated_program_entry(scratch.path(), generation_key({"key"})));
+    EXPECT_EQ(entry.extension(), ".link");
+    const Linker::LinkedProgramRecord kept{"configuration", {"unit0", "unit1"}, "link"};
+    store_linked_program(entry, kept);
+    Linker::LinkedProgramRecord loaded;
+    ASSERT_TRUE(load_linked_program(entry, loaded));
+    EXPECT_EQ(loaded.configuration, kept.configuration);
+    EXPECT_EQ(loaded.object_keys, kept.object_keys);
+    EXPECT_EQ(loaded.link_key, kept.link_key);
+
+    // Damaged, of another kind, without a configuration or cut short.
+    std::string flipped = read_file(entry);
+    flipped[flipped.size() / 2] ^= 0x20;
+    const std::vector<std::string> wrong = {flipped, framed_entry({"another format", "configuration", "link"}),
+                                            framed_entry({"zoq program link 1", "", "link"}),
+                                            framed_entry({"zoq program link 1", "configuration"})};
+    for (const std::string& bytes : wrong) {
+        write_file(entry, bytes);
+        Linker::LinkedProgramRecord untouched{"kept", {}, ""};
+        EXPECT_FALSE(load_linked_program(entry, untouched));
+        EXPECT_EQ(untouched.configuration, "kept");
+    }
+
+    // A build without a record removes the one before.
+    store_linked_program(entry, {});
+    EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
 TEST(GeneratedProgramCache, KeysTellPieceBoundariesApart) {
     EXPECT_EQ(generation_key({"ab", "c"}), generation_key({"ab", "c"}));
     EXPECT_NE(generation_key({"ab", "c"}), generation_key({"a", "bc"}));

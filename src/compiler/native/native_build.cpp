@@ -9,6 +9,7 @@
 #include "native/compiler_cache.h"
 #include "native/compiler_driver_mode.h"
 #include "native/embedded_compiler.h"
+#include "native/generated_program_cache.h"
 #include "native/link_cache.h"
 #include "native/native_command_lines.h"
 #include "native/native_library_inputs.h"
@@ -170,55 +171,110 @@ Result<void> link_program(LinkInputs& link, const std::vector<std::string>& orde
                                        : "error: native linker exited with code " + std::to_string(result)));
 }
 
-Result<std::string> compile_program(const GeneratedProgram& input, const std::string& output_text, bool debug,
-                                    bool console, const std::vector<std::string>& plugins, const TargetInfo& target,
-                                    const NativeBuildSettings& settings, bool check_mode) {
-    const fs::path output = fs::absolute(output_text);
+// What every build of a configuration starts from: the toolchain, the
+// lib_cpp inputs, the SDK with its prebuilt files and the compile arguments.
+struct NativeSetup {
+    std::string driver;
+    fs::path library_folder;
+    NativeLibraryInputs libraries;
+    fs::path cache_root;
+    fs::path sdk;
+    std::vector<std::string> runtime;
+    std::vector<std::string> library_arguments; // without the precompiled header
+    std::vector<std::string> arguments;
+    PrecompiledFiles prebuilt;
+    fs::path crypto_unit;
+};
+
+Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp, bool debug, bool console,
+                                         const std::vector<std::string>& plugins, const TargetInfo& target,
+                                         const NativeBuildSettings& settings) {
+    NativeSetup setup;
     set_thread_budget(settings.jobs);
     const fs::path tool_folder = executable_directory();
     const Result<TargetToolchain> toolchain = find_target_toolchain(tool_folder, target);
     if (!toolchain) return fail("error: the native compiler is unavailable: " + toolchain.error());
-    const std::string driver = toolchain->driver.string();
+    setup.driver = toolchain->driver.string();
 
-    const fs::path library_folder = tool_folder / target_lib_directory_name(target);
-    Result<NativeLibraryInputs> classified = classify_lib_cpp_inputs(input.lib_cpp, library_folder, target);
+    setup.library_folder = tool_folder / target_lib_directory_name(target);
+    Result<NativeLibraryInputs> classified = classify_lib_cpp_inputs(lib_cpp, setup.library_folder, target);
     if (!classified) return fail(classified.error());
-    NativeLibraryInputs& libraries = *classified;
+    setup.libraries = std::move(*classified);
     const std::vector<PluginManifest> manifests =
         read_plugin_manifests(plugin_manifest_folders(tool_folder, target_lib_directory_name(target)));
-    if (Result<void> checked = check_requested_plugins(plugins, manifests, libraries); !checked)
+    if (Result<void> checked = check_requested_plugins(plugins, manifests, setup.libraries); !checked)
         return fail(checked.error());
 
     const Result<fs::path> cache = compiler_cache_root();
     if (!cache) return fail("error: " + cache.error());
-    const fs::path& cache_root = *cache;
-    const Result<fs::path> sdk = materialize_sdk(cache_root, libraries.plugin_include_text, libraries.plugin_headers);
+    setup.cache_root = *cache;
+    const Result<fs::path> sdk =
+        materialize_sdk(setup.cache_root, setup.libraries.plugin_include_text, setup.libraries.plugin_headers);
     if (!sdk) return fail("error: unable to materialize internal ZOQ SDK: " + sdk.error());
+    setup.sdk = *sdk;
 
-    const std::vector<std::string> runtime = runtime_link_arguments(driver, target);
+    setup.runtime = runtime_link_arguments(setup.driver, target);
     const CompileSettings compile{
-        *sdk, debug, console, target, !runtime.empty(), settings.optimization, toolchain->component_id};
-    const std::vector<std::string> library_arguments = compile_arguments(compile, build_info);
-    std::vector<std::string> arguments = library_arguments;
+        setup.sdk, debug, console, target, !setup.runtime.empty(), settings.optimization, toolchain->component_id};
+    setup.library_arguments = compile_arguments(compile, build_info);
+    setup.arguments = setup.library_arguments;
     // Both modes share the header and the SDK object of the release arguments.
     CompileSettings release = compile;
     release.debug = false;
-    const Result<PrecompiledFiles> prebuilt =
-        build_precompiled_header(driver, *sdk, debug ? compile_arguments(release, build_info) : library_arguments,
-                                 debug, shared_start_up_text());
+    const Result<PrecompiledFiles> prebuilt = build_precompiled_header(
+        setup.driver, setup.sdk, debug ? compile_arguments(release, build_info) : setup.library_arguments, debug,
+        shared_start_up_text());
     if (!prebuilt) return fail("error: " + prebuilt.error());
+    setup.prebuilt = *prebuilt;
     // Without the prebuilt object the cryptography source is compiled with the program.
-    const fs::path crypto_unit =
-        prebuilt->object.empty() ? *sdk / "native" / "crypto" / "monocypher.c" : prebuilt->object;
-    if (!prebuilt->header.empty()) arguments.insert(arguments.end(), {"-include-pch", prebuilt->header.string()});
+    setup.crypto_unit = prebuilt->object.empty() ? setup.sdk / "native" / "crypto" / "monocypher.c" : prebuilt->object;
+    if (!prebuilt->header.empty())
+        setup.arguments.insert(setup.arguments.end(), {"-include-pch", prebuilt->header.string()});
     // The header was built optimised: a debug unit takes it as it is.
-    if (!prebuilt->header.empty() && debug) arguments.insert(arguments.end(), {"-Xclang", "-fno-validate-pch"});
+    if (!prebuilt->header.empty() && debug)
+        setup.arguments.insert(setup.arguments.end(), {"-Xclang", "-fno-validate-pch"});
 
-    prune_compiler_cache(cache_root, sdk_fingerprint(), fs::path(driver).parent_path().parent_path());
+    prune_compiler_cache(setup.cache_root, sdk_fingerprint(), fs::path(setup.driver).parent_path().parent_path());
+    return setup;
+}
+
+// The digest of what a program's object and link keys cover beside its
+// texts; empty when the build has lib_cpp inputs, which they cover by content.
+std::string linked_configuration(const NativeSetup& setup, bool debug, bool console, const TargetInfo& target) {
+    const NativeLibraryInputs& libraries = setup.libraries;
+    if (!libraries.sources.empty() || !libraries.link_inputs.empty()) return "";
+    std::vector<std::string> pieces = {"zoq linked program 1",
+                                       embedded_compiler_version(),
+                                       setup.driver,
+                                       setup.library_folder.string(),
+                                       libraries.include_text,
+                                       setup.crypto_unit.string(),
+                                       setup.prebuilt.sdk_object.string(),
+                                       debug ? "debug" : "release",
+                                       console ? "console" : "window",
+                                       target_name(target)};
+    for (const auto* list : {&setup.arguments, &setup.runtime}) {
+        pieces.push_back(std::to_string(list->size()));
+        pieces.insert(pieces.end(), list->begin(), list->end());
+    }
+    for (const fs::path& library : libraries.shared_libraries) pieces.push_back(library.string());
+    return generation_key(std::vector<std::string_view>(pieces.begin(), pieces.end()));
+}
+
+Result<std::string> compile_program(const GeneratedProgram& input, const std::string& output_text, bool debug,
+                                    bool console, const std::vector<std::string>& plugins, const TargetInfo& target,
+                                    const NativeBuildSettings& settings, bool check_mode, LinkedProgramRecord* linked) {
+    const fs::path output = fs::absolute(output_text);
+    if (linked) *linked = {};
+    Result<NativeSetup> prepared = prepare_native_build(input.lib_cpp, debug, console, plugins, target, settings);
+    if (!prepared) return fail(prepared.error());
+    const NativeSetup& setup = *prepared;
+    const std::string& driver = setup.driver;
+    const NativeLibraryInputs& libraries = setup.libraries;
 
     BuildDirectory directory;
-    const fs::path build_path =
-        cache_root / ("build-" + std::to_string(::getpid()) + "-" + std::to_string(native_build_counter.fetch_add(1)));
+    const fs::path build_path = setup.cache_root / ("build-" + std::to_string(::getpid()) + "-" +
+                                                    std::to_string(native_build_counter.fetch_add(1)));
     std::error_code create_error;
     fs::create_directories(build_path, create_error);
     if (create_error) return fail("error: unable to create " + build_path.string() + ": " + create_error.message());
@@ -230,16 +286,27 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
         if (Result<void> copied = write_inspection_copies(input, sources, output.parent_path()); !copied)
             return fail(copied.error());
 
-    const std::vector<std::string> scripting = scripting_arguments(arguments);
-    std::vector<NativeCompileJob> jobs = compile_jobs_for(input, sources, libraries.sources, build_path, driver,
-                                                          scripting, {arguments, library_folder}, check_mode);
+    const std::vector<std::string> scripting = scripting_arguments(setup.arguments);
+    std::vector<NativeCompileJob> jobs =
+        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting,
+                         {setup.arguments, setup.library_folder}, check_mode);
 
     std::atomic<uint64_t> job_index{0};
-    const fs::path scripting_objects = *sdk / "scripting-objects", program_objects = *sdk / "program-objects";
-    const std::vector<fs::path> content_named = {*sdk, fs::path(driver).parent_path().parent_path()};
-    const CompileWorkerContext context{job_index, jobs,           library_arguments, arguments,       scripting,
-                                       input,     library_folder, scripting_objects, program_objects, content_named,
-                                       driver,    sources.files,  check_mode};
+    const fs::path scripting_objects = setup.sdk / "scripting-objects", program_objects = setup.sdk / "program-objects";
+    const std::vector<fs::path> content_named = {setup.sdk, fs::path(driver).parent_path().parent_path()};
+    const CompileWorkerContext context{job_index,
+                                       jobs,
+                                       setup.library_arguments,
+                                       setup.arguments,
+                                       scripting,
+                                       input,
+                                       setup.library_folder,
+                                       scripting_objects,
+                                       program_objects,
+                                       content_named,
+                                       driver,
+                                       sources.files,
+                                       check_mode};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));
@@ -250,34 +317,62 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
 
     LinkInputs link;
     std::vector<std::string> orderable;
-    if (Result<void> symbols = link_symbols(jobs, libraries, runtime, debug, link, orderable); !symbols)
+    if (Result<void> symbols = link_symbols(jobs, libraries, setup.runtime, debug, link, orderable); !symbols)
         return fail(combined + symbols.error());
     for (const NativeCompileJob& job : jobs) link.objects.push_back(job.object.string());
-    if (!prebuilt->sdk_object.empty()) link.objects.push_back(prebuilt->sdk_object.string());
+    if (!setup.prebuilt.sdk_object.empty()) link.objects.push_back(setup.prebuilt.sdk_object.string());
     for (const fs::path& path : libraries.link_inputs) link.library_inputs.push_back(path.string());
-    link.runtime_arguments = runtime;
-    link.crypto_unit = crypto_unit;
+    link.runtime_arguments = setup.runtime;
+    link.crypto_unit = setup.crypto_unit;
     // An unchanged link is not run again: its executable comes from the cache.
     const std::string link_key = link_cache_key(link_arguments(link, debug, console, target), content_named);
-    const fs::path program_links = *sdk / "program-links";
+    const fs::path program_links = setup.sdk / "program-links";
     link.output = output;
     if (!reuse_linked_output(program_links, link_key, output)) {
-        if (Result<void> linked = link_program(link, orderable, build_path, driver, debug, console, target, combined);
-            !linked)
-            return fail(linked.error());
+        if (Result<void> made = link_program(link, orderable, build_path, driver, debug, console, target, combined);
+            !made)
+            return fail(made.error());
         store_linked_output(program_links, link_key, output);
     }
     if (Result<void> deployed = deploy_shared_libraries(libraries.shared_libraries, output, target); !deployed)
         return fail(deployed.error());
+    if (linked && !link_key.empty() && !input.keep_cpp) {
+        *linked = {linked_configuration(setup, debug, console, target), {}, link_key};
+        for (size_t i = 0; i < sources.program_units && !linked->configuration.empty(); i++)
+            linked->object_keys.push_back(jobs[i].cache_key);
+    }
     return combined;
+}
+
+// A link of the same configuration and objects, found by its record: the
+// program objects' read files are unchanged and the cache holds the link.
+bool reuse_recorded_link(const LinkedProgramRecord& record, const std::vector<std::string>& lib_cpp,
+                         const fs::path& output, bool debug, bool console, const std::vector<std::string>& plugins,
+                         const TargetInfo& target, const NativeBuildSettings& settings) {
+    const Result<NativeSetup> setup = prepare_native_build(lib_cpp, debug, console, plugins, target, settings);
+    if (!setup || record.configuration.empty() ||
+        record.configuration != linked_configuration(*setup, debug, console, target))
+        return false;
+    const fs::path program_objects = setup->sdk / "program-objects";
+    std::error_code error;
+    for (const std::string& key : record.object_keys) {
+        const fs::path cached = program_objects / (key + ".o");
+        if (!fs::is_regular_file(fs::symlink_status(cached, error)) || !read_files_unchanged(cached)) return false;
+    }
+    if (!reuse_linked_output(setup->sdk / "program-links", record.link_key, output)) return false;
+    // The objects stay in the cache as long as the link they make.
+    for (const std::string& key : record.object_keys)
+        fs::last_write_time(program_objects / (key + ".o"), fs::file_time_type::clock::now(), error);
+    return static_cast<bool>(deploy_shared_libraries(setup->libraries.shared_libraries, output, target));
 }
 
 // The edge of the native build: exceptions of the libraries become failures.
 Result<std::string> build_native(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
                                  const std::vector<std::string>& plugins, const TargetInfo& target,
-                                 const NativeBuildSettings& settings, bool check_mode) {
+                                 const NativeBuildSettings& settings, bool check_mode,
+                                 LinkedProgramRecord* linked = nullptr) {
     try {
-        return compile_program(input, output, debug, console, plugins, target, settings, check_mode);
+        return compile_program(input, output, debug, console, plugins, target, settings, check_mode, linked);
     } catch (const std::exception& failure) {
         return fail(std::string("error: ") + failure.what());
     }
@@ -287,8 +382,18 @@ Result<std::string> build_native(const GeneratedProgram& input, const std::strin
 
 Result<std::string> CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
                                    const std::vector<std::string>& plugins, const TargetInfo& target,
-                                   const NativeBuildSettings& settings) {
-    return build_native(input, output, debug, console, plugins, target, settings, false);
+                                   const NativeBuildSettings& settings, LinkedProgramRecord* linked) {
+    return build_native(input, output, debug, console, plugins, target, settings, false, linked);
+}
+
+bool ReuseLinkedProgram(const LinkedProgramRecord& record, const std::vector<std::string>& lib_cpp,
+                        const std::string& output, bool debug, bool console, const std::vector<std::string>& plugins,
+                        const TargetInfo& target, const NativeBuildSettings& settings) {
+    try {
+        return reuse_recorded_link(record, lib_cpp, fs::absolute(output), debug, console, plugins, target, settings);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 Result<std::string> select_cache_directory(const GeneratedProgram& input, bool console,

@@ -11,10 +11,18 @@ namespace ZOQ::Compiler::Linker {
 
 // Compiles the generated program in process and links it into output (for
 // Android, a shared library). Returns the compiler's diagnostics; a failure
-// holds them with the reason.
+// holds them with the reason. `linked`, when given, receives the record of
+// the link.
 Result<std::string> CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
                                    const std::vector<std::string>& plugins, const TargetInfo& target,
-                                   const NativeBuildSettings& settings);
+                                   const NativeBuildSettings& settings, LinkedProgramRecord* linked = nullptr);
+
+// Puts the cached link of a record into output when the configuration is
+// the recorded one and the cache still holds its objects and link; false
+// when the program has to be compiled.
+bool ReuseLinkedProgram(const LinkedProgramRecord& record, const std::vector<std::string>& lib_cpp,
+                        const std::string& output, bool debug, bool console, const std::vector<std::string>& plugins,
+                        const TargetInfo& target, const NativeBuildSettings& settings);
 
 // Check mode: compiles a copy of the input for errors only (nothing is
 // linked); returns, or fails with, the compiler's raw diagnostics.

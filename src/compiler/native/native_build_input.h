@@ -29,6 +29,17 @@ struct GeneratedProgram {
     std::vector<std::string> scripting_api_units;
 };
 
+// What a link of a program was made of beside its generated texts: a digest
+// of the configuration, the cache keys of its program objects and of the
+// link. A later build of the same texts in the same configuration reuses the
+// link through it without reading the texts. Empty after a build with lib_cpp
+// inputs, which the keys cover by their content.
+struct LinkedProgramRecord {
+    std::string configuration;
+    std::vector<std::string> object_keys;
+    std::string link_key;
+};
+
 } // namespace Linker
 
 void destroy_native_build_input(Linker::GeneratedProgram& input);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace ZOQ::Compiler {
@@ -177,13 +178,20 @@ std::vector<std::string> symbol_parts(const std::string& symbol) {
     return parts;
 }
 
+// Where each token that begins a symbol stands, in text order.
+using TokenPlaces = std::unordered_map<std::string, std::vector<size_t>>;
+
 // The parts one after the other, joined by "." tokens.
-bool uses_symbol(const std::vector<std::string>& tokens, const std::vector<std::string>& parts) {
+bool uses_symbol(const std::vector<std::string>& tokens, const TokenPlaces& places,
+                 const std::vector<std::string>& parts) {
     if (parts.empty()) return false;
+    const auto found = places.find(parts.front());
+    if (found == places.end()) return false;
     const size_t length = parts.size() * 2 - 1;
-    for (size_t start = 0; start + length <= tokens.size(); ++start) {
+    for (const size_t start : found->second) {
+        if (start + length > tokens.size()) return false;
         bool matches = true;
-        for (size_t index = 0; index < length && matches; ++index)
+        for (size_t index = 1; index < length && matches; ++index)
             matches = tokens[start + index] == (index % 2 == 0 ? parts[index / 2] : ".");
         if (matches) return true;
     }
@@ -203,16 +211,25 @@ std::vector<PluginUse> find_unrequested_plugin_uses(const std::vector<PluginMani
         const PluginManifest* manifest = find_plugin_manifest(manifests, name);
         wanted.insert(lower_ascii(manifest ? manifest->name : name));
     }
-    const std::vector<std::string> tokens = scan_source_tokens(script_text);
-    std::vector<PluginUse> uses;
+    std::vector<const PluginManifest*> unrequested;
+    TokenPlaces places;
     for (const PluginManifest& manifest : manifests) {
         if (wanted.contains(lower_ascii(manifest.name))) continue;
-        for (const std::string& symbol : manifest.symbols) {
-            if (!uses_symbol(tokens, symbol_parts(symbol))) continue;
-            uses.push_back({manifest.name, symbol});
+        unrequested.push_back(&manifest);
+        for (const std::string& symbol : manifest.symbols)
+            if (const std::vector<std::string> parts = symbol_parts(symbol); !parts.empty()) places[parts.front()];
+    }
+    if (places.empty()) return {};
+    const std::vector<std::string> tokens = scan_source_tokens(script_text);
+    for (size_t at = 0; at < tokens.size(); ++at)
+        if (const auto found = places.find(tokens[at]); found != places.end()) found->second.push_back(at);
+    std::vector<PluginUse> uses;
+    for (const PluginManifest* manifest : unrequested)
+        for (const std::string& symbol : manifest->symbols) {
+            if (!uses_symbol(tokens, places, symbol_parts(symbol))) continue;
+            uses.push_back({manifest->name, symbol});
             break;
         }
-    }
     return uses;
 }
 

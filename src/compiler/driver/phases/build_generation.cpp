@@ -67,7 +67,8 @@ bool generate_program_phase(const BuildSettings& settings, const TargetInfo& tar
         diagnostics.push_back(std::move(generated.diagnostics));
         return false;
     }
-    generation.native_input.main_text = std::move(generated.main_text);
+    // A divided program is compiled by its units alone.
+    if (generated.unit_texts.empty()) generation.native_input.main_text = std::move(generated.main_text);
     generation.native_input.header_text = std::move(generated.header_text);
     generation.native_input.units = std::move(generated.unit_texts);
     return true;

@@ -35,10 +35,15 @@ bool index_program(const BuildSettings& settings, const FrontEndResult& front_en
 // Names what analysis and generation read in build.generation_key and, when
 // an earlier build under that key kept its C++, takes it into
 // build.generation.native_input: true then, and both can be skipped. The key
-// covers every input of the build.
+// covers every input of the build. When the entry also recorded its link,
+// only that record is read (build.native.linked) and the texts are left
+// pending.
 bool reuse_generated_program(BuildRecords& build);
-// Keeps build.generation.native_input under build.generation_key for the next build.
-void keep_generated_program(const BuildRecords& build);
+// Reads the texts left pending; false when their entry is damaged.
+bool load_pending_texts(BuildRecords& build);
+// Keeps build.generation.native_input (when `texts`) and the record of its
+// link under build.generation_key for the next build.
+void keep_generated_program(const BuildRecords& build, bool texts);
 // C++ generation into generation.native_input.
 bool generate_program_phase(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
                             const FrontEndResult& front_end, const StackMeasurement& stack,

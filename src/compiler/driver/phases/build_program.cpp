@@ -54,7 +54,7 @@ bool run_phases(BuildRecords& build) {
     CompilerPhases& phases = compiler_phases();
     report_progress(U"Analyzing source...");
     const size_t warning_reports = build.warning_reports;
-    const bool reused = phases.reuse_generated && reuse_generated_program(build);
+    bool reused = phases.reuse_generated && reuse_generated_program(build);
     if (!reused && (!run_on(build, parse_program_text, settings, build.generation, build.source, build.front_end) ||
                     !run(phases.analyse)))
         return false;
@@ -63,9 +63,20 @@ bool run_phases(BuildRecords& build) {
         !run_on(build, check_build_assets, build.target, build.source, build.product))
         return false;
     build.output_location = build.product.executable.generic_string();
-    if (!run(phases.compile_native)) return false;
-    // A program whose analysis warned is analysed again, so that each build reports the warnings.
-    if (!reused && build.warning_reports == warning_reports) keep_generated_program(build);
+    const bool linked = build.generation.texts_pending &&
+                        reuse_linked_program(settings, build.target, build.source, build.native, build.product);
+    if (!linked) {
+        // Texts whose entry turns out damaged are generated after all.
+        if (build.generation.texts_pending && !load_pending_texts(build)) {
+            reused = false;
+            if (!run_on(build, parse_program_text, settings, build.generation, build.source, build.front_end) ||
+                !run(phases.analyse) || !run(phases.generate))
+                return false;
+        }
+        if (!run(phases.compile_native)) return false;
+        // A program whose analysis warned is analysed again, so that each build reports the warnings.
+        if (build.warning_reports == warning_reports) keep_generated_program(build, !reused);
+    }
     report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
     if (build.android())
@@ -96,12 +107,19 @@ CompilerPhases& compiler_phases() {
                    run_on(build, index_program, build.settings, build.front_end, build.generation);
         },
         [](BuildRecords& build) {
-            return run_on(build, generate_program_phase, build.settings, build.target, build.source, build.front_end,
-                          build.stack, build.generation);
+            if (!run_on(build, generate_program_phase, build.settings, build.target, build.source, build.front_end,
+                        build.stack, build.generation))
+                return false;
+            // The syntax tree, the model and the index have no reader after
+            // generation: the native compile has their memory.
+            collect_function_spans(build.front_end.program, build.generation.function_spans);
+            build.front_end = {};
+            build.generation.index = {};
+            return true;
         },
         [](BuildRecords& build) {
-            return compile_native_program(build.settings, build.target, build.source, build.front_end, build.native,
-                                          build.product, build.generation);
+            return compile_native_program(build.settings, build.target, build.source, build.native, build.product,
+                                          build.generation);
         },
     };
     return phases;

@@ -3,6 +3,7 @@
 #include "backend/declaration_index.h"
 #include "backend/stack_profiles.h"
 #include "driver/phases/assets.h"
+#include "driver/phases/diagnostics_report.h"
 #include "driver/phases/embedded_packs.h"
 #include "driver/phases/front_end.h"
 #include "driver/phases/output_layout.h"
@@ -29,13 +30,16 @@ class zoq_application;
 
 // What C++ generation makes of the analysed program.
 struct GenerationResult {
-    DeclarationIndex index;                // the back end's records of the analysed program
-    Linker::GeneratedProgram native_input; // the generated C++; C++ generation fills its texts
+    DeclarationIndex index;                   // the back end's records of the analysed program
+    Linker::GeneratedProgram native_input;    // the generated C++; C++ generation fills its texts
+    bool texts_pending = false;               // its texts are still in the compiler cache
+    std::vector<FunctionSpan> function_spans; // of the program, for reports of the native compile
 };
 
 // How the native compile and link run.
 struct NativeResult {
     NativeBuildSettings settings;
+    Linker::LinkedProgramRecord linked; // of the link this build reuses or made
 };
 
 // The product's folders and files: where the program is linked, staged and

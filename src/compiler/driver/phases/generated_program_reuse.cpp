@@ -89,13 +89,34 @@ bool reuse_generated_program(BuildRecords& build) {
     pieces.insert(pieces.end(), build.generation.native_input.scripting_api_units.begin(),
                   build.generation.native_input.scripting_api_units.end());
     build.generation_key = generation_key(pieces);
-    return load_generated_program(generated_program_entry(*root, build.generation_key), build.generation.native_input);
+    const fs::path entry = generated_program_entry(*root, build.generation_key);
+    // An Android build compiles the texts again for its other architectures.
+    std::error_code error;
+    if (!build.android() && load_linked_program(linked_program_entry(entry), build.native.linked) &&
+        fs::is_regular_file(entry, error)) {
+        fs::last_write_time(entry, fs::file_time_type::clock::now(), error);
+        build.generation.texts_pending = true;
+        return true;
+    }
+    build.native.linked = {};
+    return load_generated_program(entry, build.generation.native_input);
 }
 
-void keep_generated_program(const BuildRecords& build) {
+bool load_pending_texts(BuildRecords& build) {
+    build.generation.texts_pending = false;
+    const Result<fs::path> root = compiler_cache_root();
+    return root &&
+           load_generated_program(generated_program_entry(*root, build.generation_key), build.generation.native_input);
+}
+
+void keep_generated_program(const BuildRecords& build, bool texts) {
     if (build.generation_key.empty()) return;
-    if (const Result<fs::path> root = compiler_cache_root())
-        store_generated_program(generated_program_entry(*root, build.generation_key), build.generation.native_input);
+    const Result<fs::path> root = compiler_cache_root();
+    if (!root) return;
+    const fs::path entry = generated_program_entry(*root, build.generation_key);
+    if (texts) store_generated_program(entry, build.generation.native_input);
+    store_linked_program(linked_program_entry(entry),
+                         build.android() ? Linker::LinkedProgramRecord() : build.native.linked);
 }
 
 } // namespace ZOQ::Compiler

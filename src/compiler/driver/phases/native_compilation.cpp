@@ -32,9 +32,16 @@ bool read_compiler_settings(const BuildSettings& build_settings, NativeResult& n
     return true;
 }
 
+bool reuse_linked_program(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
+                          const NativeResult& native, const ProductRecords& product) {
+    report_progress(U"Preparing native compilation...");
+    return Linker::ReuseLinkedProgram(native.linked, source.preprocessed.lib_cpp_files,
+                                      product.partial_executable.generic_string(), !settings.release, source.console,
+                                      source.requested_plugins, target, native.settings);
+}
+
 bool compile_native_program(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
-                            const FrontEndResult& front_end, const NativeResult& native, const ProductRecords& product,
-                            GenerationResult& generation) {
+                            NativeResult& native, const ProductRecords& product, GenerationResult& generation) {
     Linker::GeneratedProgram& input = generation.native_input;
     input.name = product.layout.base_name;
     input.keep_cpp = settings.keep_cpp;
@@ -42,13 +49,12 @@ bool compile_native_program(const BuildSettings& settings, const TargetInfo& tar
     report_progress(U"Preparing native compilation...");
     const Result<std::string> compiled =
         Linker::CompileProgram(input, product.partial_executable.generic_string(), !settings.release, source.console,
-                               source.requested_plugins, target, native.settings);
+                               source.requested_plugins, target, native.settings, &native.linked);
     if (compiled) return true;
     const std::filesystem::path inspection =
         product.executable.parent_path() / (product.layout.base_name + ".generated.cpp");
-    std::vector<FunctionSpan> spans;
-    collect_function_spans(front_end.program, spans);
-    report_compilation_error(native_failure_report(compiled.error(), spans, settings.keep_cpp, inspection));
+    report_compilation_error(
+        native_failure_report(compiled.error(), generation.function_spans, settings.keep_cpp, inspection));
     return false;
 }
 

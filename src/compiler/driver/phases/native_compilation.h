@@ -13,12 +13,21 @@ namespace ZOQ::Compiler {
 // in native.settings; a bad value is reported as a compilation error.
 bool read_compiler_settings(const BuildSettings& settings, NativeResult& native);
 
+// Puts the link that build.native.linked records into the product's
+// executable, when the cache still holds it for this configuration.
+bool reuse_linked_program(BuildRecords& build);
+
+// Puts the link that native.linked records into product.partial_executable,
+// when the cache still holds it for this configuration.
+bool reuse_linked_program(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
+                          const NativeResult& native, const ProductRecords& product);
+
 // Completes the program's native build input (name, keep-C++ flag, lib_cpp
-// list) and compiles and links it into product.partial_executable; a failure is
-// reported as a compilation error, with the script functions of the syntax tree.
+// list) and compiles and links it into product.partial_executable, recording
+// the link in native.linked; a failure is reported as a compilation error,
+// with the script functions of generation.function_spans.
 bool compile_native_program(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
-                            const FrontEndResult& front_end, const NativeResult& native, const ProductRecords& product,
-                            GenerationResult& generation);
+                            NativeResult& native, const ProductRecords& product, GenerationResult& generation);
 
 // The report of a failed native compilation: the compiler's text with the
 // script functions put in, a line end, and the closing sentence, which names
