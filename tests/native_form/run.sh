@@ -8,12 +8,8 @@ zoq=$1 here=$(cd "$(dirname "$0")" && pwd -P)
 mkdir -p "$2" && work=$(cd "$2" && pwd -P)/native_form
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 command -v xvfb-run >/dev/null 2>&1 || { echo "skipped: xvfb-run is not installed"; exit 77; }
-run_x() { timeout -k 5 60 xvfb-run -a -s "-screen 0 1280x1024x24" env -u WAYLAND_DISPLAY GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$@"; }
-run_x true || { echo "skipped: no X server could be started"; exit 77; }
+. "$here/x_display.sh"
 cp "$here/form.zoq" . || exit 1
-# One compiler cache with the conformance corpus.
-TMPDIR=$(dirname "$work")/../../conformance/work/tmp
-mkdir -p "$TMPDIR" && export TMPDIR
 "$zoq" -c -Q -w 2 -p linux form.zoq > build.log 2>&1 || { cat build.log; echo "FAIL: the build failed"; exit 1; }
 [ -f form/lib/libzoq_native_ui.so ] || { echo "FAIL: libzoq_native_ui.so was not copied beside the program"; exit 1; }
 run_x ./form/form > stdout 2> stderr

@@ -9,11 +9,8 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 for tool in xvfb-run xdotool; do
     command -v $tool >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
-run_x() { timeout -k 5 60 xvfb-run -a -s "-screen 0 1280x1024x24" env -u WAYLAND_DISPLAY GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$@"; }
-run_x true || { echo "skipped: no X server could be started"; exit 77; }
+. "$here/x_display.sh"
 cp "$here/wait_events.zoq" . || exit 1
-TMPDIR=$(dirname "$work")/../../conformance/work/tmp
-mkdir -p "$TMPDIR" && export TMPDIR
 "$zoq" -c -Q -w 2 -p linux wait_events.zoq > build.log 2>&1 || { cat build.log; echo "FAIL: the build failed"; exit 1; }
 run_x ./wait_events/wait_events > stdout 2> stderr
 status=$?
