@@ -157,6 +157,28 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "enum Color { red, green = 5, blue }\nvoid main() { Color c = red; switch (c) { case blue: case blue: break; "
          "} }\n",
          "2 (59)", "Duplicate switch case"},
+        {"conversion_of_array_to_number", "void main() { int[] a = {1}; uint n = uint(a); }\n", "1 (39)",
+         "No conversion from 'int[]' to 'const uint' available."},
+        {"conversion_of_object_to_number", "class Node {}\nvoid main() { Node a; int8 n = int8(a); }\n", "2 (32)",
+         "No conversion from 'Node' to 'const int8' available."},
+        {"conversion_of_function_to_number",
+         "int twice(int x) { return x * 2; }\nvoid main() { float f = float(twice); }\n", "2 (25)",
+         "No conversion from '$func@const' to 'const float' available."},
+        {"conversion_without_argument", "void main() { float third = float() / 3; }\n", "1 (29)",
+         "A cast operator has one argument"},
+        {"array_index_of_null_bool_or_array",
+         "void main() { int[] a = {1}; bool b = true; a[null] = 1; a[b] = 2; a[a] = 3; }\n", "1 (69)",
+         "No matching signatures to 'array::opIndex(int[]&)'"},
+        {"array_index_of_function", "void main() { int[] a = {1}; a[println] = 1; }\n", "1 (31)",
+         "No matching signatures to 'array::opIndex(::println)'"},
+        {"function_indexed", "int fails() { return fails[5]; }\nvoid main() {}\n", "1 (27)",
+         "Type '$func@const' doesn't support the indexing operator"},
+        {"conditional_value_or_function",
+         "int f() { return 1; }\nvoid main() { int[] a = {1}; int d = (true ? a : f)[0]; }\n", "2 (39)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"conditional_value_or_type",
+         "class Bag { int[] items; int at(uint i) { return items[(true ? i : Bag)]; } }\nvoid main() {}\n", "1 (68)",
+         "Expression 'Bag' is a data type"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -168,6 +168,23 @@ ExprResult string_formatting(CallSite& site, IdentifierExpr& name) {
     return typed(resolve_type_text("string"));
 }
 
+// Numbers, bool, enums and objects with a conversion method convert to a number; strings, arrays
+// and functions do not.
+bool names_function(const ExprResult& value, const Expr* node) {
+    return value.kind == symbol_function && node_cast<const IdentifierExpr>(node);
+}
+
+bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument) {
+    if (names_function(value, argument)) return false;
+    if (!value.has_type) return true;
+    if (value.type.is_array || type_is_named(value.type, "string")) return false;
+    const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
+    if (!record || record->is_api || !(record->is_class || record->interface_kind)) return true;
+    for (const char* method : {"opConv", "opImplConv"})
+        if (!collect_method_candidates(site.model, value.type, site.scope, method, false).empty()) return true;
+    return false;
+}
+
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
     if (site.arguments.size() > 1)
         report_at_statement(site.context, site.model,
@@ -181,11 +198,17 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
                      "No conversion from '" + script_type_name(from) + "' to '" + script_type_name(result) +
                          "' available.");
     }
-    if (site.arguments.size() == 1 && site.arguments[0].has_type && type_is_named(site.arguments[0].type, "string") &&
-        is_primitive_type_name(result.name) && result.name != "void") {
-        SemanticType from = site.arguments[0].type;
-        from.reference = reference_none;
-        const std::string texts = "from '" + script_type_name(from) + "' to 'const " + script_type_name(result) + "'";
+    if (site.arguments.empty() && is_primitive_type_name(result.name))
+        report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
+    if (site.arguments.size() == 1 && is_primitive_type_name(result.name) && result.name != "void" &&
+        !converts_to_number(site, site.arguments[0], site.call.arguments[0].get())) {
+        std::string from = "$func@const";
+        if (site.arguments[0].has_type && !names_function(site.arguments[0], site.call.arguments[0].get())) {
+            SemanticType type = site.arguments[0].type;
+            type.reference = reference_none;
+            from = script_type_name(type);
+        }
+        const std::string texts = "from '" + from + "' to 'const " + script_type_name(result) + "'";
         report_error(site.model, name.file.str(), name.line, name.column, "Can't implicitly convert " + texts + ".");
         report_error(site.model, name.file.str(), name.line, name.column, "No conversion " + texts + " available.");
     }
