@@ -179,6 +179,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"conditional_value_or_type",
          "class Bag { int[] items; int at(uint i) { return items[(true ? i : Bag)]; } }\nvoid main() {}\n", "1 (68)",
          "Expression 'Bag' is a data type"},
+        {"field_of_unknown_type", "class Vertex { root@[] edges; }\nvoid main() { Vertex v; }\n", "1 (16)",
+         "Identifier 'root' is not a data type in global namespace"},
+        {"parameter_of_unknown_type",
+         "class Item { int key; int opCmp(const sort &in other) const { return 0; } }\nvoid main() {}\n", "1 (23)",
+         "Identifier 'sort' is not a data type in global namespace"},
+        {"global_variable_as_type",
+         "string word = \"old\";\nstring rename() { word\n    word = \"new\";\n    return word; }\nvoid main() {}\n",
+         "2 (19)", "Identifier 'word' is not a data type"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,6 +81,7 @@ void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::st
     if (entry.type.name == "void" && plain && !field.internal)
         report_error(model, context_file(context), at.line, at.column, "Data type can't be 'void'");
     check_auto_not_allowed(entry.type, context_file(context), field, model);
+    if (!field.internal) check_type_name_known(entry.type, context_file(context), field.line, field.column, model);
     resolve_data_type_identifier(context, entry.type, model);
     entry.name = field.name;
     entry.qualified_name = class_name + "::" + field.name;

@@ -26,6 +26,7 @@ ParameterInfo parameter_record(AnalysisContext& context, const FuncDeclStmt& nod
     record.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
     resolve_data_type_identifier(context, record.type, model);
     check_auto_not_allowed(record.type, node_file(context, node), node, model);
+    if (!node.internal) check_type_name_known(record.type, node_file(context, node), node.line, node.column, model);
     if (const Expr* value = parameter.default_value.get()) {
         record.has_default = true;
         record.default_text = default_value_text(value);

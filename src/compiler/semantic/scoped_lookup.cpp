@@ -1,5 +1,7 @@
 #include "semantic/scoped_lookup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <unordered_set>
 
@@ -23,6 +25,11 @@ bool reachable_as_declared(const CompilationModel& model, const std::string& nam
         if (scope.empty()) return false;
         scope = shortened_scope(scope);
     }
+}
+
+std::string not_a_data_type(const std::string& name, const std::string& scope) {
+    return "Identifier '" + name + "' is not a data type" +
+           (scope.empty() ? std::string(" in global namespace") : " in namespace '" + scope + "' or parent");
 }
 
 } // namespace
@@ -120,6 +127,20 @@ bool is_primitive_type_name(const std::string& name) {
     return names.count(name) > 0;
 }
 
+void check_type_name_known(const SemanticType& type, const std::string& file, int32_t line, int32_t column,
+                           CompilationModel& model) {
+    const std::string* scope_pointer = current_scope();
+    const std::string scope = scope_pointer ? *scope_pointer : std::string();
+    const std::string& name = type.name;
+    const bool identifier =
+        !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(c) || c == '_'; });
+    if (!identifier || is_primitive_type_name(name) || name == "auto" || name == "string" || name == "var" ||
+        model.type_names.count(name) || lookup_scoped_name(model, name, scope) ||
+        reachable_as_declared(model, name, scope))
+        return;
+    report_error(model, file, line, column, not_a_data_type(name, scope));
+}
+
 void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model) {
     const std::string* scope_pointer = current_scope();
     const std::string scope = scope_pointer ? *scope_pointer : std::string();
@@ -127,9 +148,7 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
 
     if (qualify_api_name(type.name) != type.name && !lookup_scoped_name(model, type.name, scope) &&
         !reachable_as_declared(model, type.name, scope)) {
-        std::string message = "Identifier '" + type.name + "' is not a data type";
-        message += scope.empty() ? " in global namespace" : " in namespace '" + scope + "' or parent";
-        report_at_statement(context, model, std::move(message));
+        report_at_statement(context, model, not_a_data_type(type.name, scope));
     }
     if (type.is_handle && !type.is_array && (is_primitive_type_name(type.name) || type.name == "string"))
         report_at_statement(context, model, no_handle);

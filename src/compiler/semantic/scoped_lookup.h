@@ -29,4 +29,8 @@ bool is_primitive_type_name(const std::string& name);
 // no data type, or a handle that the type cannot have.
 void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model);
 
+// Reports a declared type (of a field or a parameter) whose name is no type at all at the position.
+void check_type_name_known(const SemanticType& type, const std::string& file, int32_t line, int32_t column,
+                           CompilationModel& model);
+
 } // namespace ZOQ::Compiler

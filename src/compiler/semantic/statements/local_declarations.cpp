@@ -9,6 +9,7 @@
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/model_index.h"
 #include "semantic/overload_selection.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
@@ -192,6 +193,7 @@ struct Declaration {
             error_at_name("Interface '" + unqualified_name(record->name) + "' cannot be instantiated");
         else if (!record && !type.is_array &&
                  (scopes_declare(scopes, type.name, scopes.size()) ||
+                  !globals_named(model, join_scoped_name(scope, type.name)).empty() ||
                   (!is_primitive_type_name(type.name) && is_data_type_name(type.name) &&
                    !model.type_names.count(type.name) && type.name != "auto" && type.name != "string" &&
                    !is_sdk_identifier(type.name))))
