@@ -187,6 +187,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"global_variable_as_type",
          "string word = \"old\";\nstring rename() { word\n    word = \"new\";\n    return word; }\nvoid main() {}\n",
          "2 (19)", "Identifier 'word' is not a data type"},
+        {"void_global", "void value = 1;\nvoid main() {}\n", "1 (1)", "Data type can't be 'void'"},
+        {"cast_to_auto", "void main() { int x = 7 - cast<auto>(3); }\n", "1 (32)", "Auto is not allowed here"},
+        {"enum_value_called", "enum Colour { red }\nvoid main() { red(red); }\n", "2 (15)",
+         "Expression doesn't form a function call. 'red' evaluates to the non-function type 'const Colour'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

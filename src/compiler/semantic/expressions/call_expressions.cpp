@@ -297,13 +297,16 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
         return ExprResult();
     }
     if (const auto* name = node_cast<const IdentifierExpr>(node)) {
-        const bool value =
-            callee.kind == symbol_local || callee.kind == symbol_parameter || callee.kind == symbol_global;
+        const bool enum_value = callee.kind == symbol_enum_value;
+        const bool value = callee.kind == symbol_local || callee.kind == symbol_parameter ||
+                           callee.kind == symbol_global || enum_value;
         if (value && callee.has_type && !callee.type.is_handle && !callee.type.is_array &&
-            (is_primitive_type_name(callee.type.name) || callee.type.name == "string")) {
+            (is_primitive_type_name(callee.type.name) || callee.type.name == "string" || enum_value)) {
+            SemanticType type = callee.type;
+            type.is_const = type.is_const || enum_value;
             report_error(site.model, context_file(site.context), name->line, name->column,
                          "Expression doesn't form a function call. '" + name->name +
-                             "' evaluates to the non-function type '" + script_type_name(callee.type) + "'");
+                             "' evaluates to the non-function type '" + script_type_name(type) + "'");
         } else if (!callee.has_type && callee.kind == symbol_none && name->name.find('<') == std::string::npos &&
                    name->name != "throw" && !is_async_type_text(name->name) &&
                    (name->is_global_scope || !class_has_method(site.model, site.scope, name->name)) &&
