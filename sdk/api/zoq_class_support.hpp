@@ -42,6 +42,19 @@ private:
     Index index_;
 };
 
+// The copy of a script object in its own class: the source must be of that class or derive from it.
+template <class Self>
+bool zoq_assign_dynamic(Self& self, const zoq_managed_object& source) {
+    const auto* value = dynamic_cast<const Self*>(&source);
+    if (!value) zoq_raise("Mismatching types in value assignment");
+    if constexpr (std::is_copy_assignable_v<Self>) {
+        if (value != &self) self = *value;
+        return true;
+    } else {
+        return false;
+    }
+}
+
 template <class T>
 decltype(auto) zoq_primitive_argument(T&& x) {
     if constexpr (std::is_same_v<std::remove_cvref_t<T>, var>)

@@ -157,15 +157,33 @@ public:
     virtual void zoq_gc_references(zoq_gc_visitor&) {}
     virtual void zoq_gc_finalize() {}
     virtual int zoq_engine_event(int, const void*, const char**) { return -1; }
+    // A value assignment from source in the class of this object (script classes): false where
+    // that class has no copy of its own.
+    virtual bool zoq_assign_value(const zoq_managed_object&) { return false; }
+    // Whether the class has a script destructor (generated classes that have one say so).
+    virtual bool zoq_has_destructor() const { return false; }
     // The shared owner of a new managed object, one for every class (no static_pointer_cast or
     // owner type of its own; defined in the SDK object where there is one): an object of a
     // collected class joins the collector.
 #if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
     [[gnu::used]] static std::shared_ptr<zoq_managed_object> zoq_adopt(zoq_managed_object* object, bool collected) {
-        std::shared_ptr<zoq_managed_object> owner(object);
+        std::shared_ptr<zoq_managed_object> owner(object, collected ? &zoq_release<true> : &zoq_release<false>);
         object->zoq_self = owner;
         if (collected) ZOQ_GC::instance().track(owner);
         return owner;
+    }
+    // The end of the last owner. The script destructor runs first, under a new owner: a handle
+    // that it stores keeps the object, which is freed only once that owner ends too.
+    template <bool Collected>
+    [[gnu::used]] static void zoq_release(zoq_managed_object* object) noexcept {
+        if (object->zoq_source_finalized || !object->zoq_has_destructor()) {
+            delete object;
+            return;
+        }
+        std::shared_ptr<zoq_managed_object> revived(object, &zoq_release<Collected>);
+        object->zoq_self = revived;
+        object->zoq_gc_finalize();
+        if (Collected && revived.use_count() > 1) ZOQ_GC::instance().track(revived);
     }
 #else
     static std::shared_ptr<zoq_managed_object> zoq_adopt(zoq_managed_object* object, bool collected);

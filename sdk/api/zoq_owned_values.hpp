@@ -265,17 +265,20 @@ void zoq_release_global(T& global) noexcept {
         global.resize(0u);
 }
 
-// The implicit copy of a script class takes only an object of the very class of the target: through
-// base handles the two may differ.
+// The implicit copy of a script class copies in the class of the target object, which the source
+// must be of or derive from: through base handles the two may differ from the handles' class.
 template <class Target, class Source>
 auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
     auto& object = zoq_deref(target);
     using Object = std::remove_cvref_t<decltype(object)>;
-    if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; }) {
+    if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; } &&
+                  std::is_same_v<decltype(object = zoq_deref(source)), Object&>) {
         const auto& value = zoq_deref(source);
-        if (typeid(object) != typeid(value)) zoq_raise("Mismatching types in value assignment");
+        if (!object.zoq_assign_value(value)) object = value;
+        return (object);
+    } else {
+        return (object = zoq_deref(std::forward<Source>(source)));
     }
-    return (object = zoq_deref(std::forward<Source>(source)));
 }
 
 // A real converts to an integer as the processor's signed truncating conversion does, 32-bit for the

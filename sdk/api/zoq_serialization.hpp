@@ -923,12 +923,16 @@ public:
     // the path leads nowhere.
     zoq_handle<var> opCall(const string& path) const;
     zoq_handle<var> operator()(const string& path) const { return opCall(path); }
-    json_array extend(const zoq_handle<json_array>& array) const {
+    // Appends the other array's values and gives a copy of the result, as a new object, so that a
+    // script may keep it as a value or take a handle of it.
+    zoq_handle<json_array> extend(const zoq_handle<json_array>& array) const {
         if (array) {
             const std::vector<zoq_handle<var>> added = array->values_;
             values_.insert(values_.end(), added.begin(), added.end());
         }
-        return *this;
+        auto copy = zoq_make_handle<json_array>();
+        copy->values_ = values_;
+        return copy;
     }
     zoq_handle<json_array> get_array(uint index) const { return zoq_json_detail::held<json_array>(value_at(index)); }
     zoq_handle<json_object> get_object(uint index) const { return zoq_json_detail::held<json_object>(value_at(index)); }

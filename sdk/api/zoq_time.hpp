@@ -612,6 +612,19 @@ public:
     int64 get_elapsed() const { return zoq_time_detail::now_us() - raw_time; }
     bool has_elapsed(int64 interval) const { return get_elapsed() >= interval; }
     int64 opImplConv() const { return raw_time; }
+    operator int64() const { return raw_time; }
+    // A number compared with a timestamp compares with its raw time (exact matches, which neither
+    // the constructor from int64 nor the conversion to it can make ambiguous).
+    template <class N>
+    requires std::is_arithmetic_v<N>
+    friend bool operator==(const timestamp& time, N number) {
+        return time.raw_time == number;
+    }
+    template <class N>
+    requires std::is_arithmetic_v<N>
+    friend auto operator<=>(const timestamp& time, N number) {
+        return time.raw_time <=> number;
+    }
     // The time as it reads in the zone `tzd` (UTC when none is given).
     string format(const string& fmt, int tzd = zoq_time_detail::no_tzd) const {
         const int shift = tzd == zoq_time_detail::no_tzd ? 0 : tzd;

@@ -89,9 +89,12 @@ static double primary(struct parser* p) {
     return fail(p);
 }
 
+static double unary(struct parser* p);
+
+/* The exponent may carry a sign of its own: 2^-1 is 0.5. */
 static double power(struct parser* p) {
     const double base = primary(p);
-    return !p->failed && take(p, '^') ? pow(base, power(p)) : base;
+    return !p->failed && take(p, '^') ? pow(base, unary(p)) : base;
 }
 
 static double unary(struct parser* p) {

@@ -68,8 +68,10 @@ TEST(CliDiagnostics, WarningLevelsAndOrder) {
     }
 }
 
+const char* const ambiguous_enums = "enum A { x = 1 }\nenum B { x = 2 }\n";
+
 // One broken function per message whose position is a rule: at the body's
-// opening brace, at the operator, at the member.
+// opening brace, at the operator, at the member, at the object.
 TEST(CliDiagnostics, PositionRules) {
     const CliCase cases[] = {
         script_case("missing_return_at_the_body", "1", "int f(bool b)\n{\n\tif (b) return 1;\n}\nvoid main() {}\n", 70,
@@ -97,6 +99,25 @@ TEST(CliDiagnostics, PositionRules) {
         script_case("primitive_member_call_at_the_member", "1", "void main()\n{\n\tint x = 1;\n\tx.foo();\n}\n", 70,
                     "Compilation error: " + section(1, 1, "void main()") +
                         record(4, 3, "ERROR", "Illegal operation on 'int'") + "\n"),
+        script_case("missing_method_at_the_member_name", "1", "class A {}\nvoid main()\n{\n\tA a;\n\ta.   foo();\n}\n",
+                    70,
+                    "Compilation error: " + section(2, 1, "void main()") +
+                        record(5, 7, "ERROR", "No matching symbol 'foo'") + "\n"),
+        script_case("missing_getter_at_the_object", "1",
+                    "class A { int get_p(int i) property { return i; } }\nvoid main()\n{\n\tconst A a;\n"
+                    "\tint v = a.p[0];\n}\n",
+                    70,
+                    "Compilation error: " + section(2, 1, "void main()") +
+                        record(5, 10, "ERROR", "The property has no get accessor") + "\n"),
+        // An enum value named by two enums is ambiguous where a constant takes it.
+        script_case("ambiguous_enum_value_at_the_binary_operator", "1",
+                    std::string(ambiguous_enums) + "enum C { c = 1  +  x }\nvoid main() {}\n", 70,
+                    "Compilation error: " + section(3, 10, "C c") +
+                        record(3, 17, "ERROR", "Found multiple matching enum values") + "\n"),
+        script_case("ambiguous_enum_value_at_the_unary_operator", "1",
+                    std::string(ambiguous_enums) + "enum C { c =   -x }\nvoid main() {}\n", 70,
+                    "Compilation error: " + section(3, 10, "C c") +
+                        record(3, 16, "ERROR", "Illegal operation on this datatype") + "\n"),
     };
     for (const CliCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,11 +4,11 @@ every object type that has methods, each call in its own try block; calls that r
 "... is not available in this runtime" are counted apart. With --members it writes instead a
 script that calls every method of every object type (operators through their operators,
 accessors as properties) with typed dummy arguments: a program to compile, not to run.
-  all_rows.py [--members] ROWS TYPES GAPS > script.zoq
-ROWS is the output of zoq_global_function_dump, TYPES that of zoq_object_type_dump; GAPS lists
-"name: reason" lines of rows (a function name, a type, or "type::method") that the build cannot
-compile yet. Accessor rows (used as properties), rows that end or pause the program and rows that
-wait for a user or for a peer are left out.
+  all_rows.py [--members] ROWS TYPES > script.zoq
+ROWS is the output of zoq_global_function_dump, TYPES that of zoq_object_type_dump. Accessor rows
+(used as properties), rows that end or pause the program, rows that wait for a user or for a peer
+and methods that a script cannot call (a parameter that copies an object of a type without a copy)
+are left out.
 An object comes from the first of: a constructor row, a global function row or global property
 returning its type, a method or property of a type the script can get, a type derived from it; a
 value type without any of these is declared, and a reference type without any is a null handle
@@ -65,7 +65,7 @@ def parse_types(lines):
             _, name, flags = line.split()
             flags = flags.split(',')
             current = {'name': name, 'number': len(types), 'reference': flags[0] == '1', 'interface': flags[1] == '1',
-                       'bases': [], 'methods': []}
+                       'no_copy': flags[3] == '1', 'bases': [], 'methods': []}
             types[name] = current
         elif line.startswith('  base ') and current:
             current['bases'].append(line.split()[1])
@@ -91,15 +91,15 @@ def default_constructible(t):
 
 
 class Objects:
-    def __init__(self, types, rows, properties, gaps):
-        self.types, self.gaps, self.makers = types, gaps, {}
-        usable = lambda kind: kind in types and kind not in self.makers and kind not in gaps
+    def __init__(self, types, rows, properties):
+        self.types, self.makers = types, {}
+        usable = lambda kind: kind in types and kind not in self.makers
         for t in types.values():
             for m in t['methods']:
                 # A copy constructor needs one made already.
                 own = any(core_type(parameter_kind(p)[0]) == t['name'] for p in split_parameters(m['parameters']))
                 if (is_constructor(t, m) and not own and not m['variadic'] and not t['interface'] and
-                        t['name'] + '::' + m['name'] not in gaps and usable(t['name'])):
+                        self.callable(m) and usable(t['name'])):
                     self.makers[t['name']] = ('constructor', m['parameters'])
         for _, result, name, parameters in rows:
             if usable(core_type(result)):
@@ -127,6 +127,17 @@ class Objects:
                 for base in t['bases'] if t['name'] in self.makers and t['reference'] else []:
                     if usable(base):
                         self.makers[base] = ('derived', t['name'])
+
+    def callable(self, m):
+        """False when a parameter copies its argument (by value, or a &in that is not const) and
+        the type has no copy: the analysis refuses the call."""
+        for p in split_parameters(m['parameters']):
+            declared = p.split('=')[0].strip()
+            kind, written = parameter_kind(declared)
+            copied = not written and ('&' not in declared or 'const ' not in declared)
+            if copied and kind in self.types and self.types[kind]['no_copy']:
+                return False
+        return True
 
     def handle(self, kind):
         t = self.types.get(kind)
@@ -206,8 +217,7 @@ class Objects:
         for m in t['methods']:
             plain = (not m['accessor'] and not is_constructor(t, m) and not m['name'].startswith('op') and
                      not METHODS_LEFT_OUT.match(m['name']))
-            if (is_readable(m) if accessors else plain) and not m['variadic'] and \
-                    t['name'] + '::' + m['name'] not in self.gaps:
+            if (is_readable(m) if accessors else plain) and not m['variadic'] and self.callable(m):
                 return m
         for base in t['bases']:
             found = base in self.types and self.method_to_call(self.types[base], accessors)
@@ -223,7 +233,7 @@ class Objects:
             with_methods += bool(t['methods'])
             method = self.method_to_call(t)
             constructed = self.makers.get(t['name'], ('',))[0] == 'constructor'
-            if t['name'] in self.gaps or (method is None and not constructed):
+            if method is None and not constructed:
                 continue
             null += self.makers[t['name']][0] == 'null'
             local = 'o%d' % t['number']
@@ -290,9 +300,8 @@ def print_members(objects):
     """One function per object type with methods, calling all of them on one object."""
     functions = []
     for t in objects.types.values():
-        methods = [m for m in t['methods'] if not is_constructor(t, m) and t['name'] + '::' + m['name'] not in
-                   objects.gaps]
-        if not methods or t['name'] in objects.gaps:
+        methods = [m for m in t['methods'] if not is_constructor(t, m) and objects.callable(m)]
+        if not methods:
             continue
         o = 'o%d' % t['number']
         setup = []
@@ -323,7 +332,6 @@ def main():
     arguments = sys.argv[2:] if members else sys.argv[1:]
     rows = open(arguments[0]).read().splitlines()
     type_lines = open(arguments[1]).read().splitlines()
-    gaps = {line.split(': ')[0].strip() for line in open(arguments[2]) if line.strip() and not line.startswith('#')}
     callable_rows, properties = [], []
     for line in rows:
         match = ROW.match(line)
@@ -332,9 +340,9 @@ def main():
         number, result, name, parameters, _, flags = match.groups()
         if 'property' in flags and name.startswith('get_') and not parameters:
             properties.append((result, name))
-        if 'property' not in flags and name not in LEFT_OUT and name not in gaps:
+        if 'property' not in flags and name not in LEFT_OUT:
             callable_rows.append((number, result, name, parameters))
-    objects = Objects(parse_types(type_lines), callable_rows, properties, gaps)
+    objects = Objects(parse_types(type_lines), callable_rows, properties)
     if members:
         print('// Generated by all_rows.py --members: every method of every object type, to compile.')
         print_members(objects)

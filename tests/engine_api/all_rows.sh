@@ -13,7 +13,7 @@ mkdir -p "$4" && work=$(cd "$4" && pwd -P)/engine_api_all_rows$members
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 "$dump" > rows.txt || fail "the row dump failed"
-"$types" > types.txt && python3 "$here/all_rows.py" $members rows.txt types.txt "$here/all_rows_gaps.txt" > all_rows.zoq ||
+"$types" > types.txt && python3 "$here/all_rows.py" $members rows.txt types.txt > all_rows.zoq ||
     fail "the generator failed"
 wine=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null)
 for target in linux windows; do

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     phases.reuse_generated = false;
     phases.analyse = [](BuildRecords&) { return true; };
     phases.generate = [](BuildRecords& build) {
-        const bool broken = build.program_text.find("broken") != std::string::npos;
+        const bool broken = build.source.program_text.find("broken") != std::string::npos;
         build.generation.native_input = broken ? broken_program() : three_unit_program();
         return true;
     };

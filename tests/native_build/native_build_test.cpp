@@ -99,20 +99,22 @@ TEST(NativeBuild, ThreeUnitProgramRunsOnLinuxAndWindows) {
 }
 
 // The precompiled header and cryptography object that a debug build of the
-// target uses, as the native build names them.
+// target uses, as the native build names them: the header is the one of the
+// release arguments.
 std::pair<fs::path, fs::path> prebuilt_pair(const TargetInfo& target) {
     const Result<TargetToolchain> toolchain = find_target_toolchain(executable_directory(), target);
     const std::string driver = toolchain.value().driver.string();
     const fs::path sdk = materialize_sdk(compiler_cache_root().value(), "", {}).value();
     const CompileSettings settings{sdk,
-                                   true,
+                                   false,
                                    false,
                                    target,
                                    !runtime_link_arguments(driver, target).empty(),
                                    NativeBuildSettings{}.optimization,
                                    toolchain->component_id};
-    const std::string key = precompiled_header_key(driver, compile_arguments(settings, build_info), true);
-    return {sdk / "api" / ("zoq-" + key + ".pch"), sdk / "native" / "crypto" / ("monocypher-" + key + ".o")};
+    const std::vector<std::string> release = compile_arguments(settings, build_info);
+    return {sdk / "api" / ("zoq-" + precompiled_header_key(driver, release, false) + ".pch"),
+            sdk / "native" / "crypto" / ("monocypher-" + precompiled_header_key(driver, release, true) + ".o")};
 }
 
 TEST(NativeBuild, SecondBuildReusesPrecompiledHeaderAndCryptoObject) {
@@ -126,13 +128,17 @@ TEST(NativeBuild, SecondBuildReusesPrecompiledHeaderAndCryptoObject) {
         // Only this configuration's files: other tests may add their own meanwhile.
         const auto header_time = fs::last_write_time(header);
         const auto object_time = fs::last_write_time(object);
-        // A console build shares them with the window build.
+        // A console build shares them with the window build, and a release
+        // build the header.
         for (const bool console : {false, true}) {
             built = compile(three_unit_program(), scratch / "second", true, console, target);
             ASSERT_TRUE(built) << text_of(built);
             EXPECT_EQ(fs::last_write_time(header), header_time) << target_name(target);
             EXPECT_EQ(fs::last_write_time(object), object_time) << target_name(target);
         }
+        built = compile(three_unit_program(), scratch / "release", false, false, target);
+        ASSERT_TRUE(built) << text_of(built);
+        EXPECT_EQ(fs::last_write_time(header), header_time) << target_name(target);
     }
 }
 
@@ -180,9 +186,17 @@ TEST(NativeBuild, ProgramObjectsAndLinksComeFromTheCacheUntilTheirInputsChange) 
              for (const auto& [name, inode] : program_links())
                  std::ofstream(program_links_folder() / name, std::ios::binary | std::ios::app) << '\0';
          }},
-        {"one unit's text", 1, 1, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.units[1] += "\n"; }},
-        {"the header", 3, 1, [](auto& program, bool&, bool&, TargetInfo&, auto&) { program.header_text += "\n"; }},
-        {"the console flag", 3, 1, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
+        {"one unit's text", 1, 1,
+         [](auto& program, bool&, bool&, TargetInfo&, auto&) {
+             program.units[1] += "int zoq_marker() { return 7; }\n";
+         }},
+        {"the header", 3, 1,
+         [](auto& program, bool&, bool&, TargetInfo&, auto&) {
+             program.header_text += "[[gnu::used]] static int zoq_marker = 7;\n";
+         }},
+        // Objects that come out as they were (the units do not read the
+        // console define) link as they did.
+        {"the console flag", 3, 0, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
         {"release", 3, 1, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
         {"release again", 0, 0, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
         {"the optimisation", 3, 1,

@@ -25,7 +25,8 @@ bool write_fake_program(BuildRecords& build) {
     }
     std::ofstream program(build.product.partial_executable, std::ios::binary | std::ios::trunc);
     program << "#!/bin/sh\necho fake program\n";
-    if (build.program_text.find("uses_native_ui") != std::string::npos) program << "# ZOQ-NATIVE-UI-LIBRARY-REQUIRED\n";
+    if (build.source.program_text.find("uses_native_ui") != std::string::npos)
+        program << "# ZOQ-NATIVE-UI-LIBRARY-REQUIRED\n";
     program.close();
     std::filesystem::permissions(build.product.partial_executable, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);

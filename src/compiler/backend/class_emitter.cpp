@@ -86,7 +86,7 @@ private:
 
     // The chain runs once, most derived class first, before any member is destroyed.
     void destructor() {
-        if (any_method(c_, [](const IrFunction& m) { return m.name.starts_with("~"); }) || c_.is_interface) return;
+        if (own_destructor() || c_.is_interface) return;
         if (c_.declarations_only) {
             text_ += "    virtual ~" + name_ + "() = default;\n";
             return;
@@ -178,7 +178,11 @@ private:
                  (c_.garbage_collected && !c_.declarations_only ? "true" : "false") + ";\n";
         text_ +=
             std::string("    static constexpr bool zoq_script_final = ") + (c_.is_final ? "true" : "false") + ";\n";
-        if (class_mode_) text_ += std::string("    void zoq_gc_finalize() override { ") + finalize_chain + " }\n";
+        if (class_mode_)
+            text_ += std::string("    void zoq_gc_finalize() override { ") + finalize_chain +
+                     " }\n    bool zoq_assign_value(const ::zoq_managed_object& zoq_source) override { return "
+                     "::zoq_assign_dynamic(*this, zoq_source); }\n";
+        if (class_mode_ && own_destructor()) text_ += "    bool zoq_has_destructor() const override { return true; }\n";
         text_ += "    void zoq_gc_references(::zoq_gc_visitor& zoq_gc_visitor_value) override {";
         for (const std::string& base : c_.bases)
             text_ += " ::zoq_gc_trace_base<" + base + ">(this, zoq_gc_visitor_value);";
@@ -190,6 +194,10 @@ private:
             text_ += "    int zoq_engine_event(int zoq_event_kind, const void* zoq_event_args, const char** "
                      "zoq_event_type) override { return ::zoq_engine_event_dispatch(*this, zoq_event_kind, "
                      "zoq_event_args, zoq_event_type); }\n";
+    }
+
+    bool own_destructor() const {
+        return any_method(c_, [](const IrFunction& m) { return m.name.starts_with("~"); });
     }
 
     bool default_constructible() const {

@@ -1,34 +1,35 @@
 #include "bridge/operator_expression.h"
 
-#include <string_view>
-#include <unordered_map>
+#include <span>
+
+#include "frontend/operator_table.h"
 
 namespace ZOQ::Compiler {
 
 namespace {
 
-using OperatorTable = std::unordered_map<std::string_view, std::string_view>;
+using K = TokenKind;
 
-const OperatorTable& infix_operators() {
-    static const OperatorTable table = {
-        {"opAssign", "="},     {"opAddAssign", "+="}, {"opSubAssign", "-="},  {"opMulAssign", "*="},
-        {"opDivAssign", "/="}, {"opModAssign", "%="}, {"opAdd", "+"},         {"opSub", "-"},
-        {"opMul", "*"},        {"opDiv", "/"},        {"opMod", "%"},         {"opEquals", "=="},
-        {"opAnd", "&"},        {"opOr", "|"},         {"opXor", "^"},         {"opAndAssign", "&="},
-        {"opOrAssign", "|="},  {"opXorAssign", "^="}, {"opShlAssign", "<<="}, {"opShrAssign", ">>="},
-    };
-    return table;
+// The operators that have an infix bridge form: the assignments and the
+// two-operand operators ("opAdd": receiver + argument).
+constexpr K infix_operators[] = {
+    K::assign,     K::plus_assign, K::minus_assign, K::star_assign,       K::slash_assign,       K::percent_assign,
+    K::amp_assign, K::pipe_assign, K::caret_assign, K::shift_left_assign, K::shift_right_assign, K::plus,
+    K::minus,      K::star,        K::slash,        K::percent,           K::equal_equal,        K::amp,
+    K::pipe,       K::caret,       K::shift_left,   K::shift_right,
+};
+// Those also written reversed ("opAddR": argument + receiver).
+constexpr K reversed_operators[] = {K::plus, K::minus, K::star, K::slash, K::percent};
+
+// The operator of `kinds` whose class method, with `suffix`, is `name`; null for none.
+const char* operator_named(const std::string& name, std::span<const K> kinds, const char* suffix) {
+    for (K kind : kinds)
+        if (class_method_of(kind) + suffix == name) return operator_spelling(kind);
+    return nullptr;
 }
 
-const OperatorTable& reversed_operators() {
-    static const OperatorTable table = {
-        {"opAddR", "+"}, {"opSubR", "-"}, {"opMulR", "*"}, {"opDivR", "/"}, {"opModR", "%"},
-    };
-    return table;
-}
-
-std::string infix(const std::string& left, std::string_view op, const std::string& right) {
-    return left + " " + std::string(op) + " " + right;
+std::string infix(const std::string& left, const char* op, const std::string& right) {
+    return left + " " + op + " " + right;
 }
 
 } // namespace
@@ -38,15 +39,11 @@ std::string operator_expression(const std::string& name, const std::string& obje
     const std::string& s = object;
     const std::string& a = argument;
     bool unary = a.empty();
-    if (auto found = infix_operators().find(name); found != infix_operators().end())
-        return unary ? "" : infix(s, found->second, a);
-    if (auto found = reversed_operators().find(name); found != reversed_operators().end())
-        return unary ? "" : infix(a, found->second, s);
+    if (const char* op = operator_named(name, infix_operators, "")) return unary ? "" : infix(s, op, a);
+    if (const char* op = operator_named(name, reversed_operators, "R")) return unary ? "" : infix(a, op, s);
     if (name == "opNeg") return unary ? "-" + s : "";
     if (name == "opCmp") return unary ? "" : "(" + s + " < " + a + " ? -1 : (" + a + " < " + s + " ? 1 : 0))";
     if (name == "opImplConv" || name == "opConv") return unary && !type.empty() ? type + "(" + s + ")" : "";
-    if (name == "opShl") return unary ? "" : infix(s, "<<", a);
-    if (name == "opShr") return unary ? "" : infix(s, ">>", a);
     if (name == "opPostInc") return unary ? s + "++" : "";
     if (name == "opPostDec") return unary ? s + "--" : "";
     if (name == "opPreInc") return unary ? "++" + s : "";

@@ -12,7 +12,7 @@ constexpr K none = K::end_of_file;
 // clang-format off
 constexpr OperatorFacts table[] = {
     // kind                            spelling  class              applies            compare  cpp     same   method
-    {K::assign,                        "=",    C::assignment,     none,              false, "=",    false, nullptr},
+    {K::assign,                        "=",    C::assignment,     none,              false, "=",    false, "opAssign"},
     {K::plus_assign,                   "+=",   C::assignment,     K::plus,           false, "+=",   false, nullptr},
     {K::minus_assign,                  "-=",   C::assignment,     K::minus,          false, "-=",   false, nullptr},
     {K::star_assign,                   "*=",   C::assignment,     K::star,           false, "*=",   false, nullptr},

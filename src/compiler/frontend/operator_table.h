@@ -40,8 +40,9 @@ struct OperatorFacts {
     const char* cpp;
     // The same operator in C++, written as it stands in an expression's text.
     bool same_in_cpp;
-    // The script class method that serves the two-operand operator; null
-    // where there is none (a compound one appends "Assign" to its operator's).
+    // The script class method that serves the two-operand operator or the
+    // assignment; null where there is none (a compound one appends "Assign"
+    // to its operator's).
     const char* method;
 };
 

@@ -36,7 +36,7 @@ TEST(OperatorTable, ClassMethods) {
         {K::less_equal, "opCmp"},
         {K::not_equal, "opEquals"},
         {K::star_star_assign, "opPowAssign"},
-        {K::assign, ""},
+        {K::assign, "opAssign"},
         {K::kw_is, ""},
         {K::semicolon, ""},
     };

@@ -188,8 +188,10 @@ public:
     Partitioner(llvm::Module& module, bool code_only) : module(module), code_only(code_only) {}
 
     bool analyse() {
+        // A split for code generation keeps the debug information: whole in
+        // every part, and each function's own with the function.
         if (!module.getModuleInlineAsm().empty() || !module.ifuncs().empty() ||
-            module.debug_compile_units_begin() != module.debug_compile_units_end())
+            (!code_only && module.debug_compile_units_begin() != module.debug_compile_units_end()))
             return false;
         for (llvm::Function& function : module)
             for (const llvm::BasicBlock& block : function)

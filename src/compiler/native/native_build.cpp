@@ -6,7 +6,6 @@
 #include "base/build_info.h"
 #include "base/output_paths.h"
 #include "native/compile_jobs.h"
-#include "native/thread_budget.h"
 #include "native/compiler_cache.h"
 #include "native/compiler_driver_mode.h"
 #include "native/embedded_compiler.h"
@@ -16,6 +15,7 @@
 #include "native/native_symbols.h"
 #include "native/precompiled_header.h"
 #include "native/sdk_materialization.h"
+#include "native/thread_budget.h"
 #include "native/toolchain_location.h"
 
 #include <atomic>
@@ -200,13 +200,19 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
         *sdk, debug, console, target, !runtime.empty(), settings.optimization, toolchain->component_id};
     const std::vector<std::string> library_arguments = compile_arguments(compile, build_info);
     std::vector<std::string> arguments = library_arguments;
+    // Both modes share the header and the SDK object of the release arguments.
+    CompileSettings release = compile;
+    release.debug = false;
     const Result<PrecompiledFiles> prebuilt =
-        build_precompiled_header(driver, *sdk, library_arguments, debug, shared_start_up_text());
+        build_precompiled_header(driver, *sdk, debug ? compile_arguments(release, build_info) : library_arguments,
+                                 debug, shared_start_up_text());
     if (!prebuilt) return fail("error: " + prebuilt.error());
     // Without the prebuilt object the cryptography source is compiled with the program.
     const fs::path crypto_unit =
         prebuilt->object.empty() ? *sdk / "native" / "crypto" / "monocypher.c" : prebuilt->object;
     if (!prebuilt->header.empty()) arguments.insert(arguments.end(), {"-include-pch", prebuilt->header.string()});
+    // The header was built optimised: a debug unit takes it as it is.
+    if (!prebuilt->header.empty() && debug) arguments.insert(arguments.end(), {"-Xclang", "-fno-validate-pch"});
 
     prune_compiler_cache(cache_root, sdk_fingerprint(), fs::path(driver).parent_path().parent_path());
 

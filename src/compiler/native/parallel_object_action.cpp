@@ -72,6 +72,14 @@ void emit_object(clang::CompilerInstance& compiler, llvm::Module& module, std::u
     run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitObj, std::move(out), errors);
 }
 
+// The code of a module whose passes have run.
+void emit_code(clang::CompilerInstance& compiler, llvm::Module& module, std::unique_ptr<llvm::raw_pwrite_stream> out,
+               std::string& errors) {
+    clang::CodeGenOptions generate = compiler.getCodeGenOpts();
+    generate.DisableLLVMPasses = true;
+    run_backend(compiler, generate, module, clang::Backend_EmitObj, std::move(out), errors);
+}
+
 // With a cache, a part's objects come from it when an earlier compile left
 // them for the same module; those compiled are left there.
 class CachedObjects {
@@ -138,16 +146,13 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
     run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, result.errors);
     if (!result.errors.empty()) return;
     const ModulePartition halves = partition_code(module, 2);
-    clang::CodeGenOptions generate = compiler.getCodeGenOpts();
-    generate.DisableLLVMPasses = true;
     auto own_half = [&] {
         safely(result, [&] {
             if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest);
                 !kept)
                 result.errors += kept.error() + '\n';
             else
-                run_backend(compiler, generate, module, clang::Backend_EmitObj,
-                            std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+                emit_code(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
         });
     };
     if (halves.parts.empty()) return own_half();
@@ -166,9 +171,10 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
 // thread, without reading the bitcode again; the others are read from it on
 // their own threads. Result `parts + p` holds the other half of part p. When
 // the cache holds the heaviest part, the others bound the compile: each is
-// then generated in halves.
+// then generated in halves, unless the parts only generate code (`code_only`:
+// the module's passes have run).
 void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const ModulePartition& partition,
-                std::vector<PartResult>& results, PartCache* cache) {
+                std::vector<PartResult>& results, PartCache* cache, bool code_only) {
     const unsigned parts = static_cast<unsigned>(partition.parts.size());
     std::vector<unsigned> queue;
     std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations(parts);
@@ -176,6 +182,7 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
         if (part == partition.heaviest) continue;
         queue.push_back(part);
         invocations[part] = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
+        invocations[part]->getCodeGenOpts().DisableLLVMPasses |= code_only;
     }
     std::atomic<size_t> next = 0;
     bool halves = false;
@@ -211,12 +218,15 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
             cached.emplace(cache, module, std::vector<llvm::SmallString<0>*>{&result.object, &other.object});
     });
     if (cache) {
-        halves = cached && cached->found;
+        halves = cached && cached->found && !code_only;
         start_pool();
     }
     if (cached && !cached->found)
         safely(result, [&] {
-            emit_heaviest(compiler, module, result, other);
+            if (code_only)
+                emit_code(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+            else
+                emit_heaviest(compiler, module, result, other);
             cached->store(result.errors + other.errors);
         });
     worker();
@@ -286,14 +296,22 @@ public:
         std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
         if (!out) return;
         const unsigned parts = module_part_count(module_instruction_count(*module));
-        const ModulePartition partition = partition_module(*module, parts);
+        // Unoptimised code inlines nothing but what must be: its passes run on
+        // the whole module, then its code is generated in parts that define
+        // each function once.
+        const bool code_only = compiler.getCodeGenOpts().OptimizationLevel == 0;
         std::string errors;
+        if (code_only) {
+            run_backend(compiler, compiler.getCodeGenOpts(), *module, clang::Backend_EmitNothing, nullptr, errors);
+            if (!errors.empty()) return report(compiler, errors);
+        }
+        const ModulePartition partition = code_only ? partition_code(*module, parts) : partition_module(*module, parts);
         if (partition.parts.empty()) {
-            emit_object(compiler, *module, std::move(out), errors);
+            (code_only ? emit_code : emit_object)(compiler, *module, std::move(out), errors);
             return report(compiler, errors);
         }
         std::vector<PartResult> results(2 * partition.parts.size());
-        emit_parts(compiler, *module, partition, results, cache);
+        emit_parts(compiler, *module, partition, results, cache, code_only);
         for (size_t part = 0; part < results.size(); ++part) {
             results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
             if (!results[part].errors.empty())
@@ -322,8 +340,7 @@ private:
 bool parallel_object_applies(const clang::CompilerInstance& compiler) {
     const clang::CodeGenOptions& options = compiler.getCodeGenOpts();
     const llvm::Triple triple(compiler.getTargetOpts().Triple);
-    return options.OptimizationLevel > 0 && triple.isOSBinFormatELF() && triple.getArch() == llvm::Triple::x86_64 &&
-           options.getDebugInfo() == llvm::codegenoptions::NoDebugInfo && !options.TimePasses &&
+    return triple.isOSBinFormatELF() && triple.getArch() == llvm::Triple::x86_64 && !options.TimePasses &&
            options.LinkBitcodeFiles.empty() && !options.CoverageMapping && options.OptRecordFile.empty() &&
            !options.OptimizationRemark.hasValidPattern() && !options.OptimizationRemarkMissed.hasValidPattern() &&
            !options.OptimizationRemarkAnalysis.hasValidPattern() && !options.PrepareForLTO &&
@@ -344,6 +361,10 @@ ParallelObjectAction::~ParallelObjectAction() = default;
 
 std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clang::CompilerInstance& compiler,
                                                                             llvm::StringRef file) {
+    // The build's folder, which debug information names, takes one name in
+    // every build, so that a part's module does not change with the build.
+    if (cache)
+        compiler.getCodeGenOpts().DebugPrefixMap.emplace_back(llvm::sys::path::parent_path(file).str(), "zoq-build");
     context = std::make_unique<llvm::LLVMContext>();
     std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
     auto emitter = std::make_unique<ObjectEmitter>(compiler, *generator, file, link, cache, deferred_no_builtins);

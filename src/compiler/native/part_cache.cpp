@@ -5,19 +5,45 @@
 #include <llvm/ADT/StringExtras.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/Config/llvm-config.h>
+#include <llvm/IR/DebugInfoMetadata.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Support/BLAKE3.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/raw_ostream.h>
 
+#include <algorithm>
+#include <set>
+
 namespace ZOQ::Compiler {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The checksums that debug information gives the part's source files: the
+// unit's changes with every edit, also where the part's code does not.
+std::set<std::string> source_checksums(const llvm::Module& part) {
+    std::set<std::string> checksums;
+    auto add = [&](const llvm::DIFile* file) {
+        if (file && file->getRawChecksum()) checksums.insert(file->getRawChecksum()->Value->getString().str());
+    };
+    for (const llvm::DICompileUnit* unit : part.debug_compile_units()) add(unit->getFile());
+    for (const llvm::Function& function : part)
+        if (const llvm::DISubprogram* subprogram = function.getSubprogram()) add(subprogram->getFile());
+    return checksums;
+}
+
+} // namespace
 
 fs::path part_entry(const PartCache& cache, const llvm::Module& part) {
     llvm::SmallString<0> bitcode;
     llvm::raw_svector_ostream out(bitcode);
     llvm::WriteBitcodeToFile(part, out);
+    // Bitcode holds metadata strings as they are: the checksums are masked in
+    // place, so that an edit elsewhere in the unit leaves the part's entry.
+    for (const std::string& checksum : source_checksums(part))
+        for (size_t at = 0; (at = bitcode.str().find(checksum, at)) != llvm::StringRef::npos; at += checksum.size())
+            std::fill_n(bitcode.begin() + at, checksum.size(), '0');
     llvm::BLAKE3 digest;
     for (llvm::StringRef piece : {llvm::StringRef(LLVM_VERSION_STRING), llvm::StringRef(cache.configuration)}) {
         digest.update(piece);

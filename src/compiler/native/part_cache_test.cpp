@@ -42,13 +42,19 @@ struct Compiled {
     unsigned reused;
 };
 
-Compiled compile(const ScratchDirectory& scratch, const std::string& text, const fs::path& folder) {
+// Optimised, or unoptimised with debug information (which names the
+// scratch folder and the unit's checksum).
+const std::vector<std::string> optimised = {"-O2"}, debug = {"-O0", "-g"};
+
+Compiled compile(const ScratchDirectory& scratch, const std::string& text, const fs::path& folder,
+                 const std::vector<std::string>& mode = optimised) {
     const std::string source = (scratch / "game.unit0.cpp").string(), object = (scratch / "game.unit0.o").string();
     PartCache cache{folder, "configuration"};
     std::string output;
-    std::vector<std::string> functions;
-    const int result = run_embedded_compiler(driver, {"-O2", "-c", source, "-o", object}, output,
-                                             {{source, text, false}}, &functions, nullptr, &cache);
+    std::vector<std::string> functions, line = mode;
+    line.insert(line.end(), {"-c", source, "-o", object});
+    const int result =
+        run_embedded_compiler(driver, line, output, {{source, text, false}}, &functions, nullptr, &cache);
     EXPECT_EQ(result, 0) << output;
     return {read_file(object), cache.reused.load()};
 }
@@ -75,24 +81,28 @@ size_t entry_count(const fs::path& folder) {
 }
 
 TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
-    ScratchDirectory scratch;
-    const fs::path warm = scratch / "warm", fresh = scratch / "fresh";
-    const Compiled first = compile(scratch, unit_text(false), warm);
-    EXPECT_EQ(first.reused, 0u);
-    const size_t parts = entry_count(warm);
-    ASSERT_GE(parts, 2u);
-    const Compiled edited = compile(scratch, unit_text(true), warm);
-    EXPECT_EQ(edited.reused, parts - 1);
-    EXPECT_EQ(entry_count(warm), parts + 1);
-    // The object runs as one that a compile without reused parts makes.
-    const Compiled whole = compile(scratch, unit_text(true), fresh);
-    EXPECT_EQ(whole.reused, 0u);
-    std::vector<int> edited_results = results_of(edited.object);
-    const std::vector<int> first_results = results_of(first.object);
-    EXPECT_EQ(edited_results, results_of(whole.object));
-    EXPECT_NE(edited_results[200], first_results[200]);
-    edited_results[200] = first_results[200];
-    EXPECT_EQ(edited_results, first_results);
+    for (const std::vector<std::string>& mode : {optimised, debug}) {
+        SCOPED_TRACE(mode.front());
+        ScratchDirectory scratch, other;
+        const fs::path warm = scratch / "warm", fresh = scratch / "fresh";
+        const Compiled first = compile(scratch, unit_text(false), warm, mode);
+        EXPECT_EQ(first.reused, 0u);
+        const size_t parts = entry_count(warm);
+        ASSERT_GE(parts, 2u);
+        // Compiled in another folder, as every build has its own.
+        const Compiled edited = compile(other, unit_text(true), warm, mode);
+        EXPECT_EQ(edited.reused, parts - 1);
+        EXPECT_EQ(entry_count(warm), parts + 1);
+        // The object runs as one that a compile without reused parts makes.
+        const Compiled whole = compile(scratch, unit_text(true), fresh, mode);
+        EXPECT_EQ(whole.reused, 0u);
+        std::vector<int> edited_results = results_of(edited.object);
+        const std::vector<int> first_results = results_of(first.object);
+        EXPECT_EQ(edited_results, results_of(whole.object));
+        EXPECT_NE(edited_results[200], first_results[200]);
+        edited_results[200] = first_results[200];
+        EXPECT_EQ(edited_results, first_results);
+    }
 }
 
 TEST(PartCache, ADamagedEntryIsCompiledAgain) {

@@ -40,13 +40,6 @@ bool compile_into(const std::string& driver, std::vector<std::string> arguments,
     return !error;
 }
 
-// The header is built with its pending template instantiations done once in
-// it, not again in every unit that includes it. An optimised header is built
-// without strict floating-point exceptions: Clang drops the strict mark of the
-// functions it instantiates inside a header (the std::string internals among
-// them); unmarked, they cannot inline the strict helpers they call and stay
-// out-of-line calls. Only the header's own code then ignores floating-point
-// exception flags, which scripts cannot read.
 // The arguments but the console define, which the SDK does not read.
 std::vector<std::string> without_console_define(const std::vector<std::string>& arguments) {
     std::vector<std::string> line;
@@ -55,10 +48,17 @@ std::vector<std::string> without_console_define(const std::vector<std::string>& 
     return line;
 }
 
-std::vector<std::string> header_arguments(const std::vector<std::string>& arguments, bool debug) {
+// The header is built with its pending template instantiations done once in
+// it, not again in every unit that includes it, and without strict
+// floating-point exceptions: Clang drops the strict mark of the functions it
+// instantiates inside a header (the std::string internals among them);
+// unmarked, they cannot inline the strict helpers they call and stay
+// out-of-line calls. Only the header's own code then ignores floating-point
+// exception flags, which scripts cannot read.
+std::vector<std::string> header_arguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> line;
     for (const std::string& argument : arguments)
-        if (debug || argument != "-ffp-exception-behavior=strict") line.push_back(argument);
+        if (argument != "-ffp-exception-behavior=strict") line.push_back(argument);
     line.push_back("-fpch-instantiate-templates");
     return line;
 }
@@ -121,10 +121,12 @@ std::string precompiled_header_key(const std::string& driver, const std::vector<
 Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, const fs::path& sdk_root,
                                                   const std::vector<std::string>& program_arguments, bool debug,
                                                   const std::string& start_up) {
-    const std::string key = precompiled_header_key(driver, program_arguments, debug);
+    // The header and the SDK object serve both build modes; the cryptography
+    // object has its own command line per mode.
+    const std::string key = precompiled_header_key(driver, program_arguments, false);
     const std::vector<std::string> arguments = without_console_define(program_arguments);
     const fs::path crypto = sdk_root / "native" / "crypto";
-    const fs::path object = crypto / ("monocypher-" + key + ".o");
+    const fs::path object = crypto / ("monocypher-" + precompiled_header_key(driver, program_arguments, debug) + ".o");
     const fs::path header_path = sdk_root / "api" / ("zoq-" + key + ".pch");
     ContentHash start_up_hash;
     start_up_hash.add(start_up);
@@ -158,7 +160,7 @@ Result<PrecompiledFiles> build_precompiled_header(const std::string& driver, con
     };
     auto compile_header = [&] {
         if (regular_file(header_path)) return;
-        std::vector<std::string> line = header_arguments(arguments, debug);
+        std::vector<std::string> line = header_arguments(arguments);
         line.insert(line.end(), {"-x", "c++-header", (sdk_root / "api" / "zoq.hpp").string()});
         compile_into(driver, line, header_path);
     };

@@ -20,10 +20,13 @@ struct PrecompiledFiles {
     std::filesystem::path sdk_object; // the SDK object the program's units need; empty when they need none
 };
 
-// Makes sure the SDK folder holds the precompiled "api/zoq.hpp" and the
-// cryptography object for this configuration, and the SDK object when the
-// arguments ask for it, building what is missing once across processes; fails
-// when the build lock cannot be taken or the SDK object cannot be built.
+// Makes sure the SDK folder holds the precompiled "api/zoq.hpp", the
+// cryptography object of the build mode and the SDK object when the arguments
+// ask for it, building what is missing once across processes; fails when the
+// build lock cannot be taken or the SDK object cannot be built. `arguments` are
+// those of a release build: debug and release builds share the header and the
+// SDK object, built from them (debug units read the header without checking
+// the optimisation it was built with); `debug` chooses the cryptography object.
 // `start_up`, when given, is C++ compiled into the SDK object after the header
 // (the object's name carries its digest).
 // Compiler diagnostics of these builds are dropped.

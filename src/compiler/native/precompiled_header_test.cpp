@@ -46,9 +46,9 @@ TEST(PrecompiledHeader, BuiltOnceAndReused) {
     Sdk sdk;
     fs::path header;
     const fs::path object = sdk.build(header);
-    const std::string key = precompiled_header_key(driver, arguments, true);
-    EXPECT_EQ(object, sdk.root / "native" / "crypto" / ("monocypher-" + key + ".o"));
-    EXPECT_EQ(header, sdk.root / "api" / ("zoq-" + key + ".pch"));
+    EXPECT_EQ(object, sdk.root / "native" / "crypto" /
+                          ("monocypher-" + precompiled_header_key(driver, arguments, true) + ".o"));
+    EXPECT_EQ(header, sdk.root / "api" / ("zoq-" + precompiled_header_key(driver, arguments, false) + ".pch"));
     ASSERT_TRUE(fs::is_regular_file(object) && fs::is_regular_file(header));
     const auto object_time = fs::last_write_time(object), header_time = fs::last_write_time(header);
 
@@ -58,11 +58,16 @@ TEST(PrecompiledHeader, BuiltOnceAndReused) {
     EXPECT_EQ(fs::last_write_time(object), object_time);
     EXPECT_EQ(fs::last_write_time(header), header_time);
 
-    // Another configuration gets a pair of its own and leaves this one.
+    // The other build mode shares the header and gets a cryptography object
+    // of its own; other arguments get a pair of their own and leave this one.
     fs::path release_header;
     const fs::path release_object = sdk.build(release_header, false);
     EXPECT_NE(release_object, object);
-    EXPECT_NE(release_header, header);
+    EXPECT_EQ(release_header, header);
+    EXPECT_EQ(fs::last_write_time(header), header_time);
+    fs::path other_header;
+    EXPECT_NE(sdk.build(other_header, true, {"-O2", "-std=c++20"}), object);
+    EXPECT_NE(other_header, header);
     EXPECT_TRUE(fs::is_regular_file(header));
 
     // Only the missing header is built again.
@@ -123,7 +128,7 @@ TEST(PrecompiledHeader, SdkObjectWhenTheUnitsLinkIt) {
     linking.push_back("-DZOQ_STATIC_RUNTIME=2");
     const Result<PrecompiledFiles> built = build_precompiled_header(driver, sdk.root, linking, true);
     ASSERT_TRUE(built) << built.error();
-    EXPECT_EQ(built->sdk_object, sdk.root / "api" / ("zoq-" + precompiled_header_key(driver, linking, true) + ".o"));
+    EXPECT_EQ(built->sdk_object, sdk.root / "api" / ("zoq-" + precompiled_header_key(driver, linking, false) + ".o"));
     ASSERT_TRUE(fs::is_regular_file(built->sdk_object));
     EXPECT_GT(fs::file_size(built->sdk_object), 0u);
     const Result<PrecompiledFiles> plain = build_precompiled_header(driver, sdk.root, arguments, true);

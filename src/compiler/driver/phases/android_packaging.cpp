@@ -58,7 +58,7 @@ Android::PackageRequest package_request(BuildRecords& build, const fs::path& run
         request.jdk_dir = tool.parent_path() / "tools/jdk-17";
     }
     request.user_settings_dir = user_settings_folder();
-    request.debug = !build.release;
+    request.debug = !build.settings.release;
     std::string index;
     for (const EmbeddedPack& pack : build.product.packs) {
         request.assets.emplace_back("zoq_embedded/" + pack.name, pack.path);
@@ -67,7 +67,7 @@ Android::PackageRequest package_request(BuildRecords& build, const fs::path& run
     for (const AssetCopy& copy : build.product.asset_copies)
         request.assets.emplace_back(path_inside(build.product.resolved_staging, copy.destination), copy.source);
     if (!index.empty()) request.generated_assets.emplace_back("zoq_embedded/index", index);
-    AndroidPrompts prompts = make_android_prompts(build.gui, stdin_is_terminal(), std::cin, std::cout);
+    AndroidPrompts prompts = make_android_prompts(build.settings.gui, stdin_is_terminal(), std::cin, std::cout);
     request.ask = prompts.text_prompt;
     request.ask_icon = prompts.icon_prompt;
     request.notify = prompts.signing_notice;
@@ -78,14 +78,14 @@ Android::PackageRequest package_request(BuildRecords& build, const fs::path& run
 
 // The device to install on, or none.
 std::optional<AdbDevice> chosen_device(const BuildRecords& build, const std::vector<AdbDevice>& devices, int mode) {
-    bool quiet = build.config.has("application.quiet") || build.config.has("application.QUIET");
+    bool quiet = build.settings.config.has("application.quiet") || build.settings.config.has("application.QUIET");
     if (devices.empty()) return std::nullopt;
     if (devices.size() == 1 && (mode == 2 || quiet)) return devices[0];
     if (quiet) return std::nullopt;
     const std::string question = "1 or more Android devices are connected to this computer in debug mode. Would you "
                                  "like to install the generated APK on to one of these devices?";
     long index = -1;
-    if (build.gui) {
+    if (build.settings.gui) {
         std::vector<std::string> choices;
         for (const AdbDevice& device : devices) choices.push_back((choices.empty() ? "`" : "") + device.description);
         choices.push_back("~skip installation");
@@ -107,14 +107,14 @@ std::optional<AdbDevice> chosen_device(const BuildRecords& build, const std::vec
 }
 
 bool install_package(BuildRecords& build, const fs::path& sdk_dir) {
-    int mode = build.config.getInt("build.android_install", 1);
+    int mode = build.settings.config.getInt("build.android_install", 1);
     fs::path adb = sdk_dir / "platform-tools" / "adb";
     std::error_code error;
     if (mode == 0 || !fs::is_regular_file(adb, error)) return true;
     std::optional<AdbDevice> device = chosen_device(build, list_adb_devices(adb.string()), mode);
     if (!device) return true;
-    bool quiet = build.config.has("application.quiet") || build.config.has("application.QUIET");
-    build.console_line("installing APK...");
+    bool quiet = build.settings.config.has("application.quiet") || build.settings.config.has("application.QUIET");
+    build.settings.console_line("installing APK...");
     auto start = std::chrono::steady_clock::now();
     std::string output;
     if (!run_program_capture(adb.string(), {"-t", device->transport_id, "install", "-r", "-f", build.output_location},
@@ -174,7 +174,7 @@ bool compile_other_architecture(BuildRecords& build, Android::PackageRequest& re
 } // namespace
 
 bool package_android_application(BuildRecords& build) {
-    build.console_line("packaging Android application...");
+    build.settings.console_line("packaging Android application...");
     Result<fs::path> runtime = target_runtime_directory(build.target);
     std::string error;
     std::vector<fs::path> outputs;

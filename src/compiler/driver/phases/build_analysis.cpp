@@ -10,26 +10,28 @@
 
 namespace ZOQ::Compiler {
 
-bool analyse_program_phase(BuildRecords& build) {
+bool analyse_program_phase(const BuildSettings& settings, const SourceRecords& source, FrontEndResult& front_end,
+                           DiagnosticLists& diagnostics) {
     analyse_script(
-        build.script_path,
-        [&build](AnalysisContext& context, StatementList& program) {
-            return merge_plugin_interface(context, program, build.plugin_interfaces);
+        settings.script_path,
+        [&source](AnalysisContext& context, StatementList& program) {
+            return merge_plugin_interface(context, program, source.plugin_interfaces);
         },
-        build.front_end);
-    build.front_end.add_diagnostics(build.diagnostics);
-    return build.front_end.ok();
+        front_end);
+    front_end.add_diagnostics(diagnostics);
+    return front_end.ok();
 }
 
-bool measure_stack_phase(BuildRecords& build) {
-    build.stack = {};
+bool measure_stack_phase(const BuildSettings& settings, const SourceRecords& source, const FrontEndResult& front_end,
+                         StackMeasurement& stack, DiagnosticLists& diagnostics) {
+    stack = {};
     if (compiler_options().max_stack_size == 0) return true;
-    std::filesystem::path tool_folder = std::filesystem::path(tool_executable_path(build.application)).parent_path();
-    std::vector<Diagnostic> diagnostics;
+    std::filesystem::path tool_folder = std::filesystem::path(tool_executable_path(settings.application)).parent_path();
+    std::vector<Diagnostic> problems;
     const bool measured = measure_program_stack(
-        build.stack_profile_text, build.stack_profile_origins, build.preprocessed.plugins, build.front_end.program,
-        stack_library_folders(tool_folder, target_lib_directory_name(host_target())), build.stack, diagnostics);
-    if (!measured) build.diagnostics.push_back(std::move(diagnostics));
+        source.stack_profile_text, source.stack_profile_origins, source.preprocessed.plugins, front_end.program,
+        stack_library_folders(tool_folder, target_lib_directory_name(host_target())), stack, problems);
+    if (!measured) diagnostics.push_back(std::move(problems));
     return measured;
 }
 

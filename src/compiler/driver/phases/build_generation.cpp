@@ -10,15 +10,12 @@
 
 namespace ZOQ::Compiler {
 
-bool index_program(BuildRecords& build) {
+bool index_program(const BuildSettings& settings, const FrontEndResult& front_end, GenerationResult& generation,
+                   DiagnosticLists& diagnostics) {
     report_progress(U"Generating native source...");
-    build.generation.index = build_declaration_index(build.front_end.program, build.front_end.model);
-    if (build.generation.index.has_main) return true;
-    Diagnostic error;
-    error.severity = Diagnostic::error;
-    error.file = build.script_path;
-    error.message = "no executable 'main' function was found";
-    build.diagnostics.push_back(make_diagnostics({error}));
+    generation.index = build_declaration_index(front_end.program, front_end.model);
+    if (generation.index.has_main) return true;
+    report_script_error(settings, diagnostics, "no executable 'main' function was found");
     return false;
 }
 
@@ -36,41 +33,43 @@ GlobalInitializerOrdering initializer_ordering(const CompilationModel& model) {
 
 } // namespace
 
-bool generate_program_phase(BuildRecords& build) {
+bool generate_program_phase(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
+                            const FrontEndResult& front_end, const StackMeasurement& stack,
+                            GenerationResult& generation, DiagnosticLists& diagnostics) {
     CppMainUnit emitter(program_declaration_writers());
     BackendRequest request;
-    request.program = &build.front_end.program;
-    request.model = &build.front_end.model;
-    request.index = &build.generation.index;
+    request.program = &front_end.program;
+    request.model = &front_end.model;
+    request.index = &generation.index;
     request.emitter = &emitter;
-    request.order_global_initializers = initializer_ordering(build.front_end.model);
-    request.auto_chdir = !build.preprocessed.no_auto_chdir;
-    request.console = build.console;
-    request.release = build.release;
+    request.order_global_initializers = initializer_ordering(front_end.model);
+    request.auto_chdir = !source.preprocessed.no_auto_chdir;
+    request.console = source.console;
+    request.release = settings.release;
     // Only the plugin of run-time script modules defines ZOQ_DYNAMIC_SCRIPTING.
-    request.dynamic_scripting = contains_name(build.requested_plugins, "subscripts");
-    request.units = uint64_t(config_integer(build.config, "compiler.units", 0));
+    request.dynamic_scripting = contains_name(source.requested_plugins, "subscripts");
+    request.units = uint64_t(config_integer(settings.config, "compiler.units", 0));
     // The literal keys follow the program, so that an unchanged program gives
     // the same text and its objects come from the compiler cache.
     ContentHash seed;
-    seed.add(build.preprocessed.text);
-    seed.add(target_name(build.target) + (build.console ? "-console" : "-window"));
+    seed.add(source.preprocessed.text);
+    seed.add(target_name(target) + (source.console ? "-console" : "-window"));
     request.literal_seed = uint32_t(seed.value() ^ (seed.value() >> 32));
-    if (!build.stack.tables.empty()) {
-        request.stack_profiles = &build.stack.profiles;
-        request.lambda_stack_profiles = &build.stack.anonymous;
-        request.stack_profile_text = build.stack.tables;
+    if (!stack.tables.empty()) {
+        request.stack_profiles = &stack.profiles;
+        request.lambda_stack_profiles = &stack.anonymous;
+        request.stack_profile_text = stack.tables;
     }
     GeneratedProgram generated = CppBackend().generate_program(request);
     if (!generated.ok) {
         for (Diagnostic& diagnostic : generated.diagnostics)
-            if (diagnostic.file.empty()) diagnostic.file = build.script_path;
-        build.diagnostics.push_back(std::move(generated.diagnostics));
+            if (diagnostic.file.empty()) diagnostic.file = settings.script_path;
+        diagnostics.push_back(std::move(generated.diagnostics));
         return false;
     }
-    build.generation.native_input.main_text = std::move(generated.main_text);
-    build.generation.native_input.header_text = std::move(generated.header_text);
-    build.generation.native_input.units = std::move(generated.unit_texts);
+    generation.native_input.main_text = std::move(generated.main_text);
+    generation.native_input.header_text = std::move(generated.header_text);
+    generation.native_input.units = std::move(generated.unit_texts);
     return true;
 }
 

@@ -23,15 +23,14 @@ void flag_scripting_api_declarations(StatementList& statements) {
 
 } // namespace
 
-bool parse_program_text(BuildRecords& build) {
-    PreprocessResult& source = build.preprocessed;
-    build.program_text = std::move(source.text);
-    build.front_end = parse_script(
-        {build.program_text, build.script_path, &source.line_origins, build.glue_offset, /*attach_text=*/true});
-    if (!build.generation.native_input.scripting_api_units.empty())
-        flag_scripting_api_declarations(build.front_end.program);
-    if (build.front_end.stage == FrontEndStage::done) return true;
-    build.diagnostics.push_back(build.front_end.parser_diagnostics);
+bool parse_program_text(const BuildSettings& settings, const GenerationResult& generation, SourceRecords& source,
+                        FrontEndResult& front_end, DiagnosticLists& diagnostics) {
+    source.program_text = std::move(source.preprocessed.text);
+    front_end = parse_script({source.program_text, settings.script_path, &source.preprocessed.line_origins,
+                              source.glue_offset, /*attach_text=*/true});
+    if (!generation.native_input.scripting_api_units.empty()) flag_scripting_api_declarations(front_end.program);
+    if (front_end.stage == FrontEndStage::done) return true;
+    diagnostics.push_back(front_end.parser_diagnostics);
     return false;
 }
 

@@ -7,44 +7,60 @@
 
 namespace ZOQ::Compiler {
 
-// The phases of build_program, in their order. Each returns false when the
-// build cannot go on, with the script diagnostics in build.diagnostics (other
-// failures it reports itself).
-bool resolve_build_target(BuildRecords& build);
-bool run_preprocessing(BuildRecords& build);
+// The phases of build_program, in their order. Each takes the records it
+// reads (const) and those it fills; one that returns false stops the build,
+// with the script diagnostics in `diagnostics` (other failures it reports
+// itself).
+bool resolve_build_target(const BuildSettings& settings, TargetInfo& target, DiagnosticLists& diagnostics);
+bool run_preprocessing(const BuildSettings& settings, const TargetInfo& target, SourceRecords& source,
+                       DiagnosticLists& diagnostics);
 // The requested plugins by their manifests; problems join the preprocessing
 // diagnostics.
-void resolve_plugin_requests(BuildRecords& build);
+void resolve_plugin_requests(const BuildSettings& settings, const TargetInfo& target, SourceRecords& source);
 // The interface files of the requested plugins, analysed for the program.
-bool read_plugin_interfaces(BuildRecords& build);
-bool parse_program_text(BuildRecords& build);
-bool analyse_program_phase(BuildRecords& build);
+bool read_plugin_interfaces(const BuildSettings& settings, SourceRecords& source, DiagnosticLists& diagnostics);
+// Moves the program text out of the preprocessor's result and parses it;
+// with a scripting API library, the appended glue's declarations are its.
+bool parse_program_text(const BuildSettings& settings, const GenerationResult& generation, SourceRecords& source,
+                        FrontEndResult& front_end, DiagnosticLists& diagnostics);
+bool analyse_program_phase(const BuildSettings& settings, const SourceRecords& source, FrontEndResult& front_end,
+                           DiagnosticLists& diagnostics);
 // The stack-profile tables of the program, measured by subscripts when the
 // logical script stack is limited.
-bool measure_stack_phase(BuildRecords& build);
+bool measure_stack_phase(const BuildSettings& settings, const SourceRecords& source, const FrontEndResult& front_end,
+                         StackMeasurement& stack, DiagnosticLists& diagnostics);
 // Builds the declaration index and requires a main function.
-bool index_program(BuildRecords& build);
+bool index_program(const BuildSettings& settings, const FrontEndResult& front_end, GenerationResult& generation,
+                   DiagnosticLists& diagnostics);
 // Names what analysis and generation read in build.generation_key and, when
 // an earlier build under that key kept its C++, takes it into
-// build.generation.native_input: true then, and both can be skipped.
+// build.generation.native_input: true then, and both can be skipped. The key
+// covers every input of the build.
 bool reuse_generated_program(BuildRecords& build);
 // Keeps build.generation.native_input under build.generation_key for the next build.
 void keep_generated_program(const BuildRecords& build);
-// C++ generation into build.generation.native_input.
-bool generate_program_phase(BuildRecords& build);
-bool prepare_staging(BuildRecords& build);
-bool check_build_assets(BuildRecords& build);
-bool store_embedded_packs(BuildRecords& build);
-bool install_executable(BuildRecords& build);
-bool copy_runtime_libraries(BuildRecords& build);
-bool copy_build_assets(BuildRecords& build);
-bool write_product_archive(BuildRecords& build);
+// C++ generation into generation.native_input.
+bool generate_program_phase(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
+                            const FrontEndResult& front_end, const StackMeasurement& stack,
+                            GenerationResult& generation, DiagnosticLists& diagnostics);
+bool prepare_staging(const BuildSettings& settings, const TargetInfo& target, ProductRecords& product);
+bool check_build_assets(const TargetInfo& target, SourceRecords& source, ProductRecords& product,
+                        DiagnosticLists& diagnostics);
+bool store_embedded_packs(const ProductRecords& product);
+bool install_executable(const ProductRecords& product);
+bool copy_runtime_libraries(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
+                            const ProductRecords& product);
+bool copy_build_assets(const BuildSettings& settings, const TargetInfo& target, const ProductRecords& product);
+// A bundle's archive; `output_location` names it.
+bool write_product_archive(const BuildSettings& settings, const TargetInfo& target, const ProductRecords& product,
+                           std::string& output_location);
 // The signed APK (and release bundle) of an Android build, then the offer
-// to install it on a connected device.
+// to install it on a connected device. Compiles the program again for the
+// other architectures, so it takes all the records.
 bool package_android_application(BuildRecords& build);
 // Removes the temporary bundle folder and what the build left partial, and
 // releases the output lock.
-void finish_build(BuildRecords& build);
+void finish_build(ProductRecords& product);
 
 // Appends the native UI script when the text names native_form as a word.
 void append_native_ui_script(PreprocessResult& result, const std::string& script);

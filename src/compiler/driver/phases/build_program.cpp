@@ -31,22 +31,36 @@ void prepare_engine_registration(CompilerOptions options) {
     } catch (...) {}
 }
 
+// Runs a phase on the given records and the build's diagnostic lists, and
+// reports what it returned.
+template <typename Phase, typename... Records>
+bool run_on(BuildRecords& build, Phase phase, Records&... records) {
+    return run_phase(build, [&](BuildRecords&) { return phase(records..., build.diagnostics); });
+}
+
 bool run_phases(BuildRecords& build) {
-    check_compiler_settings(build.config);
+    const BuildSettings& settings = build.settings;
+    check_compiler_settings(settings.config);
     // While the target's toolchain is checked and the script read.
     const std::jthread registration(prepare_engine_registration, compiler_options());
-    build.console_line("compiling...");
+    settings.console_line("compiling...");
     const auto run = [&build](const std::function<bool(BuildRecords&)>& phase) { return run_phase(build, phase); };
-    if (!run(resolve_build_target)) return false;
+    if (!run_on(build, resolve_build_target, settings, build.target)) return false;
     report_progress(U"Loading source and preparing compiler libraries...");
-    if (!run(run_preprocessing) || !run(read_plugin_interfaces) || !run(build_script_module_bridge)) return false;
+    if (!run_on(build, run_preprocessing, settings, build.target, build.source) ||
+        !run_on(build, read_plugin_interfaces, settings, build.source) ||
+        !build_script_module_bridge(settings, build.target, build.source, build.generation))
+        return false;
     CompilerPhases& phases = compiler_phases();
     report_progress(U"Analyzing source...");
     const size_t warning_reports = build.warning_reports;
     const bool reused = phases.reuse_generated && reuse_generated_program(build);
-    if (!reused && (!run(parse_program_text) || !run(phases.analyse))) return false;
-    if (!read_compiler_settings(build) || !prepare_staging(build) || !run_build_hook(build.application, "precommand") ||
-        (!reused && !run(phases.generate)) || !run(check_build_assets))
+    if (!reused && (!run_on(build, parse_program_text, settings, build.generation, build.source, build.front_end) ||
+                    !run(phases.analyse)))
+        return false;
+    if (!read_compiler_settings(settings, build.native) || !prepare_staging(settings, build.target, build.product) ||
+        !run_build_hook(settings.application, "precommand") || (!reused && !run(phases.generate)) ||
+        !run_on(build, check_build_assets, build.target, build.source, build.product))
         return false;
     build.output_location = build.product.executable.generic_string();
     if (!run(phases.compile_native)) return false;
@@ -55,13 +69,15 @@ bool run_phases(BuildRecords& build) {
     report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
     if (build.android())
-        return install_executable(build) && run_build_hook(build.application, "prepack_command") &&
-               package_android_application(build) && run_build_hook(build.application, "postcommand");
-    if (!store_embedded_packs(build) || !install_executable(build) ||
-        !run_build_hook(build.application, "prepack_command") || !copy_runtime_libraries(build) ||
-        !copy_build_assets(build))
+        return install_executable(build.product) && run_build_hook(settings.application, "prepack_command") &&
+               package_android_application(build) && run_build_hook(settings.application, "postcommand");
+    if (!store_embedded_packs(build.product) || !install_executable(build.product) ||
+        !run_build_hook(settings.application, "prepack_command") ||
+        !copy_runtime_libraries(settings, build.target, build.source, build.product) ||
+        !copy_build_assets(settings, build.target, build.product))
         return false;
-    return write_product_archive(build) && run_build_hook(build.application, "postcommand");
+    return write_product_archive(settings, build.target, build.product, build.output_location) &&
+           run_build_hook(settings.application, "postcommand");
 }
 
 } // namespace
@@ -75,11 +91,18 @@ bool run_phase(BuildRecords& build, const std::function<bool(BuildRecords&)>& ph
 CompilerPhases& compiler_phases() {
     static CompilerPhases phases{
         [](BuildRecords& build) {
-            return run_phase(build, analyse_program_phase) && run_phase(build, measure_stack_phase) &&
-                   run_phase(build, index_program);
+            return run_on(build, analyse_program_phase, build.settings, build.source, build.front_end) &&
+                   run_on(build, measure_stack_phase, build.settings, build.source, build.front_end, build.stack) &&
+                   run_on(build, index_program, build.settings, build.front_end, build.generation);
         },
-        generate_program_phase,
-        compile_native_program,
+        [](BuildRecords& build) {
+            return run_on(build, generate_program_phase, build.settings, build.target, build.source, build.front_end,
+                          build.stack, build.generation);
+        },
+        [](BuildRecords& build) {
+            return compile_native_program(build.settings, build.target, build.source, build.front_end, build.native,
+                                          build.product, build.generation);
+        },
     };
     return phases;
 }
@@ -95,7 +118,7 @@ bool build_on_thread(zoq_application& application, const std::string& script_pat
     BuildRecords build(application, script_path, output_location);
     struct Cleanup {
         BuildRecords& build;
-        ~Cleanup() { finish_build(build); }
+        ~Cleanup() { finish_build(build.product); }
     } cleanup{build};
     return run_phases(build);
 }

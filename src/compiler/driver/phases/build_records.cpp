@@ -1,32 +1,39 @@
 #include "driver/phases/build_records.h"
 
-#include "driver/phases/diagnostics_report.h"
 #include "driver/cli/application_options.h"
 #include "driver/cli/option_state.h"
 #include "driver/cli/zoq_application.h"
+#include "driver/phases/diagnostics_report.h"
 
 #include <iostream>
 
 namespace ZOQ::Compiler {
 
-BuildRecords::BuildRecords(zoq_application& app, const std::string& script, std::string& output)
-    : application(app), config(app.config()), script_path(script), output_location(output) {
+BuildSettings::BuildSettings(zoq_application& app, const std::string& script)
+    : application(app), config(app.config()), script_path(script) {
     quiet = config.hasProperty("application.quiet") || config.hasProperty("application.QUIET");
     gui = config.hasProperty("application.gui");
     release = !option_state().debug_build;
     keep_cpp = option_state().keep_cpp_requested || config_boolean(config, "compiler.keep_cpp", false);
 }
 
-void BuildRecords::console_line(const char* text) const {
+void BuildSettings::console_line(const char* text) const {
     if (!quiet && !gui) std::cout << text << "\n" << std::flush;
 }
 
-void report_script_error(BuildRecords& build, const std::string& message) {
+BuildRecords::BuildRecords(zoq_application& app, const std::string& script, std::string& output)
+    : settings(app, script), output_location(output) {}
+
+Diagnostic script_error(const BuildSettings& settings, std::string message) {
     Diagnostic error;
     error.severity = Diagnostic::error;
-    error.file = build.script_path;
-    error.message = message;
-    build.diagnostics.push_back(make_diagnostics({error}));
+    error.file = settings.script_path;
+    error.message = std::move(message);
+    return error;
+}
+
+void report_script_error(const BuildSettings& settings, DiagnosticLists& diagnostics, std::string message) {
+    diagnostics.push_back(make_diagnostics({script_error(settings, std::move(message))}));
 }
 
 void report_phase_diagnostics(BuildRecords& build, bool succeeded) {
@@ -35,7 +42,7 @@ void report_phase_diagnostics(BuildRecords& build, bool succeeded) {
     build.diagnostics.clear();
     const bool warned = has_warnings(merged);
     build.warning_reports += warned;
-    if (!succeeded || warned) report_diagnostics(build.config, merged);
+    if (!succeeded || warned) report_diagnostics(build.settings.config, merged);
 }
 
 } // namespace ZOQ::Compiler

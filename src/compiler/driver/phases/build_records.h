@@ -54,51 +54,67 @@ struct ProductRecords {
     std::vector<EmbeddedPack> packs;
 };
 
-// Everything one build makes, owned by build_program for the length of the call.
-struct BuildRecords {
-    BuildRecords(zoq_application& application, const std::string& script_path, std::string& output_location);
+// What the command line and the configuration ask of the build.
+struct BuildSettings {
+    BuildSettings(zoq_application& application, const std::string& script_path);
 
     zoq_application& application;
-    Poco::Util::AbstractConfiguration& config;
-    const std::string script_path; // as the command line holds it
-    std::string& output_location;
-
-    bool quiet = false; // application.quiet or application.QUIET
-    bool gui = false;   // application.gui
+    Poco::Util::AbstractConfiguration& config; // preprocessing adds the script's settings
+    const std::string script_path;             // as the command line holds it
+    bool quiet = false;                        // application.quiet or application.QUIET
+    bool gui = false;                          // application.gui
     bool release = true;
     bool keep_cpp = false;
-    bool console = false; // console pragma or build.windows_console
 
-    TargetInfo target;
+    // Prints a console line of the build unless quiet or in the GUI.
+    void console_line(const char* text) const;
+};
+
+// The program's text and plugins, as preprocessing and the plugin phases
+// leave them.
+struct SourceRecords {
     PreprocessResult preprocessed;
+    bool console = false;           // console pragma or build.windows_console
     std::string stack_profile_text; // the program as it was before appended glue
     std::vector<LineOrigin> stack_profile_origins;
-    StackMeasurement stack; // the stack-profile tables for the C++ generation
     std::vector<PluginManifest> plugin_manifests;
     std::vector<std::string> requested_plugins;     // as the manifests name them, sorted, each once
     std::vector<PluginInterface> plugin_interfaces; // the analysed interface files, in request order
+    std::string program_text;                       // moved out of the preprocessor's result
+    int64_t glue_offset = -1;                       // where the appended script-module glue begins
+};
 
-    std::string program_text;   // moved out of the preprocessor's result
-    int64_t glue_offset = -1;   // where the appended script-module glue begins
+// The script diagnostics of the running phase, one list per source; the
+// phase runner reports them when the phase ends.
+using DiagnosticLists = std::vector<std::vector<Diagnostic>>;
+
+// Everything one build makes, owned by build_program for the length of the
+// call. Each phase takes the records it reads and those it fills.
+struct BuildRecords {
+    BuildRecords(zoq_application& application, const std::string& script_path, std::string& output_location);
+
+    BuildSettings settings;
+    std::string& output_location;
+    TargetInfo target;
+    SourceRecords source;
     FrontEndResult front_end;   // the program's syntax tree and model
+    StackMeasurement stack;     // the stack-profile tables for the C++ generation
     std::string generation_key; // names the inputs of analysis and generation; empty: not kept
     GenerationResult generation;
     NativeResult native;
     ProductRecords product;
 
-    // The script diagnostics of the running phase, one list per source;
-    // the phase runner reports them when the phase ends.
-    std::vector<std::vector<Diagnostic>> diagnostics;
+    DiagnosticLists diagnostics;
     size_t warning_reports = 0; // phases whose warnings were reported
 
-    // Prints a console line of the build unless quiet or in the GUI.
-    void console_line(const char* text) const;
     bool windows() const { return target.os == os_windows; }
     bool android() const { return target.os == os_android; }
 };
 
-// Records one error about the script as a whole (the script path as file).
-void report_script_error(BuildRecords& build, const std::string& message);
+// An error about the script as a whole (the script path as file).
+Diagnostic script_error(const BuildSettings& settings, std::string message);
+// Records such an error as a list of its own.
+void report_script_error(const BuildSettings& settings, DiagnosticLists& diagnostics, std::string message);
 
 // Prints the diagnostics the phase returned: all of them when it failed,
 // else when they hold a warning. Empties the lists.

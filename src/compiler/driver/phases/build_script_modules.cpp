@@ -16,6 +16,7 @@
 #include "driver/cli/application_services.h"
 #include "driver/cli/scripting_options.h"
 #include "driver/phases/build_phases.h"
+#include "driver/phases/diagnostics_report.h"
 #include "driver/phases/front_end.h"
 #include "native/compiler_cache.h"
 #include "native/content_hash.h"
@@ -69,12 +70,12 @@ void take_texts(GeneratedProgram& generated, std::string& header, std::vector<st
 
 // The usage of the program's run-time modules, or "everything" when the
 // program does not analyse or brings native C++ of its own.
-BridgeRequest scan_usage(const BuildRecords& build) {
-    if (!build.preprocessed.lib_cpp_files.empty()) return {};
+BridgeRequest scan_usage(const BuildSettings& settings, const SourceRecords& source) {
+    if (!source.preprocessed.lib_cpp_files.empty()) return {};
     const FrontEndResult script =
-        run_front_end({build.preprocessed.text, build.script_path, &build.preprocessed.line_origins},
-                      [&build](AnalysisContext& context, StatementList& program) {
-                          return merge_plugin_interface(context, program, build.plugin_interfaces);
+        run_front_end({source.preprocessed.text, settings.script_path, &source.preprocessed.line_origins},
+                      [&source](AnalysisContext& context, StatementList& program) {
+                          return merge_plugin_interface(context, program, source.plugin_interfaces);
                       });
     return script.ok() ? scan_subscript_usage(script.model) : BridgeRequest{};
 }
@@ -96,14 +97,15 @@ bool exclude_lines(const std::vector<int32_t>& lines, const BridgeResult& glue, 
 
 // Native checks of the glue: every script line the compiler blames leaves
 // its declaration out. True when the last check passed.
-bool check_glue_natively(const BuildRecords& build, const BridgeRequest& usage, BridgeResult& glue,
-                         std::vector<std::string>& excluded, std::vector<std::string>& added) {
-    const std::string script_file = fs::path(build.script_path).filename().string();
+bool check_glue_natively(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
+                         const BridgeRequest& usage, BridgeResult& glue, std::vector<std::string>& excluded,
+                         std::vector<std::string>& added) {
+    const std::string script_file = fs::path(settings.script_path).filename().string();
     BackendRequest check;
     check.auto_chdir = true;
     for (int attempt = 0; attempt < max_native_attempts; ++attempt) {
         GeneratedScript script;
-        generate_script(bridge_check_text(glue), build.script_path, check, script);
+        generate_script(bridge_check_text(glue), settings.script_path, check, script);
         if (!script.ok()) return false;
         Linker::GeneratedProgram input;
         input.name = "scripting_api";
@@ -111,7 +113,7 @@ bool check_glue_natively(const BuildRecords& build, const BridgeRequest& usage, 
         input.header_text = std::move(script.generated.header_text);
         input.units = std::move(script.generated.unit_texts);
         const Result<std::string> checked =
-            Linker::select_cache_directory(input, build.console, build.requested_plugins, build.target, {});
+            Linker::select_cache_directory(input, source.console, source.requested_plugins, target, {});
         if (checked) return true;
         if (!exclude_lines(native_error_lines(checked.error(), script_file), glue, excluded, added)) return false;
         glue = generate_subscript_bridge(excluded, usage);
@@ -131,28 +133,27 @@ void write_cached_exclusions(const fs::path& path, const std::vector<std::string
     if (failed) fs::remove(temporary, failed);
 }
 
-bool build_scripting_api_library(BuildRecords& build, const std::string& glue) {
+bool build_scripting_api_library(const BuildSettings& settings, const TargetInfo& target, const std::string& glue,
+                                 GenerationResult& generation) {
     CompilerOptions saved;
     save_and_reset_compiler_options(saved);
     BackendRequest library;
     library.auto_chdir = true;
-    library.release = build.release;
+    library.release = settings.release;
     library.scripting_api = true;
     ContentHash seed;
-    seed.add(sdk_fingerprint() + (build.release ? "-release-" : "-debug-") + target_name(build.target));
+    seed.add(sdk_fingerprint() + (settings.release ? "-release-" : "-debug-") + target_name(target));
     library.literal_seed = uint32_t(seed.value());
     GeneratedScript script;
     generate_script(glue, "zoq_scripting_api.zoq", library, script);
     restore_compiler_options(saved);
     if (script.ok()) {
-        take_texts(script.generated, build.generation.native_input.scripting_api_header,
-                   build.generation.native_input.scripting_api_units);
+        take_texts(script.generated, generation.native_input.scripting_api_header,
+                   generation.native_input.scripting_api_units);
         return true;
     }
-    if (script.generation_failed) { // its diagnostics before the closing line
-        build.diagnostics.push_back(std::move(script.generated.diagnostics));
-        report_phase_diagnostics(build, false);
-    }
+    if (script.generation_failed) // its diagnostics before the closing line
+        report_diagnostics(settings.config, script.generated.diagnostics);
     const char* names[] = {"", "lexing", "parsing", "semantic analysis"};
     report_compilation_error(std::string("error: the runtime scripting API library failed in ") +
                              (script.generation_failed ? "C++ generation" : names[int(script.front_end.stage)]));
@@ -223,14 +224,14 @@ std::string scripting_api_cache_key(const std::string& glue, const TargetInfo& t
     return content_hash(glue + "\n" + target_name(target) + (console ? "\nconsole" : "\nwindow"));
 }
 
-bool build_script_module_bridge(BuildRecords& build) {
-    if (!contains_name(build.requested_plugins, "subscripts")) return true;
-    const BridgeRequest usage = scan_usage(build);
-    CheckedBridgeGlue checked = exclude_unanalysable_glue(usage, build.script_path);
+bool build_script_module_bridge(const BuildSettings& settings, const TargetInfo& target, SourceRecords& source,
+                                GenerationResult& generation) {
+    if (!contains_name(source.requested_plugins, "subscripts")) return true;
+    const BridgeRequest usage = scan_usage(settings, source);
+    CheckedBridgeGlue checked = exclude_unanalysable_glue(usage, settings.script_path);
     std::vector<std::string>& excluded = checked.excluded_names;
     BridgeResult& glue = checked.glue;
-    const Result<fs::path> cache =
-        scripting_api_cache_name(scripting_api_cache_key(glue.text, build.target, build.console));
+    const Result<fs::path> cache = scripting_api_cache_name(scripting_api_cache_key(glue.text, target, source.console));
     std::optional<std::vector<std::string>> cached;
     if (cache && fs::exists(*cache)) {
         cached = read_cached_exclusions(*cache, glue.line_owners, [&](const std::vector<std::string>& names) {
@@ -248,12 +249,13 @@ bool build_script_module_bridge(BuildRecords& build) {
         glue = generate_subscript_bridge(excluded, usage);
     } else {
         std::vector<std::string> added;
-        if (check_glue_natively(build, usage, glue, excluded, added) && cache) write_cached_exclusions(*cache, added);
+        if (check_glue_natively(settings, target, source, usage, glue, excluded, added) && cache)
+            write_cached_exclusions(*cache, added);
     }
-    if (!build_scripting_api_library(build, glue.text)) return false;
-    std::string& text = build.preprocessed.text;
+    if (!build_scripting_api_library(settings, target, glue.text, generation)) return false;
+    std::string& text = source.preprocessed.text;
     text += "\n";
-    build.glue_offset = int64_t(text.size());
+    source.glue_offset = int64_t(text.size());
     text += glue.text;
     return true;
 }

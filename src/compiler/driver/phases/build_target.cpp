@@ -6,17 +6,18 @@
 
 namespace ZOQ::Compiler {
 
-bool resolve_build_target(BuildRecords& build) {
+bool resolve_build_target(const BuildSettings& settings, TargetInfo& target, DiagnosticLists& diagnostics) {
     OptionState& options = option_state();
     if (options.platform_word == "auto") options.platform_word = host_platform_word();
-    build.target = parse_target(options.platform_word, options.architecture_word);
-    if (!is_valid_target(build.target)) {
-        report_script_error(build, "unable to resolve target platform '" + options.platform_word + "' (architecture '" +
-                                       options.architecture_word + "')");
+    target = parse_target(options.platform_word, options.architecture_word);
+    if (!is_valid_target(target)) {
+        report_script_error(settings, diagnostics,
+                            "unable to resolve target platform '" + options.platform_word + "' (architecture '" +
+                                options.architecture_word + "')");
         return false;
     }
-    if (const Result<void> available = target_toolchain_available(build.target); !available) {
-        report_script_error(build, available.error());
+    if (const Result<void> available = target_toolchain_available(target); !available) {
+        report_script_error(settings, diagnostics, available.error());
         return false;
     }
     return true;

@@ -43,20 +43,21 @@ std::string generation_settings(const BuildRecords& build) {
     std::string out = tool_identity();
     if (out.empty()) return out;
     std::error_code error;
-    out += '\n' + fs::current_path(error).string() + '\n' + build.script_path + '\n' + target_name(build.target);
-    out += build.release ? "\nrelease" : "\ndebug";
-    out += build.console ? "\nconsole" : "\nwindow";
-    out += build.keep_cpp ? "\nkept C++" : "\nC++ not kept";
-    out += build.preprocessed.no_auto_chdir ? "\nno auto chdir\n" : "\nauto chdir\n";
-    out += std::to_string(build.glue_offset) + '\n';
+    out +=
+        '\n' + fs::current_path(error).string() + '\n' + build.settings.script_path + '\n' + target_name(build.target);
+    out += build.settings.release ? "\nrelease" : "\ndebug";
+    out += build.source.console ? "\nconsole" : "\nwindow";
+    out += build.settings.keep_cpp ? "\nkept C++" : "\nC++ not kept";
+    out += build.source.preprocessed.no_auto_chdir ? "\nno auto chdir\n" : "\nauto chdir\n";
+    out += std::to_string(build.source.glue_offset) + '\n';
     for (const char* family : {"application", "build", "compiler", "scripting"})
-        add_settings(build.config, family, out);
+        add_settings(build.settings.config, family, out);
     const CompilerOptions& options = compiler_options();
     for (const EngineProperty& property : options.engine_properties)
         out += property.name + '=' + std::to_string(property.value) + '\n';
     for (const auto& [module, space] : options.module_namespaces) out += "namespace " + module + '=' + space + '\n';
-    for (const std::string& plugin : build.requested_plugins) out += "plugin " + plugin + '\n';
-    for (const std::string& file : build.preprocessed.lib_cpp_files) out += "lib_cpp " + file + '\n';
+    for (const std::string& plugin : build.source.requested_plugins) out += "plugin " + plugin + '\n';
+    for (const std::string& file : build.source.preprocessed.lib_cpp_files) out += "lib_cpp " + file + '\n';
     return out;
 }
 
@@ -77,13 +78,13 @@ bool reuse_generated_program(BuildRecords& build) {
     build.generation_key.clear();
     // Plugin interfaces and the stack measurement read files of the tool
     // folder that the key does not name.
-    if (!build.plugin_interfaces.empty() || compiler_options().max_stack_size != 0) return false;
+    if (!build.source.plugin_interfaces.empty() || compiler_options().max_stack_size != 0) return false;
     const std::string settings = generation_settings(build);
     if (settings.empty()) return false;
     const Result<fs::path> root = compiler_cache_root();
     if (!root) return false;
-    const std::string origins = line_origins_text(build.preprocessed.line_origins);
-    std::vector<std::string_view> pieces = {settings, build.preprocessed.text, origins};
+    const std::string origins = line_origins_text(build.source.preprocessed.line_origins);
+    std::vector<std::string_view> pieces = {settings, build.source.preprocessed.text, origins};
     pieces.push_back(build.generation.native_input.scripting_api_header);
     pieces.insert(pieces.end(), build.generation.native_input.scripting_api_units.begin(),
                   build.generation.native_input.scripting_api_units.end());

@@ -18,8 +18,8 @@ std::string native_failure_report(const std::string& native_text, std::span<cons
     return report + "Native compilation failed.";
 }
 
-bool read_compiler_settings(BuildRecords& build) {
-    const Poco::Util::AbstractConfiguration& config = build.config;
+bool read_compiler_settings(const BuildSettings& build_settings, NativeResult& native) {
+    const Poco::Util::AbstractConfiguration& config = build_settings.config;
     const Result<NativeBuildSettings> settings = validate_compiler_settings(
         uint32_t(config_integer(config, "compiler.jobs", 0)), config.getString("compiler.optimization", "3"),
         config_integer(config, "compiler.memory_per_job", 2000), uint32_t(config_integer(config, "compiler.units", 0)),
@@ -28,25 +28,27 @@ bool read_compiler_settings(BuildRecords& build) {
         report_compilation_error("error: " + settings.error());
         return false;
     }
-    build.native.settings = *settings;
+    native.settings = *settings;
     return true;
 }
 
-bool compile_native_program(BuildRecords& build) {
-    Linker::GeneratedProgram& input = build.generation.native_input;
-    input.name = build.product.layout.base_name;
-    input.keep_cpp = build.keep_cpp;
-    input.lib_cpp = build.preprocessed.lib_cpp_files;
+bool compile_native_program(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
+                            const FrontEndResult& front_end, const NativeResult& native, const ProductRecords& product,
+                            GenerationResult& generation) {
+    Linker::GeneratedProgram& input = generation.native_input;
+    input.name = product.layout.base_name;
+    input.keep_cpp = settings.keep_cpp;
+    input.lib_cpp = source.preprocessed.lib_cpp_files;
     report_progress(U"Preparing native compilation...");
     const Result<std::string> compiled =
-        Linker::CompileProgram(input, build.product.partial_executable.generic_string(), !build.release, build.console,
-                               build.requested_plugins, build.target, build.native.settings);
+        Linker::CompileProgram(input, product.partial_executable.generic_string(), !settings.release, source.console,
+                               source.requested_plugins, target, native.settings);
     if (compiled) return true;
     const std::filesystem::path inspection =
-        build.product.executable.parent_path() / (build.product.layout.base_name + ".generated.cpp");
+        product.executable.parent_path() / (product.layout.base_name + ".generated.cpp");
     std::vector<FunctionSpan> spans;
-    collect_function_spans(build.front_end.program, spans);
-    report_compilation_error(native_failure_report(compiled.error(), spans, build.keep_cpp, inspection));
+    collect_function_spans(front_end.program, spans);
+    report_compilation_error(native_failure_report(compiled.error(), spans, settings.keep_cpp, inspection));
     return false;
 }
 

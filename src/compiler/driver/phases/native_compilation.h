@@ -10,13 +10,15 @@
 namespace ZOQ::Compiler {
 
 // Checks the "compiler." settings and keeps the ones the native build reads
-// in build.native.settings; a bad value is reported as a compilation error.
-bool read_compiler_settings(BuildRecords& build);
+// in native.settings; a bad value is reported as a compilation error.
+bool read_compiler_settings(const BuildSettings& settings, NativeResult& native);
 
 // Completes the program's native build input (name, keep-C++ flag, lib_cpp
-// list) and compiles and links it into build.product.executable; a failure is
-// reported as a compilation error.
-bool compile_native_program(BuildRecords& build);
+// list) and compiles and links it into product.partial_executable; a failure is
+// reported as a compilation error, with the script functions of the syntax tree.
+bool compile_native_program(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
+                            const FrontEndResult& front_end, const NativeResult& native, const ProductRecords& product,
+                            GenerationResult& generation);
 
 // The report of a failed native compilation: the compiler's text with the
 // script functions put in, a line end, and the closing sentence, which names

@@ -12,9 +12,10 @@
 namespace ZOQ::Compiler {
 
 // When the program requests "subscripts": checks the bridge glue, builds the
-// runtime scripting API library into build.generation.native_input and appends the
-// glue to the program text (build.glue_offset). False after reporting.
-bool build_script_module_bridge(BuildRecords& build);
+// runtime scripting API library into generation.native_input and appends the
+// glue to the program text (source.glue_offset). False after reporting.
+bool build_script_module_bridge(const BuildSettings& settings, const TargetInfo& target, SourceRecords& source,
+                                GenerationResult& generation);
 
 // The script lines that a native compiler's output blames: every error in
 // the script file, and after an error elsewhere the first note that points

@@ -70,6 +70,46 @@ void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, c
         report("No conversion from '" + right_text + "' to math type available.");
 }
 
+// An object operand as the messages show it: "C&", "C@&" for a handle, "const " before a const one.
+std::string shown_object(const ExprResult& operand, const Expr* node, const std::string& scope,
+                         const CompilationModel& model) {
+    const SemanticType& type = operand.type;
+    if (is_plain_type_named(operand, "string")) return operand_display_name(operand, node);
+    return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
+           (type.is_handle ? "@&" : "&");
+}
+
+// A script object beside a number that no operator method takes: arithmetic finds no math type for
+// it, a bitwise operator no conversion to the integer type it works in, a shift none to the uint its
+// right operand becomes, and a shift of the object itself is no operation at all.
+void check_object_number_operand(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
+                                 const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool object_left = is_numeric_operand_type(right);
+    const ExprResult& number = object_left ? right : left;
+    const std::string shown =
+        shown_object(object_left ? left : right, object_left ? binary.left.get() : binary.right.get(), scope, model);
+    int32_t width = 0;
+    bool is_signed = false;
+    switch (operator_class(binary.op)) {
+    case OperatorClass::additive:
+    case OperatorClass::multiplicative:
+    case OperatorClass::power:
+        report("No conversion from '" + shown + "' to math type available.");
+        return;
+    case OperatorClass::shift:
+        report(object_left ? "Illegal operation on '" + shown + "'"
+                           : "No conversion from '" + shown + "' to 'uint' available.");
+        return;
+    default:
+        // The signedness is the left operand's, an object's being signed.
+        if (!integer_type_info(number.type, width, is_signed))
+            report("Illegal operation on '" + number.type.name + "'");
+        else
+            report("No conversion from '" + shown + "' to '" + (object_left || is_signed ? "int" : "uint") +
+                   (width == 8 ? "64" : "") + "' available.");
+    }
+}
+
 } // namespace
 
 // Arithmetic finds no math type for the string, a bitwise operator no conversion to the integer type it
@@ -152,14 +192,14 @@ void check_object_operands(const AnalysisContext& context, const BinaryExpr& bin
         report("Both operands must be handles when comparing identity");
         return;
     }
+    if (lacks_number_operator_method(binary, left, right, scope, model)) {
+        check_object_number_operand(report, binary, left, right, scope, model);
+        return;
+    }
     const bool comparison = lacks_comparison_method(binary, left, right, scope, model);
     if (!comparison && !lacks_arithmetic_method(binary, left, right, scope, model)) return;
     const auto shown = [&](const ExprResult& operand) {
-        const SemanticType& type = operand.type;
-        if (is_plain_type_named(operand, "string"))
-            return operand_display_name(operand, &operand == &left ? binary.left.get() : binary.right.get());
-        return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
-               (type.is_handle ? "@&" : "&");
+        return shown_object(operand, &operand == &left ? binary.left.get() : binary.right.get(), scope, model);
     };
     // An object that converts to a number compares as that number, which a bool does not become.
     const auto no_conversion = [&](const ExprResult& object, const ExprResult& value) {

@@ -342,6 +342,22 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
     return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
 
+const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                              const std::string& scope, const CompilationModel& model) {
+    const char* name = operator_method_name(binary.op);
+    if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return nullptr;
+    const bool object_left = is_numeric_operand_type(right);
+    const ExprResult& object = object_left ? left : right;
+    const ExprResult& number = object_left ? right : left;
+    if (!is_numeric_operand_type(number) || is_plain_type_named(number, "bool")) return nullptr;
+    const ClassInfo* record = script_object(object, scope, model);
+    SemanticType value = object.type;
+    value.is_handle = false;
+    if (!record || !lacks_conversion_operators(value, scope, model)) return nullptr;
+    const std::string method = object_left ? std::string(name) : std::string(name) + "_r";
+    return may_take(object, number, scope, method, model) ? nullptr : record;
+}
+
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);

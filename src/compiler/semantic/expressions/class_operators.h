@@ -60,6 +60,12 @@ std::optional<std::string> comparison_number_type(const ExprResult& object, cons
 bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model);
 
+// An arithmetic, bitwise or shift operator between a script object without conversion methods and a
+// number, where no operator method of the object (the reversed one when the object is on the right)
+// may take the number: the object's class.
+const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                              const std::string& scope, const CompilationModel& model);
+
 // A compound assignment to an object served by its opAddAssign (and kin): as for the binary
 // operators, a script handle is dereferenced and a handle parameter takes a constructed object.
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

@@ -5,8 +5,10 @@
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/conversion_operators.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
@@ -154,9 +156,32 @@ void dereference_array_handle(Expr* expression, const ExprResult& value, const S
         expression->annotate().implicit_cast_to_value = true;
 }
 
+bool converts_implicitly(const ClassInfo& record, const CompilationModel& model) {
+    for (size_t position : functions_owned_by(model, record.name))
+        if (unqualified_name(model.functions[position].name) == "opImplConv") return true;
+    return false;
+}
+
+// A handle given where an engine object itself is wanted (a parameter, property or variable that is
+// not a handle), or where its object's opImplConv gives a number or text, stands for its object; a
+// null handle raises. A script class's handle converts by itself.
+void dereference_engine_object_handle(Expr* expression, const ExprResult& value, const SemanticType& target,
+                                      const CompilationModel& model) {
+    if (!expression || !value.has_type || !value.type.is_handle || value.type.is_array || target.is_handle ||
+        target.is_array || target.reference == reference_out)
+        return;
+    const ClassInfo* wanted = lookup_scoped_name(model, target.name, "");
+    const ClassInfo* given = lookup_scoped_name(model, value.type.name, "");
+    if (!given || !given->is_api || given->is_enum || given->is_funcdef) return;
+    if ((wanted && wanted->is_api && derives_from(model, target.name, value.type.name)) ||
+        ((is_primitive_type_name(target.name) || target.name == "string") && converts_implicitly(*given, model)))
+        expression->annotate().implicit_cast_to_value = true;
+}
+
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model) {
     dereference_array_handle(expression, value, target);
+    dereference_engine_object_handle(expression, value, target, model);
     if (!expression || !value.has_type) return;
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     std::string method;

@@ -625,6 +625,18 @@ void check_number_index(const AnalysisContext& context, const IndexExpr& index, 
                  (object.type.is_const ? " const" : "") + "'");
 }
 
+// A number, an enum value or a script object whose class has no opIndex.
+ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr& index, SemanticType type,
+                                const std::string& scope, CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    const bool script_class = record && !record->is_api && (record->is_class || record->is_enum);
+    if (script_class || is_primitive_type_name(type.name)) {
+        type.reference = reference_none;
+        error_at(context, model, index, "Type '" + script_type_name(type) + "' doesn't support the indexing operator");
+    }
+    return ExprResult();
+}
+
 // "e[]": an opIndex of the object's class without parameters.
 ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
                                            const std::string& scope, CompilationModel& model) {
@@ -684,7 +696,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
             if (const FunctionInfo* method = find_api_method(model, value_type_of(object.type), "opIndex"))
                 result = typed(method->return_type);
             else
-                return ExprResult();
+                return report_not_indexable(context, index, object.type, scope, model);
         } else {
             result = typed(candidates.front()->return_type);
         }

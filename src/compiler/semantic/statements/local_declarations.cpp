@@ -89,8 +89,10 @@ struct Declaration {
         const ClassInfo* funcdef =
             declared.is_handle && !declared.is_array ? lookup_scoped_name(model, declared.name, "") : nullptr;
         if (!funcdef || !funcdef->is_funcdef) {
-            if (identifier && result.kind == symbol_function && declared.name != "auto" &&
-                unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name)))
+            if (declared.name == "auto")
+                error_at_name("Unable to resolve auto type");
+            else if (identifier && result.kind == symbol_function &&
+                     unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name)))
                 report_error(model, context_file(context), value.line, value.column,
                              "Can't implicitly convert from '<function>@const' to '" + script_type_name(declared) +
                                  "'.");
@@ -182,12 +184,27 @@ struct Declaration {
         return script_type_name(type);
     }
 
+    // An array of const values (a handle to a const object is a handle, not read-only), reported at
+    // the "const" as written.
+    void check_read_only_subtype(SemanticType type) {
+        while (type.is_array) {
+            type = element_type(type);
+            if (!type.is_const || type.is_handle || type.is_array) continue;
+            const size_t offset = effective_text().find("const");
+            report_error(model, context_file(context), node.line,
+                         node.column + (offset == std::string::npos ? 0 : static_cast<int32_t>(offset)),
+                         "Template subtype must not be read-only");
+            return;
+        }
+    }
+
     void check_in_body(const SemanticType& type) {
         const bool plain = !type.is_handle && !type.is_array;
         if (plain && type.name == "void") error_at_name("Data type can't be 'void'");
         if (type.is_array && type.name == "auto") error_at_name("Auto is not allowed here");
         if (plain && type.name == "auto" && !node.initializer && node.constructor_arguments.empty())
             error_at_name("Unable to resolve auto type");
+        check_read_only_subtype(type);
         const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
         if (record && record->is_interface && !type.is_handle && !type.is_array)
             error_at_name("Interface '" + unqualified_name(record->name) + "' cannot be instantiated");
