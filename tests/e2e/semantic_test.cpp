@@ -214,6 +214,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"cast_to_auto", "void main() { int x = 7 - cast<auto>(3); }\n", "1 (32)", "Auto is not allowed here"},
         {"enum_value_called", "enum Colour { red }\nvoid main() { red(red); }\n", "2 (15)",
          "Expression doesn't form a function call. 'red' evaluates to the non-function type 'const Colour'"},
+        {"const_array_changed", "void main() { const int[] a = {5, 3}; a.insert_last(1); }\n", "1 (41)",
+         "No matching signatures to 'array::insert_last(const int) const'"},
+        {"const_array_element_assigned", "void main() { const int[] a = {1, 2}; int i = 0; a[i] = 0; }\n", "1 (55)",
+         "Reference is read-only"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

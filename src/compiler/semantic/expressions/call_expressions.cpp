@@ -1,6 +1,7 @@
 #include "semantic/expressions/call_expressions.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "frontend/ast.h"
 #include "frontend/expression_effects.h"
@@ -397,6 +398,15 @@ bool in_script_namespace(const CallSite& site, const MemberAccessExpr& member) {
            site.model.namespace_names.count(join_scoped_name(site.scope, first));
 }
 
+// The intrinsic array methods that change the array: a const array has none of them.
+bool changes_array(const std::string& symbol) {
+    static const std::unordered_set<std::string> changing = {"insert_last",   "remove_last", "insert_at",    "resize",
+                                                             "reserve",       "remove_at",   "remove_range", "extend",
+                                                             "sort_callback", "sort"};
+    const std::string prefix = "zoq_intrinsic_array_";
+    return symbol.starts_with(prefix) && changing.count(symbol.substr(prefix.size()));
+}
+
 // Adjustments the back end needs for a few intrinsic methods.
 void complete_intrinsic(CallSite& site, const ExprResult& result) {
     CallExpr& call = site.call;
@@ -438,6 +448,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         if (type.is_array)
             for (auto& argument : site.call.arguments)
                 read_string_elements_as_bytes(argument.get(), element_type(type), site.model);
+        if (is_const_array_value(type) && changes_array(result.symbol))
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "No matching signatures to 'array::" + member.member + "(" +
+                             argument_list_text(site, true, false) + ") const'");
         complete_intrinsic(site, result);
         return result;
     }

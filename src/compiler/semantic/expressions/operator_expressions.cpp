@@ -128,6 +128,12 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
         return;
     }
+    if (const auto* index = node_cast<const IndexExpr>(binary.left.get())) {
+        const ExprResult* object = model.expression_results.find(index->object.get());
+        if (object && object->has_type && is_const_array_value(object->type))
+            error_at(context, model, binary, "Reference is read-only");
+        return;
+    }
     if (!left.has_type || !is_plain(left.type) || !node_cast<const IdentifierExpr>(binary.left.get())) return;
     const bool basic = is_primitive_type_name(left.type.name) || left.type.name == "string";
     if (!basic) return;
