@@ -218,6 +218,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'array::insert_last(const int) const'"},
         {"const_array_element_assigned", "void main() { const int[] a = {1, 2}; int i = 0; a[i] = 0; }\n", "1 (55)",
          "Reference is read-only"},
+        {"global_of_namespace_type", "namespace ns {}\nenum E { e0 }\nns state = e0;\nvoid main() {}\n", "3 (1)",
+         "Identifier 'ns' is not a data type in global namespace"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
