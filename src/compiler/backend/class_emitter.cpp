@@ -178,9 +178,11 @@ private:
                  (c_.garbage_collected && !c_.declarations_only ? "true" : "false") + ";\n";
         text_ +=
             std::string("    static constexpr bool zoq_script_final = ") + (c_.is_final ? "true" : "false") + ";\n";
-        if (class_mode_)
-            text_ += std::string("    void zoq_gc_finalize() override { ") + finalize_chain +
-                     " }\n    bool zoq_assign_value(const ::zoq_managed_object& zoq_source) override { return "
+        if (class_mode_) text_ += std::string("    void zoq_gc_finalize() override { ") + finalize_chain + " }\n";
+        // The glue's internal classes are never assigned through a handle, and may hold values that cannot be
+        // copied.
+        if (class_mode_ && !c_.is_internal)
+            text_ += "    bool zoq_assign_value(const ::zoq_managed_object& zoq_source) override { return "
                      "::zoq_assign_dynamic(*this, zoq_source); }\n";
         if (class_mode_ && own_destructor()) text_ += "    bool zoq_has_destructor() const override { return true; }\n";
         text_ += "    void zoq_gc_references(::zoq_gc_visitor& zoq_gc_visitor_value) override {";
