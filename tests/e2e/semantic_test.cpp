@@ -220,6 +220,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Reference is read-only"},
         {"global_of_namespace_type", "namespace ns {}\nenum E { e0 }\nns state = e0;\nvoid main() {}\n", "3 (1)",
          "Identifier 'ns' is not a data type in global namespace"},
+        {"function_as_type", "void main() { println\n println(\"x\"); }\n", "1 (15)",
+         "Identifier 'println' is not a data type"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -211,6 +211,7 @@ struct Declaration {
         else if (!record && !type.is_array &&
                  (scopes_declare(scopes, type.name, scopes.size()) ||
                   !globals_named(model, join_scoped_name(scope, type.name)).empty() ||
+                  !functions_named(model, join_scoped_name(scope, type.name)).empty() ||
                   (!is_primitive_type_name(type.name) && is_data_type_name(type.name) &&
                    !model.type_names.count(type.name) && type.name != "auto" && type.name != "string" &&
                    !is_sdk_identifier(type.name))))
