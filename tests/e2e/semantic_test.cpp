@@ -222,6 +222,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Identifier 'ns' is not a data type in global namespace"},
         {"function_as_type", "void main() { println\n println(\"x\"); }\n", "1 (15)",
          "Identifier 'println' is not a data type"},
+        {"enum_handle_global", "enum E { e0 }\nE@ state = e0;\nvoid main() {}\n", "2 (1)",
+         "Object handle is not supported for this type"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
@@ -32,7 +33,10 @@ GlobalInfo global_record(AnalysisContext& context, const VarDeclStmt& node, cons
     GlobalInfo record;
     record.name = join_scoped_name(scope, node.name);
     record.type = resolve_type_text(written_type(node.type_text, node.type_script));
+    const int32_t line = context.current_line, column = context.current_column;
+    if (node.line != 0) std::tie(context.current_line, context.current_column) = std::tie(node.line, node.column);
     resolve_data_type_identifier(context, record.type, model);
+    std::tie(context.current_line, context.current_column) = std::tie(line, column);
     check_not_void(record.type, node_file(context, node), node, {node.line, node.column}, model);
     if (!node.internal) check_type_name_known(record.type, node_file(context, node), node.line, node.column, model);
     record.has_initializer = node.initializer != nullptr || !node.constructor_arguments.empty();

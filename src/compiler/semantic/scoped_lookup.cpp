@@ -155,7 +155,8 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
     if (type.element) resolve_data_type_identifier(context, *type.element, model);
     if (type.is_handle && !type.is_array) {
         const ClassInfo* found = lookup_scoped_name(model, type.name, std::string());
-        if (found && found->is_value_type) report_at_statement(context, model, no_handle);
+        if (found && (found->is_value_type || (found->is_enum && !found->is_api)))
+            report_at_statement(context, model, no_handle);
     }
     if (!type.element && type.element_is_handle && is_primitive_type_name(type.name))
         report_at_statement(context, model, no_handle);
