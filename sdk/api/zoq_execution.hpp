@@ -90,6 +90,10 @@ struct limits {
 // Constant-initialised: units may configure it in any order, before any other static.
 inline constinit limits configured{};
 
+inline bool configure_call_frames(int maximum, int) {
+    configured.call_frames = maximum > 0 ? maximum : default_call_frames;
+    return true;
+}
 inline bool configure_nested_entries(int maximum) {
     configured.nested_entries = maximum;
     return true;
@@ -113,34 +117,22 @@ struct stack_position {
 
 // A call frame as the error reports see it.
 struct frame_record {
-    const char* declaration;
-    const char* file;
-    int line;
+    const char* declaration = "";
+    const char* file = "";
+    const frame_record* caller = nullptr;
+    int line = 0;
+    int depth = 0; // script frames up to this one
 };
 
-// The caller of a thread's first frame: no function, line 0.
-inline constexpr frame_record root{"", "", 0};
-
-// The frames of a thread: records in one block taken at its first frame, the root first and the
-// innermost just below `top`. The block's records hold no addresses of the native stack, so that
-// a frame costs a few stores and the optimiser keeps the rest of a call in registers. A counted
-// frame that would stand at `end` takes the slow path: `end` is the call-frame limit, moved up
-// by the live frames it does not count, or the end of the usable records if that comes first.
-struct frame_stack {
-    frame_record* top = nullptr;
-    frame_record* end = nullptr;
-    frame_record* base = nullptr;
-    frame_record* usable = nullptr;   // committed records end here
-    frame_record* reserved = nullptr; // the block ends here
-    int64 uncounted = 0;              // live frames the limit does not count
-};
+// The caller of a thread's first frame: no function, at depth 0.
+inline constexpr frame_record root{};
 
 struct thread_state {
-    frame_stack frames;
     int entries = 0;
     stack_position stack;
     int call_line = 0; // of the call being made, for the callee's frame
     int call_column = 0;
+    const frame_record* innermost = &root;
 };
 
 // Constant-initialised, so that reaching it needs no initialisation check.
@@ -148,152 +140,17 @@ inline constinit thread_local thread_state current_thread{};
 
 inline thread_state& state() { return current_thread; }
 
-inline const frame_record& innermost() {
-    const frame_stack& frames = current_thread.frames;
-    return frames.top ? frames.top[-1] : root;
-}
-
-// Out of line: a thread's first frame, the call-frame limit and the growth of the block.
-#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
-namespace frame_block {
-
-inline constexpr int64 commit_step = 4096; // records committed at a time where committing is a step
-
-inline void* reserve(std::size_t bytes) {
-#ifdef _WIN32
-    return zoq_win32::VirtualAlloc(nullptr, bytes, zoq_win32::MEM_RESERVE, zoq_win32::PAGE_READWRITE);
-#else
-    return std::malloc(bytes); // pages are backed as frames first touch them
-#endif
-}
-
-inline bool commit(frame_record* from, frame_record* to) {
-#ifdef _WIN32
-    return zoq_win32::VirtualAlloc(from, std::size_t(to - from) * sizeof(frame_record), zoq_win32::MEM_COMMIT,
-                                   zoq_win32::PAGE_READWRITE) != nullptr;
-#else
-    (void)from;
-    (void)to;
-    return true;
-#endif
-}
-
-inline void release(frame_record* base) {
-#ifdef _WIN32
-    zoq_win32::VirtualFree(base, 0, zoq_win32::MEM_RELEASE);
-#else
-    std::free(base);
-#endif
-}
-
-// Gives the block back when the thread ends; frames after that take a new one.
-struct owner {
-    owner() = default;
-    owner(const owner&) = delete;
-    ~owner() {
-        frame_stack& frames = current_thread.frames;
-        if (frames.base) release(frames.base);
-        frames = {};
+struct frame {
+    frame_record record;
+    frame() : frame(state().innermost->depth) {} // a frame the call-frame limit does not count
+    explicit frame(int depth) {
+        record.depth = depth;
+        record.caller = state().innermost;
+        state().innermost = &record;
     }
-};
-
-inline void set_end(frame_stack& frames) {
-    const int64 limit = configured.call_frames.load(std::memory_order_relaxed);
-    const int64 room = int64(frames.usable - frames.base) - 1;
-    frames.end = frames.base + 1 + std::min(room, limit + frames.uncounted);
-}
-
-inline void open(frame_stack& frames) {
-    // Room for the default limit and as many uncounted frames, or for twice a larger limit.
-    const int64 limit = configured.call_frames.load(std::memory_order_relaxed);
-    const int64 count = std::min<int64>(2 * std::max<int64>(limit, default_call_frames) + 4096, int64(1) << 26);
-    auto* base = static_cast<frame_record*>(reserve(std::size_t(count) * sizeof(frame_record)));
-    frame_record* usable = base ? base + std::min(count, commit_step) : nullptr;
-    if (!base || !commit(base, usable)) {
-        if (base) release(base);
-        throw std::bad_alloc();
-    }
-#ifndef _WIN32
-    usable = base + count;
-#endif
-    static thread_local owner block_owner;
-    (void)block_owner;
-    base[0] = root;
-    frames = {base + 1, nullptr, base, usable, base + count, 0};
-    set_end(frames);
-}
-
-} // namespace frame_block
-
-// Makes room for the frame that would stand at `top`: opens the thread's block or commits more
-// of it; raises at the call-frame limit, or when the block is full, with the caller innermost.
-[[gnu::noinline, gnu::used]] inline frame_record* make_room(bool counted) {
-    frame_stack& frames = current_thread.frames;
-    if (!frames.base) frame_block::open(frames);
-    const int64 depth = int64(frames.top - frames.base) - 1 - frames.uncounted;
-    if (counted && depth >= configured.call_frames.load(std::memory_order_relaxed)) zoq_raise("Stack overflow");
-    if (frames.top == frames.usable) {
-        if (frames.usable == frames.reserved) zoq_raise("Stack overflow");
-        frame_record* more = frames.usable + std::min<int64>(frame_block::commit_step, frames.reserved - frames.usable);
-        if (!frame_block::commit(frames.usable, more)) throw std::bad_alloc();
-        frames.usable = more;
-    }
-    frame_block::set_end(frames);
-    return frames.top;
-}
-
-inline bool configure_call_frames [[gnu::used]] (int maximum, int) {
-    configured.call_frames = maximum > 0 ? maximum : default_call_frames;
-    if (current_thread.frames.base) frame_block::set_end(current_thread.frames);
-    return true;
-}
-#else
-frame_record* make_room(bool counted);
-bool configure_call_frames(int maximum, int);
-#endif
-
-// The place of the frame that is to enter next; raises, before anything is pushed, when it
-// does not fit. A frame the call-frame limit does not count moves the limit up while it lives.
-inline frame_record* claim_frame(bool counted) {
-    frame_stack& frames = current_thread.frames;
-    frame_record* record = frames.top;
-    if (counted) {
-        if (record >= frames.end) [[unlikely]]
-            record = make_room(true);
-    } else if (record >= frames.usable) [[unlikely]] {
-        record = make_room(false);
-    }
-    return record;
-}
-
-class frame {
-public:
-    frame() : frame(claim_frame(false), "", "", false) {} // a frame the call-frame limit does not count
     frame(const frame&) = delete;
-    ~frame() {
-        frame_stack& frames = current_thread.frames;
-        frames.top = record_;
-        if (!counted_) shift_limit(frames, -1);
-    }
-    void location(int line, int) noexcept { record_->line = line; }
-
-protected:
-    // Enters at `record`, the place `claim_frame` gave.
-    frame(frame_record* record, const char* declaration, const char* file, bool counted)
-        : record_(record), counted_(counted) {
-        *record = {declaration, file, 0};
-        frame_stack& frames = current_thread.frames;
-        frames.top = record + 1;
-        if (!counted) shift_limit(frames, 1);
-    }
-
-private:
-    static void shift_limit(frame_stack& frames, int64 by) {
-        frames.uncounted += by;
-        frames.end = std::min(frames.end + by, frames.usable);
-    }
-    frame_record* record_;
-    bool counted_;
+    ~frame() { state().innermost = record.caller; }
+    void location(int line, int) noexcept { record.line = line; }
 };
 
 class entry {
@@ -457,22 +314,24 @@ private:
     };
     struct unsaved_position {};
     using caller_position = std::conditional_t<Profiled, saved_position, unsaved_position>;
-    struct entered {
-        ZOQ_NativeExecution::frame_record* record;
-        caller_position caller;
-    };
     [[no_unique_address]] caller_position caller_;
-    // A script function's frame counts towards the call-frame limit.
-    zoq_function_scope(const char* declaration, const char* file, bool source, const entered& at)
-        : frame(at.record, declaration, file, source), caller_(at.caller) {}
+    // A script function's frame counts towards the call-frame limit; the caller's depth is read
+    // again here, as it was at entry.
+    zoq_function_scope(const char* declaration, const char* file, bool source, const caller_position& caller)
+        : frame(ZOQ_NativeExecution::state().innermost->depth + (source ? 1 : 0)), caller_(caller) {
+        record.declaration = declaration;
+        record.file = file;
+    }
     // Run before the frame registers: a call that does not fit raises with its caller as the
     // innermost frame, and nothing is to restore.
-    static entered enter(bool source, const ZOQ_NativeExecution::stack_profile* profile) {
-        entered at{ZOQ_NativeExecution::claim_frame(source), {}};
+    static caller_position enter(bool source, const ZOQ_NativeExecution::stack_profile* profile) {
+        ZOQ_NativeExecution::thread_state& state = ZOQ_NativeExecution::state();
+        if (source && state.innermost->depth >= limit()) overflow();
+        caller_position caller;
         if constexpr (Profiled)
             if (profile && ZOQ_NativeExecution::configured.stack_words.load(std::memory_order_relaxed) > 0)
-                enter_measured(ZOQ_NativeExecution::state(), *profile, at.caller);
-        return at;
+                enter_measured(state, *profile, caller);
+        return caller;
     }
     // Out of line, so that the frames of unmeasured calls stay small enough to inline.
     [[gnu::noinline]] static void enter_measured(ZOQ_NativeExecution::thread_state& state,
@@ -480,7 +339,7 @@ private:
                                                  saved_position& caller) {
         ZOQ_NativeExecution::stack_position frame;
         if (!ZOQ_NativeExecution::reserve_frame(state.stack, profile, state.call_line, state.call_column, frame))
-            zoq_raise("Stack overflow");
+            overflow();
         caller.measured = true;
         caller.value = state.stack;
         state.stack = frame;
@@ -489,6 +348,8 @@ private:
     [[gnu::noinline]] static void restore(const ZOQ_NativeExecution::stack_position& caller) {
         ZOQ_NativeExecution::state().stack = caller;
     }
+    [[noreturn, gnu::noinline, gnu::cold]] static void overflow() { zoq_raise("Stack overflow"); }
+    static int limit() { return ZOQ_NativeExecution::configured.call_frames.load(std::memory_order_relaxed); }
 };
 
 zoq_function_scope(const char*, const char*, const char*, bool) -> zoq_function_scope<false>;
@@ -497,8 +358,8 @@ zoq_function_scope(const char*, const char*, const char*, bool, const std::type_
                    const ZOQ_NativeExecution::stack_profile*) -> zoq_function_scope<true>;
 
 inline zoq_error_site zoq_current_site() {
-    const ZOQ_NativeExecution::frame_record& record = ZOQ_NativeExecution::innermost();
-    return {record.file, record.declaration, record.line};
+    const ZOQ_NativeExecution::frame_record* record = ZOQ_NativeExecution::state().innermost;
+    return {record->file, record->declaration, record->line};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,10 +24,6 @@ inline constexpr UINT CP_UTF8 = 65001;
 inline constexpr DWORD LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x00000800;
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
-inline constexpr DWORD MEM_COMMIT = 0x00001000;
-inline constexpr DWORD MEM_RESERVE = 0x00002000;
-inline constexpr DWORD MEM_RELEASE = 0x00008000;
-inline constexpr DWORD PAGE_READWRITE = 0x04;
 extern "C" {
 __declspec(dllimport) BOOL __stdcall SetConsoleOutputCP(UINT code_page);
 __declspec(dllimport) BOOL __stdcall SetConsoleCP(UINT code_page);
@@ -47,8 +43,6 @@ __declspec(dllimport) HWND __stdcall GetConsoleWindow();
 __declspec(dllimport) int __stdcall MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 __declspec(dllimport) BOOL __stdcall SetDllDirectoryW(LPCWSTR path);
 __declspec(dllimport) UINT __stdcall timeBeginPeriod(UINT period);
-__declspec(dllimport) void* __stdcall VirtualAlloc(void* address, std::size_t size, DWORD type, DWORD protect);
-__declspec(dllimport) BOOL __stdcall VirtualFree(void* address, std::size_t size, DWORD type);
 }
 } // namespace zoq_win32
 #else

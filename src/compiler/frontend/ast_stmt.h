@@ -156,6 +156,7 @@ public:
     SharedName name;
     std::unique_ptr<Expr> initializer;
     ExpressionList constructor_arguments;
+    std::vector<std::string> constructor_argument_names; // as CallExpr::argument_names
     LazyRecord<std::vector<std::string>> argument_texts; // per constructor argument, the wrapper of its parameter
     LazyRecord<std::vector<std::string>> default_argument_texts; // engine defaults after the arguments
 };

@@ -269,12 +269,9 @@ std::unique_ptr<Stmt> Parser::parse_variables() {
         } else if (check_token(K::left_paren)) {
             scanned = body_depth == 0 || scan_constructor_arguments();
             if (scanned) {
-                const Token& open = advance_token();
+                const Token open = advance_token();
                 variable->arguments_position = {open.line, open.column};
-                if (!check_token(K::right_paren)) {
-                    do variable->constructor_arguments.push_back(parse_expression());
-                    while (match_token(K::comma));
-                }
+                parse_argument_list(open, variable->constructor_arguments, variable->constructor_argument_names);
                 expect_token(K::right_paren);
             }
         }

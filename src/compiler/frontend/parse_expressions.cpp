@@ -211,34 +211,39 @@ std::unique_ptr<Expr> Parser::parse_postfix() {
     }
 }
 
+// The arguments after open up to the ")", each with its name when it is named ("name: value");
+// names stays empty when none is.
+void Parser::parse_argument_list(const Token& open, ExpressionList& arguments, std::vector<std::string>& names) {
+    if (check_token(K::right_paren)) return;
+    bool after_named = false;
+    bool equals_names = compiler_options().alter_syntax_named_args != 0;
+    do {
+        std::string name;
+        K next = peek_kind(1);
+        if (check_token(K::identifier) && cursor + 1 < tokens.size() &&
+            (next == K::colon || (equals_names && next == K::assign))) {
+            name = advance_token().text;
+            advance_token();
+            after_named = true;
+        } else if (after_named) {
+            had_error = true;
+            add_diagnostic(open, "Positional arguments cannot be passed after named arguments");
+            after_named = false;
+        }
+        if (!name.empty()) {
+            names.resize(arguments.size());
+            names.push_back(std::move(name));
+        } else if (!names.empty()) {
+            names.emplace_back();
+        }
+        arguments.push_back(parse_expression());
+    } while (match_token(K::comma));
+}
+
 std::unique_ptr<Expr> Parser::parse_call_arguments(std::unique_ptr<Expr> callee) {
     const Token open = last_consumed();
     auto node = std::make_unique<CallExpr>();
-    if (!check_token(K::right_paren)) {
-        bool after_named = false;
-        bool equals_names = compiler_options().alter_syntax_named_args != 0;
-        do {
-            std::string name;
-            K next = peek_kind(1);
-            if (check_token(K::identifier) && cursor + 1 < tokens.size() &&
-                (next == K::colon || (equals_names && next == K::assign))) {
-                name = advance_token().text;
-                advance_token();
-                after_named = true;
-            } else if (after_named) {
-                had_error = true;
-                add_diagnostic(open, "Positional arguments cannot be passed after named arguments");
-                after_named = false;
-            }
-            if (!name.empty()) {
-                node->argument_names.resize(node->arguments.size());
-                node->argument_names.push_back(std::move(name));
-            } else if (!node->argument_names.empty()) {
-                node->argument_names.emplace_back();
-            }
-            node->arguments.push_back(parse_expression());
-        } while (match_token(K::comma));
-    }
+    parse_argument_list(open, node->arguments, node->argument_names);
     expect_token(K::right_paren, "Expected ')' or ','");
     stamp(*node, last_consumed());
     if (auto* member = node_cast<MemberAccessExpr>(callee.get())) {

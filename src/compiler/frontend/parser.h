@@ -158,6 +158,7 @@ private:
     std::unique_ptr<Expr> parse_lambda();
     std::unique_ptr<Expr> parse_angle_identifier();
     std::unique_ptr<Expr> parse_array_literal();
+    void parse_argument_list(const Token& open, ExpressionList& arguments, std::vector<std::string>& names);
     std::unique_ptr<Expr> parse_call_arguments(std::unique_ptr<Expr> callee);
     std::unique_ptr<Expr> placeholder_value();
     std::unique_ptr<Expr> make_zero();

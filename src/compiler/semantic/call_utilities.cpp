@@ -80,6 +80,16 @@ bool is_builtin_type_name(const std::string& name) {
     return names.count(name) > 0;
 }
 
+bool names_function(const Expr* node, const ExprResult& value) {
+    const auto* identifier = node_cast<const IdentifierExpr>(node);
+    return identifier && value.kind == symbol_function &&
+           unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
+}
+
+bool names_type(const Expr* node, const ExprResult& value) {
+    return node_cast<const IdentifierExpr>(node) && value.kind == symbol_type_name;
+}
+
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b) {
     if (a.is_array || a.is_handle || b.is_array || b.is_handle) return false;
     const auto number = [](const SemanticType& t) {
@@ -104,6 +114,23 @@ bool has_named_arguments(const std::vector<std::string>& argument_names) {
 
 bool has_no_named_arguments(const std::vector<std::string>& argument_names) {
     return !has_named_arguments(argument_names);
+}
+
+std::optional<std::vector<size_t>> array_argument_order(const std::vector<std::string>& argument_names, size_t count) {
+    std::vector<int64_t> places(2, -1);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = i < argument_names.size() ? argument_names[i] : std::string();
+        const size_t place = name.empty() ? i : name == "length" ? 0 : name == "value" ? 1 : places.size();
+        if (place >= places.size() || places[place] >= 0) return std::nullopt;
+        places[place] = static_cast<int64_t>(i);
+    }
+    std::vector<size_t> order;
+    for (int64_t index : places) {
+        if (index < 0) break;
+        order.push_back(static_cast<size_t>(index));
+    }
+    if (order.size() != count) return std::nullopt;
+    return order;
 }
 
 std::string parameter_list_text(const FunctionInfo& function) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 namespace ZOQ::Compiler {
 
 struct CompilationModel;
+struct ExprResult;
+class Expr;
 struct FunctionInfo;
 struct ParameterInfo;
 
@@ -28,10 +31,26 @@ std::string cpp_string_expression(const std::string& text);
 // Call-site predicates.
 bool is_c_math_function_name(const FunctionInfo& function);
 bool is_builtin_type_name(const std::string& name);
+// A bare function name (not a property's get accessor) used as a value.
+bool names_function(const Expr* node, const ExprResult& value);
+
+// A bare type name used as a value.
+bool names_type(const Expr* node, const ExprResult& value);
+
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b);
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model);
 bool has_named_arguments(const std::vector<std::string>& argument_names);
 bool has_no_named_arguments(const std::vector<std::string>& argument_names);
+
+// The places of an array construction's arguments, the named ones ("length", "value") among them:
+// for each place, the index of the written argument; none when the names do not fit.
+std::optional<std::vector<size_t>> array_argument_order(const std::vector<std::string>& argument_names, size_t count);
+template <class T>
+void reorder(std::vector<T>& values, const std::vector<size_t>& order) {
+    std::vector<T> placed;
+    for (size_t index : order) placed.push_back(std::move(values[index]));
+    values = std::move(placed);
+}
 
 // "(int,const string&in)".
 std::string parameter_list_text(const FunctionInfo& function);

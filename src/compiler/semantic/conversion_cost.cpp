@@ -210,12 +210,16 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         }
     }
     if (p.reference == reference_out || (p.reference == reference_inout && !p.is_const)) {
-        if (!v.assignable) return -1;
+        if (!is_writable(v)) return -1;
         if (types_equal(t, p)) return 0;
         return p.name == "any" || p.name == "?" ? 2 : -1;
     }
     if (types_equal(t, p)) return 0;
     return conversion_rule_cost(v, p, model).value_or(-1);
+}
+
+bool is_writable(const ExprResult& value) {
+    return value.assignable && !(value.type.is_const && !value.type.is_handle);
 }
 
 bool converts_through_script_constructor(const ExprResult& value, const SemanticType& parameter,

@@ -16,6 +16,10 @@ struct ExprResult;
 // 100 for a value without a type, -1 when it cannot be passed.
 int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
 
+// The value can be written through an output reference: assignable and not const (a handle
+// to a const object is itself written).
+bool is_writable(const ExprResult& value);
+
 // The value reaches a plain or input parameter of a script class only through
 // one of the class's one-parameter constructors.
 bool converts_through_script_constructor(const ExprResult& value, const SemanticType& parameter,

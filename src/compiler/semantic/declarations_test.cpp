@@ -51,7 +51,7 @@ TEST(Declarations, DuplicatesAndNameConflicts) {
         {"class dictionary {}", {"1:7: Name conflict. 'dictionary' is a named type."}},
         {"namespace N { class A {} }\nclass A {}", {}},
         {"int x;\nint x;", {"2:5: Name conflict. 'x' is a global property."}},
-        {"int x, x;", {}},
+        {"int x, x;", {"1:8: Name conflict. 'x' is a global property."}},
         {"class array {}", {"1:7: Name conflict. 'array' is an extended data type."}},
         {"namespace N { class array {} }", {}},
         {"void grid() {}", {"1:1: Name conflict. 'grid' is an extended data type."}},
@@ -83,8 +83,9 @@ TEST(Declarations, OptionsBanGlobalsAndSkipDuplicateSharedInterfaces) {
     compiler_options().disallow_global_vars = true;
     const AnalysedScript banned = analyse_script("int x;\nint __zoq_y;\nint a, b;");
     compiler_options().disallow_global_vars = false;
+    const std::string banned_global = "Global variables have been disabled by the application";
     EXPECT_EQ(diagnostic_lines(banned.model),
-              std::vector<std::string>{"1:1: Global variables have been disabled by the application"});
+              (std::vector<std::string>{"1:1: " + banned_global, "3:5: " + banned_global, "3:8: " + banned_global}));
     size_t script_globals = 0;
     for (const GlobalInfo& global : banned.model.globals) script_globals += global.is_api ? 0 : 1;
     EXPECT_EQ(script_globals, 4u);

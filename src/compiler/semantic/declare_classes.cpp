@@ -80,8 +80,7 @@ void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::st
                      "Class properties cannot be declared as const");
     check_not_void(entry.type, context_file(context), field, at, model);
     check_auto_not_allowed(entry.type, context_file(context), field, model);
-    if (!field.internal) check_type_name_known(entry.type, context_file(context), field.line, field.column, model);
-    resolve_data_type_identifier(context, entry.type, model);
+    resolve_data_type_identifier(context, entry.type, model, field.line, field.column);
     entry.name = field.name;
     entry.qualified_name = class_name + "::" + field.name;
     entry.has_initializer = field.initializer != nullptr || !field.constructor_arguments.empty();

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <tuple>
 
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
@@ -33,12 +32,8 @@ GlobalInfo global_record(AnalysisContext& context, const VarDeclStmt& node, cons
     GlobalInfo record;
     record.name = join_scoped_name(scope, node.name);
     record.type = resolve_type_text(written_type(node.type_text, node.type_script));
-    const int32_t line = context.current_line, column = context.current_column;
-    if (node.line != 0) std::tie(context.current_line, context.current_column) = std::tie(node.line, node.column);
-    resolve_data_type_identifier(context, record.type, model);
-    std::tie(context.current_line, context.current_column) = std::tie(line, column);
+    resolve_data_type_identifier(context, record.type, model, node.line, node.column);
     check_not_void(record.type, node_file(context, node), node, {node.line, node.column}, model);
-    if (!node.internal) check_type_name_known(record.type, node_file(context, node), node.line, node.column, model);
     record.has_initializer = node.initializer != nullptr || !node.constructor_arguments.empty();
     record.declaration_node = &node;
     return record;
@@ -52,6 +47,8 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
     FunctionInfo record = function_record(
         context, node, resolve_type_text(written_type(node.return_type_text, node.return_type_script)), model);
     record.name = join_scoped_name(scope, node.name);
+    // Only a method is const: the language reads the const of a function as a declaration's.
+    if (node.is_const) report_error(model, node_file(context, node), node.line, node.column, "Expected ',' or ';'");
     if (scope.empty() && node.name == "main" && node.body && check_main(context, record, model)) model.has_main = true;
     mangle_function_name(record);
     const PositionList& same_globals = globals_named(model, record.name);
@@ -74,16 +71,18 @@ void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std
     const std::string qualified = join_scoped_name(scope, node.name);
     const SourcePosition at =
         node.name_position.line != 0 ? node.name_position : SourcePosition{node.line, node.column};
-    const auto script_declared = [](const PositionList& positions, const auto& records) {
-        return std::any_of(positions.begin(), positions.end(),
-                           [&](size_t position) { return !records[position].is_api; });
+    const auto conflict = [&](const char* kind) {
+        report_error(model, node_file(context, node), at.line, at.column,
+                     "Name conflict. '" + node.name + "' is " + kind + ".");
     };
-    if (script_declared(globals_named(model, qualified), model.globals))
-        report_error(model, node_file(context, node), at.line, at.column,
-                     "Name conflict. '" + node.name + "' is a global property.");
-    if (script_declared(functions_named(model, qualified), model.functions))
-        report_error(model, node_file(context, node), at.line, at.column,
-                     "Name conflict. '" + node.name + "' is a global function.");
+    const PositionList& globals = globals_named(model, qualified);
+    const ClassInfo* type =
+        model.declared_type_names.count(qualified) ? lookup_scoped_name(model, qualified, "") : nullptr;
+    if (std::any_of(globals.begin(), globals.end(), [&](size_t position) { return !model.globals[position].is_api; }))
+        conflict("a global property");
+    // The engine's functions are the script's as much as its own.
+    if (!functions_named(model, qualified).empty()) conflict("a global function");
+    if (type && type->is_class && !type->is_interface) conflict("a class");
     if (compiler_options().disallow_global_vars && !node.name.starts_with("__zoq_"))
         report_error(model, node_file(context, node), node.line, node.column,
                      "Global variables have been disabled by the application");
@@ -92,8 +91,7 @@ void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std
 
 void declare_global_group(AnalysisContext& context, const VarDeclGroupStmt& node, const std::string& scope,
                           CompilationModel& model) {
-    for (const auto& declaration : node.declarations)
-        model.globals.push_back(global_record(context, *declaration, scope, model));
+    for (const auto& declaration : node.declarations) declare_global(context, *declaration, scope, model);
 }
 
 } // namespace ZOQ::Compiler

@@ -100,6 +100,7 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
     if (is_field) adopt_field_initializer(declaration, type, model);
     for (auto& argument : declaration.constructor_arguments)
         compile_expression(context, argument.get(), scopes, scope, model);
+    place_named_arguments(declaration, scope, model, context.file_name);
     resolve_call(declaration, scope, model, context.file_name);
 }
 

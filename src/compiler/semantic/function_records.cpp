@@ -26,7 +26,6 @@ ParameterInfo parameter_record(AnalysisContext& context, const FuncDeclStmt& nod
     record.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
     resolve_data_type_identifier(context, record.type, model);
     check_auto_not_allowed(record.type, node_file(context, node), node, model);
-    if (!node.internal) check_type_name_known(record.type, node_file(context, node), node.line, node.column, model);
     if (const Expr* value = parameter.default_value.get()) {
         record.has_default = true;
         record.default_text = default_value_text(value);
@@ -34,6 +33,10 @@ ParameterInfo parameter_record(AnalysisContext& context, const FuncDeclStmt& nod
         record.default_script_text = quoted_default_value_text(value);
     }
     return record;
+}
+
+bool is_plain_named(const SemanticType& type, const char* name) {
+    return type.name == name && !type.is_handle && !type.is_array;
 }
 
 } // namespace
@@ -78,8 +81,12 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     record.is_final = node.is_final;
     record.is_property_accessor = is_property_accessor(node);
     record.declaration_node = &node;
-    for (const Parameter& parameter : node.parameters)
+    for (const Parameter& parameter : node.parameters) {
         record.parameters.push_back(parameter_record(context, node, parameter, model));
+        if (is_plain_named(record.parameters.back().type, "void"))
+            report_at_statement(context, model,
+                                "Parameter type can't be 'void', because the type cannot be instantiated.");
+    }
     std::tie(context.current_line, context.current_column) = std::tie(line, column);
     return record;
 }

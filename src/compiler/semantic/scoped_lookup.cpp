@@ -1,7 +1,5 @@
 #include "semantic/scoped_lookup.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <unordered_set>
 
@@ -27,9 +25,12 @@ bool reachable_as_declared(const CompilationModel& model, const std::string& nam
     }
 }
 
-std::string not_a_data_type(const std::string& name, const std::string& scope) {
-    return "Identifier '" + name + "' is not a data type" +
-           (scope.empty() ? std::string(" in global namespace") : " in namespace '" + scope + "' or parent");
+// A script spelling whose last type suffix is "@@" ("C@@", "C@ @&in").
+bool is_handle_of_handle(const std::string& text) {
+    std::string bare;
+    for (char c : text.substr(0, text.find('&')))
+        if (c != ' ') bare += c;
+    return bare.ends_with("@@");
 }
 
 } // namespace
@@ -127,39 +128,48 @@ bool is_primitive_type_name(const std::string& name) {
     return names.count(name) > 0;
 }
 
-void check_type_name_known(const SemanticType& type, const std::string& file, int32_t line, int32_t column,
-                           CompilationModel& model) {
-    const std::string* scope_pointer = current_scope();
-    const std::string scope = scope_pointer ? *scope_pointer : std::string();
+// The name of an engine template instance is taken as it stands.
+bool names_data_type(const CompilationModel& model, const SemanticType& type, const std::string& scope) {
     const std::string& name = type.name;
-    const bool identifier =
-        !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(c) || c == '_'; });
-    if (!identifier || is_primitive_type_name(name) || name == "auto" || name == "string" || name == "var" ||
-        model.type_names.count(name) || lookup_scoped_name(model, name, scope) ||
-        reachable_as_declared(model, name, scope))
-        return;
-    report_error(model, file, line, column, not_a_data_type(name, scope));
+    if (type.element || name.empty() || name.find('<') != std::string::npos || is_primitive_type_name(name) ||
+        lookup_scoped_name(model, name, scope) || reachable_as_declared(model, name, scope))
+        return true;
+    if (qualify_api_name(name) != name) return false;
+    static const std::unordered_set<std::string> placeholders = {"auto", "?", "function", "null"};
+    return placeholders.count(name) || model.type_names.count(name);
 }
 
-void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model) {
+void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model,
+                                  int32_t line, int32_t column, bool read_only_checked) {
     const std::string* scope_pointer = current_scope();
     const std::string scope = scope_pointer ? *scope_pointer : std::string();
+    const auto report = [&](std::string message) {
+        report_error(model, context_file(context), line > 0 ? line : context.current_line,
+                     line > 0 ? column : context.current_column, std::move(message));
+    };
     constexpr const char* no_handle = "Object handle is not supported for this type";
 
-    if (qualify_api_name(type.name) != type.name && !lookup_scoped_name(model, type.name, scope) &&
-        !reachable_as_declared(model, type.name, scope)) {
-        report_at_statement(context, model, not_a_data_type(type.name, scope));
-    }
+    if (!names_data_type(model, type, scope))
+        report("Identifier '" + type.name + "' is not a data type" +
+               (scope.empty() ? " in global namespace" : " in namespace '" + scope + "' or parent"));
     if (type.is_handle && !type.is_array && (is_primitive_type_name(type.name) || type.name == "string"))
-        report_at_statement(context, model, no_handle);
-    if (type.element) resolve_data_type_identifier(context, *type.element, model);
+        report(no_handle);
+    else if (is_handle_of_handle(type.text))
+        report("Handle to handle is not allowed");
+    if (type.is_array && type.element && type.element->reference != reference_none) report("Expected '>'");
+    if (const SemanticType* element = type.is_array ? type.element.get() : nullptr;
+        element && !element->is_handle && !element->is_array) {
+        if (element->name == "void")
+            report("Attempting to instantiate invalid template type 'array<void>'");
+        else if (element->is_const && !read_only_checked)
+            report("Template subtype must not be read-only");
+    }
+    if (type.element) resolve_data_type_identifier(context, *type.element, model, line, column, read_only_checked);
     if (type.is_handle && !type.is_array) {
         const ClassInfo* found = lookup_scoped_name(model, type.name, std::string());
-        if (found && (found->is_value_type || (found->is_enum && !found->is_api)))
-            report_at_statement(context, model, no_handle);
+        if (found && (found->is_value_type || (found->is_enum && !found->is_api))) report(no_handle);
     }
-    if (!type.element && type.element_is_handle && is_primitive_type_name(type.name))
-        report_at_statement(context, model, no_handle);
+    if (!type.element && type.element_is_handle && is_primitive_type_name(type.name)) report(no_handle);
 }
 
 } // namespace ZOQ::Compiler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ZOQ::Compiler {
@@ -25,12 +26,16 @@ bool is_extended_data_type(const CompilationModel& model, const std::string& sco
 
 bool is_primitive_type_name(const std::string& name);
 
-// Reports a type used for a variable, parameter or return value that names
-// no data type, or a handle that the type cannot have.
-void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model);
+// The type's name (of the innermost type for arrays) is a primitive, an
+// engine or plugin type, or a type the script declares, seen from `scope`.
+bool names_data_type(const CompilationModel& model, const SemanticType& type, const std::string& scope);
 
-// Reports a declared type (of a field or a parameter) whose name is no type at all at the position.
-void check_type_name_known(const SemanticType& type, const std::string& file, int32_t line, int32_t column,
-                           CompilationModel& model);
+// Reports a type used for a variable, parameter or return value that names
+// no data type, a handle that the type cannot have, or an array of void or
+// (unless `read_only_checked`: a local reports it at its "const") of
+// read-only values: at `line` and `column`, or where the statement being
+// compiled starts when `line` is 0.
+void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model,
+                                  int32_t line = 0, int32_t column = 0, bool read_only_checked = false);
 
 } // namespace ZOQ::Compiler

@@ -150,7 +150,7 @@ TEST(ScopedNames, DataTypeIdentifierReports) {
         {"sound", "", {"4:2: Identifier 'sound' is not a data type in global namespace"}},
         {"sound", "game::ui", {"4:2: Identifier 'sound' is not a data type in namespace 'game::ui' or parent"}},
         {"sound", "audio", {}},
-        {"undeclared_anywhere", "", {}},
+        {"undeclared_anywhere", "", {"4:2: Identifier 'undeclared_anywhere' is not a data type in global namespace"}},
         {"int@", "", {no_handle}},
         {"zoq_handle<zoq_handle<int>>", "", {no_handle, no_handle}},
         {"int@@", "", {no_handle}},

@@ -51,6 +51,9 @@ void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, cons
     ClassInfo record;
     record.is_typedef = true;
     record.typedef_type_text = written_type(node.type_text, node.type_script);
+    // A typedef names a type, never a reference.
+    if (record.typedef_type_text.find('&') != std::string::npos)
+        report_error(model, context_file(context), node.line, node.column, "Expected identifier");
     register_type_record(context, join_scoped_name(scope, node.alias_name), std::move(record), model);
 }
 

@@ -90,7 +90,9 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
         shown_object(object_left ? left : right, object_left ? binary.left.get() : binary.right.get(), scope, model);
     int32_t width = 0;
     bool is_signed = false;
-    switch (operator_class(binary.op)) {
+    const OperatorFacts* facts = operator_facts(binary.op);
+    const bool compound = facts && facts->applies != TokenKind::end_of_file;
+    switch (operator_class(compound ? facts->applies : binary.op)) {
     case OperatorClass::additive:
     case OperatorClass::multiplicative:
     case OperatorClass::power:
@@ -111,6 +113,12 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
 }
 
 } // namespace
+
+void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                   const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    if (is_numeric_operand_type(left) && lacks_number_operator_method(binary, left, right, scope, model))
+        check_object_number_operand(Reporter{context, binary, model}, binary, left, right, scope, model);
+}
 
 // Arithmetic finds no math type for the string, a bitwise operator no conversion to the integer type it
 // works in (at least 32 bits wide), a shift none to the uint its right operand becomes.

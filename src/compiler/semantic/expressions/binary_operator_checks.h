@@ -19,6 +19,10 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
 void check_string_number_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                  const ExprResult& right, CompilationModel& model);
 
+// Refuses a compound assignment to a number from a script object that converts to no number.
+void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                   const ExprResult& right, const std::string& scope, CompilationModel& model);
+
 // Refuses "==" and "!=" between script objects, or an object and a number or bool, and "<" and its
 // kin between an object and a number or bool, when no comparison method takes the other side (handles compare with "is"
 // or "@a == @b"), and operators between script objects whose operator methods all refuse the other side.

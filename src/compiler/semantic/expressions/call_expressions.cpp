@@ -59,7 +59,10 @@ void compile_arguments(CallSite& site) {
         if (auto* lambda = node_cast<LambdaExpr>(argument))
             site.context.lambda_target =
                 infer_lambda_funcdef(call, i, lambda->parameters.size(), site.scope, site.model);
-        site.arguments.push_back(compile_expression(site.context, argument, site.scopes, site.scope, site.model));
+        ExprResult value = compile_expression(site.context, argument, site.scopes, site.scope, site.model);
+        // A function passed uncalled has no value of its return type: it fits only a funcdef.
+        if (names_function(argument, value)) value.has_type = false;
+        site.arguments.push_back(std::move(value));
     }
 }
 
@@ -94,6 +97,13 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
     CallExpr& call = site.call;
     call.constructor_call = true;
     const SemanticType type = resolve_type_text(name.texts->type_text);
+    if (has_named_arguments(call.argument_names)) {
+        const auto order = array_argument_order(call.argument_names, call.arguments.size());
+        if (!order) return typed(type); // reported as named arguments left unbound
+        reorder(call.arguments, *order);
+        reorder(site.arguments, *order);
+        call.argument_names.clear();
+    }
     const SemanticType element = element_type(type);
     const auto& a = site.arguments;
     const auto* list = call.is_list_construct && !call.arguments.empty()
@@ -332,6 +342,22 @@ ExprResult throw_call(CallSite& site, IdentifierExpr& name) {
     return result;
 }
 
+// A variable of a number, bool, enum or array type: nothing calls it.
+bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
+    const SemanticType& type = callee.type;
+    const bool variable = callee.kind == symbol_local || callee.kind == symbol_parameter ||
+                          callee.kind == symbol_global || callee.kind == symbol_member_field;
+    return callee.has_type && variable &&
+           (type.is_array ||
+            (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
+}
+
+// An enum: called, its name converts its one argument.
+bool is_enum_name(const CallSite& site, const std::string& name) {
+    const ClassInfo* record = lookup_scoped_name(site.model, name, site.scope);
+    return record && record->is_enum;
+}
+
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
@@ -345,6 +371,21 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
             result.kind = callee.kind;
             return result;
         }
+    const auto refuse = [&](int32_t column, const std::string& message) {
+        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line, column,
+                     message);
+        return ExprResult();
+    };
+    // An array is called as an array's method would be.
+    if (names_uncallable_variable(site, callee))
+        return refuse(name.column, callee.type.is_array
+                                       ? "No matching signatures to 'array::" + std::string(name.name) + "(" +
+                                             argument_list_text(site, false, false) + ")'"
+                                       : "Expression doesn't form a function call. '" + std::string(name.name) +
+                                             "' evaluates to the non-function type '" + script_type_name(callee.type) +
+                                             "'");
+    if (site.arguments.size() != 1 && is_enum_name(site, name.name))
+        return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
     if (name.name == "string" &&
         (site.arguments.size() >= 2 ||
@@ -510,7 +551,7 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     if (!ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == site.arguments.size()) {
         for (size_t i = 0; i < site.arguments.size(); ++i) {
             const int32_t mode = candidates[0]->parameters[i].type.reference;
-            if ((mode != reference_out && mode != reference_inout) || site.arguments[i].assignable) continue;
+            if ((mode != reference_out && mode != reference_inout) || is_writable(site.arguments[i])) continue;
             at(*call.arguments[i],
                mode == reference_out ? "Output argument expression is not assignable" : "Not a valid reference");
             return;

@@ -57,6 +57,8 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
                               is_enum_type(result.type, model)))
         report_error(model, context_file(context), cast.line, cast.column + target_offset,
                      "Illegal target type for reference cast");
+    if (plain_target && result.type.name == "auto")
+        report_error(model, context_file(context), cast.line, cast.column + target_offset, "Auto is not allowed here");
     resolve_data_type_identifier(context, result.type, model);
     return result;
 }

@@ -344,9 +344,13 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
 
 const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                               const std::string& scope, const CompilationModel& model) {
-    const char* name = operator_method_name(binary.op);
+    // A compound assignment to a number takes the object only through a conversion.
+    const OperatorFacts* facts = operator_facts(binary.op);
+    const bool compound = facts && facts->applies != TokenKind::end_of_file;
+    const char* name = operator_method_name(compound ? facts->applies : binary.op);
     if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return nullptr;
     const bool object_left = is_numeric_operand_type(right);
+    if (compound && object_left) return nullptr;
     const ExprResult& object = object_left ? left : right;
     const ExprResult& number = object_left ? right : left;
     if (!is_numeric_operand_type(number) || is_plain_type_named(number, "bool")) return nullptr;

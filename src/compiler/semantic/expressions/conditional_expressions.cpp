@@ -1,10 +1,12 @@
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/operator_expressions.h"
 #include "semantic/numeric_types.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
@@ -46,28 +48,16 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
     ExprResult result;
-    // A function, method or type name is no value: beside a value the branches cannot meet.
-    const auto named = [](const ExprResult& branch, const Expr* node) {
-        return (node_cast<const IdentifierExpr>(node) || node_cast<const MemberAccessExpr>(node)) &&
-               (branch.kind == symbol_function || branch.kind == symbol_method || branch.kind == symbol_type_name);
-    };
-    const bool first = named(when_true, choice.when_true.get());
-    if (first != named(when_false, choice.when_false.get())) {
-        const ExprResult& name = first ? when_true : when_false;
-        const Expr* branch = first ? choice.when_true.get() : choice.when_false.get();
-        const auto* identifier = node_cast<const IdentifierExpr>(branch);
-        if (name.kind == symbol_type_name && identifier)
-            report_error(model, context_file(context), branch->line, branch->column,
-                         "Expression '" + identifier->name + "' is a data type");
-        else
-            report_error(
-                model, context_file(context), start.line, start.column,
-                name.kind == symbol_method
-                    ? "Invalid operation on method"
-                    : "Can't find unambiguous implicit conversion to make both expressions have the same type");
+    const bool true_function = names_function(choice.when_true.get(), when_true);
+    const bool false_function = names_function(choice.when_false.get(), when_false);
+    if (report_type_operand(context, choice.when_true.get(), when_true, model) ||
+        report_type_operand(context, choice.when_false.get(), when_false, model)) {
         return result;
-    }
-    if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
+    } else if (true_function != false_function) {
+        // A function name meets a value: no conversion makes them one type.
+        report_error(model, context_file(context), start.line, start.column,
+                     "Can't find unambiguous implicit conversion to make both expressions have the same type");
+    } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
     } else if (is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) {

@@ -4,6 +4,7 @@
 
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/conversion_operators.h"
@@ -14,6 +15,7 @@
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/control_flow.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -96,11 +98,29 @@ bool is_real_value(const Expr* expression, const CompilationModel& model) {
     return value && value->has_type && (is_plain_type_named(*value, "double") || is_plain_type_named(*value, "float"));
 }
 
-} // namespace
+bool is_plain_value(const SemanticType& type) { return !type.is_handle && !type.is_array; }
 
-void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
-                               const SemanticType& target, CompilationModel& model) {
-    if (!expression || !value.has_type || target.is_handle || target.is_array) return;
+// A number, bool or enum never becomes an array; an array becomes only an array of its element
+// type (or a handle of one).
+bool reaches_array(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
+    const SemanticType& type = value.type;
+    if (value.is_list || type.name == "null" || type.name == "var" || type.name == "any" || type.name == "?")
+        return true;
+    if (is_plain_value(type)) return !(is_numeric_type(type) || type.name == "bool" || is_enum_type(type, model));
+    return !type.is_array || conversion_cost(value, target, model) >= 0;
+}
+
+void report_conversion(const AnalysisContext& context, const Expr* expression, const std::string& source,
+                       const std::string& shown, CompilationModel& model) {
+    const SourcePosition at = expression_start_position(expression);
+    report_error(model, diagnostic_file(context, *expression), at.line, at.column,
+                 "Can't implicitly convert from '" + source + "' to '" + shown + "'.");
+}
+
+// The null handle, strings and integers given where a primitive or an enum is wanted.
+void check_special_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
+                              const SemanticType& target, CompilationModel& model) {
+    if (target.is_handle) return;
     const ClassInfo* record = lookup_scoped_name(model, target.name, "");
     const bool to_enum = record && record->is_enum;
     if (!to_enum && !is_primitive_type_name(target.name)) return;
@@ -119,11 +139,48 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     else
         return;
     // An output parameter is assigned through its reference.
-    const std::string shown =
-        (to_enum ? unqualified_name(record->name) : target.name) + (is_written(target) ? "&" : "");
-    const SourcePosition at = expression_start_position(expression);
-    report_error(model, diagnostic_file(context, *expression), at.line, at.column,
-                 "Can't implicitly convert from '" + source + "' to '" + shown + "'.");
+    report_conversion(context, expression, source,
+                      (to_enum ? unqualified_name(record->name) : target.name) + (is_written(target) ? "&" : ""),
+                      model);
+}
+
+} // namespace
+
+void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
+                               const SemanticType& target, CompilationModel& model, ConversionSite site) {
+    if (!expression || !value.has_type) return;
+    const auto shown_target = [&] {
+        SemanticType shown = target;
+        shown.reference = reference_none;
+        return script_type_name(shown) + (site == conversion_into_variable ? "&" : "");
+    };
+    // A handle to a const object never loses its const.
+    if (target.is_handle && !target.is_const && value.type.is_handle && value.type.is_const) {
+        report_conversion(context, expression, script_type_name(value.type), shown_target(), model);
+        return;
+    }
+    if (target.is_array) {
+        if (reaches_array(value, target, model)) return;
+        SemanticType source = value.type;
+        source.is_const = source.is_const || evaluate_constant(expression, model).valid;
+        SemanticType shown = target;
+        shown.is_const = false;
+        shown.reference = reference_none;
+        // A variable is shown as the reference it is.
+        const bool variable = value.kind == symbol_local || value.kind == symbol_parameter ||
+                              value.kind == symbol_global || value.kind == symbol_member_field;
+        report_conversion(context, expression, script_type_name(source) + (variable && source.is_array ? "&" : ""),
+                          script_type_name(shown) + (site == conversion_into_variable ? "&" : ""), model);
+        return;
+    }
+    if (is_bool_number_pair(value.type, target)) {
+        SemanticType source = value.type;
+        source.is_const = false;
+        report_conversion(context, expression, script_type_name(source),
+                          target.name + (site == conversion_into_element || is_written(target) ? "&" : ""), model);
+        return;
+    }
+    check_special_conversion(context, expression, value, target, model);
 }
 
 void check_constant_narrowing(const AnalysisContext& context, const Expr* expression, const ExprResult& value,

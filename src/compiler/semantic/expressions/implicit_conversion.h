@@ -10,10 +10,20 @@ namespace ZOQ::Compiler {
 class Expr;
 struct CompilationModel;
 
-// Errors for the conversions to a primitive or enum target that are never
-// implicit: the null handle, strings, integers into enums.
+// Where a value is converted: a variable and a list element are reached through a reference, a
+// returned value is not (the messages show the difference).
+enum ConversionSite : int32_t {
+    conversion_into_variable = 0,
+    conversion_into_element = 1,
+    conversion_into_return = 2,
+};
+
+// Errors for the conversions that are never implicit: the null handle,
+// strings and integers into enums, numbers and bools into each other, and
+// into arrays of any kind, an array into an array of another element type.
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
-                               const SemanticType& target, CompilationModel& model);
+                               const SemanticType& target, CompilationModel& model,
+                               ConversionSite site = conversion_into_variable);
 
 // Warns when an implicit numeric conversion can change the value. Constants
 // are evaluated when `check_value` is set; `line` 0 places the warning at

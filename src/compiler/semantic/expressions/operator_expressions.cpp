@@ -5,6 +5,7 @@
 #include "registry/compiler_options.h"
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expression_names.h"
@@ -106,6 +107,11 @@ bool mark_float_constant(BinaryExpr& binary, const ExprResult& left, const ExprR
 // conditional with a branch that is a conditional or such a target itself.
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
+    // A conversion to a primitive yields a value.
+    if (const auto* call = node_cast<const CallExpr>(target)) {
+        const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
+        return callee && is_primitive_type_name(std::string(callee->name));
+    }
     if (const auto* choice = node_cast<const ConditionalExpr>(target)) {
         const auto refused = [&](const Expr* branch) {
             return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model);
@@ -228,6 +234,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
+        check_compound_object_operand(context, binary, left, right, scope, model);
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {
@@ -258,13 +265,6 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
     result.type.reference = reference_none;
     return result;
-}
-
-// A bare function name (not a property's get accessor) used as a value.
-bool names_function(const Expr* node, const ExprResult& value) {
-    const auto* identifier = node_cast<const IdentifierExpr>(node);
-    return identifier && value.kind == symbol_function &&
-           unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
 }
 
 bool is_funcdef_type(const ExprResult& value, const std::string& scope, const CompilationModel& model) {
@@ -477,13 +477,16 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
 
 namespace {
 
-// "++" and "--" write their operand: a const variable of a primitive type is read-only.
+// "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
+// is a field in a const method.
 void check_incremented_operand(AnalysisContext& context, const Expr& at, const ExprResult& operand,
                                CompilationModel& model) {
     const bool variable =
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
-    if (variable && operand.has_type && operand.type.is_const && !operand.type.is_handle && !operand.type.is_array &&
-        is_primitive_type_name(operand.type.name))
+    const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
+                           is_primitive_type_name(operand.type.name);
+    if (primitive && ((variable && operand.type.is_const) ||
+                      (operand.kind == symbol_member_field && !context.const_method_class.empty())))
         error_at(context, model, at, "Reference is read-only");
 }
 
@@ -568,6 +571,14 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
     return typed(operand.type);
 }
 
+bool report_type_operand(const AnalysisContext& context, const Expr* node, const ExprResult& value,
+                         CompilationModel& model) {
+    if (!names_type(node, value)) return false;
+    error_at(context, model, *node,
+             "Expression '" + std::string(node_cast<const IdentifierExpr>(node)->name) + "' is a data type");
+    return true;
+}
+
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
     ExprResult left = first;
@@ -580,6 +591,9 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
+    if (report_type_operand(context, binary.left.get(), left, model) ||
+        report_type_operand(context, binary.right.get(), right, model))
+        return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {

@@ -1,6 +1,7 @@
 #include "semantic/statements/constructor_resolution.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "frontend/ast.h"
@@ -37,9 +38,14 @@ std::string call_text(const std::string& type_name, const VarDeclStmt& declarati
     std::string text = type_name + "(";
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Expr* expression = declaration.constructor_arguments[i].get();
+        text += i ? ", " : "";
+        if (names_function(expression, arguments[i])) {
+            text += "::" + std::string(node_cast<const IdentifierExpr>(expression)->name);
+            continue;
+        }
         SemanticType type = arguments[i].type;
         if (is_numeric_constant_expression(expression) || node_cast<const StringExpr>(expression)) type.is_const = true;
-        text += (i ? ", " : "") + script_type_name(type);
+        text += script_type_name(type);
         if (arguments[i].assignable && is_reference_kind(arguments[i].type, scope, model)) text += "&";
     }
     return text + ")";
@@ -157,7 +163,49 @@ bool default_constructed_first(const VarDeclStmt& declaration, const ClassInfo& 
     });
 }
 
+// The constructor's binding of named arguments, as an order of the written ones, when it leaves
+// no parameter out before the last one given.
+std::optional<std::vector<size_t>> class_argument_order(const VarDeclStmt& declaration, const ClassInfo& record,
+                                                        const CompilationModel& model) {
+    std::vector<ExprResult> arguments;
+    for (const auto& argument : declaration.constructor_arguments) {
+        const ExprResult* result = model.expression_results.find(argument.get());
+        if (!result) return std::nullopt;
+        arguments.push_back(*result);
+    }
+    const OverloadChoice choice =
+        select_overload(constructors_of(record, model), arguments, model, &declaration.constructor_argument_names);
+    if (!choice.function || choice.ambiguous) return std::nullopt;
+    std::vector<size_t> order;
+    for (int64_t index : choice.binding) {
+        if (index < 0) break;
+        order.push_back(static_cast<size_t>(index));
+    }
+    if (order.size() != arguments.size()) return std::nullopt;
+    return order;
+}
+
 } // namespace
+
+void place_named_arguments(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
+                           const std::string& fallback_file) {
+    std::vector<std::string>& names = declaration.constructor_argument_names;
+    if (!has_named_arguments(names)) return;
+    const SemanticType type =
+        resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
+    const size_t count = declaration.constructor_arguments.size();
+    std::optional<std::vector<size_t>> order;
+    if (type.is_array && !type.is_handle)
+        order = array_argument_order(names, count);
+    else if (const ClassInfo* record = lookup_scoped_name(model, type.name, scope); record && !type.is_handle)
+        order = class_argument_order(declaration, *record, model);
+    if (order)
+        reorder(declaration.constructor_arguments, *order);
+    else
+        report(declaration, fallback_file, model,
+               "named arguments could not be bound to the selected function parameters");
+    names.clear();
+}
 
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
                   const std::string& fallback_file) {
@@ -183,6 +231,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         const ExprResult* result = model.expression_results.find(argument.get());
         if (!result) return; // the argument reported its own error
         arguments.push_back(*result);
+        if (names_function(argument.get(), *result)) arguments.back().has_type = false;
     }
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
     const OverloadChoice choice = select_overload(constructors, arguments, model);

@@ -3,6 +3,7 @@
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/string_operands.h"
@@ -18,16 +19,30 @@ void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr&
                          CompilationModel& model) {
     if (!type.is_array || type.is_handle) return;
     const SemanticType element = element_type(type);
-    if (element.is_handle || element.is_array || !is_primitive_type_name(element.name)) return;
     for (const auto& item : list.elements) {
+        if (const auto* inner = node_cast<const ArrayLiteralExpr>(item.get())) {
+            check_list_elements(context, *inner, element, model);
+            continue;
+        }
         const ExprResult* value = model.expression_results.find(item.get());
-        if (!value || !value->has_type || value->type.is_handle || value->type.is_array || value->type.name != "string")
+        if (!value || !value->has_type) continue;
+        if (element.is_array || is_bool_number_pair(value->type, element)) {
+            check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
+            continue;
+        }
+        if (element.is_handle || !is_primitive_type_name(element.name) || value->type.is_handle ||
+            value->type.is_array)
+            continue;
+        std::string source;
+        if (value->type.name == "null")
+            source = "<null handle>";
+        else if (value->type.name == "string")
+            source = node_cast<const StringExpr>(item.get()) ? "const string" : "string";
+        else
             continue;
         const SourcePosition at = expression_start_position(item.get());
-        const bool literal = node_cast<const StringExpr>(item.get()) != nullptr;
         report_error(model, item->file.empty() ? context_file(context) : item->file.str(), at.line, at.column,
-                     "Can't implicitly convert from '" + std::string(literal ? "const string" : "string") + "' to '" +
-                         element.name + "&'.");
+                     "Can't implicitly convert from '" + source + "' to '" + element.name + "&'.");
     }
 }
 

@@ -3,7 +3,6 @@
 #include <regex>
 
 #include "frontend/ast.h"
-#include "registry/sdk_identifiers.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expression_text.h"
@@ -212,9 +211,7 @@ struct Declaration {
                  (scopes_declare(scopes, type.name, scopes.size()) ||
                   !globals_named(model, join_scoped_name(scope, type.name)).empty() ||
                   !functions_named(model, join_scoped_name(scope, type.name)).empty() ||
-                  (!is_primitive_type_name(type.name) && is_data_type_name(type.name) &&
-                   !model.type_names.count(type.name) && type.name != "auto" && type.name != "string" &&
-                   !is_sdk_identifier(type.name))))
+                  (is_data_type_name(type.name) && !names_data_type(model, type, scope))))
             report_error(model, context_file(context), node.line, node.column,
                          "Identifier '" + type.name + "' is not a data type");
         if (scopes.size() > 1 && !node.name.empty()) {
@@ -242,10 +239,13 @@ struct Declaration {
         check_ref_variable(node, model);
         for (auto& argument : node.constructor_arguments)
             compile_expression(context, argument.get(), scopes, scope, model);
+        place_named_arguments(node, scope, model, context_file(context));
         resolve_call(node, scope, model, context_file(context));
         if (scopes.empty()) scopes.emplace_back();
         const SemanticType type = resolve_type_text(effective_text());
-        resolve_data_type_identifier(context, type, model);
+        // A plain type that names nothing was reported by its declaration.
+        if (type.is_array || names_data_type(model, type, scope))
+            resolve_data_type_identifier(context, type, model, 0, 0, true);
         node.is_reference_value = is_object_value_type(type, scope, model);
         LocalSymbol symbol;
         symbol.type = type;

@@ -86,6 +86,8 @@ struct Compiler {
         if (text != "auto") {
             const SemanticType type = resolve_type_text(text);
             resolve_data_type_identifier(context, type, model);
+            if (type.name == "void" && !type.is_handle && !type.is_array)
+                report_at_statement(context, model, "Data type can't be 'void'");
             return type;
         }
         if (!collection.has_type) return SemanticType();
@@ -169,7 +171,7 @@ struct Compiler {
     bool case_label(Expr& value, std::set<int64_t>& values) {
         const ExprResult label = expression(&value);
         const bool text = type_is_named(label.type, "string");
-        const bool integral = !model.ambiguity_reports.erase(&value) && !text;
+        const bool integral = !model.ambiguity_reports.erase(&value) && !text && !is_floating_type(label.type);
         if (!integral) error(value, "Switch expressions must be integral numbers");
         const ConstantResult constant = evaluate_constant(&value, model);
         const std::optional<int64_t> enum_value = enum_case_value(value);
@@ -219,6 +221,9 @@ struct Compiler {
         ExprResult value = expression(node.value.get());
         if (node.value && context.current_return_type && value.has_type)
             check_constant_narrowing(context, node.value.get(), value, *context.current_return_type, model, true, 0, 0);
+        if (node.value && context.current_return_type && context.current_return_type->is_array)
+            check_implicit_conversion(context, node.value.get(), value, *context.current_return_type, model,
+                                      conversion_into_return);
         if (node.value && context.current_return_type && context.current_return_type->reference != reference_none)
             check_return_reference(node, *context.current_return_type, model);
     }
