@@ -18,6 +18,7 @@ struct AnalysisContext;
 struct CompilationModel;
 struct FunctionInfo;
 struct SemanticType;
+struct SourcePosition;
 
 void declare_class(AnalysisContext& context, ClassDeclStmt& node, const std::string& scope, CompilationModel& model);
 void declare_class_members(AnalysisContext& context, ClassDeclStmt& node, const std::string& class_name,
@@ -44,6 +45,9 @@ const std::string& written_type(const std::string& cpp_text, const std::string& 
 // "auto" is a type only where an initialiser gives it: not for fields, parameters or return types.
 void check_auto_not_allowed(const SemanticType& type, const std::string& file, const Stmt& node,
                             CompilationModel& model);
+// Variables and fields hold no void.
+void check_not_void(const SemanticType& type, const std::string& file, const Stmt& node, SourcePosition at,
+                    CompilationModel& model);
 
 // The file of a node's diagnostics: its own, else the context's.
 const std::string& node_file(const AnalysisContext& context, const Stmt& node);

@@ -78,8 +78,7 @@ void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::st
     if (entry.type.is_const && plain && !field.internal)
         report_error(model, context_file(context), field.line, field.column,
                      "Class properties cannot be declared as const");
-    if (entry.type.name == "void" && plain && !field.internal)
-        report_error(model, context_file(context), at.line, at.column, "Data type can't be 'void'");
+    check_not_void(entry.type, context_file(context), field, at, model);
     check_auto_not_allowed(entry.type, context_file(context), field, model);
     resolve_data_type_identifier(context, entry.type, model, field.line, field.column);
     entry.name = field.name;

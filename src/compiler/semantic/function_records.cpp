@@ -47,6 +47,12 @@ void check_auto_not_allowed(const SemanticType& type, const std::string& file, c
         report_error(model, file, node.line, node.column, "Auto is not allowed here");
 }
 
+void check_not_void(const SemanticType& type, const std::string& file, const Stmt& node, SourcePosition at,
+                    CompilationModel& model) {
+    if (type.name == "void" && !type.is_handle && !type.is_array && !node.internal)
+        report_error(model, file, at.line, at.column, "Data type can't be 'void'");
+}
+
 const std::string& written_type(const std::string& cpp_text, const std::string& script_text) {
     return script_text.empty() ? cpp_text : script_text;
 }

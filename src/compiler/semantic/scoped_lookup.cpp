@@ -167,7 +167,7 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
     if (type.element) resolve_data_type_identifier(context, *type.element, model, line, column, read_only_checked);
     if (type.is_handle && !type.is_array) {
         const ClassInfo* found = lookup_scoped_name(model, type.name, std::string());
-        if (found && found->is_value_type) report(no_handle);
+        if (found && (found->is_value_type || (found->is_enum && !found->is_api))) report(no_handle);
     }
     if (!type.element && type.element_is_handle && is_primitive_type_name(type.name)) report(no_handle);
 }

@@ -142,6 +142,10 @@ bool is_primitive_or_string_value(const ExprResult& result) {
            (type.name == "string" || (is_primitive_type_name(type.name) && type.name != "void"));
 }
 
+bool is_const_array_value(const SemanticType& type) {
+    return type.is_array && type.is_const && !type.is_handle && !(type.element && type.element->is_const);
+}
+
 bool is_enum_type(const SemanticType& type, const CompilationModel& model) {
     static const std::unordered_set<std::string> engine_enums = {
         "audio_node_state", "network_event_type", "thread_event_type", "key_code",

@@ -1,6 +1,7 @@
 #include "semantic/expressions/call_expressions.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "frontend/ast.h"
 #include "frontend/expression_effects.h"
@@ -178,6 +179,23 @@ ExprResult string_formatting(CallSite& site, IdentifierExpr& name) {
     return typed(resolve_type_text("string"));
 }
 
+// Numbers, bool, enums and objects with a conversion method convert to a number; strings, arrays
+// and functions do not.
+bool names_function(const ExprResult& value, const Expr* node) {
+    return value.kind == symbol_function && node_cast<const IdentifierExpr>(node);
+}
+
+bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument) {
+    if (names_function(value, argument)) return false;
+    if (!value.has_type) return true;
+    if (value.type.is_array || type_is_named(value.type, "string")) return false;
+    const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
+    if (!record || record->is_api || !(record->is_class || record->interface_kind)) return true;
+    for (const char* method : {"opConv", "opImplConv"})
+        if (!collect_method_candidates(site.model, value.type, site.scope, method, false).empty()) return true;
+    return false;
+}
+
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
     if (site.arguments.size() > 1)
         report_at_statement(site.context, site.model,
@@ -191,11 +209,17 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
                      "No conversion from '" + script_type_name(from) + "' to '" + script_type_name(result) +
                          "' available.");
     }
-    if (site.arguments.size() == 1 && site.arguments[0].has_type && type_is_named(site.arguments[0].type, "string") &&
-        is_primitive_type_name(result.name) && result.name != "void") {
-        SemanticType from = site.arguments[0].type;
-        from.reference = reference_none;
-        const std::string texts = "from '" + script_type_name(from) + "' to 'const " + script_type_name(result) + "'";
+    if (site.arguments.empty() && is_primitive_type_name(result.name))
+        report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
+    if (site.arguments.size() == 1 && is_primitive_type_name(result.name) && result.name != "void" &&
+        !converts_to_number(site, site.arguments[0], site.call.arguments[0].get())) {
+        std::string from = "$func@const";
+        if (site.arguments[0].has_type && !names_function(site.arguments[0], site.call.arguments[0].get())) {
+            SemanticType type = site.arguments[0].type;
+            type.reference = reference_none;
+            from = script_type_name(type);
+        }
+        const std::string texts = "from '" + from + "' to 'const " + script_type_name(result) + "'";
         report_error(site.model, name.file.str(), name.line, name.column, "Can't implicitly convert " + texts + ".");
         report_error(site.model, name.file.str(), name.line, name.column, "No conversion " + texts + " available.");
     }
@@ -284,13 +308,16 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
         return ExprResult();
     }
     if (const auto* name = node_cast<const IdentifierExpr>(node)) {
-        const bool value =
-            callee.kind == symbol_local || callee.kind == symbol_parameter || callee.kind == symbol_global;
+        const bool enum_value = callee.kind == symbol_enum_value;
+        const bool value = callee.kind == symbol_local || callee.kind == symbol_parameter ||
+                           callee.kind == symbol_global || enum_value;
         if (value && callee.has_type && !callee.type.is_handle && !callee.type.is_array &&
-            (is_primitive_type_name(callee.type.name) || callee.type.name == "string")) {
+            (is_primitive_type_name(callee.type.name) || callee.type.name == "string" || enum_value)) {
+            SemanticType type = callee.type;
+            type.is_const = type.is_const || enum_value;
             report_error(site.model, context_file(site.context), name->line, name->column,
                          "Expression doesn't form a function call. '" + name->name +
-                             "' evaluates to the non-function type '" + script_type_name(callee.type) + "'");
+                             "' evaluates to the non-function type '" + script_type_name(type) + "'");
         } else if (!callee.has_type && callee.kind == symbol_none && name->name.find('<') == std::string::npos &&
                    name->name != "throw" && !is_async_type_text(name->name) &&
                    (name->is_global_scope || !class_has_method(site.model, site.scope, name->name)) &&
@@ -412,6 +439,15 @@ bool in_script_namespace(const CallSite& site, const MemberAccessExpr& member) {
            site.model.namespace_names.count(join_scoped_name(site.scope, first));
 }
 
+// The intrinsic array methods that change the array: a const array has none of them.
+bool changes_array(const std::string& symbol) {
+    static const std::unordered_set<std::string> changing = {"insert_last",   "remove_last", "insert_at",    "resize",
+                                                             "reserve",       "remove_at",   "remove_range", "extend",
+                                                             "sort_callback", "sort"};
+    const std::string prefix = "zoq_intrinsic_array_";
+    return symbol.starts_with(prefix) && changing.count(symbol.substr(prefix.size()));
+}
+
 // Adjustments the back end needs for a few intrinsic methods.
 void complete_intrinsic(CallSite& site, const ExprResult& result) {
     CallExpr& call = site.call;
@@ -453,6 +489,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         if (type.is_array)
             for (auto& argument : site.call.arguments)
                 read_string_elements_as_bytes(argument.get(), element_type(type), site.model);
+        if (is_const_array_value(type) && changes_array(result.symbol))
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "No matching signatures to 'array::" + member.member + "(" +
+                             argument_list_text(site, true, false) + ") const'");
         complete_intrinsic(site, result);
         return result;
     }

@@ -198,9 +198,14 @@ TEST(CallSnippets, ObjectsConstructedForMemberAccess) {
         const char* statement;
         bool adopted; // the construction in the statement
     } cases[] = {
-        {"C().twice();", true},        {"int v = C(2).value;", false}, {"int v = C(2).doubled;", true},
-        {"F@ f = F(C().show);", true}, {"C c; c = C(2);", false},      {"float n = vector(3, 4, 0).length();", false},
-        {"dictionary d; d[\"k\"] = @C();", true}, {"C@[] hs; int i = hs.find(C(2));", true},
+        {"C().twice();", true},
+        {"int v = C(2).value;", false},
+        {"int v = C(2).doubled;", true},
+        {"F@ f = F(C().show);", true},
+        {"C c; c = C(2);", false},
+        {"float n = vector(3, 4, 0).length();", false},
+        {"dictionary d; d[\"k\"] = @C();", true},
+        {"C@[] hs; int i = hs.find(C(2));", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -228,14 +233,22 @@ TEST(CallSnippets, ReturnedObjectsUsedAsObjects) {
         const char* statement;
         bool held; // the value of make(), of c.made, of an operator or of a conditional
     } cases[] = {
-        {"make().twice();", true},         {"int v = make().value;", false},
-        {"int v = make().doubled;", true}, {"F@ f = F(make().show);", true},
-        {"C@ h = make();", true},          {"C@ h; @h = make();", true},
-        {"C@ h = @make();", true},         {"g(make());", true},
-        {"C c = make();", false},          {"C c; c = make();", false},
-        {"C c; c.made.twice();", true},    {"make();", false},
-        {"C@ h = make() + 1;", true},      {"C c; C@ h = c + 1;", false},
-        {"C c; (c - 1).twice();", true},   {"bool b = true; (b ? make() : C()).twice();", true},
+        {"make().twice();", true},
+        {"int v = make().value;", false},
+        {"int v = make().doubled;", true},
+        {"F@ f = F(make().show);", true},
+        {"C@ h = make();", true},
+        {"C@ h; @h = make();", true},
+        {"C@ h = @make();", true},
+        {"g(make());", true},
+        {"C c = make();", false},
+        {"C c; c = make();", false},
+        {"C c; c.made.twice();", true},
+        {"make();", false},
+        {"C@ h = make() + 1;", true},
+        {"C c; C@ h = c + 1;", false},
+        {"C c; (c - 1).twice();", true},
+        {"bool b = true; (b ? make() : C()).twice();", true},
         {"bool b = true; C c; (b ? c : c).twice();", false},
         {"bool b = true; int v = (b ? make() : make()).value;", false},
     };

@@ -51,8 +51,10 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
                          script_type_name(result.type) + "' available.");
     // A reference cast needs a type that has handles: void, numbers, bool, enums and strings have none.
     const bool plain_target = !result.type.is_handle && !result.type.is_array;
-    if (plain_target &&
-        (is_primitive_type_name(result.type.name) || result.type.name == "string" || is_enum_type(result.type, model)))
+    if (result.type.name == "auto")
+        report_error(model, context_file(context), cast.line, cast.column + target_offset, "Auto is not allowed here");
+    else if (plain_target && (is_primitive_type_name(result.type.name) || result.type.name == "string" ||
+                              is_enum_type(result.type, model)))
         report_error(model, context_file(context), cast.line, cast.column + target_offset,
                      "Illegal target type for reference cast");
     if (plain_target && result.type.name == "auto")

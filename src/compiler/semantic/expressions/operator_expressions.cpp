@@ -134,6 +134,12 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
         return;
     }
+    if (const auto* index = node_cast<const IndexExpr>(binary.left.get())) {
+        const ExprResult* object = model.expression_results.find(index->object.get());
+        if (object && object->has_type && is_const_array_value(object->type))
+            error_at(context, model, binary, "Reference is read-only");
+        return;
+    }
     if (!left.has_type || !is_plain(left.type) || !node_cast<const IdentifierExpr>(binary.left.get())) return;
     const bool basic = is_primitive_type_name(left.type.name) || left.type.name == "string";
     if (!basic) return;
@@ -614,6 +620,31 @@ void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index
                  ")'");
 }
 
+// An array or string index is a number: null, bool, strings, arrays and functions have no conversion
+// to uint.
+void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+                        CompilationModel& model) {
+    const ExprResult* key = model.expression_results.find(index.index.get());
+    if (!key) return;
+    std::string shown;
+    const auto* name = node_cast<const IdentifierExpr>(index.index.get());
+    if (key->kind == symbol_function && name) {
+        shown = "::" + name->name;
+    } else if (key->has_type) {
+        SemanticType type = key->type;
+        if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string") return;
+        type.reference = reference_none;
+        shown =
+            type.name == "null" ? std::string("<null handle>") : script_type_name(type) + (type.is_array ? "&" : "");
+    } else {
+        return;
+    }
+    const std::string owner = object.type.is_array ? std::string("array") : std::string("string");
+    error_at(context, model, index,
+             "No matching signatures to '" + owner + "::opIndex(" + shown + ")" +
+                 (object.type.is_const ? " const" : "") + "'");
+}
+
 // A number, an enum value or a script object whose class has no opIndex.
 ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr& index, SemanticType type,
                                 const std::string& scope, CompilationModel& model) {
@@ -659,8 +690,14 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         return *property;
     compile_expression(context, index.index.get(), scopes, scope, model);
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
+    if (object.kind == symbol_function && node_cast<const IdentifierExpr>(index.object.get())) {
+        error_at(context, model, index, "Type '$func@const' doesn't support the indexing operator");
+        return ExprResult();
+    }
     if (!object.has_type) return ExprResult();
     if (!index.index) return compile_index_without_arguments(context, index, object, scope, model);
+    if (object.type.is_array || type_is_named(value_type_of(object.type), "string"))
+        check_number_index(context, index, object, model);
     ExprResult result;
     std::string cell;
     if (!object.type.is_array && index.more_indices.size() == 1 &&

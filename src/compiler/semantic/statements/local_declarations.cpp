@@ -8,6 +8,7 @@
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/model_index.h"
 #include "semantic/overload_selection.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
@@ -208,6 +209,8 @@ struct Declaration {
             error_at_name("Interface '" + unqualified_name(record->name) + "' cannot be instantiated");
         else if (!record && !type.is_array &&
                  (scopes_declare(scopes, type.name, scopes.size()) ||
+                  !globals_named(model, join_scoped_name(scope, type.name)).empty() ||
+                  !functions_named(model, join_scoped_name(scope, type.name)).empty() ||
                   (is_data_type_name(type.name) && !names_data_type(model, type, scope))))
             report_error(model, context_file(context), node.line, node.column,
                          "Identifier '" + type.name + "' is not a data type");
