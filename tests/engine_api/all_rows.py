@@ -258,7 +258,9 @@ UNARY = {'opNeg': '-%s', 'opCom': '~%s', 'opPreInc': '++%s', 'opPreDec': '--%s',
 
 def kept(objects, local, result, expression):
     """A statement that evaluates the expression, keeping a result in a local of its type."""
-    result = re.sub(r'&\s*$', '', result.replace('const ', '')).strip().rstrip('+')
+    result = re.sub(r'&\s*$', '', result).strip().rstrip('+')
+    # A handle to a const object is kept as one; other results are copied.
+    result = result if re.match(r'^const [^@]*@$', result) else result.replace('const ', '').strip()
     if result == 'void':
         return expression + ';'
     handle = '' if '@' in result else objects.handle(core_type(result))
@@ -269,7 +271,7 @@ def member_call(objects, o, local, m):
     """The statement that calls one method on `o` as scripts write it, with its argument locals."""
     name, setup = m['name'], []
     parameters = split_parameters(m['parameters'])
-    target = m['result'].replace('const ', '').strip()
+    target = m['result'].strip()
     if name in ('opImplConv', 'opConv', 'opImplCast', 'opCast'):
         converted = core_type(target)
         expression = {'opImplConv': o, 'opConv': '%s(%s)' % (converted, o)}.get(name, 'cast<%s>(%s)' % (converted, o))
