@@ -21,6 +21,7 @@
 #include <llvm/Support/FileSystem.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Path.h>
+#include <llvm/Support/Path.h>
 #include <llvm/Support/raw_ostream.h>
 #include <llvm/TargetParser/Triple.h>
 
@@ -237,9 +238,12 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
 // part without an object has none to add.
 bool merge_objects(const std::vector<PartResult>& results, const RelocatableLink& link, std::string& merged,
                    std::string& errors) {
-    llvm::SmallString<128> folder;
-    if (llvm::sys::fs::createUniqueDirectory("zoq-parts", folder)) {
-        errors += "cannot create a folder for the parts of the object\n";
+    // In the temporary folder, not in the script's folder that the build runs in.
+    llvm::SmallString<128> model, folder;
+    llvm::sys::path::system_temp_directory(true, model);
+    llvm::sys::path::append(model, "zoq-parts");
+    if (std::error_code error = llvm::sys::fs::createUniqueDirectory(model, folder)) {
+        errors += "cannot create a folder for the parts of the object: " + error.message() + "\n";
         return false;
     }
     std::vector<std::string> arguments = {"-r", "-o", (folder + "/merged.o").str()};
