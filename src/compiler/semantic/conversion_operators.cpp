@@ -49,6 +49,15 @@ std::string cast_method_name(const FunctionInfo& chosen, const CompilationModel&
 
 } // namespace
 
+bool owns_method_named(const ClassInfo& record, const CompilationModel& model, std::string_view first,
+                       std::string_view second) {
+    for (size_t position : functions_owned_by(model, record.name)) {
+        const std::string name = unqualified_name(model.functions[position].name);
+        if (name == first || (!second.empty() && name == second)) return true;
+    }
+    return false;
+}
+
 bool find_bool_conversion_method(const ClassInfo& record, const CompilationModel& model, int32_t depth,
                                  bool ignore_mode_setting) {
     if (depth > 32) return false;

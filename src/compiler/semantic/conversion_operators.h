@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "semantic/semantic_type.h"
 
@@ -10,6 +11,10 @@ namespace ZOQ::Compiler {
 struct ClassInfo;
 struct CompilationModel;
 struct FunctionInfo;
+
+// True when the class itself declares a method named `first` (or `second`).
+bool owns_method_named(const ClassInfo& record, const CompilationModel& model, std::string_view first,
+                       std::string_view second = {});
 
 // True when the class or a base class (at most 32 levels up) has an
 // opImplConv or opConv method returning a plain bool. With

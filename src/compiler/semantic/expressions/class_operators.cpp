@@ -11,6 +11,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
@@ -22,15 +23,6 @@
 
 namespace ZOQ::Compiler {
 namespace {
-
-bool owns_method_named(const ClassInfo& record, const CompilationModel& model, const char* first, const char* second) {
-    for (const FunctionInfo& function : model.functions) {
-        if (function.owner != record.name) continue;
-        const std::string name = unqualified_name(function.name);
-        if (name == first || name == second) return true;
-    }
-    return false;
-}
 
 const char* operator_method_name(TokenKind op) {
     const OperatorFacts* facts = operator_facts(op);

@@ -9,7 +9,6 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/conversion_operators.h"
 #include "semantic/expressions/identifier_text.h"
-#include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
@@ -151,6 +150,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     if (!expression || !value.has_type) return;
     const auto shown_target = [&] {
         SemanticType shown = target;
+        shown.is_const = false;
         shown.reference = reference_none;
         return script_type_name(shown) + (site == conversion_into_variable ? "&" : "");
     };
@@ -163,14 +163,11 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         if (reaches_array(value, target, model)) return;
         SemanticType source = value.type;
         source.is_const = source.is_const || evaluate_constant(expression, model).valid;
-        SemanticType shown = target;
-        shown.is_const = false;
-        shown.reference = reference_none;
         // A variable is shown as the reference it is.
         const bool variable = value.kind == symbol_local || value.kind == symbol_parameter ||
                               value.kind == symbol_global || value.kind == symbol_member_field;
         report_conversion(context, expression, script_type_name(source) + (variable && source.is_array ? "&" : ""),
-                          script_type_name(shown) + (site == conversion_into_variable ? "&" : ""), model);
+                          shown_target(), model);
         return;
     }
     if (is_bool_number_pair(value.type, target)) {
@@ -213,12 +210,6 @@ void dereference_array_handle(Expr* expression, const ExprResult& value, const S
         expression->annotate().implicit_cast_to_value = true;
 }
 
-bool converts_implicitly(const ClassInfo& record, const CompilationModel& model) {
-    for (size_t position : functions_owned_by(model, record.name))
-        if (unqualified_name(model.functions[position].name) == "opImplConv") return true;
-    return false;
-}
-
 // A handle given where an engine object itself is wanted (a parameter, property or variable that is
 // not a handle), or where its object's opImplConv gives a number or text, stands for its object; a
 // null handle raises. A script class's handle converts by itself.
@@ -231,7 +222,7 @@ void dereference_engine_object_handle(Expr* expression, const ExprResult& value,
     const ClassInfo* given = lookup_scoped_name(model, value.type.name, "");
     if (!given || !given->is_api || given->is_enum || given->is_funcdef) return;
     if ((wanted && wanted->is_api && derives_from(model, target.name, value.type.name)) ||
-        ((is_primitive_type_name(target.name) || target.name == "string") && converts_implicitly(*given, model)))
+        ((is_primitive_type_name(target.name) || target.name == "string") && owns_method_named(*given, model, "opImplConv")))
         expression->annotate().implicit_cast_to_value = true;
 }
 
