@@ -270,6 +270,10 @@ std::vector<std::string> use_program_header(const NativeSetup& setup, const Gene
         {setup.driver, header_arguments, setup.prebuilt.header, *start, header_name, sources.files.front().text});
     if (compiled.empty()) return {};
     *(sdk_header + 1) = compiled.string();
+    // Debug information names the header's texts as it names the unit's
+    // folder, whatever configuration keyed them.
+    arguments.push_back("-fdebug-prefix-map=" + fs::path(compiled).replace_extension().string() + "=zoq-build/" +
+                        fs::path(header_name).stem().string());
     for (size_t unit = 0; unit < texts.size(); unit++) {
         if (!compiled_texts[unit]) continue;
         *texts[unit] = std::move(*compiled_texts[unit]);
