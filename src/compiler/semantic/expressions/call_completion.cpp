@@ -106,6 +106,7 @@ public:
         if (type.reference == reference_out) forget_uninitialised_use(argument);
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
             check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);
+        if (value.is_list) check_implicit_conversion(site.context, argument, value, type, site.model);
         annotate_array_literal(type, argument, site.model);
         read_string_elements_as_bytes(argument, type, site.model);
         pass_written_string_element(argument, type, site.model);

@@ -517,6 +517,9 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         } else if (const auto* name = node_cast<const IdentifierExpr>(argument);
                    call_forms && name && value.kind == symbol_function) {
             entry = "::" + name->name;
+        } else if (value.has_type && !is_string_or_primitive_type(value.type) &&
+                   !is_enum_type(value.type, site.model)) {
+            entry = conversion_source_text(argument, value, site.model, false);
         } else if (value.has_type) {
             SemanticType type = value.type;
             const bool literal = node_cast<const StringExpr>(argument) != nullptr;
