@@ -336,6 +336,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_function_handle_cast",
          "funcdef int Op(int);\nvoid main() { dictionary kept; Op@ got = cast<const Op>(kept[\"add\"]); }\n", "2 (42)",
          "Can't implicitly convert from 'const Op@' to 'Op@&'."},
+        {"function_as_scope", "void pairs(int a) {}\nvoid main() { int y = -pairs::x; }\n", "2 (24)",
+         "No matching symbol 'pairs::x'"},
+        {"unknown_name_in_namespace", "namespace ns { int x = 1; }\nvoid main() { int y = ns::z; }\n", "2 (23)",
+         "No matching symbol 'ns::z'"},
+        {"member_of_function", "string kind() { return \"\"; }\nvoid main() { int n = kind.length(); }\n", "2 (28)",
+         "No matching symbol 'length'"},
+        {"member_of_overloaded_function",
+         "string kind(int x) { return \"\"; }\nstring kind(bool b) { return \"\"; }\nvoid main() { kind.length(); }\n",
+         "3 (20)", "No matching symbol 'length'"},
+        {"overloaded_function_or_value",
+         "void f(int a) {}\nvoid f(string a) {}\nvoid main() { (true ? f : 1)(\"abc\"); }\n", "3 (16)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"object_without_call_operator_called", "class E {}\nvoid main() { E@ e = E(); e(1, \"x\"); }\n", "2 (27)",
+         "No matching signatures to 'E::e(const int, const string)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

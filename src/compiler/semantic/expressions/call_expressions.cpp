@@ -352,6 +352,19 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
+// A variable of a script class, or a handle of one, called: only its opCall methods take the call.
+bool calls_object_without_call_operator(const CallSite& site, const ExprResult& callee) {
+    const bool variable = callee.kind == symbol_local || callee.kind == symbol_parameter ||
+                          callee.kind == symbol_global || callee.kind == symbol_member_field;
+    if (!callee.has_type || !variable || callee.type.is_array) return false;
+    const ClassInfo* record = lookup_scoped_name(site.model, callee.type.name, site.scope);
+    if (!is_script_class(record)) return false;
+    SemanticType type = callee.type;
+    type.is_handle = type.is_const = false;
+    type.reference = reference_none;
+    return collect_method_candidates(site.model, type, site.scope, "opCall", false).empty();
+}
+
 // An enum: called, its name converts its one argument.
 bool is_enum_name(const CallSite& site, const std::string& name) {
     const ClassInfo* record = lookup_scoped_name(site.model, name, site.scope);
@@ -384,6 +397,9 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                                        : "Expression doesn't form a function call. '" + std::string(name.name) +
                                              "' evaluates to the non-function type '" + script_type_name(callee.type) +
                                              "'");
+    if (calls_object_without_call_operator(site, callee))
+        return refuse(name.column, "No matching signatures to '" + unqualified_name(callee.type.name) +
+                                       "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))
         return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
@@ -473,6 +489,12 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     const ExprResult* object = site.model.expression_results.find(member.object.get());
     static const ExprResult untyped;
     site.object = object ? object : &untyped;
+    // A function has no members.
+    if (names_any_function(member.object.get(), *site.object, site.model, site.scope)) {
+        report_error(site.model, context_file(site.context), member.member_position.line, member.member_position.column,
+                     "No matching symbol '" + member.member + "'");
+        return ExprResult();
+    }
     if (!site.object->has_type) return call_without_candidates(site, callee);
     const SemanticType& type = site.object->type;
     if (!type.is_array) {
