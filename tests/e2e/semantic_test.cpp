@@ -350,6 +350,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"object_without_call_operator_called", "class E {}\nvoid main() { E@ e = E(); e(1, \"x\"); }\n", "2 (27)",
          "No matching signatures to 'E::e(const int, const string)'"},
+        {"array_length_of_null_string_or_bool",
+         "class N {}\nvoid main() { N@[] n; n.resize(null); n.reserve(\"3\"); n.remove_at(true); }\n", "2 (41)",
+         "No matching signatures to 'array::reserve(const string)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -464,6 +464,21 @@ bool changes_array(const std::string& symbol) {
     return symbol.starts_with(prefix) && changing.count(symbol.substr(prefix.size()));
 }
 
+// The array methods whose arguments are all a length or a position take numbers and enum values.
+bool takes_counts(const std::string& symbol, const std::vector<ExprResult>& arguments, const CompilationModel& model) {
+    static const std::unordered_set<std::string> counting = {"resize", "reserve", "remove_at", "remove_range"};
+    const std::string prefix = "zoq_intrinsic_array_";
+    if (!symbol.starts_with(prefix) || !counting.count(symbol.substr(prefix.size()))) return true;
+    for (const ExprResult& argument : arguments) {
+        const SemanticType& type = argument.type;
+        const bool plain = !type.is_handle && !type.is_array;
+        if (argument.has_type && !(plain && (is_numeric_type(type) || is_enum_type(type, model) || type.name == "var" ||
+                                             type.name == "any" || type.name == "?")))
+            return false;
+    }
+    return true;
+}
+
 // Adjustments the back end needs for a few intrinsic methods.
 void complete_intrinsic(CallSite& site, const ExprResult& result) {
     CallExpr& call = site.call;
@@ -511,7 +526,12 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         if (type.is_array)
             for (auto& argument : site.call.arguments)
                 read_string_elements_as_bytes(argument.get(), element_type(type), site.model);
-        if (is_const_array_value(type) && changes_array(result.symbol))
+        if (type.is_array && !takes_counts(result.symbol, site.arguments, site.model))
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "No matching signatures to 'array::" + member.member + "(" +
+                             argument_list_text(site, true, false) + ")'");
+        else if (is_const_array_value(type) && changes_array(result.symbol))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
                          "No matching signatures to 'array::" + member.member + "(" +
