@@ -350,6 +350,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"object_without_call_operator_called", "class E {}\nvoid main() { E@ e = E(); e(1, \"x\"); }\n", "2 (27)",
          "No matching signatures to 'E::e(const int, const string)'"},
+        // The interpreter places this one inside the default's own text; it stands at the call here.
+        {"output_default_not_assignable",
+         "const double tau = 6.5;\ndouble t(double&out x = tau * 2) { x = 3; return x; }\nvoid main() { println(t()); "
+         "}\n",
+         "3 (23)", "Output argument expression is not assignable"},
         {"array_length_of_null_string_or_bool",
          "class N {}\nvoid main() { N@[] n; n.resize(null); n.reserve(\"3\"); n.remove_at(true); }\n", "2 (41)",
          "No matching signatures to 'array::reserve(const string)'"},

@@ -219,7 +219,13 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
         if (!declaration || j >= declaration->parameters.size()) continue;
         const Expr* value = declaration->parameters[j].default_value.get();
         resolution.default_expressions[j] = value;
-        if (node_cast<const VoidExpr>(value) && parameter.type.reference != reference_out) {
+        const ExprResult* compiled = site.model.expression_results.find(value);
+        if (parameter.type.reference == reference_out && compiled && compiled->has_type && !compiled->is_placeholder &&
+            !is_writable(*compiled)) {
+            const Expr& callee = *call.callee;
+            report_error(site.model, callee.file.str(), callee.line, callee.column,
+                         "Output argument expression is not assignable");
+        } else if (node_cast<const VoidExpr>(value) && parameter.type.reference != reference_out) {
             report_error(site.model, "default arg", 1, 1,
                          "The type of the default argument expression doesn't match the function parameter type");
             const Expr& callee = *call.callee;
