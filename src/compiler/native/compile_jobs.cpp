@@ -8,6 +8,8 @@
 #include <Poco/DigestEngine.h>
 #include <Poco/SHA2Engine.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -170,6 +172,7 @@ void compile_units_worker(const CompileWorkerContext& context) {
         const uint64_t index = context.job_index.fetch_add(1);
         if (index >= context.jobs.size()) return;
         run_job(context, context.jobs[index]);
+        ::malloc_trim(0); // what the unit's threads freed is not kept for the next
     }
 }
 
