@@ -355,6 +355,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "const double tau = 6.5;\ndouble t(double&out x = tau * 2) { x = 3; return x; }\nvoid main() { println(t()); "
          "}\n",
          "3 (23)", "Output argument expression is not assignable"},
+        {"scope_after_a_cast",
+         "namespace ns { namespace inner { int y = 1; } }\nvoid main() { println(cast<float>(ns)::inner::y); }\n",
+         "2 (38)", "Expected ')' or ','"},
+        {"scope_after_a_call", "int f() { return 1; }\nvoid main() { f()::y; }\n", "2 (18)", "Instead found '::'"},
         {"array_length_of_null_string_or_bool",
          "class N {}\nvoid main() { N@[] n; n.resize(null); n.reserve(\"3\"); n.remove_at(true); }\n", "2 (41)",
          "No matching signatures to 'array::reserve(const string)'"},
