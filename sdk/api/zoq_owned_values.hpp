@@ -369,6 +369,21 @@ auto zoq_string_operand(T&& x) -> decltype(auto) {
     }
 }
 
+// The value type two branches share; a var beside any other value holds it.
+template <class A, class B>
+struct zoq_branch_type {
+    using type = std::common_type_t<A, B>;
+};
+template <class A>
+    requires(!std::is_same_v<A, var>)
+struct zoq_branch_type<A, var> {
+    using type = var;
+};
+template <class B>
+struct zoq_branch_type<var, B> {
+    using type = var;
+};
+
 // Only the chosen branch runs. Branches of one type keep it (a reference stays assignable);
 // otherwise both give their common value type (int& with int, a handle with null).
 template <class Choice, class Then, class Else>
@@ -379,7 +394,7 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
         if (choice) return then_branch();
         return else_branch();
     } else {
-        using Result = std::common_type_t<std::decay_t<ThenResult>, std::decay_t<ElseResult>>;
+        using Result = typename zoq_branch_type<std::decay_t<ThenResult>, std::decay_t<ElseResult>>::type;
         if (choice) return Result(then_branch());
         return Result(else_branch());
     }
