@@ -54,7 +54,7 @@ std::string list_construction(const IrExpression& call, GenerationContext& conte
 std::string method_object(const IrExpression& object, GenerationContext& context) {
     const bool stored = (object.kind == ir_identifier && !object.identifier->local_variable) ||
                         object.kind == ir_member_access || object.kind == ir_index;
-    const std::string text = value(object, context);
+    const std::string text = emit_object_text(object, context);
     return stored && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")" : text;
 }
 
