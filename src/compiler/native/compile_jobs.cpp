@@ -23,9 +23,10 @@ namespace {
 
 std::vector<std::string> command_line(const CompileWorkerContext& context, const NativeCompileJob& job) {
     const bool scripting = !job.cache_key.empty() && !job.checks_read_files;
-    std::vector<std::string> line = job.is_native_library ? context.library_arguments
-                                    : scripting           ? context.scripting_arguments
-                                                          : context.program_arguments;
+    std::vector<std::string> line = job.is_native_library   ? context.library_arguments
+                                    : scripting             ? context.scripting_arguments
+                                    : job.on_program_header ? context.program_header_arguments
+                                                            : context.program_arguments;
     if (job.is_native_library && job.source.extension() == ".c") {
         for (std::string& argument : line)
             if (argument == "-std=c++20") {

@@ -470,8 +470,17 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
         return result;
     }
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
-    if (record && record->is_enum && !record->is_api && context.callee_expression != &member)
+    if (context.callee_expression == &member) return ExprResult();
+    if (record && record->is_enum && !record->is_api) {
         error_at(context, model, member, "No matching symbol '" + full + "'");
+    } else if (!qualifier.empty() && !(record && !record->is_enum) && !lookup_scoped_name(model, full, scope) &&
+               !model.type_names.count(full) && functions_named(model, prefix + "get_" + member.member).empty() &&
+               functions_named(model, prefix + "set_" + member.member).empty()) {
+        // Nothing of the name (an indexed property is read by its index) in a namespace, or a
+        // qualifier that is no scope (a function, a variable).
+        const SourcePosition at = expression_start_position(&member);
+        report_error(model, context_file(context), at.line, at.column, "No matching symbol '" + full + "'");
+    }
     return ExprResult();
 }
 
