@@ -56,9 +56,11 @@ std::string list_construction(const IrExpression& call, GenerationContext& conte
 std::string method_object(const IrExpression& object, const std::string& method, GenerationContext& context) {
     const bool stored = (object.kind == ir_identifier && !object.identifier->local_variable) ||
                         object.kind == ir_member_access || object.kind == ir_index;
-    const bool keep_free = context.keep_free_methods && context.keep_free_methods->contains(object.type.name, method);
-    const std::string text = value(object, context);
-    return stored && !keep_free && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")" : text;
+    const bool keep_free =
+        context.keep_free_methods && context.keep_free_methods->contains(object.type.name, method);
+    const std::string text = emit_object_text(object, context);
+    return stored && !keep_free && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")"
+                                                                                   : text;
 }
 
 std::string callee_text(const IrExpression& call, GenerationContext& context) {
