@@ -311,6 +311,28 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Identifier 'println' is not a data type"},
         {"enum_handle_global", "enum E { e0 }\nE@ state = e0;\nvoid main() {}\n", "2 (1)",
          "Object handle is not supported for this type"},
+        {"comparison_called", "void main() { int y = 1; bool b = (y == 2)(); }\n", "1 (43)",
+         "Expression doesn't evaluate to a function"},
+        {"conditional_of_objects_called", "class T {}\nvoid main() { T t; (true ? t : t)(1, 2.5); }\n", "2 (34)",
+         "No matching signatures to 'T::opCall(const int, const double)'"},
+        {"conditional_of_arrays_called", "void main() { int[] a; (true ? a : a)(); }\n", "1 (38)",
+         "No matching signatures to 'array::opCall()'"},
+        {"conditional_of_methods",
+         "class Task { int k() { return 1; } int m() { return (true ? k : k)(); } }\n"
+         "void main() {}\n",
+         "1 (54)", "Invalid operation on method"},
+        {"conditional_of_other_signatures",
+         "bool a(uint n) { return true; }\nbool b(int n) { return false; }\nvoid main() { (true ? a : b)(1); }\n",
+         "3 (16)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"chosen_function_without_argument",
+         "int f(int a) { return a; }\nint g(int a) { return a; }\nvoid main() { (true ? f : g)(); }\n", "3 (29)",
+         "No matching signatures to 'f()'"},
+        {"scoped_function_as_operand",
+         "namespace ns { int k() { return 1; } }\nvoid main() { int w = ns::k * 2; w += ns::k; }\n", "2 (29)",
+         "No conversion from 'ns::k@' to math type available."},
+        {"chosen_function_as_operand",
+         "int f(int a) { return a; }\nint g(int a) { return a; }\nvoid main() { int w = (true ? f : g) * 2; }\n",
+         "3 (38)", "No conversion from 'f@' to math type available."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

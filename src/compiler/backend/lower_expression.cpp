@@ -237,6 +237,9 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
     } else if (const auto* conditional = node_cast<const ConditionalExpr>(&node)) {
         record.kind = ir_conditional;
+        // Chosen functions are given as references to them: a function type is no value.
+        if (const ExprResult* chosen = model.expression_results.find(&node); chosen && chosen->kind == symbol_function)
+            record.conditional.edit().parenthesized_branches = true;
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);
         lower_into(record.operands, conditional->when_false.get(), model);

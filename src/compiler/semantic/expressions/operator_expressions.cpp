@@ -276,13 +276,19 @@ bool is_funcdef_type(const ExprResult& value, const std::string& scope, const Co
 // assigned one. Reports and returns true when the operation is refused.
 bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
-    const bool left_function = names_function(binary.left.get(), left);
-    const bool right_function = names_function(binary.right.get(), right);
+    const std::string left_name = function_operand_name(binary.left.get(), left);
+    const std::string right_name = function_operand_name(binary.right.get(), right);
+    const bool left_function = !left_name.empty(), right_function = !right_name.empty();
     if (!left_function && !right_function) return false;
     const Expr* node = left_function ? binary.left.get() : binary.right.get();
     const ExprResult& other = left_function ? right : left;
     if (is_funcdef_type(other, scope, model)) return false;
-    const SourcePosition at = expression_start_position(node);
+    // A bare name is reported where it stands, any other function at the operator.
+    SourcePosition at = expression_start_position(node);
+    if (!node_cast<const IdentifierExpr>(node))
+        at = binary.operator_line > 0 ? SourcePosition{binary.operator_line, binary.operator_column}
+             : binary.line > 0        ? SourcePosition{binary.line, binary.column}
+                                      : at;
     std::string message;
     if (binary.op == TokenKind::assign) {
         if (!right_function || !left.has_type) return false;
@@ -293,9 +299,7 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
             target = "'bool'";
         else if (is_comparison_operator(binary.op) && other.has_type)
             target = "'" + script_type_name(other.type) + "'";
-        message = "No conversion from '" +
-                  unqualified_name(std::string(static_cast<const IdentifierExpr*>(node)->name)) + "@' to " + target +
-                  " available.";
+        message = "No conversion from '" + (left_function ? left_name : right_name) + "@' to " + target + " available.";
     }
     report_error(model, context_file(context), at.line, at.column, message);
     return true;
