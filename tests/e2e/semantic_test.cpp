@@ -333,6 +333,22 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"chosen_function_as_operand",
          "int f(int a) { return a; }\nint g(int a) { return a; }\nvoid main() { int w = (true ? f : g) * 2; }\n",
          "3 (38)", "No conversion from 'f@' to math type available."},
+        {"array_handle_incremented", "void show(array<string>@ pieces) { pieces++; }\nvoid main() {}\n", "1 (42)",
+         "Function 'opPostInc()' not found"},
+        {"object_incremented", "class C {}\nvoid main() { C c; ++c; }\n", "2 (20)", "Function 'opPreInc()' not found"},
+        {"function_incremented", "int f() { return 1; }\nvoid main() { f++; }\n", "2 (16)",
+         "Function 'opPostInc()' not found"},
+        {"bool_decremented", "void main() { bool b = true; b--; }\n", "1 (31)", "Illegal operation on this datatype"},
+        {"enum_prefix_decrement", "enum E { e0 }\nvoid main() { E e = e0; --e; }\n", "2 (25)",
+         "Illegal operation on this datatype"},
+        {"returned_value_incremented", "int g() { return 1; }\nvoid main() { g()++; }\n", "2 (18)",
+         "Reference is temporary"},
+        {"sum_incremented", "void main() { int i = 0; ++(i + 1); }\n", "1 (26)", "Reference is temporary"},
+        {"converted_variable_incremented", "void main() { int i = 0; uint8(i)++; }\n", "1 (34)",
+         "Reference is temporary"},
+        {"converted_constant_incremented", "void main() { const int i = 0; uint8(i)++; }\n", "1 (40)",
+         "Reference is read-only"},
+        {"literal_incremented", "void main() { 5++; }\n", "1 (16)", "Reference is read-only"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

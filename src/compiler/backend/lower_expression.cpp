@@ -251,6 +251,10 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* postfix = node_cast<const PostfixExpr>(&node)) {
         record.kind = ir_postfix;
         record.text = postfix->op == TokenKind::plus_plus ? "++" : postfix->op == TokenKind::minus_minus ? "--" : "";
+        if (const ExprResult* stepped = model.expression_results.find(postfix->operand.get());
+            stepped && stepped->has_type)
+            record.enum_step =
+                !stepped->type.is_handle && !stepped->type.is_array && is_enum_type(stepped->type, model);
         lower_into(record.operands, postfix->operand.get(), model);
         assign_through_conditional(record.operands[0]);
     } else if (const auto* binary = node_cast<const BinaryExpr>(&node)) {

@@ -481,9 +481,29 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
 
 namespace {
 
+// A number that no variable holds, or null: a literal, a constant converted or a conversion to
+// its own type is read-only, any other value is temporary (what an operator or a call gives, a
+// variable converted).
+const char* unheld_number(const Expr* node, const ExprResult& operand, const CompilationModel& model) {
+    const auto* call = node_cast<const CallExpr>(node);
+    const bool given_value = call && operand.has_type && is_plain(operand.type) &&
+                             operand.type.reference == reference_none && is_primitive_type_name(operand.type.name);
+    if (!is_not_lvalue(node, model) && !given_value) return nullptr;
+    if (node_cast<const NumberExpr>(node) || node_cast<const StringExpr>(node)) return "Reference is read-only";
+    if (call && call->arguments.size() == 1 && is_not_lvalue(node, model)) {
+        const Expr* argument = call->arguments[0].get();
+        const ExprResult* converted = model.expression_results.find(argument);
+        if (is_numeric_constant_expression(argument) ||
+            (converted && converted->has_type &&
+             (converted->type.is_const || converted->type.name == operand.type.name)))
+            return "Reference is read-only";
+    }
+    return "Reference is temporary";
+}
+
 // "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
-// is a field in a const method.
-void check_incremented_operand(AnalysisContext& context, const Expr& at, const ExprResult& operand,
+// is a field in a const method; so must be a value that no variable holds.
+void check_incremented_operand(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
                                CompilationModel& model) {
     const bool variable =
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
@@ -492,6 +512,27 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
     if (primitive && ((variable && operand.type.is_const) ||
                       (operand.kind == symbol_member_field && !context.const_method_class.empty())))
         error_at(context, model, at, "Reference is read-only");
+    else if (const char* unheld = unheld_number(node, operand, model))
+        error_at(context, model, at, unheld);
+}
+
+// What "++" and "--" step without an operator method: numbers, and for the postfix forms enum
+// values (and var, which steps its number). An object, or a function, needs the method, which it
+// lacks when this is reached.
+void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
+                        const char* method, bool postfix, const std::string& scope, CompilationModel& model) {
+    if (!operand.has_type || operand.kind == symbol_property || operand.kind == symbol_type_name ||
+        type_is_named(operand.type, "var"))
+        return;
+    const SemanticType& type = operand.type;
+    const bool function = !function_operand_name(node, operand).empty();
+    const ClassInfo* record = is_plain(type) ? lookup_scoped_name(model, type.name, scope) : nullptr;
+    const bool enumeration = record && record->is_enum;
+    if (enumeration ? postfix : is_plain(type) && is_numeric_type(type) && !function) return;
+    if (enumeration || type_is_named(type, "bool"))
+        error_at(context, model, at, "Illegal operation on this datatype");
+    else if (!is_plain(type) || function || is_builtin_type_name(type.name) || (record && !record->is_typedef))
+        error_at(context, model, at, std::string("Function '") + method + "()' not found");
 }
 
 } // namespace
@@ -548,13 +589,16 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         if (operand.kind == symbol_property)
             error_at(context, model, unary,
                      "Invalid reference. Property accessors cannot be used in combined read/write operations");
-        check_incremented_operand(context, unary, operand, model);
+        check_incremented_operand(context, unary, unary.operand.get(), operand, model);
         break;
     default:
         break;
     }
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
+    if (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus)
+        check_stepped_type(context, unary, unary.operand.get(), operand,
+                           unary.op == TokenKind::plus_plus ? "opPreInc" : "opPreDec", false, scope, model);
     ExprResult result = typed(operand.type);
     result.assignable = operand.assignable;
     return result;
@@ -569,9 +613,12 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
         error_at(context, model, postfix,
                  std::string("Function '") + (postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec") +
                      "() const' not found");
-    check_incremented_operand(context, postfix, operand, model);
+    check_incremented_operand(context, postfix, postfix.operand.get(), operand, model);
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
+    if (!is_string_element(postfix.operand.get(), model))
+        check_stepped_type(context, postfix, postfix.operand.get(), operand,
+                           postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec", true, scope, model);
     return typed(operand.type);
 }
 
