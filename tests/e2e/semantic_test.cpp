@@ -349,6 +349,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"converted_constant_incremented", "void main() { const int i = 0; uint8(i)++; }\n", "1 (40)",
          "Reference is read-only"},
         {"literal_incremented", "void main() { 5++; }\n", "1 (16)", "Reference is read-only"},
+        {"object_as_array_index",
+         "class Vec { int x; }\nvoid main() { int[] a = {1}; Vec@ n = Vec(); int k = a[n]; }\n", "2 (55)",
+         "No matching signatures to 'array::opIndex(Vec@&)'"},
+        {"ref_chosen_by_conditional_indexed",
+         "class A {}\nvoid main() { ref@ r = A(); int[] b = {1}; array<int>@ h = b; (true ? h : r)[0] = 9; }\n",
+         "2 (77)", "Type 'ref' doesn't support the indexing operator"},
+        {"auto_handle_of_number", "void main() { uint16 c = 1; auto@ x = c - c; }\n", "1 (35)",
+         "Object handle is not supported for this type"},
+        {"funcdef_of_void_reference", "funcdef void& Callback();\nvoid main() {}\n", "1 (13)",
+         "Type 'void' cannot be a reference"},
+        {"function_of_void_reference", "void& f() { }\nvoid main() {}\n", "1 (5)", "Type 'void' cannot be a reference"},
+        {"scope_after_call", "int f() { return 1; }\nvoid main() { int b = f()::x; }\n", "2 (26)",
+         "Expected ',' or ';'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

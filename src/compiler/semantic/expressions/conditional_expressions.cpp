@@ -33,6 +33,10 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     if (types_equal(a.type, b.type) || derives_from(model, a.type.name, b.type.name)) return a.type;
     if (derives_from(model, b.type.name, a.type.name) || (is_null(a.type) && b.type.is_handle)) return b.type;
     if (is_null(b.type) && a.type.is_handle) return a.type;
+    // Any handle converts to a ref.
+    for (const SemanticType* type : {&a.type, &b.type})
+        if (type->is_handle && !type->is_array && type->name == "ref" && a.type.is_handle && b.type.is_handle)
+            return *type;
     if (is_numeric_type(a.type) && is_numeric_type(b.type)) return numeric_common_type(a.type, b.type);
     return std::nullopt;
 }

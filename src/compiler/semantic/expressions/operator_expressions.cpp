@@ -671,10 +671,17 @@ void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index
                  ")'");
 }
 
-// An array or string index is a number: null, bool, strings, arrays and functions have no conversion
-// to uint.
+// A script object without opImplConv: no conversion makes it a number.
+bool is_object_without_number(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    return record && !record->is_api && (record->is_class || record->is_interface) &&
+           !class_has_method(model, record->name, "opImplConv");
+}
+
+// An array or string index is a number: null, bool, strings, arrays, functions and objects without
+// an implicit conversion have no conversion to uint.
 void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
-                        CompilationModel& model) {
+                        const std::string& scope, CompilationModel& model) {
     const ExprResult* key = model.expression_results.find(index.index.get());
     if (!key) return;
     std::string shown;
@@ -683,10 +690,11 @@ void check_number_index(const AnalysisContext& context, const IndexExpr& index, 
         shown = "::" + name->name;
     } else if (key->has_type) {
         SemanticType type = key->type;
-        if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string") return;
+        const bool object = is_object_without_number(type, scope, model);
+        if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string" && !object) return;
         type.reference = reference_none;
-        shown =
-            type.name == "null" ? std::string("<null handle>") : script_type_name(type) + (type.is_array ? "&" : "");
+        shown = type.name == "null" ? std::string("<null handle>")
+                                    : script_type_name(type) + (type.is_array || object ? "&" : "");
     } else {
         return;
     }
@@ -701,8 +709,9 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
                                 const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     const bool script_class = record && !record->is_api && (record->is_class || record->is_enum);
-    if (script_class || is_primitive_type_name(type.name)) {
+    if (script_class || is_primitive_type_name(type.name) || type.name == "ref") {
         type.reference = reference_none;
+        type.is_handle = type.is_handle && type.name != "ref";
         error_at(context, model, index, "Type '" + script_type_name(type) + "' doesn't support the indexing operator");
     }
     return ExprResult();
@@ -748,7 +757,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     if (!object.has_type) return ExprResult();
     if (!index.index) return compile_index_without_arguments(context, index, object, scope, model);
     if (object.type.is_array || type_is_named(value_type_of(object.type), "string"))
-        check_number_index(context, index, object, model);
+        check_number_index(context, index, object, scope, model);
     ExprResult result;
     std::string cell;
     if (!object.type.is_array && index.more_indices.size() == 1 &&
