@@ -360,6 +360,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"funcdef_of_void_reference", "funcdef void& Callback();\nvoid main() {}\n", "1 (13)",
          "Type 'void' cannot be a reference"},
         {"function_of_void_reference", "void& f() { }\nvoid main() {}\n", "1 (5)", "Type 'void' cannot be a reference"},
+        {"method_of_auto_number", "void main() { auto i = 5; i.length(); }\n", "1 (28)", "Illegal operation on 'int'"},
+        {"const_auto_incremented", "void main() { const auto k = 7; k++; }\n", "1 (34)", "Reference is read-only"},
         {"scope_after_call", "int f() { return 1; }\nvoid main() { int b = f()::x; }\n", "2 (26)",
          "Expected ',' or ';'"},
     };
