@@ -212,6 +212,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
             }
         }
         details.member_flag = analysis && analysis->kind == symbol_property;
+        details.field = analysis && analysis->kind == symbol_member_field;
         lower_into(record.operands, member->object.get(), model);
     } else if (const auto* call = node_cast<const CallExpr>(&node)) {
         lower_call(record, *call, model);
@@ -237,8 +238,10 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
     } else if (const auto* conditional = node_cast<const ConditionalExpr>(&node)) {
         record.kind = ir_conditional;
-        // Chosen functions are given as references to them: a function type is no value.
-        if (const ExprResult* chosen = model.expression_results.find(&node); chosen && chosen->kind == symbol_function)
+        // A returned reference gives the chosen variable itself; chosen functions are given as
+        // references to them, as a function type is no value.
+        const ExprResult* chosen = model.expression_results.find(&node);
+        if (conditional->yields_reference || (chosen && chosen->kind == symbol_function))
             record.conditional.edit().parenthesized_branches = true;
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);

@@ -95,6 +95,15 @@ std::string function_operand_name(const Expr* node, const ExprResult& value) {
     return node_cast<const ConditionalExpr>(node) ? unqualified_name(value.symbol) : std::string();
 }
 
+bool names_any_function(const Expr* node, const ExprResult& value, const CompilationModel& model,
+                        const std::string& scope) {
+    if (names_function(node, value)) return true;
+    const auto* identifier = node_cast<const IdentifierExpr>(node);
+    return identifier && !value.has_type && value.kind == symbol_none &&
+           !find_functions_by_name(model, identifier->is_global_scope ? std::string() : scope, identifier->name)
+                .empty();
+}
+
 bool names_type(const Expr* node, const ExprResult& value) {
     return node_cast<const IdentifierExpr>(node) && value.kind == symbol_type_name;
 }

@@ -36,6 +36,9 @@ bool names_function(const Expr* node, const ExprResult& value);
 // The name an operand that gives a function shows: a function name, written with its scope, or the
 // function a conditional chose; empty for any other operand.
 std::string function_operand_name(const Expr* node, const ExprResult& value);
+// A bare name of one function or of several overloads used as a value.
+bool names_any_function(const Expr* node, const ExprResult& value, const CompilationModel& model,
+                        const std::string& scope);
 
 // A bare type name used as a value.
 bool names_type(const Expr* node, const ExprResult& value);
