@@ -17,6 +17,14 @@ auto zoq_bit_not(T value) {
         return ~value;
 }
 
+// e++ and e-- of an enum value: the value steps by one and the old one is the result.
+template <class E>
+E zoq_enum_step(E& value, int32 step) {
+    const E old = value;
+    value = static_cast<E>(static_cast<int32>(value) + step);
+    return old;
+}
+
 // An object operand (a class or engine object, by value or by handle) of a helper operator calls
 // its operator method, or the right operand's reversed one, on the object itself.
 #define ZOQ_OPERATOR_METHOD_HELPER(helper, method)                                                                 \

@@ -231,6 +231,9 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
     case ir_cast:
         return "zoq_cast<" + expression.type_text + ">(" + emit_value_text(ir_operand(expression, 0), context) + ")";
     case ir_postfix:
+        if (expression.enum_step)
+            return "::zoq_enum_step(" + emit_value_text(expression.operands[0], context) + ", " +
+                   (expression.text == "++" ? "1" : "-1") + ")";
         if (ir_operand(expression, 0).kind == ir_member_access)
             return emit_property_increment(expression.operands[0], expression.text, false, context);
         return "(" + emit_value_text(expression.operands[0], context) + expression.text + ")";

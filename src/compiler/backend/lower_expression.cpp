@@ -238,8 +238,11 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
     } else if (const auto* conditional = node_cast<const ConditionalExpr>(&node)) {
         record.kind = ir_conditional;
-        // A returned reference gives the chosen variable itself.
-        if (conditional->yields_reference) record.conditional.edit().parenthesized_branches = true;
+        // A returned reference gives the chosen variable itself; chosen functions are given as
+        // references to them, as a function type is no value.
+        const ExprResult* chosen = model.expression_results.find(&node);
+        if (conditional->yields_reference || (chosen && chosen->kind == symbol_function))
+            record.conditional.edit().parenthesized_branches = true;
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);
         lower_into(record.operands, conditional->when_false.get(), model);
@@ -251,6 +254,10 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
     } else if (const auto* postfix = node_cast<const PostfixExpr>(&node)) {
         record.kind = ir_postfix;
         record.text = postfix->op == TokenKind::plus_plus ? "++" : postfix->op == TokenKind::minus_minus ? "--" : "";
+        if (const ExprResult* stepped = model.expression_results.find(postfix->operand.get());
+            stepped && stepped->has_type)
+            record.enum_step =
+                !stepped->type.is_handle && !stepped->type.is_array && is_enum_type(stepped->type, model);
         lower_into(record.operands, postfix->operand.get(), model);
         assign_through_conditional(record.operands[0]);
     } else if (const auto* binary = node_cast<const BinaryExpr>(&node)) {

@@ -106,6 +106,7 @@ public:
     std::vector<std::string> argument_names; // per argument, empty text when positional; empty when none is named
     int32_t call_line = 0;                   // position of the called name
     int32_t call_column = 0;
+    SourcePosition open_position;        // of the "(" before the arguments
     std::unique_ptr<Expr> void_argument; // a single void argument moved out of the list
     LazyRecord<CallResolution> resolution;
 };

@@ -254,6 +254,7 @@ void Parser::parse_argument_list(const Token& open, ExpressionList& arguments, s
 std::unique_ptr<Expr> Parser::parse_call_arguments(std::unique_ptr<Expr> callee) {
     const Token open = last_consumed();
     auto node = std::make_unique<CallExpr>();
+    node->open_position = {open.line, open.column};
     parse_argument_list(open, node->arguments, node->argument_names);
     expect_token(K::right_paren, "Expected ')' or ','");
     stamp(*node, last_consumed());

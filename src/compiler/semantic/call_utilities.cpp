@@ -6,6 +6,7 @@
 
 #include "frontend/ast.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expression_names.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
@@ -84,6 +85,14 @@ bool names_function(const Expr* node, const ExprResult& value) {
     const auto* identifier = node_cast<const IdentifierExpr>(node);
     return identifier && value.kind == symbol_function &&
            unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
+}
+
+std::string function_operand_name(const Expr* node, const ExprResult& value) {
+    if (names_function(node, value)) return unqualified_name(std::string(node_cast<const IdentifierExpr>(node)->name));
+    if (value.kind != symbol_function) return std::string();
+    if (const auto* member = node_cast<const MemberAccessExpr>(node); member && member->is_scope_access)
+        return expression_scoped_name(node);
+    return node_cast<const ConditionalExpr>(node) ? unqualified_name(value.symbol) : std::string();
 }
 
 bool names_any_function(const Expr* node, const ExprResult& value, const CompilationModel& model,

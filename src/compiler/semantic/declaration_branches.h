@@ -49,6 +49,10 @@ void check_auto_not_allowed(const SemanticType& type, const std::string& file, c
 void check_not_void(const SemanticType& type, const std::string& file, const Stmt& node, SourcePosition at,
                     CompilationModel& model);
 
+// A return type is no reference to void; reported at the "&" of the type written at `at`.
+void check_not_void_reference(const std::string& written, const std::string& file, const Stmt& node, SourcePosition at,
+                              CompilationModel& model);
+
 // The file of a node's diagnostics: its own, else the context's.
 const std::string& node_file(const AnalysisContext& context, const Stmt& node);
 

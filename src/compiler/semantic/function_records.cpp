@@ -53,6 +53,15 @@ void check_not_void(const SemanticType& type, const std::string& file, const Stm
         report_error(model, file, at.line, at.column, "Data type can't be 'void'");
 }
 
+void check_not_void_reference(const std::string& written, const std::string& file, const Stmt& node, SourcePosition at,
+                              CompilationModel& model) {
+    const SemanticType type = resolve_type_text(written);
+    if (!is_plain_named(type, "void") || type.reference == reference_none || node.internal) return;
+    const size_t mark = written.find('&');
+    report_error(model, file, at.line, at.column + (mark == std::string::npos ? 0 : static_cast<int32_t>(mark)),
+                 std::string("Type '") + (type.is_const ? "const " : "") + "void' cannot be a reference");
+}
+
 const std::string& written_type(const std::string& cpp_text, const std::string& script_text) {
     return script_text.empty() ? cpp_text : script_text;
 }
@@ -69,8 +78,11 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     const int32_t line = context.current_line, column = context.current_column;
     if (node.line != 0) std::tie(context.current_line, context.current_column) = std::tie(node.line, node.column);
     resolve_data_type_identifier(context, record.return_type, model);
-    if (!node.is_constructor && !node.is_destructor)
+    if (!node.is_constructor && !node.is_destructor) {
         check_auto_not_allowed(record.return_type, node_file(context, node), node, model);
+        check_not_void_reference(written_type(node.return_type_text, node.return_type_script), node_file(context, node),
+                                 node, node.return_type_position, model);
+    }
     record.has_body = node.body != nullptr || node.is_import;
     record.is_const = node.is_const;
     record.is_virtual = node.is_virtual;

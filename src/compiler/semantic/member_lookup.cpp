@@ -16,13 +16,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-bool same_parameter_types(const FunctionInfo& a, const FunctionInfo& b) {
-    if (a.parameters.size() != b.parameters.size()) return false;
-    for (size_t i = 0; i < a.parameters.size(); ++i)
-        if (!types_equal(a.parameters[i].type, b.parameters[i].type)) return false;
-    return true;
-}
-
 bool same_type_chain(const SemanticType& a, const SemanticType& b) {
     if (a.name != b.name || a.is_const != b.is_const || a.is_handle != b.is_handle || a.is_array != b.is_array ||
         a.element_is_handle != b.element_is_handle || a.reference != b.reference)
@@ -52,6 +45,13 @@ std::unordered_set<std::string> build_api_global_names() {
 }
 
 } // namespace
+
+bool same_parameter_types(const FunctionInfo& a, const FunctionInfo& b) {
+    if (a.parameters.size() != b.parameters.size()) return false;
+    for (size_t i = 0; i < a.parameters.size(); ++i)
+        if (!types_equal(a.parameters[i].type, b.parameters[i].type)) return false;
+    return true;
+}
 
 const FieldInfo* find_member_in_class_hierarchy(const CompilationModel& model, const ClassInfo* record,
                                                 const std::string& name, std::unordered_set<std::string>& visited) {

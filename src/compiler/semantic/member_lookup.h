@@ -12,6 +12,8 @@ struct CompilationModel;
 struct FieldInfo;
 struct FunctionInfo;
 
+bool same_parameter_types(const FunctionInfo& a, const FunctionInfo& b);
+
 // The field of that name in the class or, depth-first, its bases; each class
 // searched once.
 const FieldInfo* find_member_in_class_hierarchy(const CompilationModel& model, const ClassInfo* record,

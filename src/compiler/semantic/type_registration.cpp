@@ -63,6 +63,7 @@ void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, cons
     ClassInfo record;
     record.is_funcdef = true;
     record.return_type_text = written_type(node.return_type_text, node.return_type_script);
+    check_not_void_reference(record.return_type_text, context_file(context), node, node.return_type_position, model);
     for (const Parameter& parameter : node.parameters) {
         ParameterInfo entry;
         entry.name = parameter.name;

@@ -425,6 +425,35 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     return call_without_candidates(site, callee);
 }
 
+// A called value that no name gives: the function a conditional chose, a funcdef handle, or an
+// object with opCall; any other value is no function.
+ExprResult value_call(CallSite& site, const ExprResult& callee) {
+    if (callee.kind == symbol_function) {
+        std::vector<const FunctionInfo*> candidates;
+        for (size_t position : functions_named(site.model, callee.symbol))
+            candidates.push_back(&site.model.functions[position]);
+        site.name = unqualified_name(callee.symbol);
+        ExprResult result = select_and_complete(site, candidates);
+        site.call.resolution.write().call_cpp_name.clear();
+        return result;
+    }
+    if (!callee.has_type) return ExprResult();
+    if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model))
+        return typed(funcdef_return_type(*funcdef));
+    SemanticType type = callee.type;
+    type.is_handle = type.is_const = false;
+    type.reference = reference_none;
+    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(site.model, type.name, site.scope);
+    if (record && class_has_method(site.model, record->name, "opCall")) return ExprResult();
+    const bool object = type.is_array || (record && !record->is_enum && !record->is_funcdef);
+    report_at_statement(site.context, site.model,
+                        object ? "No matching signatures to '" +
+                                     (type.is_array ? std::string("array") : script_type_name(type)) + "::opCall(" +
+                                     argument_list_text(site, true, false) + ")'"
+                               : std::string("Expression doesn't evaluate to a function"));
+    return ExprResult();
+}
+
 std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
     const std::string qualifier = expression_scoped_name(member.object.get());
     const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
@@ -614,7 +643,7 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     } else if (all_constructors(candidates) || call.constructor_call || node_cast<const IdentifierExpr>(callee)) {
         at(*callee, message);
     } else {
-        at(call, message);
+        report_at_statement(site.context, site.model, message);
     }
 }
 
@@ -703,12 +732,15 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
                         const std::string& scope, CompilationModel& model) {
     CallSite site{context, call, scopes, scope, model, {}, {}, nullptr, false};
     compile_arguments(site);
-    // The call's own messages stand at the called name, not at its last
-    // argument.
+    // The call's own messages stand at the called name, not at its last argument; where no name
+    // is called, at the "(".
+    const bool called_name =
+        node_cast<IdentifierExpr>(call.callee.get()) || node_cast<MemberAccessExpr>(call.callee.get());
     if (const Expr* at = call.callee ? call.callee.get() : &call; at->line > 0) {
+        const bool at_open = !called_name && call.open_position.line > 0;
         context.current_file = at->file.str();
-        context.current_line = at->line;
-        context.current_column = at->column;
+        context.current_line = at_open ? call.open_position.line : at->line;
+        context.current_column = at_open ? call.open_position.column : at->column;
     }
     move_void_argument(site);
     order_arguments(site);
@@ -733,10 +765,7 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         }
         return call_without_candidates(site, callee);
     }
-    if (callee.has_type)
-        if (const ClassInfo* funcdef = funcdef_of(callee.type, scope, model))
-            return typed(funcdef_return_type(*funcdef));
-    return ExprResult();
+    return value_call(site, callee);
 }
 
 } // namespace ZOQ::Compiler

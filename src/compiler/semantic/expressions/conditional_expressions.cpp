@@ -7,6 +7,8 @@
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/operator_expressions.h"
+#include "semantic/member_lookup.h"
+#include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
@@ -31,8 +33,33 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     if (types_equal(a.type, b.type) || derives_from(model, a.type.name, b.type.name)) return a.type;
     if (derives_from(model, b.type.name, a.type.name) || (is_null(a.type) && b.type.is_handle)) return b.type;
     if (is_null(b.type) && a.type.is_handle) return a.type;
+    // Any handle converts to a ref.
+    for (const SemanticType* type : {&a.type, &b.type})
+        if (type->is_handle && !type->is_array && type->name == "ref" && a.type.is_handle && b.type.is_handle)
+            return *type;
     if (is_numeric_type(a.type) && is_numeric_type(b.type)) return numeric_common_type(a.type, b.type);
     return std::nullopt;
+}
+
+const FunctionInfo* named_function(const ExprResult& value, const CompilationModel& model) {
+    const PositionList& found = functions_named(model, value.symbol);
+    return found.size() == 1 ? &model.functions[found[0]] : nullptr;
+}
+
+// Two function names meet as one function when their signatures agree; methods never do.
+ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, const ExprResult& b,
+                           SourcePosition start, CompilationModel& model) {
+    const FunctionInfo* first = named_function(a, model);
+    const FunctionInfo* second = named_function(b, model);
+    const char* refused = nullptr;
+    if ((first && !first->owner.empty()) || (second && !second->owner.empty()))
+        refused = "Invalid operation on method";
+    else if (!first || !second || !same_parameter_types(*first, *second) ||
+             !types_equal(first->return_type, second->return_type))
+        refused = "Can't find unambiguous implicit conversion to make both expressions have the same type";
+    if (!refused) return a;
+    report_error(model, context_file(context), start.line, start.column, refused);
+    return ExprResult();
 }
 
 } // namespace
@@ -48,8 +75,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
     ExprResult result;
-    const bool true_function = names_any_function(choice.when_true.get(), when_true, model, scope);
-    const bool false_function = names_any_function(choice.when_false.get(), when_false, model, scope);
+    const bool true_function = names_any_function(choice.when_true.get(), when_true, model, scope) ||
+                               !function_operand_name(choice.when_true.get(), when_true).empty();
+    const bool false_function = names_any_function(choice.when_false.get(), when_false, model, scope) ||
+                                !function_operand_name(choice.when_false.get(), when_false).empty();
     if (report_type_operand(context, choice.when_true.get(), when_true, model) ||
         report_type_operand(context, choice.when_false.get(), when_false, model)) {
         return result;
@@ -57,6 +86,8 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         // A function name meets a value: no conversion makes them one type.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
+    } else if (true_function) {
+        result = function_choice(context, when_true, when_false, start, model);
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;

@@ -287,13 +287,19 @@ bool is_funcdef_type(const ExprResult& value, const std::string& scope, const Co
 // assigned one. Reports and returns true when the operation is refused.
 bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
-    const bool left_function = names_function(binary.left.get(), left);
-    const bool right_function = names_function(binary.right.get(), right);
+    const std::string left_name = function_operand_name(binary.left.get(), left);
+    const std::string right_name = function_operand_name(binary.right.get(), right);
+    const bool left_function = !left_name.empty(), right_function = !right_name.empty();
     if (!left_function && !right_function) return false;
     const Expr* node = left_function ? binary.left.get() : binary.right.get();
     const ExprResult& other = left_function ? right : left;
     if (is_funcdef_type(other, scope, model)) return false;
-    const SourcePosition at = expression_start_position(node);
+    // A bare name is reported where it stands, any other function at the operator.
+    SourcePosition at = expression_start_position(node);
+    if (!node_cast<const IdentifierExpr>(node))
+        at = binary.operator_line > 0 ? SourcePosition{binary.operator_line, binary.operator_column}
+             : binary.line > 0        ? SourcePosition{binary.line, binary.column}
+                                      : at;
     std::string message;
     if (binary.op == TokenKind::assign) {
         if (!right_function || !left.has_type) return false;
@@ -304,9 +310,7 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
             target = "'bool'";
         else if (is_comparison_operator(binary.op) && other.has_type)
             target = "'" + script_type_name(other.type) + "'";
-        message = "No conversion from '" +
-                  unqualified_name(std::string(static_cast<const IdentifierExpr*>(node)->name)) + "@' to " + target +
-                  " available.";
+        message = "No conversion from '" + (left_function ? left_name : right_name) + "@' to " + target + " available.";
     }
     report_error(model, context_file(context), at.line, at.column, message);
     return true;
@@ -498,9 +502,29 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
 
 namespace {
 
+// A number that no variable holds, or null: a literal, a constant converted or a conversion to
+// its own type is read-only, any other value is temporary (what an operator or a call gives, a
+// variable converted).
+const char* unheld_number(const Expr* node, const ExprResult& operand, const CompilationModel& model) {
+    const auto* call = node_cast<const CallExpr>(node);
+    const bool given_value = call && operand.has_type && is_plain(operand.type) &&
+                             operand.type.reference == reference_none && is_primitive_type_name(operand.type.name);
+    if (!is_not_lvalue(node, model) && !given_value) return nullptr;
+    if (node_cast<const NumberExpr>(node) || node_cast<const StringExpr>(node)) return "Reference is read-only";
+    if (call && call->arguments.size() == 1 && is_not_lvalue(node, model)) {
+        const Expr* argument = call->arguments[0].get();
+        const ExprResult* converted = model.expression_results.find(argument);
+        if (is_numeric_constant_expression(argument) ||
+            (converted && converted->has_type &&
+             (converted->type.is_const || converted->type.name == operand.type.name)))
+            return "Reference is read-only";
+    }
+    return "Reference is temporary";
+}
+
 // "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
-// is a field in a const method.
-void check_incremented_operand(AnalysisContext& context, const Expr& at, const ExprResult& operand,
+// is a field in a const method; so must be a value that no variable holds.
+void check_incremented_operand(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
                                CompilationModel& model) {
     const bool variable =
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
@@ -509,6 +533,27 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
     if (primitive && ((variable && operand.type.is_const) ||
                       (operand.kind == symbol_member_field && !context.const_method_class.empty())))
         error_at(context, model, at, "Reference is read-only");
+    else if (const char* unheld = unheld_number(node, operand, model))
+        error_at(context, model, at, unheld);
+}
+
+// What "++" and "--" step without an operator method: numbers, and for the postfix forms enum
+// values (and var, which steps its number). An object, or a function, needs the method, which it
+// lacks when this is reached.
+void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
+                        const char* method, bool postfix, const std::string& scope, CompilationModel& model) {
+    if (!operand.has_type || operand.kind == symbol_property || operand.kind == symbol_type_name ||
+        type_is_named(operand.type, "var"))
+        return;
+    const SemanticType& type = operand.type;
+    const bool function = !function_operand_name(node, operand).empty();
+    const ClassInfo* record = is_plain(type) ? lookup_scoped_name(model, type.name, scope) : nullptr;
+    const bool enumeration = record && record->is_enum;
+    if (enumeration ? postfix : is_plain(type) && is_numeric_type(type) && !function) return;
+    if (enumeration || type_is_named(type, "bool"))
+        error_at(context, model, at, "Illegal operation on this datatype");
+    else if (!is_plain(type) || function || is_builtin_type_name(type.name) || (record && !record->is_typedef))
+        error_at(context, model, at, std::string("Function '") + method + "()' not found");
 }
 
 } // namespace
@@ -565,13 +610,16 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         if (operand.kind == symbol_property)
             error_at(context, model, unary,
                      "Invalid reference. Property accessors cannot be used in combined read/write operations");
-        check_incremented_operand(context, unary, operand, model);
+        check_incremented_operand(context, unary, unary.operand.get(), operand, model);
         break;
     default:
         break;
     }
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
+    if (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus)
+        check_stepped_type(context, unary, unary.operand.get(), operand,
+                           unary.op == TokenKind::plus_plus ? "opPreInc" : "opPreDec", false, scope, model);
     ExprResult result = typed(operand.type);
     result.assignable = operand.assignable;
     return result;
@@ -586,9 +634,12 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
         error_at(context, model, postfix,
                  std::string("Function '") + (postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec") +
                      "() const' not found");
-    check_incremented_operand(context, postfix, operand, model);
+    check_incremented_operand(context, postfix, postfix.operand.get(), operand, model);
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
+    if (!is_string_element(postfix.operand.get(), model))
+        check_stepped_type(context, postfix, postfix.operand.get(), operand,
+                           postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec", true, scope, model);
     return typed(operand.type);
 }
 
@@ -641,10 +692,17 @@ void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index
                  ")'");
 }
 
-// An array or string index is a number: null, bool, strings, arrays and functions have no conversion
-// to uint.
+// A script object without opImplConv: no conversion makes it a number.
+bool is_object_without_number(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    return record && !record->is_api && (record->is_class || record->is_interface) &&
+           !class_has_method(model, record->name, "opImplConv");
+}
+
+// An array or string index is a number: null, bool, strings, arrays, functions and objects without
+// an implicit conversion have no conversion to uint.
 void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
-                        CompilationModel& model) {
+                        const std::string& scope, CompilationModel& model) {
     const ExprResult* key = model.expression_results.find(index.index.get());
     if (!key) return;
     std::string shown;
@@ -653,10 +711,11 @@ void check_number_index(const AnalysisContext& context, const IndexExpr& index, 
         shown = "::" + name->name;
     } else if (key->has_type) {
         SemanticType type = key->type;
-        if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string") return;
+        const bool object = is_object_without_number(type, scope, model);
+        if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string" && !object) return;
         type.reference = reference_none;
-        shown =
-            type.name == "null" ? std::string("<null handle>") : script_type_name(type) + (type.is_array ? "&" : "");
+        shown = type.name == "null" ? std::string("<null handle>")
+                                    : script_type_name(type) + (type.is_array || object ? "&" : "");
     } else {
         return;
     }
@@ -671,8 +730,9 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
                                 const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     const bool script_class = record && !record->is_api && (record->is_class || record->is_enum);
-    if (script_class || is_primitive_type_name(type.name)) {
+    if (script_class || is_primitive_type_name(type.name) || type.name == "ref") {
         type.reference = reference_none;
+        type.is_handle = type.is_handle && type.name != "ref";
         error_at(context, model, index, "Type '" + script_type_name(type) + "' doesn't support the indexing operator");
     }
     return ExprResult();
@@ -718,7 +778,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     if (!object.has_type) return ExprResult();
     if (!index.index) return compile_index_without_arguments(context, index, object, scope, model);
     if (object.type.is_array || type_is_named(value_type_of(object.type), "string"))
-        check_number_index(context, index, object, model);
+        check_number_index(context, index, object, scope, model);
     ExprResult result;
     std::string cell;
     if (!object.type.is_array && index.more_indices.size() == 1 &&

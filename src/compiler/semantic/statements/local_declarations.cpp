@@ -4,12 +4,15 @@
 
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/model_index.h"
+#include "semantic/numeric_types.h"
 #include "semantic/overload_selection.h"
+#include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
@@ -72,7 +75,11 @@ struct Declaration {
             report_error(model, context_file(context), start.line, start.column, "Data type can't be 'void'");
         }
         if (function_name) check_function_value(*value, identifier, result, declared);
-        share_value_into_handle(value, declared, model);
+        // auto@ takes the initializer's type, which must be one that has handles.
+        if (declared.name == "auto" && declared.is_handle && !declared.is_array && !function_name && result.has_type &&
+            !result.type.is_handle && !result.type.is_array && is_primitive_type_name(result.type.name))
+            error_at_name("Object handle is not supported for this type");
+        share_value_into_handle(value, inferred_type(declared), model);
     }
 
     bool names_free_function(const std::string& name) const {
@@ -231,6 +238,34 @@ struct Declaration {
         }
     }
 
+    // An auto variable has its initializer's type, const for const auto and a handle for auto@.
+    SemanticType inferred_type(const SemanticType& declared) const {
+        if (declared.name != "auto" || declared.is_array || !node.initializer) return declared;
+        const ExprResult* value = model.expression_results.find(node.initializer.get());
+        if (!value || !value->has_type || !function_operand_name(node.initializer.get(), *value).empty() ||
+            value->kind == symbol_type_name || value->type.name == "void" || value->type.name == "null" ||
+            value->is_list)
+            return declared;
+        SemanticType type = value->type;
+        type.reference = reference_none;
+        type.is_const = declared.is_const;
+        type.is_handle = type.is_handle || declared.is_handle;
+        return type;
+    }
+
+    // C++ deduces the other auto types alike; a handle given by a handle, and a number or bool
+    // (which C++ would take from the operation's C++ type), are spelled as the language gives them.
+    bool spell_inferred_type(const SemanticType& declared, const SemanticType& inferred) {
+        if (declared.name != "auto" || inferred.name == "auto") return false;
+        const bool number = !inferred.is_handle && !inferred.is_array &&
+                            (is_numeric_type(inferred) || inferred.name == "bool") && !is_enum_type(inferred, model);
+        // auto@ of an object value stays unspelled: C++ holds an auto value without an owner.
+        const ExprResult* value = model.expression_results.find(node.initializer.get());
+        if (!number && !(inferred.is_handle && value && value->type.is_handle)) return false;
+        node.type_text = SharedName(scoped_cpp_type_text(inferred, scope, model));
+        return true;
+    }
+
     void run() {
         if (!node.internal && is_builtin_template_name(model, scope, node.name))
             error_at_name("Illegal variable name '" + node.name + "'.");
@@ -242,13 +277,15 @@ struct Declaration {
         place_named_arguments(node, scope, model, context_file(context));
         resolve_call(node, scope, model, context_file(context));
         if (scopes.empty()) scopes.emplace_back();
-        const SemanticType type = resolve_type_text(effective_text());
+        const SemanticType declared = resolve_type_text(effective_text());
+        const SemanticType inferred = inferred_type(declared);
+        const SemanticType type = spell_inferred_type(declared, inferred) ? inferred : declared;
         // A plain type that names nothing was reported by its declaration.
         if (type.is_array || names_data_type(model, type, scope))
             resolve_data_type_identifier(context, type, model, 0, 0, true);
         node.is_reference_value = is_object_value_type(type, scope, model);
         LocalSymbol symbol;
-        symbol.type = type;
+        symbol.type = inferred;
         symbol.declaration = &node;
         if (type.is_const && type.name == "bool" && !type.is_handle && !type.is_array &&
             type.reference == reference_none && node.initializer)
