@@ -50,16 +50,16 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     ExprResult result;
     const bool true_function = names_function(choice.when_true.get(), when_true);
     const bool false_function = names_function(choice.when_false.get(), when_false);
-    if (report_type_operand(context, choice.when_true.get(), when_true, model) ||
-        report_type_operand(context, choice.when_false.get(), when_false, model)) {
-        return result;
-    } else if (true_function != false_function) {
+    if (true_function != false_function) {
         // A function name meets a value: no conversion makes them one type.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
+        // Two variables of one type choose the variable itself.
+        result.assignable = when_true.assignable && when_false.assignable && when_true.has_type &&
+                            when_false.has_type && types_equal(when_true.type, when_false.type);
     } else if (is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) {
         // Two such branches without a common type cannot meet.
         report_error(model, context_file(context), start.line, start.column,

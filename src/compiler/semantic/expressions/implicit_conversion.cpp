@@ -116,9 +116,10 @@ void report_conversion(const AnalysisContext& context, const Expr* expression, c
                  "Can't implicitly convert from '" + source + "' to '" + shown + "'.");
 }
 
-// The null handle, strings and integers given where a primitive or an enum is wanted.
+// The null handle and strings given where a primitive or an enum is wanted, numbers and the values
+// of other enums where an enum is.
 void check_special_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
-                              const SemanticType& target, CompilationModel& model) {
+                              const SemanticType& target, CompilationModel& model, ConversionSite site) {
     if (target.is_handle) return;
     const ClassInfo* record = lookup_scoped_name(model, target.name, "");
     const bool to_enum = record && record->is_enum;
@@ -126,20 +127,19 @@ void check_special_conversion(const AnalysisContext& context, const Expr* expres
     const SemanticType& type = value.type;
     const bool plain = !type.is_handle && !type.is_array;
     std::string source;
-    int32_t width = 0;
-    bool is_unsigned = false;
     if (type.name == "null")
         source = "<null handle>";
     else if (plain && type.name == "string")
         source = node_cast<const StringExpr>(expression) ? "const string" : "string";
-    else if (to_enum && plain && integer_type_range(type.name, width, is_unsigned) &&
-             !lookup_scoped_name(model, type.name, ""))
-        source = type.name;
+    else if (to_enum && (is_numeric_type(type) || is_enum_type(type, model)) &&
+             conversion_cost(value, target, model) < 0)
+        source = unqualified_name(type.name);
     else
         return;
-    // An output parameter is assigned through its reference.
+    // A list element and an output parameter are assigned through their reference.
     report_conversion(context, expression, source,
-                      (to_enum ? unqualified_name(record->name) : target.name) + (is_written(target) ? "&" : ""),
+                      (to_enum ? unqualified_name(record->name) : target.name) +
+                          (is_written(target) || site == conversion_into_element ? "&" : ""),
                       model);
 }
 
@@ -177,7 +177,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                           target.name + (site == conversion_into_element || is_written(target) ? "&" : ""), model);
         return;
     }
-    check_special_conversion(context, expression, value, target, model);
+    check_special_conversion(context, expression, value, target, model, site);
 }
 
 void check_constant_narrowing(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
@@ -222,7 +222,8 @@ void dereference_engine_object_handle(Expr* expression, const ExprResult& value,
     const ClassInfo* given = lookup_scoped_name(model, value.type.name, "");
     if (!given || !given->is_api || given->is_enum || given->is_funcdef) return;
     if ((wanted && wanted->is_api && derives_from(model, target.name, value.type.name)) ||
-        ((is_primitive_type_name(target.name) || target.name == "string") && owns_method_named(*given, model, "opImplConv")))
+        ((is_primitive_type_name(target.name) || target.name == "string") &&
+         owns_method_named(*given, model, "opImplConv")))
         expression->annotate().implicit_cast_to_value = true;
 }
 

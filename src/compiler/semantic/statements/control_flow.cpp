@@ -9,8 +9,10 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
@@ -47,11 +49,14 @@ void check_return(const ReturnStmt& statement, const SemanticType& type, Compila
     share_value_into_handle(statement.value.get(), type, model);
     dereference_array_handle(statement.value.get(), *found, type);
     const SemanticType& value = found->type;
-    const bool convertible = value.name == "void" || type.name == "void" || !is_string_or_primitive_type(value) ||
-                             !is_string_or_primitive_type(type) || conversion_cost(*found, type, model) >= 0;
+    const bool into_enum = is_enum_type(type, model) && (is_numeric_type(value) || is_enum_type(value, model));
+    const bool checked = into_enum || (is_string_or_primitive_type(value) && is_string_or_primitive_type(type));
+    const bool convertible =
+        value.name == "void" || type.name == "void" || !checked || conversion_cost(*found, type, model) >= 0;
     if (convertible && !is_bool_number_pair(value, type)) return;
     SemanticType shown = value;
-    if (is_numeric_constant_expression(statement.value.get()) || node_cast<const StringExpr>(statement.value.get()))
+    if (!into_enum &&
+        (is_numeric_constant_expression(statement.value.get()) || node_cast<const StringExpr>(statement.value.get())))
         shown.is_const = true;
     report_error(model, statement.file.str(), statement.line, statement.column,
                  "No conversion from '" + script_type_name(shown) + "' to '" + script_type_name(type) + "' available.");

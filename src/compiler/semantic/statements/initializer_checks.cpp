@@ -5,6 +5,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/binary_operator_checks.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/string_operands.h"
 #include "semantic/scoped_lookup.h"
@@ -25,24 +26,8 @@ void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr&
             continue;
         }
         const ExprResult* value = model.expression_results.find(item.get());
-        if (!value || !value->has_type) continue;
-        if (element.is_array || is_bool_number_pair(value->type, element)) {
+        if (value && value->has_type && !element.is_handle)
             check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
-            continue;
-        }
-        if (element.is_handle || !is_primitive_type_name(element.name) || value->type.is_handle ||
-            value->type.is_array)
-            continue;
-        std::string source;
-        if (value->type.name == "null")
-            source = "<null handle>";
-        else if (value->type.name == "string")
-            source = node_cast<const StringExpr>(item.get()) ? "const string" : "string";
-        else
-            continue;
-        const SourcePosition at = expression_start_position(item.get());
-        report_error(model, item->file.empty() ? context_file(context) : item->file.str(), at.line, at.column,
-                     "Can't implicitly convert from '" + source + "' to '" + element.name + "&'.");
     }
 }
 
@@ -92,10 +77,15 @@ void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& dec
     const ExprResult* found = model.expression_results.find(initializer);
     if (!found || !found->has_type) return;
     const bool placed = initializer->line > 0;
-    select_string_operand_conversion(
-        initializer, *found, string_assign, scope, placed ? initializer->line : context.current_line,
-        placed ? initializer->column : context.current_column,
-        initializer->file.empty() ? context_file(context) : initializer->file.str(), model);
+    const std::string file = initializer->file.empty() ? context_file(context) : initializer->file.str();
+    if (select_string_operand_conversion(initializer, *found, string_assign, scope,
+                                         placed ? initializer->line : context.current_line,
+                                         placed ? initializer->column : context.current_column, file, model))
+        return;
+    const SourcePosition at = expression_start_position(initializer);
+    report_error(model, file, at.line, at.column,
+                 "Can't implicitly convert from '" + object_operand_text(*found, initializer, scope, model) +
+                     "' to 'string'.");
 }
 
 void settle_enum_value_to_type(Expr* expression, const SemanticType& type, CompilationModel& model) {
