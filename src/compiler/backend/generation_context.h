@@ -10,6 +10,7 @@
 
 namespace ZOQ::Compiler {
 
+struct KeepFreeMethods;
 struct ProtectedLiteralTable;
 
 // 32-bit draws for literal key material: the platform's random device, or an
@@ -47,6 +48,7 @@ struct GenerationContext {
     uint64_t emission_key = 0;                      // main-unit run the body caches belong to
     bool unit_definitions = false;                  // definitions go into separate unit texts
     const LambdaStackProfiles* lambda_stack_profiles = nullptr;
+    const KeepFreeMethods* keep_free_methods = nullptr; // methods called without holding their object
     std::string stack_profile_text; // the measured tables; empty when the stack is not measured
     bool outside_body = false;      // a default argument of a declaration: lambdas capture nothing
     // A long operator chain is written a part at a time: this operand's text is already written.

@@ -35,6 +35,8 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         result.type.is_handle = true;
         cast.cpp_type_text = "zoq_handle<" + cast.cpp_type_text + ">";
     }
+    // A function handle's C++ type is a handle already.
+    if (target && target->is_funcdef) result.type.is_handle = true;
     if (from_handle && is_api_value_object(target) &&
         is_api_value_object(lookup_scoped_name(model, operand.type.name, scope)) &&
         !api_type_has_conversion(operand.type.name, target->name, operand.type.is_const, result.type.is_const)) {

@@ -9,6 +9,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/conversion_operators.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
@@ -136,17 +137,80 @@ void check_special_conversion(const AnalysisContext& context, const Expr* expres
         source = unqualified_name(type.name);
     else
         return;
-    // A list element and an output parameter are assigned through their reference.
+    // An output parameter and a list element are assigned through their reference.
+    const bool referred = is_written(target) || site == conversion_into_element;
     report_conversion(context, expression, source,
-                      (to_enum ? unqualified_name(record->name) : target.name) +
-                          (is_written(target) || site == conversion_into_element ? "&" : ""),
-                      model);
+                      (to_enum ? unqualified_name(record->name) : target.name) + (referred ? "&" : ""), model);
+}
+
+// A class or interface of the script or the engine, or the dictionary: a type of objects.
+bool is_object_type(const SemanticType& type, const CompilationModel& model) {
+    if (type.is_array || type.name == "string") return false;
+    if (type.name == "dictionary") return true;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, "");
+    return record && (record->is_class || record->is_interface);
+}
+
+// A value that an assignment operator of the target's class takes.
+bool assigns_through_operator(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, target.name, "");
+    if (!record) return false;
+    for (size_t position : functions_owned_by(model, record->name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (unqualified_name(function.name) == "opAssign" && function.parameters.size() == 1 &&
+            conversion_cost(value, function.parameters[0].type, model) >= 0)
+            return true;
+    }
+    return false;
+}
+
+// Any value reaches a handle or an object of a class only through the conversions the class
+// allows: derivation, opImplConv, a constructor, and for a variable an opAssign.
+bool reaches_object(const ExprResult& value, const SemanticType& target, const CompilationModel& model,
+                    ConversionSite site) {
+    // Template objects (a weakref gives its handle) convert by their own rules.
+    const std::string& name = value.type.name;
+    if (value.kind == symbol_function || name == "var" || name == "any" || name == "?" || name == "ref" ||
+        name == "void" || name.find('<') != std::string::npos)
+        return true;
+    if (conversion_cost(value, target, model) >= 0) return true;
+    return site == conversion_into_variable && !target.is_handle && assigns_through_operator(value, target, model);
+}
+
+// Each element of a brace list converts to the element type; nested lists likewise.
+void check_list_element_conversions(const AnalysisContext& context, const ArrayLiteralExpr& list,
+                                    const SemanticType& target, CompilationModel& model) {
+    const SemanticType element = element_type(target);
+    for (const auto& item : list.elements) {
+        const ExprResult* value = model.expression_results.find(item.get());
+        if (value) check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
+    }
 }
 
 } // namespace
 
+std::string conversion_source_text(const Expr* expression, const ExprResult& value, const CompilationModel& model,
+                                   bool constants_as_const) {
+    SemanticType type = value.type;
+    type.reference = reference_none;
+    if (type.name == "null") return "<null handle>";
+    const auto* call = node_cast<const CallExpr>(expression);
+    if (call && call->constructor_call) type.is_handle = true;
+    if (type.is_handle || type.is_array || is_object_type(type, model)) return script_type_name(type) + "&";
+    if (constants_as_const)
+        type.is_const = type.is_const || node_cast<const StringExpr>(expression) || value.kind == symbol_enum_value ||
+                        value.bool_known || evaluate_constant(expression, model).valid;
+    else
+        type.is_const = false;
+    return script_type_name(type);
+}
+
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                                const SemanticType& target, CompilationModel& model, ConversionSite site) {
+    if (const auto* list = node_cast<const ArrayLiteralExpr>(expression)) {
+        if (target.is_array) check_list_element_conversions(context, *list, target, model);
+        return;
+    }
     if (!expression || !value.has_type) return;
     const auto shown_target = [&] {
         SemanticType shown = target;
@@ -156,7 +220,9 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     };
     // A handle to a const object never loses its const.
     if (target.is_handle && !target.is_const && value.type.is_handle && value.type.is_const) {
-        report_conversion(context, expression, script_type_name(value.type), shown_target(), model);
+        SemanticType source = value.type;
+        source.reference = reference_none;
+        report_conversion(context, expression, script_type_name(source), shown_target(), model);
         return;
     }
     if (target.is_array) {
@@ -170,6 +236,14 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                           shown_target(), model);
         return;
     }
+    if (is_object_type(target, model) && !value.is_list) {
+        if (!reaches_object(value, target, model, site))
+            report_conversion(context, expression, conversion_source_text(expression, value, model, true),
+                              shown_target(), model);
+        return;
+    }
+    // A returned number or enum is checked with its return statement.
+    if (site == conversion_into_return) return;
     if (is_bool_number_pair(value.type, target)) {
         SemanticType source = value.type;
         source.is_const = false;

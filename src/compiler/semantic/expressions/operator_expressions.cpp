@@ -510,14 +510,15 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
         result.symbol = model.functions[position].name;
         return result;
     }
-    // In an enum or a namespace of the script, a name found nowhere names nothing; a called one is
-    // reported by the call.
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
-    // An indexed property's accessors take the index, which its index expression gives them.
-    const bool accessors = !functions_named(model, prefix + "get_" + member.member).empty() ||
-                           !functions_named(model, prefix + "set_" + member.member).empty();
-    const bool script_namespace = !record && !accessors && in_script_namespace(model, qualifier, scope);
-    if (((record && record->is_enum && !record->is_api) || script_namespace) && context.callee_expression != &member) {
+    if (context.callee_expression == &member) return ExprResult();
+    if (record && record->is_enum && !record->is_api) {
+        error_at(context, model, member, "No matching symbol '" + full + "'");
+    } else if (!qualifier.empty() && !(record && !record->is_enum) && !lookup_scoped_name(model, full, scope) &&
+               !model.type_names.count(full) && functions_named(model, prefix + "get_" + member.member).empty() &&
+               functions_named(model, prefix + "set_" + member.member).empty()) {
+        // Nothing of the name (an indexed property is read by its index) in a namespace, or a
+        // qualifier that is no scope (a function, a variable).
         const SourcePosition at = expression_start_position(&member);
         report_error(model, context_file(context), at.line, at.column, "No matching symbol '" + full + "'");
     }
@@ -700,6 +701,19 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
     return ExprResult();
 }
 
+// A member that the object of an index lacks is left to the index, which finds no property of it.
+void report_missing_indexed_member(const AnalysisContext& context, const IndexExpr& index, const std::string& scope,
+                                   CompilationModel& model) {
+    const auto* member = node_cast<const MemberAccessExpr>(index.object.get());
+    const ExprResult* owner =
+        member && !member->is_scope_access ? model.expression_results.find(member->object.get()) : nullptr;
+    if (!owner || !owner->has_type) return;
+    const SemanticType type = value_type_of(owner->type);
+    if (collect_method_candidates(model, type, scope, member->member, false).empty() &&
+        is_missing_member(model, type, scope, member->member))
+        error_at(context, model, *member, "'" + member->member + "' is not a member of '" + owner->type.name + "'");
+}
+
 // "e[]": an opIndex of the object's class without parameters.
 ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
                                            const std::string& scope, CompilationModel& model) {
@@ -737,7 +751,10 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         error_at(context, model, index, "Type '$func@const' doesn't support the indexing operator");
         return ExprResult();
     }
-    if (!object.has_type) return ExprResult();
+    if (!object.has_type) {
+        report_missing_indexed_member(context, index, scope, model);
+        return ExprResult();
+    }
     if (!index.index) return compile_index_without_arguments(context, index, object, scope, model);
     if (object.type.is_array || type_is_named(value_type_of(object.type), "string"))
         check_number_index(context, index, object, model);

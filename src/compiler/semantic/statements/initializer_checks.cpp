@@ -16,21 +16,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr& list, const SemanticType& type,
-                         CompilationModel& model) {
-    if (!type.is_array || type.is_handle) return;
-    const SemanticType element = element_type(type);
-    for (const auto& item : list.elements) {
-        if (const auto* inner = node_cast<const ArrayLiteralExpr>(item.get())) {
-            check_list_elements(context, *inner, element, model);
-            continue;
-        }
-        const ExprResult* value = model.expression_results.find(item.get());
-        if (value && value->has_type && !element.is_handle)
-            check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
-    }
-}
-
 // Arrays and the engine's container types take brace lists; values of
 // primitives, enums, strings, ref, any and of script types take none.
 bool takes_no_list(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
@@ -64,8 +49,6 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
     check_implicit_conversion(context, initializer, value, type, model);
     record_implicit_cast(initializer, value, type, model);
     read_string_elements_as_bytes(initializer, type, model);
-    if (const auto* list = node_cast<const ArrayLiteralExpr>(initializer))
-        check_list_elements(context, *list, type, model);
     if (compiler_options().compiler_warnings != 0)
         check_constant_narrowing(context, initializer, value, type, model, true, 0, 0);
 }
