@@ -58,7 +58,7 @@ std::string method_object(const IrExpression& object, const std::string& method,
                         object.kind == ir_member_access || object.kind == ir_index;
     const bool keep_free =
         context.keep_free_methods && context.keep_free_methods->contains(object.type.name, method);
-    const std::string text = value(object, context);
+    const std::string text = emit_object_text(object, context);
     return stored && !keep_free && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")"
                                                                                    : text;
 }

@@ -240,14 +240,16 @@ Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp
 }
 
 // The arguments of the program units compiled on the precompiled program
-// header, when it can be built: the units that share the start that
-// includes the program header. Their jobs are marked and their texts are
+// header, when it can be built and the build has no lib_cpp inputs: the
+// units that share the start that includes the program header. Their jobs are marked and their texts are
 // those they are compiled as.
 std::vector<std::string> use_program_header(const NativeSetup& setup, const GeneratedProgram& input,
                                             NativeBuildSources& sources, std::vector<NativeCompileJob>& jobs) {
     std::vector<std::string> arguments = setup.arguments;
     const auto sdk_header = std::find(arguments.begin(), arguments.end(), "-include-pch");
-    if (input.units.empty() || sdk_header == arguments.end()) return {};
+    // lib_cpp headers are read from outside the cache: the units' objects
+    // check them, a precompiled header could not.
+    if (input.units.empty() || !input.lib_cpp.empty() || sdk_header == arguments.end()) return {};
     std::vector<std::string*> texts;
     std::vector<std::string_view> views;
     for (size_t unit = 0; unit < sources.program_units; unit++) {
@@ -263,11 +265,9 @@ std::vector<std::string> use_program_header(const NativeSetup& setup, const Gene
     for (const std::string* text : texts) compiled_texts.push_back(on_program_header(*text, *start, header_name));
     if (std::none_of(compiled_texts.begin(), compiled_texts.end(), [](const auto& text) { return text.has_value(); }))
         return {};
-    std::vector<std::string> header_arguments = arguments;
-    if (!input.lib_cpp.empty()) header_arguments.insert(header_arguments.end(), {"-I", setup.library_folder.string()});
-    const fs::path compiled = precompiled_program_header(
-        setup.sdk / "program-headers",
-        {setup.driver, header_arguments, setup.prebuilt.header, *start, header_name, sources.files.front().text});
+    const fs::path compiled =
+        precompiled_program_header(setup.sdk / "program-headers", {setup.driver, arguments, setup.prebuilt.header,
+                                                                   *start, header_name, sources.files.front().text});
     if (compiled.empty()) return {};
     *(sdk_header + 1) = compiled.string();
     // Debug information names the header's texts as it names the unit's

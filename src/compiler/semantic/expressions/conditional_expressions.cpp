@@ -60,8 +60,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         // Two variables of one type choose the variable itself.
         result.assignable = when_true.assignable && when_false.assignable && when_true.has_type &&
                             when_false.has_type && types_equal(when_true.type, when_false.type);
-    } else if (is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) {
-        // Two such branches without a common type cannot meet.
+    } else if ((is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) ||
+               (when_true.has_type && when_false.has_type && conversion_cost(when_true, when_false.type, model) < 0 &&
+                conversion_cost(when_false, when_true.type, model) < 0)) {
+        // Two such branches without a common type, or that neither converts to the other, cannot meet.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }

@@ -100,12 +100,21 @@ bool is_real_value(const Expr* expression, const CompilationModel& model) {
 
 bool is_plain_value(const SemanticType& type) { return !type.is_handle && !type.is_array; }
 
-// A number, bool or enum never becomes an array; an array becomes only an array of its element
-// type (or a handle of one).
+// A class or interface of the script or the engine, or the dictionary: a type of objects.
+bool is_object_type(const SemanticType& type, const CompilationModel& model) {
+    if (type.is_array || type.name == "string") return false;
+    if (type.name == "dictionary") return true;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, "");
+    return record && (record->is_class || record->is_interface);
+}
+
+// A number, bool, enum or object never becomes an array; an array becomes only an array of its
+// element type (or a handle of one).
 bool reaches_array(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
     const SemanticType& type = value.type;
     if (value.is_list || type.name == "null" || type.name == "var" || type.name == "any" || type.name == "?")
         return true;
+    if (!type.is_array && is_object_type(type, model)) return conversion_cost(value, target, model) >= 0;
     if (is_plain_value(type)) return !(is_numeric_type(type) || type.name == "bool" || is_enum_type(type, model));
     return !type.is_array || conversion_cost(value, target, model) >= 0;
 }
@@ -141,14 +150,6 @@ void check_special_conversion(const AnalysisContext& context, const Expr* expres
     const bool referred = is_written(target) || site == conversion_into_element;
     report_conversion(context, expression, source,
                       (to_enum ? unqualified_name(record->name) : target.name) + (referred ? "&" : ""), model);
-}
-
-// A class or interface of the script or the engine, or the dictionary: a type of objects.
-bool is_object_type(const SemanticType& type, const CompilationModel& model) {
-    if (type.is_array || type.name == "string") return false;
-    if (type.name == "dictionary") return true;
-    const ClassInfo* record = lookup_scoped_name(model, type.name, "");
-    return record && (record->is_class || record->is_interface);
 }
 
 // A value that an assignment operator of the target's class takes.
@@ -232,8 +233,10 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         // A variable is shown as the reference it is.
         const bool variable = value.kind == symbol_local || value.kind == symbol_parameter ||
                               value.kind == symbol_global || value.kind == symbol_member_field;
-        report_conversion(context, expression, script_type_name(source) + (variable && source.is_array ? "&" : ""),
-                          shown_target(), model);
+        const std::string shown = is_object_type(source, model)
+                                      ? conversion_source_text(expression, value, model, true)
+                                      : script_type_name(source) + (variable && source.is_array ? "&" : "");
+        report_conversion(context, expression, shown, shown_target(), model);
         return;
     }
     if (is_object_type(target, model) && !value.is_list) {
