@@ -357,6 +357,41 @@ zoq_function_scope(const char*, const char*, const char*, bool, const std::type_
 zoq_function_scope(const char*, const char*, const char*, bool, const std::type_info*, int, int,
                    const ZOQ_NativeExecution::stack_profile*) -> zoq_function_scope<true>;
 
+// The frame of a level of a function on numbers that calls only itself. The entry point opens the
+// function's scope; every level shares its record (they are one function, only the line differs) and
+// is handed the script frames the thread may still open. Nothing is restored when a level returns, so
+// a call whose result the function returns can become a loop.
+class zoq_recursion_frame {
+public:
+    zoq_recursion_frame(ZOQ_NativeExecution::frame_record* record, int remaining)
+        : record_(record), remaining_(remaining) {
+        if (remaining < 0) overflow();
+    }
+    void location(int line, int) noexcept {
+        line_ = line;
+        record_->line = line;
+    }
+    // For a call of the next level.
+    int remaining() const noexcept { return remaining_ - 1; }
+    // The result of a call of the next level, with this level's line back in the record.
+    template <class T>
+    T resumed(T value) noexcept {
+        record_->line = line_;
+        return value;
+    }
+    // The frames left below the scope of the entry point.
+    static int remaining_below(const ZOQ_NativeExecution::frame_record& record) noexcept {
+        return ZOQ_NativeExecution::configured.call_frames.load(std::memory_order_relaxed) - record.depth;
+    }
+
+private:
+    // The refused call raises at its caller's line, which the record holds.
+    [[noreturn, gnu::noinline, gnu::cold]] static void overflow() { zoq_raise("Stack overflow"); }
+    ZOQ_NativeExecution::frame_record* record_;
+    int remaining_;
+    int line_ = 0;
+};
+
 inline zoq_error_site zoq_current_site() {
     const ZOQ_NativeExecution::frame_record* record = ZOQ_NativeExecution::state().innermost;
     return {record->file, record->declaration, record->line};

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 using ZOQ::Compiler::read_file;
 using ZOQ::Compiler::write_file;
@@ -132,6 +133,50 @@ TEST(EditedBuild, ProgramPrintsWhatTheEditChanged) {
     const std::string before = build_and_run(script), after = build_and_run(edited);
     EXPECT_NE(before.find("\ncheap: bread, rope\n"), std::string::npos) << before;
     EXPECT_NE(after.find("\ncheap: bread, rope, healing, hammer\n"), std::string::npos) << after;
+}
+
+// A program of `blocks` classes whose generated C++ is large enough to be
+// divided into units; `bias` stands in the body of the middle block's function.
+std::string divided_program(int blocks, int bias) {
+    std::string text = "#pragma console\n";
+    for (int block = 0; block < blocks; ++block) {
+        const std::string k = std::to_string(block);
+        text += "class Item" + k + " {\n    string name;\n    array<int> marks;\n    Item" + k +
+                "(const string &in name) { this.name = name; }\n"
+                "    string describe() {\n        string text = name + \":\";\n"
+                "        for (uint i = 0; i < marks.length(); ++i) text += \" \" + marks[i];\n"
+                "        return text;\n    }\n}\n"
+                "int run_item" +
+                k + "() {\n    Item" + k + "@ item = Item" + k + "(\"item" + k + "\");\n    item.marks.insert_last(" +
+                k + ");\n    int bias = " + std::to_string(block == blocks / 2 ? bias : 0) +
+                ";\n    return int(item.describe().length()) + bias;\n}\n";
+    }
+    text += "void main() {\n    int total = 0;\n";
+    for (int block = 0; block < blocks; ++block) text += "    total += run_item" + std::to_string(block) + "();\n";
+    return text + "    println(total);\n}\n";
+}
+
+// The precompiled program headers the cache keeps, with their times.
+std::map<fs::path, fs::file_time_type> program_headers() {
+    std::map<fs::path, fs::file_time_type> headers;
+    std::error_code error;
+    for (const fs::directory_entry& sdk : fs::directory_iterator(cache_folder(), error))
+        for (const fs::directory_entry& entry : fs::directory_iterator(sdk.path() / "program-headers", error))
+            if (entry.path().extension() == ".pch") headers[entry.path()] = fs::last_write_time(entry.path());
+    return headers;
+}
+
+// The units of a divided program compile on one precompiled header of their
+// shared start and the program header; an edited body reuses it.
+TEST(EditedBuild, DividedProgramCompilesOnOnePrecompiledHeaderThatAnEditedBodyReuses) {
+    const ScriptBuild game("edited_build_divided");
+    const int blocks = 320;
+    const std::string before = game.run(divided_program(blocks, 0)).second;
+    const auto headers = program_headers();
+    EXPECT_EQ(headers.size(), 1u);
+    const std::string after = game.run(divided_program(blocks, 1000)).second;
+    EXPECT_EQ(std::stoi(after), std::stoi(before) + 1000) << before << after;
+    EXPECT_EQ(program_headers(), headers);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
-#include "backend/keep_free_methods.h"
 #include "backend/missing_ir.h"
+#include "backend/number_bodies.h"
 #include "backend/protected_literals.h"
 #include "backend/string_literal_text.h"
 #include "frontend/cpp_identifier.h"
@@ -166,6 +166,15 @@ std::string general_call(const IrExpression& call, GenerationContext& context) {
     return bind(details, bound, text + ")", context);
 }
 
+// A numeric recursion's call of itself goes to its body, one script frame further; the line of the
+// calling level goes back into the record after it, unless the call gives the returned value.
+std::string self_call(const IrExpression& call, const NumericRecursion& recursion, GenerationContext& context) {
+    std::string text = recursion.body_name + "(";
+    for (size_t i = 1; i < call.operands.size(); ++i) text += value(call.operands[i], context) + ", ";
+    text += "zoq_record, zoq_function_scope_guard.remaining())";
+    return recursion.tail_calls.count(&call) ? text : "zoq_function_scope_guard.resumed(" + text + ")";
+}
+
 } // namespace
 
 std::string cpp_member_name(const IrExpression& member) {
@@ -175,6 +184,8 @@ std::string cpp_member_name(const IrExpression& member) {
 std::string emit_call_expression(const IrExpression& call, GenerationContext& context) {
     const CallDetails& details = *call.call;
     if (!details.fixed_call_text.empty()) return details.fixed_call_text;
+    if (context.recursion && is_self_call(call, *context.recursion->function))
+        return self_call(call, *context.recursion, context);
     if (details.list_construction) return list_construction(call, context);
     const IrExpression& callee = ir_operand(call, 0);
     if (call.operands.size() == 2 && callee.kind == ir_identifier &&

@@ -6,8 +6,8 @@
 
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
-#include "backend/keep_free_methods.h"
 #include "backend/main_unit_emitter.h"
+#include "backend/number_bodies.h"
 #include "backend/program_declarations.h"
 #include "frontend/declared_names.h"
 #include "semantic/cpp_names.h"
@@ -134,6 +134,7 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
     // With script modules, code this analysis does not see may reach the program's objects.
     const KeepFreeMethods keep_free = request.dynamic_scripting ? KeepFreeMethods{} : find_keep_free_methods(index);
     context.keep_free_methods = &keep_free;
+    NumericRecursions recursions;
     try {
         GlobalInitializationPlan plan;
         if (request.order_global_initializers)
@@ -144,6 +145,9 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
         std::deque<ClassDeclaration> classes =
             collect_class_declarations(*request.program, *request.index, variables, types);
         if (request.stack_profiles) attach_stack_profiles(*request.stack_profiles, *request.index, classes);
+        // Measured functions keep their frames: the recursions are found once the profiles are attached.
+        recursions = find_numeric_recursions(index);
+        context.numeric_recursions = &recursions;
         const std::vector<ProgramDeclaration> tree =
             build_declaration_tree(*request.program, *request.index, variables, classes, types);
         emit(request, tree, context, needs_single_text(index), result);

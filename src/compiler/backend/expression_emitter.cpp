@@ -141,6 +141,16 @@ bool takes_signed_result(const IrExpression& branch, const IRTypeRef& result) {
 // A branch that names an untyped lambda parameter (an rvalue reference) is
 // parenthesized, so that it gives an lvalue reference.
 std::string emit_conditional(const IrExpression& expression, GenerationContext& context) {
+    // In a numeric recursion, branches of the conditional's own number type need no lambdas, which
+    // would take the body's variables by reference and keep a call of itself from becoming a loop.
+    const auto same_number = [&](const IRTypeRef& type) {
+        return !type.is_handle && !type.is_array && type.reference == 0 && type.name == expression.type.name;
+    };
+    if (context.recursion && !expression.conditional->parenthesized_branches && same_number(expression.type) &&
+        same_number(ir_operand(expression, 1).type) && same_number(ir_operand(expression, 2).type))
+        return "(" + emit_value_text(ir_operand(expression, 0), context) + " ? " +
+               emit_value_text(ir_operand(expression, 1), context) + " : " +
+               emit_value_text(ir_operand(expression, 2), context) + ")";
     auto branch = [&](size_t position) {
         const IrExpression& value = ir_operand(expression, position);
         const bool parenthesized = expression.conditional->parenthesized_branches ||

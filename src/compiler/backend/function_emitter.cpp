@@ -7,6 +7,7 @@
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
 #include "backend/line_mapping.h"
+#include "backend/number_bodies.h"
 #include "backend/program_declarations.h"
 #include "backend/statement_emitter.h"
 #include "backend/variable_emitter.h"
@@ -69,7 +70,8 @@ std::string parameter_release(const IrFunction& function) {
     return names.empty() ? "" : " ::zoq_parameter_release zoq_parameter_release_guard(" + names + ");";
 }
 
-std::string scope_guard(const IrFunction& function, GenerationContext& context) {
+// The function scope, with the texts of the scope opened in a numeric recursion's entry point.
+std::string function_scope(const IrFunction& function, GenerationContext& context) {
     const bool profiled = !function.stack_profile.empty();
     std::string text = " ::zoq_function_scope zoq_function_scope_guard(" +
                        cpp_string_literal(function.scope_declaration, context) + ", " +
@@ -80,7 +82,12 @@ std::string scope_guard(const IrFunction& function, GenerationContext& context) 
     else if (profiled)
         text += ", nullptr";
     if (profiled) text += ", 0, 0, &::" + function.stack_profile;
-    text += ");";
+    return text + ");";
+}
+
+std::string scope_guard(const IrFunction& function, GenerationContext& context) {
+    std::string text = context.recursion ? " ::zoq_recursion_frame zoq_function_scope_guard(zoq_record, zoq_remaining);"
+                                         : function_scope(function, context);
     if (function.cues)
         text += " ZOQ_NATIVE_STATEMENT_TICK(zoq_function_scope_guard, " + std::to_string(function.cues->entry_line) +
                 ", " + std::to_string(function.cues->entry_column) + "); " +
@@ -189,8 +196,36 @@ std::string emit_function_forward_declaration(const IrFunction& function, bool w
            emit_parameter_list(function.parameters, with_defaults, context) + ");";
 }
 
+// A numeric recursion: its body beside the entry point, which opens the function scope and runs the
+// body as the scope's first level.
+std::string recursion_definition(IrFunction& function, const NumericRecursion& recursion, GenerationContext& context) {
+    const std::string parameters = emit_parameter_list(function.parameters, false, context);
+    std::string arguments;
+    for (const LoweredParameter& parameter : function.parameters) arguments += to_cpp_identifier(parameter.name) + ", ";
+    const std::string body_head = "static " + function.return_type + " " + recursion.body_name + "(" + parameters +
+                                  (parameters.empty() ? "" : ", ") +
+                                  "::ZOQ_NativeExecution::frame_record* zoq_record, int zoq_remaining)";
+    std::string body;
+    {
+        const NumericRecursion* saved = context.recursion;
+        context.recursion = &recursion;
+        body = emit_function_body(function, context);
+        context.recursion = saved;
+    }
+    return body_head + ";\n" + source_function_attribute + function.return_type + " " + function_cpp_name(function) +
+           "(" + parameters + ") {" + function_scope(function, context) + " return " + recursion.body_name + "(" +
+           arguments +
+           "&zoq_function_scope_guard.record, "
+           "::zoq_recursion_frame::remaining_below(zoq_function_scope_guard.record)); }\n" +
+           body_head + " " + body;
+}
+
 std::string emit_function_declaration(IrFunction& function, GenerationContext& context) {
     if (function.provided_by_library) return "";
+    if (context.numeric_recursions && !function.is_method) {
+        const auto found = context.numeric_recursions->find(&function);
+        if (found != context.numeric_recursions->end()) return recursion_definition(function, found->second, context);
+    }
     std::string text = function.has_definition && !function.is_abstract ? source_function_attribute : "";
     if (function.is_import) return text + import_definition(function);
     if (function.is_virtual) text += "virtual ";

@@ -11,6 +11,7 @@
 namespace ZOQ::Compiler {
 
 struct KeepFreeMethods;
+struct NumericRecursion;
 struct ProtectedLiteralTable;
 
 // 32-bit draws for literal key material: the platform's random device, or an
@@ -49,8 +50,10 @@ struct GenerationContext {
     bool unit_definitions = false;                  // definitions go into separate unit texts
     const LambdaStackProfiles* lambda_stack_profiles = nullptr;
     const KeepFreeMethods* keep_free_methods = nullptr; // methods called without holding their object
-    std::string stack_profile_text; // the measured tables; empty when the stack is not measured
-    bool outside_body = false;      // a default argument of a declaration: lambdas capture nothing
+    const std::map<const struct IrFunction*, NumericRecursion>* numeric_recursions = nullptr;
+    const NumericRecursion* recursion = nullptr; // of the body being written
+    std::string stack_profile_text;              // the measured tables; empty when the stack is not measured
+    bool outside_body = false;                   // a default argument of a declaration: lambdas capture nothing
     // A long operator chain is written a part at a time: this operand's text is already written.
     const IrExpression* written_operand = nullptr;
     std::string written_operand_text;

@@ -1,4 +1,4 @@
-#include "backend/keep_free_methods.h"
+#include "backend/number_bodies.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,41 @@ TEST(KeepFreeMethods, OnlyTheClassesThatDeclareThem) {
     const KeepFreeMethods found = find_keep_free_methods(script.index);
     EXPECT_TRUE(found.contains("A", "m"));
     EXPECT_FALSE(found.contains("dictionary", "m"));
+}
+
+} // namespace
+} // namespace ZOQ::Compiler
+
+namespace ZOQ::Compiler {
+namespace {
+
+// The tail calls of `f` when it is a numeric recursion, or -1.
+int numeric_recursion_tails(const std::string& functions) {
+    const IndexedScript script = index_script(functions + "\nvoid main() {}\n");
+    const NumericRecursions found = find_numeric_recursions(script.index);
+    for (const auto& [function, recursion] : found)
+        if (function->name == "f") return int(recursion.tail_calls.size());
+    return -1;
+}
+
+TEST(NumericRecursions, FunctionsOnNumbersThatCallOnlyThemselves) {
+    const std::pair<const char*, int> cases[] = {
+        {"int f(int n) { return n < 2 ? n : f(n - 1) + f(n - 2); }", 1},
+        {"int f(int a, int b) { return b == 0 ? a : f(b, a % b); }", 1},
+        {"int g; int f(int n) { g++; if (n == 0) return 0; int k = f(n - 1); return k * 2; }", 0},
+        {"int f(int n) { return n == 0 ? 0 : f(n - 1) * 2; }", 0},
+        {"double f(double x, int n) { return n == 0 ? 1.0 : x * f(x, n - 1); }", 1},
+        {"int f(int n) { return n; }", -1},
+        {"int f(int n) { return n == 0 ? 0 : g(n - 1); }\nint g(int n) { return f(n); }", -1},
+        {"int f(int n) { string s; return n == 0 ? 0 : f(n - 1); }", -1},
+        {"int f(int n) { return n == 0 ? 0 : f(n - 1); }\nint f(double x) { return 0; }", -1},
+        {"int f(int n, int k = 1) { return n == 0 ? 0 : f(n - k); }", -1},
+        {"int f(int& out n) { n = 0; return 0; }", -1},
+        {"void f(int n) { if (n > 0) f(n - 1); }", -1},
+        {"class C {} int f(C@ c, int n) { return n == 0 ? 0 : f(c, n - 1); }", -1},
+        {"class C { int f(int n) { return n == 0 ? 0 : f(n - 1); } }", -1},
+    };
+    for (const auto& [script, expected] : cases) EXPECT_EQ(numeric_recursion_tails(script), expected) << script;
 }
 
 } // namespace
