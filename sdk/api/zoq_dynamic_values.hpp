@@ -490,6 +490,11 @@ public:
             return zoq_out_retrieved(found && found->retrieve(value), value);
     }
     var& opIndex(const string& key) { return (*this)[key]; }
+    // A const dictionary adds no key: a missing one has no value to give.
+    const var& operator[](const string& key) const {
+        if (const var* found = find(key)) return *found;
+        zoq_raise("Invalid access to non-existing value");
+    }
     bool erase(const string& key) { return delete_key(key); }
     void delete_all() { clear(); }
     // The map's own code is compiled once, in the SDK object where there is one.

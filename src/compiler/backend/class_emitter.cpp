@@ -50,7 +50,8 @@ public:
         text_ += emit_conversion_members(c_);
         text_ += emit_integer_literal_overloads(c_);
         collector_hooks();
-        if (class_mode_ && default_constructible() && c_.copy_by_assignment)
+        // A copy is a default object assigned the source, which a class without copy assignment lacks.
+        if (class_mode_ && default_constructible() && c_.copy_by_assignment && !deletes_copy_assignment(c_))
             text_ += "    " + name_ + "(const " + name_ + "& zoq_copy_source) : " + name_ +
                      "() { *this = zoq_copy_source; }\n";
         return text_ + "};";

@@ -1,5 +1,6 @@
 #include "backend/class_operators.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -264,6 +265,13 @@ std::string integer_literal_overload(const IrFunction& method, const std::vector
 }
 
 } // namespace
+
+bool deletes_copy_assignment(const ClassDeclaration& declaration) {
+    const std::vector<const IrFunction*> all = methods(declaration);
+    return !declaration.implicit_copy_assignment &&
+           std::any_of(all.begin(), all.end(), [](const IrFunction* m) { return m->name == "opAssign"; }) &&
+           std::none_of(all.begin(), all.end(), [](const IrFunction* m) { return m->assigns_from_const; });
+}
 
 std::string emit_operator_members(const ClassDeclaration& declaration) { return OperatorWriter(declaration).run(); }
 

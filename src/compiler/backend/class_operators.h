@@ -9,6 +9,9 @@ namespace ZOQ::Compiler {
 // The C++ operators that forward to the script's operator methods.
 std::string emit_operator_members(const ClassDeclaration& declaration);
 
+// A class that declares opAssign for other types only, and has no copy assignment of its own.
+bool deletes_copy_assignment(const ClassDeclaration& declaration);
+
 // Conversion operators for opImplConv and opConv, the generic arithmetic
 // conversion and the conversion type alias.
 std::string emit_conversion_members(const ClassDeclaration& declaration);

@@ -85,7 +85,10 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
     if (string_index)
         return (expression.string_byte_slot ? "::zoq_string_byte_slot(zoq_deref(" : "::zoq_string_element(zoq_deref(") +
                emit_object_text(object, context) + "), " + emit_value_text(index, context) + ")";
-    return "zoq_deref(" + emit_object_text(object, context) + ")[" + emit_value_text(index, context) + "]";
+    // A const dictionary is read without adding the key.
+    const bool read_only = object.type.name == "dictionary" && object.type.is_const && !object.type.is_array;
+    const std::string target = "zoq_deref(" + emit_object_text(object, context) + ")";
+    return (read_only ? "std::as_const(" + target + ")" : target) + "[" + emit_value_text(index, context) + "]";
 }
 
 // The items of one list text.

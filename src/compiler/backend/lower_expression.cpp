@@ -246,6 +246,9 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);
         lower_into(record.operands, conditional->when_false.get(), model);
+        // Two variables of one type give the chosen variable, which an output argument can take.
+        if (const ExprResult* analysis = model.expression_results.find(&node); analysis && analysis->assignable)
+            record.conditional.edit().parenthesized_branches = true;
     } else if (const auto* cast = node_cast<const CastExpr>(&node)) {
         record.kind = ir_cast;
         record.text = cast->target_script.empty() ? cast->target_type : cast->target_script;

@@ -244,8 +244,8 @@ std::unique_ptr<Stmt> Parser::parse_import() {
     return node;
 }
 
-std::unique_ptr<Stmt> Parser::parse_variables() {
-    uint64_t type_start = cursor;
+TypeText Parser::parse_variable_type() {
+    const uint64_t type_start = cursor;
     TypeText type = parse_type();
     for (uint64_t i = type_start; i < cursor; ++i) {
         if (tokens[i].kind != K::amp) continue;
@@ -254,6 +254,11 @@ std::unique_ptr<Stmt> Parser::parse_variables() {
         push_unsectioned_error(tokens[i], "Instead found '&'");
         break;
     }
+    return type;
+}
+
+std::unique_ptr<Stmt> Parser::parse_variables() {
+    TypeText type = parse_variable_type();
     auto group = make<VarDeclGroupStmt>();
     do {
         Token name = expect_token(K::identifier, "Expected identifier");

@@ -152,7 +152,7 @@ std::unique_ptr<Stmt> Parser::parse_foreach_statement() {
     auto node = make<ForeachStmt>();
     node->variables_position = {current_token().line, current_token().column};
     do {
-        TypeText type = parse_type();
+        TypeText type = parse_variable_type();
         Token name = expect_token(K::identifier);
         node->variables.push_back({std::move(type.cpp_text), std::move(type.script_text), name.text});
     } while (match_token(K::comma));

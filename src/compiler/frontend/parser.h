@@ -104,6 +104,7 @@ private:
     std::unique_ptr<TypedefDeclStmt> parse_typedef();
     std::unique_ptr<Stmt> parse_import();
     std::unique_ptr<Stmt> parse_variables();
+    TypeText parse_variable_type(); // a variable's type, which is no reference
     bool scan_initializer();
     bool scan_constructor_arguments();
     std::unique_ptr<FuncDeclStmt> parse_special_member(const std::string& class_name, bool is_destructor);

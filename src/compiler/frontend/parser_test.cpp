@@ -366,6 +366,7 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
         {"class A", "Expected '{'", 1, 8, "Instead found '<end of file>'", ""},
         {"void f() int", "Expected ',' or ';'", 1, 10, "Instead found reserved keyword 'int'", ""},
         {"int & x;", "Expected identifier", 1, 5, "Instead found '&'", ""},
+        {"void f() { foreach (int &out x : a) {} }", "Expected identifier", 1, 25, "Instead found '&'", ""},
         {"int x = (1;", "Unexpected end of file", 1, 12, "", ""},
         {"int x = a) + b;", "Unexpected end of file", 1, 16, "", ""},
         {"void f(int 5);", "Expected ')' or ','", 1, 12, "Instead found '<integer constant>'", ""},

@@ -108,6 +108,12 @@ bool names_type(const Expr* node, const ExprResult& value) {
     return node_cast<const IdentifierExpr>(node) && value.kind == symbol_type_name;
 }
 
+bool in_script_namespace(const CompilationModel& model, const std::string& qualifier, const std::string& scope) {
+    const std::string first = qualifier.substr(0, qualifier.find("::"));
+    return !first.empty() &&
+           (model.namespace_names.count(first) || model.namespace_names.count(join_scoped_name(scope, first)));
+}
+
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b) {
     if (a.is_array || a.is_handle || b.is_array || b.is_handle) return false;
     const auto number = [](const SemanticType& t) {

@@ -42,6 +42,8 @@ bool names_any_function(const Expr* node, const ExprResult& value, const Compila
 
 // A bare type name used as a value.
 bool names_type(const Expr* node, const ExprResult& value);
+// A qualifier whose first part is a namespace the script declares, seen from `scope`.
+bool in_script_namespace(const CompilationModel& model, const std::string& qualifier, const std::string& scope);
 
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b);
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model);

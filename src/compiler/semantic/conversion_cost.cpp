@@ -204,6 +204,8 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         if (!record || !record->is_funcdef) return -1;
     }
     if (!v.has_type) return 100;
+    // Nothing takes the result of a void call.
+    if (t.name == "void" && !t.is_handle && !t.is_array) return -1;
     if (v.kind == symbol_function) {
         const ClassInfo* record = global_class(model, p.name);
         if (record && record->is_funcdef) return matches_funcdef(model, v.symbol, *record) ? 1 : -1;

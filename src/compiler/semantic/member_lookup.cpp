@@ -80,7 +80,8 @@ void collect_function_candidates(const CompilationModel& model, const ClassInfo*
     if (!record || !visited.insert(record->name).second) return;
     for (size_t position : functions_owned_by(model, record->name)) {
         const FunctionInfo& function = model.functions[position];
-        if (unqualified_name(function.name) != method) continue;
+        // Constructors and destructors are no members of an object.
+        if (unqualified_name(function.name) != method || function.is_constructor || function.is_destructor) continue;
         const bool hidden = std::any_of(out.begin(), out.end(), [&](const FunctionInfo* kept) {
             return same_parameter_types(*kept, function) && (!compare_const || kept->is_const == function.is_const);
         });

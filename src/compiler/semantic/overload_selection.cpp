@@ -44,7 +44,12 @@ std::optional<Fit> fit_candidate(const FunctionInfo& candidate, const std::vecto
     fit.binding.assign(p, -1);
     const std::string scope = name_scope(candidate.name);
     for (size_t i = 0; i < n; ++i) {
-        if (candidate.variadic && i >= p) continue;
+        if (candidate.variadic && i >= p) {
+            // A further argument takes any value, which a void call does not give.
+            const SemanticType& type = arguments[i].type;
+            if (arguments[i].has_type && type.name == "void" && !type.is_handle && !type.is_array) return std::nullopt;
+            continue;
+        }
         const size_t target = bound_parameter(candidate, i, used_names);
         if (target >= p || fit.binding[target] != -1) return std::nullopt;
         fit.binding[target] = static_cast<int64_t>(i);

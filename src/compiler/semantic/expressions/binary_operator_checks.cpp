@@ -7,6 +7,7 @@
 #include "semantic/expressions/class_operators.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/statement_flow.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -70,13 +71,15 @@ void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, c
         report("No conversion from '" + right_text + "' to math type available.");
 }
 
-// An object operand as the messages show it: "C&", "C@&" for a handle, "const " before a const one.
-std::string shown_object(const ExprResult& operand, const Expr* node, const std::string& scope,
-                         const CompilationModel& model) {
-    const SemanticType& type = operand.type;
-    if (is_plain_type_named(operand, "string")) return operand_display_name(operand, node);
-    return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
-           (type.is_handle ? "@&" : "&");
+// A comparison of a string with a number converts the string to the number's type, which it cannot.
+void check_string_comparison(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right) {
+    const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
+    const ExprResult& number = left_string ? right : left;
+    if (left_string == right_string || !is_numeric_operand_type(number)) return;
+    report("No conversion from '" +
+           operand_display_name(left_string ? left : right, left_string ? binary.left.get() : binary.right.get()) +
+           "' to '" + number.type.name + "' available.");
 }
 
 // A script object beside a number that no operator method takes: arithmetic finds no math type for
@@ -86,8 +89,8 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
                                  const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool object_left = is_numeric_operand_type(right);
     const ExprResult& number = object_left ? right : left;
-    const std::string shown =
-        shown_object(object_left ? left : right, object_left ? binary.left.get() : binary.right.get(), scope, model);
+    const std::string shown = object_operand_text(object_left ? left : right,
+                                                  object_left ? binary.left.get() : binary.right.get(), scope, model);
     int32_t width = 0;
     bool is_signed = false;
     const OperatorFacts* facts = operator_facts(binary.op);
@@ -113,6 +116,32 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
 }
 
 } // namespace
+
+std::string object_operand_text(const ExprResult& operand, const Expr* node, const std::string& scope,
+                                const CompilationModel& model) {
+    const SemanticType& type = operand.type;
+    if (is_plain_type_named(operand, "string")) return operand_display_name(operand, node);
+    const bool variable = operand.kind == symbol_local || operand.kind == symbol_parameter ||
+                          operand.kind == symbol_global || operand.kind == symbol_member_field;
+    return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
+           (type.is_handle || !variable ? "@&" : "&");
+}
+
+void report_unreached_string_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                     const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    if (binary.op == TokenKind::plus) {
+        Reporter{context, binary, model}("No matching operator that takes the types '" +
+                                         object_operand_text(left, binary.left.get(), scope, model) + "' and '" +
+                                         object_operand_text(right, binary.right.get(), scope, model) + "' found");
+        return;
+    }
+    const bool assignment = binary.op == TokenKind::assign;
+    const SourcePosition at = expression_start_position(assignment ? binary.right.get() : binary.left.get());
+    report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), at.line, at.column,
+                 assignment ? "Can't implicitly convert from '" +
+                                  object_operand_text(right, binary.right.get(), scope, model) + "' to 'string&'."
+                            : std::string("Illegal operation on 'string'"));
+}
 
 void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                    const ExprResult& right, const std::string& scope, CompilationModel& model) {
@@ -167,14 +196,30 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     }
 }
 
+void check_real_bitwise_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                const ExprResult& right, CompilationModel& model) {
+    const OperatorFacts* facts = operator_facts(binary.op);
+    const TokenKind applied = facts && facts->applies != TokenKind::end_of_file ? facts->applies : binary.op;
+    const OperatorClass kind = operator_class(applied);
+    const bool bitwise =
+        kind == OperatorClass::bit_and || kind == OperatorClass::bit_or || kind == OperatorClass::bit_xor;
+    if (!bitwise && kind != OperatorClass::shift) return;
+    const auto is_real = [](const ExprResult& operand) { return operand.has_type && is_floating_type(operand.type); };
+    // A shift converts a real amount to uint; nothing else takes a real.
+    const ExprResult* real = is_real(left) ? &left : bitwise && is_real(right) ? &right : nullptr;
+    if (real) Reporter{context, binary, model}("Illegal operation on '" + real->type.name + "'");
+}
+
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool arithmetic = is_arithmetic(binary.op);
+    const Reporter report{context, binary, model};
     if (!arithmetic && operator_class(binary.op) != OperatorClass::relational) {
+        if (operator_class(binary.op) == OperatorClass::equality) check_string_comparison(report, binary, left, right);
         check_string_number_operand(context, binary, left, right, model);
+        check_real_bitwise_operand(context, binary, left, right, model);
         return;
     }
-    const Reporter report{context, binary, model};
     if (is_plain_type_named(left, "void") || is_plain_type_named(right, "void")) {
         check_void_operand(report, arithmetic, binary, left, right);
         return;
@@ -184,6 +229,7 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         report("No conversion from 'bool' to math type available.");
         return;
     }
+    if (!arithmetic) check_string_comparison(report, binary, left, right);
     const std::optional<std::string> left_class = operator_less_class_description(model, scope, left);
     const std::optional<std::string> right_class = operator_less_class_description(model, scope, right);
     if (left_class && right_class) {
@@ -207,7 +253,7 @@ void check_object_operands(const AnalysisContext& context, const BinaryExpr& bin
     const bool comparison = lacks_comparison_method(binary, left, right, scope, model);
     if (!comparison && !lacks_arithmetic_method(binary, left, right, scope, model)) return;
     const auto shown = [&](const ExprResult& operand) {
-        return shown_object(operand, &operand == &left ? binary.left.get() : binary.right.get(), scope, model);
+        return object_operand_text(operand, &operand == &left ? binary.left.get() : binary.right.get(), scope, model);
     };
     // An object that converts to a number compares as that number, which a bool does not become.
     const auto no_conversion = [&](const ExprResult& object, const ExprResult& value) {

@@ -5,6 +5,7 @@
 namespace ZOQ::Compiler {
 
 class BinaryExpr;
+class Expr;
 struct AnalysisContext;
 struct CompilationModel;
 struct ExprResult;
@@ -19,9 +20,22 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
 void check_string_number_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                  const ExprResult& right, CompilationModel& model);
 
+// Refuses a real operand of a bitwise operator, and a real shifted, also in compound assignments.
+void check_real_bitwise_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                const ExprResult& right, CompilationModel& model);
+
 // Refuses a compound assignment to a number from a script object that converts to no number.
 void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                    const ExprResult& right, const std::string& scope, CompilationModel& model);
+
+// A script object operand as the messages show it: "C&" for a variable, "C@&" for a handle or a
+// made object, "const " before a const one; a string as "string" ("const string" for a literal).
+std::string object_operand_text(const ExprResult& operand, const Expr* node, const std::string& scope,
+                                const CompilationModel& model);
+
+// Refuses a string operation whose object operand reaches no string overload.
+void report_unreached_string_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                     const ExprResult& right, const std::string& scope, CompilationModel& model);
 
 // Refuses "==" and "!=" between script objects, or an object and a number or bool, and "<" and its
 // kin between an object and a number or bool, when no comparison method takes the other side (handles compare with "is"

@@ -27,6 +27,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
+#include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
@@ -110,7 +111,7 @@ public:
         annotate_array_literal(type, argument, site.model);
         read_string_elements_as_bytes(argument, type, site.model);
         pass_written_string_element(argument, type, site.model);
-        check_copyable(parameter);
+        check_copyable(parameter, argument);
     }
 
     // The arguments that a constructor of their parameter's class builds; empty when none.
@@ -139,11 +140,26 @@ private:
             context.uninitialised_locals.erase(value->declaration);
     }
 
-    void check_copyable(const ParameterInfo& parameter) {
+    void check_copyable(const ParameterInfo& parameter, const Expr* argument) {
         const SemanticType& type = parameter.type;
         const bool copied = type.reference == reference_none || (type.reference == reference_in && !type.is_const);
         if (!copied || type.is_handle || type.is_array) return;
         const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
+        // An object of the class is copied, by default construction and assignment when the class has
+        // no copy constructor; a made one is passed itself.
+        const ExprResult* value = site.model.expression_results.find(argument);
+        if (is_script_class(record) && value && value->has_type && !value->type.is_array &&
+            derives_from(site.model, record->name, value->type.name) &&
+            (value->type.is_handle || !node_cast<const CallExpr>(argument)) &&
+            copies_through_missing_default_constructor(*record, site.model)) {
+            const SourcePosition at = expression_start_position(argument);
+            const std::string file = context_file(site.context);
+            report_error(site.model, file, at.line, at.column,
+                         "No default constructor for object of type '" + unqualified_name(record->name) + "'.");
+            report_error(site.model, file, at.line, at.column,
+                         "Previous error occurred while attempting to create a temporary copy of object");
+            return;
+        }
         if (!record || !record->no_value_assignment) return;
         report_at_statement(site.context, site.model,
                             "argument of type '" + type.name + "' cannot be copied for parameter '" + parameter.name +

@@ -1,6 +1,7 @@
 #include "semantic/expressions/call_expressions.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "frontend/ast.h"
@@ -188,11 +189,20 @@ bool names_function(const ExprResult& value, const Expr* node) {
 bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument) {
     if (names_function(value, argument)) return false;
     if (!value.has_type) return true;
-    if (value.type.is_array || type_is_named(value.type, "string")) return false;
+    if (value.type.is_array || type_is_named(value.type, "string") || type_is_named(value.type, "dictionary"))
+        return false;
     const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
-    if (!record || record->is_api || !(record->is_class || record->interface_kind)) return true;
+    // The engine's dynamic values convert by their content.
+    static const std::unordered_set<std::string> dynamic = {"var", "any", "ref", "dictionaryValue"};
+    if (!record || record->is_enum || record->is_funcdef || record->is_typedef || dynamic.count(record->name) ||
+        !(record->is_class || record->interface_kind))
+        return true;
+    // An engine object needs a conversion method that gives a number, a script object any.
     for (const char* method : {"opConv", "opImplConv"})
-        if (!collect_method_candidates(site.model, value.type, site.scope, method, false).empty()) return true;
+        for (const FunctionInfo* found : collect_method_candidates(site.model, value.type, site.scope, method, false))
+            if (!record->is_api ||
+                (is_string_or_primitive_type(found->return_type) && !type_is_named(found->return_type, "string")))
+                return true;
     return false;
 }
 
@@ -272,14 +282,32 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
     }
     if (site.arguments.size() == 1 && type.is_funcdef) {
         const std::vector<const FunctionInfo*> callables = named_callables(site, *site.call.arguments[0]);
-        if (!callables.empty() && std::none_of(callables.begin(), callables.end(), [&](const FunctionInfo* function) {
-                return function_matches_funcdef(*function, type);
-            }))
+        // Only a function or a method of an object makes a function handle.
+        const ExprResult& given = site.arguments[0];
+        const Expr* argument = site.call.arguments[0].get();
+        const bool named = node_cast<const IdentifierExpr>(argument) || node_cast<const MemberAccessExpr>(argument);
+        const bool value = given.has_type && !node_cast<const LambdaExpr>(argument) &&
+                           !(named && (given.kind == symbol_function || given.kind == symbol_method));
+        if (value) {
+            // Objects are shown as the references they are.
+            SemanticType shown = given.type;
+            shown.is_const = shown.is_const || is_numeric_constant_expression(argument);
+            const bool object = shown.is_handle || shown.is_array ||
+                                (!is_primitive_type_name(shown.name) && !is_enum_type(shown, site.model));
+            const std::string text =
+                shown.name == "null" ? std::string("<null handle>") : script_type_name(shown) + (object ? "&" : "");
+            report_error(site.model, name.file.str(), name.line, name.column,
+                         "No matching signatures to '" + unqualified_name(type.name) + "(" + text + ")'");
+        } else if (!callables.empty() &&
+                   std::none_of(callables.begin(), callables.end(), [&](const FunctionInfo* function) {
+                       return function_matches_funcdef(*function, type);
+                   })) {
             report_error(
                 site.model, name.file.str(), name.line, name.column,
                 "No matching signatures to '" +
                     function_signature_text(funcdef_return_type(type), unqualified_name(type.name), type.parameters) +
                     "'");
+        }
         site.call.adopted = true;
         out = typed(resolve_type_text(type.name + "@"));
         return true;
@@ -474,23 +502,44 @@ std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const Me
     return found;
 }
 
-// A scoped name whose first component is a namespace that the script declares, and whose
-// qualifier names no type.
-bool in_script_namespace(const CallSite& site, const MemberAccessExpr& member) {
+// The qualifier of a scoped call is a namespace of the script, or a class or enum of its own.
+bool in_script_scope(const CallSite& site, const MemberAccessExpr& member) {
     const std::string qualifier = expression_scoped_name(member.object.get());
-    if (qualifier.empty() || lookup_scoped_name(site.model, qualifier, site.scope)) return false;
-    const std::string first = qualifier.substr(0, qualifier.find("::"));
-    return site.model.namespace_names.count(first) ||
-           site.model.namespace_names.count(join_scoped_name(site.scope, first));
+    if (qualifier.empty()) return false;
+    if (const ClassInfo* record = lookup_scoped_name(site.model, qualifier, site.scope))
+        return !record->is_api && (record->is_class || record->is_enum);
+    return in_script_namespace(site.model, qualifier, site.scope);
 }
 
-// The intrinsic array methods that change the array: a const array has none of them.
-bool changes_array(const std::string& symbol) {
-    static const std::unordered_set<std::string> changing = {"insert_last",   "remove_last", "insert_at",    "resize",
-                                                             "reserve",       "remove_at",   "remove_range", "extend",
-                                                             "sort_callback", "sort"};
-    const std::string prefix = "zoq_intrinsic_array_";
+// The intrinsic methods that change their array or dictionary: a const one has none of them.
+bool changes_container(const std::string& symbol) {
+    static const std::unordered_set<std::string> changing = {
+        "array_insert_last", "array_remove_last",  "array_insert_at", "array_resize",        "array_reserve",
+        "array_remove_at",   "array_remove_range", "array_extend",    "array_sort_callback", "array_sort",
+        "dict_set",          "dict_delete",        "dict_delete_all"};
+    const std::string prefix = "zoq_intrinsic_";
     return symbol.starts_with(prefix) && changing.count(symbol.substr(prefix.size()));
+}
+
+// A number argument of a string method is converted to the type of the declaration's parameter,
+// so that C++ calls the method the analysis chose.
+void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticType>& parameters) {
+    std::vector<std::string>& wrappers = site.call.resolution.write().argument_wrappers;
+    wrappers.resize(site.call.arguments.size());
+    for (size_t i = 0; i < parameters.size() && i < site.arguments.size(); ++i) {
+        const ExprResult& value = site.arguments[i];
+        const SemanticType& type = parameters[i];
+        if (value.has_type && wrappers[i].empty() && type.reference == reference_none && is_numeric_type(type) &&
+            is_numeric_type(value.type) && !types_equal(value.type, type))
+            wrappers[i] = type.name;
+    }
+}
+
+// The argument that an intrinsic method writes; none for the others.
+std::optional<size_t> written_intrinsic_argument(const std::string& symbol, size_t count) {
+    if (symbol == "zoq_intrinsic_dict_get" && count == 2) return 1;
+    if (symbol == "zoq_intrinsic_any_retrieve") return 0;
+    return std::nullopt;
 }
 
 // The array methods whose arguments are all a length or a position take numbers and enum values.
@@ -547,24 +596,35 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     }
     ExprResult result;
     if (compile_intrinsic_method(type, member.member, site.arguments, result)) {
-        if (!type.is_array && !type.is_handle && type.name == "string")
-            if (const int32_t fit = check_string_method_signatures(member.member, site.arguments, site.model))
+        if (!type.is_array && !type.is_handle && type.name == "string") {
+            std::vector<SemanticType> parameters;
+            if (const int32_t fit =
+                    check_string_method_signatures(member.member, site.arguments, site.model, &parameters))
                 report_at_statement(site.context, site.model,
                                     std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" +
                                         member.member + "(" + argument_list_text(site, true, false) + ")'");
+            convert_to_declared_parameters(site, parameters);
+        }
         if (type.is_array)
             for (auto& argument : site.call.arguments)
                 read_string_elements_as_bytes(argument.get(), element_type(type), site.model);
+        if (const std::optional<size_t> written = written_intrinsic_argument(result.symbol, site.arguments.size());
+            written && !is_writable(site.arguments[*written])) {
+            const SourcePosition at = expression_start_position(site.call.arguments[*written].get());
+            report_error(site.model, context_file(site.context), at.line, at.column,
+                         "Output argument expression is not assignable");
+        }
+        const bool const_dictionary = !type.is_array && type.name == "dictionary" && type.is_const;
         if (type.is_array && !takes_counts(result.symbol, site.arguments, site.model))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
                          "No matching signatures to 'array::" + member.member + "(" +
                              argument_list_text(site, true, false) + ")'");
-        else if (is_const_array_value(type) && changes_array(result.symbol))
+        else if ((is_const_array_value(type) || const_dictionary) && changes_container(result.symbol))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
-                         "No matching signatures to 'array::" + member.member + "(" +
-                             argument_list_text(site, true, false) + ") const'");
+                         "No matching signatures to '" + std::string(type.is_array ? "array" : "dictionary") +
+                             "::" + member.member + "(" + argument_list_text(site, true, false) + ") const'");
         complete_intrinsic(site, result);
         return result;
     }
@@ -626,8 +686,10 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
         for (size_t i = 0; i < site.arguments.size(); ++i) {
             const int32_t mode = candidates[0]->parameters[i].type.reference;
             if ((mode != reference_out && mode != reference_inout) || is_writable(site.arguments[i])) continue;
-            at(*call.arguments[i],
-               mode == reference_out ? "Output argument expression is not assignable" : "Not a valid reference");
+            const SourcePosition start = expression_start_position(call.arguments[i].get());
+            report_error(site.model, context_file(site.context), start.line, start.column,
+                         mode == reference_out ? "Output argument expression is not assignable"
+                                               : "Not a valid reference");
             return;
         }
     }
@@ -757,7 +819,7 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         if (!member->is_scope_access) return object_call(site, *member, callee);
         const auto candidates = scope_candidates(site, *member);
         if (!candidates.empty()) return select_and_complete(site, candidates);
-        if (!callee.has_type && in_script_namespace(site, *member)) {
+        if (!callee.has_type && in_script_scope(site, *member)) {
             const SourcePosition at = expression_start_position(member);
             report_error(model, context_file(context), at.line, at.column,
                          "No matching symbol '" + expression_scoped_name(member) + "'");

@@ -79,10 +79,7 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
                                !function_operand_name(choice.when_true.get(), when_true).empty();
     const bool false_function = names_any_function(choice.when_false.get(), when_false, model, scope) ||
                                 !function_operand_name(choice.when_false.get(), when_false).empty();
-    if (report_type_operand(context, choice.when_true.get(), when_true, model) ||
-        report_type_operand(context, choice.when_false.get(), when_false, model)) {
-        return result;
-    } else if (true_function != false_function) {
+    if (true_function != false_function) {
         // A function name meets a value: no conversion makes them one type.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
@@ -91,8 +88,13 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
-    } else if (is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) {
-        // Two such branches without a common type cannot meet.
+        // Two variables of one type choose the variable itself.
+        result.assignable = when_true.assignable && when_false.assignable && when_true.has_type &&
+                            when_false.has_type && types_equal(when_true.type, when_false.type);
+    } else if ((is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) ||
+               (when_true.has_type && when_false.has_type && conversion_cost(when_true, when_false.type, model) < 0 &&
+                conversion_cost(when_false, when_true.type, model) < 0)) {
+        // Two such branches without a common type, or that neither converts to the other, cannot meet.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }

@@ -57,6 +57,12 @@ ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifi
         if (model.diagnostics.size() > before) context.warning_positions[&identifier] = before;
     }
     write_identifier_text(context, identifier, result, scope, model);
+    // A type name stands for a value only as the callee that constructs or converts one.
+    if (result.kind == symbol_type_name && context.callee_expression != &identifier) {
+        report_error(model, context_file(context), identifier.line, identifier.column,
+                     "Expression '" + identifier.name + "' is a data type");
+        return ExprResult();
+    }
     if (!result.has_type && result.kind == symbol_none && context.callee_expression != &identifier &&
         find_functions_by_name(model, scope, identifier.name).empty() && !model.type_names.count(identifier.name))
         report_error(model, context_file(context), identifier.line, identifier.column,

@@ -126,7 +126,8 @@ void report_conversion(const AnalysisContext& context, const Expr* expression, c
                  "Can't implicitly convert from '" + source + "' to '" + shown + "'.");
 }
 
-// The null handle, strings and integers given where a primitive or an enum is wanted.
+// The null handle and strings given where a primitive or an enum is wanted, numbers and the values
+// of other enums where an enum is.
 void check_special_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                               const SemanticType& target, CompilationModel& model, ConversionSite site) {
     if (target.is_handle) return;
@@ -136,15 +137,13 @@ void check_special_conversion(const AnalysisContext& context, const Expr* expres
     const SemanticType& type = value.type;
     const bool plain = !type.is_handle && !type.is_array;
     std::string source;
-    int32_t width = 0;
-    bool is_unsigned = false;
     if (type.name == "null")
         source = "<null handle>";
     else if (plain && type.name == "string")
         source = node_cast<const StringExpr>(expression) ? "const string" : "string";
-    else if (to_enum && plain && integer_type_range(type.name, width, is_unsigned) &&
-             !lookup_scoped_name(model, type.name, ""))
-        source = type.name;
+    else if (to_enum && (is_numeric_type(type) || is_enum_type(type, model)) &&
+             conversion_cost(value, target, model) < 0)
+        source = unqualified_name(type.name);
     else
         return;
     // An output parameter and a list element are assigned through their reference.

@@ -419,7 +419,7 @@ bool read_parameter(std::string piece, ParameterInfo& parameter) {
 } // namespace
 
 int32_t check_string_method_signatures(const std::string& method, const std::vector<ExprResult>& arguments,
-                                       const CompilationModel& model) {
+                                       const CompilationModel& model, std::vector<SemanticType>* chosen) {
     for (const ExprResult& argument : arguments)
         if (!argument.has_type || argument.type.is_handle || argument.type.is_array ||
             (!is_primitive_type_name(argument.type.name) && argument.type.name != "string"))
@@ -443,7 +443,10 @@ int32_t check_string_method_signatures(const std::string& method, const std::vec
     for (const FunctionInfo& candidate : candidates) pointers.push_back(&candidate);
     const OverloadChoice choice = select_overload(pointers, arguments, model);
     if (choice.ambiguous) return 2;
-    return choice.function ? 0 : 1;
+    if (!choice.function) return 1;
+    if (chosen)
+        for (const ParameterInfo& parameter : choice.function->parameters) chosen->push_back(parameter.type);
+    return 0;
 }
 
 } // namespace ZOQ::Compiler

@@ -19,8 +19,9 @@ bool compile_intrinsic_method(const SemanticType& object_type, const std::string
 
 // Holds primitive and string arguments of a string method against the
 // declarations of the string type: 0 accepted (or not held), 1 no
-// declaration fits, 2 several fit equally well.
+// declaration fits, 2 several fit equally well. `chosen` receives the
+// parameter types of the declaration that fits.
 int32_t check_string_method_signatures(const std::string& method, const std::vector<ExprResult>& arguments,
-                                       const CompilationModel& model);
+                                       const CompilationModel& model, std::vector<SemanticType>* chosen = nullptr);
 
 } // namespace ZOQ::Compiler

@@ -114,6 +114,24 @@ bool mark_float_constant(BinaryExpr& binary, const ExprResult& left, const ExprR
     return binary.float_left_constant || binary.float_right_constant;
 }
 
+// A const dictionary gives its values as const references, which nothing is assigned to.
+void check_const_dictionary_target(const AnalysisContext& context, const BinaryExpr& binary, CompilationModel& model) {
+    const bool assignment = binary.op == TokenKind::assign;
+    const SourcePosition at = expression_start_position(assignment ? binary.right.get() : binary.left.get());
+    const ExprResult* value = model.expression_results.find(binary.right.get());
+    if (assignment && (!value || !value->has_type)) return;
+    std::string message = "Illegal operation on 'const dictionaryValue'";
+    if (assignment) {
+        SemanticType shown = value->type;
+        shown.is_const = shown.is_const || is_numeric_constant_expression(binary.right.get()) ||
+                         node_cast<const StringExpr>(binary.right.get());
+        message = "Can't implicitly convert from '" + script_type_name(shown) + "' to 'const dictionaryValue&'.";
+    }
+    report_error(model, context_file(context), at.line, at.column, message);
+}
+
+bool is_read_only_field(const ExprResult& value) { return value.kind == symbol_member_field && !value.assignable; }
+
 // A target the language refuses as an l-value: a literal, the number an operator yields, and a
 // conditional with a branch that is a conditional or such a target itself.
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
@@ -149,6 +167,23 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         const ExprResult* object = model.expression_results.find(index->object.get());
         if (object && object->has_type && is_const_array_value(object->type))
             error_at(context, model, binary, "Reference is read-only");
+        else if (object && object->has_type && object->type.is_const && !object->type.is_array &&
+                 object->type.name == "dictionary")
+            check_const_dictionary_target(context, binary, model);
+        return;
+    }
+    if (is_read_only_field(left)) {
+        // A field of a const local or parameter is reached through a value, not a reference.
+        const auto* member = node_cast<const MemberAccessExpr>(binary.left.get());
+        const ExprResult* object = member ? model.expression_results.find(member->object.get()) : nullptr;
+        const auto* name = member ? node_cast<const IdentifierExpr>(member->object.get()) : nullptr;
+        if (object && name && name->name != "this" && !object->type.is_handle &&
+            (object->kind == symbol_local || object->kind == symbol_parameter)) {
+            const SourcePosition at = expression_start_position(binary.left.get());
+            report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
+        } else {
+            error_at(context, model, binary, "Reference is read-only");
+        }
         return;
     }
     if (!left.has_type || !is_plain(left.type) || !node_cast<const IdentifierExpr>(binary.left.get())) return;
@@ -235,6 +270,10 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
         error_at(context, model, binary, "The property has no set accessor");
+    if (left.kind == symbol_property && binary.op != TokenKind::assign &&
+        (left.symbol.empty() || left.setter_symbol.empty()))
+        error_at(context, model, binary,
+                 "Compound assignments with property accessors require both get and set accessors");
     if (binary.op != TokenKind::assign && is_string_element(binary.left.get(), model))
         error_at(context, model, binary, "Compound assignments with indexed property accessors are not supported");
     // A compound assignment through property accessors is checked as one on a variable, a narrowing
@@ -245,6 +284,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
+        check_real_bitwise_operand(context, binary, left, right, model);
         check_compound_object_operand(context, binary, left, right, scope, model);
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
@@ -386,7 +426,8 @@ void select_string_operand(const AnalysisContext& context, BinaryExpr& binary, c
     const bool accessor = left.kind == symbol_property;
     const std::string file = binary.file.empty() ? context_file(context) : binary.file.str();
     const auto convert = [&](Expr* operand, const ExprResult& value, StringOperandMode mode) {
-        select_string_operand_conversion(operand, value, mode, scope, binary.line, binary.column, file, model);
+        if (!select_string_operand_conversion(operand, value, mode, scope, binary.line, binary.column, file, model))
+            report_unreached_string_operand(context, binary, left, right, scope, model);
     };
     // A string element joined to a string is its byte value, which the text takes as a number.
     const auto byte = [&](Expr* operand) {
@@ -530,8 +571,9 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
                            is_primitive_type_name(operand.type.name);
-    if (primitive && ((variable && operand.type.is_const) ||
-                      (operand.kind == symbol_member_field && !context.const_method_class.empty())))
+    if (is_read_only_field(operand) ||
+        (primitive && ((variable && operand.type.is_const) ||
+                       (operand.kind == symbol_member_field && !context.const_method_class.empty()))))
         error_at(context, model, at, "Reference is read-only");
     else if (const char* unheld = unheld_number(node, operand, model))
         error_at(context, model, at, unheld);
@@ -583,6 +625,10 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         return result;
     }
     case TokenKind::tilde: {
+        if (operand.has_type && is_floating_type(operand.type)) {
+            const SourcePosition at = expression_start_position(&unary);
+            report_error(model, context_file(context), at.line, at.column, "Illegal operation on this datatype");
+        }
         // The complement of a signed integer or an enum is unsigned, as wide as its operand.
         int32_t width = 0;
         bool is_signed = false;
@@ -643,14 +689,6 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
     return typed(operand.type);
 }
 
-bool report_type_operand(const AnalysisContext& context, const Expr* node, const ExprResult& value,
-                         CompilationModel& model) {
-    if (!names_type(node, value)) return false;
-    error_at(context, model, *node,
-             "Expression '" + std::string(node_cast<const IdentifierExpr>(node)->name) + "' is a data type");
-    return true;
-}
-
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
     ExprResult left = first;
@@ -663,9 +701,6 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
-    if (report_type_operand(context, binary.left.get(), left, model) ||
-        report_type_operand(context, binary.right.get(), right, model))
-        return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
@@ -738,6 +773,19 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
     return ExprResult();
 }
 
+// A member that the object of an index lacks is left to the index, which finds no property of it.
+void report_missing_indexed_member(const AnalysisContext& context, const IndexExpr& index, const std::string& scope,
+                                   CompilationModel& model) {
+    const auto* member = node_cast<const MemberAccessExpr>(index.object.get());
+    const ExprResult* owner =
+        member && !member->is_scope_access ? model.expression_results.find(member->object.get()) : nullptr;
+    if (!owner || !owner->has_type) return;
+    const SemanticType type = value_type_of(owner->type);
+    if (collect_method_candidates(model, type, scope, member->member, false).empty() &&
+        is_missing_member(model, type, scope, member->member))
+        error_at(context, model, *member, "'" + member->member + "' is not a member of '" + owner->type.name + "'");
+}
+
 // "e[]": an opIndex of the object's class without parameters.
 ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
                                            const std::string& scope, CompilationModel& model) {
@@ -775,7 +823,10 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         error_at(context, model, index, "Type '$func@const' doesn't support the indexing operator");
         return ExprResult();
     }
-    if (!object.has_type) return ExprResult();
+    if (!object.has_type) {
+        report_missing_indexed_member(context, index, scope, model);
+        return ExprResult();
+    }
     if (!index.index) return compile_index_without_arguments(context, index, object, scope, model);
     if (object.type.is_array || type_is_named(value_type_of(object.type), "string"))
         check_number_index(context, index, object, scope, model);
@@ -786,6 +837,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         result = typed(cell);
     } else if (object.type.is_array) {
         result = typed(element_type(object.type));
+        // The value elements of a const array are const.
+        result.type.is_const = result.type.is_const || (is_const_array_value(object.type) && !result.type.is_handle);
     } else if (type_is_named(value_type_of(object.type), "string")) {
         result = typed("uint8");
     } else if (object.type.name == "dictionary") {
@@ -816,7 +869,10 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         ExprResult result = typed(field->type);
         result.kind = symbol_member_field;
         result.symbol = field->qualified_name;
-        result.assignable = true;
+        // The fields of a const object, and of this in a const method, are read-only.
+        const auto* self = node_cast<const IdentifierExpr>(member.object.get());
+        result.assignable =
+            !object.type.is_const && !(self && self->name == "this" && !context.const_method_class.empty());
         return result;
     }
     share_constructed_object(member.object.get(), object.type, model);

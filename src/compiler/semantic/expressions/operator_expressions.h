@@ -26,9 +26,6 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
                            const std::string& scope, CompilationModel& model);
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model);
-// Reports a bare type name used as a value (an operand, a branch); true when it is one.
-bool report_type_operand(const AnalysisContext& context, const Expr* node, const ExprResult& value,
-                         CompilationModel& model);
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
                          const std::string& scope, CompilationModel& model, bool assign_target);
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,

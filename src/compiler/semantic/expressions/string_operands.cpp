@@ -86,25 +86,25 @@ std::string overload_text(StringOperandMode mode, const std::string& overload) {
 
 } // namespace
 
-void select_string_operand_conversion(Expr* operand, const ExprResult& value, StringOperandMode mode,
+bool select_string_operand_conversion(Expr* operand, const ExprResult& value, StringOperandMode mode,
                                       const std::string& scope, int32_t line, int32_t column, const std::string& file,
                                       CompilationModel& model) {
     const SemanticType& type = value.type;
-    if (!operand || type.is_array || type.name == "string" || is_primitive_type_name(type.name)) return;
+    if (!operand || type.is_array || type.name == "string" || is_primitive_type_name(type.name)) return true;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    if (!record || record->is_api || !(record->is_class || record->is_interface)) return;
+    if (!record || record->is_api || !(record->is_class || record->is_interface)) return true;
     const ConversionMethods methods = conversion_methods(*record, type.is_const, mode, model);
-    if (methods.handles_operator) return;
+    if (methods.handles_operator) return true;
     const auto& offered = methods.by_type;
     const bool numeric = offered.count("bool") || std::any_of(offered.begin(), offered.end(), [](const auto& entry) {
                              return entry.first != "string" && is_primitive_type_name(entry.first);
                          });
     if (!numeric) {
-        if (!offered.count("string")) return;
+        if (!offered.count("string")) return !offered.empty();
         operand->annotate().string_operand_type = "zoq_string_operand";
         operand->annotate().string_operand_cast.clear();
         operand->annotate().string_operand_is_handle = false;
-        return;
+        return true;
     }
     std::vector<Candidate> candidates;
     if (mode != string_add_reversed && offered.count("string")) candidates.push_back({"string", "string", 14});
@@ -129,7 +129,7 @@ void select_string_operand_conversion(Expr* operand, const ExprResult& value, St
         note.column = column;
         note.message = overload_text(mode, best.back()->overload);
         model.diagnostics.push_back(std::move(note));
-        return;
+        return true;
     }
     const Candidate& chosen = *best.front();
     std::string text = offered.at(chosen.conversion)->return_type.text;
@@ -138,6 +138,7 @@ void select_string_operand_conversion(Expr* operand, const ExprResult& value, St
     operand->annotate().string_operand_cast =
         chosen.overload == chosen.conversion ? std::string() : "::" + chosen.overload;
     operand->annotate().string_operand_is_handle = type.is_handle;
+    return true;
 }
 
 } // namespace ZOQ::Compiler

@@ -19,8 +19,9 @@ enum StringOperandMode : int32_t {
 
 // Chooses the implicit conversion of a script class operand for the string
 // overload and records it in the operand's string_operand slots; reports a
-// tie at the given position.
-void select_string_operand_conversion(Expr* operand, const ExprResult& value, StringOperandMode mode,
+// tie at the given position. False when the operand is a script object that
+// has neither a conversion nor an operator method for the string.
+bool select_string_operand_conversion(Expr* operand, const ExprResult& value, StringOperandMode mode,
                                       const std::string& scope, int32_t line, int32_t column, const std::string& file,
                                       CompilationModel& model);
 

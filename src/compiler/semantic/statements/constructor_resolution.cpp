@@ -134,15 +134,10 @@ bool initialized_by_assignment(const VarDeclStmt& declaration, const ClassInfo& 
 void check_assigned_initialization(const VarDeclStmt& declaration, const ClassInfo& record,
                                    const std::string& fallback_file, CompilationModel& model) {
     if (node_cast<const ArrayLiteralExpr>(declaration.initializer.get())) return;
-    const std::vector<const FunctionInfo*> constructors = constructors_of(record, model);
     bool assignment = false;
     for (const FunctionInfo& function : model.functions)
         assignment = assignment || (function.owner == record.name && unqualified_name(function.name) == "opAssign");
-    const auto needs_arguments = [&](const FunctionInfo* constructor) {
-        return !is_default_constructor_of(record, *constructor) &&
-               !is_copy_constructor_or_assignment(*constructor, model);
-    };
-    if (constructors.empty() || !std::all_of(constructors.begin(), constructors.end(), needs_arguments)) return;
+    if (!copies_through_missing_default_constructor(record, model)) return;
     const std::string name = unqualified_name(record.name);
     report(declaration, fallback_file, model, "No default constructor for object of type '" + name + "'.");
     if (!assignment)
@@ -186,6 +181,13 @@ std::optional<std::vector<size_t>> class_argument_order(const VarDeclStmt& decla
 }
 
 } // namespace
+
+bool copies_through_missing_default_constructor(const ClassInfo& record, const CompilationModel& model) {
+    const std::vector<const FunctionInfo*> constructors = constructors_of(record, model);
+    return !constructors.empty() && std::all_of(constructors.begin(), constructors.end(), [&](const FunctionInfo* f) {
+        return !is_default_constructor_of(record, *f) && !is_copy_constructor_or_assignment(*f, model);
+    });
+}
 
 void place_named_arguments(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
                            const std::string& fallback_file) {

@@ -5,7 +5,12 @@
 namespace ZOQ::Compiler {
 
 class VarDeclStmt;
+struct ClassInfo;
 struct CompilationModel;
+
+// A class whose constructors all take arguments and none copies: a copy of one is made by default
+// construction and assignment, which it cannot have.
+bool copies_through_missing_default_constructor(const ClassInfo& record, const CompilationModel& model);
 
 // Puts the named constructor arguments of a declaration in their places: an array's, or a class's
 // where its constructor takes the arguments in order with defaults after them. Reports the others.

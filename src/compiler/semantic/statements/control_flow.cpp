@@ -9,6 +9,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/type_predicates.h"

@@ -5,6 +5,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/binary_operator_checks.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/string_operands.h"
 #include "semantic/scoped_lookup.h"
@@ -59,10 +60,15 @@ void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& dec
     const ExprResult* found = model.expression_results.find(initializer);
     if (!found || !found->has_type) return;
     const bool placed = initializer->line > 0;
-    select_string_operand_conversion(
-        initializer, *found, string_assign, scope, placed ? initializer->line : context.current_line,
-        placed ? initializer->column : context.current_column,
-        initializer->file.empty() ? context_file(context) : initializer->file.str(), model);
+    const std::string file = initializer->file.empty() ? context_file(context) : initializer->file.str();
+    if (select_string_operand_conversion(initializer, *found, string_assign, scope,
+                                         placed ? initializer->line : context.current_line,
+                                         placed ? initializer->column : context.current_column, file, model))
+        return;
+    const SourcePosition at = expression_start_position(initializer);
+    report_error(model, file, at.line, at.column,
+                 "Can't implicitly convert from '" + object_operand_text(*found, initializer, scope, model) +
+                     "' to 'string'.");
 }
 
 void settle_enum_value_to_type(Expr* expression, const SemanticType& type, CompilationModel& model) {

@@ -7,6 +7,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
@@ -81,15 +82,27 @@ struct Compiler {
         scopes.pop_back();
     }
 
-    SemanticType foreach_variable_type(const ForeachVariable& variable, size_t position, const ExprResult& collection) {
+    SemanticType foreach_variable_type(const ForeachStmt& node, size_t position, const ExprResult& collection) {
+        const ForeachVariable& variable = node.variables[position];
         const std::string& text = variable.type_script.empty() ? variable.type_text : variable.type_script;
-        if (text != "auto") {
-            const SemanticType type = resolve_type_text(text);
-            resolve_data_type_identifier(context, type, model);
-            if (type.name == "void" && !type.is_handle && !type.is_array)
-                report_at_statement(context, model, "Data type can't be 'void'");
-            return type;
+        if (text == "auto") return foreach_value_type(position, collection);
+        const SemanticType type = resolve_type_text(text);
+        resolve_data_type_identifier(context, type, model);
+        if (type.name == "void" && !type.is_handle && !type.is_array)
+            report_at_statement(context, model, "Data type can't be 'void'");
+        // An array gives each variable its element, then the index.
+        else if (collection.has_type && collection.type.is_array) {
+            const SemanticType given = foreach_value_type(position, collection);
+            if (conversion_cost(typed(given), type, model) < 0)
+                report_error(model, context_file(context), node.variables_position.line, node.variables_position.column,
+                             "Can't implicitly convert from '" + script_type_name(given) + "' to '" +
+                                 script_type_name(type) + "'.");
         }
+        return type;
+    }
+
+    // The value the loop gives the variable at `position`, as an auto variable takes it.
+    SemanticType foreach_value_type(size_t position, const ExprResult& collection) {
         if (!collection.has_type) return SemanticType();
         if (collection.type.is_array) return position == 0 ? element_type(collection.type) : resolve_type_text("int64");
         if (collection.type.name == "dictionary") return resolve_type_text(position == 0 ? "var" : "string");
@@ -116,7 +129,7 @@ struct Compiler {
         scopes.emplace_back();
         for (size_t i = 0; i < node.variables.size(); ++i) {
             LocalSymbol symbol;
-            symbol.type = foreach_variable_type(node.variables[i], i, collection);
+            symbol.type = foreach_variable_type(node, i, collection);
             scopes.back()[node.variables[i].name] = symbol;
         }
         loop_body(node.body.get());
