@@ -311,6 +311,21 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Identifier 'println' is not a data type"},
         {"enum_handle_global", "enum E { e0 }\nE@ state = e0;\nvoid main() {}\n", "2 (1)",
          "Object handle is not supported for this type"},
+        {"negated_object_without_method", "class C { int v; }\nvoid main() { C c; int a = -c; }\n", "2 (28)",
+         "Function 'opNeg()' not found"},
+        {"complement_of_float", "void main() { float f = 1.5;\n    int k = ~f; }\n", "2 (13)",
+         "Illegal operation on this datatype"},
+        {"unary_plus_on_string", "void main() { string s = \"a\";\n    println(\"x\" + + s); }\n", "2 (19)",
+         "Illegal operation on this datatype"},
+        {"bitwise_compound_with_double", "void main() { double d = 2;\n    int k = 1;\n    k |= d; }\n", "3 (7)",
+         "Illegal operation on 'double'"},
+        {"shifted_double_constant", "const int64 big = 1e308 << 40;\nvoid main() {}\n", "1 (25)",
+         "Illegal operation on 'const double'"},
+        {"member_of_unknown_namespace", "namespace ns { int x = 1; }\nvoid main() {\n    println(nsns::x);\n}\n",
+         "3 (13)", "No matching symbol 'nsns::x'"},
+        {"missing_member_of_nested_namespace",
+         "namespace a { namespace b { int x = 4; } int g() { return b::x + b::y; } }\nvoid main() {}\n", "1 (66)",
+         "No matching symbol 'b::y'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,11 +167,29 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     }
 }
 
+void check_floating_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                    const ExprResult& right, CompilationModel& model) {
+    const OperatorFacts* facts = operator_facts(binary.op);
+    const OperatorClass kind =
+        operator_class(facts && facts->applies != TokenKind::end_of_file ? facts->applies : binary.op);
+    const bool shift = kind == OperatorClass::shift;
+    if (!shift && kind != OperatorClass::bit_and && kind != OperatorClass::bit_or && kind != OperatorClass::bit_xor)
+        return;
+    const bool left_floating = is_floating_type(left.type), right_floating = !shift && is_floating_type(right.type);
+    if (!left_floating && !right_floating) return;
+    const ExprResult& operand = left_floating ? left : right;
+    const bool constant =
+        operand.type.is_const || node_cast<const NumberExpr>(left_floating ? binary.left.get() : binary.right.get());
+    const Reporter report{context, binary, model};
+    report("Illegal operation on '" + std::string(constant ? "const " : "") + operand.type.name + "'");
+}
+
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool arithmetic = is_arithmetic(binary.op);
     if (!arithmetic && operator_class(binary.op) != OperatorClass::relational) {
         check_string_number_operand(context, binary, left, right, model);
+        check_floating_integer_operand(context, binary, left, right, model);
         return;
     }
     const Reporter report{context, binary, model};

@@ -1,5 +1,7 @@
 #include "semantic/expressions/operator_expressions.h"
 
+#include <algorithm>
+
 #include "frontend/ast.h"
 #include "frontend/operator_table.h"
 #include "registry/compiler_options.h"
@@ -234,6 +236,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
+        check_floating_integer_operand(context, binary, left, right, model);
         check_compound_object_operand(context, binary, left, right, scope, model);
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
@@ -407,6 +410,34 @@ void share_constructed_object(Expr* object, const SemanticType& type, const Comp
     if (is_script_class(record)) call->adopted = true;
 }
 
+// Some record of the model (the engine's too) has a name under `space`.
+bool declares_under(const CompilationModel& model, const std::string& space) {
+    const std::string prefix = space + "::";
+    const auto under = [&](const auto& records) {
+        return std::any_of(records.begin(), records.end(),
+                           [&](const auto& record) { return record.name.starts_with(prefix); });
+    };
+    return under(model.globals) || under(model.functions) || under(model.classes);
+}
+
+// A scoped value name that nothing declares, seen from `scope` or an enclosing namespace: the
+// qualifier is a script namespace without the member, or nothing at all lives under it.
+bool names_nothing(const CompilationModel& model, const std::string& qualifier, const std::string& member,
+                   const std::string& scope) {
+    for (const auto& [module, space] : compiler_options().module_namespaces)
+        if (!space.empty() && (qualifier == space || qualifier.starts_with(space + "::"))) return false;
+    for (std::string at = scope;; at = name_scope(at)) {
+        const std::string space = join_scoped_name(at, qualifier);
+        const std::string name = space + "::" + member;
+        for (const std::string& candidate : {name, space + "::get_" + member, space + "::set_" + member})
+            if (!functions_named(model, candidate).empty()) return false;
+        if (!globals_named(model, name).empty() || !classes_named(model, name).empty() ||
+            model.namespace_names.count(name) || (!model.namespace_names.count(space) && declares_under(model, space)))
+            return false;
+        if (at.empty()) return true;
+    }
+}
+
 } // namespace
 
 ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& member, ScopeStack& scopes,
@@ -470,8 +501,13 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
         return result;
     }
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
-    if (record && record->is_enum && !record->is_api && context.callee_expression != &member)
+    if (context.callee_expression == &member) return ExprResult();
+    if (record && record->is_enum && !record->is_api) {
         error_at(context, model, member, "No matching symbol '" + full + "'");
+    } else if (!record && !qualifier.empty() && names_nothing(model, qualifier, member.member, scope)) {
+        const SourcePosition at = expression_start_position(&member);
+        report_error(model, context_file(context), at.line, at.column, "No matching symbol '" + full + "'");
+    }
     return ExprResult();
 }
 
@@ -488,6 +524,29 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
     if (primitive && ((variable && operand.type.is_const) ||
                       (operand.kind == symbol_member_field && !context.const_method_class.empty())))
         error_at(context, model, at, "Reference is read-only");
+}
+
+// "+", "-" and "~" take numbers and enums ("~" integers only). On an object, "-" and "~" need its
+// opNeg or opCom, looked for before this; "+" has no method. True when reported, at the operator.
+bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary, const ExprResult& operand,
+                               const std::string& scope, CompilationModel& model) {
+    const bool arithmetic = unary.op == TokenKind::plus || unary.op == TokenKind::minus || unary.op == TokenKind::tilde;
+    if (!arithmetic || !operand.has_type) return false;
+    const SemanticType& type = operand.type;
+    const bool function = operand.kind == symbol_function || operand.kind == symbol_method;
+    const bool plain = !type.is_handle && !type.is_array && !function;
+    if (plain && (unary.op == TokenKind::tilde ? is_integer_type(type) : is_numeric_type(type))) return false;
+    if (plain && is_enum_type(type, model)) return false;
+    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    const bool object = !function && (type.is_array || type_is_named(type, "string") ||
+                                      (record && !record->is_api && (record->is_class || record->is_interface)));
+    std::string message = "Illegal operation on this datatype";
+    if (object && unary.op != TokenKind::plus)
+        message = std::string("Function '") + (unary.op == TokenKind::minus ? "opNeg" : "opCom") + "()' not found";
+    else if (!object && !function && !type_is_named(type, "bool") && !is_floating_type(type))
+        return false;
+    report_error(model, context_file(context), unary.operator_line, unary.operator_column, message);
+    return true;
 }
 
 } // namespace
@@ -551,6 +610,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
     }
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
+    if (report_arithmetic_operand(context, unary, operand, scope, model)) return ExprResult();
     ExprResult result = typed(operand.type);
     result.assignable = operand.assignable;
     return result;
