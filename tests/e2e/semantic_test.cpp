@@ -326,6 +326,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"missing_member_of_nested_namespace",
          "namespace a { namespace b { int x = 4; } int g() { return b::x + b::y; } }\nvoid main() {}\n", "1 (66)",
          "No matching symbol 'b::y'"},
+        {"function_name_returned_as_number", "int f() { return 1; }\nbool deep() { return f; }\nvoid main() {}\n",
+         "2 (15)", "No conversion from '$func@const' to 'bool' available."},
+        {"function_name_returned_as_object", "int f() { return 1; }\nstring deep() { return f; }\nvoid main() {}\n",
+         "2 (24)", "Can't implicitly convert from '$func@const' to 'string'."},
+        {"function_name_assigned_to", "int make() { return 1; }\nvoid main() { int k = 2; make += k; }\n", "2 (31)",
+         "Invalid operation on method"},
+        {"string_into_array", "void main() {\n    string[] text = \"abc\";\n}\n", "2 (21)",
+         "Can't implicitly convert from 'const string' to 'string[]&'."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -240,6 +240,13 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);
         lower_into(record.operands, conditional->when_false.get(), model);
+        // A function's name gives the function itself, which C++ returns only by reference.
+        const auto names_function = [&](const Expr* branch) {
+            const ExprResult* value = model.expression_results.find(branch);
+            return value && value->kind == symbol_function && node_cast<const IdentifierExpr>(branch);
+        };
+        if (names_function(conditional->when_true.get()) && names_function(conditional->when_false.get()))
+            record.conditional.edit().parenthesized_branches = true;
     } else if (const auto* cast = node_cast<const CastExpr>(&node)) {
         record.kind = ir_cast;
         record.text = cast->target_script.empty() ? cast->target_type : cast->target_script;

@@ -282,6 +282,10 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     const bool left_function = names_function(binary.left.get(), left);
     const bool right_function = names_function(binary.right.get(), right);
     if (!left_function && !right_function) return false;
+    if (left_function && is_assignment_operator(binary.op)) {
+        error_at(context, model, binary, "Invalid operation on method");
+        return true;
+    }
     const Expr* node = left_function ? binary.left.get() : binary.right.get();
     const ExprResult& other = left_function ? right : left;
     if (is_funcdef_type(other, scope, model)) return false;
