@@ -334,6 +334,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Invalid operation on method"},
         {"string_into_array", "void main() {\n    string[] text = \"abc\";\n}\n", "2 (21)",
          "Can't implicitly convert from 'const string' to 'string[]&'."},
+        {"number_as_handle_list_element", "class C {}\nvoid main() {\n    C@[] a = {(2), C()};\n}\n", "3 (15)",
+         "Can't implicitly convert from 'const int' to 'C@'."},
+        {"number_assigned_as_handle", "class C {}\nvoid main() {\n    C@ h;\n    @h = 1.5;\n}\n", "4 (10)",
+         "Can't implicitly convert from 'const double' to 'C@'."},
+        {"number_returned_as_handle", "class C {}\nC@ f() { return 3; }\nvoid main() {}\n", "2 (17)",
+         "Can't implicitly convert from 'const int' to 'C@'."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

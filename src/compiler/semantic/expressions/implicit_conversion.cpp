@@ -1,5 +1,6 @@
 #include "semantic/expressions/implicit_conversion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/ast.h"
@@ -9,6 +10,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/conversion_operators.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
@@ -110,6 +112,25 @@ bool reaches_array(const ExprResult& value, const SemanticType& target, const Co
     return !type.is_array || conversion_cost(value, target, model) >= 0;
 }
 
+// A number, bool, enum or string becomes a handle of a script class or interface only through a
+// constructor of the class that takes it alone.
+bool reaches_handle(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
+    const SemanticType& type = value.type;
+    if (!target.is_handle || target.is_array || !is_plain_value(type)) return true;
+    const ClassInfo* record = lookup_scoped_name(model, target.name, "");
+    if (!record || record->is_api || !(record->is_class || record->is_interface)) return true;
+    if (!(is_numeric_type(type) || type.name == "bool" || type.name == "string" || is_enum_type(type, model)))
+        return true;
+    for (size_t position : functions_owned_by(model, record->name)) {
+        const FunctionInfo& function = model.functions[position];
+        const auto& parameters = function.parameters;
+        if (function.is_constructor && !parameters.empty() && conversion_cost(value, parameters[0].type, model) >= 0 &&
+            std::all_of(parameters.begin() + 1, parameters.end(), [](const auto& p) { return p.has_default; }))
+            return true;
+    }
+    return false;
+}
+
 void report_conversion(const AnalysisContext& context, const Expr* expression, const std::string& source,
                        const std::string& shown, CompilationModel& model) {
     const SourcePosition at = expression_start_position(expression);
@@ -160,8 +181,8 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         report_conversion(context, expression, script_type_name(value.type), shown_target(), model);
         return;
     }
-    if (target.is_array) {
-        if (reaches_array(value, target, model)) return;
+    if (target.is_array || !reaches_handle(value, target, model)) {
+        if (target.is_array && reaches_array(value, target, model)) return;
         SemanticType source = value.type;
         source.is_const =
             source.is_const || evaluate_constant(expression, model).valid || node_cast<const StringExpr>(expression);

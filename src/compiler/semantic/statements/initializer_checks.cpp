@@ -26,7 +26,7 @@ void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr&
         }
         const ExprResult* value = model.expression_results.find(item.get());
         if (!value || !value->has_type) continue;
-        if (element.is_array || is_bool_number_pair(value->type, element)) {
+        if (element.is_array || element.is_handle || is_bool_number_pair(value->type, element)) {
             check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
             continue;
         }
