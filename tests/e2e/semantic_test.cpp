@@ -340,6 +340,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'const double' to 'C@'."},
         {"number_returned_as_handle", "class C {}\nC@ f() { return 3; }\nvoid main() {}\n", "2 (17)",
          "Can't implicitly convert from 'const int' to 'C@'."},
+        {"const_array_element_as_out_argument",
+         "void g(int &out x) { x = 1; }\nvoid main() {\n    const int[] a = {1};\n    g(a[0]);\n}\n", "4 (7)",
+         "Output argument expression is not assignable"},
+        {"const_array_element_incremented", "void main() { const int[] a = {1, 2}; a[0]++; }\n", "1 (43)",
+         "Reference is read-only"},
+        {"funcdef_call_with_constant_out_argument",
+         "funcdef int Fold(int, int&out);\nint fold(Fold@ f) {\n    return f(1, 2);\n}\nvoid main() {}\n", "3 (17)",
+         "Output argument expression is not assignable"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -288,6 +288,7 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
 }
 
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
+ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef);
 
 // The callee value when nothing could be called: a funcdef handle is
 // called, anything else is reported.
@@ -329,7 +330,7 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
     }
     if (callee.has_type)
         if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model))
-            return typed(funcdef_return_type(*funcdef));
+            return funcdef_call(site, *funcdef);
     return ExprResult();
 }
 
@@ -367,7 +368,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     if (name.name == "throw") return throw_call(site, name);
     if (callee.has_type && callee.kind != symbol_type_name)
         if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model)) {
-            ExprResult result = typed(funcdef_return_type(*funcdef));
+            ExprResult result = funcdef_call(site, *funcdef);
             result.kind = callee.kind;
             return result;
         }
@@ -552,8 +553,10 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
         for (size_t i = 0; i < site.arguments.size(); ++i) {
             const int32_t mode = candidates[0]->parameters[i].type.reference;
             if ((mode != reference_out && mode != reference_inout) || is_writable(site.arguments[i])) continue;
-            at(*call.arguments[i],
-               mode == reference_out ? "Output argument expression is not assignable" : "Not a valid reference");
+            const SourcePosition start = expression_start_position(call.arguments[i].get());
+            report_error(site.model, context_file(site.context), start.line, start.column,
+                         mode == reference_out ? "Output argument expression is not assignable"
+                                               : "Not a valid reference");
             return;
         }
     }
@@ -571,6 +574,18 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     } else {
         at(call, message);
     }
+}
+
+// A call through a funcdef handle: the arguments are checked as for a function of its signature.
+ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
+    FunctionInfo signature;
+    signature.name = site.name;
+    signature.return_type = funcdef_return_type(funcdef);
+    signature.parameters = funcdef.parameters;
+    const std::vector<const FunctionInfo*> candidates{&signature};
+    const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    if (!choice.function) report_no_choice(site, candidates, false);
+    return typed(signature.return_type);
 }
 
 // Bare enum value names that several enums define take the enum of the

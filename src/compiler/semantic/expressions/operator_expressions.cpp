@@ -522,14 +522,14 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
 namespace {
 
 // "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
-// is a field in a const method.
-void check_incremented_operand(AnalysisContext& context, const Expr& at, const ExprResult& operand,
+// are a field in a const method and an element of a const array.
+void check_incremented_operand(AnalysisContext& context, const Expr& at, const Expr* target, const ExprResult& operand,
                                CompilationModel& model) {
     const bool variable =
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
                            is_primitive_type_name(operand.type.name);
-    if (primitive && ((variable && operand.type.is_const) ||
+    if (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(target) && !operand.assignable) ||
                       (operand.kind == symbol_member_field && !context.const_method_class.empty())))
         error_at(context, model, at, "Reference is read-only");
 }
@@ -611,7 +611,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         if (operand.kind == symbol_property)
             error_at(context, model, unary,
                      "Invalid reference. Property accessors cannot be used in combined read/write operations");
-        check_incremented_operand(context, unary, operand, model);
+        check_incremented_operand(context, unary, unary.operand.get(), operand, model);
         break;
     default:
         break;
@@ -633,7 +633,7 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
         error_at(context, model, postfix,
                  std::string("Function '") + (postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec") +
                      "() const' not found");
-    check_incremented_operand(context, postfix, operand, model);
+    check_incremented_operand(context, postfix, postfix.operand.get(), operand, model);
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
     return typed(operand.type);
@@ -790,7 +790,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         }
     }
     result.type.reference = reference_none;
-    result.assignable = true;
+    // The elements of a const array are read-only.
+    result.assignable = !is_const_array_value(object.type);
     return result;
 }
 
