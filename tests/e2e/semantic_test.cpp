@@ -348,6 +348,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"funcdef_call_with_constant_out_argument",
          "funcdef int Fold(int, int&out);\nint fold(Fold@ f) {\n    return f(1, 2);\n}\nvoid main() {}\n", "3 (17)",
          "Output argument expression is not assignable"},
+        {"weak_reference_to_const", "class P { int id; }\nvoid main() {\n    P p;\n    weakref<const P> w(p);\n}\n",
+         "4 (13)", "Template subtype must not be read-only"},
+        {"string_converted_to_enum",
+         "namespace game { enum Mode { menu, play = 7 } }\nvoid main() {\n    string text = \"x\";\n    "
+         "game::Mode(text);\n}\n",
+         "4 (5)", "No conversion from 'string' to 'const game::Mode' available."},
+        {"bool_converted_to_enum", "enum Mode { menu, play = 7 }\nvoid main() {\n    int k = Mode(true);\n}\n",
+         "3 (13)", "No conversion from 'const bool' to 'const Mode' available."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

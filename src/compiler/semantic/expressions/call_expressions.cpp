@@ -196,33 +196,41 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     return false;
 }
 
+// T(value) of a number, bool or enum type T (`target`, an enum as "int") with a value that converts
+// to no number, or between bool and a number. `shown` names T in the messages.
+void check_converted_argument(const CallSite& site, const SourcePosition& at, const SemanticType& target,
+                              const std::string& shown) {
+    if (site.arguments.size() != 1) return;
+    const ExprResult& value = site.arguments[0];
+    const Expr* argument = site.call.arguments[0].get();
+    SemanticType from = value.type;
+    from.reference = reference_none;
+    from.is_const = from.is_const || is_numeric_constant_expression(argument) || node_cast<const StringExpr>(argument);
+    const std::string file = context_file(site.context);
+    if (value.has_type && is_bool_number_pair(from, target)) {
+        from.is_const = true; // as the conversion's operand
+        report_error(site.model, file, at.line, at.column,
+                     "No conversion from '" + script_type_name(from) + "' to 'const " + shown + "' available.");
+        return;
+    }
+    if (converts_to_number(site, value, argument)) return;
+    const std::string texts =
+        "from '" +
+        (value.has_type && !names_function(value, argument) ? script_type_name(from) : std::string("$func@const")) +
+        "' to 'const " + shown + "'";
+    report_error(site.model, file, at.line, at.column, "Can't implicitly convert " + texts + ".");
+    report_error(site.model, file, at.line, at.column, "No conversion " + texts + " available.");
+}
+
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
     if (site.arguments.size() > 1)
         report_at_statement(site.context, site.model,
                             "type conversion to '" + name.name + "' takes at most 1 argument");
     const SemanticType result = resolve_type_text(name.name);
-    if (site.arguments.size() == 1 && site.arguments[0].has_type &&
-        is_bool_number_pair(site.arguments[0].type, result)) {
-        SemanticType from = site.arguments[0].type;
-        from.is_const = from.is_const || is_numeric_constant_expression(site.call.arguments[0].get());
-        report_error(site.model, name.file.str(), name.line, name.column,
-                     "No conversion from '" + script_type_name(from) + "' to '" + script_type_name(result) +
-                         "' available.");
-    }
     if (site.arguments.empty() && is_primitive_type_name(result.name))
         report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
-    if (site.arguments.size() == 1 && is_primitive_type_name(result.name) && result.name != "void" &&
-        !converts_to_number(site, site.arguments[0], site.call.arguments[0].get())) {
-        std::string from = "$func@const";
-        if (site.arguments[0].has_type && !names_function(site.arguments[0], site.call.arguments[0].get())) {
-            SemanticType type = site.arguments[0].type;
-            type.reference = reference_none;
-            from = script_type_name(type);
-        }
-        const std::string texts = "from '" + from + "' to 'const " + script_type_name(result) + "'";
-        report_error(site.model, name.file.str(), name.line, name.column, "Can't implicitly convert " + texts + ".");
-        report_error(site.model, name.file.str(), name.line, name.column, "No conversion " + texts + " available.");
-    }
+    if (is_primitive_type_name(result.name) && result.name != "void")
+        check_converted_argument(site, {name.line, name.column}, result, script_type_name(result));
     if (site.arguments.size() == 1) read_string_elements_as_bytes(site.call.arguments[0].get(), result, site.model);
     return typed(result);
 }
@@ -690,6 +698,10 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         (site.arguments.empty() ||
          (site.arguments.size() == 1 && site.arguments[0].has_type && is_numeric_type(site.arguments[0].type))))
         return enum_conversion(site, *named);
+    if (named && named->is_enum && !named->is_api && site.arguments.size() == 1) {
+        check_converted_argument(site, expression_start_position(node), resolve_type_text("int"), named->name);
+        return typed(resolve_type_text(named->name));
+    }
     if (auto* name = node_cast<IdentifierExpr>(node)) return identifier_call(site, *name, callee);
     if (auto* member = node_cast<MemberAccessExpr>(node)) {
         if (!member->is_scope_access) return object_call(site, *member, callee);
