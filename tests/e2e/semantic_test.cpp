@@ -356,6 +356,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "4 (5)", "No conversion from 'string' to 'const game::Mode' available."},
         {"bool_converted_to_enum", "enum Mode { menu, play = 7 }\nvoid main() {\n    int k = Mode(true);\n}\n",
          "3 (13)", "No conversion from 'const bool' to 'const Mode' available."},
+        {"const_array_changed_through_handle",
+         "void main() {\n    int[] n = {1, 2};\n    const int[]@ h = n;\n    h[0] = 3;\n}\n", "4 (10)",
+         "Reference is read-only"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
