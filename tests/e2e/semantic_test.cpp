@@ -90,6 +90,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_into_output", "void fill(string&out label) {}\nvoid main() { const string s; fill(s); }\n", "2 (36)",
          "Output argument expression is not assignable"},
         {"typedef_of_reference", "typedef int8& small;\nvoid main() {}\n", "1 (1)", "Expected identifier"},
+        {"typedef_of_const", "typedef const int8 small;\nvoid main() { small a = 1; a += 2; }\n", "1 (1)",
+         "Unexpected token 'const'"},
         {"array_of_references", "void show(array<string&out>@ pieces) {}\nvoid main() {}\n", "1 (1)", "Expected '>'"},
         {"cast_to_auto", "void main() { uint8 a = 1; println(-cast<auto>(a)); }\n", "1 (42)",
          "Auto is not allowed here"},
@@ -359,6 +361,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_array_changed_through_handle",
          "void main() {\n    int[] n = {1, 2};\n    const int[]@ h = n;\n    h[0] = 3;\n}\n", "4 (10)",
          "Reference is read-only"},
+        {"scope_of_an_expression",
+         "namespace a { int f() { return 1; } }\nvoid main() {\n    (true ? a : a)::f();\n}\n", "3 (19)",
+         "Unexpected token '::'"},
+        {"template_arguments_after_a_variable",
+         "void main() {\n    int[] numbers = {1, 2};\n    array<int>@ back = numbers;\n    ref@ made = "
+         "back<int>(2, 5);\n}\n",
+         "4 (25)", "Expected '('"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -176,6 +176,10 @@ std::unique_ptr<Expr> Parser::parse_postfix() {
         if (match_token(K::left_paren)) {
             expression = parse_call_arguments(std::move(expression));
         } else if (check_token(K::dot) || check_token(K::colon_colon)) {
+            // A scope is a name: "::" follows no value that a call, a parenthesis or an operator made.
+            if (check_token(K::colon_colon) && !node_cast<IdentifierExpr>(expression.get()) &&
+                !node_cast<MemberAccessExpr>(expression.get()))
+                report_parse_error(cursor, "Unexpected token '::'", false);
             const Token& op = advance_token();
             bool scope = op.kind == K::colon_colon;
             Token member = expect_token(K::identifier);

@@ -298,6 +298,11 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
 ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef);
 
+bool names_template_type(const CallSite& site, const std::string& name) {
+    return name == "async" || is_extended_data_type(site.model, site.scope, name) ||
+           lookup_scoped_name(site.model, name, site.scope);
+}
+
 // The callee value when nothing could be called: a funcdef handle is
 // called, anything else is reported.
 ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
@@ -327,6 +332,12 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
             report_error(site.model, context_file(site.context), name->line, name->column,
                          "Expression doesn't form a function call. '" + name->name +
                              "' evaluates to the non-function type '" + script_type_name(type) + "'");
+        } else if (const size_t angle = name->name.find('<'); angle != std::string::npos && !callee.has_type &&
+                                                              callee.kind == symbol_none &&
+                                                              !names_template_type(site, name->name.substr(0, angle))) {
+            // Template arguments follow only a template type's name: "a<b>(c)" is read as a
+            // comparison, which the call's parenthesis cannot follow.
+            report_error(site.model, context_file(site.context), name->line, name->column, "Expected '('");
         } else if (!callee.has_type && callee.kind == symbol_none && name->name.find('<') == std::string::npos &&
                    name->name != "throw" && !is_async_type_text(name->name) &&
                    (name->is_global_scope || !class_has_method(site.model, site.scope, name->name)) &&
