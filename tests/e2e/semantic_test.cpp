@@ -368,6 +368,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "void main() {\n    int[] numbers = {1, 2};\n    array<int>@ back = numbers;\n    ref@ made = "
          "back<int>(2, 5);\n}\n",
          "4 (25)", "Expected '('"},
+        {"input_reference_returned", "int&in twice(int value) { return value; }\nvoid main() {}\n", "1 (1)",
+         "Expected identifier"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
