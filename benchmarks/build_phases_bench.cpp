@@ -11,8 +11,9 @@
 // generated programs of the given line counts (default 10000 50000 200000),
 // with classes, methods, loops and string work: the first build of each
 // configuration, a clean `-c`, an unchanged rebuild, one function body edited
-// (`-c` and `-C`), the peak memory of the clean build and the growth of the
-// clean build's time per line from the smallest to the largest program.
+// (`-c` and `-C`), the peak memory of the clean build, the load average after
+// each program and the growth of the clean build's time per line from the
+// smallest to the largest program.
 //   zoq_build_phases_bench ZOQ --generated [LINES ...]
 
 #include <poll.h>
@@ -301,8 +302,8 @@ int generated_mode(const std::string& zoq, std::vector<size_t> sizes) {
         program.text = generated_program(lines, program.edited_block);
         programs.push_back(std::move(program));
     }
-    std::printf("%-14s %8s %9s %9s %9s %9s %9s %9s %8s\n", "program", "lines", "clean -c", "unchanged", "edited -c",
-                "clean -C", "edited -C", "peak MiB", "B/byte");
+    std::printf("%-14s %8s %9s %9s %9s %9s %9s %9s %8s %6s\n", "program", "lines", "clean -c", "unchanged", "edited -c",
+                "clean -C", "edited -C", "peak MiB", "B/byte", "load");
     double first_per_line = 0, last_per_line = 0;
     for (const Program& program : programs) {
         const fs::path folder = work / "out" / program.name;
@@ -324,9 +325,12 @@ int generated_mode(const std::string& zoq, std::vector<size_t> sizes) {
         }
         const ChildRun edited = run_zoq(zoq, {"-Q", "-c", "game.zoq"}, temporary, folder);
         const ChildRun edited_debug = run_zoq(zoq, {"-Q", "-C", "game.zoq"}, temporary, folder);
-        std::printf("%-14s %8zu %9s %9s %9s %9s %9s %9.0f %8.0f\n", program.name.c_str(), lines, cell(clean).c_str(),
-                    cell(unchanged).c_str(), cell(edited).c_str(), cell(clean_debug).c_str(),
-                    cell(edited_debug).c_str(), clean.peak_mib, clean.peak_mib * 1048576 / double(program.text.size()));
+        // The machine's load over the last minute, which every time here depends on.
+        ::getloadavg(load, 1);
+        std::printf("%-14s %8zu %9s %9s %9s %9s %9s %9.0f %8.0f %6.1f\n", program.name.c_str(), lines,
+                    cell(clean).c_str(), cell(unchanged).c_str(), cell(edited).c_str(), cell(clean_debug).c_str(),
+                    cell(edited_debug).c_str(), clean.peak_mib, clean.peak_mib * 1048576 / double(program.text.size()),
+                    load[0]);
         std::fflush(stdout);
         if (program.generated && clean.ok) {
             const double per_line = clean.seconds / double(lines);

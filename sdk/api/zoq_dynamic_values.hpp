@@ -295,6 +295,17 @@ template <class R>
 var& var::operator*=(const R& other) {
     return *this = *this * other;
 }
+// A number variable compounded with a var takes the var result as its own type, as t = t + r does.
+#define ZOQ_VAR_NUMBER_COMPOUND(symbol)                                                                            \
+    template <class T>                                                                                             \
+        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)                                              \
+    T& operator symbol##=(T& left, const var& right) {                                                             \
+        return left = static_cast<T>(left symbol right);                                                           \
+    }
+ZOQ_VAR_NUMBER_COMPOUND(+)
+ZOQ_VAR_NUMBER_COMPOUND(-)
+ZOQ_VAR_NUMBER_COMPOUND(*)
+#undef ZOQ_VAR_NUMBER_COMPOUND
 inline var& var::operator++() { return *this += int64(1); }
 inline var var::operator++(int) {
     var old = *this;

@@ -186,6 +186,70 @@ decltype(auto) zoq_element_of(C&& container, I&& index) {
         return std::remove_cvref_t<decltype(zoq_deref(container)[index])>(zoq_deref(container)[index]);
 }
 
+// A full expression of the script whose generated C++ makes temporaries inside lambdas (a get
+// accessor's result, indexed; a branch of a conditional): its guard holds the objects behind them
+// to its end, where they die in the script. Guards nest per thread; co-routines run on threads of
+// their own.
+class zoq_full_expression {
+public:
+    zoq_full_expression() noexcept : outer_(innermost()) { innermost() = this; }
+    zoq_full_expression(const zoq_full_expression&) = delete;
+    zoq_full_expression& operator=(const zoq_full_expression&) = delete;
+    ~zoq_full_expression() { end(); }
+    // Releases what the guard holds; the destructors this runs see the guard around it.
+    void end() noexcept {
+        if (!active_) return;
+        active_ = false;
+        innermost() = outer_;
+        std::vector<std::shared_ptr<void>> kept = std::move(kept_);
+    }
+    void keep(std::shared_ptr<void> owner) { kept_.push_back(std::move(owner)); }
+    static zoq_full_expression*& innermost() noexcept {
+        static thread_local zoq_full_expression* guard = nullptr;
+        return guard;
+    }
+
+private:
+    zoq_full_expression* outer_;
+    bool active_ = true;
+    std::vector<std::shared_ptr<void>> kept_;
+};
+
+template <class T>
+struct zoq_kept_value {
+    T value;
+    template <class F>
+    explicit zoq_kept_value(F& make) : value(make()) {}
+};
+
+// The result of make(), a temporary whose object the innermost full expression keeps: a handle
+// comes back as it is, an object value as the kept object, built in place (so that a script
+// object stays one object); a reference or number passes through. Without a guard (which the
+// generated code does not leave out) an object value is kept until the next one.
+template <class F>
+decltype(auto) zoq_keep_temporary(F&& make) {
+    using R = decltype(make());
+    using D = std::remove_cvref_t<R>;
+    zoq_full_expression* guard = zoq_full_expression::innermost();
+    if constexpr (std::is_reference_v<R> || !std::is_class_v<D>) {
+        return make();
+    } else if constexpr (zoq_is_handle<D>::value) {
+        D handle = make();
+        if (guard && handle) guard->keep(handle.shared().erased());
+        return handle;
+    } else {
+        auto kept = std::make_shared<zoq_kept_value<D>>(make);
+        D& object = kept->value;
+        if (guard) {
+            guard->keep(std::move(kept));
+        } else {
+            static thread_local std::shared_ptr<void> unguarded;
+            unguarded = std::move(kept);
+        }
+        return (object);
+    }
+}
+
 // The handle through which a method is called, held for the call: the method may drop the last
 // other handle to its own object.
 template <class T>
@@ -369,6 +433,21 @@ auto zoq_string_operand(T&& x) -> decltype(auto) {
     }
 }
 
+// The value type two branches share; a var beside any other value holds it.
+template <class A, class B>
+struct zoq_branch_type {
+    using type = std::common_type_t<A, B>;
+};
+template <class A>
+    requires(!std::is_same_v<A, var>)
+struct zoq_branch_type<A, var> {
+    using type = var;
+};
+template <class B>
+struct zoq_branch_type<var, B> {
+    using type = var;
+};
+
 // Only the chosen branch runs. Branches of one type keep it (a reference stays assignable);
 // otherwise both give their common value type (int& with int, a handle with null).
 template <class Choice, class Then, class Else>
@@ -379,7 +458,7 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
         if (choice) return then_branch();
         return else_branch();
     } else {
-        using Result = std::common_type_t<std::decay_t<ThenResult>, std::decay_t<ElseResult>>;
+        using Result = typename zoq_branch_type<std::decay_t<ThenResult>, std::decay_t<ElseResult>>::type;
         if (choice) return Result(then_branch());
         return Result(else_branch());
     }

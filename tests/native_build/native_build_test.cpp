@@ -169,42 +169,44 @@ std::map<std::string, ino_t> program_links() { return cache_files("program-links
 // An unchanged program is linked from cached objects, and its link is not run
 // again; a change of the unit's text, the program header, the flags or the
 // target compiles and links again, and so does a kept executable that changed.
+// The program header is precompiled once for each header text and flags.
 TEST(NativeBuild, ProgramObjectsAndLinksComeFromTheCacheUntilTheirInputsChange) {
     ScratchDirectory scratch;
     struct Case {
         const char* change;
         size_t compiled; // units compiled, each adding one cached object
         size_t linked;   // links run, each storing its executable
+        size_t headers;  // program headers precompiled
         std::function<void(Linker::GeneratedProgram&, bool& debug, bool& console, TargetInfo&, NativeBuildSettings&)>
             apply;
     };
     const Case cases[] = {
-        {"nothing", 3, 1, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
-        {"nothing again", 0, 0, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
-        {"the kept executable", 0, 1,
+        {"nothing", 3, 1, 1, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
+        {"nothing again", 0, 0, 0, [](auto&, bool&, bool&, TargetInfo&, NativeBuildSettings&) {}},
+        {"the kept executable", 0, 1, 0,
          [](auto&, bool&, bool&, TargetInfo&, auto&) {
              for (const auto& [name, inode] : program_links())
                  std::ofstream(program_links_folder() / name, std::ios::binary | std::ios::app) << '\0';
          }},
-        {"one unit's text", 1, 1,
+        {"one unit's text", 1, 1, 0,
          [](auto& program, bool&, bool&, TargetInfo&, auto&) {
              program.units[1] += "int zoq_marker() { return 7; }\n";
          }},
-        {"the header", 3, 1,
+        {"the header", 3, 1, 1,
          [](auto& program, bool&, bool&, TargetInfo&, auto&) {
              program.header_text += "[[gnu::used]] static int zoq_marker = 7;\n";
          }},
         // Objects that come out as they were (the units do not read the
         // console define) link as they did.
-        {"the console flag", 3, 0, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
-        {"release", 3, 1, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
-        {"release again", 0, 0, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
-        {"the optimisation", 3, 1,
+        {"the console flag", 3, 0, 1, [](auto&, bool&, bool& console, TargetInfo&, auto&) { console = false; }},
+        {"release", 3, 1, 1, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
+        {"release again", 0, 0, 0, [](auto&, bool& debug, bool&, TargetInfo&, auto&) { debug = false; }},
+        {"the optimisation", 3, 1, 1,
          [](auto&, bool& debug, bool&, TargetInfo&, NativeBuildSettings& settings) {
              debug = false;
              settings.optimization = "1";
          }},
-        {"the target", 3, 1, [](auto&, bool&, bool&, TargetInfo& target, auto&) { target = windows_x64; }},
+        {"the target", 3, 1, 1, [](auto&, bool&, bool&, TargetInfo& target, auto&) { target = windows_x64; }},
     };
     for (const Case& c : cases) {
         Linker::GeneratedProgram program = three_unit_program();
@@ -213,6 +215,7 @@ TEST(NativeBuild, ProgramObjectsAndLinksComeFromTheCacheUntilTheirInputsChange) 
         NativeBuildSettings settings;
         c.apply(program, debug, console, target, settings);
         const auto before = program_objects();
+        const size_t headers_before = cache_files("program-headers", ".pch").size();
         const auto links_before = program_links();
         const fs::path output = scratch / (target.os == os_windows ? "game.exe" : "game");
         const Result<std::string> built =
@@ -225,6 +228,7 @@ TEST(NativeBuild, ProgramObjectsAndLinksComeFromTheCacheUntilTheirInputsChange) 
         for (const auto& [name, inode] : program_links())
             linked += !links_before.contains(name) || links_before.at(name) != inode;
         EXPECT_EQ(linked, c.linked) << c.change;
+        EXPECT_EQ(cache_files("program-headers", ".pch").size() - headers_before, c.headers) << c.change;
         if (target.os == os_linux) {
             EXPECT_EQ(run_program(output.string()).output, expected_program_output) << c.change;
         }

@@ -54,6 +54,8 @@ bool is_number(const IRTypeRef& type) {
            type.name != "void";
 }
 
+bool is_integer(const IRTypeRef& type) { return is_number(type) && type.name != "float" && type.name != "double"; }
+
 // A string element that an arithmetic, bitwise or comparison operator takes with a number (or
 // another element) is its byte value: s[i] ^ 1, h += s[i]. The analysis marks an assigned one.
 bool reads_byte_value(const IrExpression& expression, size_t side) {
@@ -65,18 +67,54 @@ bool reads_byte_value(const IrExpression& expression, size_t side) {
     return is_string_element(ir_operand(expression, side)) && (is_number(other.type) || is_string_element(other));
 }
 
+bool converts_operands(TokenKind op) {
+    using enum TokenKind;
+    switch (op) {
+    case plus:
+    case minus:
+    case star:
+    case less:
+    case less_equal:
+    case greater:
+    case greater_equal:
+    case equal_equal:
+    case not_equal:
+    case assign:
+    case plus_assign:
+    case minus_assign:
+    case star_assign:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A decimal integer literal that the operator converts to the real type of the other operand, written
+// as a literal of that type when the conversion is exact. Under strict floating-point semantics the
+// C++ compiler keeps every conversion for run time, even of a constant.
+std::string real_literal(const IrExpression& expression, size_t side, const std::string& text) {
+    const IrExpression& value = ir_operand(expression, side);
+    const IRTypeRef& other = ir_operand(expression, 1 - side).type;
+    if (value.kind != ir_number || !is_integer(value.type) || !is_number(other) ||
+        !converts_operands(expression.binary->operator_token) || text.empty() || (text[0] == '0' && text != "0") ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return text;
+    // Below 2^24 (float) and 2^53 (double) every integer is exact.
+    if (other.name == "float" && text.size() <= 7) return text + ".0f";
+    if (other.name == "double" && text.size() <= 15) return text + ".0";
+    return text;
+}
+
 std::string side_value(const IrExpression& expression, size_t side, GenerationContext& context) {
     const IrExpression& value = ir_operand(expression, side);
     if (expression.binary->operator_flags[side]) return "static_cast<float>(" + operand(value, context) + ")";
     if (reads_byte_value(expression, side)) return "::zoq_string_byte(" + converted(value, context) + ")";
-    return converted(value, context);
+    return real_literal(expression, side, converted(value, context));
 }
 
 std::string cast_operand(const std::string& type, const std::string& text) {
     return type.empty() ? text : "static_cast<" + type + ">(" + text + ")";
 }
-
-bool is_integer(const IRTypeRef& type) { return is_number(type) && type.name != "float" && type.name != "double"; }
 
 } // namespace
 

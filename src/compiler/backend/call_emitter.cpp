@@ -6,6 +6,7 @@
 
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
+#include "backend/keep_free_methods.h"
 #include "backend/missing_ir.h"
 #include "backend/protected_literals.h"
 #include "backend/string_literal_text.h"
@@ -50,12 +51,16 @@ std::string list_construction(const IrExpression& call, GenerationContext& conte
 }
 
 // A handle stored where the method can reach it (a global, a field, an element) is held for the call,
-// so that the object outlives it; a local variable or parameter, and a temporary, hold it already.
-std::string method_object(const IrExpression& object, GenerationContext& context) {
+// so that the object outlives it; a local variable or parameter, and a temporary, hold it already, and
+// a method that cannot drop a handle needs none.
+std::string method_object(const IrExpression& object, const std::string& method, GenerationContext& context) {
     const bool stored = (object.kind == ir_identifier && !object.identifier->local_variable) ||
                         object.kind == ir_member_access || object.kind == ir_index;
-    const std::string text = value(object, context);
-    return stored && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")" : text;
+    const bool keep_free =
+        context.keep_free_methods && context.keep_free_methods->contains(object.type.name, method);
+    const std::string text = emit_object_text(object, context);
+    return stored && !keep_free && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")"
+                                                                                   : text;
 }
 
 std::string callee_text(const IrExpression& call, GenerationContext& context) {
@@ -65,7 +70,8 @@ std::string callee_text(const IrExpression& call, GenerationContext& context) {
     if (callee.kind == ir_member_access && callee.member->is_scope_access)
         return emit_qualified_member_text(callee, context);
     if (callee.kind == ir_member_access)
-        return "zoq_deref(" + method_object(ir_operand(callee, 0), context) + ")." + cpp_member_name(callee);
+        return "zoq_deref(" + method_object(ir_operand(callee, 0), callee.text, context) + ")." +
+               cpp_member_name(callee);
     return value(callee, context);
 }
 

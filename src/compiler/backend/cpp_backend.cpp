@@ -6,6 +6,7 @@
 
 #include "backend/expression_emitter.h"
 #include "backend/generation_context.h"
+#include "backend/keep_free_methods.h"
 #include "backend/main_unit_emitter.h"
 #include "backend/program_declarations.h"
 #include "frontend/declared_names.h"
@@ -130,6 +131,9 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
     context.random = LiteralRandomSource(request.literal_seed);
     context.lambda_stack_profiles = request.lambda_stack_profiles;
     context.stack_profile_text = request.stack_profile_text;
+    // With script modules, code this analysis does not see may reach the program's objects.
+    const KeepFreeMethods keep_free = request.dynamic_scripting ? KeepFreeMethods{} : find_keep_free_methods(index);
+    context.keep_free_methods = &keep_free;
     try {
         GlobalInitializationPlan plan;
         if (request.order_global_initializers)

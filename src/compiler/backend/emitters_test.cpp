@@ -229,6 +229,46 @@ TEST(BinaryEmitter, OrderedOperandsOnlyWhereTheyMatter) {
                                  "zoq_right); })");
 }
 
+// An integer literal that converts to the real type of the other operand is written as a real one
+// when the value is exact in that type; other literals, operators and types keep theirs.
+TEST(BinaryEmitter, IntegerLiteralsWithRealsAreWrittenAsReals) {
+    const struct {
+        int32_t op;
+        const char* literal;
+        const char* literal_type;
+        const char* other_type;
+        bool literal_left;
+        const char* expected;
+    } cases[] = {
+        {61, "0", "int", "double", false, "(x < 0.0)"},
+        {63, "100", "int", "double", true, "(100.0 > x)"},
+        {51, "3", "int", "float", false, "(x + 3.0f)"},
+        {72, "1", "int", "double", false, "(x += 1.0)"},
+        {61, "16777216", "int", "float", false, "(x < 16777216)"},
+        {61, "123456789012345", "int64", "double", false, "(x < 123456789012345.0)"},
+        {61, "1234567890123456", "int64", "double", false, "(x < 1234567890123456)"},
+        {61, "0x10", "int", "double", false, "(x < 0x10)"},
+        {61, "010", "int", "double", false, "(x < 010)"},
+        {61, "7", "int", "int", false, "(x < 7)"},
+        {61, "7", "double", "double", false, "(x < 7)"},
+        {56, "2", "int", "double", false, ""},
+        {54, "2", "int", "double", false, ""},
+    };
+    for (const auto& c : cases) {
+        IrExpression literal = ir_build::number(c.literal);
+        literal.type.name = c.literal_type;
+        IrExpression other = name("x");
+        other.type.name = c.other_type;
+        const bool left = c.literal_left;
+        const std::string text = emitted(left ? binary(c.op, std::move(literal), std::move(other))
+                                              : binary(c.op, std::move(other), std::move(literal)));
+        if (*c.expected)
+            EXPECT_EQ(text, c.expected);
+        else
+            EXPECT_EQ(text.find("2.0"), std::string::npos) << text;
+    }
+}
+
 // x + f(): a number read from a global or a member is copied before the right operand runs; a
 // local variable, or an object, is read when the operator applies.
 TEST(BinaryEmitter, OrderedLeftOperandReads) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "backend/binary_emitter.h"
@@ -67,7 +68,7 @@ std::string emit_unary(const IrExpression& expression, GenerationContext& contex
 std::string emit_index(const IrExpression& expression, GenerationContext& context) {
     const IrExpression& object = ir_operand(expression, 0);
     if (expression.operands.size() != 2 && !expression.index->indexed_property) {
-        std::string text = "zoq_deref(" + emit_value_text(object, context) + ").opIndex(";
+        std::string text = "zoq_deref(" + emit_object_text(object, context) + ").opIndex(";
         for (size_t i = 1; i < expression.operands.size(); ++i)
             text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
         return text + ")";
@@ -83,8 +84,8 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
     const bool string_index = object.type.name == "string" && !object.type.is_handle && !object.type.is_array;
     if (string_index)
         return (expression.string_byte_slot ? "::zoq_string_byte_slot(zoq_deref(" : "::zoq_string_element(zoq_deref(") +
-               emit_value_text(object, context) + "), " + emit_value_text(index, context) + ")";
-    return "zoq_deref(" + emit_value_text(object, context) + ")[" + emit_value_text(index, context) + "]";
+               emit_object_text(object, context) + "), " + emit_value_text(index, context) + ")";
+    return "zoq_deref(" + emit_object_text(object, context) + ")[" + emit_value_text(index, context) + "]";
 }
 
 // The items of one list text.
@@ -141,7 +142,8 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
         const IrExpression& value = ir_operand(expression, position);
         const bool parenthesized = expression.conditional->parenthesized_branches ||
                                    (context.forwarded_parameters && value.kind == ir_identifier);
-        std::string text = (parenthesized ? "(" : "") + emit_value_text(value, context) + (parenthesized ? ")" : "");
+        std::string text =
+            (parenthesized ? "(" : "") + emit_escaping_value_text(value, context) + (parenthesized ? ")" : "");
         if (takes_signed_result(value, expression.type))
             text = "static_cast<" + expression.type.name + ">(" + text + ")";
         return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + text + "; }";
@@ -296,6 +298,42 @@ std::string emit_value_text(const IrExpression& expression, GenerationContext& c
     if (expression.held_value)
         text = "::zoq_held_value(" + std::string(lambda_capture(context)) + "() { return " + text + "; })";
     return value_text(expression, std::move(text));
+}
+
+namespace {
+
+// Whether the C++ of an expression can be a temporary: a call's result, a get accessor's, a
+// conversion's, a conditional's. Variables, fields and elements are not.
+bool may_be_temporary(const IrExpression& expression) {
+    switch (expression.kind) {
+    case ir_number:
+    case ir_string:
+        return false;
+    case ir_identifier:
+    case ir_index:
+        return !expression.accessor_call.empty();
+    case ir_member_access:
+        return !expression.member->field;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+std::string emit_object_text(const IrExpression& object, GenerationContext& context) {
+    std::string text = emit_value_text(object, context);
+    if (!context.temporaries_escape || !may_be_temporary(object)) return text;
+    context.kept_temporaries = true;
+    return "::zoq_keep_temporary(" + std::string(lambda_capture(context)) + "() -> decltype(auto) { return " + text +
+           "; })";
+}
+
+std::string emit_escaping_value_text(const IrExpression& expression, GenerationContext& context) {
+    const bool outer = std::exchange(context.temporaries_escape, true);
+    std::string text = emit_value_text(expression, context);
+    context.temporaries_escape = outer;
+    return text;
 }
 
 std::string emit_operand_text(const IrExpression& expression, GenerationContext& context) {

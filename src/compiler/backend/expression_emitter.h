@@ -16,6 +16,14 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
 // The expression with its reference cast and dereference applied.
 std::string emit_value_text(const IrExpression& expression, GenerationContext& context);
 
+// The value text of an object whose members or elements are reached: where the text leaves the
+// lambda that makes its temporaries (`temporaries_escape`), a temporary object is kept to the end
+// of the full expression.
+std::string emit_object_text(const IrExpression& object, GenerationContext& context);
+
+// The value text of an expression that a lambda returns, with the temporaries it reaches into kept.
+std::string emit_escaping_value_text(const IrExpression& expression, GenerationContext& context);
+
 // The value text with the conversion the analysis recorded for the operand.
 std::string emit_operand_text(const IrExpression& expression, GenerationContext& context);
 

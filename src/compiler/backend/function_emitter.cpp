@@ -29,8 +29,9 @@ std::string default_text(const LoweredParameter& parameter, GenerationContext& c
     context.outside_body = outside_body;
     const std::string type = without_const(parameter.cpp_type);
     if (is_owned_type(type)) return " = " + type + "(" + value + ")";
+    // An output reference is written, never read: its default is a place of its own.
     if (parameter.cpp_type.ends_with("&") && !parameter.cpp_type.starts_with("const") &&
-        (value.empty() || value == "{}")) {
+        (value.empty() || value == "{}" || parameter.declared_type.ends_with("&out"))) {
         std::string base = parameter.cpp_type;
         while (!base.empty() && (base.back() == '&' || base.back() == ' ')) base.pop_back();
         return " = zoq_default_ref<" + base + ">()";

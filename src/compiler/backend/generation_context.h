@@ -10,6 +10,7 @@
 
 namespace ZOQ::Compiler {
 
+struct KeepFreeMethods;
 struct ProtectedLiteralTable;
 
 // 32-bit draws for literal key material: the platform's random device, or an
@@ -47,11 +48,38 @@ struct GenerationContext {
     uint64_t emission_key = 0;                      // main-unit run the body caches belong to
     bool unit_definitions = false;                  // definitions go into separate unit texts
     const LambdaStackProfiles* lambda_stack_profiles = nullptr;
+    const KeepFreeMethods* keep_free_methods = nullptr; // methods called without holding their object
     std::string stack_profile_text; // the measured tables; empty when the stack is not measured
     bool outside_body = false;      // a default argument of a declaration: lambdas capture nothing
     // A long operator chain is written a part at a time: this operand's text is already written.
     const IrExpression* written_operand = nullptr;
     std::string written_operand_text;
+    // The text being written leaves the lambda that makes its temporaries (a branch of a
+    // conditional, a foreach container): temporaries it reaches into are kept.
+    bool temporaries_escape = false;
+    bool kept_temporaries = false;       // the full expression being written keeps temporaries: it needs a guard
+    uint32_t full_expression_guards = 0; // named guards written so far, which numbers the next
+};
+
+// The temporaries-keeping state of one full expression, from a clear one; the enclosing
+// expression's comes back at the end.
+class FullExpressionScope {
+public:
+    explicit FullExpressionScope(GenerationContext& context)
+        : context_(context), escape_(std::exchange(context.temporaries_escape, false)),
+          kept_(std::exchange(context.kept_temporaries, false)) {}
+    FullExpressionScope(const FullExpressionScope&) = delete;
+    FullExpressionScope& operator=(const FullExpressionScope&) = delete;
+    ~FullExpressionScope() {
+        context_.temporaries_escape = escape_;
+        context_.kept_temporaries = kept_;
+    }
+    bool keeps_temporaries() const { return context_.kept_temporaries; }
+
+private:
+    GenerationContext& context_;
+    bool escape_;
+    bool kept_;
 };
 
 // The capture of a lambda the emitters write around a part of an expression.

@@ -154,6 +154,7 @@ struct MemberDetails {
     bool global_variable = false;    // a script global named through its namespace
     bool explicit_qualifier = false; // the qualifier is written even when `spelling` is empty
     bool member_flag = false;        // names a property accessor
+    bool field = false;              // names a field of a script class
 };
 
 // Of a lambda (kind 13).

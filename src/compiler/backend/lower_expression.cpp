@@ -212,6 +212,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
             }
         }
         details.member_flag = analysis && analysis->kind == symbol_property;
+        details.field = analysis && analysis->kind == symbol_member_field;
         lower_into(record.operands, member->object.get(), model);
     } else if (const auto* call = node_cast<const CallExpr>(&node)) {
         lower_call(record, *call, model);
@@ -237,6 +238,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
     } else if (const auto* conditional = node_cast<const ConditionalExpr>(&node)) {
         record.kind = ir_conditional;
+        // A returned reference gives the chosen variable itself.
+        if (conditional->yields_reference) record.conditional.edit().parenthesized_branches = true;
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);
         lower_into(record.operands, conditional->when_false.get(), model);

@@ -3,6 +3,7 @@
 #include "backend/binary_emitter.h"
 #include "backend/call_emitter.h"
 #include "backend/expression_emitter.h"
+#include "backend/generation_context.h"
 #include "backend/missing_ir.h"
 #include "backend/protected_literals.h"
 
@@ -10,7 +11,7 @@ namespace ZOQ::Compiler {
 namespace {
 
 std::string object_value(const IrExpression& member, GenerationContext& context) {
-    return "zoq_deref(" + emit_value_text(ir_operand(member, 0), context) + ")";
+    return "zoq_deref(" + emit_object_text(ir_operand(member, 0), context) + ")";
 }
 
 bool is_plain_string(const IRTypeRef& type) { return type.name == "string" && !type.is_handle && !type.is_array; }
@@ -21,11 +22,16 @@ std::string member_accessor_name(const IrExpression& member) {
     return member.member->field_prefix ? "zoq_field_" + member.text : member.text;
 }
 
-std::string emit_member_value(const IrExpression& member) {
+std::string emit_member_value(const IrExpression& member, GenerationContext& context) {
     const std::string field = cpp_member_name(member);
     const std::string getter = "get_" + (member.member->field_prefix ? "zoq_field_" + field : field);
-    return "[&]() -> decltype(auto) { if constexpr (requires { zoq_object." + getter + "(); }) return zoq_object." +
-           getter + "(); else return zoq_field_value(zoq_object." + field + "); }()";
+    const std::string lambda = "[&]() -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
+                               "(); }) return zoq_object." + getter + "(); else return zoq_field_value(zoq_object." +
+                               field + "); }";
+    if (member.member->field) return lambda + "()";
+    // What a get accessor returns would die with the lambda: the full expression keeps it.
+    context.kept_temporaries = true;
+    return "::zoq_keep_temporary(" + lambda + ")";
 }
 
 bool is_string_element_access(const IrExpression& index) {
@@ -75,7 +81,7 @@ std::string emit_member_index(const IrExpression& index, GenerationContext& cont
     const IrExpression& member = ir_operand(index, 0);
     const std::string getter =
         "get_" + (member.member->field_prefix ? "zoq_field_" + cpp_member_name(member) : cpp_member_name(member));
-    const std::string value = emit_member_value(member);
+    const std::string value = emit_member_value(member, context);
     const bool string_index = is_string_element_access(index) && index.operands[0].analysis_flag;
     const std::string string_read = index.string_byte_slot ? "::zoq_string_byte_slot(" : "::zoq_string_element(";
     const std::string element =

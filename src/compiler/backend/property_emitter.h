@@ -34,8 +34,9 @@ std::string emit_member_index(const IrExpression& index, GenerationContext& cont
 std::string member_accessor_name(const IrExpression& member);
 
 // The value of a member read inside a lambda that has bound the object as
-// `zoq_object`: through its getter when there is one, else the field.
-std::string emit_member_value(const IrExpression& member);
+// `zoq_object`: through its getter when there is one, else the field. What a getter returns
+// is kept to the end of the full expression.
+std::string emit_member_value(const IrExpression& member, GenerationContext& context);
 
 // One character of a plain string through a plain two-operand index.
 bool is_string_element_access(const IrExpression& index);

@@ -1,6 +1,7 @@
 #include "backend/statement_emitter.h"
 
 #include "backend/expression_emitter.h"
+#include "backend/generation_context.h"
 #include "backend/line_mapping.h"
 #include "backend/missing_ir.h"
 #include "backend/variable_emitter.h"
@@ -33,6 +34,27 @@ std::string value(const IrStatement& statement, size_t position, GenerationConte
     return emit_value_text(expression_at(statement, position), context);
 }
 
+// A full expression of the statement; one that keeps temporaries holds them under a guard to its end.
+std::string full_expression(const IrStatement& statement, size_t position, GenerationContext& context) {
+    const FullExpressionScope scope(context);
+    std::string text = value(statement, position, context);
+    return scope.keeps_temporaries() ? "(static_cast<void>(::zoq_full_expression()), " + text + ")" : text;
+}
+
+// A variable or a group of them; initialisers that keep temporaries hold them under a named guard
+// up to the end of the declaration.
+std::string emit_declaration(const IrStatement& statement, GenerationContext& context) {
+    const FullExpressionScope scope(context);
+    std::string text;
+    if (statement.kind == ir_variable) text = emit_local_variable(statement, context);
+    if (statement.kind == ir_declaration_group)
+        for (size_t i = 0; i < statement.children.size(); ++i)
+            text += (i ? "\n" : "") + emit_local_variable(statement.children[i], context);
+    if (!scope.keeps_temporaries()) return text;
+    const std::string guard = "zoq_temporaries_" + std::to_string(context.full_expression_guards++);
+    return "::zoq_full_expression " + guard + ";\n" + text + " " + guard + ".end();";
+}
+
 // The statements of a block or case, one indented line each.
 std::string statement_lines(const std::vector<IrStatement>& statements, GenerationContext& context) {
     std::string text;
@@ -43,7 +65,7 @@ std::string statement_lines(const std::vector<IrStatement>& statements, Generati
 
 std::string emit_return(const IrStatement& statement, GenerationContext& context) {
     if (statement.expressions.empty()) return "return;";
-    const std::string result = value(statement, 0, context);
+    const std::string result = full_expression(statement, 0, context);
     if (statement.expressions[0].kind == ir_string)
         return "return ([]() -> const string& { static const string zoq_literal = " + result +
                "; return zoq_literal; }());";
@@ -67,18 +89,20 @@ std::string emit_for(const IrStatement& statement, GenerationContext& context) {
     text += "; ";
     size_t next = 0;
     if (statement.has_condition)
-        text += "(" + ticks(statement, 2, TickForm::expression, context) + value(statement, next++, context) + ")";
+        text += "(" + ticks(statement, 2, TickForm::expression, context) + full_expression(statement, next++, context) +
+                ")";
     text += "; ";
     if (statement.has_increment)
-        text += "(" + ticks(statement, 3, TickForm::expression, context) + value(statement, next++, context) + ")";
-    for (; next < statement.expressions.size(); ++next) text += ", (" + value(statement, next, context) + ")";
+        text += "(" + ticks(statement, 3, TickForm::expression, context) + full_expression(statement, next++, context) +
+                ")";
+    for (; next < statement.expressions.size(); ++next) text += ", (" + full_expression(statement, next, context) + ")";
     const IrStatement& body = child_at(statement, statement.children.size() - 1);
     return text + ") { " + ticks(statement, 1, TickForm::statement, context) + emit_nested_statement(body, context) +
            " }" + tail;
 }
 
 std::string emit_switch(const IrStatement& statement, GenerationContext& context) {
-    std::string text = "switch (" + value(statement, 0, context) + ") {\n";
+    std::string text = "switch (" + full_expression(statement, 0, context) + ") {\n";
     for (const IrStatement& entry : statement.children) {
         if (entry.kind != ir_switch_case) throw_missing_ir("statement kind " + std::to_string(int32_t(entry.kind)));
         text += entry.is_default ? "default:\n" : "case " + value(entry, 0, context) + ":\n";
@@ -87,8 +111,17 @@ std::string emit_switch(const IrStatement& statement, GenerationContext& context
     return text + "}";
 }
 
+// The container lives through the loop: a temporary it is, or is reached through, is kept.
 std::string emit_foreach(const IrStatement& statement, GenerationContext& context) {
-    std::string text = "{ auto&& zoq_foreach_container = ::zoq_foreach_target(" + value(statement, 0, context) + ");\n";
+    std::string container;
+    std::string text = "{ ";
+    {
+        const FullExpressionScope scope(context);
+        context.temporaries_escape = true;
+        container = emit_object_text(expression_at(statement, 0), context);
+        if (scope.keeps_temporaries()) text += "::zoq_full_expression zoq_foreach_temporaries; ";
+    }
+    text += "auto&& zoq_foreach_container = ::zoq_foreach_target(" + container + ");\n";
     text += ticks(statement, 4, TickForm::statement, context);
     text += "for (auto zoq_foreach_iterator = ::zoq_foreach_begin(zoq_foreach_container); (" +
             ticks(statement, 2, TickForm::expression, context) +
@@ -119,15 +152,16 @@ std::string statement_text(const IrStatement& statement, GenerationContext& cont
     case ir_block:
         return "{\n" + statement_lines(statement.children, context) + "}\n";
     case ir_expression:
-        return "(" + value(statement, 0, context) + ");";
+        return "(" + full_expression(statement, 0, context) + ");";
     case ir_if: {
-        std::string text =
-            "if (" + value(statement, 0, context) + ") " + emit_nested_statement(child_at(statement, 0), context);
+        std::string text = "if (" + full_expression(statement, 0, context) + ") " +
+                           emit_nested_statement(child_at(statement, 0), context);
         if (statement.children.size() >= 2) text += " else " + emit_nested_statement(statement.children[1], context);
         return text;
     }
     case ir_while:
-        return "while (" + value(statement, 0, context) + ") { " + ticks(statement, 1, TickForm::statement, context) +
+        return "while (" + full_expression(statement, 0, context) + ") { " +
+               ticks(statement, 1, TickForm::statement, context) +
                emit_nested_statement(child_at(statement, 0), context) + " }";
     case ir_return:
         return emit_return(statement, context);
@@ -139,7 +173,7 @@ std::string statement_text(const IrStatement& statement, GenerationContext& cont
         return "// access: " + statement.text;
     case ir_do_while:
         return "do " + emit_nested_statement(child_at(statement, 0), context) + " while ((" +
-               ticks(statement, 2, TickForm::expression, context) + value(statement, 0, context) + "));";
+               ticks(statement, 2, TickForm::expression, context) + full_expression(statement, 0, context) + "));";
     case ir_for:
         return emit_for(statement, context);
     case ir_switch:
@@ -150,13 +184,8 @@ std::string statement_text(const IrStatement& statement, GenerationContext& cont
                "::zoq_capture_exception_info(); " +
                emit_nested_statement(child_at(statement, 1), context) + " }";
     case ir_variable:
-        return emit_local_variable(statement, context);
-    case ir_declaration_group: {
-        std::string text;
-        for (size_t i = 0; i < statement.children.size(); ++i)
-            text += (i ? "\n" : "") + emit_local_variable(statement.children[i], context);
-        return text;
-    }
+    case ir_declaration_group:
+        return emit_declaration(statement, context);
     case ir_foreach:
         return emit_foreach(statement, context);
     case ir_native_block:

@@ -170,16 +170,23 @@ std::unique_ptr<Expr> Parser::parse_prefix() {
     return node;
 }
 
+namespace {
+
+// "::" follows a name or a chain of them (a namespace, a type, an enum), never another expression.
+bool names_scope(const Expr& expression) {
+    if (node_cast<const IdentifierExpr>(&expression)) return true;
+    const auto* access = node_cast<const MemberAccessExpr>(&expression);
+    return access && access->is_scope_access && (!access->object || names_scope(*access->object));
+}
+
+} // namespace
+
 std::unique_ptr<Expr> Parser::parse_postfix() {
     auto expression = parse_primary();
     for (;;) {
         if (match_token(K::left_paren)) {
             expression = parse_call_arguments(std::move(expression));
-        } else if (check_token(K::dot) || check_token(K::colon_colon)) {
-            // A scope is a name: "::" follows no value that a call, a parenthesis or an operator made.
-            if (check_token(K::colon_colon) && !node_cast<IdentifierExpr>(expression.get()) &&
-                !node_cast<MemberAccessExpr>(expression.get()))
-                report_parse_error(cursor, "Unexpected token '::'", false);
+        } else if (check_token(K::dot) || (check_token(K::colon_colon) && names_scope(*expression))) {
             const Token& op = advance_token();
             bool scope = op.kind == K::colon_colon;
             Token member = expect_token(K::identifier);

@@ -8,6 +8,8 @@
 #include <Poco/DigestEngine.h>
 #include <Poco/SHA2Engine.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -21,9 +23,10 @@ namespace {
 
 std::vector<std::string> command_line(const CompileWorkerContext& context, const NativeCompileJob& job) {
     const bool scripting = !job.cache_key.empty() && !job.checks_read_files;
-    std::vector<std::string> line = job.is_native_library ? context.library_arguments
-                                    : scripting           ? context.scripting_arguments
-                                                          : context.program_arguments;
+    std::vector<std::string> line = job.is_native_library   ? context.library_arguments
+                                    : scripting             ? context.scripting_arguments
+                                    : job.on_program_header ? context.program_header_arguments
+                                                            : context.program_arguments;
     if (job.is_native_library && job.source.extension() == ".c") {
         for (std::string& argument : line)
             if (argument == "-std=c++20") {
@@ -169,6 +172,7 @@ void compile_units_worker(const CompileWorkerContext& context) {
         const uint64_t index = context.job_index.fetch_add(1);
         if (index >= context.jobs.size()) return;
         run_job(context, context.jobs[index]);
+        ::malloc_trim(0); // what the unit's threads freed is not kept for the next
     }
 }
 

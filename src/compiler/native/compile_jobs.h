@@ -18,6 +18,7 @@ struct CompileWorkerContext {
     std::vector<NativeCompileJob>& jobs;
     const std::vector<std::string>& library_arguments; // without the precompiled header
     const std::vector<std::string>& program_arguments;
+    const std::vector<std::string>& program_header_arguments; // on the precompiled program header
     const std::vector<std::string>& scripting_arguments;
     const Linker::GeneratedProgram& input;
     const std::filesystem::path& library_folder;

@@ -51,9 +51,9 @@ struct JobBench {
         std::atomic<uint64_t> index{0};
         const std::string driver_path = driver;
         const CompileWorkerContext context{
-            index,       jobs,           library_arguments, program_arguments, scripting_arguments,
-            input,       library_folder, scripting_objects, program_objects,   content_named_folders,
-            driver_path, sources,        check_mode};
+            index,   jobs,           library_arguments, program_arguments, program_arguments,     scripting_arguments,
+            input,   library_folder, scripting_objects, program_objects,   content_named_folders, driver_path,
+            sources, check_mode};
         run_compile_workers(context, threads);
         EXPECT_EQ(index.load(), jobs.size() + threads);
     }

@@ -292,6 +292,8 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
                                {".o", ".functions", ".inputs"}, entries);
             select_old_entries(it->path() / "program-parts", ".o", kept_part_objects, {".o"}, entries);
             select_old_entries(it->path() / "program-links", ".link", kept_program_links, {".link", ".bin"}, entries);
+            select_old_entries(it->path() / "program-headers", ".sum", kept_program_headers,
+                               {".sum", ".pch", ".hpp", ".start.hpp"}, entries);
         }
     }
     select_old_entries(root / "program-texts", ".txt", kept_program_texts, {".txt", ".link"}, entries);

@@ -34,6 +34,8 @@ constexpr size_t kept_program_objects = 256;
 constexpr size_t kept_part_objects = 256;
 // The linked executables it keeps ("program-links"): the most recently used ones.
 constexpr size_t kept_program_links = 16;
+// The precompiled program headers it keeps ("program-headers"): the most recently used ones.
+constexpr size_t kept_program_headers = 8;
 
 // The generated programs the cache root keeps ("program-texts"): the most recently used ones.
 constexpr size_t kept_program_texts = 16;

@@ -185,7 +185,7 @@ TEST(CompilerCache, PrunesStaleEntriesOncePerProcess) {
     EXPECT_FALSE(fs::exists(root / later));
 }
 
-TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjectsPartsAndLinks) {
+TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjectsPartsLinksAndHeaders) {
     struct Kind {
         const char* folder;
         size_t kept;
@@ -193,7 +193,8 @@ TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjectsPartsAndLinks) {
     };
     const Kind kinds[] = {{"program-objects", kept_program_objects, {".o", ".functions", ".inputs"}},
                           {"program-parts", kept_part_objects, {".o"}},
-                          {"program-links", kept_program_links, {".link", ".bin"}}};
+                          {"program-links", kept_program_links, {".link", ".bin"}},
+                          {"program-headers", kept_program_headers, {".sum", ".pch", ".hpp", ".start.hpp"}}};
     ScratchDirectory root;
     const std::string fp = "aaaaaaaaaaaaaaaa";
     const auto now = fs::file_time_type::clock::now();

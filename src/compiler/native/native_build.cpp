@@ -15,6 +15,7 @@
 #include "native/native_library_inputs.h"
 #include "native/native_symbols.h"
 #include "native/precompiled_header.h"
+#include "native/program_header.h"
 #include "native/sdk_materialization.h"
 #include "native/thread_budget.h"
 #include "native/toolchain_location.h"
@@ -238,6 +239,49 @@ Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp
     return setup;
 }
 
+// The arguments of the program units compiled on the precompiled program
+// header, when it can be built and the build has no lib_cpp inputs: the
+// units that share the start that includes the program header. Their jobs are marked and their texts are
+// those they are compiled as.
+std::vector<std::string> use_program_header(const NativeSetup& setup, const GeneratedProgram& input,
+                                            NativeBuildSources& sources, std::vector<NativeCompileJob>& jobs) {
+    std::vector<std::string> arguments = setup.arguments;
+    const auto sdk_header = std::find(arguments.begin(), arguments.end(), "-include-pch");
+    // lib_cpp headers are read from outside the cache: the units' objects
+    // check them, a precompiled header could not.
+    if (input.units.empty() || !input.lib_cpp.empty() || sdk_header == arguments.end()) return {};
+    std::vector<std::string*> texts;
+    std::vector<std::string_view> views;
+    for (size_t unit = 0; unit < sources.program_units; unit++) {
+        texts.push_back(&std::find_if(sources.files.begin(), sources.files.end(), [&](const NativeSourceFile& file) {
+                             return file.path == sources.units[unit];
+                         })->text);
+        views.push_back(*texts.back());
+    }
+    const std::string header_name = program_header_name;
+    const std::optional<std::string> start = shared_unit_start(views, header_name);
+    if (!start) return {};
+    std::vector<std::optional<std::string>> compiled_texts;
+    for (const std::string* text : texts) compiled_texts.push_back(on_program_header(*text, *start, header_name));
+    if (std::none_of(compiled_texts.begin(), compiled_texts.end(), [](const auto& text) { return text.has_value(); }))
+        return {};
+    const fs::path compiled =
+        precompiled_program_header(setup.sdk / "program-headers", {setup.driver, arguments, setup.prebuilt.header,
+                                                                   *start, header_name, sources.files.front().text});
+    if (compiled.empty()) return {};
+    *(sdk_header + 1) = compiled.string();
+    // Debug information names the header's texts as it names the unit's
+    // folder, whatever configuration keyed them.
+    arguments.push_back("-fdebug-prefix-map=" + fs::path(compiled).replace_extension().string() + "=zoq-build/" +
+                        fs::path(header_name).stem().string());
+    for (size_t unit = 0; unit < texts.size(); unit++) {
+        if (!compiled_texts[unit]) continue;
+        *texts[unit] = std::move(*compiled_texts[unit]);
+        jobs[unit].on_program_header = true;
+    }
+    return arguments;
+}
+
 // The digest of what a program's object and link keys cover beside its
 // texts; empty when the build has lib_cpp inputs, which they cover by content.
 std::string linked_configuration(const NativeSetup& setup, bool debug, bool console, const TargetInfo& target) {
@@ -280,8 +324,8 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     if (create_error) return fail("error: unable to create " + build_path.string() + ": " + create_error.message());
     directory.path = build_path;
 
-    const NativeBuildSources sources = native_build_sources(input, build_path, libraries.include_text, !check_mode,
-                                                            input.keep_cpp ? output.parent_path() : fs::path());
+    NativeBuildSources sources = native_build_sources(input, build_path, libraries.include_text, !check_mode,
+                                                      input.keep_cpp ? output.parent_path() : fs::path());
     if (input.keep_cpp)
         if (Result<void> copied = write_inspection_copies(input, sources, output.parent_path()); !copied)
             return fail(copied.error());
@@ -290,23 +334,16 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     std::vector<NativeCompileJob> jobs =
         compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting,
                          {setup.arguments, setup.library_folder}, check_mode);
+    const std::vector<std::string> header_arguments =
+        check_mode ? std::vector<std::string>() : use_program_header(setup, input, sources, jobs);
 
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = setup.sdk / "scripting-objects", program_objects = setup.sdk / "program-objects";
     const std::vector<fs::path> content_named = {setup.sdk, fs::path(driver).parent_path().parent_path()};
-    const CompileWorkerContext context{job_index,
-                                       jobs,
-                                       setup.library_arguments,
-                                       setup.arguments,
-                                       scripting,
-                                       input,
-                                       setup.library_folder,
-                                       scripting_objects,
-                                       program_objects,
-                                       content_named,
-                                       driver,
-                                       sources.files,
-                                       check_mode};
+    const CompileWorkerContext context{
+        job_index,     jobs,   setup.library_arguments, setup.arguments,   header_arguments,
+        scripting,     input,  setup.library_folder,    scripting_objects, program_objects,
+        content_named, driver, sources.files,           check_mode};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));

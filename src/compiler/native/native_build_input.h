@@ -56,6 +56,8 @@ struct NativeCompileJob {
     // A program unit: its cached object also names the files its compile read,
     // each with its content digest, and serves only while they are unchanged.
     bool checks_read_files = false;
+    // Compiled on the precompiled program header, its start left out.
+    bool on_program_header = false;
 };
 
 } // namespace ZOQ::Compiler

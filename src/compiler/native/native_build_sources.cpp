@@ -36,7 +36,7 @@ NativeBuildSources native_build_sources(const Linker::GeneratedProgram& input, c
     if (input.units.empty()) {
         add(name + ".cpp", include_text + input.main_text, true);
     } else {
-        add("zoq_program.hpp", include_text + input.header_text, false);
+        add(program_header_name, include_text + input.header_text, false);
         for (size_t i = 0; i < input.units.size(); i++)
             add(name + ".unit" + std::to_string(i) + ".cpp", input.units[i], true);
     }

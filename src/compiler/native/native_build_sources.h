@@ -11,6 +11,9 @@
 
 namespace ZOQ::Compiler {
 
+// The file name of a divided program's header, which its units include.
+inline constexpr const char* program_header_name = "zoq_program.hpp";
+
 // The in-memory files of one native build and the translation units among
 // them: the program's units first, then the scripting API library's.
 struct NativeBuildSources {

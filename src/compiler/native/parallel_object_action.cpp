@@ -21,9 +21,10 @@
 #include <llvm/Support/FileSystem.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Path.h>
-#include <llvm/Support/Path.h>
 #include <llvm/Support/raw_ostream.h>
 #include <llvm/TargetParser/Triple.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -284,59 +285,63 @@ void report(clang::CompilerInstance& compiler, const std::string& errors) {
     }
 }
 
-// Runs after code generation has seen the unit's end: optimises and emits the
-// module, whole or in parts.
-class ObjectEmitter : public clang::ASTConsumer {
+// Optimises and emits a unit's module, whole or in parts, into the
+// compile's output file.
+void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::StringRef file,
+                 const RelocatableLink& link, PartCache* cache) {
+    std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
+    if (!out) return;
+    const unsigned parts = module_part_count(module_instruction_count(module));
+    // Unoptimised code inlines nothing but what must be: its passes run on
+    // the whole module, then its code is generated in parts that define
+    // each function once.
+    const bool code_only = compiler.getCodeGenOpts().OptimizationLevel == 0;
+    std::string errors;
+    if (code_only) {
+        run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, errors);
+        if (!errors.empty()) return report(compiler, errors);
+    }
+    const ModulePartition partition = code_only ? partition_code(module, parts) : partition_module(module, parts);
+    if (partition.parts.empty()) {
+        (code_only ? emit_code : emit_object)(compiler, module, std::move(out), errors);
+        return report(compiler, errors);
+    }
+    std::vector<PartResult> results(2 * partition.parts.size());
+    emit_parts(compiler, module, partition, results, cache, code_only);
+    for (size_t part = 0; part < results.size(); ++part) {
+        results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
+        if (!results[part].errors.empty())
+            errors +=
+                "in part " + std::to_string(part % partition.parts.size()) + " of the object: " + results[part].errors;
+    }
+    if (!errors.empty() || compiler.getDiagnostics().hasErrorOccurred()) return report(compiler, errors);
+    std::string merged;
+    if (merge_objects(results, link, merged, errors))
+        *out << merged;
+    else
+        report(compiler, "the parts of the object could not be merged: " + errors);
+}
+
+// Takes the module once code generation has seen the unit's end; it is
+// emitted after the unit's syntax tree is gone.
+class ModuleTaker : public clang::ASTConsumer {
 public:
-    ObjectEmitter(clang::CompilerInstance& compiler, clang::CodeGenerator& generator, llvm::StringRef file,
-                  const RelocatableLink& link, PartCache* cache, const std::vector<std::string>& no_builtins)
-        : compiler(compiler), generator(generator), file(file.str()), link(link), cache(cache),
-          no_builtins(no_builtins) {}
+    ModuleTaker(clang::CompilerInstance& compiler, clang::CodeGenerator& generator,
+                const std::vector<std::string>& no_builtins, std::unique_ptr<llvm::Module>& taken)
+        : compiler(compiler), generator(generator), no_builtins(no_builtins), taken(taken) {}
 
     void HandleTranslationUnit(clang::ASTContext&) override {
         std::unique_ptr<llvm::Module> module = generator.ReleaseModule();
         if (!module || compiler.getDiagnostics().hasErrorOccurred()) return;
         if (!no_builtins.empty()) expand_no_builtin_attributes(*module, no_builtins);
-        std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
-        if (!out) return;
-        const unsigned parts = module_part_count(module_instruction_count(*module));
-        // Unoptimised code inlines nothing but what must be: its passes run on
-        // the whole module, then its code is generated in parts that define
-        // each function once.
-        const bool code_only = compiler.getCodeGenOpts().OptimizationLevel == 0;
-        std::string errors;
-        if (code_only) {
-            run_backend(compiler, compiler.getCodeGenOpts(), *module, clang::Backend_EmitNothing, nullptr, errors);
-            if (!errors.empty()) return report(compiler, errors);
-        }
-        const ModulePartition partition = code_only ? partition_code(*module, parts) : partition_module(*module, parts);
-        if (partition.parts.empty()) {
-            (code_only ? emit_code : emit_object)(compiler, *module, std::move(out), errors);
-            return report(compiler, errors);
-        }
-        std::vector<PartResult> results(2 * partition.parts.size());
-        emit_parts(compiler, *module, partition, results, cache, code_only);
-        for (size_t part = 0; part < results.size(); ++part) {
-            results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
-            if (!results[part].errors.empty())
-                errors += "in part " + std::to_string(part % partition.parts.size()) +
-                          " of the object: " + results[part].errors;
-        }
-        if (!errors.empty() || compiler.getDiagnostics().hasErrorOccurred()) return report(compiler, errors);
-        std::string merged;
-        if (merge_objects(results, link, merged, errors))
-            *out << merged;
-        else
-            report(compiler, "the parts of the object could not be merged: " + errors);
+        taken = std::move(module);
     }
 
 private:
     clang::CompilerInstance& compiler;
     clang::CodeGenerator& generator;
-    std::string file;
-    const RelocatableLink& link;
-    PartCache* cache;
     const std::vector<std::string>& no_builtins;
+    std::unique_ptr<llvm::Module>& taken;
 };
 
 } // namespace
@@ -370,22 +375,35 @@ std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clan
     if (cache)
         compiler.getCodeGenOpts().DebugPrefixMap.emplace_back(llvm::sys::path::parent_path(file).str(), "zoq-build");
     context = std::make_unique<llvm::LLVMContext>();
+    input_file = file.str();
     std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
-    auto emitter = std::make_unique<ObjectEmitter>(compiler, *generator, file, link, cache, deferred_no_builtins);
+    auto taker = std::make_unique<ModuleTaker>(compiler, *generator, deferred_no_builtins, module);
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
     consumers.push_back(std::move(generator));
-    consumers.push_back(std::move(emitter));
+    consumers.push_back(std::move(taker));
     return std::make_unique<clang::MultiplexConsumer>(std::move(consumers));
 }
 
 // Builtins are set up when the source file begins; the unit is parsed and
-// its code generated here.
+// its code generated here. The syntax tree, which nothing reads once the
+// module is made, is freed before the module is optimised (in the order the
+// end of the source file would free it), and its pages go back to the system
+// rather than wait in this thread's heap while other threads optimise.
 void ParallelObjectAction::ExecuteAction() {
     clang::CompilerInstance& compiler = getCompilerInstance();
     deferred_no_builtins = defer_no_builtin_attributes(compiler);
     clang::ASTFrontendAction::ExecuteAction();
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
+    if (!module) return;
+    if (!compiler.getFrontendOpts().ShowStats) {
+        compiler.setSema(nullptr);
+        compiler.setASTContext(nullptr);
+        compiler.setASTConsumer(nullptr);
+        ::malloc_trim(0);
+    }
+    emit_module(compiler, *module, input_file, link, cache);
+    module.reset();
 }
 
 } // namespace ZOQ::Compiler

@@ -9,7 +9,8 @@
 
 namespace llvm {
 class LLVMContext;
-}
+class Module;
+} // namespace llvm
 
 namespace ZOQ::Compiler {
 
@@ -48,6 +49,8 @@ private:
     RelocatableLink link;
     PartCache* cache;
     std::unique_ptr<llvm::LLVMContext> context;
+    std::unique_ptr<llvm::Module> module; // made by code generation, emitted after the syntax tree is freed
+    std::string input_file;
     std::vector<std::string> deferred_no_builtins;
 };
 

@@ -86,6 +86,15 @@ bool names_function(const Expr* node, const ExprResult& value) {
            unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
 }
 
+bool names_any_function(const Expr* node, const ExprResult& value, const CompilationModel& model,
+                        const std::string& scope) {
+    if (names_function(node, value)) return true;
+    const auto* identifier = node_cast<const IdentifierExpr>(node);
+    return identifier && !value.has_type && value.kind == symbol_none &&
+           !find_functions_by_name(model, identifier->is_global_scope ? std::string() : scope, identifier->name)
+                .empty();
+}
+
 bool names_type(const Expr* node, const ExprResult& value) {
     return node_cast<const IdentifierExpr>(node) && value.kind == symbol_type_name;
 }

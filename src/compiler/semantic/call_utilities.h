@@ -33,6 +33,9 @@ bool is_c_math_function_name(const FunctionInfo& function);
 bool is_builtin_type_name(const std::string& name);
 // A bare function name (not a property's get accessor) used as a value.
 bool names_function(const Expr* node, const ExprResult& value);
+// A bare name of one function or of several overloads used as a value.
+bool names_any_function(const Expr* node, const ExprResult& value, const CompilationModel& model,
+                        const std::string& scope);
 
 // A bare type name used as a value.
 bool names_type(const Expr* node, const ExprResult& value);

@@ -174,6 +174,12 @@ bool same_class(const CompilationModel& model, const std::string& a, const std::
     return x && x == global_class(model, b);
 }
 
+// A handle to a const object never becomes a handle through which the object can change.
+bool loses_handle_const(const SemanticType& value, const SemanticType& parameter) {
+    return value.is_handle && value.is_const && parameter.is_handle && !parameter.is_const &&
+           !is_any_or_var(parameter.name) && parameter.name != "ref" && parameter.name != "?";
+}
+
 } // namespace
 
 // A plain type named by a typedef becomes the type the typedef names.
@@ -214,6 +220,7 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         if (types_equal(t, p)) return 0;
         return p.name == "any" || p.name == "?" ? 2 : -1;
     }
+    if (loses_handle_const(t, p)) return -1;
     if (types_equal(t, p)) return 0;
     return conversion_rule_cost(v, p, model).value_or(-1);
 }

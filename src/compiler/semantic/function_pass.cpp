@@ -6,7 +6,9 @@
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/model_index.h"
+#include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/function_body.h"
@@ -76,24 +78,42 @@ void adopt_field_initializer(VarDeclStmt& declaration, const SemanticType& type,
     declaration.constructed_in_place = true;
 }
 
+bool is_deduced(const SemanticType& type) { return type.name == "auto" && !type.is_handle && !type.is_array; }
+
+// A global declared `auto` takes its initializer's type, const kept; the declaration is written
+// with that type.
+SemanticType deduce_global_type(VarDeclStmt& declaration, const SemanticType& declared, const ExprResult& value,
+                                const std::string& scope, CompilationModel& model) {
+    SemanticType type = value.type;
+    type.reference = reference_none;
+    type.is_const = declared.is_const || (type.is_const && type.is_handle);
+    for (size_t position : globals_named(model, join_scoped_name(scope, declaration.name)))
+        if (model.globals[position].declaration_node == &declaration) model.globals[position].type = type;
+    declaration.type_script = script_type_name(type);
+    declaration.type_text = scoped_cpp_type_text(type, scope, model);
+    return type;
+}
+
 // A field (`is_field`) or global variable with its initializer.
 void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const std::string& scope, bool is_field,
                       CompilationModel& model) {
     resolve_type_symbol(declaration.type_text, declaration.type_script, scope, model);
-    const SemanticType type =
+    SemanticType type =
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
-    if (is_field)
-        declaration.is_object_value = is_object_value_type(type, scope, model);
-    else
-        declaration.is_reference_value = is_reference_type_value(type, scope, model);
     ScopeStack scopes(1);
     if (is_field) collect_function_locals(scopes.front(), scope, model);
     if (declaration.initializer) {
         context.lambda_target = lambda_target_funcdef(declaration.initializer.get(), type, model);
-        compile_expression(context, declaration.initializer.get(), scopes, scope, model);
+        const ExprResult value = compile_expression(context, declaration.initializer.get(), scopes, scope, model);
+        if (!is_field && is_deduced(type) && value.has_type)
+            type = deduce_global_type(declaration, type, value, scope, model);
         settle_enum_value_to_type(declaration.initializer.get(), type, model);
         check_list_target(context, declaration, type, scope, model);
     }
+    if (is_field)
+        declaration.is_object_value = is_object_value_type(type, scope, model);
+    else
+        declaration.is_reference_value = is_reference_type_value(type, scope, model);
     check_initializer_conversion(context, declaration, type, model);
     compile_string_initializer(context, declaration, type, scope, model);
     check_ref_variable(declaration, model);
@@ -145,12 +165,23 @@ void label_body_parse_errors(const StatementList& statements, std::vector<Diagno
         if (diagnostic.section.empty()) label_in(statements, diagnostic);
 }
 
-void compile_all_functions(AnalysisContext& context, StatementList& statements, const std::string& scope,
-                           CompilationModel& model) {
+namespace {
+
+bool declares_deduced_global(const Stmt& statement) {
+    const auto* declaration = node_cast<const VarDeclStmt>(&statement);
+    return declaration && is_deduced(resolve_type_text(declaration->type_script.empty() ? declaration->type_text
+                                                                                        : declaration->type_script));
+}
+
+// The globals declared `auto` first, so that every use sees their type; then the rest.
+void compile_level(AnalysisContext& context, StatementList& statements, const std::string& scope, bool deduced,
+                   CompilationModel& model) {
     AnalysisStateScope state(&model, &scope);
     for (auto& statement : statements) {
         if (auto* space = node_cast<NamespaceDeclStmt>(statement.get()))
-            compile_all_functions(context, space->members, join_scoped_name(scope, space->name), model);
+            compile_level(context, space->members, join_scoped_name(scope, space->name), deduced, model);
+        else if (declares_deduced_global(*statement) != deduced)
+            continue;
         else if (auto* declared = node_cast<ClassDeclStmt>(statement.get()))
             compile_class(context, *declared, scope, model);
         else if (auto* function = node_cast<FuncDeclStmt>(statement.get()))
@@ -158,6 +189,14 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
         else
             compile_variables(context, *statement, scope, false, model);
     }
+}
+
+} // namespace
+
+void compile_all_functions(AnalysisContext& context, StatementList& statements, const std::string& scope,
+                           CompilationModel& model) {
+    compile_level(context, statements, scope, true, model);
+    compile_level(context, statements, scope, false, model);
 }
 
 bool scope_within_listed_namespace(const SemanticType& type, const CompilationModel& model) {

@@ -433,6 +433,40 @@ bool is_zero_literal(const Expr* expression) {
     return end == text.c_str() + text.size() && std::isfinite(value) && value == 0;
 }
 
+std::optional<uint64_t> evaluate_integer_literal(const Expr* expression) {
+    if (const auto* number = node_cast<const NumberExpr>(expression)) {
+        if (is_boolean_or_null_text(number->text)) return std::nullopt;
+        const IntegerLiteral literal = read_integer_literal(number->text);
+        if (literal.status != LiteralStatus::value) return std::nullopt;
+        return literal.bits;
+    }
+    if (const auto* unary = node_cast<const UnaryExpr>(expression)) {
+        if (unary->op != K::plus && unary->op != K::minus) return std::nullopt;
+        const std::optional<uint64_t> operand = evaluate_integer_literal(unary->operand.get());
+        if (!operand || unary->op == K::plus) return operand;
+        return uint64_t(0) - *operand;
+    }
+    if (const auto* call = node_cast<const CallExpr>(expression)) {
+        const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
+        if (!callee || call->arguments.size() != 1 || !is_primitive_type_name(std::string(callee->name)))
+            return std::nullopt;
+        const std::optional<uint64_t> value = evaluate_integer_literal(call->arguments[0].get());
+        if (!value) return value;
+        if (callee->name == "uint8") return *value & 0xffu;
+        if (callee->name == "uint16") return *value & 0xffffu;
+        if (callee->name == "uint" || callee->name == "uint32") return *value & 0xffffffffu;
+        return value;
+    }
+    if (const auto* binary = node_cast<const BinaryExpr>(expression)) {
+        if (binary->op != K::plus && binary->op != K::minus && binary->op != K::star) return std::nullopt;
+        const std::optional<uint64_t> left = evaluate_integer_literal(binary->left.get());
+        const std::optional<uint64_t> right = left ? evaluate_integer_literal(binary->right.get()) : std::nullopt;
+        if (!right) return std::nullopt;
+        return binary->op == K::plus ? *left + *right : binary->op == K::minus ? *left - *right : *left * *right;
+    }
+    return std::nullopt;
+}
+
 std::string mixed_sign_result_type(const SemanticType& left, const SemanticType& right, bool left_constant,
                                    bool right_constant) {
     int32_t left_width = 0, right_width = 0;

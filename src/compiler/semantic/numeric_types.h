@@ -72,6 +72,10 @@ double constant_as_double(const ConstantResult& constant);
 int64_t constant_integer_bits(const ConstantResult& constant, int32_t width, bool is_unsigned);
 std::optional<int32_t> constant_top_bit(const CompilationModel& model, const Expr* expression);
 
+// The value, modulo 2^64, of an integer literal or of "+ - *" and unary "+ -" of such values and
+// their conversions ("uint(7)", truncated to the width of an unsigned type); none for anything else.
+std::optional<uint64_t> evaluate_integer_literal(const Expr* expression);
+
 // True for a number literal whose value is zero.
 bool is_zero_literal(const Expr* expression);
 

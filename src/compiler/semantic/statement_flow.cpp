@@ -314,6 +314,8 @@ SourcePosition expression_start_position(const Expr* expression) {
     if (const auto* call = node_cast<const CallExpr>(expression)) return expression_start_position(call->callee.get());
     if (const auto* postfix = node_cast<const PostfixExpr>(expression))
         return expression_start_position(postfix->operand.get());
+    if (const auto* conditional = node_cast<const ConditionalExpr>(expression))
+        return expression_start_position(conditional->condition.get());
     if (const auto* access = node_cast<const MemberAccessExpr>(expression))
         return expression_start_position(access->object.get());
     if (const auto* index = node_cast<const IndexExpr>(expression))

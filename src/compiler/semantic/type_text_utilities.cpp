@@ -38,7 +38,8 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
     const bool element_const =
         type.is_array && type.element && type.element->is_const && !type.text.starts_with("const ");
     const bool is_const = type.is_const && !element_const;
-    if (!const_inside && (is_const || type.reference == reference_in)) text = "const " + text;
+    // An input reference, also to a handle of a const object, binds any value of its type.
+    if ((!const_inside && is_const) || type.reference == reference_in) text = "const " + text;
     if (type.reference != reference_none) text += "&";
     return text;
 }

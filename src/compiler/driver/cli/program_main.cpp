@@ -53,7 +53,9 @@ int program_main(int argc, char** argv, bool gui_build) {
     // The build's threads grow their heaps in large steps and keep what they
     // free: the compiler allocates and frees much, and a heap grown and
     // trimmed page by page costs a system call and page faults each time.
-    ::mallopt(M_TOP_PAD, 64 << 20);
+    // Each thread's heap keeps up to this much unused, so it stays small: a
+    // build runs up to a thread per hardware thread.
+    ::mallopt(M_TOP_PAD, 8 << 20);
     if (!gui_build && argc >= 2 && std::string_view(argv[1]) == "--cc") return run_compiler_driver(argc, argv);
 
     Poco::AutoPtr<zoq_application> application = new zoq_application(gui_build);

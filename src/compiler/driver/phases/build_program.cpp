@@ -1,5 +1,6 @@
 #include "driver/phases/build_program.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <exception>
@@ -111,10 +112,12 @@ CompilerPhases& compiler_phases() {
                         build.stack, build.generation))
                 return false;
             // The syntax tree, the model and the index have no reader after
-            // generation: the native compile has their memory.
+            // generation: the native compile has their memory, returned to
+            // the system, since its threads allocate in heaps of their own.
             collect_function_spans(build.front_end.program, build.generation.function_spans);
             build.front_end = {};
             build.generation.index = {};
+            ::malloc_trim(0);
             return true;
         },
         [](BuildRecords& build) {

@@ -106,6 +106,7 @@ public:
         if (type.reference == reference_out) forget_uninitialised_use(argument);
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
             check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);
+        if (value.is_list) check_implicit_conversion(site.context, argument, value, type, site.model);
         annotate_array_literal(type, argument, site.model);
         read_string_elements_as_bytes(argument, type, site.model);
         pass_written_string_element(argument, type, site.model);
@@ -218,7 +219,13 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
         if (!declaration || j >= declaration->parameters.size()) continue;
         const Expr* value = declaration->parameters[j].default_value.get();
         resolution.default_expressions[j] = value;
-        if (node_cast<const VoidExpr>(value) && parameter.type.reference != reference_out) {
+        const ExprResult* compiled = site.model.expression_results.find(value);
+        if (parameter.type.reference == reference_out && compiled && compiled->has_type && !compiled->is_placeholder &&
+            !is_writable(*compiled)) {
+            const Expr& callee = *call.callee;
+            report_error(site.model, callee.file.str(), callee.line, callee.column,
+                         "Output argument expression is not assignable");
+        } else if (node_cast<const VoidExpr>(value) && parameter.type.reference != reference_out) {
             report_error(site.model, "default arg", 1, 1,
                          "The type of the default argument expression doesn't match the function parameter type");
             const Expr& callee = *call.callee;

@@ -372,6 +372,19 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
+// A variable of a script class, or a handle of one, called: only its opCall methods take the call.
+bool calls_object_without_call_operator(const CallSite& site, const ExprResult& callee) {
+    const bool variable = callee.kind == symbol_local || callee.kind == symbol_parameter ||
+                          callee.kind == symbol_global || callee.kind == symbol_member_field;
+    if (!callee.has_type || !variable || callee.type.is_array) return false;
+    const ClassInfo* record = lookup_scoped_name(site.model, callee.type.name, site.scope);
+    if (!is_script_class(record)) return false;
+    SemanticType type = callee.type;
+    type.is_handle = type.is_const = false;
+    type.reference = reference_none;
+    return collect_method_candidates(site.model, type, site.scope, "opCall", false).empty();
+}
+
 // An enum: called, its name converts its one argument.
 bool is_enum_name(const CallSite& site, const std::string& name) {
     const ClassInfo* record = lookup_scoped_name(site.model, name, site.scope);
@@ -404,6 +417,9 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                                        : "Expression doesn't form a function call. '" + std::string(name.name) +
                                              "' evaluates to the non-function type '" + script_type_name(callee.type) +
                                              "'");
+    if (calls_object_without_call_operator(site, callee))
+        return refuse(name.column, "No matching signatures to '" + unqualified_name(callee.type.name) +
+                                       "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))
         return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
@@ -468,6 +484,21 @@ bool changes_array(const std::string& symbol) {
     return symbol.starts_with(prefix) && changing.count(symbol.substr(prefix.size()));
 }
 
+// The array methods whose arguments are all a length or a position take numbers and enum values.
+bool takes_counts(const std::string& symbol, const std::vector<ExprResult>& arguments, const CompilationModel& model) {
+    static const std::unordered_set<std::string> counting = {"resize", "reserve", "remove_at", "remove_range"};
+    const std::string prefix = "zoq_intrinsic_array_";
+    if (!symbol.starts_with(prefix) || !counting.count(symbol.substr(prefix.size()))) return true;
+    for (const ExprResult& argument : arguments) {
+        const SemanticType& type = argument.type;
+        const bool plain = !type.is_handle && !type.is_array;
+        if (argument.has_type && !(plain && (is_numeric_type(type) || is_enum_type(type, model) || type.name == "var" ||
+                                             type.name == "any" || type.name == "?")))
+            return false;
+    }
+    return true;
+}
+
 // Adjustments the back end needs for a few intrinsic methods.
 void complete_intrinsic(CallSite& site, const ExprResult& result) {
     CallExpr& call = site.call;
@@ -493,6 +524,12 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     const ExprResult* object = site.model.expression_results.find(member.object.get());
     static const ExprResult untyped;
     site.object = object ? object : &untyped;
+    // A function has no members.
+    if (names_any_function(member.object.get(), *site.object, site.model, site.scope)) {
+        report_error(site.model, context_file(site.context), member.member_position.line, member.member_position.column,
+                     "No matching symbol '" + member.member + "'");
+        return ExprResult();
+    }
     if (!site.object->has_type) return call_without_candidates(site, callee);
     const SemanticType& type = site.object->type;
     if (!type.is_array) {
@@ -509,7 +546,12 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         if (type.is_array)
             for (auto& argument : site.call.arguments)
                 read_string_elements_as_bytes(argument.get(), element_type(type), site.model);
-        if (is_const_array_value(type) && changes_array(result.symbol))
+        if (type.is_array && !takes_counts(result.symbol, site.arguments, site.model))
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "No matching signatures to 'array::" + member.member + "(" +
+                             argument_list_text(site, true, false) + ")'");
+        else if (is_const_array_value(type) && changes_array(result.symbol))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
                          "No matching signatures to 'array::" + member.member + "(" +
@@ -537,6 +579,9 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         } else if (const auto* name = node_cast<const IdentifierExpr>(argument);
                    call_forms && name && value.kind == symbol_function) {
             entry = "::" + name->name;
+        } else if (value.has_type && !is_string_or_primitive_type(value.type) &&
+                   !is_enum_type(value.type, site.model)) {
+            entry = conversion_source_text(argument, value, site.model, false);
         } else if (value.has_type) {
             SemanticType type = value.type;
             const bool literal = node_cast<const StringExpr>(argument) != nullptr;

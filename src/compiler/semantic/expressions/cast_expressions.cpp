@@ -1,7 +1,9 @@
 #include "frontend/ast.h"
 #include "registry/api_member_metadata.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/scoped_lookup.h"
@@ -35,6 +37,15 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         result.type.is_handle = true;
         cast.cpp_type_text = "zoq_handle<" + cast.cpp_type_text + ">";
     }
+    // A function handle's C++ type is a handle already.
+    if (target && target->is_funcdef) result.type.is_handle = true;
+    // A function name is cast only to the handle of a funcdef that it matches.
+    const auto* name = node_cast<const IdentifierExpr>(cast.operand.get());
+    if (name && names_any_function(name, operand, model, scope) &&
+        !(target && target->is_funcdef &&
+          matches_funcdef(model, operand.symbol.empty() ? name->name : operand.symbol, *target)))
+        report_error(model, context_file(context), cast.line, cast.column,
+                     "No conversion from '$func@const' to '" + script_type_name(result.type) + "' available.");
     if (from_handle && is_api_value_object(target) &&
         is_api_value_object(lookup_scoped_name(model, operand.type.name, scope)) &&
         !api_type_has_conversion(operand.type.name, target->name, operand.type.is_const, result.type.is_const)) {

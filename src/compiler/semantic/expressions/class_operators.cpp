@@ -351,7 +351,7 @@ const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const Ex
     value.is_handle = false;
     if (!record || !lacks_conversion_operators(value, scope, model)) return nullptr;
     const std::string method = object_left ? std::string(name) : std::string(name) + "_r";
-    return may_take(object, number, scope, method, model) ? nullptr : record;
+    return !compound && may_take(object, number, scope, method, model) ? nullptr : record;
 }
 
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

@@ -48,8 +48,8 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
     ExprResult result;
-    const bool true_function = names_function(choice.when_true.get(), when_true);
-    const bool false_function = names_function(choice.when_false.get(), when_false);
+    const bool true_function = names_any_function(choice.when_true.get(), when_true, model, scope);
+    const bool false_function = names_any_function(choice.when_false.get(), when_false, model, scope);
     if (report_type_operand(context, choice.when_true.get(), when_true, model) ||
         report_type_operand(context, choice.when_false.get(), when_false, model)) {
         return result;

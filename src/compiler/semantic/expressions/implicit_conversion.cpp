@@ -1,6 +1,5 @@
 #include "semantic/expressions/implicit_conversion.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "frontend/ast.h"
@@ -101,34 +100,24 @@ bool is_real_value(const Expr* expression, const CompilationModel& model) {
 
 bool is_plain_value(const SemanticType& type) { return !type.is_handle && !type.is_array; }
 
-// A number, bool, enum or string never becomes an array; an array becomes only an array of its
+// A class or interface of the script or the engine, or the dictionary: a type of objects.
+bool is_object_type(const SemanticType& type, const CompilationModel& model) {
+    if (type.is_array || type.name == "string") return false;
+    if (type.name == "dictionary") return true;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, "");
+    return record && (record->is_class || record->is_interface);
+}
+
+// A number, bool, enum, string or object never becomes an array; an array becomes only an array of its
 // element type (or a handle of one).
 bool reaches_array(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
     const SemanticType& type = value.type;
     if (value.is_list || type.name == "null" || type.name == "var" || type.name == "any" || type.name == "?")
         return true;
+    if (!type.is_array && is_object_type(type, model)) return conversion_cost(value, target, model) >= 0;
     if (is_plain_value(type))
         return !(is_numeric_type(type) || type.name == "bool" || type.name == "string" || is_enum_type(type, model));
     return !type.is_array || conversion_cost(value, target, model) >= 0;
-}
-
-// A number, bool, enum or string becomes a handle of a script class or interface only through a
-// constructor of the class that takes it alone.
-bool reaches_handle(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
-    const SemanticType& type = value.type;
-    if (!target.is_handle || target.is_array || !is_plain_value(type)) return true;
-    const ClassInfo* record = lookup_scoped_name(model, target.name, "");
-    if (!record || record->is_api || !(record->is_class || record->is_interface)) return true;
-    if (!(is_numeric_type(type) || type.name == "bool" || type.name == "string" || is_enum_type(type, model)))
-        return true;
-    for (size_t position : functions_owned_by(model, record->name)) {
-        const FunctionInfo& function = model.functions[position];
-        const auto& parameters = function.parameters;
-        if (function.is_constructor && !parameters.empty() && conversion_cost(value, parameters[0].type, model) >= 0 &&
-            std::all_of(parameters.begin() + 1, parameters.end(), [](const auto& p) { return p.has_default; }))
-            return true;
-    }
-    return false;
 }
 
 void report_conversion(const AnalysisContext& context, const Expr* expression, const std::string& source,
@@ -140,7 +129,7 @@ void report_conversion(const AnalysisContext& context, const Expr* expression, c
 
 // The null handle, strings and integers given where a primitive or an enum is wanted.
 void check_special_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
-                              const SemanticType& target, CompilationModel& model) {
+                              const SemanticType& target, CompilationModel& model, ConversionSite site) {
     if (target.is_handle) return;
     const ClassInfo* record = lookup_scoped_name(model, target.name, "");
     const bool to_enum = record && record->is_enum;
@@ -159,16 +148,72 @@ void check_special_conversion(const AnalysisContext& context, const Expr* expres
         source = type.name;
     else
         return;
-    // An output parameter is assigned through its reference.
+    // An output parameter and a list element are assigned through their reference.
+    const bool referred = is_written(target) || site == conversion_into_element;
     report_conversion(context, expression, source,
-                      (to_enum ? unqualified_name(record->name) : target.name) + (is_written(target) ? "&" : ""),
-                      model);
+                      (to_enum ? unqualified_name(record->name) : target.name) + (referred ? "&" : ""), model);
+}
+
+// A value that an assignment operator of the target's class takes.
+bool assigns_through_operator(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, target.name, "");
+    if (!record) return false;
+    for (size_t position : functions_owned_by(model, record->name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (unqualified_name(function.name) == "opAssign" && function.parameters.size() == 1 &&
+            conversion_cost(value, function.parameters[0].type, model) >= 0)
+            return true;
+    }
+    return false;
+}
+
+// Any value reaches a handle or an object of a class only through the conversions the class
+// allows: derivation, opImplConv, a constructor, and for a variable an opAssign.
+bool reaches_object(const ExprResult& value, const SemanticType& target, const CompilationModel& model,
+                    ConversionSite site) {
+    // Template objects (a weakref gives its handle) convert by their own rules.
+    const std::string& name = value.type.name;
+    if (value.kind == symbol_function || name == "var" || name == "any" || name == "?" || name == "ref" ||
+        name == "void" || name.find('<') != std::string::npos)
+        return true;
+    if (conversion_cost(value, target, model) >= 0) return true;
+    return site == conversion_into_variable && !target.is_handle && assigns_through_operator(value, target, model);
+}
+
+// Each element of a brace list converts to the element type; nested lists likewise.
+void check_list_element_conversions(const AnalysisContext& context, const ArrayLiteralExpr& list,
+                                    const SemanticType& target, CompilationModel& model) {
+    const SemanticType element = element_type(target);
+    for (const auto& item : list.elements) {
+        const ExprResult* value = model.expression_results.find(item.get());
+        if (value) check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
+    }
 }
 
 } // namespace
 
+std::string conversion_source_text(const Expr* expression, const ExprResult& value, const CompilationModel& model,
+                                   bool constants_as_const) {
+    SemanticType type = value.type;
+    type.reference = reference_none;
+    if (type.name == "null") return "<null handle>";
+    const auto* call = node_cast<const CallExpr>(expression);
+    if (call && call->constructor_call) type.is_handle = true;
+    if (type.is_handle || type.is_array || is_object_type(type, model)) return script_type_name(type) + "&";
+    if (constants_as_const)
+        type.is_const = type.is_const || node_cast<const StringExpr>(expression) || value.kind == symbol_enum_value ||
+                        value.bool_known || evaluate_constant(expression, model).valid;
+    else
+        type.is_const = false;
+    return script_type_name(type);
+}
+
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                                const SemanticType& target, CompilationModel& model, ConversionSite site) {
+    if (const auto* list = node_cast<const ArrayLiteralExpr>(expression)) {
+        if (target.is_array) check_list_element_conversions(context, *list, target, model);
+        return;
+    }
     if (!expression || !value.has_type) return;
     const auto shown_target = [&] {
         SemanticType shown = target;
@@ -178,21 +223,33 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     };
     // A handle to a const object never loses its const.
     if (target.is_handle && !target.is_const && value.type.is_handle && value.type.is_const) {
-        report_conversion(context, expression, script_type_name(value.type), shown_target(), model);
+        SemanticType source = value.type;
+        source.reference = reference_none;
+        report_conversion(context, expression, script_type_name(source), shown_target(), model);
         return;
     }
-    if (target.is_array || !reaches_handle(value, target, model)) {
-        if (target.is_array && reaches_array(value, target, model)) return;
+    if (target.is_array) {
+        if (reaches_array(value, target, model)) return;
         SemanticType source = value.type;
         source.is_const =
             source.is_const || evaluate_constant(expression, model).valid || node_cast<const StringExpr>(expression);
         // A variable is shown as the reference it is.
         const bool variable = value.kind == symbol_local || value.kind == symbol_parameter ||
                               value.kind == symbol_global || value.kind == symbol_member_field;
-        report_conversion(context, expression, script_type_name(source) + (variable && source.is_array ? "&" : ""),
-                          shown_target(), model);
+        const std::string shown = is_object_type(source, model)
+                                      ? conversion_source_text(expression, value, model, true)
+                                      : script_type_name(source) + (variable && source.is_array ? "&" : "");
+        report_conversion(context, expression, shown, shown_target(), model);
         return;
     }
+    if (is_object_type(target, model) && !value.is_list) {
+        if (!reaches_object(value, target, model, site))
+            report_conversion(context, expression, conversion_source_text(expression, value, model, true),
+                              shown_target(), model);
+        return;
+    }
+    // A returned number or enum is checked with its return statement.
+    if (site == conversion_into_return) return;
     if (is_bool_number_pair(value.type, target)) {
         SemanticType source = value.type;
         source.is_const = false;
@@ -200,7 +257,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                           target.name + (site == conversion_into_element || is_written(target) ? "&" : ""), model);
         return;
     }
-    check_special_conversion(context, expression, value, target, model);
+    check_special_conversion(context, expression, value, target, model, site);
 }
 
 void check_constant_narrowing(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
@@ -245,7 +302,8 @@ void dereference_engine_object_handle(Expr* expression, const ExprResult& value,
     const ClassInfo* given = lookup_scoped_name(model, value.type.name, "");
     if (!given || !given->is_api || given->is_enum || given->is_funcdef) return;
     if ((wanted && wanted->is_api && derives_from(model, target.name, value.type.name)) ||
-        ((is_primitive_type_name(target.name) || target.name == "string") && owns_method_named(*given, model, "opImplConv")))
+        ((is_primitive_type_name(target.name) || target.name == "string") &&
+         owns_method_named(*given, model, "opImplConv")))
         expression->annotate().implicit_cast_to_value = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "semantic/analysis_context.h"
 #include "semantic/expr_result.h"
@@ -20,10 +21,19 @@ enum ConversionSite : int32_t {
 
 // Errors for the conversions that are never implicit: the null handle,
 // strings and integers into enums, numbers and bools into each other, and
-// into arrays of any kind, an array into an array of another element type.
+// into arrays of any kind, an array into an array of another element type,
+// a value into an object or handle of a class that takes no such value; each
+// element of a brace list likewise. A returned value into a number or enum is
+// left to its return statement.
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                                const SemanticType& target, CompilationModel& model,
                                ConversionSite site = conversion_into_variable);
+
+// The value as conversion messages show it: an object or handle through its reference, a
+// constructed object as its new handle, the null handle as "<null handle>"; constants are const
+// when asked.
+std::string conversion_source_text(const Expr* expression, const ExprResult& value, const CompilationModel& model,
+                                   bool constants_as_const);
 
 // Warns when an implicit numeric conversion can change the value. Constants
 // are evaluated when `check_value` is set; `line` 0 places the warning at

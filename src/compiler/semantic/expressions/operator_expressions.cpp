@@ -93,6 +93,17 @@ bool is_small_unsigned_pair(const BinaryExpr& binary, const SemanticType& a, con
            !signed_b && width_a < 4 && width_b < 4;
 }
 
+// "-" between two unsigned integer constants of one type whose difference is negative runs signed.
+std::string signed_constant_difference(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
+    if (binary.op != TokenKind::minus || !types_equal(left.type, right.type) || !is_plain(left.type)) return {};
+    const std::string& name = left.type.name;
+    if (name != "uint" && name != "uint32" && name != "uint64") return {};
+    const std::optional<uint64_t> a = evaluate_integer_literal(binary.left.get());
+    const std::optional<uint64_t> b = a ? evaluate_integer_literal(binary.right.get()) : std::nullopt;
+    if (!b || *a >= *b) return {};
+    return name == "uint64" ? "int64" : "int";
+}
+
 // A double constant beside a float variable is converted to float first: f == 0.1 compares floats.
 bool mark_float_constant(BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
     const auto is = [](const ExprResult& value, const char* name) { return is_plain_type_named(value, name); };
@@ -352,6 +363,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     }
     if (is_numeric_operand_type(left) || is_integer_type(left.type)) {
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
+        if (binary.type_text.empty()) binary.type_text = signed_constant_difference(binary, left, right);
         if (binary.type_text.empty() && is_small_unsigned_pair(binary, left.type, right.type))
             binary.type_text = "uint";
         if (mark_float_constant(binary, left, right)) return typed("float");
@@ -512,7 +524,10 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     if (context.callee_expression == &member) return ExprResult();
     if (record && record->is_enum && !record->is_api) {
         error_at(context, model, member, "No matching symbol '" + full + "'");
-    } else if (!record && !qualifier.empty() && names_nothing(model, qualifier, member.member, scope)) {
+    } else if (!qualifier.empty() && !(record && !record->is_enum) && !lookup_scoped_name(model, full, scope) &&
+               !model.type_names.count(full) && names_nothing(model, qualifier, member.member, scope)) {
+        // Nothing of the name (an indexed property is read by its index) in a namespace, or a
+        // qualifier that is no scope (a function, a variable).
         const SourcePosition at = expression_start_position(&member);
         report_error(model, context_file(context), at.line, at.column, "No matching symbol '" + full + "'");
     }

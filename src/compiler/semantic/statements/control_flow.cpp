@@ -11,6 +11,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
@@ -63,14 +64,24 @@ void check_return(const ReturnStmt& statement, const SemanticType& type, Compila
     share_value_into_handle(statement.value.get(), type, model);
     dereference_array_handle(statement.value.get(), *found, type);
     const SemanticType& value = found->type;
-    const bool convertible = value.name == "void" || type.name == "void" || !is_string_or_primitive_type(value) ||
-                             !is_string_or_primitive_type(type) || conversion_cost(*found, type, model) >= 0;
-    if (convertible && !is_bool_number_pair(value, type)) return;
-    SemanticType shown = value;
-    if (is_numeric_constant_expression(statement.value.get()) || node_cast<const StringExpr>(statement.value.get()))
-        shown.is_const = true;
+    if (value.name == "void" || type.name == "void") return;
+    std::string shown;
+    if (is_string_or_primitive_type(value) && is_string_or_primitive_type(type)) {
+        if (conversion_cost(*found, type, model) >= 0 && !is_bool_number_pair(value, type)) return;
+        SemanticType source = value;
+        if (is_numeric_constant_expression(statement.value.get()) || node_cast<const StringExpr>(statement.value.get()))
+            source.is_const = true;
+        shown = script_type_name(source);
+    } else {
+        // The null handle, an enum or an object returned as a number or an enum.
+        const bool plain = !type.is_handle && !type.is_array;
+        if (!plain || !(is_primitive_type_name(type.name) || is_enum_type(type, model)) ||
+            conversion_cost(*found, type, model) >= 0)
+            return;
+        shown = conversion_source_text(statement.value.get(), *found, model, false);
+    }
     report_error(model, statement.file.str(), statement.line, statement.column,
-                 "No conversion from '" + script_type_name(shown) + "' to '" + script_type_name(type) + "' available.");
+                 "No conversion from '" + shown + "' to '" + script_type_name(type) + "' available.");
 }
 
 } // namespace

@@ -15,37 +15,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-void check_list_elements(const AnalysisContext& context, const ArrayLiteralExpr& list, const SemanticType& type,
-                         CompilationModel& model) {
-    if (!type.is_array || type.is_handle) return;
-    const SemanticType element = element_type(type);
-    for (const auto& item : list.elements) {
-        if (const auto* inner = node_cast<const ArrayLiteralExpr>(item.get())) {
-            check_list_elements(context, *inner, element, model);
-            continue;
-        }
-        const ExprResult* value = model.expression_results.find(item.get());
-        if (!value || !value->has_type) continue;
-        if (element.is_array || element.is_handle || is_bool_number_pair(value->type, element)) {
-            check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
-            continue;
-        }
-        if (element.is_handle || !is_primitive_type_name(element.name) || value->type.is_handle ||
-            value->type.is_array)
-            continue;
-        std::string source;
-        if (value->type.name == "null")
-            source = "<null handle>";
-        else if (value->type.name == "string")
-            source = node_cast<const StringExpr>(item.get()) ? "const string" : "string";
-        else
-            continue;
-        const SourcePosition at = expression_start_position(item.get());
-        report_error(model, item->file.empty() ? context_file(context) : item->file.str(), at.line, at.column,
-                     "Can't implicitly convert from '" + source + "' to '" + element.name + "&'.");
-    }
-}
-
 // Arrays and the engine's container types take brace lists; values of
 // primitives, enums, strings, ref, any and of script types take none.
 bool takes_no_list(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
@@ -79,8 +48,6 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
     check_implicit_conversion(context, initializer, value, type, model);
     record_implicit_cast(initializer, value, type, model);
     read_string_elements_as_bytes(initializer, type, model);
-    if (const auto* list = node_cast<const ArrayLiteralExpr>(initializer))
-        check_list_elements(context, *list, type, model);
     if (compiler_options().compiler_warnings != 0)
         check_constant_narrowing(context, initializer, value, type, model, true, 0, 0);
 }

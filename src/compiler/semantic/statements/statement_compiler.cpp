@@ -223,7 +223,7 @@ struct Compiler {
         if (node.value && context.current_return_type && value.has_type)
             check_constant_narrowing(context, node.value.get(), value, *context.current_return_type, model, true, 0, 0);
         if (node.value && context.current_return_type &&
-            (context.current_return_type->is_array || context.current_return_type->is_handle) &&
+            (context.current_return_type->is_array || context.current_return_type->reference == reference_none) &&
             !names_function(node.value.get(), value))
             check_implicit_conversion(context, node.value.get(), value, *context.current_return_type, model,
                                       conversion_into_return);
