@@ -424,6 +424,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"array_length_of_null_string_or_bool",
          "class N {}\nvoid main() { N@[] n; n.resize(null); n.reserve(\"3\"); n.remove_at(true); }\n", "2 (41)",
          "No matching signatures to 'array::reserve(const string)'"},
+        {"conditional_object_or_number",
+         "class V { int x; }\nvoid main() {\n    V o; int x = 1;\n    int k = (true ? o : x).x;\n}\n", "4 (14)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

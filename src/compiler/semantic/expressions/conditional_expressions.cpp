@@ -3,6 +3,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/implicit_conversion.h"
@@ -60,8 +61,11 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
-    } else if (is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) {
-        // Two such branches without a common type cannot meet.
+    } else if ((is_primitive_or_string_value(when_true) || lacks_conversion_operators(when_true.type, scope, model)) &&
+               (is_primitive_or_string_value(when_false) ||
+                lacks_conversion_operators(when_false.type, scope, model))) {
+        // Two such branches (numbers, strings, objects that convert to nothing) without a common type
+        // cannot meet.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }
