@@ -320,7 +320,10 @@ public:
              !std::is_base_of_v<zoq_managed_object, U>)
     zoq_handle(const zoq_handle<U>& other) {
         if (other) {
-            auto* box = new zoq_ref_box<std::remove_cv_t<U>>(other.shared());
+            // A const container is boxed as its object: the box itself never writes it.
+            using V = std::remove_cv_t<U>;
+            const auto held = other.shared();
+            auto* box = new zoq_ref_box<V>(zoq_owner<V>(held.erased(), const_cast<V*>(held.get())));
             object_ = zoq_owner<T>(zoq_managed_object::zoq_adopt(box, false));
         }
     }

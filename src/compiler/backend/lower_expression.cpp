@@ -238,17 +238,15 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         for (const auto& element : array->elements) lower_into(record.operands, element.get(), model);
     } else if (const auto* conditional = node_cast<const ConditionalExpr>(&node)) {
         record.kind = ir_conditional;
-        // A returned reference gives the chosen variable itself; chosen functions are given as
-        // references to them, as a function type is no value.
+        // A returned reference, and two variables of one type (which an output argument can take),
+        // give the chosen variable itself; chosen functions are given as references to them, as a
+        // function type is no value.
         const ExprResult* chosen = model.expression_results.find(&node);
-        if (conditional->yields_reference || (chosen && chosen->kind == symbol_function))
+        if (conditional->yields_reference || (chosen && (chosen->kind == symbol_function || chosen->assignable)))
             record.conditional.edit().parenthesized_branches = true;
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);
         lower_into(record.operands, conditional->when_false.get(), model);
-        // Two variables of one type give the chosen variable, which an output argument can take.
-        if (const ExprResult* analysis = model.expression_results.find(&node); analysis && analysis->assignable)
-            record.conditional.edit().parenthesized_branches = true;
     } else if (const auto* cast = node_cast<const CastExpr>(&node)) {
         record.kind = ir_cast;
         record.text = cast->target_script.empty() ? cast->target_type : cast->target_script;

@@ -139,6 +139,11 @@ bool names_data_type(const CompilationModel& model, const SemanticType& type, co
     return placeholders.count(name) || model.type_names.count(name);
 }
 
+bool weak_reference_to_const(const SemanticType& type) {
+    std::string inner;
+    return !type.is_array && strip_template_wrapper(type.name, "weakref", inner) && inner.starts_with("const ");
+}
+
 void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model,
                                   int32_t line, int32_t column, bool read_only_checked) {
     const std::string* scope_pointer = current_scope();
@@ -164,6 +169,7 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
         else if (element->is_const && !read_only_checked)
             report("Template subtype must not be read-only");
     }
+    if (!read_only_checked && weak_reference_to_const(type)) report("Template subtype must not be read-only");
     if (type.element) resolve_data_type_identifier(context, *type.element, model, line, column, read_only_checked);
     if (type.is_handle && !type.is_array) {
         const ClassInfo* found = lookup_scoped_name(model, type.name, std::string());

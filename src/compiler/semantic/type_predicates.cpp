@@ -143,7 +143,7 @@ bool is_primitive_or_string_value(const ExprResult& result) {
 }
 
 bool is_const_array_value(const SemanticType& type) {
-    return type.is_array && type.is_const && !type.is_handle && !(type.element && type.element->is_const);
+    return type.is_array && type.is_const && !(type.element && type.element->is_const);
 }
 
 bool is_enum_type(const SemanticType& type, const CompilationModel& model) {

@@ -49,8 +49,8 @@ bool has_bool_conversion(const ExprResult& result);
 // A typed plain value of a primitive type other than void, or a string.
 bool is_primitive_or_string_value(const ExprResult& result);
 
-// An array value that is const itself, not only through its elements ("const int[]", not
-// "array<const T@>").
+// An array value, or the array behind a handle, that is const itself, not only through its elements
+// ("const int[]", "const int[]@", not "array<const T@>").
 bool is_const_array_value(const SemanticType& type);
 
 // A plain type that is an enum. A name that resolves to no class, interface

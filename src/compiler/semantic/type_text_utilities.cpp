@@ -29,8 +29,9 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
     } else {
         text = record ? global_cpp_name(*record) : type.name;
     }
-    const bool const_inside = type.is_handle && type.is_const && !type.is_array && record && !record->is_api &&
-                              (record->is_class || record->interface_kind);
+    const bool const_inside =
+        type.is_handle && type.is_const &&
+        (type.is_array || (record && !record->is_api && (record->is_class || record->interface_kind)));
     if (const_inside) text = "const " + text;
     if (type.is_handle || (record && record->implicit_handle)) text = "zoq_handle<" + text + ">";
     // An array of const elements is itself const only when written so.

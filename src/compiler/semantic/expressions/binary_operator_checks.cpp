@@ -196,18 +196,21 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     }
 }
 
-void check_real_bitwise_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
-                                const ExprResult& right, CompilationModel& model) {
+void check_floating_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                    const ExprResult& right, CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);
-    const TokenKind applied = facts && facts->applies != TokenKind::end_of_file ? facts->applies : binary.op;
-    const OperatorClass kind = operator_class(applied);
-    const bool bitwise =
-        kind == OperatorClass::bit_and || kind == OperatorClass::bit_or || kind == OperatorClass::bit_xor;
-    if (!bitwise && kind != OperatorClass::shift) return;
-    const auto is_real = [](const ExprResult& operand) { return operand.has_type && is_floating_type(operand.type); };
-    // A shift converts a real amount to uint; nothing else takes a real.
-    const ExprResult* real = is_real(left) ? &left : bitwise && is_real(right) ? &right : nullptr;
-    if (real) Reporter{context, binary, model}("Illegal operation on '" + real->type.name + "'");
+    const OperatorClass kind =
+        operator_class(facts && facts->applies != TokenKind::end_of_file ? facts->applies : binary.op);
+    const bool shift = kind == OperatorClass::shift;
+    if (!shift && kind != OperatorClass::bit_and && kind != OperatorClass::bit_or && kind != OperatorClass::bit_xor)
+        return;
+    const bool left_floating = is_floating_type(left.type), right_floating = !shift && is_floating_type(right.type);
+    if (!left_floating && !right_floating) return;
+    const ExprResult& operand = left_floating ? left : right;
+    const bool constant =
+        operand.type.is_const || node_cast<const NumberExpr>(left_floating ? binary.left.get() : binary.right.get());
+    const Reporter report{context, binary, model};
+    report("Illegal operation on '" + std::string(constant ? "const " : "") + operand.type.name + "'");
 }
 
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -217,7 +220,7 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
     if (!arithmetic && operator_class(binary.op) != OperatorClass::relational) {
         if (operator_class(binary.op) == OperatorClass::equality) check_string_comparison(report, binary, left, right);
         check_string_number_operand(context, binary, left, right, model);
-        check_real_bitwise_operand(context, binary, left, right, model);
+        check_floating_integer_operand(context, binary, left, right, model);
         return;
     }
     if (is_plain_type_named(left, "void") || is_plain_type_named(right, "void")) {

@@ -20,9 +20,10 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
 void check_string_number_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                  const ExprResult& right, CompilationModel& model);
 
-// Refuses a real operand of a bitwise operator, and a real shifted, also in compound assignments.
-void check_real_bitwise_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
-                                const ExprResult& right, CompilationModel& model);
+// Refuses a float or double operand of a bitwise operator, or on the left of a shift (the right one
+// is converted), compound assignments included.
+void check_floating_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                    const ExprResult& right, CompilationModel& model);
 
 // Refuses a compound assignment to a number from a script object that converts to no number.
 void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,

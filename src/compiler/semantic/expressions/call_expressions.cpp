@@ -206,33 +206,41 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     return false;
 }
 
+// T(value) of a number, bool or enum type T (`target`, an enum as "int") with a value that converts
+// to no number, or between bool and a number. `shown` names T in the messages.
+void check_converted_argument(const CallSite& site, const SourcePosition& at, const SemanticType& target,
+                              const std::string& shown) {
+    if (site.arguments.size() != 1) return;
+    const ExprResult& value = site.arguments[0];
+    const Expr* argument = site.call.arguments[0].get();
+    SemanticType from = value.type;
+    from.reference = reference_none;
+    from.is_const = from.is_const || is_numeric_constant_expression(argument) || node_cast<const StringExpr>(argument);
+    const std::string file = context_file(site.context);
+    if (value.has_type && is_bool_number_pair(from, target)) {
+        from.is_const = true; // as the conversion's operand
+        report_error(site.model, file, at.line, at.column,
+                     "No conversion from '" + script_type_name(from) + "' to 'const " + shown + "' available.");
+        return;
+    }
+    if (converts_to_number(site, value, argument)) return;
+    const std::string texts =
+        "from '" +
+        (value.has_type && !names_function(value, argument) ? script_type_name(from) : std::string("$func@const")) +
+        "' to 'const " + shown + "'";
+    report_error(site.model, file, at.line, at.column, "Can't implicitly convert " + texts + ".");
+    report_error(site.model, file, at.line, at.column, "No conversion " + texts + " available.");
+}
+
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
     if (site.arguments.size() > 1)
         report_at_statement(site.context, site.model,
                             "type conversion to '" + name.name + "' takes at most 1 argument");
     const SemanticType result = resolve_type_text(name.name);
-    if (site.arguments.size() == 1 && site.arguments[0].has_type &&
-        is_bool_number_pair(site.arguments[0].type, result)) {
-        SemanticType from = site.arguments[0].type;
-        from.is_const = from.is_const || is_numeric_constant_expression(site.call.arguments[0].get());
-        report_error(site.model, name.file.str(), name.line, name.column,
-                     "No conversion from '" + script_type_name(from) + "' to '" + script_type_name(result) +
-                         "' available.");
-    }
     if (site.arguments.empty() && is_primitive_type_name(result.name))
         report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
-    if (site.arguments.size() == 1 && is_primitive_type_name(result.name) && result.name != "void" &&
-        !converts_to_number(site, site.arguments[0], site.call.arguments[0].get())) {
-        std::string from = "$func@const";
-        if (site.arguments[0].has_type && !names_function(site.arguments[0], site.call.arguments[0].get())) {
-            SemanticType type = site.arguments[0].type;
-            type.reference = reference_none;
-            from = script_type_name(type);
-        }
-        const std::string texts = "from '" + from + "' to 'const " + script_type_name(result) + "'";
-        report_error(site.model, name.file.str(), name.line, name.column, "Can't implicitly convert " + texts + ".");
-        report_error(site.model, name.file.str(), name.line, name.column, "No conversion " + texts + " available.");
-    }
+    if (is_primitive_type_name(result.name) && result.name != "void")
+        check_converted_argument(site, {name.line, name.column}, result, script_type_name(result));
     if (site.arguments.size() == 1) read_string_elements_as_bytes(site.call.arguments[0].get(), result, site.model);
     return typed(result);
 }
@@ -316,6 +324,12 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
 }
 
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
+ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef);
+
+bool names_template_type(const CallSite& site, const std::string& name) {
+    return name == "async" || is_extended_data_type(site.model, site.scope, name) ||
+           lookup_scoped_name(site.model, name, site.scope);
+}
 
 // The callee value when nothing could be called: a funcdef handle is
 // called, anything else is reported.
@@ -346,6 +360,12 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
             report_error(site.model, context_file(site.context), name->line, name->column,
                          "Expression doesn't form a function call. '" + name->name +
                              "' evaluates to the non-function type '" + script_type_name(type) + "'");
+        } else if (const size_t angle = name->name.find('<'); angle != std::string::npos && !callee.has_type &&
+                                                              callee.kind == symbol_none &&
+                                                              !names_template_type(site, name->name.substr(0, angle))) {
+            // Template arguments follow only a template type's name: "a<b>(c)" is read as a
+            // comparison, which the call's parenthesis cannot follow.
+            report_error(site.model, context_file(site.context), name->line, name->column, "Expected '('");
         } else if (!callee.has_type && callee.kind == symbol_none && name->name.find('<') == std::string::npos &&
                    name->name != "throw" && !is_async_type_text(name->name) &&
                    (name->is_global_scope || !class_has_method(site.model, site.scope, name->name)) &&
@@ -357,7 +377,7 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
     }
     if (callee.has_type)
         if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model))
-            return typed(funcdef_return_type(*funcdef));
+            return funcdef_call(site, *funcdef);
     return ExprResult();
 }
 
@@ -408,7 +428,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     if (name.name == "throw") return throw_call(site, name);
     if (callee.has_type && callee.kind != symbol_type_name)
         if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model)) {
-            ExprResult result = typed(funcdef_return_type(*funcdef));
+            ExprResult result = funcdef_call(site, *funcdef);
             result.kind = callee.kind;
             return result;
         }
@@ -709,6 +729,18 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     }
 }
 
+// A call through a funcdef handle: the arguments are checked as for a function of its signature.
+ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
+    FunctionInfo signature;
+    signature.name = site.name;
+    signature.return_type = funcdef_return_type(funcdef);
+    signature.parameters = funcdef.parameters;
+    const std::vector<const FunctionInfo*> candidates{&signature};
+    const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    if (!choice.function) report_no_choice(site, candidates, false);
+    return typed(signature.return_type);
+}
+
 // Bare enum value names that several enums define take the enum of the
 // parameter at their position.
 void settle_ambiguous_enum_arguments(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
@@ -814,6 +846,10 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         (site.arguments.empty() ||
          (site.arguments.size() == 1 && site.arguments[0].has_type && is_numeric_type(site.arguments[0].type))))
         return enum_conversion(site, *named);
+    if (named && named->is_enum && !named->is_api && site.arguments.size() == 1) {
+        check_converted_argument(site, expression_start_position(node), resolve_type_text("int"), named->name);
+        return typed(resolve_type_text(named->name));
+    }
     if (auto* name = node_cast<IdentifierExpr>(node)) return identifier_call(site, *name, callee);
     if (auto* member = node_cast<MemberAccessExpr>(node)) {
         if (!member->is_scope_access) return object_call(site, *member, callee);

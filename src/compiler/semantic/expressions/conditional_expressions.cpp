@@ -3,6 +3,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/implicit_conversion.h"
@@ -91,10 +92,13 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         // Two variables of one type choose the variable itself.
         result.assignable = when_true.assignable && when_false.assignable && when_true.has_type &&
                             when_false.has_type && types_equal(when_true.type, when_false.type);
-    } else if ((is_primitive_or_string_value(when_true) && is_primitive_or_string_value(when_false)) ||
+    } else if (((is_primitive_or_string_value(when_true) || lacks_conversion_operators(when_true.type, scope, model)) &&
+                (is_primitive_or_string_value(when_false) ||
+                 lacks_conversion_operators(when_false.type, scope, model))) ||
                (when_true.has_type && when_false.has_type && conversion_cost(when_true, when_false.type, model) < 0 &&
                 conversion_cost(when_false, when_true.type, model) < 0)) {
-        // Two such branches without a common type, or that neither converts to the other, cannot meet.
+        // Two such branches (numbers, strings, objects that convert to nothing) without a common type,
+        // or two that neither converts to the other, cannot meet.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }

@@ -108,14 +108,15 @@ bool is_object_type(const SemanticType& type, const CompilationModel& model) {
     return record && (record->is_class || record->is_interface);
 }
 
-// A number, bool, enum or object never becomes an array; an array becomes only an array of its
+// A number, bool, enum, string or object never becomes an array; an array becomes only an array of its
 // element type (or a handle of one).
 bool reaches_array(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
     const SemanticType& type = value.type;
     if (value.is_list || type.name == "null" || type.name == "var" || type.name == "any" || type.name == "?")
         return true;
     if (!type.is_array && is_object_type(type, model)) return conversion_cost(value, target, model) >= 0;
-    if (is_plain_value(type)) return !(is_numeric_type(type) || type.name == "bool" || is_enum_type(type, model));
+    if (is_plain_value(type))
+        return !(is_numeric_type(type) || type.name == "bool" || type.name == "string" || is_enum_type(type, model));
     return !type.is_array || conversion_cost(value, target, model) >= 0;
 }
 
@@ -229,7 +230,8 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     if (target.is_array) {
         if (reaches_array(value, target, model)) return;
         SemanticType source = value.type;
-        source.is_const = source.is_const || evaluate_constant(expression, model).valid;
+        source.is_const =
+            source.is_const || evaluate_constant(expression, model).valid || node_cast<const StringExpr>(expression);
         // A variable is shown as the reference it is.
         const bool variable = value.kind == symbol_local || value.kind == symbol_parameter ||
                               value.kind == symbol_global || value.kind == symbol_member_field;

@@ -1,5 +1,7 @@
 #include "semantic/expressions/operator_expressions.h"
 
+#include <algorithm>
+
 #include "frontend/ast.h"
 #include "frontend/operator_table.h"
 #include "registry/compiler_options.h"
@@ -284,12 +286,16 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
-        check_real_bitwise_operand(context, binary, left, right, model);
+        check_floating_integer_operand(context, binary, left, right, model);
         check_compound_object_operand(context, binary, left, right, scope, model);
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {
-            check_implicit_conversion(context, binary.right.get(), right, left.type, model);
+            // A handle assignment shows the handle type itself, not a reference to it.
+            const auto* handle = node_cast<const UnaryExpr>(binary.left.get());
+            check_implicit_conversion(context, binary.right.get(), right, left.type, model,
+                                      handle && handle->op == TokenKind::at ? conversion_into_element
+                                                                            : conversion_into_variable);
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, true, 0, 0);
         }
         if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
@@ -331,6 +337,10 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     const std::string right_name = function_operand_name(binary.right.get(), right);
     const bool left_function = !left_name.empty(), right_function = !right_name.empty();
     if (!left_function && !right_function) return false;
+    if (left_function && is_assignment_operator(binary.op)) {
+        error_at(context, model, binary, "Invalid operation on method");
+        return true;
+    }
     const Expr* node = left_function ? binary.left.get() : binary.right.get();
     const ExprResult& other = left_function ? right : left;
     if (is_funcdef_type(other, scope, model)) return false;
@@ -464,6 +474,34 @@ void share_constructed_object(Expr* object, const SemanticType& type, const Comp
     if (is_script_class(record)) call->adopted = true;
 }
 
+// Some record of the model (the engine's too) has a name under `space`.
+bool declares_under(const CompilationModel& model, const std::string& space) {
+    const std::string prefix = space + "::";
+    const auto under = [&](const auto& records) {
+        return std::any_of(records.begin(), records.end(),
+                           [&](const auto& record) { return record.name.starts_with(prefix); });
+    };
+    return under(model.globals) || under(model.functions) || under(model.classes);
+}
+
+// A scoped value name that nothing declares, seen from `scope` or an enclosing namespace: the
+// qualifier is a script namespace without the member, or nothing at all lives under it.
+bool names_nothing(const CompilationModel& model, const std::string& qualifier, const std::string& member,
+                   const std::string& scope) {
+    for (const auto& [module, space] : compiler_options().module_namespaces)
+        if (!space.empty() && (qualifier == space || qualifier.starts_with(space + "::"))) return false;
+    for (std::string at = scope;; at = name_scope(at)) {
+        const std::string space = join_scoped_name(at, qualifier);
+        const std::string name = space + "::" + member;
+        for (const std::string& candidate : {name, space + "::get_" + member, space + "::set_" + member})
+            if (!functions_named(model, candidate).empty()) return false;
+        if (!globals_named(model, name).empty() || !classes_named(model, name).empty() ||
+            model.namespace_names.count(name) || (!model.namespace_names.count(space) && declares_under(model, space)))
+            return false;
+        if (at.empty()) return true;
+    }
+}
+
 } // namespace
 
 ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& member, ScopeStack& scopes,
@@ -531,8 +569,7 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     if (record && record->is_enum && !record->is_api) {
         error_at(context, model, member, "No matching symbol '" + full + "'");
     } else if (!qualifier.empty() && !(record && !record->is_enum) && !lookup_scoped_name(model, full, scope) &&
-               !model.type_names.count(full) && functions_named(model, prefix + "get_" + member.member).empty() &&
-               functions_named(model, prefix + "set_" + member.member).empty()) {
+               !model.type_names.count(full) && names_nothing(model, qualifier, member.member, scope)) {
         // Nothing of the name (an indexed property is read by its index) in a namespace, or a
         // qualifier that is no scope (a function, a variable).
         const SourcePosition at = expression_start_position(&member);
@@ -564,7 +601,8 @@ const char* unheld_number(const Expr* node, const ExprResult& operand, const Com
 }
 
 // "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
-// is a field in a const method; so must be a value that no variable holds.
+// are a field in a const method and an element of a const array; so must be a value that no
+// variable holds.
 void check_incremented_operand(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
                                CompilationModel& model) {
     const bool variable =
@@ -572,7 +610,7 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
                            is_primitive_type_name(operand.type.name);
     if (is_read_only_field(operand) ||
-        (primitive && ((variable && operand.type.is_const) ||
+        (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(node) && !operand.assignable) ||
                        (operand.kind == symbol_member_field && !context.const_method_class.empty()))))
         error_at(context, model, at, "Reference is read-only");
     else if (const char* unheld = unheld_number(node, operand, model))
@@ -596,6 +634,29 @@ void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* no
         error_at(context, model, at, "Illegal operation on this datatype");
     else if (!is_plain(type) || function || is_builtin_type_name(type.name) || (record && !record->is_typedef))
         error_at(context, model, at, std::string("Function '") + method + "()' not found");
+}
+
+// "+", "-" and "~" take numbers and enums ("~" integers only). On an object, "-" and "~" need its
+// opNeg or opCom, looked for before this; "+" has no method. True when reported, at the operator.
+bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary, const ExprResult& operand,
+                               const std::string& scope, CompilationModel& model) {
+    const bool arithmetic = unary.op == TokenKind::plus || unary.op == TokenKind::minus || unary.op == TokenKind::tilde;
+    if (!arithmetic || !operand.has_type) return false;
+    const SemanticType& type = operand.type;
+    const bool function = operand.kind == symbol_function || operand.kind == symbol_method;
+    const bool plain = !type.is_handle && !type.is_array && !function;
+    if (plain && (unary.op == TokenKind::tilde ? is_integer_type(type) : is_numeric_type(type))) return false;
+    if (plain && is_enum_type(type, model)) return false;
+    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    const bool object = !function && (type.is_array || type_is_named(type, "string") ||
+                                      (record && !record->is_api && (record->is_class || record->is_interface)));
+    std::string message = "Illegal operation on this datatype";
+    if (object && unary.op != TokenKind::plus)
+        message = std::string("Function '") + (unary.op == TokenKind::minus ? "opNeg" : "opCom") + "()' not found";
+    else if (!object && !function && !type_is_named(type, "bool") && !is_floating_type(type))
+        return false;
+    report_error(model, context_file(context), unary.operator_line, unary.operator_column, message);
+    return true;
 }
 
 } // namespace
@@ -666,6 +727,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
     if (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus)
         check_stepped_type(context, unary, unary.operand.get(), operand,
                            unary.op == TokenKind::plus_plus ? "opPreInc" : "opPreDec", false, scope, model);
+    if (report_arithmetic_operand(context, unary, operand, scope, model)) return ExprResult();
     ExprResult result = typed(operand.type);
     result.assignable = operand.assignable;
     return result;
@@ -856,7 +918,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         }
     }
     result.type.reference = reference_none;
-    result.assignable = true;
+    // The elements of a const array are read-only.
+    result.assignable = !is_const_array_value(object.type);
     return result;
 }
 

@@ -40,12 +40,28 @@ bool is_constant_operator(TokenKind op) {
     return precedence >= OperatorClass::bit_or && precedence <= OperatorClass::power;
 }
 
+// A function's name returned as a value: only a funcdef handle takes it. True when reported.
+bool report_returned_function(const ReturnStmt& statement, const ExprResult& value, const SemanticType& type,
+                              CompilationModel& model) {
+    if (!names_function(statement.value.get(), value)) return false;
+    const ClassInfo* funcdef = type.is_handle && !type.is_array ? lookup_scoped_name(model, type.name, "") : nullptr;
+    if (funcdef && funcdef->is_funcdef) return false;
+    const std::string target = script_type_name(type);
+    if (!type.is_handle && !type.is_array && is_primitive_type_name(type.name))
+        report_error(model, statement.file.str(), statement.line, statement.column,
+                     "No conversion from '$func@const' to '" + target + "' available.");
+    else
+        report_error(model, statement.value->file.str(), statement.value->line, statement.value->column,
+                     "Can't implicitly convert from '$func@const' to '" + target + "'.");
+    return true;
+}
+
 void check_return(const ReturnStmt& statement, const SemanticType& type, CompilationModel& model) {
     annotate_array_literal(type, statement.value.get(), model);
     read_string_elements_as_bytes(statement.value.get(), type, model);
     if (!statement.value || type.reference != reference_none) return;
     const ExprResult* found = model.expression_results.find(statement.value.get());
-    if (!found || !found->has_type) return;
+    if (!found || !found->has_type || report_returned_function(statement, *found, type, model)) return;
     share_value_into_handle(statement.value.get(), type, model);
     dereference_array_handle(statement.value.get(), *found, type);
     const SemanticType& value = found->type;

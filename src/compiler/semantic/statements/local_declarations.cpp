@@ -190,17 +190,19 @@ struct Declaration {
         return script_type_name(type);
     }
 
-    // An array of const values (a handle to a const object is a handle, not read-only), reported at
-    // the "const" as written.
+    // An array of const values (a handle to a const object is a handle, not read-only) or a weak
+    // reference to a const object, reported at the "const" as written.
     void check_read_only_subtype(SemanticType type) {
-        while (type.is_array) {
+        bool read_only = weak_reference_to_const(type);
+        while (type.is_array && !read_only) {
             type = element_type(type);
-            if (!type.is_const || type.is_handle || type.is_array) continue;
+            read_only = type.is_const && !type.is_handle && !type.is_array;
+        }
+        if (read_only) {
             const size_t offset = effective_text().find("const");
             report_error(model, context_file(context), node.line,
                          node.column + (offset == std::string::npos ? 0 : static_cast<int32_t>(offset)),
                          "Template subtype must not be read-only");
-            return;
         }
     }
 

@@ -6,6 +6,7 @@
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/declaration_branches.h"
@@ -235,7 +236,8 @@ struct Compiler {
         if (node.value && context.current_return_type && value.has_type)
             check_constant_narrowing(context, node.value.get(), value, *context.current_return_type, model, true, 0, 0);
         if (node.value && context.current_return_type &&
-            (context.current_return_type->is_array || context.current_return_type->reference == reference_none))
+            (context.current_return_type->is_array || context.current_return_type->reference == reference_none) &&
+            !names_function(node.value.get(), value))
             check_implicit_conversion(context, node.value.get(), value, *context.current_return_type, model,
                                       conversion_into_return);
         if (node.value && context.current_return_type && context.current_return_type->reference != reference_none)
