@@ -127,14 +127,18 @@ void report_conversion(const AnalysisContext& context, const Expr* expression, c
                  "Can't implicitly convert from '" + source + "' to '" + shown + "'.");
 }
 
-// The null handle and strings given where a primitive or an enum is wanted, numbers and the values
-// of other enums where an enum is.
+bool is_null_into_string(const ExprResult& value, const SemanticType& target) {
+    return value.type.name == "null" && !target.is_handle && !target.is_array && target.name == "string";
+}
+
+// The null handle given where a primitive, a string or an enum is wanted, strings where a primitive
+// or an enum is, numbers and the values of other enums where an enum is.
 void check_special_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                               const SemanticType& target, CompilationModel& model, ConversionSite site) {
     if (target.is_handle) return;
     const ClassInfo* record = lookup_scoped_name(model, target.name, "");
     const bool to_enum = record && record->is_enum;
-    if (!to_enum && !is_primitive_type_name(target.name)) return;
+    if (!to_enum && !is_primitive_type_name(target.name) && !is_null_into_string(value, target)) return;
     const SemanticType& type = value.type;
     const bool plain = !type.is_handle && !type.is_array;
     std::string source;
@@ -248,7 +252,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         return;
     }
     // A returned number or enum is checked with its return statement.
-    if (site == conversion_into_return) return;
+    if (site == conversion_into_return && !is_null_into_string(value, target)) return;
     if (is_bool_number_pair(value.type, target)) {
         SemanticType source = value.type;
         source.is_const = false;
