@@ -79,6 +79,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "enum Color { red, green = 0, blue }\nvoid main() { Color c = red; switch (c) { case red: break; case green: "
          "break; } }\n",
          "2 (65)", "Duplicate switch case"},
+        {"declaration_in_case_without_block",
+         "void main() { switch (1) { case 1: { int a = 1; } break; default: int b = 2, c; } }\n", "1 (67)",
+         "Variables cannot be declared in switch cases, except inside statement blocks"},
         {"real_case_label", "const double REST = 1;\nvoid main() { int v = 0; switch (v) { case REST: break; } }\n",
          "2 (44)", "Switch expressions must be integral numbers"},
         {"const_local_prefix_increment", "void main() { const int c = 1; ++c; }\n", "1 (32)", "Reference is read-only"},

@@ -217,7 +217,11 @@ struct Compiler {
             else
                 has_default = true;
             scopes.emplace_back();
-            for (auto& inner : entry.statements) statement(inner.get());
+            for (auto& inner : entry.statements) {
+                if (node_cast<const VarDeclStmt>(inner.get()) || node_cast<const VarDeclGroupStmt>(inner.get()))
+                    error(*inner, "Variables cannot be declared in switch cases, except inside statement blocks");
+                statement(inner.get());
+            }
             scopes.pop_back();
         }
         --context.switch_depth;
