@@ -112,6 +112,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Case expressions must be constants"},
         {"conditional_number_or_string", "string f(int n) { return n < 0 ? 1 : \"zero\"; }\nvoid main() {}\n", "1 (26)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"conditional_of_engine_and_script_function", "void main() { (true ? println : main)(1); }\n", "1 (16)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"conditional_bool_or_int", "void main() { bool c = true; int x = c ? true : 2; }\n", "1 (38)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"string_into_int_output", "void fill(int &out r) { r = \"\"; }\nvoid main() { int v; fill(v); }\n", "1 (29)",

@@ -47,7 +47,8 @@ const FunctionInfo* named_function(const ExprResult& value, const CompilationMod
     return found.size() == 1 ? &model.functions[found[0]] : nullptr;
 }
 
-// Two function names meet as one function when their signatures agree; methods never do.
+// Two function names meet as one function when their signatures agree; methods and functions of
+// any number of arguments never do.
 ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, const ExprResult& b,
                            SourcePosition start, CompilationModel& model) {
     const FunctionInfo* first = named_function(a, model);
@@ -55,7 +56,7 @@ ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, 
     const char* refused = nullptr;
     if ((first && !first->owner.empty()) || (second && !second->owner.empty()))
         refused = "Invalid operation on method";
-    else if (!first || !second || !same_parameter_types(*first, *second) ||
+    else if (!first || !second || first->variadic || second->variadic || !same_parameter_types(*first, *second) ||
              !types_equal(first->return_type, second->return_type))
         refused = "Can't find unambiguous implicit conversion to make both expressions have the same type";
     if (!refused) return a;
