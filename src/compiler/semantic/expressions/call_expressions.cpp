@@ -611,8 +611,19 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     if (!site.object->has_type) return call_without_candidates(site, callee);
     const SemanticType& type = site.object->type;
     if (!type.is_array) {
-        const auto candidates = collect_method_candidates(site.model, type, site.scope, member.member, false);
+        auto candidates = collect_method_candidates(site.model, type, site.scope, member.member, type.is_const);
+        // A const object takes only the const methods of a script class.
+        const bool any = !candidates.empty();
+        if (type.is_const)
+            std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_api && !method->is_const; });
         if (!candidates.empty()) return select_and_complete(site, candidates);
+        if (any) {
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "No matching signatures to '" + unqualified_name(type.name) + "::" + member.member + "(" +
+                             argument_list_text(site, true, true) + ") const'");
+            return ExprResult();
+        }
     }
     ExprResult result;
     if (compile_intrinsic_method(type, member.member, site.arguments, result)) {
