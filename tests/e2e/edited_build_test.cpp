@@ -29,10 +29,11 @@ struct ScriptBuild {
     }
 
     // The build's error output and the program's output.
-    std::pair<std::string, std::string> run(const std::string& text) const {
+    // `environment` prefixes the build's command ("NAME=value ...").
+    std::pair<std::string, std::string> run(const std::string& text, const std::string& environment = "") const {
         write_file(root + "/work/shop.zoq", text);
-        const std::string build = "cd " + root + "/work && " + root + "/bin/zoq -q -w 1 -c shop.zoq 2> " + root +
-                                  "/build.txt && cd shop && ./shop > " + root + "/out.txt 2>&1";
+        const std::string build = "cd " + root + "/work && " + environment + root + "/bin/zoq -q -w 1 -c shop.zoq 2> " +
+                                  root + "/build.txt && cd shop && ./shop > " + root + "/out.txt 2>&1";
         EXPECT_EQ(std::system(build.c_str()), 0) << read_file(root + "/build.txt") << read_file(root + "/out.txt");
         return {read_file(root + "/build.txt"), read_file(root + "/out.txt")};
     }
@@ -177,6 +178,17 @@ TEST(EditedBuild, DividedProgramCompilesOnOnePrecompiledHeaderThatAnEditedBodyRe
     const std::string after = game.run(divided_program(blocks, 1000)).second;
     EXPECT_EQ(std::stoi(after), std::stoi(before) + 1000) << before << after;
     EXPECT_EQ(program_headers(), headers);
+}
+
+// Without the temporary folder the build names, the compiler cache is the
+// per-user one, and the parts of each unit are merged there.
+TEST(EditedBuild, DividedProgramBuildsWhenTheTemporaryFolderIsMissing) {
+    const ScriptBuild game("edited_build_without_temporary_folder");
+    fs::create_directories(game.root + "/home");
+    const std::string environment = "TMPDIR=" + game.root + "/missing HOME=" + game.root + "/home XDG_CACHE_HOME= ";
+    const std::string out = game.run(divided_program(320, 0), environment).second;
+    EXPECT_GT(std::atoi(out.c_str()), 0) << out;
+    EXPECT_TRUE(fs::is_directory(game.root + "/home/.cache/zoq"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "native/parallel_object_action.h"
 
 #include "native/builtin_attributes.h"
+#include "native/compiler_cache.h"
 #include "native/module_partition.h"
 #include "native/part_cache.h"
 #include "native/source_functions.h"
@@ -239,11 +240,16 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
 // part without an object has none to add.
 bool merge_objects(const std::vector<PartResult>& results, const RelocatableLink& link, std::string& merged,
                    std::string& errors) {
-    // In the temporary folder, not in the script's folder that the build runs in.
+    // In the temporary folder, not in the script's folder that the build runs in; in the compiler
+    // cache when the temporary folder is missing, as the cache itself then is.
     llvm::SmallString<128> model, folder;
     llvm::sys::path::system_temp_directory(true, model);
     llvm::sys::path::append(model, "zoq-parts");
-    if (std::error_code error = llvm::sys::fs::createUniqueDirectory(model, folder)) {
+    std::error_code error = llvm::sys::fs::createUniqueDirectory(model, folder);
+    if (error)
+        if (const Result<std::filesystem::path> root = compiler_cache_root())
+            error = llvm::sys::fs::createUniqueDirectory((*root / "zoq-parts").string(), folder);
+    if (error) {
         errors += "cannot create a folder for the parts of the object: " + error.message() + "\n";
         return false;
     }

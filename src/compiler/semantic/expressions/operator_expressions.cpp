@@ -291,11 +291,17 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {
-            // A handle assignment shows the handle type itself, not a reference to it.
+            // A handle assignment shows the handle type itself, not a reference to it; without its
+            // '@', an assignment to a handle of an object assigns the object's value (null still
+            // clears the handle).
             const auto* handle = node_cast<const UnaryExpr>(binary.left.get());
-            check_implicit_conversion(context, binary.right.get(), right, left.type, model,
-                                      handle && handle->op == TokenKind::at ? conversion_into_element
-                                                                            : conversion_into_variable);
+            const bool handle_assignment = handle && handle->op == TokenKind::at;
+            SemanticType target = left.type;
+            const ClassInfo* record = lookup_scoped_name(model, target.name, scope);
+            if (!handle_assignment && !target.is_array && right.type.name != "null" && record && !record->is_funcdef)
+                target.is_handle = false;
+            check_implicit_conversion(context, binary.right.get(), right, target, model,
+                                      handle_assignment ? conversion_into_element : conversion_into_variable);
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, true, 0, 0);
         }
         if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
