@@ -12,6 +12,12 @@ inline constexpr zoq_assigned_value_t zoq_assigned_value{};
 struct zoq_default_first_t {};
 inline constexpr zoq_default_first_t zoq_default_first{};
 
+// Declared here for the owned values' assignments; defined under value access.
+template <class T>
+auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<std::remove_cvref_t<T>>::value &&
+                               !zoq_is_owned<std::remove_cvref_t<T>>::value &&
+                               !std::is_pointer_v<std::remove_cvref_t<T>>) -> decltype(auto);
+
 // Reaches only an operator that takes V itself, not one that needs V converted to a class first.
 template <class V>
 struct zoq_exact_operand {

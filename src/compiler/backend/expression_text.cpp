@@ -10,6 +10,8 @@ std::string value_text(const IrExpression& expression, std::string plain) {
         plain = "::zoq_script_ref_cast(" + plain + ", [](auto& zoq_object) { return zoq_object." +
                 expression.reference_cast_method + "(); })";
     if (expression.dereference) plain = "::zoq_deref(" + plain + ")";
+    if (!expression.constructed_handle.empty())
+        plain = "::zoq_make_handle<" + expression.constructed_handle + ">(" + plain + ")";
     return plain;
 }
 

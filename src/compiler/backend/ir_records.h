@@ -182,6 +182,7 @@ struct IrExpression {
     bool enum_step = false;        // a postfix "++" or "--" of an enum value
     std::string number_conversion; // the number type the value converts to
     std::string reference_cast_method;
+    std::string constructed_handle; // the class of a new object the value is given to
     bool dereference = false;
     bool held_value = false; // a script object that a call returns, built under a shared owner
     std::string type_text;

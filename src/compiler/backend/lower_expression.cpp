@@ -51,6 +51,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.string_byte_slot = node.annotations().string_byte_slot;
     record.number_conversion = node.annotations().number_conversion;
     record.reference_cast_method = node.annotations().implicit_cast_method;
+    record.constructed_handle = node.annotations().constructed_handle;
     record.dereference = node.annotations().implicit_cast_to_value;
     record.held_value = node.annotations().held_value;
     record.source = &node;

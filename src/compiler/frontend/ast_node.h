@@ -27,6 +27,7 @@ struct NodeAnnotations {
     // Of expressions.
     SourcePosition paren_position;    // the "(" when the expression was parenthesised
     std::string implicit_cast_method; // the conversion method the value passes through
+    std::string constructed_handle;   // a value a script class constructor takes: the class a new handle holds
     std::string string_operand_type;  // a class operand of a string operator: its conversion
     std::string string_operand_cast;
     bool implicit_cast_to_value = false;

@@ -122,6 +122,12 @@ bool is_bool_number_pair(const SemanticType& a, const SemanticType& b) {
     return (a.name == "bool" && number(b)) || (b.name == "bool" && number(a));
 }
 
+bool primitive_becomes_string(const SemanticType& value, const SemanticType& parameter) {
+    return !value.is_array && !value.is_handle && (is_numeric_type(value) || value.name == "bool") &&
+           parameter.name == "string" && !parameter.is_array && !parameter.is_handle &&
+           parameter.reference != reference_out && parameter.reference != reference_inout;
+}
+
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model) {
     if (function.is_api || function.parameters.size() != 1) return false;
     if (!function.is_constructor && unqualified_name(function.name) != "opAssign") return false;

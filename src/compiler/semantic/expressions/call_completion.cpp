@@ -96,10 +96,7 @@ public:
             is_primitive_type_name(type.name))
             wrapper = type.name;
         // A number or bool given for a string parameter becomes its text.
-        if (wrapper.empty() && value.has_type && !value.type.is_array && !value.type.is_handle &&
-            (is_numeric_type(value.type) || value.type.name == "bool") && type.name == "string" && !type.is_array &&
-            !type.is_handle && type.reference != reference_out && type.reference != reference_inout)
-            wrapper = "::string";
+        if (wrapper.empty() && value.has_type && primitive_becomes_string(value.type, type)) wrapper = "::string";
         if (type.is_handle) {
             adopt_constructed_value(argument);
             share_value_into_handle(argument, type, site.model);

@@ -11,6 +11,7 @@
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
+#include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
@@ -308,6 +309,18 @@ void dereference_engine_object_handle(Expr* expression, const ExprResult& value,
         ((is_primitive_type_name(target.name) || target.name == "string") &&
          owns_method_named(*given, model, "opImplConv")))
         expression->annotate().implicit_cast_to_value = true;
+}
+
+// A handle given a value that a constructor of its script class takes holds a new object made from it.
+void construct_handle_target(Expr* expression, const ExprResult& value, const SemanticType& target,
+                             const CompilationModel& model) {
+    if (!target.is_handle || target.is_array || value.type.is_handle || value.type.name == "null") return;
+    SemanticType object = target;
+    object.is_handle = false;
+    object.is_const = false;
+    object.reference = reference_none;
+    if (converts_through_script_constructor(value, object, model))
+        expression->annotate().constructed_handle = scoped_cpp_type_text(object, "", model);
 }
 
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,

@@ -45,6 +45,10 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
 // An array handle given where an array value is wanted gives its array (a null handle raises).
 void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target);
 
+// A handle given a value that a constructor of its script class takes holds a new object made from it.
+void construct_handle_target(Expr* expression, const ExprResult& value, const SemanticType& target,
+                             const CompilationModel& model);
+
 // Records on the node the implicit cast operator that converts the value's
 // class to the target.
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,

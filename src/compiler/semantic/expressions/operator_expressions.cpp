@@ -318,6 +318,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     }
     if (binary.op == TokenKind::assign && left.has_type) {
         record_implicit_cast(binary.right.get(), right, left.type, model);
+        construct_handle_target(binary.right.get(), right, left.type, model);
         annotate_array_literal(left.type, binary.right.get(), model);
         if (!is_string_element(binary.left.get(), model))
             read_string_elements_as_bytes(binary.right.get(), left.type, model);

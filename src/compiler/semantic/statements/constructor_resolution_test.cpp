@@ -91,6 +91,7 @@ TEST(ConstructorResolution, ArgumentTexts) {
         {"class D {} class C { C(D d) {} } void f(D d) { C c(d); }", {"::zoq_owned_value<::D>"}},
         {"class D { D(int a) {} } class C { C(D a, D b) {} } D make() { return D(1); } void f() { C c(D(1), make()); }",
          {"::zoq_owned_value<::D>::zoq_adopt", "::zoq_owned_value<::D>::zoq_adopt"}},
+        {"class C { C(const string&in s, string t) {} } void f(int x) { C c(x, true); }", {"::string", "::string"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

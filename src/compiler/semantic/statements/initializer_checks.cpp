@@ -48,6 +48,7 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
     const ExprResult value = *found;
     check_implicit_conversion(context, initializer, value, type, model);
     record_implicit_cast(initializer, value, type, model);
+    construct_handle_target(initializer, value, type, model);
     read_string_elements_as_bytes(initializer, type, model);
     if (compiler_options().compiler_warnings != 0)
         check_constant_narrowing(context, initializer, value, type, model, true, 0, 0);

@@ -241,9 +241,11 @@ struct Compiler {
             check_constant_narrowing(context, node.value.get(), value, *context.current_return_type, model, true, 0, 0);
         if (node.value && context.current_return_type &&
             (context.current_return_type->is_array || context.current_return_type->reference == reference_none) &&
-            !names_function(node.value.get(), value))
+            !names_function(node.value.get(), value)) {
             check_implicit_conversion(context, node.value.get(), value, *context.current_return_type, model,
                                       conversion_into_return);
+            construct_handle_target(node.value.get(), value, *context.current_return_type, model);
+        }
         if (node.value && context.current_return_type && context.current_return_type->reference != reference_none)
             check_return_reference(node, *context.current_return_type, model);
     }
