@@ -134,8 +134,13 @@ void check_const_dictionary_target(const AnalysisContext& context, const BinaryE
 
 bool is_read_only_field(const ExprResult& value) { return value.kind == symbol_member_field && !value.assignable; }
 
+bool is_primitive_value(const ExprResult* result) {
+    return result && result->has_type && is_plain(result->type) && is_primitive_type_name(result->type.name);
+}
+
 // A target the language refuses as an l-value: a literal, the number an operator yields, and a
-// conditional with a branch that is a conditional or such a target itself.
+// conditional with a branch that is a conditional or such a target itself, or whose number is no
+// variable (a branch is const, or the branches differ in type).
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
     // A conversion to a primitive yields a value.
@@ -143,23 +148,42 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
         const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
         return callee && is_primitive_type_name(std::string(callee->name));
     }
+    const ExprResult* result = model.expression_results.find(target);
     if (const auto* choice = node_cast<const ConditionalExpr>(target)) {
         const auto refused = [&](const Expr* branch) {
-            return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model);
+            const ExprResult* value = model.expression_results.find(branch);
+            return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model) ||
+                   (is_primitive_value(result) && value && value->type.is_const);
         };
-        return refused(choice->when_true.get()) || refused(choice->when_false.get());
+        return refused(choice->when_true.get()) || refused(choice->when_false.get()) ||
+               (is_primitive_value(result) && !result->assignable);
     }
     const auto* binary = node_cast<const BinaryExpr>(target);
     const auto* unary = node_cast<const UnaryExpr>(target);
     if ((binary && is_assignment_operator(binary->op)) || (unary && unary->op == TokenKind::at) ||
         (!binary && !unary && !node_cast<const PostfixExpr>(target)))
         return false;
-    const ExprResult* result = model.expression_results.find(target);
-    return result && result->has_type && is_plain(result->type) && is_primitive_type_name(result->type.name);
+    return is_primitive_value(result);
+}
+
+// Numbers of two types in a conditional meet in a value, which no conversion makes a variable.
+bool has_mixed_number_branches(const Expr* target, const CompilationModel& model) {
+    const auto* choice = node_cast<const ConditionalExpr>(target);
+    if (!choice) return false;
+    const ExprResult* first = model.expression_results.find(choice->when_true.get());
+    const ExprResult* second = model.expression_results.find(choice->when_false.get());
+    return is_primitive_value(first) && is_primitive_value(second) && first->type.name != second->type.name;
 }
 
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              CompilationModel& model) {
+    if (has_mixed_number_branches(binary.left.get(), model)) {
+        const auto* choice = static_cast<const ConditionalExpr*>(binary.left.get());
+        const SourcePosition at = expression_start_position(choice->condition.get());
+        report_error(model, context_file(context), at.line, at.column,
+                     "Can't find unambiguous implicit conversion to make both expressions have the same type");
+        return;
+    }
     if (is_not_lvalue(binary.left.get(), model)) {
         const SourcePosition at = expression_start_position(binary.left.get());
         report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
