@@ -866,6 +866,14 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
     return ExprResult();
 }
 
+// The type named in "is not a member of": an array with its element type.
+std::string member_owner_text(SemanticType type) {
+    if (!type.is_array) return type.name;
+    type.is_handle = false;
+    type.reference = reference_none;
+    return script_type_name(type);
+}
+
 // A member that the object of an index lacks is left to the index, which finds no property of it.
 void report_missing_indexed_member(const AnalysisContext& context, const IndexExpr& index, const std::string& scope,
                                    CompilationModel& model) {
@@ -876,7 +884,8 @@ void report_missing_indexed_member(const AnalysisContext& context, const IndexEx
     const SemanticType type = value_type_of(owner->type);
     if (collect_method_candidates(model, type, scope, member->member, false).empty() &&
         is_missing_member(model, type, scope, member->member))
-        error_at(context, model, *member, "'" + member->member + "' is not a member of '" + owner->type.name + "'");
+        error_at(context, model, *member,
+                 "'" + member->member + "' is not a member of '" + member_owner_text(owner->type) + "'");
 }
 
 // "e[]": an opIndex of the object's class without parameters.
@@ -995,7 +1004,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     // A called member found nowhere is reported by the call compiler.
     if (methods.empty() && context.callee_expression != &member &&
         is_missing_member(model, owner, scope, member.member))
-        error_at(context, model, member, "'" + member.member + "' is not a member of '" + object.type.name + "'");
+        error_at(context, model, member,
+                 "'" + member.member + "' is not a member of '" + member_owner_text(object.type) + "'");
     return ExprResult();
 }
 
