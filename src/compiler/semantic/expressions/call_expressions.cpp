@@ -189,6 +189,7 @@ bool names_function(const ExprResult& value, const Expr* node) {
 bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument) {
     if (names_function(value, argument)) return false;
     if (!value.has_type) return true;
+    if (value.type.name == "null") return false;
     if (value.type.is_array || type_is_named(value.type, "string") || type_is_named(value.type, "dictionary"))
         return false;
     const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
@@ -224,10 +225,11 @@ void check_converted_argument(const CallSite& site, const SourcePosition& at, co
         return;
     }
     if (converts_to_number(site, value, argument)) return;
-    const std::string texts =
-        "from '" +
-        (value.has_type && !names_function(value, argument) ? script_type_name(from) : std::string("$func@const")) +
-        "' to 'const " + shown + "'";
+    const std::string texts = "from '" +
+                              (!value.has_type || names_function(value, argument) ? std::string("$func@const")
+                               : from.name == "null"                              ? std::string("<null handle>")
+                                                                                  : script_type_name(from)) +
+                              "' to 'const " + shown + "'";
     report_error(site.model, file, at.line, at.column, "Can't implicitly convert " + texts + ".");
     report_error(site.model, file, at.line, at.column, "No conversion " + texts + " available.");
 }

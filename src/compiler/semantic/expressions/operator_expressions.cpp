@@ -770,6 +770,8 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
+    if (left.has_type && right.has_type && check_null_operand(context, binary, left, right, scope, model))
+        return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
