@@ -554,6 +554,8 @@ void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticTy
         if (value.has_type && wrappers[i].empty() && type.reference == reference_none && is_numeric_type(type) &&
             is_numeric_type(value.type) && !types_equal(value.type, type))
             wrappers[i] = type.name;
+        else if (value.has_type && wrappers[i].empty() && primitive_becomes_string(value.type, type))
+            wrappers[i] = "::string";
     }
 }
 
@@ -564,19 +566,43 @@ std::optional<size_t> written_intrinsic_argument(const std::string& symbol, size
     return std::nullopt;
 }
 
-// The array methods whose arguments are all a length or a position take numbers and enum values.
-bool takes_counts(const std::string& symbol, const std::vector<ExprResult>& arguments, const CompilationModel& model) {
+// What each argument of an intrinsic array method is: a length or position ('n'), an element
+// ('e') or anything else ('?'), by the operation and the count of arguments.
+std::string array_argument_kinds(const std::string& symbol, size_t count) {
     static const std::unordered_set<std::string> counting = {"resize", "reserve", "remove_at", "remove_range"};
     const std::string prefix = "zoq_intrinsic_array_";
-    if (!symbol.starts_with(prefix) || !counting.count(symbol.substr(prefix.size()))) return true;
-    for (const ExprResult& argument : arguments) {
+    if (!symbol.starts_with(prefix)) return std::string(count, '?');
+    const std::string operation = symbol.substr(prefix.size());
+    if (counting.count(operation)) return std::string(count, 'n');
+    if (operation == "insert_last" && count == 1) return "e";
+    if ((operation == "insert_at" || operation == "find") && count == 2) return "ne";
+    if (operation == "find" && count == 1) return "e";
+    return std::string(count, '?');
+}
+
+// Lengths and positions are numbers or enum values; an element converts to the element type.
+bool takes_array_arguments(const std::string& symbol, const SemanticType& array, const CallSite& site) {
+    const std::string kinds = array_argument_kinds(symbol, site.arguments.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const ExprResult& argument = site.arguments[i];
         const SemanticType& type = argument.type;
         const bool plain = !type.is_handle && !type.is_array;
-        if (argument.has_type && !(plain && (is_numeric_type(type) || is_enum_type(type, model) || type.name == "var" ||
-                                             type.name == "any" || type.name == "?")))
+        if (!argument.has_type || kinds[i] == '?') continue;
+        if (kinds[i] == 'n' && !(plain && (is_numeric_type(type) || is_enum_type(type, site.model) ||
+                                           type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
+        if (kinds[i] == 'e' && conversion_cost(argument, element_type(array), site.model) < 0) return false;
     }
     return true;
+}
+
+// The declared parameter types of an intrinsic array method, where its elements go.
+std::vector<SemanticType> array_parameters(const std::string& symbol, const SemanticType& array, size_t count) {
+    const std::string kinds = array_argument_kinds(symbol, count);
+    std::vector<SemanticType> parameters(count);
+    for (size_t i = 0; i < count; ++i)
+        if (kinds[i] == 'e') parameters[i] = element_type(array);
+    return parameters;
 }
 
 // Adjustments the back end needs for a few intrinsic methods.
@@ -648,7 +674,9 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
                          "Output argument expression is not assignable");
         }
         const bool const_dictionary = !type.is_array && type.name == "dictionary" && type.is_const;
-        if (type.is_array && !takes_counts(result.symbol, site.arguments, site.model))
+        if (type.is_array)
+            convert_to_declared_parameters(site, array_parameters(result.symbol, type, site.arguments.size()));
+        if (type.is_array && !takes_array_arguments(result.symbol, type, site))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
                          "No matching signatures to 'array::" + member.member + "(" +
