@@ -537,6 +537,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'array::find(const int, C@&)'"},
         {"handle_with_constructor_arguments", "class K { K(int n) {} }\nvoid main() { K@ a(1); }\n", "2 (19)",
          "Only objects have constructors"},
+        {"changing_method_of_const_string", "void main() { const string s = \"abc\"; s.insert(0, \"Z\"); }\n", "1 (41)",
+         "No matching signatures to 'string::insert(const int, const string) const'"},
         {"number_with_constructor_arguments", "void main() { int x(1); }\n", "1 (20)",
          "Only objects have constructors"},
         {"handle_returned_as_number", "class C {}\nint f() { C@ c; return c; }\nvoid main() {}\n", "2 (17)",
