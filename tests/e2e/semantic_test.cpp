@@ -562,6 +562,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching symbol 'ns::z'"},
         {"member_of_function", "string kind() { return \"\"; }\nvoid main() { int n = kind.length(); }\n", "2 (28)",
          "No matching symbol 'length'"},
+        {"field_of_function", "void g() {}\nvoid main() { int n = g.v; }\n", "2 (24)",
+         "'v' is not a member of '$func'"},
         {"member_of_overloaded_function",
          "string kind(int x) { return \"\"; }\nstring kind(bool b) { return \"\"; }\nvoid main() { kind.length(); }\n",
          "3 (20)", "No matching symbol 'length'"},
@@ -570,6 +572,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"object_without_call_operator_called", "class E {}\nvoid main() { E@ e = E(); e(1, \"x\"); }\n", "2 (27)",
          "No matching signatures to 'E::e(const int, const string)'"},
+        {"engine_object_without_call_operator_called", "void main() { dictionary d; d(1); }\n", "1 (29)",
+         "No matching signatures to 'dictionary::d(const int)'"},
         // The interpreter places this one inside the default's own text; it stands at the call here.
         {"output_default_not_assignable",
          "const double tau = 6.5;\ndouble t(double&out x = tau * 2) { x = 3; return x; }\nvoid main() { println(t()); "

@@ -402,13 +402,16 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
-// A variable of a script class, or a handle of one, called: only its opCall methods take the call.
+// A variable of a class of the script or the engine, a string or a dictionary, or a handle of
+// one, called: only its opCall methods take the call.
 bool calls_object_without_call_operator(const CallSite& site, const ExprResult& callee) {
     const bool variable = callee.kind == symbol_local || callee.kind == symbol_parameter ||
                           callee.kind == symbol_global || callee.kind == symbol_member_field;
     if (!callee.has_type || !variable || callee.type.is_array) return false;
     const ClassInfo* record = lookup_scoped_name(site.model, callee.type.name, site.scope);
-    if (!is_script_class(record)) return false;
+    const bool object = callee.type.name == "string" || callee.type.name == "dictionary" ||
+                        (record && (record->is_class || record->is_interface) && !record->is_funcdef);
+    if (!object) return false;
     SemanticType type = callee.type;
     type.is_handle = type.is_const = false;
     type.reference = reference_none;

@@ -934,6 +934,11 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
 
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model) {
+    // A function has no fields; a called member of one is reported by the call compiler.
+    if (context.callee_expression != &member && names_any_function(member.object.get(), object, model, scope)) {
+        error_at(context, model, member, "'" + member.member + "' is not a member of '$func'");
+        return ExprResult();
+    }
     if (!object.has_type) return ExprResult();
     const SemanticType owner = value_type_of(object.type);
     if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
