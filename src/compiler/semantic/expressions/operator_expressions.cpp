@@ -798,6 +798,8 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
+    if (left.has_type && right.has_type && check_null_operand(context, binary, left, right, scope, model))
+        return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
@@ -969,6 +971,11 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
 
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model) {
+    // A function has no fields; a called member of one is reported by the call compiler.
+    if (context.callee_expression != &member && names_any_function(member.object.get(), object, model, scope)) {
+        error_at(context, model, member, "'" + member.member + "' is not a member of '$func'");
+        return ExprResult();
+    }
     if (!object.has_type) return ExprResult();
     const SemanticType owner = value_type_of(object.type);
     if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
