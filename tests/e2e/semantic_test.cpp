@@ -570,6 +570,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"conditional_object_or_number",
          "class V { int x; }\nvoid main() {\n    V o; int x = 1;\n    int k = (true ? o : x).x;\n}\n", "4 (14)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"number_compared_with_array", "void main() {\n    int[] a;\n    int i = 1;\n    if (i <= a) {}\n}\n", "4 (11)",
+         "No conversion from 'int[]&' to 'int' available."},
+        {"array_handle_shifted", "void main() { int[]@ h; println(h << 1); }\n", "1 (35)",
+         "Illegal operation on 'int[]@&'"},
+        {"dictionary_in_arithmetic", "void main() { dictionary d; int n = 1 + d; }\n", "1 (39)",
+         "No conversion from 'dictionary&' to math type available."},
+        {"string_joined_with_array", "void main() { string[] a; string s = \"x\"; println(s + a); }\n", "1 (53)",
+         "No matching operator that takes the types 'string' and 'string[]&' found"},
+        {"dictionaries_compared", "void main() { dictionary d, e; bool same = d == e; }\n", "1 (46)",
+         "No matching operator that takes the types 'dictionary&' and 'dictionary&' found"},
+        // The interpreter gives this for "+null"; "-null" and "~null" crash it.
+        {"null_negated", "void main() { int n = 0; println(n + -null, ~null); }\n", "1 (38)",
+         "Illegal operation on this datatype"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
