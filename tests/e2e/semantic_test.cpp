@@ -583,6 +583,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // The interpreter gives this for "+null"; "-null" and "~null" crash it.
         {"null_negated", "void main() { int n = 0; println(n + -null, ~null); }\n", "1 (38)",
          "Illegal operation on this datatype"},
+        {"conditional_of_number_and_array", "void fill(int[]&out values) {\n    values = {1, (true ? 2 : values)};\n}\n",
+         "2 (19)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
