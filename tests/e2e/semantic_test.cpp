@@ -585,6 +585,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Illegal operation on this datatype"},
         {"conditional_of_number_and_array", "void fill(int[]&out values) {\n    values = {1, (true ? 2 : values)};\n}\n",
          "2 (19)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"grid_of_const_values", "void main() {\n    grid<const int> cells(2, 3);\n}\n", "2 (10)",
+         "Template subtype must not be read-only"},
+        // At the declaration's start, as for arrays.
+        {"grid_of_unknown_type", "void main() { grid<grid<cell>> g; }\n", "1 (15)",
+         "Identifier 'cell' is not a data type in global namespace"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
