@@ -590,6 +590,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // At the declaration's start, as for arrays.
         {"grid_of_unknown_type", "void main() { grid<grid<cell>> g; }\n", "1 (15)",
          "Identifier 'cell' is not a data type in global namespace"},
+        {"dictionary_key_of_another_type", "void main() {\n    dictionary d;\n    foreach (var v, uint key : d) {}\n}\n",
+         "3 (14)", "Can't implicitly convert from 'string' to 'uint'."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
