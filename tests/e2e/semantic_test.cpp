@@ -592,6 +592,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Identifier 'cell' is not a data type in global namespace"},
         {"dictionary_key_of_another_type", "void main() {\n    dictionary d;\n    foreach (var v, uint key : d) {}\n}\n",
          "3 (14)", "Can't implicitly convert from 'string' to 'uint'."},
+        {"operator_method_given_another_class",
+         "class V {}\nclass Acc {\n    Acc@ opAddAssign(const Acc&in o) { return this; }\n}\nvoid main() {\n    V v;\n    "
+         "Acc acc;\n    acc += v;\n}\n",
+         "8 (5)", "Illegal operation on 'Acc&'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
