@@ -613,6 +613,32 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"conditional_object_or_number",
          "class V { int x; }\nvoid main() {\n    V o; int x = 1;\n    int k = (true ? o : x).x;\n}\n", "4 (14)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"number_compared_with_array", "void main() {\n    int[] a;\n    int i = 1;\n    if (i <= a) {}\n}\n", "4 (11)",
+         "No conversion from 'int[]&' to 'int' available."},
+        {"array_handle_shifted", "void main() { int[]@ h; println(h << 1); }\n", "1 (35)",
+         "Illegal operation on 'int[]@&'"},
+        {"dictionary_in_arithmetic", "void main() { dictionary d; int n = 1 + d; }\n", "1 (39)",
+         "No conversion from 'dictionary&' to math type available."},
+        {"string_joined_with_array", "void main() { string[] a; string s = \"x\"; println(s + a); }\n", "1 (53)",
+         "No matching operator that takes the types 'string' and 'string[]&' found"},
+        {"dictionaries_compared", "void main() { dictionary d, e; bool same = d == e; }\n", "1 (46)",
+         "No matching operator that takes the types 'dictionary&' and 'dictionary&' found"},
+        // The interpreter gives this for "+null"; "-null" and "~null" crash it.
+        {"null_negated", "void main() { int n = 0; println(n + -null, ~null); }\n", "1 (38)",
+         "Illegal operation on this datatype"},
+        {"conditional_of_number_and_array", "void fill(int[]&out values) {\n    values = {1, (true ? 2 : values)};\n}\n",
+         "2 (19)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"grid_of_const_values", "void main() {\n    grid<const int> cells(2, 3);\n}\n", "2 (10)",
+         "Template subtype must not be read-only"},
+        // At the declaration's start, as for arrays.
+        {"grid_of_unknown_type", "void main() { grid<grid<cell>> g; }\n", "1 (15)",
+         "Identifier 'cell' is not a data type in global namespace"},
+        {"dictionary_key_of_another_type", "void main() {\n    dictionary d;\n    foreach (var v, uint key : d) {}\n}\n",
+         "3 (14)", "Can't implicitly convert from 'string' to 'uint'."},
+        {"operator_method_given_another_class",
+         "class V {}\nclass Acc {\n    Acc@ opAddAssign(const Acc&in o) { return this; }\n}\nvoid main() {\n    V v;\n    "
+         "Acc acc;\n    acc += v;\n}\n",
+         "8 (5)", "Illegal operation on 'Acc&'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

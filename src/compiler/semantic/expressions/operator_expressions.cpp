@@ -401,8 +401,24 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     return true;
 }
 
+// "==" and "!=" between arrays compare their elements: an array handle not written with "@" gives
+// its array.
+void compare_arrays_by_value(BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
+    if ((binary.op != TokenKind::equal_equal && binary.op != TokenKind::not_equal) || !left.has_type ||
+        !right.has_type || !left.type.is_array || !right.type.is_array)
+        return;
+    const auto written_as_handle = [](const Expr* operand) {
+        const auto* unary = node_cast<const UnaryExpr>(operand);
+        return unary && unary->op == TokenKind::at;
+    };
+    if (written_as_handle(binary.left.get()) || written_as_handle(binary.right.get())) return;
+    if (left.type.is_handle) binary.left->annotate().implicit_cast_to_value = true;
+    if (right.type.is_handle) binary.right->annotate().implicit_cast_to_value = true;
+}
+
 ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    compare_arrays_by_value(binary, left, right);
     if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or) {
         check_condition_operand(context, binary, left, model);
         check_condition_operand(context, binary, right, model);
@@ -671,8 +687,8 @@ void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* no
         error_at(context, model, at, std::string("Function '") + method + "()' not found");
 }
 
-// "+", "-" and "~" take numbers and enums ("~" integers only). On an object, "-" and "~" need its
-// opNeg or opCom, looked for before this; "+" has no method. True when reported, at the operator.
+// "+", "-" and "~" take numbers and enums ("~" integers only), never null. On an object, "-" and
+// "~" need its opNeg or opCom, looked for before this; "+" has no method. True when reported, at the operator.
 bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary, const ExprResult& operand,
                                const std::string& scope, CompilationModel& model) {
     const bool arithmetic = unary.op == TokenKind::plus || unary.op == TokenKind::minus || unary.op == TokenKind::tilde;
@@ -688,7 +704,7 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
     std::string message = "Illegal operation on this datatype";
     if (object && unary.op != TokenKind::plus)
         message = std::string("Function '") + (unary.op == TokenKind::minus ? "opNeg" : "opCom") + "()' not found";
-    else if (!object && !function && !type_is_named(type, "bool") && !is_floating_type(type))
+    else if (!object && !function && !type_is_named(type, "bool") && !is_floating_type(type) && type.name != "null")
         return false;
     report_error(model, context_file(context), unary.operator_line, unary.operator_column, message);
     return true;
