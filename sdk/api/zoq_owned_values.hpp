@@ -41,7 +41,8 @@ public:
     zoq_owned_value(zoq_owned_value&&) noexcept = default;
     zoq_owned_value(const T& value) : object_(zoq_copy_object<T>(value)) {}
     template <class V>
-    requires(!std::is_same_v<std::remove_cvref_t<V>, T> && !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
+    requires(!std::is_same_v<std::remove_cvref_t<V>, std::remove_cv_t<T>> &&
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
              !zoq_is_handle<std::remove_cvref_t<V>>::value &&
              !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t>) zoq_owned_value(V&& value) {
         if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
