@@ -77,7 +77,11 @@ public:
         *object_ = zoq_deref(value());
     }
 
-    zoq_owned_value& operator=(const zoq_owned_value& other) {
+    // A class without a copy assignment (an opAssign of other types only) keeps a class that holds one
+    // from being assigned, not from being declared.
+    zoq_owned_value& operator=(const zoq_owned_value& other)
+        requires std::is_copy_assignable_v<T>
+    {
         if (this != &other) value() = other.value();
         return *this;
     }
