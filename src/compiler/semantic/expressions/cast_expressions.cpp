@@ -60,7 +60,8 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
                      "No conversion from '" + source + "' to '" + script_type_name(result.type) + "' available.");
     }
     // A handle cast takes a handle: a number, bool or string has none to give.
-    const bool object_target = result.type.is_array || (target && (target->is_class || target->is_interface));
+    const bool object_target = result.type.is_array || (!is_primitive_type_name(result.type.name) &&
+                                                        !(target && (target->is_enum || is_api_value_object(target))));
     if (is_primitive_or_string_value(operand) && object_target && result.type.is_handle)
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '" + script_type_name(operand.type) + "' to '" +

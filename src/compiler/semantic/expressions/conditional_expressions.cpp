@@ -32,8 +32,16 @@ SemanticType numeric_common_type(const SemanticType& a, const SemanticType& b) {
 std::optional<SemanticType> common_type(const CompilationModel& model, const ExprResult& a, const ExprResult& b) {
     if (!a.has_type) return b.has_type ? std::optional(b.type) : std::nullopt;
     if (!b.has_type) return a.type;
-    if (types_equal(a.type, b.type) || derives_from(model, a.type.name, b.type.name)) return a.type;
-    if (derives_from(model, b.type.name, a.type.name) || (is_null(a.type) && b.type.is_handle)) return b.type;
+    // Arrays take no part in derivation: an array meets only an array (or array handle) of its own type.
+    const auto value_of = [](SemanticType type) {
+        type.is_handle = false;
+        return type;
+    };
+    const bool derivable =
+        a.type.is_array == b.type.is_array && (!a.type.is_array || types_equal(value_of(a.type), value_of(b.type)));
+    if (types_equal(a.type, b.type) || (derivable && derives_from(model, a.type.name, b.type.name))) return a.type;
+    if ((derivable && derives_from(model, b.type.name, a.type.name)) || (is_null(a.type) && b.type.is_handle))
+        return b.type;
     if (is_null(b.type) && a.type.is_handle) return a.type;
     // Any handle converts to a ref.
     for (const SemanticType* type : {&a.type, &b.type})

@@ -226,10 +226,12 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         shown.reference = reference_none;
         return script_type_name(shown) + (site == conversion_into_variable ? "&" : "");
     };
-    // A handle to a const object never loses its const.
-    if (target.is_handle && !target.is_const && value.type.is_handle && value.type.is_const) {
+    // A const object, or a handle to one, never loses its const.
+    if (target.is_handle && !target.is_const && value.type.is_const && !target.is_array && !value.type.is_array &&
+        (value.type.is_handle || is_object_type(value.type, model))) {
         SemanticType source = value.type;
         source.reference = reference_none;
+        source.is_handle = true;
         report_conversion(context, expression, script_type_name(source), shown_target(), model);
         return;
     }

@@ -427,14 +427,18 @@ bool read_parameter(std::string piece, ParameterInfo& parameter) {
 } // namespace
 
 int32_t check_string_method_signatures(const std::string& method, const std::vector<ExprResult>& arguments,
-                                       const CompilationModel& model, std::vector<SemanticType>* chosen) {
+                                       const CompilationModel& model, std::vector<SemanticType>* chosen,
+                                       bool const_string) {
     for (const ExprResult& argument : arguments)
         if (!argument.has_type || argument.type.is_handle || argument.type.is_array ||
             (!is_primitive_type_name(argument.type.name) && argument.type.name != "string"))
             return 0;
     std::vector<FunctionInfo> candidates;
+    bool named = false;
     for (const StringMethodDeclaration& row : string_method_declarations()) {
         if (method != row.name) continue;
+        named = true;
+        if (const_string && !row.declaration.ends_with(") const")) continue;
         FunctionInfo candidate;
         candidate.name = method;
         candidate.owner = "string";
@@ -446,7 +450,7 @@ int32_t check_string_method_signatures(const std::string& method, const std::vec
         }
         candidates.push_back(std::move(candidate));
     }
-    if (candidates.empty()) return 0;
+    if (candidates.empty()) return named ? 3 : 0;
     std::vector<const FunctionInfo*> pointers;
     for (const FunctionInfo& candidate : candidates) pointers.push_back(&candidate);
     const OverloadChoice choice = select_overload(pointers, arguments, model);

@@ -91,8 +91,8 @@ struct Compiler {
         resolve_data_type_identifier(context, type, model);
         if (type.name == "void" && !type.is_handle && !type.is_array)
             report_at_statement(context, model, "Data type can't be 'void'");
-        // An array gives each variable its element, then the index.
-        else if (collection.has_type && collection.type.is_array) {
+        // An array gives each variable its element, then the index; a dictionary its value, then the key.
+        else if (collection.has_type && (collection.type.is_array || type_is_named(collection.type, "dictionary"))) {
             const SemanticType given = foreach_value_type(position, collection);
             if (conversion_cost(typed(given), type, model) < 0)
                 report_error(model, context_file(context), node.variables_position.line, node.variables_position.column,
