@@ -242,6 +242,12 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     const SemanticType type =
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    // Constructor arguments make objects: not handles, numbers or bools.
+    if (declaration.arguments_position.line &&
+        (type.is_handle || (!type.is_array && is_primitive_type_name(type.name)))) {
+        report(declaration, fallback_file, model, "Only objects have constructors");
+        return;
+    }
     const bool initialized_value = record && !type.is_handle && !type.is_array && declaration.initializer;
     declaration.assign_initialized = initialized_value && record->is_value_type;
     declaration.assigned_from_other =
