@@ -284,6 +284,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Compound assignments with property accessors require both get and set accessors"},
         {"funcdef_from_value", "funcdef int Maker(int);\nclass C {}\nvoid main() { C c; Maker@ m = Maker(c); }\n",
          "3 (31)", "No matching signatures to 'Maker(C&)'"},
+        {"funcdef_from_string", "funcdef int Maker(int);\nvoid main() { Maker@ m = Maker(\"x\"); }\n", "2 (26)",
+         "No matching signatures to 'Maker(const string)'"},
         {"type_as_list_element", "class Item {}\nvoid main() { Item[] a = {Item}; }\n", "2 (27)",
          "Expression 'Item' is a data type"},
         {"type_as_argument", "class Item {}\nvoid f(int x) {}\nvoid main() { f(Item); }\n", "3 (17)",
