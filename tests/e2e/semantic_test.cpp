@@ -588,6 +588,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"scope_after_a_call", "int f() { return 1; }\nvoid main() { f()::y; }\n", "2 (18)", "Instead found '::'"},
         {"handle_into_array_handle", "class C {}\nvoid main() { C@ h = C(); C[]@ i = h; }\n", "2 (36)",
          "Can't implicitly convert from 'C@&' to 'C[]@&'."},
+        // The interpreter places this one at the target type.
+        {"variable_as_template_of_cast", "void main() { int[] v; int[]@ b = cast<v<int>>(v); }\n", "1 (48)",
+         "Identifier 'v' is not a data type in global namespace"},
+        {"unknown_template_of_local", "void main() { box<int> b; }\n", "1 (15)",
+         "Identifier 'box<int>' is not a data type"},
         {"function_cast_to_array", "void main() { cast<array<int>>(println)(\"x\"); }\n", "1 (15)",
          "No conversion from '$func@const' to 'int[]@' available."},
         {"function_cast_to_unmatched_funcdef",

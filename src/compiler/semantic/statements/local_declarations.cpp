@@ -220,7 +220,8 @@ struct Declaration {
                  (scopes_declare(scopes, type.name, scopes.size()) ||
                   !globals_named(model, join_scoped_name(scope, type.name)).empty() ||
                   !functions_named(model, join_scoped_name(scope, type.name)).empty() ||
-                  (is_data_type_name(type.name) && !names_data_type(model, type, scope))))
+                  ((is_data_type_name(type.name) || type.name.find('<') != std::string::npos) &&
+                   !names_data_type(model, type, scope))))
             report_error(model, context_file(context), node.line, node.column,
                          "Identifier '" + type.name + "' is not a data type");
         if (scopes.size() > 1 && !node.name.empty()) {
