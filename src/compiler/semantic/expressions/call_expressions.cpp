@@ -106,6 +106,13 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
         call.argument_names.clear();
     }
     const SemanticType element = element_type(type);
+    SemanticType innermost = element;
+    while (innermost.is_array) innermost = element_type(innermost);
+    if (!names_data_type(site.model, innermost, site.scope)) {
+        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line,
+                     name.column, "No matching symbol '" + innermost.name + "'");
+        return ExprResult();
+    }
     const auto& a = site.arguments;
     const auto* list = call.is_list_construct && !call.arguments.empty()
                            ? node_cast<ArrayLiteralExpr>(call.arguments[0].get())
@@ -239,6 +246,10 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
         report_at_statement(site.context, site.model,
                             "type conversion to '" + name.name + "' takes at most 1 argument");
     const SemanticType result = resolve_type_text(name.name);
+    // A dictionary is made empty only.
+    if (name.name == "dictionary" && !site.arguments.empty())
+        report_error(site.model, name.file.str(), name.line, name.column,
+                     "No matching signatures to 'dictionary(" + argument_list_text(site, true, false) + ")'");
     if (site.arguments.empty() && is_primitive_type_name(result.name))
         report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
     if (is_primitive_type_name(result.name) && result.name != "void")
@@ -428,7 +439,12 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
     if (!name.texts->type_text.empty()) return array_construction(site, name);
-    auto candidates = find_functions_by_name(site.model, name.is_global_scope ? std::string() : site.scope, name.name);
+    // A local variable hides the functions of its name.
+    const bool hidden =
+        !name.is_global_scope && callee.has_type && (callee.kind == symbol_local || callee.kind == symbol_parameter);
+    auto candidates =
+        hidden ? std::vector<const FunctionInfo*>()
+               : find_functions_by_name(site.model, name.is_global_scope ? std::string() : site.scope, name.name);
     if (!candidates.empty()) return select_and_complete(site, candidates);
     if (name.name == "throw") return throw_call(site, name);
     if (callee.has_type && callee.kind != symbol_type_name)

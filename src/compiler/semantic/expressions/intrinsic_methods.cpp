@@ -251,6 +251,14 @@ bool compile_intrinsic_method(const SemanticType& object_type, const std::string
     return false;
 }
 
+bool names_intrinsic_method(const SemanticType& object_type, const std::string& method) {
+    ExprResult ignored;
+    // No intrinsic method needs more than three arguments.
+    for (size_t count = 0; count <= 3; ++count)
+        if (compile_intrinsic_method(object_type, method, std::vector<ExprResult>(count), ignored)) return true;
+    return false;
+}
+
 namespace {
 
 struct StringMethodDeclaration {
