@@ -854,7 +854,22 @@ OverloadChoice select_with_qualified_names(const CallSite& site, const std::vect
     return choice;
 }
 
+// A method named without a call is no value: only a delegate (a funcdef constructed from it) is.
+bool passes_method(const CallSite& site) {
+    for (size_t i = 0; i < site.arguments.size(); ++i) {
+        const auto* member = node_cast<const MemberAccessExpr>(site.call.arguments[i].get());
+        if (member && !member->is_scope_access && site.arguments[i].kind == symbol_method) return true;
+    }
+    return false;
+}
+
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    if (passes_method(site)) {
+        report_no_choice(site, candidates, false);
+        report_at_statement(site.context, site.model,
+                            "Can't pass class method as arg directly. Use a delegate object instead");
+        return ExprResult();
+    }
     settle_ambiguous_enum_arguments(site, candidates);
     OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
     if (!choice.function) choice = select_with_qualified_names(site, candidates);
