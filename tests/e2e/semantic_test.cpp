@@ -224,6 +224,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from '<null handle>' to 'string'."},
         {"null_in_string_list", "void main() { string[] a = {\"x\", null}; }\n", "1 (34)",
          "Can't implicitly convert from '<null handle>' to 'string&'."},
+        {"array_into_number", "void main() { int[] v; int y = v; }\n", "1 (32)",
+         "Can't implicitly convert from 'int[]&' to 'int'."},
         {"number_returned_as_array", "int[] f() { return 4; }\nvoid main() { f(); }\n", "1 (20)",
          "Can't implicitly convert from 'const int' to 'int[]'."},
         {"array_into_other_array_handle", "void main() { int[][][] c; int[][]@ p = c; }\n", "1 (41)",
