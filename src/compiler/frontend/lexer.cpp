@@ -361,16 +361,15 @@ Token Lexer::scan_number() {
         return make_token(TokenKind::number,
                           interned(std::string(text.substr(0, 2)) + "0" + std::string(text.substr(2))));
     }
-    if (first == '0' && (second == 'b' || second == 'B')) {
+    // A prefix without digits is zero.
+    const auto prefixed = [&](unsigned char last_digit) {
         advance_char();
-        while (peek_char() == '0' || peek_char() == '1') advance_char();
-        return make_token(TokenKind::number);
-    }
-    if (first == '0' && (second == 'o' || second == 'O')) {
-        advance_char();
-        while (peek_char() >= '0' && peek_char() <= '7') advance_char();
-        return make_token(TokenKind::number);
-    }
+        while (peek_char() >= '0' && peek_char() <= last_digit) advance_char();
+        if (position > token_start + 2) return make_token(TokenKind::number);
+        return make_token(TokenKind::number, interned(source.substr(token_start, 2) + "0"));
+    };
+    if (first == '0' && (second == 'b' || second == 'B')) return prefixed('1');
+    if (first == '0' && (second == 'o' || second == 'O')) return prefixed('7');
     if (first == '0' && (second == 'd' || second == 'D') && is_digit(peek_next_char())) {
         advance_char();
         while (is_digit(peek_char())) advance_char();

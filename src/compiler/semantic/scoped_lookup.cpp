@@ -128,11 +128,24 @@ bool is_primitive_type_name(const std::string& name) {
     return names.count(name) > 0;
 }
 
-// The name of an engine template instance is taken as it stands.
+namespace {
+
+// The first word of a template instance's name: empty for other names.
+std::string template_word(const std::string& name) {
+    const size_t open = name.find('<');
+    return open == std::string::npos ? std::string() : name.substr(0, open);
+}
+
+} // namespace
+
+// The name of a template instance is taken as it stands when its template is known.
 bool names_data_type(const CompilationModel& model, const SemanticType& type, const std::string& scope) {
     const std::string& name = type.name;
-    if (type.element || name.empty() || name.find('<') != std::string::npos || is_primitive_type_name(name) ||
-        lookup_scoped_name(model, name, scope) || reachable_as_declared(model, name, scope))
+    static const std::unordered_set<std::string> templates = {"array", "grid", "weakref", "const_weakref", "async"};
+    const std::string word = template_word(name);
+    if (!word.empty()) return templates.count(word) || lookup_scoped_name(model, word, scope);
+    if (type.element || name.empty() || is_primitive_type_name(name) || lookup_scoped_name(model, name, scope) ||
+        reachable_as_declared(model, name, scope))
         return true;
     if (qualify_api_name(name) != name) return false;
     static const std::unordered_set<std::string> placeholders = {"auto", "?", "function", "null"};
@@ -159,7 +172,8 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
     constexpr const char* no_handle = "Object handle is not supported for this type";
 
     if (!names_data_type(model, type, scope))
-        report("Identifier '" + type.name + "' is not a data type" +
+        report("Identifier '" + (template_word(type.name).empty() ? type.name : template_word(type.name)) +
+               "' is not a data type" +
                (scope.empty() ? " in global namespace" : " in namespace '" + scope + "' or parent"));
     if (type.is_handle && !type.is_array && (is_primitive_type_name(type.name) || type.name == "string"))
         report(no_handle);

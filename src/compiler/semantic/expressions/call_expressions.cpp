@@ -537,13 +537,22 @@ std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const Me
     return found;
 }
 
-// The qualifier of a scoped call is a namespace of the script, or a class or enum of its own.
+// The qualifier of a scoped call is a namespace of the script, or a class or enum of its own, or
+// names nothing at all: a missing function there is the script's.
 bool in_script_scope(const CallSite& site, const MemberAccessExpr& member) {
     const std::string qualifier = expression_scoped_name(member.object.get());
     if (qualifier.empty()) return false;
     if (const ClassInfo* record = lookup_scoped_name(site.model, qualifier, site.scope))
         return !record->is_api && (record->is_class || record->is_enum);
-    return in_script_namespace(site.model, qualifier, site.scope);
+    if (in_script_namespace(site.model, qualifier, site.scope)) return true;
+    // A qualifier that begins no name of a function or type, of the script or the engine.
+    const auto begins = [&](const std::string& name) {
+        return name.starts_with(qualifier + "::") || name.find("::" + qualifier + "::") != std::string::npos;
+    };
+    return std::none_of(site.model.functions.begin(), site.model.functions.end(),
+                        [&](const FunctionInfo& function) { return begins(function.name); }) &&
+           std::none_of(site.model.classes.begin(), site.model.classes.end(),
+                        [&](const ClassInfo& record) { return begins(record.name); });
 }
 
 // The intrinsic methods that change their array or dictionary: a const one has none of them.
@@ -848,7 +857,22 @@ OverloadChoice select_with_qualified_names(const CallSite& site, const std::vect
     return choice;
 }
 
+// A method named without a call is no value: only a delegate (a funcdef constructed from it) is.
+bool passes_method(const CallSite& site) {
+    for (size_t i = 0; i < site.arguments.size(); ++i) {
+        const auto* member = node_cast<const MemberAccessExpr>(site.call.arguments[i].get());
+        if (member && !member->is_scope_access && site.arguments[i].kind == symbol_method) return true;
+    }
+    return false;
+}
+
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    if (passes_method(site)) {
+        report_no_choice(site, candidates, false);
+        report_at_statement(site.context, site.model,
+                            "Can't pass class method as arg directly. Use a delegate object instead");
+        return ExprResult();
+    }
     settle_ambiguous_enum_arguments(site, candidates);
     OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
     if (!choice.function) choice = select_with_qualified_names(site, candidates);

@@ -66,7 +66,8 @@ ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, 
     if ((first && !first->owner.empty()) || (second && !second->owner.empty()))
         refused = "Invalid operation on method";
     else if (!first || !second || first->variadic || second->variadic || !same_parameter_types(*first, *second) ||
-             !types_equal(first->return_type, second->return_type))
+             !types_equal(first->return_type, second->return_type) ||
+             first->return_type.is_const != second->return_type.is_const)
         refused = "Can't find unambiguous implicit conversion to make both expressions have the same type";
     if (!refused) return a;
     report_error(model, context_file(context), start.line, start.column, refused);

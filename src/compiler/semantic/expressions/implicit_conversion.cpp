@@ -260,6 +260,13 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                               shown_target(), model);
         return;
     }
+    // An array becomes no number, bool or string (a returned one is reported by the return).
+    if (value.type.is_array && !target.is_handle && site != conversion_into_return &&
+        (is_primitive_type_name(target.name) || target.name == "string")) {
+        report_conversion(context, expression, conversion_source_text(expression, value, model, true), target.name,
+                          model);
+        return;
+    }
     // A returned number or enum is checked with its return statement.
     if (site == conversion_into_return && !is_null_into_string(value, target)) return;
     if (is_bool_number_pair(value.type, target)) {

@@ -1032,7 +1032,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     if (methods.empty() && context.callee_expression != &member &&
         is_missing_member(model, owner, scope, member.member))
         error_at(context, model, member,
-                 "'" + member.member + "' is not a member of '" + member_owner_text(object.type) + "'");
+                 "'" + member.member + "' is not a member of '" + (object.kind == symbol_enum_value ? "const " : "") +
+                     member_owner_text(object.type) + "'");
     return ExprResult();
 }
 

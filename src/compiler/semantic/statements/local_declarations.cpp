@@ -210,7 +210,9 @@ struct Declaration {
         const bool plain = !type.is_handle && !type.is_array;
         if (plain && type.name == "void") error_at_name("Data type can't be 'void'");
         if (type.is_array && type.name == "auto") error_at_name("Auto is not allowed here");
-        if (plain && type.name == "auto" && !node.initializer && node.constructor_arguments.empty())
+        const ExprResult* value = node.initializer ? model.expression_results.find(node.initializer.get()) : nullptr;
+        const bool untyped = !node.initializer || (value && value->has_type && value->type.name == "null");
+        if (plain && type.name == "auto" && untyped && node.constructor_arguments.empty())
             error_at_name("Unable to resolve auto type");
         check_read_only_subtype(type);
         const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
@@ -220,7 +222,8 @@ struct Declaration {
                  (scopes_declare(scopes, type.name, scopes.size()) ||
                   !globals_named(model, join_scoped_name(scope, type.name)).empty() ||
                   !functions_named(model, join_scoped_name(scope, type.name)).empty() ||
-                  (is_data_type_name(type.name) && !names_data_type(model, type, scope))))
+                  ((is_data_type_name(type.name) || type.name.find('<') != std::string::npos) &&
+                   !names_data_type(model, type, scope))))
             report_error(model, context_file(context), node.line, node.column,
                          "Identifier '" + type.name + "' is not a data type");
         if (scopes.size() > 1 && !node.name.empty()) {
