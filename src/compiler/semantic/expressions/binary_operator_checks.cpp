@@ -123,7 +123,8 @@ std::string object_operand_text(const ExprResult& operand, const Expr* node, con
     if (is_plain_type_named(operand, "string")) return operand_display_name(operand, node);
     const bool variable = operand.kind == symbol_local || operand.kind == symbol_parameter ||
                           operand.kind == symbol_global || operand.kind == symbol_member_field;
-    return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return (type.is_const ? "const " : "") + (record ? record->name : type.name) +
            (type.is_handle || !variable ? "@&" : "&");
 }
 
@@ -190,6 +191,13 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     case TokenKind::shift_right_unsigned_assign:
         if (right_string && integer_type_info(left.type, width, is_signed))
             report("No conversion from '" + shown + "' to 'uint' available.");
+        else if (left_string && is_numeric_operand_type(right) && !is_assignment_operator(binary.op))
+            report("Illegal operation on 'string'");
+        else if (left_string && is_numeric_operand_type(right)) {
+            const SourcePosition at = expression_start_position(binary.left.get());
+            report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), at.line, at.column,
+                         "Illegal operation on 'string'");
+        }
         return;
     default:
         return;
