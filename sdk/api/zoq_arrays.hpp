@@ -384,6 +384,7 @@ public:
         else
             return data[index];
     }
+    const_element_ref element(std::size_t index) const { return const_cast<zoq_array*>(this)->element(index); }
     const T& get(std::size_t index) const { return value_of(items_[index]); }
 
 private:

@@ -81,6 +81,10 @@ TypeText Parser::parse_type() {
         expect_closing_angle();
         bool is_array = type.cpp_text == "array";
         if (is_array && arguments.size() == 1) record_array_use(first_argument, true, arguments[0].script_text);
+        // A subtype "const T@" is a handle to a const object.
+        for (TypeText& argument : arguments)
+            if (argument.cpp_text.starts_with("const zoq_handle<") && argument.cpp_text.ends_with(">"))
+                argument.cpp_text = "zoq_handle<const " + argument.cpp_text.substr(17);
         type.script_text += "<" + join_texts(arguments, &TypeText::script_text) + ">";
         type.cpp_text =
             (is_array ? "zoq_array<" : type.cpp_text + "<") + join_texts(arguments, &TypeText::cpp_text) + ">";

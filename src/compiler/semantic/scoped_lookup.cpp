@@ -139,9 +139,13 @@ bool names_data_type(const CompilationModel& model, const SemanticType& type, co
     return placeholders.count(name) || model.type_names.count(name);
 }
 
-bool weak_reference_to_const(const SemanticType& type) {
+bool read_only_template_subtype(const SemanticType& type) {
     std::string inner;
-    return !type.is_array && strip_template_wrapper(type.name, "weakref", inner) && inner.starts_with("const ");
+    if (type.is_array) return false;
+    if (strip_template_wrapper(type.name, "weakref", inner)) return inner.starts_with("const ");
+    if (!strip_template_wrapper(type.name, "grid", inner)) return false;
+    const SemanticType subtype = resolve_type_text(inner);
+    return subtype.is_const && !subtype.is_handle && !subtype.is_array;
 }
 
 void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model,
@@ -169,8 +173,10 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
         else if (element->is_const && !read_only_checked)
             report("Template subtype must not be read-only");
     }
-    if (!read_only_checked && weak_reference_to_const(type)) report("Template subtype must not be read-only");
+    if (!read_only_checked && read_only_template_subtype(type)) report("Template subtype must not be read-only");
     if (type.element) resolve_data_type_identifier(context, *type.element, model, line, column, read_only_checked);
+    if (std::string inner; !type.is_array && strip_template_wrapper(type.name, "grid", inner))
+        resolve_data_type_identifier(context, resolve_type_text(inner), model, line, column, read_only_checked);
     if (type.is_handle && !type.is_array) {
         const ClassInfo* found = lookup_scoped_name(model, type.name, std::string());
         if (found && (found->is_value_type || (found->is_enum && !found->is_api))) report(no_handle);

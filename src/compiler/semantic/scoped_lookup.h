@@ -30,8 +30,9 @@ bool is_primitive_type_name(const std::string& name);
 // engine or plugin type, or a type the script declares, seen from `scope`.
 bool names_data_type(const CompilationModel& model, const SemanticType& type, const std::string& scope);
 
-// weakref<const T>: a weak reference takes no read-only subtype.
-bool weak_reference_to_const(const SemanticType& type);
+// weakref<const T> or grid<const T>: neither takes a read-only subtype (a handle to a const object
+// is a handle).
+bool read_only_template_subtype(const SemanticType& type);
 
 // Reports a type used for a variable, parameter or return value that names
 // no data type, a handle that the type cannot have, or an array of void or

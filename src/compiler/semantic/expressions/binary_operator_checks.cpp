@@ -7,6 +7,7 @@
 #include "semantic/expressions/class_operators.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
 #include "semantic/type_predicates.h"
 
@@ -115,12 +116,47 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
     }
 }
 
+// An array or a dictionary, also behind a handle: no operator but "is" takes one beside a number,
+// bool or string, nor beside another container, except "==" and "!=" between two arrays.
+bool is_container(const ExprResult& operand) {
+    return operand.has_type && (operand.type.is_array || operand.type.name == "dictionary");
+}
+
+void check_container_operands(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
+                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool left_container = is_container(left), right_container = is_container(right);
+    if (!left_container && !right_container) return;
+    const auto shown = [&](const ExprResult& operand) {
+        return object_operand_text(operand, &operand == &left ? binary.left.get() : binary.right.get(), scope, model);
+    };
+    const ExprResult& other = left_container ? right : left;
+    const OperatorClass kind = operator_class(binary.op);
+    const bool equality = kind == OperatorClass::equality;
+    if (left_container && right_container) {
+        if (!(left.type.is_array && right.type.is_array && equality))
+            report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
+    } else if (is_plain_type_named(other, "string")) {
+        report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
+    } else if ((equality || kind == OperatorClass::relational) && is_basic_operand_type(other) &&
+               other.type.name != "void") {
+        report("No conversion from '" + shown(left_container ? left : right) + "' to '" + other.type.name +
+               "' available.");
+    } else if (is_numeric_operand_type(other) || (is_plain_type_named(other, "bool") && !is_arithmetic(binary.op))) {
+        check_object_number_operand(report, binary, left, right, scope, model);
+    }
+}
+
 } // namespace
 
 std::string object_operand_text(const ExprResult& operand, const Expr* node, const std::string& scope,
                                 const CompilationModel& model) {
     const SemanticType& type = operand.type;
     if (is_plain_type_named(operand, "string")) return operand_display_name(operand, node);
+    if (is_container(operand)) {
+        SemanticType shown = type;
+        shown.reference = reference_none;
+        return script_type_name(shown) + "&";
+    }
     const bool variable = operand.kind == symbol_local || operand.kind == symbol_parameter ||
                           operand.kind == symbol_global || operand.kind == symbol_member_field;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
@@ -250,11 +286,35 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
     if (arithmetic && binary.op != TokenKind::plus) check_string_arithmetic(report, binary, left, right);
 }
 
+bool check_null_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                        const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    if (binary.op == TokenKind::assign || binary.op == TokenKind::kw_is) return false;
+    const auto value = [&](const ExprResult& operand) {
+        if (operand.type.is_handle || operand.type.is_array) return false;
+        if (is_primitive_type_name(operand.type.name) || operand.type.name == "string") return true;
+        const ClassInfo* record = lookup_scoped_name(model, operand.type.name, scope);
+        return record && record->is_enum;
+    };
+    const bool left_null = left.type.name == "null", right_null = right.type.name == "null";
+    if (!(left_null && value(right)) && !(right_null && value(left))) return false;
+    Reporter{context, binary, model}("Both operands must be handles when comparing identity");
+    return true;
+}
+
 void check_object_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const Reporter report{context, binary, model};
     if (compares_identity_with_value(binary, left, right)) {
         report("Both operands must be handles when comparing identity");
+        return;
+    }
+    const auto handle_expression = [](const Expr* operand) {
+        const auto* unary = node_cast<const UnaryExpr>(operand);
+        return unary && unary->op == TokenKind::at;
+    };
+    if (binary.op != TokenKind::kw_is && !handle_expression(binary.left.get()) &&
+        !handle_expression(binary.right.get()) && (is_container(left) || is_container(right))) {
+        check_container_operands(report, binary, left, right, scope, model);
         return;
     }
     if (lacks_number_operator_method(binary, left, right, scope, model)) {

@@ -373,7 +373,14 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     const OperatorFacts* facts = operator_facts(binary.op);
     if (!facts || facts->applies == TokenKind::end_of_file || !left.has_type || left.type.name == "null") return false;
     if (left.type.is_array) return true;
-    return script_object(left, scope, model) && !operator_method(left, right, scope, class_method_of(binary.op), model);
+    if (!script_object(left, scope, model)) return false;
+    const std::string name = class_method_of(binary.op);
+    if (!operator_method(left, right, scope, name, model)) return true;
+    // A script object that converts to no parameter of the methods is no operand of theirs either.
+    if (!script_object(right, scope, model)) return false;
+    for (const FunctionInfo* method : operator_candidates(left, scope, name, model))
+        if (conversion_cost(right, method->parameters[0].type, model) >= 0) return false;
+    return true;
 }
 
 namespace {

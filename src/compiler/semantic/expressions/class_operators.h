@@ -70,7 +70,8 @@ bool lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& le
 // operators, a script handle is dereferenced and a handle parameter takes a constructed object.
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model);
-// A compound assignment to an array, or to a script object without an operator method of its name.
+// A compound assignment to an array, or to a script object without an operator method of its name
+// that may take the other operand (a script object of another class must convert to its parameter).
 bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                            const std::string& scope, const CompilationModel& model);
 

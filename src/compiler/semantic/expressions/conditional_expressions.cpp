@@ -11,6 +11,7 @@
 #include "semantic/member_lookup.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
 #include "semantic/type_predicates.h"
@@ -31,8 +32,16 @@ SemanticType numeric_common_type(const SemanticType& a, const SemanticType& b) {
 std::optional<SemanticType> common_type(const CompilationModel& model, const ExprResult& a, const ExprResult& b) {
     if (!a.has_type) return b.has_type ? std::optional(b.type) : std::nullopt;
     if (!b.has_type) return a.type;
-    if (types_equal(a.type, b.type) || derives_from(model, a.type.name, b.type.name)) return a.type;
-    if (derives_from(model, b.type.name, a.type.name) || (is_null(a.type) && b.type.is_handle)) return b.type;
+    // Arrays take no part in derivation: an array meets only an array (or array handle) of its own type.
+    const auto value_of = [](SemanticType type) {
+        type.is_handle = false;
+        return type;
+    };
+    const bool derivable =
+        a.type.is_array == b.type.is_array && (!a.type.is_array || types_equal(value_of(a.type), value_of(b.type)));
+    if (types_equal(a.type, b.type) || (derivable && derives_from(model, a.type.name, b.type.name))) return a.type;
+    if ((derivable && derives_from(model, b.type.name, a.type.name)) || (is_null(a.type) && b.type.is_handle))
+        return b.type;
     if (is_null(b.type) && a.type.is_handle) return a.type;
     // Any handle converts to a ref.
     for (const SemanticType* type : {&a.type, &b.type})
@@ -103,8 +112,15 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }
-    // Beside a number, a string element is its byte value; two elements stay characters.
+    // A handle beside an object of its class gives its object.
     Expr* branches[] = {choice.when_true.get(), choice.when_false.get()};
+    const ExprResult* results[] = {&when_true, &when_false};
+    for (size_t i = 0; i < 2; ++i)
+        if (branches[i] && result.has_type && !result.type.is_handle && !result.type.is_array && results[i]->has_type &&
+            results[i]->type.is_handle && !results[i]->type.is_array &&
+            is_script_class(lookup_scoped_name(model, results[i]->type.name, scope)))
+            branches[i]->annotate().implicit_cast_to_value = true;
+    // Beside a number, a string element is its byte value; two elements stay characters.
     if (result.has_type && !(is_string_element(branches[0], model) && is_string_element(branches[1], model)))
         for (Expr* branch : branches) read_string_elements_as_bytes(branch, result.type, model);
     return result;

@@ -175,10 +175,10 @@ struct Declaration {
         return script_type_name(type);
     }
 
-    // An array of const values (a handle to a const object is a handle, not read-only) or a weak
-    // reference to a const object, reported at the "const" as written.
+    // An array of const values (a handle to a const object is a handle, not read-only), a grid of
+    // them or a weak reference to a const object, reported at the "const" as written.
     void check_read_only_subtype(SemanticType type) {
-        bool read_only = weak_reference_to_const(type);
+        bool read_only = read_only_template_subtype(type);
         while (type.is_array && !read_only) {
             type = element_type(type);
             read_only = type.is_const && !type.is_handle && !type.is_array;
@@ -269,7 +269,7 @@ struct Declaration {
         const SemanticType type = spell_inferred_type(declared, inferred) ? inferred : declared;
         // A plain type that names nothing was reported by its declaration.
         if (type.is_array || names_data_type(model, type, scope))
-            resolve_data_type_identifier(context, type, model, 0, 0, true);
+            resolve_data_type_identifier(context, type, model, node.line, node.column, true);
         node.is_reference_value = is_object_value_type(type, scope, model);
         LocalSymbol symbol;
         symbol.type = inferred;

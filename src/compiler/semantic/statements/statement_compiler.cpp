@@ -91,8 +91,8 @@ struct Compiler {
         resolve_data_type_identifier(context, type, model);
         if (type.name == "void" && !type.is_handle && !type.is_array)
             report_at_statement(context, model, "Data type can't be 'void'");
-        // An array gives each variable its element, then the index.
-        else if (collection.has_type && collection.type.is_array) {
+        // An array gives each variable its element, then the index; a dictionary its value, then the key.
+        else if (collection.has_type && (collection.type.is_array || type_is_named(collection.type, "dictionary"))) {
             const SemanticType given = foreach_value_type(position, collection);
             if (conversion_cost(typed(given), type, model) < 0)
                 report_error(model, context_file(context), node.variables_position.line, node.variables_position.column,
@@ -237,6 +237,8 @@ struct Compiler {
             context.lambda_target = lambda_target_funcdef(node.value.get(), type, model);
         }
         ExprResult value = expression(node.value.get());
+        if (node.value && context.current_return_type)
+            choose_funcdef_overload(node.value.get(), value, *context.current_return_type, model);
         if (node.value && context.current_return_type && value.has_type)
             check_constant_narrowing(context, node.value.get(), value, *context.current_return_type, model, true, 0, 0);
         if (node.value && context.current_return_type &&
