@@ -159,8 +159,7 @@ std::string object_operand_text(const ExprResult& operand, const Expr* node, con
     }
     const bool variable = operand.kind == symbol_local || operand.kind == symbol_parameter ||
                           operand.kind == symbol_global || operand.kind == symbol_member_field;
-    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    return (type.is_const ? "const " : "") + (record ? record->name : type.name) +
+    return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
            (type.is_handle || !variable ? "@&" : "&");
 }
 

@@ -334,25 +334,24 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
     return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
 
-bool lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
-                                  const std::string& scope, const CompilationModel& model) {
+const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                              const std::string& scope, const CompilationModel& model) {
     // A compound assignment to a number takes the object only through a conversion.
     const OperatorFacts* facts = operator_facts(binary.op);
     const bool compound = facts && facts->applies != TokenKind::end_of_file;
     const char* name = operator_method_name(compound ? facts->applies : binary.op);
-    if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return false;
+    if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return nullptr;
     const bool object_left = is_numeric_operand_type(right);
-    if (compound && object_left) return false;
+    if (compound && object_left) return nullptr;
     const ExprResult& object = object_left ? left : right;
     const ExprResult& number = object_left ? right : left;
-    if (!is_numeric_operand_type(number) || is_plain_type_named(number, "bool")) return false;
-    if (!object.type.is_array && object.type.name == "dictionary") return true;
+    if (!is_numeric_operand_type(number) || is_plain_type_named(number, "bool")) return nullptr;
     const ClassInfo* record = script_object(object, scope, model);
     SemanticType value = object.type;
     value.is_handle = false;
-    if (!record || !lacks_conversion_operators(value, scope, model)) return false;
+    if (!record || !lacks_conversion_operators(value, scope, model)) return nullptr;
     const std::string method = object_left ? std::string(name) : std::string(name) + "_r";
-    return compound || !may_take(object, number, scope, method, model);
+    return !compound && may_take(object, number, scope, method, model) ? nullptr : record;
 }
 
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

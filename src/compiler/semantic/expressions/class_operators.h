@@ -62,9 +62,9 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
 
 // An arithmetic, bitwise or shift operator between a script object without conversion methods and a
 // number, where no operator method of the object (the reversed one when the object is on the right)
-// may take the number; a dictionary takes part in no such operator.
-bool lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
-                                  const std::string& scope, const CompilationModel& model);
+// may take the number: the object's class.
+const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                              const std::string& scope, const CompilationModel& model);
 
 // A compound assignment to an object served by its opAddAssign (and kin): as for the binary
 // operators, a script handle is dereferenced and a handle parameter takes a constructed object.

@@ -216,10 +216,20 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         }
         return;
     }
+    // A value assignment through a handle to a const object writes that object; null clears the handle.
+    const auto* unary = node_cast<const UnaryExpr>(binary.left.get());
+    const ExprResult* value = model.expression_results.find(binary.right.get());
+    if (binary.op == TokenKind::assign && left.has_type && left.type.is_handle && left.type.is_const &&
+        !left.type.is_array && !(unary && unary->op == TokenKind::at) &&
+        !(value && value->has_type && value->type.name == "null")) {
+        error_at(context, model, binary, "Reference is read-only");
+        return;
+    }
     const auto* scoped = node_cast<const MemberAccessExpr>(binary.left.get());
     const bool named = node_cast<const IdentifierExpr>(binary.left.get()) || (scoped && scoped->is_scope_access);
     if (!left.has_type || !is_plain(left.type) || !named) return;
-    const bool basic = is_primitive_type_name(left.type.name) || left.type.name == "string";
+    const bool basic =
+        is_primitive_type_name(left.type.name) || left.type.name == "string" || is_enum_type(left.type, model);
     if (!basic) return;
     if ((left.kind == symbol_local || left.kind == symbol_parameter || left.kind == symbol_global) &&
         left.type.is_const) {
