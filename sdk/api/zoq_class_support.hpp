@@ -17,7 +17,9 @@ int zoq_engine_event_dispatch(Object& object, int kind, const void* args, const 
 template <class Self, class Other>
 bool zoq_compare_equal_value(const Self& self, const Other& other) {
     Self& target = const_cast<Self&>(self);
-    if constexpr (zoq_is_handle<Other>::value && !requires { target.opEquals(other); }) // a handle parameter takes null
+    if constexpr (std::is_null_pointer_v<Other>) // as a handle, which an object value never is
+        return false;
+    else if constexpr (zoq_is_handle<Other>::value && !requires { target.opEquals(other); }) // a handle parameter takes null
         return target.opEquals(zoq_deref(other));
     else
         return target.opEquals(other);

@@ -195,6 +195,14 @@ public:
     }
 };
 
+// An object compared with null is compared as a handle, which an object value never is (only null
+// itself, not a literal 0, takes this).
+template <class Null>
+    requires std::is_null_pointer_v<Null>
+bool operator==(const zoq_managed_object&, Null) {
+    return false;
+}
+
 // What a "ref" handle holds for an object that is no managed object (an array, a grid): the
 // object's owner, shared; the handle's identity is that object's.
 class zoq_ref_box_base : public zoq_managed_object {

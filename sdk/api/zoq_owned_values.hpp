@@ -491,7 +491,15 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
         return else_branch();
     } else {
         using Result = zoq_conditional_result_t<ThenResult, ElseResult>;
-        if (choice) return Result(then_branch());
-        return Result(else_branch());
+        // A handle beside a number gives its object's conversion.
+        const auto value = [](auto&& branch) -> Result {
+            if constexpr (zoq_is_handle<std::decay_t<decltype(branch)>>::value && !zoq_is_handle<Result>::value &&
+                          std::is_arithmetic_v<Result>)
+                return Result(zoq_deref(branch));
+            else
+                return Result(std::forward<decltype(branch)>(branch));
+        };
+        if (choice) return value(then_branch());
+        return value(else_branch());
     }
 }

@@ -270,10 +270,16 @@ bool derives_from(const CompilationModel& model, const std::string& base, const 
 bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef) {
     const SemanticType wanted_return =
         resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
-    if (function.parameters.size() != funcdef.parameters.size() || !types_equal(function.return_type, wanted_return))
+    // A reference is returned only where one is declared.
+    const bool returns_reference = function.return_type.reference != reference_none;
+    if (function.parameters.size() != funcdef.parameters.size() || !types_equal(function.return_type, wanted_return) ||
+        returns_reference != (wanted_return.reference != reference_none))
         return false;
-    for (size_t i = 0; i < function.parameters.size(); ++i)
-        if (!types_equal(function.parameters[i].type, funcdef.parameters[i].type)) return false;
+    for (size_t i = 0; i < function.parameters.size(); ++i) {
+        const SemanticType& a = function.parameters[i].type;
+        const SemanticType& b = funcdef.parameters[i].type;
+        if (!types_equal(a, b) || a.reference != b.reference || (a.reference && a.is_const != b.is_const)) return false;
+    }
     return true;
 }
 

@@ -100,10 +100,15 @@ const FunctionInfo* find_candidate(const std::vector<const FunctionInfo*>& candi
 
 bool is_same_free_function(const FunctionInfo& candidate, const FunctionInfo& existing) {
     if (existing.is_api || !existing.has_body || !existing.owner.empty() || existing.from_plugin ||
-        existing.name != candidate.name || existing.parameters.size() != candidate.parameters.size())
+        existing.name != candidate.name)
         return false;
-    for (size_t i = 0; i < candidate.parameters.size(); ++i)
-        if (!same_type_chain(candidate.parameters[i].type, existing.parameters[i].type)) return false;
+    return same_declared_parameters(candidate, existing);
+}
+
+bool same_declared_parameters(const FunctionInfo& a, const FunctionInfo& b) {
+    if (a.parameters.size() != b.parameters.size()) return false;
+    for (size_t i = 0; i < a.parameters.size(); ++i)
+        if (!same_type_chain(a.parameters[i].type, b.parameters[i].type)) return false;
     return true;
 }
 

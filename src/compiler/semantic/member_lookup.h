@@ -14,6 +14,9 @@ struct FunctionInfo;
 
 bool same_parameter_types(const FunctionInfo& a, const FunctionInfo& b);
 
+// Parameters that declare one signature: equal types including const and reference modes.
+bool same_declared_parameters(const FunctionInfo& a, const FunctionInfo& b);
+
 // The field of that name in the class or, depth-first, its bases; each class
 // searched once.
 const FieldInfo* find_member_in_class_hierarchy(const CompilationModel& model, const ClassInfo* record,

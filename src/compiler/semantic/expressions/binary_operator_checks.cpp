@@ -226,6 +226,13 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     case TokenKind::shift_right_unsigned_assign:
         if (right_string && integer_type_info(left.type, width, is_signed))
             report("No conversion from '" + shown + "' to 'uint' available.");
+        else if (left_string && is_numeric_operand_type(right) && !is_assignment_operator(binary.op))
+            report("Illegal operation on 'string'");
+        else if (left_string && is_numeric_operand_type(right)) {
+            const SourcePosition at = expression_start_position(binary.left.get());
+            report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), at.line, at.column,
+                         "Illegal operation on 'string'");
+        }
         return;
     default:
         return;

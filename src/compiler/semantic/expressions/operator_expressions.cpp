@@ -216,13 +216,26 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         }
         return;
     }
-    if (!left.has_type || !is_plain(left.type) || !node_cast<const IdentifierExpr>(binary.left.get())) return;
-    const bool basic = is_primitive_type_name(left.type.name) || left.type.name == "string";
+    // A value assignment through a handle to a const object writes that object; null clears the handle.
+    const auto* unary = node_cast<const UnaryExpr>(binary.left.get());
+    const ExprResult* value = model.expression_results.find(binary.right.get());
+    if (binary.op == TokenKind::assign && left.has_type && left.type.is_handle && left.type.is_const &&
+        !left.type.is_array && !(unary && unary->op == TokenKind::at) &&
+        !(value && value->has_type && value->type.name == "null")) {
+        error_at(context, model, binary, "Reference is read-only");
+        return;
+    }
+    const auto* scoped = node_cast<const MemberAccessExpr>(binary.left.get());
+    const bool named = node_cast<const IdentifierExpr>(binary.left.get()) || (scoped && scoped->is_scope_access);
+    if (!left.has_type || !is_plain(left.type) || !named) return;
+    const bool basic =
+        is_primitive_type_name(left.type.name) || left.type.name == "string" || is_enum_type(left.type, model);
     if (!basic) return;
     if ((left.kind == symbol_local || left.kind == symbol_parameter || left.kind == symbol_global) &&
-        left.type.is_const)
-        error_at(context, model, *binary.left, "Expression is not an l-value");
-    else if (left.kind == symbol_member_field && !context.const_method_class.empty())
+        left.type.is_const) {
+        const SourcePosition at = expression_start_position(binary.left.get());
+        report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
+    } else if (left.kind == symbol_member_field && !context.const_method_class.empty())
         error_at(context, model, binary, "Reference is read-only");
 }
 
@@ -388,7 +401,7 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     std::string message;
     if (binary.op == TokenKind::assign) {
         if (!right_function || !left.has_type) return false;
-        message = "Can't implicitly convert from '<function>@const' to '" + script_type_name(left.type) + "'.";
+        message = "Can't implicitly convert from '$func@const' to '" + script_type_name(left.type) + "'.";
     } else {
         std::string target = "math type";
         if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or)

@@ -13,10 +13,10 @@ TEST(DeclarationRules, FunctionsForFuncdefHandles) {
     const Snippet cases[] = {
         {"funcdef void CB(int); void g(int a) {} void f() { CB@ c = g; }", {}},
         {"funcdef void CB(int); void g(string a) {} void f() { CB@ c = g; }",
-         {"1:62: Can't implicitly convert from '<function>@const' to 'CB@&'."}},
+         {"1:62: Can't implicitly convert from '$func@const' to 'CB@&'."}},
         {"funcdef void CB(int); void g(string a) {} void g(int a) {} void f() { CB@ c = g; }", {}},
         {"funcdef int R(); void g() {} void f() { R@ r = g; }",
-         {"1:48: Can't implicitly convert from '<function>@const' to 'R@&'."}},
+         {"1:48: Can't implicitly convert from '$func@const' to 'R@&'."}},
     };
     expect_messages(cases);
 }

@@ -6,6 +6,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
@@ -100,8 +101,7 @@ struct Declaration {
             else if (identifier && result.kind == symbol_function &&
                      unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name)))
                 report_error(model, context_file(context), value.line, value.column,
-                             "Can't implicitly convert from '<function>@const' to '" + script_type_name(declared) +
-                                 "'.");
+                             "Can't implicitly convert from '$func@const' to '" + script_type_name(declared) + "'.");
             return;
         }
         const auto named = [&](const FunctionInfo& function) {
@@ -111,12 +111,11 @@ struct Declaration {
         for (const FunctionInfo& function : model.functions)
             if (named(function) && function.has_body) {
                 candidate = true;
-                matched = matched || matches_funcdef(function, *funcdef);
+                matched = matched || function_matches_funcdef(function, *funcdef);
             }
         if (candidate && !matched)
             report_error(model, context_file(context), value.line, value.column,
-                         "Can't implicitly convert from '<function>@const' to '" + unqualified_name(funcdef->name) +
-                             "@&'.");
+                         "Can't implicitly convert from '$func@const' to '" + unqualified_name(funcdef->name) + "@&'.");
         if (!identifier || !identifier->texts->cpp_text.empty()) return;
         bool engine = false, scripted = false;
         for (const FunctionInfo& function : model.functions)
@@ -125,20 +124,6 @@ struct Declaration {
             identifier->texts.write().cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " +
                                                  emit_expression_text(identifier) +
                                                  "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
-    }
-
-    static bool matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef) {
-        const SemanticType returns =
-            resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
-        if (function.parameters.size() != funcdef.parameters.size() || !types_equal(function.return_type, returns))
-            return false;
-        for (size_t i = 0; i < function.parameters.size(); ++i) {
-            const SemanticType& a = function.parameters[i].type;
-            const SemanticType& b = funcdef.parameters[i].type;
-            if (!types_equal(a, b) || a.reference != b.reference || (a.reference && a.is_const != b.is_const))
-                return false;
-        }
-        return true;
     }
 
     // Engine types without copy constructor or opAssign: no copies, and
