@@ -198,7 +198,10 @@ std::unique_ptr<Stmt> Parser::parse_typed_declaration(bool is_shared) {
     parse_type();
     advance_token(); // the name: is_declaration_ahead saw an identifier here
     bool is_function = false;
-    if (match_token(K::left_paren))
+    // In a body, "T name();" declares a local constructed without arguments.
+    const bool empty_local = body_depth > 0 && check_token(K::left_paren) && peek_kind(1) == K::right_paren &&
+                             peek_kind(2) == K::semicolon;
+    if (!empty_local && match_token(K::left_paren))
         is_function = tokens[start].kind == K::kw_void || check_token(K::right_paren) || is_declaration_ahead() ||
                       is_parameter_type_ahead();
     cursor = start;

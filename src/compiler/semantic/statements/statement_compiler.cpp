@@ -304,7 +304,15 @@ struct Compiler {
         else if (auto* attempt = node_cast<TryCatchStmt>(&node)) {
             statement(attempt->try_body.get());
             statement(attempt->catch_body.get());
-        }
+        } else if (context.in_function_body && is_declaration(node))
+            error(node, "Expected expression value");
+    }
+
+    // Functions, types and namespaces are declared outside function bodies only.
+    static bool is_declaration(const Stmt& node) {
+        return node_cast<const FuncDeclStmt>(&node) || node_cast<const ClassDeclStmt>(&node) ||
+               node_cast<const EnumDeclStmt>(&node) || node_cast<const FuncdefDeclStmt>(&node) ||
+               node_cast<const NamespaceDeclStmt>(&node) || node_cast<const TypedefDeclStmt>(&node);
     }
 };
 
