@@ -7,6 +7,7 @@
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/member_lookup.h"
 #include "semantic/model_index.h"
@@ -121,6 +122,11 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
             results[i]->type.is_handle && !results[i]->type.is_array &&
             is_script_class(lookup_scoped_name(model, results[i]->type.name, scope)))
             branches[i]->annotate().implicit_cast_to_value = true;
+    // An object constructed beside a handle is built as the handle's object.
+    for (size_t i = 0; i < 2; ++i)
+        if (result.has_type && result.type.is_handle && is_unadopted_construction(branches[i]) &&
+            is_script_class(lookup_scoped_name(model, results[i]->type.name, scope)))
+            static_cast<CallExpr*>(branches[i])->adopted = true;
     // Beside a number, a string element is its byte value; two elements stay characters.
     if (result.has_type && !(is_string_element(branches[0], model) && is_string_element(branches[1], model)))
         for (Expr* branch : branches) read_string_elements_as_bytes(branch, result.type, model);

@@ -62,12 +62,12 @@ void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& ident
     model.ambiguity_reports[&identifier] = {context_file(context), start.line, start.column, scope};
 }
 
+} // namespace
+
 bool is_unadopted_construction(const Expr* argument) {
     const auto* call = node_cast<const CallExpr>(argument);
     return call && call->constructor_call && !call->adopted && !call->is_list_construct;
 }
-
-} // namespace
 
 void write_identifier_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
                            const std::string& scope, CompilationModel& model) {

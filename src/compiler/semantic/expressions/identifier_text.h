@@ -26,6 +26,8 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
 // a value parameter): built under a shared owner, so that it stays the one object
 // and "this" in it is a handle.
 void hold_returned_object(Expr* value, const CompilationModel& model);
+// A constructor call whose object is still built as a value.
+bool is_unadopted_construction(const Expr* argument);
 
 // A value parameter of `type` with the owned-copy `wrapper` takes over a construction or a returned
 // object of its own type, without a copy: the wrapper becomes the owned value's adopt.
