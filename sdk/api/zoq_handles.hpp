@@ -262,6 +262,13 @@ template <class T>
 struct zoq_is_funcdef : std::false_type {};
 template <class S>
 struct zoq_is_funcdef<std::function<S>> : std::true_type {};
+// A reference to a function of a funcdef's type: one of the functions of a name, chosen by its parameters.
+template <class F>
+struct zoq_overload_of;
+template <class R, class... P>
+struct zoq_overload_of<std::function<R(P...)>> {
+    using type = R (&)(P...);
+};
 
 template <class T, class... Args>
 zoq_owner<T> zoq_new_object(Args&&... args);

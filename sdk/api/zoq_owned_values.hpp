@@ -453,6 +453,17 @@ template <class B>
 struct zoq_branch_type<var, B> {
     using type = var;
 };
+// A handle beside an object of its class (or a derived one) shares that object.
+template <class H, class U>
+    requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, H*>)
+struct zoq_branch_type<zoq_handle<H>, U> {
+    using type = zoq_handle<H>;
+};
+template <class U, class H>
+    requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, H*>)
+struct zoq_branch_type<U, zoq_handle<H>> {
+    using type = zoq_handle<H>;
+};
 
 // Only the chosen branch runs. Branches of one type keep it (a reference stays assignable);
 // otherwise both give their common value type (int& with int, a handle with null).

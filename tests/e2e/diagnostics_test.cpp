@@ -61,6 +61,12 @@ TEST(CliDiagnostics, WarningLevelsAndOrder) {
                     "Compilation error: " + section(6, 3, "int Box::area()") +
                         record(7, 11, "ERROR", "use of undeclared identifier 'missing'") +
                         "Native compilation failed.\n"),
+        // The guards put after a native block's "{" do not move the columns of its first line.
+        script_case("native_block_error_at_its_script_column", "1",
+                    "scriptcpp void fill(int &out v) { v = missing; }\nvoid main() { int v; fill(v); }\n", 70,
+                    "Compilation error: " + section(1, 1, "void fill(int&out v)") +
+                        record(1, 39, "ERROR", "use of undeclared identifier 'missing'") +
+                        "Native compilation failed.\n"),
     };
     for (const CliCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -136,6 +136,28 @@ TEST(EditedBuild, ProgramPrintsWhatTheEditChanged) {
     EXPECT_NE(after.find("\ncheap: bread, rope, healing, hammer\n"), std::string::npos) << after;
 }
 
+// A release build keeps its string literals as encoded data: the program
+// prints them as written, the executable does not hold them, and an edit of
+// one literal changes only that text.
+TEST(EditedBuild, LiteralsReadBackAsWrittenAndAnEditedLiteralChangesOnlyItsText) {
+    const ScriptBuild shop("edited_build_literals");
+    auto script = [](const std::string& middle) {
+        return "#pragma console\nstring tag(int n) { return \"tag \\\"quoted\\\" \\\\ tab\\there #\" + n; }\n"
+               "void main() {\n    println(tag(7));\n    println(\"" +
+               middle +
+               "\");\n    string built = \"north\";\n    for (int i = 0; i < 3; ++i) built += \"-east\";\n"
+               "    println(built + \" \" + built.length());\n    println(\"caf\\u00e9 \\x41\");\n}\n";
+    };
+    const std::string first = "kept secret: middle text", second = "another secret: edited text";
+    const std::string rest = "north-east-east-east 20\ncaf\xc3\xa9 A\n", tag = "tag \"quoted\" \\ tab\there #7\n";
+    EXPECT_EQ(shop.run(script(first)).second, tag + first + "\n" + rest);
+    EXPECT_EQ(read_file(shop.root + "/work/shop/shop").find("kept secret"), std::string::npos);
+    EXPECT_EQ(shop.run(script(second)).second, tag + second + "\n" + rest);
+    const std::string executable = read_file(shop.root + "/work/shop/shop");
+    for (const char* text : {"another secret", "north", "quoted"})
+        EXPECT_EQ(executable.find(text), std::string::npos) << text;
+}
+
 // A program of `blocks` classes whose generated C++ is large enough to be
 // divided into units; `bias` stands in the body of the middle block's function.
 std::string divided_program(int blocks, int bias) {

@@ -17,8 +17,10 @@ from dataclasses import dataclass
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # A build failure is a C++ error from generated code (a fault of the tool whatever the input)
-# when the native compile ran; otherwise it is the analysis' script diagnostic.
+# when the native compile ran, unless every error lies in the script's own native C++ bodies;
+# otherwise it is the analysis' script diagnostic.
 NATIVE_FAILURE = "Native compilation failed."
+POSITIONED_ERROR = re.compile(r"file: ([^\r\n]*)\r?\nline: (\d+) \((\d+)\)\r?\nERROR: ")
 
 
 @dataclass
@@ -40,6 +42,39 @@ def error_key(error):
     return re.sub(r"\b\d+\b", "N", re.sub(r"'[^']*'", "'_'", error))
 
 
+def position(text, offset):
+    """The line and column of an offset, both from 1."""
+    return text.count("\n", 0, offset) + 1, offset - text.rfind("\n", 0, offset)
+
+
+def native_bodies(text):
+    """The first and last positions of each scriptcpp body, braces counted."""
+    bodies = []
+    for keyword in re.finditer(r"\bscriptcpp\b", text):
+        start = text.find("{", keyword.end())
+        if start < 0:
+            break
+        depth, end = 0, start
+        for end in range(start, len(text)):
+            depth += {"{": 1, "}": -1}.get(text[end], 0)
+            if depth == 0:
+                break
+        bodies.append((position(text, start), position(text, end)))
+    return bodies
+
+
+def only_native_body_errors(log, script):
+    """Every error of a failed native compile lies in a native body of the script: the
+    script's own C++, which zoq reports at its script position."""
+    with open(script, errors="replace") as source:
+        bodies = native_bodies(source.read())
+    errors = POSITIONED_ERROR.findall(log)
+    name = os.path.basename(script)
+    return bool(errors) and len(errors) == log.count("ERROR: ") and all(
+        file == name and any(first <= (int(line), int(column)) <= last for first, last in bodies)
+        for file, line, column in errors)
+
+
 def build(zoq, script, timeout=180):
     """Builds script (release, unoptimised, one job) into an executable beside it, with the
     compiler cache of the caller's TMPDIR."""
@@ -54,7 +89,8 @@ def build(zoq, script, timeout=180):
     if done.returncode == 0:
         return Build("built", log=log)
     if NATIVE_FAILURE in log:
-        return Build("cxx_error", first_error(log), log)
+        native = only_native_body_errors(log, script)
+        return Build("refused" if native else "cxx_error", first_error(log), log)
     if done.returncode == 70 and "ERROR" in log:
         return Build("refused", first_error(log), log)
     return Build("crashed", f"zoq exited with {done.returncode}: {first_error(log)}", log)

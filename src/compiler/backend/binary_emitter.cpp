@@ -263,6 +263,18 @@ IrExpression handle_operand(const IrExpression& value) {
     return handle;
 }
 
+// "==" or "!=" between an object or array value and null compares the value's handle with null.
+bool compares_value_with_null(const IrExpression& expression) {
+    const TokenKind op = expression.binary->operator_token;
+    if (op != TokenKind::equal_equal && op != TokenKind::not_equal) return false;
+    const IRTypeRef& left = ir_operand(expression, 0).type;
+    const IRTypeRef& right = ir_operand(expression, 1).type;
+    const auto value = [](const IRTypeRef& type) {
+        return !type.is_handle && !type.name.empty() && type.name != "null";
+    };
+    return (left.name == "null" && value(right)) || (right.name == "null" && value(left));
+}
+
 } // namespace
 
 std::string emit_binary_expression(const IrExpression& expression, GenerationContext& context) {
@@ -291,8 +303,9 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
                is_assignment_operator(TokenKind(op))) {
         return emit_accessor_assignment(left, left.accessor_call + "()", left.setter_call, op, right, context);
     }
-    if (op == int32_t(TokenKind::kw_is))
-        return "zoq_identity_equal(" + operand(left, context) + ", " + operand(right, context) + ")";
+    if (op == int32_t(TokenKind::kw_is) || compares_value_with_null(expression))
+        return std::string(op == int32_t(TokenKind::not_equal) ? "!" : "") + "zoq_identity_equal(" +
+               operand(left, context) + ", " + operand(right, context) + ")";
     return operator_form(expression, context);
 }
 

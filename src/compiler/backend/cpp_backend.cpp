@@ -47,9 +47,9 @@ bool needs_single_text(const DeclarationIndex& index) {
 // The declared names that a header of the C or C++ library may define as a
 // macro. Names of the libraries and of the engine keep their meaning (the SDK
 // defines some on purpose), and so do the SDK's own macros.
-std::set<std::string> script_macro_names(const StatementList& program) {
+std::set<std::string> script_macro_names(const std::set<std::string>& declared) {
     std::set<std::string> names;
-    for (const std::string& name : declared_names(program)) {
+    for (const std::string& name : declared) {
         const bool identifier =
             std::all_of(name.begin(), name.end(),
                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }) &&
@@ -61,10 +61,9 @@ std::set<std::string> script_macro_names(const StatementList& program) {
 }
 
 void emit(const BackendRequest& request, const std::vector<ProgramDeclaration>& tree, GenerationContext& context,
-          bool single_text, GeneratedProgram& result) {
+          bool single_text, const std::set<std::string>& declared, GeneratedProgram& result) {
     if (!request.emitter) throw std::logic_error("internal compiler error: no main-unit emitter");
-    const ProgramEmission emission{tree, request.auto_chdir, request.console, context,
-                                   script_macro_names(*request.program)};
+    const ProgramEmission emission{tree, request.auto_chdir, request.console, context, script_macro_names(declared)};
     if (single_text) {
         result.main_text = request.emitter->emit_program_text(emission);
         return;
@@ -146,11 +145,12 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
             collect_class_declarations(*request.program, *request.index, variables, types);
         if (request.stack_profiles) attach_stack_profiles(*request.stack_profiles, *request.index, classes);
         // Measured functions keep their frames: the recursions are found once the profiles are attached.
-        recursions = find_numeric_recursions(index);
+        const std::set<std::string> declared = declared_names(*request.program);
+        recursions = find_numeric_recursions(index, declared);
         context.numeric_recursions = &recursions;
         const std::vector<ProgramDeclaration> tree =
             build_declaration_tree(*request.program, *request.index, variables, classes, types);
-        emit(request, tree, context, needs_single_text(index), result);
+        emit(request, tree, context, needs_single_text(index), declared, result);
     } catch (const std::logic_error& error) {
         result.main_text.clear();
         result.header_text.clear();

@@ -161,8 +161,13 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
             text = "static_cast<" + expression.type.name + ">(" + text + ")";
         return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + text + "; }";
     };
-    return "zoq_conditional(" + emit_value_text(ir_operand(expression, 0), context) + ", " + branch(1) + ", " +
-           branch(2) + ")";
+    const std::string chosen = "zoq_conditional(" + emit_value_text(ir_operand(expression, 0), context) + ", " +
+                               branch(1) + ", " + branch(2) + ")";
+    if (!expression.conditional->copied) return chosen;
+    // The copy lives to the end of the full expression, which may keep a reference into it.
+    context.kept_temporaries = true;
+    return "::zoq_keep_temporary(" + std::string(lambda_capture(context)) + "() { return ::zoq_copy_reference_value(" +
+           chosen + "); })";
 }
 
 // The call with the source position the run time records under stack

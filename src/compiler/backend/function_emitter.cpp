@@ -95,6 +95,15 @@ std::string scope_guard(const IrFunction& function, GenerationContext& context) 
     return text;
 }
 
+// A native body starts at its script column, and the text after its first "{" goes back to its
+// script column after the inserted guards, so the C++ compiler's columns are the script's.
+std::string native_body_text(const IrFunction& function, std::string body, size_t brace, size_t inserted) {
+    const size_t column = size_t(std::max(function.body.column, 1));
+    if (inserted > 0 && body.find('\n') > brace)
+        body.insert(brace + 1 + inserted, function.native_line_directive + std::string(column + brace, ' '));
+    return function.native_line_directive + std::string(column - 1, ' ') + body;
+}
+
 // The body text from the statement text `body` with its guards inserted.
 std::string guarded_body(const IrFunction& function, std::string body, GenerationContext& context) {
     std::string resets;
@@ -102,14 +111,15 @@ std::string guarded_body(const IrFunction& function, std::string body, Generatio
         if (!parameter.name.empty() && parameter.declared_type.ends_with("&out"))
             resets += " ::zoq_reset_out(" + to_cpp_identifier(parameter.name) + ");";
     const size_t brace = function.native_body ? first_code_brace(body) : body.find('{');
-    const bool guarded = !function.scope_declaration.empty();
-    if (brace != std::string::npos) body.insert(brace + 1, resets);
-    if (!guarded || brace == std::string::npos)
-        return function.native_body && !guarded ? function.native_line_directive + body : body;
-    if (!function.native_body) body.insert(brace + 1, parameter_release(function));
-    body.insert(brace + 1, scope_guard(function, context));
-    body.insert(body.rfind('}'), emit_statement_ticks(function.cues, 5, TickForm::statement, context));
-    return function.native_body ? function.native_line_directive + body : body;
+    const bool guarded = !function.scope_declaration.empty() && brace != std::string::npos;
+    std::string inserted = resets;
+    if (guarded) {
+        if (!function.native_body) inserted = parameter_release(function) + inserted;
+        inserted = scope_guard(function, context) + inserted;
+    }
+    if (brace != std::string::npos) body.insert(brace + 1, inserted);
+    if (guarded) body.insert(body.rfind('}'), emit_statement_ticks(function.cues, 5, TickForm::statement, context));
+    return function.native_body ? native_body_text(function, std::move(body), brace, inserted.size()) : body;
 }
 
 std::string class_cpp_name(const IrFunction& function, const ClassDeclaration& owner) {

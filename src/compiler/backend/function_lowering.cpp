@@ -160,8 +160,8 @@ void lower_global_initializer(const std::string& qualifier, const VarDeclStmt& d
     for (IndexGlobal& global : index.globals) {
         if (global.name != name) continue;
         if (declaration.initializer) global.initializer = lower_expression(declaration.initializer.get(), model);
-        for (const auto& argument : declaration.constructor_arguments)
-            global.arguments.push_back(lower_expression(argument.get(), model));
+        for (const Expr* argument : declaration.argument_values())
+            global.arguments.push_back(lower_expression(argument, model));
         return;
     }
 }

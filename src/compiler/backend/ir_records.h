@@ -108,6 +108,7 @@ struct ListDetails {
 // Of a conditional (kind 9).
 struct ConditionalDetails {
     bool parenthesized_branches = false; // each branch in parentheses: the conditional is assigned to
+    bool copied = false;                 // a const object assigned to: a copy of the chosen one takes it
 };
 
 // Of a binary operator (kind 6).

@@ -66,10 +66,12 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
         record.identifier.edit().local_variable = true;
 }
 
-// A conditional that is assigned to gives the chosen variable itself, also in nested conditionals.
+// A conditional that is assigned to gives the chosen variable itself, also in nested conditionals;
+// a const object gives a copy.
 void assign_through_conditional(IrExpression& target) {
     if (target.kind != ir_conditional) return;
     target.conditional.edit().parenthesized_branches = true;
+    target.conditional.edit().copied = target.type.is_const && !target.type.is_handle;
     for (size_t position = 1; position < target.operands.size(); ++position)
         assign_through_conditional(target.operands[position]);
 }

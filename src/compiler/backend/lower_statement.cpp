@@ -69,7 +69,7 @@ void lower_variable(IrStatement& record, const VarDeclStmt& node, const Compilat
     record.default_arguments = *node.default_argument_texts;
     record.reference_initialize = node.ref_handle_initialised;
     if (node.initializer) add_expression(record, node.initializer.get(), model);
-    for (const auto& argument : node.constructor_arguments) add_expression(record, argument.get(), model);
+    for (const Expr* argument : node.argument_values()) add_expression(record, argument, model);
 }
 
 void lower_for(IrStatement& record, const ForStmt& node, const CompilationModel& model) {

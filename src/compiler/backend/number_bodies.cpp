@@ -152,13 +152,16 @@ bool is_self_call(const IrExpression& call, const IrFunction& function) {
            call.operands.size() == function.model_parameters.size() + 1;
 }
 
-NumericRecursions find_numeric_recursions(const DeclarationIndex& index) {
+NumericRecursions find_numeric_recursions(const DeclarationIndex& index, const std::set<std::string>& script_names) {
     NumericRecursions found;
+    std::set<std::string> taken = script_names;
     for (const IrFunction& function : index.functions) {
         if (!is_numeric_recursion(function, index)) continue;
         NumericRecursion& recursion = found[&function];
         recursion.function = &function;
-        recursion.body_name = "__zoq_recursion_" + to_cpp_identifier(function.name);
+        std::string name = "__zoq_recursion_" + to_cpp_identifier(function.name);
+        while (!taken.insert(name).second) name += "_";
+        recursion.body_name = name;
         add_tail_calls(function.body, function, recursion.tail_calls);
     }
     return found;

@@ -27,7 +27,9 @@ KeepFreeMethods find_keep_free_methods(const DeclarationIndex& index);
 // A global function on numbers alone whose only calls are of itself: its entry point keeps the
 // function scope, and a body beside it takes the record of that scope and the script frames the
 // thread may still open, so that a call of itself stores nothing but the line. `tail_calls` are the
-// calls whose result the function returns with nothing that can fail after them.
+// calls whose result the function returns with nothing that can fail after them. The body's name
+// is "__zoq_recursion_" and the function's, with underscores added until it names nothing that
+// `script_names` holds and no other body.
 struct NumericRecursion {
     const IrFunction* function = nullptr;
     std::string body_name;
@@ -35,7 +37,7 @@ struct NumericRecursion {
 };
 using NumericRecursions = std::map<const IrFunction*, NumericRecursion>;
 
-NumericRecursions find_numeric_recursions(const DeclarationIndex& index);
+NumericRecursions find_numeric_recursions(const DeclarationIndex& index, const std::set<std::string>& script_names);
 
 // Whether `call` calls `function` by its name, with its arguments as they stand.
 bool is_self_call(const IrExpression& call, const IrFunction& function);

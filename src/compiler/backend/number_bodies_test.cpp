@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/backend_test_support.h"
+#include "frontend/declared_names.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -52,7 +53,7 @@ namespace {
 // The tail calls of `f` when it is a numeric recursion, or -1.
 int numeric_recursion_tails(const std::string& functions) {
     const IndexedScript script = index_script(functions + "\nvoid main() {}\n");
-    const NumericRecursions found = find_numeric_recursions(script.index);
+    const NumericRecursions found = find_numeric_recursions(script.index, declared_names(script.analysed.program));
     for (const auto& [function, recursion] : found)
         if (function->name == "f") return int(recursion.tail_calls.size());
     return -1;
@@ -76,6 +77,21 @@ TEST(NumericRecursions, FunctionsOnNumbersThatCallOnlyThemselves) {
         {"class C { int f(int n) { return n == 0 ? 0 : f(n - 1); } }", -1},
     };
     for (const auto& [script, expected] : cases) EXPECT_EQ(numeric_recursion_tails(script), expected) << script;
+}
+
+// A body's name names nothing of the script and no other body.
+TEST(NumericRecursions, BodyNamesStayClearOfScriptNames) {
+    const IndexedScript script =
+        index_script("int __zoq_recursion_f = 1;\nint __zoq_recursion_f_(int n) { return n; }\n"
+                     "int f(int n) { return n == 0 ? 0 : f(n - 1); }\n"
+                     "int f_(int n) { return n == 0 ? 0 : f_(n - 1); }\n"
+                     "int g(int n) { return n == 0 ? 0 : g(n - 1); }\nvoid main() {}\n");
+    std::map<std::string, std::string> names;
+    for (const auto& [function, recursion] :
+         find_numeric_recursions(script.index, declared_names(script.analysed.program)))
+        names[function->name] = recursion.body_name;
+    EXPECT_EQ(names, (std::map<std::string, std::string>{
+                         {"f", "__zoq_recursion_f__"}, {"f_", "__zoq_recursion_f___"}, {"g", "__zoq_recursion_g"}}));
 }
 
 } // namespace

@@ -10,11 +10,14 @@ namespace ZOQ::Compiler {
 struct GenerationContext;
 
 // The literals of one main-unit emission: one accessor per distinct quoted
-// literal, indices in order of first request.
+// literal, indices in order of first request. Each entry's encoded text is
+// data: its words start at its offset in `words`.
 struct ProtectedLiteralTable {
     std::unordered_map<std::string, uint64_t> index_by_literal;
     std::vector<std::string> literals;
-    std::vector<std::string> bodies; // accessor bodies
+    std::vector<uint64_t> offsets; // of each entry in `words`
+    std::vector<uint64_t> sizes;   // bytes of each literal, without the NUL
+    std::vector<uint64_t> words;
 };
 
 inline constexpr uint64_t no_literal_index = UINT64_MAX;
@@ -32,9 +35,11 @@ uint64_t protected_literal_index(const std::string& quoted, GenerationContext& c
 // The size-table declaration and the placeholder line; empty without protection.
 std::string emit_literal_table_declarations(const GenerationContext& context);
 
-// Accessor definitions and the size table; empty without protection. The
-// accessors from `glue_from` on serve only the host glue: they are defined
-// under its "#ifdef ZOQ_DYNAMIC_SCRIPTING", so that other builds skip them.
+// The table's data arrays of encoded texts, an accessor per entry that hands
+// out its text, and the size table; empty without protection. The entries
+// from `glue_from` on serve only the host glue: their data and accessors are
+// defined under its "#ifdef ZOQ_DYNAMIC_SCRIPTING", so that other builds skip
+// them.
 std::string emit_literal_tables(const ProtectedLiteralTable& table, const GenerationContext& context,
                                 uint64_t glue_from = UINT64_MAX);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <set>
@@ -102,28 +103,90 @@ TEST(ProtectedLiterals, ProtectionOffOrEmptyLeavesTheLiteral) {
     EXPECT_TRUE(table.literals.empty());
 }
 
-TEST(ProtectedLiterals, TableGivesOneAccessorPerLiteral) {
+// The words of the data array `name` in `tables`.
+std::vector<uint64_t> table_words(const std::string& tables, const std::string& name) {
+    const size_t open = tables.find("unsigned long long " + name + "[] = {"), close = tables.find("};", open);
+    std::vector<uint64_t> words;
+    if (open == std::string::npos) return words;
+    for (size_t at = tables.find('{', open) + 1; at < close;) {
+        size_t used = 0;
+        words.push_back(std::stoull(tables.substr(at, 20), &used, 16));
+        EXPECT_EQ(tables.substr(at + used, 3), "ull");
+        at = tables.find_first_not_of(", \n", at + used + 3);
+    }
+    return words;
+}
+
+// The text whose head starts at word `at`, checked and decoded as the SDK does.
+std::string decoded_text(const std::vector<uint64_t>& words, size_t at) {
+    if (at + 14 > words.size() || words[at] != zoq_literal_key::text_marker[0] ||
+        words[at + 1] != zoq_literal_key::text_marker[1] || words[at + 13] != 0)
+        return "(no head)";
+    const uint64_t size = words[at + 2], layout = words[at + 3];
+    zoq_literal_key::Material material;
+    std::copy_n(words.begin() + long(at) + 5, 8, material.begin());
+    std::string bytes;
+    for (uint64_t i = 0; i < size; ++i) {
+        const size_t word = at + 14 + i / 8;
+        if (word >= words.size()) return "(cut)";
+        bytes += char(words[word] >> (8 * (i % 8)));
+    }
+    if (words[at + 4] != zoq_literal_key::text_check(bytes.data(), size, material, layout)) return "(bad check)";
+    const std::vector<uint8_t> stream =
+        chacha20_keystream(zoq_literal_key::derive(material, unsigned(layout)), {}, 0, size);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(uint8_t(bytes[i]) ^ stream[i]);
+    return bytes;
+}
+
+// Each entry's accessor hands out the text its head in the data array
+// decodes to, NUL included; the sizes count the bytes without the NUL. The
+// texts stand in the data only encoded.
+TEST(ProtectedLiterals, TableHoldsEachLiteralOnceAsEncodedData) {
     GenerationContext context;
     context.release = true;
     context.random = LiteralRandomSource(7);
     ProtectedLiteralTable table;
     context.literal_table = &table;
+    const std::string long_text(300, 'q');
+    const std::vector<std::pair<std::string, std::string>> literals = {
+        {"\"a\"", "a"},
+        {R"("tab\there \"quoted\" \\ \x41\101")", "tab\there \"quoted\" \\ AA"},
+        {R"("nul\0inside")", std::string("nul\0inside", 10)},
+        {"\"seven77\"", "seven77"},
+        {"\"" + long_text + "\"", long_text},
+        {R"("\u00e9t\u00e9")", "\xc3\xa9t\xc3\xa9"},
+    };
+    for (size_t i = 0; i < literals.size(); ++i)
+        EXPECT_EQ(emit_protected_literal(literals[i].first, context), "::__zoq_literals_" + std::to_string(i) + "()");
     EXPECT_EQ(emit_protected_literal("\"a\"", context), "::__zoq_literals_0()");
-    EXPECT_EQ(emit_protected_literal("\"b\"", context), "::__zoq_literals_1()");
-    EXPECT_EQ(emit_protected_literal("\"a\"", context), "::__zoq_literals_0()");
-    ASSERT_EQ(table.literals, (std::vector<std::string>{"\"a\"", "\"b\""}));
-    const std::string tables = emit_literal_tables(table, context);
-    EXPECT_EQ(tables.find("const char* __zoq_literals_0() { static constinit ::zoq_literal_detail::text<2> "), 0u);
-    EXPECT_NE(
-        tables.find("extern const ::std::size_t __zoq_literals_sizes[] = {sizeof(\"a\") - 1, sizeof(\"b\") - 1};\n"),
-        std::string::npos);
-    // Accessors only the host glue uses are defined under its switch.
-    const std::string glued = emit_literal_tables(table, context, 1);
-    const size_t opened = glued.find("#ifdef ZOQ_DYNAMIC_SCRIPTING\nconst char* __zoq_literals_1() {");
-    ASSERT_NE(opened, std::string::npos);
-    EXPECT_LT(glued.find("const char* __zoq_literals_0() {"), opened);
-    EXPECT_LT(opened, glued.find("#endif\nextern const ::std::size_t __zoq_literals_sizes[]"));
-    EXPECT_EQ(emit_literal_tables(table, context, 2), tables);
+    EXPECT_EQ(table.literals.size(), literals.size());
+
+    for (const uint64_t glue_from : {uint64_t(literals.size()), uint64_t(4), uint64_t(0)}) {
+        SCOPED_TRACE(glue_from);
+        const std::string tables = emit_literal_tables(table, context, glue_from);
+        EXPECT_EQ(tables.find("seven77"), std::string::npos);
+        EXPECT_EQ(tables.find("qqqq"), std::string::npos);
+        const std::vector<uint64_t> data = table_words(tables, "__zoq_literals_data"),
+                                    glue = table_words(tables, "__zoq_literals_glue_data");
+        const size_t opened = tables.find("#ifdef ZOQ_DYNAMIC_SCRIPTING\n");
+        EXPECT_EQ(opened == std::string::npos, glue_from == literals.size());
+        for (size_t i = 0; i < literals.size(); ++i) {
+            const bool glued = i >= glue_from;
+            const std::string array = glued ? "__zoq_literals_glue_data" : "__zoq_literals_data";
+            const std::string accessor = "const char* __zoq_literals_" + std::to_string(i) +
+                                         "() { return ::zoq_literal_detail::table_text(" + array + " + ";
+            const size_t at = tables.find(accessor);
+            ASSERT_NE(at, std::string::npos) << tables;
+            EXPECT_EQ(glued, opened != std::string::npos && at > opened);
+            const size_t offset = std::stoul(tables.substr(at + accessor.size()));
+            EXPECT_EQ(decoded_text(glued ? glue : data, offset), literals[i].second + '\0') << i;
+        }
+        std::string sizes;
+        for (const auto& literal : literals)
+            sizes += (sizes.empty() ? "" : ", ") + std::to_string(literal.second.size());
+        EXPECT_NE(tables.find("extern const ::std::size_t __zoq_literals_sizes[] = {" + sizes + "};\n"),
+                  std::string::npos);
+    }
     context.scripting_api = true;
     EXPECT_EQ(emit_literal_table_declarations(context),
               "extern const ::std::size_t __zoq_api_literals_sizes[];\n// ZOQ protected literal declarations\n");

@@ -159,6 +159,20 @@ public:
     std::vector<std::string> constructor_argument_names; // as CallExpr::argument_names
     LazyRecord<std::vector<std::string>> argument_texts; // per constructor argument, the wrapper of its parameter
     LazyRecord<std::vector<std::string>> default_argument_texts; // engine defaults after the arguments
+    // Per parameter up to the last argument, the constructor's default for one that named
+    // arguments leave out (null where an argument is written); empty when none is left out.
+    std::vector<const Expr*> skipped_defaults;
+
+    // The constructor arguments in parameter order, with the skipped defaults in their places.
+    std::vector<const Expr*> argument_values() const {
+        std::vector<const Expr*> values;
+        size_t written = 0;
+        for (const Expr* skipped : skipped_defaults)
+            values.push_back(skipped ? skipped : constructor_arguments[written++].get());
+        for (; written < constructor_arguments.size(); ++written)
+            values.push_back(constructor_arguments[written].get());
+        return values;
+    }
 };
 
 // Several variables declared in one statement.

@@ -365,6 +365,7 @@ std::unique_ptr<Expr> Parser::parse_primary() {
 // (with nothing consumed) when the text is no type construction.
 std::unique_ptr<Expr> Parser::parse_type_construction() {
     SavedState saved = save_state();
+    const Token first = current_token();
     TypeText type = parse_type();
     bool construction = type.cpp_text.starts_with("zoq_array<") && !had_error &&
                         (check_token(K::left_paren) || check_token(K::left_brace) ||
@@ -375,6 +376,7 @@ std::unique_ptr<Expr> Parser::parse_type_construction() {
     }
     match_token(K::assign);
     auto name = make<IdentifierExpr>();
+    stamp(*name, first);
     name->name = type.script_text;
     name->texts.write().type_script = type.script_text;
     name->texts.write().type_text = type.cpp_text;

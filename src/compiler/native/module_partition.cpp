@@ -214,11 +214,13 @@ public:
     }
 
     // Large items go, largest first, to the part they add least to. Small
-    // ones, which edits add and change most, go by their name to two parts of
-    // their own when they make no more than an even share, else to the parts
-    // that large ones left below an even share: adding or changing a small
-    // definition moves no other and leaves the parts that large definitions
-    // fill as they were.
+    // ones, which edits add and change most, go by their name to parts of
+    // their own when they make no more than an even share (one part for each
+    // part's worth of them, at least two, so that an edit compiles again a
+    // part of about that size), else to the parts that large ones left below
+    // an even share: adding or changing a small definition moves no other
+    // (unless their number of parts changes) and leaves the parts that large
+    // definitions fill as they were.
     void assign(unsigned parts) {
         std::vector<Item> items = root_items();
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -230,7 +232,10 @@ public:
             if (small(item)) small_total += own_cost(item);
         }
         const unsigned large_parts = small_total > 0 && small_total * parts <= total ? parts - 1 : parts;
-        if (large_parts < parts) parts += 1;
+        if (large_parts < parts)
+            parts =
+                large_parts + static_cast<unsigned>(std::clamp<size_t>(
+                                  (small_total + instructions_per_part - 1) / instructions_per_part, 2, most_parts));
         contents.assign(parts, std::vector<bool>(nodes.size(), false));
         imports = contents;
         std::vector<size_t> load(parts, 0);

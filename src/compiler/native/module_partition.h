@@ -38,9 +38,10 @@ struct ModulePartition {
 };
 
 // Splits a module before optimisation into parts that link to the module's
-// behaviour: as many as asked, or one more when the small definitions, which
-// edits change most, make no more than one part's share and get two parts of
-// their own. Every definition that must exist once (strong and retained
+// behaviour: as many as asked, or, when the small definitions, which edits
+// change most, make no more than one part's share, one fewer and the small
+// definitions in parts of their own, one for each part's worth of them (at
+// least two). Every definition that must exist once (strong and retained
 // definitions, the module's constructors) is owned by one part, and so are
 // inline functions that mostly stay out of line (large ones, never inlined
 // ones, those whose address is taken and those called on a cold path: in a

@@ -359,6 +359,46 @@ define void @hot(ptr %p) {
         }
 }
 
+// Small strong functions of about 100 instructions each beside one large
+// function; `changed` gives one small function another constant.
+std::string small_and_large_functions(size_t small, bool changed) {
+    auto body = [](size_t instructions, size_t constant) {
+        std::string text = "  %v0 = add i32 %x, " + std::to_string(constant) + "\n";
+        for (size_t i = 1; i < instructions; ++i)
+            text += "  %v" + std::to_string(i) + " = mul i32 %v" + std::to_string(i - 1) + ", 3\n";
+        return text + "  ret i32 %v" + std::to_string(instructions - 1) + "\n}\n";
+    };
+    std::string text = "define i32 @large(i32 %x) {\n" + body(small * 110, 1);
+    for (size_t f = 0; f < small; ++f)
+        text += "define i32 @small" + std::to_string(f) + "(i32 %x) {\n" + body(99, f == small / 2 && changed ? 7 : f);
+    return text;
+}
+
+TEST(ModulePartition, SmallFunctionsTakeAPartForEachPartsWorthAndStayThereWhenOneChanges) {
+    std::vector<std::vector<std::string>> definitions_by_part[2];
+    for (const bool changed : {false, true}) {
+        llvm::LLVMContext context;
+        llvm::SMDiagnostic error;
+        std::unique_ptr<llvm::Module> module =
+            llvm::parseAssemblyString(small_and_large_functions(300, changed), error, context);
+        ASSERT_TRUE(module) << error.getMessage().str();
+        const ModulePartition partition = partition_module(*module, 2);
+        // One part for the large function, one for each 6000 instructions of small ones.
+        ASSERT_EQ(partition.parts.size(), 7u);
+        for (const PartContents& part : partition.parts) {
+            std::vector<std::string> names;
+            for (size_t n = 0; n < partition.definitions.size(); ++n)
+                if (part.definitions[n]) names.push_back(partition.definitions[n]);
+            if (std::find(names.begin(), names.end(), "large") != names.end())
+                EXPECT_EQ(names.size(), 1u);
+            else
+                EXPECT_THAT(names, testing::SizeIs(testing::AllOf(testing::Ge(20u), testing::Le(80u))));
+            definitions_by_part[changed].push_back(std::move(names));
+        }
+    }
+    EXPECT_EQ(definitions_by_part[0], definitions_by_part[1]);
+}
+
 TEST(ModulePartition, PartCountFollowsTheModuleSize) {
     EXPECT_EQ(module_part_count(0), 1u);
     EXPECT_EQ(module_part_count(11999), 1u);

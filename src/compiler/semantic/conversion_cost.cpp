@@ -174,10 +174,14 @@ bool same_class(const CompilationModel& model, const std::string& a, const std::
     return x && x == global_class(model, b);
 }
 
-// A handle to a const object never becomes a handle through which the object can change.
-bool loses_handle_const(const SemanticType& value, const SemanticType& parameter) {
-    return value.is_handle && value.is_const && parameter.is_handle && !parameter.is_const &&
-           !is_any_or_var(parameter.name) && parameter.name != "ref" && parameter.name != "?";
+// A const object, or a handle to one, never becomes a handle through which the object can change.
+bool loses_handle_const(const SemanticType& value, const SemanticType& parameter, const CompilationModel& model) {
+    if (!value.is_const || !parameter.is_handle || parameter.is_const || is_any_or_var(parameter.name) ||
+        parameter.name == "ref" || parameter.name == "?")
+        return false;
+    if (value.is_handle) return true;
+    const ClassInfo* record = value.is_array ? nullptr : global_class(model, value.name);
+    return record && (record->is_class || record->is_interface);
 }
 
 } // namespace
@@ -222,7 +226,7 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         if (types_equal(t, p)) return 0;
         return p.name == "any" || p.name == "?" ? 2 : -1;
     }
-    if (loses_handle_const(t, p)) return -1;
+    if (loses_handle_const(t, p, model)) return -1;
     if (types_equal(t, p)) return 0;
     return conversion_rule_cost(v, p, model).value_or(-1);
 }

@@ -578,6 +578,8 @@ bool collides_with_c_library_name(const std::string& name) {
 
 std::string function_cpp_name(const FunctionInfo& function) {
     const bool free_function = !function.is_api && function.owner.empty();
+    // The script's main is defined as zoq_main, beside the program's own main.
+    if (free_function && function.name == "main") return "::zoq_main";
     if (free_function && function.name.find("::") == std::string::npos && collides_with_c_library_name(function.name))
         return "::zoq_function_" + function.name;
     if (function.is_api) return "::" + to_cpp_identifier(function.name);

@@ -224,6 +224,8 @@ std::vector<const FunctionInfo*> collect_method_candidates(const CompilationMode
 
 const FieldInfo* find_type_member(const CompilationModel& model, const SemanticType& type, const std::string& scope,
                                   const std::string& member) {
+    // An array has no fields, whatever its elements have.
+    if (type.is_array) return nullptr;
     std::unordered_set<std::string> visited;
     return find_member_in_class_hierarchy(model, lookup_scoped_name(model, type.name, scope), member, visited);
 }

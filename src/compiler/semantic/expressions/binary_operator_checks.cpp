@@ -278,6 +278,21 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
     if (arithmetic && binary.op != TokenKind::plus) check_string_arithmetic(report, binary, left, right);
 }
 
+bool check_null_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                        const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    if (binary.op == TokenKind::assign || binary.op == TokenKind::kw_is) return false;
+    const auto value = [&](const ExprResult& operand) {
+        if (operand.type.is_handle || operand.type.is_array) return false;
+        if (is_primitive_type_name(operand.type.name) || operand.type.name == "string") return true;
+        const ClassInfo* record = lookup_scoped_name(model, operand.type.name, scope);
+        return record && record->is_enum;
+    };
+    const bool left_null = left.type.name == "null", right_null = right.type.name == "null";
+    if (!(left_null && value(right)) && !(right_null && value(left))) return false;
+    Reporter{context, binary, model}("Both operands must be handles when comparing identity");
+    return true;
+}
+
 void check_object_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const Reporter report{context, binary, model};

@@ -15,6 +15,11 @@ struct ExprResult;
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model);
 
+// Refuses an operator, compound assignments included, between null and a number, bool, enum or
+// string: only handles compare with null. True when it reported.
+bool check_null_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                        const ExprResult& right, const std::string& scope, CompilationModel& model);
+
 // Refuses a string operand of a compound assignment, bitwise operator or shift whose other side is a
 // number.
 void check_string_number_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,

@@ -106,6 +106,13 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
         call.argument_names.clear();
     }
     const SemanticType element = element_type(type);
+    SemanticType innermost = element;
+    while (innermost.is_array) innermost = element_type(innermost);
+    if (!names_data_type(site.model, innermost, site.scope)) {
+        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line,
+                     name.column, "No matching symbol '" + innermost.name + "'");
+        return ExprResult();
+    }
     const auto& a = site.arguments;
     const auto* list = call.is_list_construct && !call.arguments.empty()
                            ? node_cast<ArrayLiteralExpr>(call.arguments[0].get())
@@ -189,6 +196,7 @@ bool names_function(const ExprResult& value, const Expr* node) {
 bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument) {
     if (names_function(value, argument)) return false;
     if (!value.has_type) return true;
+    if (value.type.name == "null") return false;
     if (value.type.is_array || type_is_named(value.type, "string") || type_is_named(value.type, "dictionary"))
         return false;
     const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
@@ -224,10 +232,11 @@ void check_converted_argument(const CallSite& site, const SourcePosition& at, co
         return;
     }
     if (converts_to_number(site, value, argument)) return;
-    const std::string texts =
-        "from '" +
-        (value.has_type && !names_function(value, argument) ? script_type_name(from) : std::string("$func@const")) +
-        "' to 'const " + shown + "'";
+    const std::string texts = "from '" +
+                              (!value.has_type || names_function(value, argument) ? std::string("$func@const")
+                               : from.name == "null"                              ? std::string("<null handle>")
+                                                                                  : script_type_name(from)) +
+                              "' to 'const " + shown + "'";
     report_error(site.model, file, at.line, at.column, "Can't implicitly convert " + texts + ".");
     report_error(site.model, file, at.line, at.column, "No conversion " + texts + " available.");
 }
@@ -237,6 +246,10 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
         report_at_statement(site.context, site.model,
                             "type conversion to '" + name.name + "' takes at most 1 argument");
     const SemanticType result = resolve_type_text(name.name);
+    // A dictionary is made empty only.
+    if (name.name == "dictionary" && !site.arguments.empty())
+        report_error(site.model, name.file.str(), name.line, name.column,
+                     "No matching signatures to 'dictionary(" + argument_list_text(site, true, false) + ")'");
     if (site.arguments.empty() && is_primitive_type_name(result.name))
         report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
     if (is_primitive_type_name(result.name) && result.name != "void")
@@ -400,13 +413,16 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
-// A variable of a script class, or a handle of one, called: only its opCall methods take the call.
+// A variable of a class of the script or the engine, a string or a dictionary, or a handle of
+// one, called: only its opCall methods take the call.
 bool calls_object_without_call_operator(const CallSite& site, const ExprResult& callee) {
     const bool variable = callee.kind == symbol_local || callee.kind == symbol_parameter ||
                           callee.kind == symbol_global || callee.kind == symbol_member_field;
     if (!callee.has_type || !variable || callee.type.is_array) return false;
     const ClassInfo* record = lookup_scoped_name(site.model, callee.type.name, site.scope);
-    if (!is_script_class(record)) return false;
+    const bool object = callee.type.name == "string" || callee.type.name == "dictionary" ||
+                        (record && (record->is_class || record->is_interface) && !record->is_funcdef);
+    if (!object) return false;
     SemanticType type = callee.type;
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
@@ -429,7 +445,12 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
             resolve_type_text(name.texts->type_script.empty() ? std::string(name.name) : name.texts->type_script.str()),
             site.model, name.line, name.column);
     if (!name.texts->type_text.empty()) return array_construction(site, name);
-    auto candidates = find_functions_by_name(site.model, name.is_global_scope ? std::string() : site.scope, name.name);
+    // A local variable hides the functions of its name.
+    const bool hidden =
+        !name.is_global_scope && callee.has_type && (callee.kind == symbol_local || callee.kind == symbol_parameter);
+    auto candidates =
+        hidden ? std::vector<const FunctionInfo*>()
+               : find_functions_by_name(site.model, name.is_global_scope ? std::string() : site.scope, name.name);
     if (!candidates.empty()) return select_and_complete(site, candidates);
     if (name.name == "throw") return throw_call(site, name);
     if (callee.has_type && callee.kind != symbol_type_name)
@@ -558,6 +579,8 @@ void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticTy
         if (value.has_type && wrappers[i].empty() && type.reference == reference_none && is_numeric_type(type) &&
             is_numeric_type(value.type) && !types_equal(value.type, type))
             wrappers[i] = type.name;
+        else if (value.has_type && wrappers[i].empty() && primitive_becomes_string(value.type, type))
+            wrappers[i] = "::string";
     }
 }
 
@@ -568,19 +591,43 @@ std::optional<size_t> written_intrinsic_argument(const std::string& symbol, size
     return std::nullopt;
 }
 
-// The array methods whose arguments are all a length or a position take numbers and enum values.
-bool takes_counts(const std::string& symbol, const std::vector<ExprResult>& arguments, const CompilationModel& model) {
+// What each argument of an intrinsic array method is: a length or position ('n'), an element
+// ('e') or anything else ('?'), by the operation and the count of arguments.
+std::string array_argument_kinds(const std::string& symbol, size_t count) {
     static const std::unordered_set<std::string> counting = {"resize", "reserve", "remove_at", "remove_range"};
     const std::string prefix = "zoq_intrinsic_array_";
-    if (!symbol.starts_with(prefix) || !counting.count(symbol.substr(prefix.size()))) return true;
-    for (const ExprResult& argument : arguments) {
+    if (!symbol.starts_with(prefix)) return std::string(count, '?');
+    const std::string operation = symbol.substr(prefix.size());
+    if (counting.count(operation)) return std::string(count, 'n');
+    if (operation == "insert_last" && count == 1) return "e";
+    if ((operation == "insert_at" || operation == "find") && count == 2) return "ne";
+    if (operation == "find" && count == 1) return "e";
+    return std::string(count, '?');
+}
+
+// Lengths and positions are numbers or enum values; an element converts to the element type.
+bool takes_array_arguments(const std::string& symbol, const SemanticType& array, const CallSite& site) {
+    const std::string kinds = array_argument_kinds(symbol, site.arguments.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const ExprResult& argument = site.arguments[i];
         const SemanticType& type = argument.type;
         const bool plain = !type.is_handle && !type.is_array;
-        if (argument.has_type && !(plain && (is_numeric_type(type) || is_enum_type(type, model) || type.name == "var" ||
-                                             type.name == "any" || type.name == "?")))
+        if (!argument.has_type || kinds[i] == '?') continue;
+        if (kinds[i] == 'n' && !(plain && (is_numeric_type(type) || is_enum_type(type, site.model) ||
+                                           type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
+        if (kinds[i] == 'e' && conversion_cost(argument, element_type(array), site.model) < 0) return false;
     }
     return true;
+}
+
+// The declared parameter types of an intrinsic array method, where its elements go.
+std::vector<SemanticType> array_parameters(const std::string& symbol, const SemanticType& array, size_t count) {
+    const std::string kinds = array_argument_kinds(symbol, count);
+    std::vector<SemanticType> parameters(count);
+    for (size_t i = 0; i < count; ++i)
+        if (kinds[i] == 'e') parameters[i] = element_type(array);
+    return parameters;
 }
 
 // Adjustments the back end needs for a few intrinsic methods.
@@ -635,8 +682,14 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     if (compile_intrinsic_method(type, member.member, site.arguments, result)) {
         if (!type.is_array && !type.is_handle && type.name == "string") {
             std::vector<SemanticType> parameters;
-            if (const int32_t fit =
-                    check_string_method_signatures(member.member, site.arguments, site.model, &parameters))
+            const int32_t fit =
+                check_string_method_signatures(member.member, site.arguments, site.model, &parameters, type.is_const);
+            if (fit == 3)
+                report_error(site.model, context_file(site.context), member.member_position.line,
+                             member.member_position.column,
+                             "No matching signatures to 'string::" + member.member + "(" +
+                                 argument_list_text(site, true, false) + ") const'");
+            else if (fit)
                 report_at_statement(site.context, site.model,
                                     std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" +
                                         member.member + "(" + argument_list_text(site, true, false) + ")'");
@@ -652,7 +705,9 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
                          "Output argument expression is not assignable");
         }
         const bool const_dictionary = !type.is_array && type.name == "dictionary" && type.is_const;
-        if (type.is_array && !takes_counts(result.symbol, site.arguments, site.model))
+        if (type.is_array)
+            convert_to_declared_parameters(site, array_parameters(result.symbol, type, site.arguments.size()));
+        if (type.is_array && !takes_array_arguments(result.symbol, type, site))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
                          "No matching signatures to 'array::" + member.member + "(" +

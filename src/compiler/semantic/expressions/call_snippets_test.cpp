@@ -58,7 +58,7 @@ std::string callee_text(const CallExpr& call) {
 TEST(CallSnippets, FailureMessages) {
     const Snippet cases[] = {
         {"void f() { int[] a = int[](1, 2, 3); }",
-         {"1:26: no matching array constructor for 'int[]'; use (), (length), (length, value), (array), or a list "
+         {"1:22: no matching array constructor for 'int[]'; use (), (length), (length, value), (array), or a list "
           "of compatible elements"}},
         {"void f() { int[] a = int[](3, 0); int[] b = int[](a); }", {}},
         {"void f() { int x = int(1, 2); }", {"1:20: type conversion to 'int' takes at most 1 argument"}},

@@ -6,6 +6,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statements/type_symbols.h"
@@ -37,6 +38,10 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         result.type.is_handle = true;
         cast.cpp_type_text = "zoq_handle<" + cast.cpp_type_text + ">";
     }
+    // An array value cast to its handle gives a handle to its own storage.
+    if (result.type.is_array && result.type.is_handle && operand.has_type && operand.type.is_array &&
+        !operand.type.is_handle)
+        share_value_into_handle(cast.operand.get(), result.type, model);
     // A function handle's C++ type is a handle already.
     if (target && target->is_funcdef) result.type.is_handle = true;
     // A function name is cast only to the handle of a funcdef that it matches.
@@ -55,7 +60,8 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
                      "No conversion from '" + source + "' to '" + script_type_name(result.type) + "' available.");
     }
     // A handle cast takes a handle: a number, bool or string has none to give.
-    const bool object_target = result.type.is_array || (target && (target->is_class || target->is_interface));
+    const bool object_target = result.type.is_array || (!is_primitive_type_name(result.type.name) &&
+                                                        !(target && (target->is_enum || is_api_value_object(target))));
     if (is_primitive_or_string_value(operand) && object_target && result.type.is_handle)
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '" + script_type_name(operand.type) + "' to '" +

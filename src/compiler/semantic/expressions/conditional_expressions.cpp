@@ -11,6 +11,7 @@
 #include "semantic/member_lookup.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
 #include "semantic/type_predicates.h"
@@ -111,8 +112,15 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }
-    // Beside a number, a string element is its byte value; two elements stay characters.
+    // A handle beside an object of its class gives its object.
     Expr* branches[] = {choice.when_true.get(), choice.when_false.get()};
+    const ExprResult* results[] = {&when_true, &when_false};
+    for (size_t i = 0; i < 2; ++i)
+        if (branches[i] && result.has_type && !result.type.is_handle && !result.type.is_array && results[i]->has_type &&
+            results[i]->type.is_handle && !results[i]->type.is_array &&
+            is_script_class(lookup_scoped_name(model, results[i]->type.name, scope)))
+            branches[i]->annotate().implicit_cast_to_value = true;
+    // Beside a number, a string element is its byte value; two elements stay characters.
     if (result.has_type && !(is_string_element(branches[0], model) && is_string_element(branches[1], model)))
         for (Expr* branch : branches) read_string_elements_as_bytes(branch, result.type, model);
     return result;

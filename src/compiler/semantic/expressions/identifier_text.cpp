@@ -121,7 +121,15 @@ bool is_returned_object(const Expr* value, const CompilationModel& model) {
             const auto* call = node_cast<const CallExpr>(branch);
             return is_returned_object(branch, model) || (call && call->constructor_call && !call->is_list_construct);
         };
-        if (!temporary(choice->when_true.get()) && !temporary(choice->when_false.get())) return false;
+        // Objects of two classes (a handle stands for its object) meet in a copy of the common one.
+        const auto class_name = [&](const Expr* branch) {
+            const ExprResult* found = model.expression_results.find(branch);
+            return found && found->has_type && !found->type.is_array ? found->type.name : std::string();
+        };
+        const std::string first = class_name(choice->when_true.get());
+        const std::string second = class_name(choice->when_false.get());
+        const bool copied = !first.empty() && !second.empty() && first != second;
+        if (!copied && !temporary(choice->when_true.get()) && !temporary(choice->when_false.get())) return false;
     } else if (const auto* call = node_cast<const CallExpr>(value)) {
         if (call->constructor_call || call->is_list_construct) return false;
     } else if (const auto* binary = node_cast<const BinaryExpr>(value)) {

@@ -8,6 +8,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/conversion_operators.h"
+#include "semantic/cpp_names.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
@@ -225,10 +226,12 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         shown.reference = reference_none;
         return script_type_name(shown) + (site == conversion_into_variable ? "&" : "");
     };
-    // A handle to a const object never loses its const.
-    if (target.is_handle && !target.is_const && value.type.is_handle && value.type.is_const) {
+    // A const object, or a handle to one, never loses its const.
+    if (target.is_handle && !target.is_const && value.type.is_const && !target.is_array && !value.type.is_array &&
+        (value.type.is_handle || is_object_type(value.type, model))) {
         SemanticType source = value.type;
         source.reference = reference_none;
+        source.is_handle = true;
         report_conversion(context, expression, script_type_name(source), shown_target(), model);
         return;
     }
@@ -323,9 +326,33 @@ void construct_handle_target(Expr* expression, const ExprResult& value, const Se
         expression->annotate().constructed_handle = scoped_cpp_type_text(object, "", model);
 }
 
+void choose_funcdef_overload(Expr* expression, const ExprResult& value, const SemanticType& target,
+                             const CompilationModel& model) {
+    if (const auto* unary = node_cast<UnaryExpr>(expression); unary && unary->op == TokenKind::at)
+        expression = unary->operand.get();
+    auto* name = node_cast<IdentifierExpr>(expression);
+    if (!name || !target.is_handle || target.is_array || !names_any_function(name, value, model, "")) return;
+    const ClassInfo* funcdef = lookup_scoped_name(model, target.name, "");
+    const PositionList& found = functions_named(model, value.symbol.empty() ? name->name : value.symbol);
+    if (!funcdef || !funcdef->is_funcdef || found.size() < 2) return;
+    for (const size_t position : found) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_api || !function.owner.empty() || !function_matches_funcdef(function, *funcdef)) continue;
+        SemanticType signature = target;
+        signature.is_handle = false;
+        signature.is_const = false;
+        signature.reference = reference_none;
+        name->texts.write().cpp_text = "static_cast<::zoq_overload_of<" +
+                                       scoped_cpp_type_text(signature, "", model) + ">::type>(" +
+                                       function_cpp_name(function) + ")";
+        return;
+    }
+}
+
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model) {
     dereference_array_handle(expression, value, target);
+    choose_funcdef_overload(expression, value, target, model);
     if (!expression || !value.has_type) return;
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     dereference_engine_object_handle(expression, value, target, model);

@@ -45,6 +45,11 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
 // An array handle given where an array value is wanted gives its array (a null handle raises).
 void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target);
 
+// An overloaded script function given for a funcdef handle names the overload of the funcdef's
+// signature.
+void choose_funcdef_overload(Expr* expression, const ExprResult& value, const SemanticType& target,
+                             const CompilationModel& model);
+
 // A handle given a value that a constructor of its script class takes holds a new object made from it.
 void construct_handle_target(Expr* expression, const ExprResult& value, const SemanticType& target,
                              const CompilationModel& model);

@@ -251,6 +251,14 @@ bool compile_intrinsic_method(const SemanticType& object_type, const std::string
     return false;
 }
 
+bool names_intrinsic_method(const SemanticType& object_type, const std::string& method) {
+    ExprResult ignored;
+    // No intrinsic method needs more than three arguments.
+    for (size_t count = 0; count <= 3; ++count)
+        if (compile_intrinsic_method(object_type, method, std::vector<ExprResult>(count), ignored)) return true;
+    return false;
+}
+
 namespace {
 
 struct StringMethodDeclaration {
@@ -419,14 +427,18 @@ bool read_parameter(std::string piece, ParameterInfo& parameter) {
 } // namespace
 
 int32_t check_string_method_signatures(const std::string& method, const std::vector<ExprResult>& arguments,
-                                       const CompilationModel& model, std::vector<SemanticType>* chosen) {
+                                       const CompilationModel& model, std::vector<SemanticType>* chosen,
+                                       bool const_string) {
     for (const ExprResult& argument : arguments)
         if (!argument.has_type || argument.type.is_handle || argument.type.is_array ||
             (!is_primitive_type_name(argument.type.name) && argument.type.name != "string"))
             return 0;
     std::vector<FunctionInfo> candidates;
+    bool named = false;
     for (const StringMethodDeclaration& row : string_method_declarations()) {
         if (method != row.name) continue;
+        named = true;
+        if (const_string && !row.declaration.ends_with(") const")) continue;
         FunctionInfo candidate;
         candidate.name = method;
         candidate.owner = "string";
@@ -438,7 +450,7 @@ int32_t check_string_method_signatures(const std::string& method, const std::vec
         }
         candidates.push_back(std::move(candidate));
     }
-    if (candidates.empty()) return 0;
+    if (candidates.empty()) return named ? 3 : 0;
     std::vector<const FunctionInfo*> pointers;
     for (const FunctionInfo& candidate : candidates) pointers.push_back(&candidate);
     const OverloadChoice choice = select_overload(pointers, arguments, model);

@@ -17,11 +17,16 @@ struct CompilationModel;
 bool compile_intrinsic_method(const SemanticType& object_type, const std::string& method,
                               const std::vector<ExprResult>& arguments, ExprResult& result);
 
+// True when the object's type has an intrinsic method of that name, whatever its arguments.
+bool names_intrinsic_method(const SemanticType& object_type, const std::string& method);
+
 // Holds primitive and string arguments of a string method against the
 // declarations of the string type: 0 accepted (or not held), 1 no
-// declaration fits, 2 several fit equally well. `chosen` receives the
+// declaration fits, 2 several fit equally well, 3 the string is const and
+// every declaration of the name changes it. `chosen` receives the
 // parameter types of the declaration that fits.
 int32_t check_string_method_signatures(const std::string& method, const std::vector<ExprResult>& arguments,
-                                       const CompilationModel& model, std::vector<SemanticType>* chosen = nullptr);
+                                       const CompilationModel& model, std::vector<SemanticType>* chosen = nullptr,
+                                       bool const_string = false);
 
 } // namespace ZOQ::Compiler

@@ -10,6 +10,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expressions/intrinsic_methods.h"
 #include "semantic/member_lookup.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -82,7 +83,8 @@ bool script_hierarchy(const CompilationModel& model, const ClassInfo& start, con
 
 bool is_missing_member(const CompilationModel& model, const SemanticType& object, const std::string& scope,
                        const std::string& member) {
-    if (object.is_array) return false;
+    // An array's members are its intrinsic methods.
+    if (object.is_array) return !names_intrinsic_method(object, member);
     const ClassInfo* record = lookup_scoped_name(model, object.name, scope);
     if (!record) {
         const std::string name = unqualified_name(object.name);

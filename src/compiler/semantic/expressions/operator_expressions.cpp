@@ -69,6 +69,8 @@ bool is_boolean_result(TokenKind op) {
 // The C++ type of an operation between integers of different signedness,
 // or empty. Constness is only asked for such pairs: it walks the operands.
 // A shift keeps the type of its left operand: the count is no operand of a common type.
+// `& | ^` with a signed left operand at least as wide as the right one stay signed,
+// constants too (-1 ^ uint(3) is the int -4).
 std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, const SemanticType& b) {
     if (binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
         binary.op == TokenKind::shift_right_unsigned)
@@ -77,6 +79,8 @@ std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, con
     bool signed_a = true, signed_b = true;
     if (!integer_type_info(a, width_a, signed_a) || !integer_type_info(b, width_b, signed_b) || signed_a == signed_b)
         return std::string();
+    const bool bitwise = binary.op == TokenKind::amp || binary.op == TokenKind::pipe || binary.op == TokenKind::caret;
+    if (bitwise && signed_a && (width_a == 8 || width_b < 8)) return width_a == 8 ? "int64" : "int";
     return mixed_sign_result_type(a, b, is_numeric_constant_expression(binary.left.get()),
                                   is_numeric_constant_expression(binary.right.get()));
 }
@@ -134,8 +138,13 @@ void check_const_dictionary_target(const AnalysisContext& context, const BinaryE
 
 bool is_read_only_field(const ExprResult& value) { return value.kind == symbol_member_field && !value.assignable; }
 
+bool is_primitive_value(const ExprResult* result) {
+    return result && result->has_type && is_plain(result->type) && is_primitive_type_name(result->type.name);
+}
+
 // A target the language refuses as an l-value: a literal, the number an operator yields, and a
-// conditional with a branch that is a conditional or such a target itself.
+// conditional with a branch that is a conditional or such a target itself, or whose number is no
+// variable (a branch is const, or the branches differ in type).
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
     // A conversion to a primitive yields a value.
@@ -143,23 +152,42 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
         const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
         return callee && is_primitive_type_name(std::string(callee->name));
     }
+    const ExprResult* result = model.expression_results.find(target);
     if (const auto* choice = node_cast<const ConditionalExpr>(target)) {
         const auto refused = [&](const Expr* branch) {
-            return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model);
+            const ExprResult* value = model.expression_results.find(branch);
+            return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model) ||
+                   (is_primitive_value(result) && value && value->type.is_const);
         };
-        return refused(choice->when_true.get()) || refused(choice->when_false.get());
+        return refused(choice->when_true.get()) || refused(choice->when_false.get()) ||
+               (is_primitive_value(result) && !result->assignable);
     }
     const auto* binary = node_cast<const BinaryExpr>(target);
     const auto* unary = node_cast<const UnaryExpr>(target);
     if ((binary && is_assignment_operator(binary->op)) || (unary && unary->op == TokenKind::at) ||
         (!binary && !unary && !node_cast<const PostfixExpr>(target)))
         return false;
-    const ExprResult* result = model.expression_results.find(target);
-    return result && result->has_type && is_plain(result->type) && is_primitive_type_name(result->type.name);
+    return is_primitive_value(result);
+}
+
+// Numbers of two types in a conditional meet in a value, which no conversion makes a variable.
+bool has_mixed_number_branches(const Expr* target, const CompilationModel& model) {
+    const auto* choice = node_cast<const ConditionalExpr>(target);
+    if (!choice) return false;
+    const ExprResult* first = model.expression_results.find(choice->when_true.get());
+    const ExprResult* second = model.expression_results.find(choice->when_false.get());
+    return is_primitive_value(first) && is_primitive_value(second) && first->type.name != second->type.name;
 }
 
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              CompilationModel& model) {
+    if (has_mixed_number_branches(binary.left.get(), model)) {
+        const auto* choice = static_cast<const ConditionalExpr*>(binary.left.get());
+        const SourcePosition at = expression_start_position(choice->condition.get());
+        report_error(model, context_file(context), at.line, at.column,
+                     "Can't find unambiguous implicit conversion to make both expressions have the same type");
+        return;
+    }
     if (is_not_lvalue(binary.left.get(), model)) {
         const SourcePosition at = expression_start_position(binary.left.get());
         report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
@@ -786,6 +814,8 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
+    if (left.has_type && right.has_type && check_null_operand(context, binary, left, right, scope, model))
+        return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
@@ -858,6 +888,14 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
     return ExprResult();
 }
 
+// The type named in "is not a member of": an array with its element type.
+std::string member_owner_text(SemanticType type) {
+    if (!type.is_array) return type.name;
+    type.is_handle = false;
+    type.reference = reference_none;
+    return script_type_name(type);
+}
+
 // A member that the object of an index lacks is left to the index, which finds no property of it.
 void report_missing_indexed_member(const AnalysisContext& context, const IndexExpr& index, const std::string& scope,
                                    CompilationModel& model) {
@@ -868,7 +906,8 @@ void report_missing_indexed_member(const AnalysisContext& context, const IndexEx
     const SemanticType type = value_type_of(owner->type);
     if (collect_method_candidates(model, type, scope, member->member, false).empty() &&
         is_missing_member(model, type, scope, member->member))
-        error_at(context, model, *member, "'" + member->member + "' is not a member of '" + owner->type.name + "'");
+        error_at(context, model, *member,
+                 "'" + member->member + "' is not a member of '" + member_owner_text(owner->type) + "'");
 }
 
 // "e[]": an opIndex of the object's class without parameters.
@@ -948,6 +987,11 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
 
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model) {
+    // A function has no fields; a called member of one is reported by the call compiler.
+    if (context.callee_expression != &member && names_any_function(member.object.get(), object, model, scope)) {
+        error_at(context, model, member, "'" + member.member + "' is not a member of '$func'");
+        return ExprResult();
+    }
     if (!object.has_type) return ExprResult();
     const SemanticType owner = value_type_of(object.type);
     if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
@@ -987,7 +1031,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     // A called member found nowhere is reported by the call compiler.
     if (methods.empty() && context.callee_expression != &member &&
         is_missing_member(model, owner, scope, member.member))
-        error_at(context, model, member, "'" + member.member + "' is not a member of '" + object.type.name + "'");
+        error_at(context, model, member,
+                 "'" + member.member + "' is not a member of '" + member_owner_text(object.type) + "'");
     return ExprResult();
 }
 

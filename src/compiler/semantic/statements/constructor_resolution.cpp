@@ -36,8 +36,9 @@ std::string call_text(const std::string& type_name, const VarDeclStmt& declarati
                       const std::vector<ExprResult>& arguments, const std::string& scope,
                       const CompilationModel& model) {
     std::string text = type_name + "(";
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const Expr* expression = declaration.constructor_arguments[i].get();
+    const std::vector<const Expr*> values = declaration.argument_values();
+    for (size_t i = 0; i < arguments.size() && i < values.size(); ++i) {
+        const Expr* expression = values[i];
         text += i ? ", " : "";
         if (names_function(expression, arguments[i])) {
             text += "::" + std::string(node_cast<const IdentifierExpr>(expression)->name);
@@ -70,7 +71,8 @@ std::vector<const FunctionInfo*> constructors_of(const ClassInfo& record, const 
 }
 
 void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, const CompilationModel& model) {
-    const size_t count = declaration.constructor_arguments.size();
+    const size_t count = declaration.argument_values().size();
+    const std::vector<const Expr*>& skipped = declaration.skipped_defaults;
     std::vector<std::string>& texts = declaration.argument_texts.write();
     texts.assign(count, std::string());
     if (is_copy_constructor_or_assignment(chosen, model) && count > 0) {
@@ -80,10 +82,13 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         return;
     }
     const std::string constructor_scope = name_scope(chosen.name);
+    size_t written = 0;
     for (size_t j = 0; j < count && j < chosen.parameters.size(); ++j) {
         const SemanticType& type = chosen.parameters[j].type;
         texts[j] = owned_value_type_text(type, constructor_scope, model);
-        Expr* argument = declaration.constructor_arguments[j].get();
+        // A skipped default takes its parameter's wrapper, as in calls.
+        if (j < skipped.size() && skipped[j]) continue;
+        Expr* argument = declaration.constructor_arguments[written++].get();
         const ExprResult* value = model.expression_results.find(argument);
         if (value && converts_through_script_constructor(*value, type, model))
             texts[j] = constructed_argument_wrapper(type, texts[j], constructor_scope, model);
@@ -160,10 +165,15 @@ bool default_constructed_first(const VarDeclStmt& declaration, const ClassInfo& 
     });
 }
 
-// The constructor's binding of named arguments, as an order of the written ones, when it leaves
-// no parameter out before the last one given.
-std::optional<std::vector<size_t>> class_argument_order(const VarDeclStmt& declaration, const ClassInfo& record,
-                                                        const CompilationModel& model) {
+// The constructor's binding of named arguments: the order of the written ones and, for the
+// parameters up to the last one given, the defaults of those they leave out.
+struct NamedBinding {
+    std::vector<size_t> order;
+    std::vector<const Expr*> skipped;
+};
+
+std::optional<NamedBinding> class_argument_order(const VarDeclStmt& declaration, const ClassInfo& record,
+                                                 const CompilationModel& model) {
     std::vector<ExprResult> arguments;
     for (const auto& argument : declaration.constructor_arguments) {
         const ExprResult* result = model.expression_results.find(argument.get());
@@ -173,13 +183,26 @@ std::optional<std::vector<size_t>> class_argument_order(const VarDeclStmt& decla
     const OverloadChoice choice =
         select_overload(constructors_of(record, model), arguments, model, &declaration.constructor_argument_names);
     if (!choice.function || choice.ambiguous) return std::nullopt;
-    std::vector<size_t> order;
-    for (int64_t index : choice.binding) {
-        if (index < 0) break;
-        order.push_back(static_cast<size_t>(index));
+    const FuncDeclStmt* source = choice.function->declaration_node;
+    size_t given = 0;
+    for (size_t j = 0; j < choice.binding.size(); ++j)
+        if (choice.binding[j] >= 0) given = j + 1;
+    NamedBinding binding;
+    bool skips = false;
+    for (size_t j = 0; j < given; ++j) {
+        const int64_t index = choice.binding[j];
+        const Expr* value =
+            index < 0 && source && j < source->parameters.size() ? source->parameters[j].default_value.get() : nullptr;
+        // An output's default is no value to pass.
+        if (index < 0 && (!value || choice.function->parameters[j].type.reference == reference_out))
+            return std::nullopt;
+        if (index >= 0) binding.order.push_back(static_cast<size_t>(index));
+        binding.skipped.push_back(value);
+        skips = skips || value;
     }
-    if (order.size() != arguments.size()) return std::nullopt;
-    return order;
+    if (binding.order.size() != arguments.size()) return std::nullopt;
+    if (!skips) binding.skipped.clear();
+    return binding;
 }
 
 } // namespace
@@ -202,7 +225,10 @@ void place_named_arguments(VarDeclStmt& declaration, const std::string& scope, C
     if (type.is_array && !type.is_handle)
         order = array_argument_order(names, count);
     else if (const ClassInfo* record = lookup_scoped_name(model, type.name, scope); record && !type.is_handle)
-        order = class_argument_order(declaration, *record, model);
+        if (std::optional<NamedBinding> binding = class_argument_order(declaration, *record, model)) {
+            order = std::move(binding->order);
+            declaration.skipped_defaults = std::move(binding->skipped);
+        }
     if (order)
         reorder(declaration.constructor_arguments, *order);
     else
@@ -216,6 +242,12 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     const SemanticType type =
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    // Constructor arguments make objects: not handles, numbers or bools.
+    if (declaration.arguments_position.line &&
+        (type.is_handle || (!type.is_array && is_primitive_type_name(type.name)))) {
+        report(declaration, fallback_file, model, "Only objects have constructors");
+        return;
+    }
     const bool initialized_value = record && !type.is_handle && !type.is_array && declaration.initializer;
     declaration.assign_initialized = initialized_value && record->is_value_type;
     declaration.assigned_from_other =
@@ -231,11 +263,11 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         return;
 
     std::vector<ExprResult> arguments;
-    for (const auto& argument : declaration.constructor_arguments) {
-        const ExprResult* result = model.expression_results.find(argument.get());
+    for (const Expr* argument : declaration.argument_values()) {
+        const ExprResult* result = model.expression_results.find(argument);
         if (!result) return; // the argument reported its own error
         arguments.push_back(*result);
-        if (names_function(argument.get(), *result)) arguments.back().has_type = false;
+        if (names_function(argument, *result)) arguments.back().has_type = false;
     }
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
     const OverloadChoice choice = select_overload(constructors, arguments, model);

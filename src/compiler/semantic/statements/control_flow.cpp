@@ -12,6 +12,7 @@
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
@@ -68,11 +69,19 @@ void check_return(const ReturnStmt& statement, const SemanticType& type, Compila
     if (value.name == "void" || type.name == "void") return;
     std::string shown;
     if (is_string_or_primitive_type(value) && is_string_or_primitive_type(type)) {
-        if (conversion_cost(*found, type, model) >= 0 && !is_bool_number_pair(value, type)) return;
+        // A string takes numbers by assignment only: a returned value must convert implicitly.
+        const bool into_string = type.name == "string" && value.name != "string";
+        if (!into_string && conversion_cost(*found, type, model) >= 0 && !is_bool_number_pair(value, type)) return;
         SemanticType source = value;
         if (is_numeric_constant_expression(statement.value.get()) || node_cast<const StringExpr>(statement.value.get()))
             source.is_const = true;
         shown = script_type_name(source);
+        if (into_string) {
+            const SourcePosition at = expression_start_position(statement.value.get());
+            report_error(model, statement.value->file.str(), at.line, at.column,
+                         "Can't implicitly convert from '" + shown + "' to 'string'.");
+            return;
+        }
     } else {
         // The null handle, an enum or an object returned as a number or an enum.
         const bool plain = !type.is_handle && !type.is_array;

@@ -44,6 +44,7 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
     Expr* initializer = declaration.initializer.get();
     if (!initializer) return;
     const ExprResult* found = model.expression_results.find(initializer);
+    if (found) choose_funcdef_overload(initializer, *found, type, model);
     if (!found || !found->has_type) return;
     const ExprResult value = *found;
     check_implicit_conversion(context, initializer, value, type, model);

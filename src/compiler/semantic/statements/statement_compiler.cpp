@@ -237,6 +237,8 @@ struct Compiler {
             context.lambda_target = lambda_target_funcdef(node.value.get(), type, model);
         }
         ExprResult value = expression(node.value.get());
+        if (node.value && context.current_return_type)
+            choose_funcdef_overload(node.value.get(), value, *context.current_return_type, model);
         if (node.value && context.current_return_type && value.has_type)
             check_constant_narrowing(context, node.value.get(), value, *context.current_return_type, model, true, 0, 0);
         if (node.value && context.current_return_type &&
