@@ -652,7 +652,7 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Acc acc;\n    acc += v;\n}\n",
          "8 (5)", "Illegal operation on 'Acc&'"},
         // At the end of the type's name (the interpreter: at its subtype).
-        {"array_constructed_of_unknown_type", "void main() { array<cell>(3); }\n", "1 (25)",
+        {"grid_constructed_of_unknown_type", "void main() { println(grid<cell>(1, 1).width()); }\n", "1 (32)",
          "Identifier 'cell' is not a data type in global namespace"},
         {"grid_constructed_of_const_values", "void main() { println(grid<const int>(1, 2).width()); }\n", "1 (37)",
          "Template subtype must not be read-only"},
