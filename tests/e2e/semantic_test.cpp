@@ -93,6 +93,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_into_output", "void fill(string&out label) {}\nvoid main() { const string s; fill(s); }\n", "2 (36)",
          "Output argument expression is not assignable"},
         {"typedef_of_reference", "typedef int8& small;\nvoid main() {}\n", "1 (1)", "Expected identifier"},
+        {"typedef_of_primitive_handle", "typedef int8@ small;\nsmall g;\nvoid main() { g = -128; }\n", "1 (1)",
+         "Expected identifier"},
         {"typedef_of_const", "typedef const int8 small;\nvoid main() { small a = 1; a += 2; }\n", "1 (1)",
          "Unexpected token 'const'"},
         {"array_of_references", "void show(array<string&out>@ pieces) {}\nvoid main() {}\n", "1 (1)", "Expected '>'"},
