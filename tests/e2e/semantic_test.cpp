@@ -658,6 +658,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Identifier 'cell' is not a data type in global namespace"},
         {"grid_constructed_of_const_values", "void main() { println(grid<const int>(1, 2).width()); }\n", "1 (37)",
          "Template subtype must not be read-only"},
+        {"grid_indexed_with_null", "void main() {\n    grid<int> g(1, 1);\n    g[0, null] = 1;\n}\n", "3 (6)",
+         "No matching signatures to 'grid::opIndex(const int, <null handle>)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
