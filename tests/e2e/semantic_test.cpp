@@ -660,6 +660,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Template subtype must not be read-only"},
         {"grid_indexed_with_null", "void main() {\n    grid<int> g(1, 1);\n    g[0, null] = 1;\n}\n", "3 (6)",
          "No matching signatures to 'grid::opIndex(const int, <null handle>)'"},
+        {"string_element_compared_with_bool", "void main() {\n    string s = \"ab\";\n    println(s[1] == true);\n}\n",
+         "3 (18)", "No conversion from 'bool' to 'uint' available."},
+        {"narrow_number_compared_with_bool", "void main() { int8 n = 1; bool b = n < false; }\n", "1 (38)",
+         "No conversion from 'bool' to 'int' available."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
