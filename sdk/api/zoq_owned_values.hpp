@@ -453,7 +453,17 @@ template <class B>
 struct zoq_branch_type<var, B> {
     using type = var;
 };
-// A handle beside an object of its class (or a derived one) shares that object.
+// A handle beside an object of its class (or a derived one) shares that object; beside a
+// temporary object it gives a copy of the object it names.
+template <class Handle, class Object>
+inline constexpr bool zoq_handle_beside_temporary_v =
+    zoq_is_handle<std::decay_t<Handle>>::value && !std::is_reference_v<Object> &&
+    std::is_base_of_v<zoq_managed_object, std::decay_t<Object>>;
+template <class A, class B>
+using zoq_conditional_result_t =
+    typename std::conditional_t<zoq_handle_beside_temporary_v<A, B> || zoq_handle_beside_temporary_v<B, A>,
+                                std::common_type<std::decay_t<A>, std::decay_t<B>>,
+                                zoq_branch_type<std::decay_t<A>, std::decay_t<B>>>::type;
 template <class H, class U>
     requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, H*>)
 struct zoq_branch_type<zoq_handle<H>, U> {
@@ -475,7 +485,7 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
         if (choice) return then_branch();
         return else_branch();
     } else {
-        using Result = typename zoq_branch_type<std::decay_t<ThenResult>, std::decay_t<ElseResult>>::type;
+        using Result = zoq_conditional_result_t<ThenResult, ElseResult>;
         if (choice) return Result(then_branch());
         return Result(else_branch());
     }

@@ -102,6 +102,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Auto is not allowed here"},
         {"void_foreach_variable", "void main() { dictionary d; foreach (var v, void key : d) {} }\n", "1 (56)",
          "Data type can't be 'void'"},
+        {"call_result_into_handle", "class Thing {}\nvoid main() { Thing@ t; @t = get_exception_info(); }\n",
+         "2 (30)", "Can't implicitly convert from 'string' to 'Thing@'."},
         {"const_handle_into_handle", "class Item {}\nvoid main() { Item i; const Item@ c = i; Item@ h = c; }\n",
          "2 (52)", "Can't implicitly convert from 'const Item@' to 'Item@&'."},
         {"const_local_postfix_decrement", "void main() { const int8 c = 1; c--; }\n", "1 (34)",

@@ -174,11 +174,13 @@ bool assigns_through_operator(const ExprResult& value, const SemanticType& targe
 
 // Any value reaches a handle or an object of a class only through the conversions the class
 // allows: derivation, opImplConv, a constructor, and for a variable an opAssign.
-bool reaches_object(const ExprResult& value, const SemanticType& target, const CompilationModel& model,
-                    ConversionSite site) {
-    // Template objects (a weakref gives its handle) convert by their own rules.
+bool reaches_object(const Expr* expression, const ExprResult& value, const SemanticType& target,
+                    const CompilationModel& model, ConversionSite site) {
+    // Template objects (a weakref gives its handle) convert by their own rules; a call's result is a
+    // value like any other, not the function it names.
     const std::string& name = value.type.name;
-    if (value.kind == symbol_function || name == "var" || name == "any" || name == "?" || name == "ref" ||
+    const bool function_value = value.kind == symbol_function && !node_cast<const CallExpr>(expression);
+    if (function_value || name == "var" || name == "any" || name == "?" || name == "ref" ||
         name == "void" || name.find('<') != std::string::npos)
         return true;
     if (conversion_cost(value, target, model) >= 0) return true;
@@ -250,7 +252,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         return;
     }
     if (is_object_type(target, model) && !value.is_list) {
-        if (!reaches_object(value, target, model, site))
+        if (!reaches_object(expression, value, target, model, site))
             report_conversion(context, expression, conversion_source_text(expression, value, model, true),
                               shown_target(), model);
         return;
