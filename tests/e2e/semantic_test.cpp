@@ -666,6 +666,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "3 (18)", "No conversion from 'bool' to 'uint' available."},
         {"narrow_number_compared_with_bool", "void main() { int8 n = 1; bool b = n < false; }\n", "1 (38)",
          "No conversion from 'bool' to 'int' available."},
+        // Reported at each call that leaves the parameter to it, in the default's own text.
+        {"default_of_another_type", "enum Speed { slow, fast }\nvoid f(Speed m = 1.5) {}\nvoid main() {\n    f();\n}\n",
+         "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
