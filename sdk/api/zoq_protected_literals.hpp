@@ -167,9 +167,9 @@ struct text {
 // bytes behind it, which the compiler writes least significant byte first.
 inline const char* table_text(unsigned long long* at) noexcept {
     static_assert(sizeof(text_head) == 14 * sizeof(uint64) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
-    text_head& head = *reinterpret_cast<text_head*>(at);
     char* bytes = reinterpret_cast<char*>(at + 14);
 #if !ZOQ_LITERALS_DECODED_AT_START
+    text_head& head = *reinterpret_cast<text_head*>(at);
     if (head.state.load(std::memory_order_acquire) != 1)
         decode(head.state, bytes, std::size_t(head.size), head.words, int(head.layout));
 #endif
