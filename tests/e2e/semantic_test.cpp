@@ -669,6 +669,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // Reported at each call that leaves the parameter to it, in the default's own text.
         {"default_of_another_type", "enum Speed { slow, fast }\nvoid f(Speed m = 1.5) {}\nvoid main() {\n    f();\n}\n",
          "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
+        {"overloaded_function_assigned", "void f(int a) {}\nvoid f(float a) {}\nvoid main() {\n    f += 2;\n}\n", "4 (7)",
+         "Invalid operation on method"},
+        {"overloaded_engine_function_assigned", "void main() { remainder = 1; }\n", "1 (25)",
+         "Invalid operation on method"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

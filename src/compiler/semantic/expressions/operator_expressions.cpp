@@ -371,8 +371,11 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     const std::string left_name = function_operand_name(binary.left.get(), left);
     const std::string right_name = function_operand_name(binary.right.get(), right);
     const bool left_function = !left_name.empty(), right_function = !right_name.empty();
-    if (!left_function && !right_function) return false;
-    if (left_function && is_assignment_operator(binary.op)) {
+    // An overloaded function name, which names no one function, is no target either.
+    const bool left_overloads = !left_function && is_assignment_operator(binary.op) &&
+                                names_any_function(binary.left.get(), left, model, scope);
+    if (!left_function && !right_function && !left_overloads) return false;
+    if ((left_function || left_overloads) && is_assignment_operator(binary.op)) {
         error_at(context, model, binary, "Invalid operation on method");
         return true;
     }
