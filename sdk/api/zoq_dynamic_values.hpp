@@ -331,8 +331,11 @@ public:
     explicit zoq_var_handle_slot(var& target) : target_(target) {}
     template <class V>
     zoq_var_handle_slot& operator=(V&& value) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<V>, std::nullptr_t>)
+        using D = std::remove_cvref_t<V>;
+        if constexpr (std::is_same_v<D, std::nullptr_t>)
             target_ = zoq_handle<zoq_managed_object>();
+        else if constexpr (std::is_pointer_v<D> && std::is_function_v<std::remove_pointer_t<D>>)
+            target_ = zoq_handle<decltype(std::function(value))>(value); // "@f" of a function
         else
             target_ = zoq_handle_of(std::forward<V>(value));
         return *this;

@@ -41,7 +41,8 @@ public:
     zoq_owned_value(zoq_owned_value&&) noexcept = default;
     zoq_owned_value(const T& value) : object_(zoq_copy_object<T>(value)) {}
     template <class V>
-    requires(!std::is_same_v<std::remove_cvref_t<V>, T> && !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
+    requires(!std::is_same_v<std::remove_cvref_t<V>, std::remove_cv_t<T>> &&
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
              !zoq_is_handle<std::remove_cvref_t<V>>::value &&
              !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t>) zoq_owned_value(V&& value) {
         if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
@@ -76,7 +77,11 @@ public:
         *object_ = zoq_deref(value());
     }
 
-    zoq_owned_value& operator=(const zoq_owned_value& other) {
+    // A class without a copy assignment (an opAssign of other types only) keeps a class that holds one
+    // from being assigned, not from being declared.
+    zoq_owned_value& operator=(const zoq_owned_value& other)
+        requires std::is_copy_assignable_v<T>
+    {
         if (this != &other) value() = other.value();
         return *this;
     }

@@ -56,11 +56,9 @@ std::string list_construction(const IrExpression& call, GenerationContext& conte
 std::string method_object(const IrExpression& object, const std::string& method, GenerationContext& context) {
     const bool stored = (object.kind == ir_identifier && !object.identifier->local_variable) ||
                         object.kind == ir_member_access || object.kind == ir_index;
-    const bool keep_free =
-        context.keep_free_methods && context.keep_free_methods->contains(object.type.name, method);
+    const bool keep_free = context.keep_free_methods && context.keep_free_methods->contains(object.type.name, method);
     const std::string text = emit_object_text(object, context);
-    return stored && !keep_free && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")"
-                                                                                   : text;
+    return stored && !keep_free && object.type.is_handle && !object.type.is_array ? "::zoq_kept(" + text + ")" : text;
 }
 
 std::string callee_text(const IrExpression& call, GenerationContext& context) {
@@ -130,15 +128,19 @@ std::string bind(const CallDetails& details, const BoundArguments& bound, const 
 
 std::string general_call(const IrExpression& call, GenerationContext& context) {
     const CallDetails& details = *call.call;
+    const bool any_out =
+        std::find(details.out_parameters.begin(), details.out_parameters.end(), true) != details.out_parameters.end();
+    // A call with bound arguments runs inside a lambda: a temporary receiver outlives it.
+    const bool outer = context.temporaries_escape;
+    context.temporaries_escape = outer || any_out || details.ordered_arguments;
     std::string callee = callee_text(call, context);
+    context.temporaries_escape = outer;
     if (!details.factory_declaration.empty())
         callee = factory_text(details, callee, context);
     else if (details.handle_construction)
         callee = "zoq_make_handle<" + callee + ">";
     const size_t count = call.operands.size() - 1;
     const size_t positions = details.argument_order.empty() ? count : details.argument_order.size();
-    const bool any_out =
-        std::find(details.out_parameters.begin(), details.out_parameters.end(), true) != details.out_parameters.end();
     BoundArguments bound;
     std::string text = callee + "(";
     for (size_t position = 0; position < positions; ++position) {

@@ -173,9 +173,13 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
 // The call with the source position the run time records under stack
 // profiling, after the detached operand it evaluates first.
 std::string emit_call(const IrExpression& call, GenerationContext& context) {
-    std::string text = emit_call_expression(call, context);
     const CallDetails& details = *call.call;
-    if (context.stack_profile && details.call_line > 0)
+    const bool recorded = context.stack_profile && details.call_line > 0;
+    // What the call returns from inside the recording lambda must not be a temporary of that lambda.
+    const bool outer = std::exchange(context.temporaries_escape, context.temporaries_escape || recorded);
+    std::string text = emit_call_expression(call, context);
+    context.temporaries_escape = outer;
+    if (recorded)
         text = "::ZOQ_NativeExecution::at_system_call(" + std::to_string(details.call_line) + ", " +
                std::to_string(details.call_column) + ", " + lambda_capture(context) + "() -> decltype(auto) { return " +
                text + "; })";

@@ -78,6 +78,10 @@ public:
         context_.kept_temporaries = kept_;
     }
     bool keeps_temporaries() const { return context_.kept_temporaries; }
+    // `text` under a guard that holds its temporaries to the end of the full expression, when it keeps any.
+    std::string guarded(const std::string& text) const {
+        return keeps_temporaries() ? "(static_cast<void>(::zoq_full_expression()), " + text + ")" : text;
+    }
 
 private:
     GenerationContext& context_;

@@ -37,8 +37,7 @@ std::string value(const IrStatement& statement, size_t position, GenerationConte
 // A full expression of the statement; one that keeps temporaries holds them under a guard to its end.
 std::string full_expression(const IrStatement& statement, size_t position, GenerationContext& context) {
     const FullExpressionScope scope(context);
-    std::string text = value(statement, position, context);
-    return scope.keeps_temporaries() ? "(static_cast<void>(::zoq_full_expression()), " + text + ")" : text;
+    return scope.guarded(value(statement, position, context));
 }
 
 // A variable or a group of them; initialisers that keep temporaries hold them under a named guard

@@ -6,6 +6,7 @@
 
 #include "backend/binary_emitter.h"
 #include "backend/expression_emitter.h"
+#include "backend/generation_context.h"
 #include "backend/missing_ir.h"
 #include "backend/property_emitter.h"
 #include "backend/protected_literals.h"
@@ -136,35 +137,43 @@ std::string emit_global_release(const std::string& path, const IrStatement& vari
     return " ::zoq_release_global(::" + qualifier + global_cpp_name(variable) + ");";
 }
 
+// An initialiser outside a statement holds the temporaries it keeps under a guard of its own.
 std::string emit_global_definition(const IrStatement& variable, GenerationContext& context) {
+    const FullExpressionScope scope(context);
     const std::string name = global_cpp_name(variable);
     const bool factory = !variable.factory_declaration.empty();
     if (variable.owned) {
         const std::string owned = owned_type(variable);
         // The factory places its arguments itself: no "std::in_place" in front of them.
         if (factory)
-            return owned + " " + name + " = " + emit_template_factory(variable, owned, context) +
-                   initializer_or_arguments(variable, context) + ");";
+            return owned + " " + name + " = " +
+                   scope.guarded(emit_template_factory(variable, owned, context) +
+                                 initializer_or_arguments(variable, context) + ")") +
+                   ";";
         std::string body;
         if (variable.has_initializer)
             body = owned_initializer(variable, context);
         else if (argument_count(variable) > 0)
             body = in_place_arguments(variable, context);
-        if (!variable.is_global) return owned + " " + name + "{" + body + "};";
-        return owned + " " + name + initializer_function(owned, owned + "{" + body + "}");
+        const std::string value = owned + "{" + body + "}";
+        if (variable.is_global) return owned + " " + name + initializer_function(owned, scope.guarded(value));
+        return owned + " " + name + (scope.keeps_temporaries() ? " = " + scope.guarded(value) : "{" + body + "}") + ";";
     }
     std::string text = variable.type_text + " " + name;
     if (factory)
-        return text + " = " + emit_template_factory(variable, plain_type(variable), context) +
-               initializer_or_arguments(variable, context) + ");";
+        return text + " = " +
+               scope.guarded(emit_template_factory(variable, plain_type(variable), context) +
+                             initializer_or_arguments(variable, context) + ")") +
+               ";";
     if (variable.is_global && !variable.folded_initializer.empty())
         return text + " = " + variable.folded_initializer + ";";
     const std::string value = plain_value(variable, context);
     const bool plain =
         !variable.is_global || variable.direct_initialization ||
         (variable.type_text.starts_with("const ") && variable.has_initializer && variable.initializer_is_literal);
-    if (plain) return text + (value.empty() ? "{}" : " = " + value) + ";";
-    return text + initializer_function(variable.type_text, value.empty() ? variable.type_text + "{}" : value);
+    if (plain) return text + (value.empty() ? "{}" : " = " + scope.guarded(value)) + ";";
+    return text +
+           initializer_function(variable.type_text, value.empty() ? variable.type_text + "{}" : scope.guarded(value));
 }
 
 std::string emit_field_declaration(const IrStatement& field) {
@@ -183,6 +192,7 @@ std::string emit_field_initializer(const IrStatement& field, FieldPhase phase, c
                                    GenerationContext& context) {
     const bool explicit_field = field.has_initializer || field.has_arguments();
     if ((phase == FieldPhase::explicit_phase) != explicit_field) return {};
+    const FullExpressionScope scope(context);
     const std::string member = member_name(field);
     const bool factory = !field.factory_declaration.empty();
     if (field.owned) {
@@ -197,16 +207,18 @@ std::string emit_field_initializer(const IrStatement& field, FieldPhase phase, c
             value = owned + "{" + in_place_arguments(field, context) + "}";
         else
             return "::zoq_default_field<" + phase_text + ">(" + member + ");";
-        return member + ".zoq_initialize(" + value + ");";
+        return member + ".zoq_initialize(" + scope.guarded(value) + ");";
     }
     if (!explicit_field) {
         if (!factory) return {};
         return member + " = " + emit_template_factory(field, plain_type(field), context) + ");";
     }
     if (factory)
-        return member + " = " + emit_template_factory(field, plain_type(field), context) +
-               initializer_or_arguments(field, context) + ");";
-    return member + " = " + plain_value(field, context) + ";";
+        return member + " = " +
+               scope.guarded(emit_template_factory(field, plain_type(field), context) +
+                             initializer_or_arguments(field, context) + ")") +
+               ";";
+    return member + " = " + scope.guarded(plain_value(field, context)) + ";";
 }
 
 std::string emit_local_initializer(const IrStatement& variable, GenerationContext& context) {

@@ -310,15 +310,9 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
         const bool value = given.has_type && !node_cast<const LambdaExpr>(argument) &&
                            !(named && (given.kind == symbol_function || given.kind == symbol_method));
         if (value) {
-            // Objects are shown as the references they are.
-            SemanticType shown = given.type;
-            shown.is_const = shown.is_const || is_numeric_constant_expression(argument);
-            const bool object = shown.is_handle || shown.is_array ||
-                                (!is_primitive_type_name(shown.name) && !is_enum_type(shown, site.model));
-            const std::string text =
-                shown.name == "null" ? std::string("<null handle>") : script_type_name(shown) + (object ? "&" : "");
             report_error(site.model, name.file.str(), name.line, name.column,
-                         "No matching signatures to '" + unqualified_name(type.name) + "(" + text + ")'");
+                         "No matching signatures to '" + unqualified_name(type.name) + "(" +
+                             argument_list_text(site, true, false) + ")'");
         } else if (!callables.empty() &&
                    std::none_of(callables.begin(), callables.end(), [&](const FunctionInfo* function) {
                        return function_matches_funcdef(*function, type);

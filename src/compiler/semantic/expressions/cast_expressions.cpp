@@ -62,10 +62,17 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
     // A handle cast takes a handle: a number, bool or string has none to give.
     const bool object_target = result.type.is_array || (!is_primitive_type_name(result.type.name) &&
                                                         !(target && (target->is_enum || is_api_value_object(target))));
-    if (is_primitive_or_string_value(operand) && object_target && result.type.is_handle)
+    if (is_primitive_or_string_value(operand) && object_target && result.type.is_handle) {
+        // A string global or parameter is shown as the reference it is, and its const carries over.
+        SemanticType source = operand.type, into = result.type;
+        const bool referred =
+            source.name == "string" && (operand.kind == symbol_global || operand.kind == symbol_parameter);
+        source.reference = reference_none;
+        into.is_const = into.is_const || (referred && source.is_const);
         report_error(model, context_file(context), cast.line, cast.column,
-                     "No conversion from '" + script_type_name(operand.type) + "' to '" +
-                         script_type_name(result.type) + "' available.");
+                     "No conversion from '" + script_type_name(source) + (referred ? "&" : "") + "' to '" +
+                         script_type_name(into) + "' available.");
+    }
     // A reference cast needs a type that has handles: void, numbers, bool, enums and strings have none.
     const bool plain_target = !result.type.is_handle && !result.type.is_array;
     if (result.type.name == "auto")

@@ -153,8 +153,9 @@ void check_special_conversion(const AnalysisContext& context, const Expr* expres
         source = unqualified_name(type.name);
     else
         return;
-    // An output parameter and a list element are assigned through their reference.
-    const bool referred = is_written(target) || site == conversion_into_element;
+    // An output parameter, a list element and an assigned string are written through their reference.
+    const bool referred = is_written(target) || site == conversion_into_element ||
+                          (site == conversion_into_assigned && !to_enum && target.name == "string");
     report_conversion(context, expression, source,
                       (to_enum ? unqualified_name(record->name) : target.name) + (referred ? "&" : ""), model);
 }
@@ -184,7 +185,8 @@ bool reaches_object(const Expr* expression, const ExprResult& value, const Seman
         name == "void" || name.find('<') != std::string::npos)
         return true;
     if (conversion_cost(value, target, model) >= 0) return true;
-    return site == conversion_into_variable && !target.is_handle && assigns_through_operator(value, target, model);
+    return (site == conversion_into_variable || site == conversion_into_assigned) && !target.is_handle &&
+           assigns_through_operator(value, target, model);
 }
 
 // Each element of a brace list converts to the element type; nested lists likewise.
@@ -226,7 +228,8 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         SemanticType shown = target;
         shown.is_const = false;
         shown.reference = reference_none;
-        return script_type_name(shown) + (site == conversion_into_variable ? "&" : "");
+        return script_type_name(shown) +
+               (site == conversion_into_variable || site == conversion_into_assigned ? "&" : "");
     };
     // A const object, or a handle to one, never loses its const.
     if (target.is_handle && !target.is_const && value.type.is_const && !target.is_array && !value.type.is_array &&
@@ -344,9 +347,8 @@ void choose_funcdef_overload(Expr* expression, const ExprResult& value, const Se
         signature.is_handle = false;
         signature.is_const = false;
         signature.reference = reference_none;
-        name->texts.write().cpp_text = "static_cast<::zoq_overload_of<" +
-                                       scoped_cpp_type_text(signature, "", model) + ">::type>(" +
-                                       function_cpp_name(function) + ")";
+        name->texts.write().cpp_text = "static_cast<::zoq_overload_of<" + scoped_cpp_type_text(signature, "", model) +
+                                       ">::type>(" + function_cpp_name(function) + ")";
         return;
     }
 }

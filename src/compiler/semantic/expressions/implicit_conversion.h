@@ -17,6 +17,7 @@ enum ConversionSite : int32_t {
     conversion_into_variable = 0,
     conversion_into_element = 1,
     conversion_into_return = 2,
+    conversion_into_assigned = 3, // the variable an assignment writes
 };
 
 // Errors for the conversions that are never implicit: the null handle,

@@ -329,7 +329,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             if (!handle_assignment && !target.is_array && right.type.name != "null" && record && !record->is_funcdef)
                 target.is_handle = false;
             check_implicit_conversion(context, binary.right.get(), right, target, model,
-                                      handle_assignment ? conversion_into_element : conversion_into_variable);
+                                      handle_assignment ? conversion_into_element : conversion_into_assigned);
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, true, 0, 0);
         }
         if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);

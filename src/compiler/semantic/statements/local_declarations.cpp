@@ -255,15 +255,17 @@ struct Declaration {
         return type;
     }
 
-    // C++ deduces the other auto types alike; a handle given by a handle, and a number or bool
-    // (which C++ would take from the operation's C++ type), are spelled as the language gives them.
+    // C++ deduces the other auto types alike; a handle given by a handle, a number or bool (which
+    // C++ would take from the operation's C++ type) and a script object or its handle (which is held
+    // under an owner, so that handles to it can share it) are spelled as the language gives them.
     bool spell_inferred_type(const SemanticType& declared, const SemanticType& inferred) {
         if (declared.name != "auto" || inferred.name == "auto") return false;
         const bool number = !inferred.is_handle && !inferred.is_array &&
                             (is_numeric_type(inferred) || inferred.name == "bool") && !is_enum_type(inferred, model);
-        // auto@ of an object value stays unspelled: C++ holds an auto value without an owner.
+        const bool script_object =
+            !inferred.is_array && is_script_class(lookup_scoped_name(model, inferred.name, scope));
         const ExprResult* value = model.expression_results.find(node.initializer.get());
-        if (!number && !(inferred.is_handle && value && value->type.is_handle)) return false;
+        if (!number && !script_object && !(inferred.is_handle && value && value->type.is_handle)) return false;
         node.type_text = SharedName(scoped_cpp_type_text(inferred, scope, model));
         return true;
     }
