@@ -706,6 +706,10 @@ Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, u
                         "' without defining it");
         local->eraseFromParent();
     }
+    return {};
+}
+
+Result<void> check_part(const llvm::Module& module, unsigned part) {
     std::string problems;
     llvm::raw_string_ostream out(problems);
     if (llvm::verifyModule(module, &out))

@@ -62,14 +62,18 @@ ModulePartition partition_module(llvm::Module& module, unsigned parts);
 ModulePartition partition_code(llvm::Module& module, unsigned parts);
 
 // Reduces the module the partition was made from, or one read from its
-// bitcode, to one part, and checks it.
+// bitcode, to one part.
 Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part);
+
+// Checks a part before it is compiled. A part whose objects come from the
+// cache is not checked: the same part was checked when they were compiled.
+Result<void> check_part(const llvm::Module& module, unsigned part);
 
 // Gives the part's names that never reach its object (the source file's
 // folder, type names and private names) a form that depends on the part alone.
 void canonicalize_part_names(llvm::Module& module);
 
-// One part of a split module, read into the context and checked.
+// One part of a split module, read into the context.
 Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
                                                    llvm::LLVMContext& context);
 

@@ -145,6 +145,16 @@ int run_whole_module() {
     return run(std::move(one));
 }
 
+// A part read from the split module and checked, as the compile checks
+// the parts it compiles.
+Result<std::unique_ptr<llvm::Module>> checked_part(const ModulePartition& partition, unsigned part,
+                                                   llvm::LLVMContext& context) {
+    Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, context);
+    if (!extracted) return extracted;
+    if (Result<void> checked = check_part(**extracted, part); !checked) return fail(checked.error());
+    return extracted;
+}
+
 TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
     const int expected = run_whole_module();
     EXPECT_EQ(expected, 30006 + 600030 + 207 + 1000);
@@ -164,9 +174,10 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
                    std::unique_ptr<llvm::LLVMContext>& part_context) -> Result<std::unique_ptr<llvm::Module>> {
         if (part != partition.heaviest) {
             part_context = std::make_unique<llvm::LLVMContext>();
-            return extract_part(partition, part, *part_context);
+            return checked_part(partition, part, *part_context);
         }
         if (Result<void> kept = keep_part(*module, partition, part); !kept) return fail(kept.error());
+        if (Result<void> checked = check_part(*module, part); !checked) return fail(checked.error());
         part_context = std::move(context);
         return std::move(module);
     };
@@ -216,7 +227,7 @@ TEST(ModulePartition, CodePartsDefineEachFunctionOnce) {
     std::map<std::string, int> definitions;
     for (unsigned part = 0; part < 2; ++part) {
         auto part_context = std::make_unique<llvm::LLVMContext>();
-        Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, *part_context);
+        Result<std::unique_ptr<llvm::Module>> extracted = checked_part(partition, part, *part_context);
         ASSERT_TRUE(extracted) << extracted.error();
         for (const llvm::Function& function : **extracted) {
             EXPECT_FALSE(function.hasAvailableExternallyLinkage()) << function.getName().str();
@@ -337,7 +348,7 @@ define void @hot(ptr %p) {
     std::map<std::string, unsigned> part_of;
     std::vector<unsigned> owners; // parts that emit release
     for (unsigned part = 0; part < 3; ++part) {
-        Result<std::unique_ptr<llvm::Module>> extracted = extract_part(partition, part, context);
+        Result<std::unique_ptr<llvm::Module>> extracted = checked_part(partition, part, context);
         ASSERT_TRUE(extracted) << extracted.error();
         for (const char* name : {"on_cleanup", "before_failing", "hot"})
             if (!(*extracted)->getFunction(name)->isDeclaration()) part_of[name] = part;

@@ -111,6 +111,13 @@ private:
 
 void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, PartResult& result, PartResult& half);
 
+// Whether a part may be compiled; what is wrong with it goes to the errors.
+bool checked(const llvm::Module& part, unsigned index, PartResult& result) {
+    const Result<void> check = check_part(part, index);
+    if (!check) result.errors += check.error() + '\n';
+    return static_cast<bool>(check);
+}
+
 // One part on its own thread: its own context and its own compiler instance
 // (a copy of the compile's options) so that nothing is shared but the files.
 // Its code is generated whole, or in halves with the second into `other`.
@@ -129,7 +136,7 @@ void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
         return;
     }
     const CachedObjects cached(other ? cache : nullptr, **module, {&result.object, other ? &other->object : nullptr});
-    if (cached.found) return;
+    if (cached.found || !checked(**module, part, result)) return;
     if (halves)
         emit_heaviest(compiler, **module, result, *other);
     else
@@ -154,7 +161,7 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
             if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest);
                 !kept)
                 result.errors += kept.error() + '\n';
-            else
+            else if (halves.parts.empty() || checked(module, halves.heaviest, result))
                 emit_code(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
         });
     };
@@ -226,6 +233,7 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
     }
     if (cached && !cached->found)
         safely(result, [&] {
+            if (!checked(module, partition.heaviest, result)) return;
             if (code_only)
                 emit_code(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
             else
