@@ -93,6 +93,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_into_output", "void fill(string&out label) {}\nvoid main() { const string s; fill(s); }\n", "2 (36)",
          "Output argument expression is not assignable"},
         {"typedef_of_reference", "typedef int8& small;\nvoid main() {}\n", "1 (1)", "Expected identifier"},
+        {"typedef_of_primitive_handle", "typedef int8@ small;\nsmall g;\nvoid main() { g = -128; }\n", "1 (1)",
+         "Expected identifier"},
         {"typedef_of_const", "typedef const int8 small;\nvoid main() { small a = 1; a += 2; }\n", "1 (1)",
          "Unexpected token 'const'"},
         {"array_of_references", "void show(array<string&out>@ pieces) {}\nvoid main() {}\n", "1 (1)", "Expected '>'"},
@@ -716,6 +718,24 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "   "
          "Acc acc;\n    acc += v;\n}\n",
          "8 (5)", "Illegal operation on 'Acc&'"},
+        // At the end of the type's name (the interpreter: at its subtype).
+        {"grid_constructed_of_unknown_type", "void main() { println(grid<cell>(1, 1).width()); }\n", "1 (32)",
+         "Identifier 'cell' is not a data type in global namespace"},
+        {"grid_constructed_of_const_values", "void main() { println(grid<const int>(1, 2).width()); }\n", "1 (37)",
+         "Template subtype must not be read-only"},
+        {"grid_indexed_with_null", "void main() {\n    grid<int> g(1, 1);\n    g[0, null] = 1;\n}\n", "3 (6)",
+         "No matching signatures to 'grid::opIndex(const int, <null handle>)'"},
+        {"string_element_compared_with_bool", "void main() {\n    string s = \"ab\";\n    println(s[1] == true);\n}\n",
+         "3 (18)", "No conversion from 'bool' to 'uint' available."},
+        {"narrow_number_compared_with_bool", "void main() { int8 n = 1; bool b = n < false; }\n", "1 (38)",
+         "No conversion from 'bool' to 'int' available."},
+        // Reported at each call that leaves the parameter to it, in the default's own text.
+        {"default_of_another_type", "enum Speed { slow, fast }\nvoid f(Speed m = 1.5) {}\nvoid main() {\n    f();\n}\n",
+         "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
+        {"overloaded_function_assigned", "void f(int a) {}\nvoid f(float a) {}\nvoid main() {\n    f += 2;\n}\n", "4 (7)",
+         "Invalid operation on method"},
+        {"overloaded_engine_function_assigned", "void main() { remainder = 1; }\n", "1 (25)",
+         "Invalid operation on method"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -279,7 +279,9 @@ std::string emit_conversion_members(const ClassDeclaration& declaration) {
     std::string text, conversion_type;
     std::set<std::string> written;
     for (const IrFunction* method : methods(declaration)) {
-        const std::string& type = method->return_type;
+        // A const value is returned as the value: "operator double", the name conversions call.
+        std::string type = method->return_type;
+        if (type.starts_with("const ") && type.find_first_of("&*") == std::string::npos) type.erase(0, 6);
         if (!is_conversion(*method) || type.empty() || type == "void" || !written.insert(type).second) continue;
         const bool implicit = method->name == "opImplConv";
         if (implicit && conversion_type.empty()) conversion_type = type;

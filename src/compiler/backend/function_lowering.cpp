@@ -71,7 +71,8 @@ LoweredParameter lower_parameter(const Parameter& parameter, size_t position, co
     out.name = parameter.name.empty() ? "__zoq_unnamed_parameter_" + std::to_string(position) : parameter.name;
     out.cpp_type = parameter.type_text;
     out.declared_type = written_or(parameter.type_script, parameter.type_text);
-    out.has_default = parameter.default_value && parameter.independent_default;
+    // A default that fails is reported at each call that uses it and never written.
+    out.has_default = parameter.default_value && parameter.independent_default && !parameter.default_failed;
     if (out.has_default) out.default_value = lower_expression(parameter.default_value.get(), model);
     out.default_text = parameter.default_text;
     return out;

@@ -83,6 +83,19 @@ void check_string_comparison(const Reporter& report, const BinaryExpr& binary, c
            "' to '" + number.type.name + "' available.");
 }
 
+// A comparison of a bool with a number converts the bool to the number's type (narrow integers
+// widened to 32 bits), which it cannot.
+void check_bool_number_comparison(const Reporter& report, const ExprResult& left, const ExprResult& right) {
+    const bool left_bool = is_plain_type_named(left, "bool"), right_bool = is_plain_type_named(right, "bool");
+    const ExprResult& number = left_bool ? right : left;
+    if (left_bool == right_bool || !is_numeric_operand_type(number)) return;
+    int32_t width = 0;
+    bool is_signed = false;
+    std::string target = number.type.name;
+    if (integer_type_info(number.type, width, is_signed) && width < 4) target = is_signed ? "int" : "uint";
+    report("No conversion from 'bool' to '" + target + "' available.");
+}
+
 // A script object beside a number that no operator method takes: arithmetic finds no math type for
 // it, a bitwise operator no conversion to the integer type it works in, a shift none to the uint its
 // right operand becomes, and a shift of the object itself is no operation at all.
@@ -261,7 +274,10 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
     const bool arithmetic = is_arithmetic(binary.op);
     const Reporter report{context, binary, model};
     if (!arithmetic && operator_class(binary.op) != OperatorClass::relational) {
-        if (operator_class(binary.op) == OperatorClass::equality) check_string_comparison(report, binary, left, right);
+        if (operator_class(binary.op) == OperatorClass::equality) {
+            check_string_comparison(report, binary, left, right);
+            if (binary.op != TokenKind::kw_is) check_bool_number_comparison(report, left, right);
+        }
         check_string_number_operand(context, binary, left, right, model);
         check_floating_integer_operand(context, binary, left, right, model);
         return;
@@ -275,7 +291,10 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         report("No conversion from 'bool' to math type available.");
         return;
     }
-    if (!arithmetic) check_string_comparison(report, binary, left, right);
+    if (!arithmetic) {
+        check_string_comparison(report, binary, left, right);
+        check_bool_number_comparison(report, left, right);
+    }
     const std::optional<std::string> left_class = operator_less_class_description(model, scope, left);
     const std::optional<std::string> right_class = operator_less_class_description(model, scope, right);
     if (left_class && right_class) {

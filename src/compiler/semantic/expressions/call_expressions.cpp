@@ -432,6 +432,12 @@ bool is_enum_name(const CallSite& site, const std::string& name) {
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
+    // A template type constructed: its subtype must name a type that the template may hold.
+    if (name.name.find('<') != std::string::npos)
+        resolve_data_type_identifier(
+            site.context,
+            resolve_type_text(name.texts->type_script.empty() ? std::string(name.name) : name.texts->type_script.str()),
+            site.model, name.line, name.column);
     if (!name.texts->type_text.empty()) return array_construction(site, name);
     // A local variable hides the functions of its name.
     const bool hidden =

@@ -384,8 +384,11 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     const std::string left_name = function_operand_name(binary.left.get(), left);
     const std::string right_name = function_operand_name(binary.right.get(), right);
     const bool left_function = !left_name.empty(), right_function = !right_name.empty();
-    if (!left_function && !right_function) return false;
-    if (left_function && is_assignment_operator(binary.op)) {
+    // An overloaded function name, which names no one function, is no target either.
+    const bool left_overloads = !left_function && is_assignment_operator(binary.op) &&
+                                names_any_function(binary.left.get(), left, model, scope);
+    if (!left_function && !right_function && !left_overloads) return false;
+    if ((left_function || left_overloads) && is_assignment_operator(binary.op)) {
         error_at(context, model, binary, "Invalid operation on method");
         return true;
     }
@@ -862,30 +865,51 @@ bool is_object_without_number(const SemanticType& type, const std::string& scope
            !class_has_method(model, record->name, "opImplConv");
 }
 
-// An array or string index is a number: null, bool, strings, arrays, functions and objects without
-// an implicit conversion have no conversion to uint.
+// An array, string or grid index is a number: null, bool, strings, arrays, functions and objects
+// without an implicit conversion have no conversion to uint. How such an index shows in the message;
+// empty for one that converts.
+std::string refused_index_text(const Expr* node, const std::string& scope, const CompilationModel& model) {
+    const ExprResult* key = model.expression_results.find(node);
+    if (!key) return std::string();
+    const auto* name = node_cast<const IdentifierExpr>(node);
+    if (key->kind == symbol_function && name) return "::" + name->name;
+    if (!key->has_type) return std::string();
+    SemanticType type = key->type;
+    const bool object = is_object_without_number(type, scope, model);
+    if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string" && !object)
+        return std::string();
+    type.reference = reference_none;
+    type.is_const = type.is_const || is_numeric_constant_expression(node) || node_cast<const StringExpr>(node);
+    return type.name == "null" ? std::string("<null handle>")
+                               : script_type_name(type) + (type.is_array || object ? "&" : "");
+}
+
 void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
                         const std::string& scope, CompilationModel& model) {
-    const ExprResult* key = model.expression_results.find(index.index.get());
-    if (!key) return;
-    std::string shown;
-    const auto* name = node_cast<const IdentifierExpr>(index.index.get());
-    if (key->kind == symbol_function && name) {
-        shown = "::" + name->name;
-    } else if (key->has_type) {
-        SemanticType type = key->type;
-        const bool object = is_object_without_number(type, scope, model);
-        if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string" && !object) return;
-        type.reference = reference_none;
-        shown = type.name == "null" ? std::string("<null handle>")
-                                    : script_type_name(type) + (type.is_array || object ? "&" : "");
-    } else {
-        return;
-    }
+    const std::string shown = refused_index_text(index.index.get(), scope, model);
+    if (shown.empty()) return;
     const std::string owner = object.type.is_array ? std::string("array") : std::string("string");
     error_at(context, model, index,
              "No matching signatures to '" + owner + "::opIndex(" + shown + ")" +
                  (object.type.is_const ? " const" : "") + "'");
+}
+
+// A grid's two indices, shown as the interpreter lists them when one does not convert.
+void check_grid_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+                      const std::string& scope, CompilationModel& model) {
+    bool refused = false;
+    std::string shown;
+    for (const Expr* node : {index.index.get(), index.more_indices[0].get()}) {
+        std::string text = refused_index_text(node, scope, model);
+        refused = refused || !text.empty();
+        if (text.empty())
+            if (const ExprResult* key = model.expression_results.find(node)) text = expression_type_text(node, *key);
+        shown += (shown.empty() ? "" : ", ") + text;
+    }
+    if (refused)
+        error_at(context, model, index,
+                 "No matching signatures to 'grid::opIndex(" + shown + ")" + (object.type.is_const ? " const" : "") +
+                     "'");
 }
 
 // A number, an enum value or a script object whose class has no opIndex.
@@ -971,6 +995,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     std::string cell;
     if (!object.type.is_array && index.more_indices.size() == 1 &&
         strip_template_wrapper(object.type.name, "grid", cell)) {
+        check_grid_index(context, index, object, scope, model);
         result = typed(cell);
     } else if (object.type.is_array) {
         result = typed(element_type(object.type));
