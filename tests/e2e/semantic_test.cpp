@@ -108,6 +108,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Expected expression value"},
         {"function_declared_in_a_body", "void main() { int g() { return 1; } }\n", "1 (15)",
          "Expected expression value"},
+        {"no_overload_matches_the_funcdef",
+         "funcdef int Binary(int, int);\nint scale(int a) { return a; }\nint scale(int a, int &out b) { b = 1; return a; "
+         "}\nvoid main() { Binary@ b = @scale; }\n",
+         "4 (27)", "Can't implicitly convert from '$func@const' to 'Binary@&'."},
+        {"const_return_against_the_funcdef",
+         "funcdef int Binary(int, int);\nconst int scale(int a, int b) { return a * b; }\nvoid main() { Binary@ b = "
+         "scale; }\n",
+         "3 (27)", "Can't implicitly convert from '$func@const' to 'Binary@&'."},
         {"call_result_into_handle", "class Thing {}\nvoid main() { Thing@ t; @t = get_exception_info(); }\n",
          "2 (30)", "Can't implicitly convert from 'string' to 'Thing@'."},
         {"const_handle_into_handle", "class Item {}\nvoid main() { Item i; const Item@ c = i; Item@ h = c; }\n",

@@ -270,10 +270,11 @@ bool derives_from(const CompilationModel& model, const std::string& base, const 
 bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef) {
     const SemanticType wanted_return =
         resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
-    // A reference is returned only where one is declared.
+    // A reference, or a const value, is returned only where one is declared.
     const bool returns_reference = function.return_type.reference != reference_none;
     if (function.parameters.size() != funcdef.parameters.size() || !types_equal(function.return_type, wanted_return) ||
-        returns_reference != (wanted_return.reference != reference_none))
+        returns_reference != (wanted_return.reference != reference_none) ||
+        function.return_type.is_const != wanted_return.is_const)
         return false;
     for (size_t i = 0; i < function.parameters.size(); ++i) {
         const SemanticType& a = function.parameters[i].type;
