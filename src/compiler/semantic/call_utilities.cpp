@@ -81,6 +81,16 @@ bool is_builtin_type_name(const std::string& name) {
     return names.count(name) > 0;
 }
 
+bool is_handle_expression(const Expr* operand) {
+    const auto* unary = node_cast<const UnaryExpr>(operand);
+    return unary && unary->op == TokenKind::at;
+}
+
+bool names_variable(const ExprResult& value) {
+    return value.kind == symbol_local || value.kind == symbol_parameter || value.kind == symbol_global ||
+           value.kind == symbol_member_field;
+}
+
 bool names_function(const Expr* node, const ExprResult& value) {
     const auto* identifier = node_cast<const IdentifierExpr>(node);
     return identifier && value.kind == symbol_function &&

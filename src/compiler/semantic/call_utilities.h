@@ -40,6 +40,11 @@ std::string function_operand_name(const Expr* node, const ExprResult& value);
 bool names_any_function(const Expr* node, const ExprResult& value, const CompilationModel& model,
                         const std::string& scope);
 
+// An operand written with "@".
+bool is_handle_expression(const Expr* operand);
+// A local, parameter, global or field: a value held by a variable.
+bool names_variable(const ExprResult& value);
+
 // A bare type name used as a value.
 bool names_type(const Expr* node, const ExprResult& value);
 // A qualifier whose first part is a namespace the script declares, seen from `scope`.

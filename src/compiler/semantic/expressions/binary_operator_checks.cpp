@@ -3,6 +3,7 @@
 #include "frontend/ast.h"
 #include "frontend/operator_table.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/numeric_types.h"
@@ -32,9 +33,14 @@ struct Reporter {
         const int32_t column = at_comparison ? binary.comparison_column
                                : at_operator ? binary.operator_column
                                              : binary.column;
-        report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), line, column,
-                     std::move(message));
+        report_error(model, file(), line, column, std::move(message));
     }
+    // At the start of an operand.
+    void at(const Expr* operand, std::string message) const {
+        const SourcePosition start = expression_start_position(operand);
+        report_error(model, file(), start.line, start.column, std::move(message));
+    }
+    std::string file() const { return binary.file.empty() ? context_file(context) : binary.file.str(); }
 };
 
 // Arithmetic or a comparison with a void operand.
@@ -170,10 +176,8 @@ std::string object_operand_text(const ExprResult& operand, const Expr* node, con
         shown.reference = reference_none;
         return script_type_name(shown) + "&";
     }
-    const bool variable = operand.kind == symbol_local || operand.kind == symbol_parameter ||
-                          operand.kind == symbol_global || operand.kind == symbol_member_field;
     return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
-           (type.is_handle || !variable ? "@&" : "&");
+           (type.is_handle || !names_variable(operand) ? "@&" : "&");
 }
 
 void report_unreached_string_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -185,11 +189,11 @@ void report_unreached_string_operand(const AnalysisContext& context, const Binar
         return;
     }
     const bool assignment = binary.op == TokenKind::assign;
-    const SourcePosition at = expression_start_position(assignment ? binary.right.get() : binary.left.get());
-    report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), at.line, at.column,
-                 assignment ? "Can't implicitly convert from '" +
-                                  object_operand_text(right, binary.right.get(), scope, model) + "' to 'string&'."
-                            : std::string("Illegal operation on 'string'"));
+    Reporter{context, binary, model}.at(assignment ? binary.right.get() : binary.left.get(),
+                                        assignment ? "Can't implicitly convert from '" +
+                                                         object_operand_text(right, binary.right.get(), scope, model) +
+                                                         "' to 'string&'."
+                                                   : std::string("Illegal operation on 'string'"));
 }
 
 void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -241,11 +245,8 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
             report("No conversion from '" + shown + "' to 'uint' available.");
         else if (left_string && is_numeric_operand_type(right) && !is_assignment_operator(binary.op))
             report("Illegal operation on 'string'");
-        else if (left_string && is_numeric_operand_type(right)) {
-            const SourcePosition at = expression_start_position(binary.left.get());
-            report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), at.line, at.column,
-                         "Illegal operation on 'string'");
-        }
+        else if (left_string && is_numeric_operand_type(right))
+            report.at(binary.left.get(), "Illegal operation on 'string'");
         return;
     default:
         return;
@@ -326,12 +327,8 @@ void check_object_operands(const AnalysisContext& context, const BinaryExpr& bin
         report("Both operands must be handles when comparing identity");
         return;
     }
-    const auto handle_expression = [](const Expr* operand) {
-        const auto* unary = node_cast<const UnaryExpr>(operand);
-        return unary && unary->op == TokenKind::at;
-    };
-    if (binary.op != TokenKind::kw_is && !handle_expression(binary.left.get()) &&
-        !handle_expression(binary.right.get()) && (is_container(left) || is_container(right))) {
+    if (binary.op != TokenKind::kw_is && !is_handle_expression(binary.left.get()) &&
+        !is_handle_expression(binary.right.get()) && (is_container(left) || is_container(right))) {
         check_container_operands(report, binary, left, right, scope, model);
         return;
     }

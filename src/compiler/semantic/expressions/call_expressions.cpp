@@ -400,9 +400,7 @@ ExprResult throw_call(CallSite& site, IdentifierExpr& name) {
 // A variable of a number, bool, enum or array type: nothing calls it.
 bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
     const SemanticType& type = callee.type;
-    const bool variable = callee.kind == symbol_local || callee.kind == symbol_parameter ||
-                          callee.kind == symbol_global || callee.kind == symbol_member_field;
-    return callee.has_type && variable &&
+    return callee.has_type && names_variable(callee) &&
            (type.is_array ||
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
@@ -410,9 +408,7 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
 // A variable of a class of the script or the engine, a string or a dictionary, or a handle of
 // one, called: only its opCall methods take the call.
 bool calls_object_without_call_operator(const CallSite& site, const ExprResult& callee) {
-    const bool variable = callee.kind == symbol_local || callee.kind == symbol_parameter ||
-                          callee.kind == symbol_global || callee.kind == symbol_member_field;
-    if (!callee.has_type || !variable || callee.type.is_array) return false;
+    if (!callee.has_type || !names_variable(callee) || callee.type.is_array) return false;
     const ClassInfo* record = lookup_scoped_name(site.model, callee.type.name, site.scope);
     const bool object = callee.type.name == "string" || callee.type.name == "dictionary" ||
                         (record && (record->is_class || record->is_interface) && !record->is_funcdef);

@@ -9,6 +9,7 @@
 #include "frontend/ast.h"
 #include "frontend/operator_table.h"
 #include "registry/compiler_options.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/conversion_operators.h"
@@ -46,11 +47,6 @@ bool converts_to_string(const SemanticType& type, const CompilationModel& model)
     const std::vector<const FunctionInfo*> conversions = value_conversions(type.name, model);
     return std::any_of(conversions.begin(), conversions.end(),
                        [](const FunctionInfo* function) { return function->return_type.name == "string"; });
-}
-
-bool is_handle_expression(const Expr* operand) {
-    const auto* unary = node_cast<const UnaryExpr>(operand);
-    return unary && unary->op == TokenKind::at;
 }
 
 // The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.

@@ -181,8 +181,8 @@ bool reaches_object(const Expr* expression, const ExprResult& value, const Seman
     // value like any other, not the function it names.
     const std::string& name = value.type.name;
     const bool function_value = value.kind == symbol_function && !node_cast<const CallExpr>(expression);
-    if (function_value || name == "var" || name == "any" || name == "?" || name == "ref" ||
-        name == "void" || name.find('<') != std::string::npos)
+    if (function_value || name == "var" || name == "any" || name == "?" || name == "ref" || name == "void" ||
+        name.find('<') != std::string::npos)
         return true;
     if (conversion_cost(value, target, model) >= 0) return true;
     return (site == conversion_into_variable || site == conversion_into_assigned) && !target.is_handle &&
@@ -246,11 +246,10 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         source.is_const =
             source.is_const || evaluate_constant(expression, model).valid || node_cast<const StringExpr>(expression);
         // A variable is shown as the reference it is.
-        const bool variable = value.kind == symbol_local || value.kind == symbol_parameter ||
-                              value.kind == symbol_global || value.kind == symbol_member_field;
-        const std::string shown = is_object_type(source, model)
-                                      ? conversion_source_text(expression, value, model, true)
-                                      : script_type_name(source) + (variable && source.is_array ? "&" : "");
+        const std::string shown =
+            is_object_type(source, model)
+                ? conversion_source_text(expression, value, model, true)
+                : script_type_name(source) + (names_variable(value) && source.is_array ? "&" : "");
         report_conversion(context, expression, shown, shown_target(), model);
         return;
     }
@@ -340,8 +339,7 @@ void construct_handle_target(Expr* expression, const ExprResult& value, const Se
 
 void choose_funcdef_overload(Expr* expression, const ExprResult& value, const SemanticType& target,
                              const CompilationModel& model) {
-    if (const auto* unary = node_cast<UnaryExpr>(expression); unary && unary->op == TokenKind::at)
-        expression = unary->operand.get();
+    if (is_handle_expression(expression)) expression = static_cast<UnaryExpr*>(expression)->operand.get();
     auto* name = node_cast<IdentifierExpr>(expression);
     if (!name || !target.is_handle || target.is_array || !names_any_function(name, value, model, "")) return;
     const ClassInfo* funcdef = lookup_scoped_name(model, target.name, "");

@@ -217,10 +217,9 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         return;
     }
     // A value assignment through a handle to a const object writes that object; null clears the handle.
-    const auto* unary = node_cast<const UnaryExpr>(binary.left.get());
     const ExprResult* value = model.expression_results.find(binary.right.get());
     if (binary.op == TokenKind::assign && left.has_type && left.type.is_handle && left.type.is_const &&
-        !left.type.is_array && !(unary && unary->op == TokenKind::at) &&
+        !left.type.is_array && !is_handle_expression(binary.left.get()) &&
         !(value && value->has_type && value->type.name == "null")) {
         error_at(context, model, binary, "Reference is read-only");
         return;
@@ -335,8 +334,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             // A handle assignment shows the handle type itself, not a reference to it; without its
             // '@', an assignment to a handle of an object assigns the object's value (null still
             // clears the handle).
-            const auto* handle = node_cast<const UnaryExpr>(binary.left.get());
-            const bool handle_assignment = handle && handle->op == TokenKind::at;
+            const bool handle_assignment = is_handle_expression(binary.left.get());
             SemanticType target = left.type;
             const ClassInfo* record = lookup_scoped_name(model, target.name, scope);
             if (!handle_assignment && !target.is_array && right.type.name != "null" && record && !record->is_funcdef)
@@ -423,11 +421,7 @@ void compare_arrays_by_value(BinaryExpr& binary, const ExprResult& left, const E
     if ((binary.op != TokenKind::equal_equal && binary.op != TokenKind::not_equal) || !left.has_type ||
         !right.has_type || !left.type.is_array || !right.type.is_array)
         return;
-    const auto written_as_handle = [](const Expr* operand) {
-        const auto* unary = node_cast<const UnaryExpr>(operand);
-        return unary && unary->op == TokenKind::at;
-    };
-    if (written_as_handle(binary.left.get()) || written_as_handle(binary.right.get())) return;
+    if (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())) return;
     if (left.type.is_handle) binary.left->annotate().implicit_cast_to_value = true;
     if (right.type.is_handle) binary.right->annotate().implicit_cast_to_value = true;
 }

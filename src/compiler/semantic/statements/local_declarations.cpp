@@ -69,9 +69,8 @@ struct Declaration {
         const ExprResult* stored = compiled.ambiguous_enum ? model.expression_results.find(value) : nullptr;
         const ExprResult result = stored ? *stored : compiled;
         // "@f" names the function f as well.
-        const auto* handle_of = node_cast<UnaryExpr>(value);
         auto* identifier = node_cast<IdentifierExpr>(
-            handle_of && handle_of->op == TokenKind::at ? handle_of->operand.get() : value);
+            is_handle_expression(value) ? static_cast<UnaryExpr*>(value)->operand.get() : value);
         const bool function_name = (result.kind == symbol_function && !node_cast<CallExpr>(value)) ||
                                    (result.kind == symbol_none && identifier && names_free_function(identifier->name));
         if (result.has_type && result.type.name == "void" && !result.type.is_handle && !function_name) {
