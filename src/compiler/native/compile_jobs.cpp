@@ -159,6 +159,7 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
     job.output.clear();
     job.source_functions.clear();
     std::vector<std::string> read_files;
+    const FrontEndShare share(context.front_ends);
     job.status = run_embedded_compiler(
         context.driver, line, job.output, context.sources, job.is_native_library ? nullptr : &job.source_functions,
         job.checks_read_files ? &read_files : nullptr, job.checks_read_files && !context.check_mode ? &parts : nullptr);
@@ -177,7 +178,7 @@ void compile_units_worker(const CompileWorkerContext& context) {
 }
 
 void run_compile_workers(const CompileWorkerContext& context, uint32_t threads) {
-    run_on_threads(threads, [&] { compile_units_worker(context); });
+    run_at_build_priority([&] { run_on_threads(threads, [&] { compile_units_worker(context); }); });
 }
 
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count) {

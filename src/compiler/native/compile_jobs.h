@@ -1,5 +1,6 @@
 #pragma once
 
+#include "native/memory_budget.h"
 #include "native/native_build_input.h"
 #include "native/native_source_file.h"
 
@@ -30,6 +31,7 @@ struct CompileWorkerContext {
     const std::string& driver;
     const std::vector<NativeSourceFile>& sources;
     bool check_mode = false;
+    MemoryBudget* front_ends = nullptr; // each compile holds a share of it while its front end runs
 };
 
 // A cached program object, "<key>.o": the files its compile read, beside

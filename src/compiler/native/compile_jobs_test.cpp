@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -34,6 +38,7 @@ struct JobBench {
     fs::path scripting_objects = scratch / "sdk" / "scripting-objects";
     fs::path program_objects = scratch / "sdk" / "program-objects";
     std::vector<fs::path> content_named_folders = {scratch / "sdk"};
+    MemoryBudget* front_ends = nullptr;
 
     JobBench() { fs::create_directories(scripting_objects.parent_path()); }
 
@@ -53,7 +58,7 @@ struct JobBench {
         const CompileWorkerContext context{
             index,   jobs,           library_arguments, program_arguments, program_arguments,     scripting_arguments,
             input,   library_folder, scripting_objects, program_objects,   content_named_folders, driver_path,
-            sources, check_mode};
+            sources, check_mode,     front_ends};
         run_compile_workers(context, threads);
         EXPECT_EQ(index.load(), jobs.size() + threads);
     }
@@ -252,6 +257,49 @@ TEST(CompileJobs, TheJobSettingBoundsEveryCompileThread) {
         if (first_object.empty()) first_object = object;
         EXPECT_TRUE(object == first_object) << c.jobs;
     }
+}
+
+// Four units on four threads: how many front ends run at once, each held
+// until every unit runs, waits or is done, and the priority they run at.
+TEST(CompileJobs, FrontEndsRunAtOnceAsTheMemoryPerJobAllowsAtTheBuildsPriority) {
+    struct Case {
+        uint64_t share_mb, limit_mb;
+        bool low;
+        uint32_t at_once;
+    };
+    const Case cases[] = {
+        {0, 8000, true, 4},      // no limit per job
+        {1000, 8000, false, 4},  // small shares: the threads bound
+        {3000, 8000, true, 2},   // two shares fit, a third does not
+        {8000, 8000, false, 1},  // exactly one fits
+        {10000, 8000, false, 1}, // none fits: one runs all the same
+        {3000, 0, false, 4},     // the machine's memory is not known
+    };
+    const int process = ::getpriority(PRIO_PROCESS, 0);
+    for (const Case& c : cases) {
+        JobBench bench;
+        for (int i = 0; i < 4; i++)
+            bench.unit("game.unit" + std::to_string(i) + ".cpp", "int f" + std::to_string(i) + "() { return 1; }\n");
+        MemoryBudget budget(c.share_mb << 20, c.limit_mb << 20);
+        std::atomic<uint32_t> most = 0;
+        std::atomic<int> priority = -100;
+        budget.on_taken = [&](const MemoryBudget::Counts&) {
+            priority = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+            for (MemoryBudget::Counts now = budget.counts(); now.holding + now.waiting + now.returned < 4;
+                 now = budget.counts())
+                std::this_thread::yield();
+            most = std::max(most.load(), budget.counts().holding);
+        };
+        bench.front_ends = &budget;
+        set_low_thread_priority(c.low);
+        bench.run(4);
+        set_low_thread_priority(false);
+        for (const NativeCompileJob& job : bench.jobs) EXPECT_EQ(job.status, 0) << job.output;
+        EXPECT_EQ(most, c.at_once) << c.share_mb << " " << c.limit_mb;
+        EXPECT_EQ(budget.counts().returned, 4u);
+        EXPECT_EQ(priority, c.low ? std::min(19, process + 10) : process) << c.low;
+    }
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), process);
 }
 
 TEST(CompileJobs, ThreadCount) {

@@ -63,7 +63,7 @@ Result<NativeBuildSettings> validate_compiler_settings(uint32_t jobs, const std:
     if (priority != "low" && priority != "normal") return fail("compiler.priority must be low or normal");
     if (std::find(std::begin(levels), std::end(levels), optimization) == std::end(levels))
         return fail("compiler.optimization must be 0, 1, 2, 3, s or z");
-    return NativeBuildSettings{jobs, optimization};
+    return NativeBuildSettings{jobs, optimization, uint32_t(memory_per_job), priority == "low"};
 }
 
 } // namespace ZOQ::Compiler

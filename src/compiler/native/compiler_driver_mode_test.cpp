@@ -49,6 +49,8 @@ TEST(CompilerSettings, ChecksRangesInOrder) {
         if (accepted) {
             EXPECT_EQ(accepted->jobs, c.jobs);
             EXPECT_EQ(accepted->optimization, c.optimization);
+            EXPECT_EQ(accepted->memory_per_job, uint32_t(c.memory));
+            EXPECT_EQ(accepted->low_priority, c.priority == std::string("low"));
         } else {
             EXPECT_EQ(accepted.error(), c.message);
         }

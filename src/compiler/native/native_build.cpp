@@ -192,6 +192,7 @@ Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp
                                          const NativeBuildSettings& settings) {
     NativeSetup setup;
     set_thread_budget(settings.jobs);
+    set_low_thread_priority(settings.low_priority);
     const fs::path tool_folder = executable_directory();
     const Result<TargetToolchain> toolchain = find_target_toolchain(tool_folder, target);
     if (!toolchain) return fail("error: the native compiler is unavailable: " + toolchain.error());
@@ -337,13 +338,14 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     const std::vector<std::string> header_arguments =
         check_mode ? std::vector<std::string>() : use_program_header(setup, input, sources, jobs);
 
+    MemoryBudget front_ends(uint64_t(settings.memory_per_job) << 20, machine_available_memory());
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = setup.sdk / "scripting-objects", program_objects = setup.sdk / "program-objects";
     const std::vector<fs::path> content_named = {setup.sdk, fs::path(driver).parent_path().parent_path()};
     const CompileWorkerContext context{
         job_index,     jobs,   setup.library_arguments, setup.arguments,   header_arguments,
         scripting,     input,  setup.library_folder,    scripting_objects, program_objects,
-        content_named, driver, sources.files,           check_mode};
+        content_named, driver, sources.files,           check_mode,        &front_ends};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));

@@ -11,6 +11,8 @@ namespace ZOQ::Compiler {
 struct NativeBuildSettings {
     uint32_t jobs = 0;              // compile threads; 0 chooses by the machine
     std::string optimization = "3"; // 0, 1, 2, 3, s or z
+    uint32_t memory_per_job = 0;    // MB a compile job is given; 0: no limit
+    bool low_priority = false;      // the compile threads run nicer than the process
 };
 
 namespace Linker {

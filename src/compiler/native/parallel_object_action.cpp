@@ -2,6 +2,7 @@
 
 #include "native/builtin_attributes.h"
 #include "native/compiler_cache.h"
+#include "native/memory_budget.h"
 #include "native/module_partition.h"
 #include "native/part_cache.h"
 #include "native/source_functions.h"
@@ -212,10 +213,10 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
     auto start_pool = [&] {
         helpers = take_threads(parts - 1);
         for (uint32_t thread = 0; thread < helpers; ++thread)
-            pool.emplace_back([&] {
+            pool.push_back(start_thread([&] {
                 worker();
                 give_back_threads(1);
-            });
+            }));
     };
     if (!cache) start_pool();
     PartResult& result = results[partition.heaviest];
@@ -415,6 +416,7 @@ void ParallelObjectAction::ExecuteAction() {
         compiler.setASTContext(nullptr);
         compiler.setASTConsumer(nullptr);
         ::malloc_trim(0);
+        front_end_done();
     }
     emit_module(compiler, *module, input_file, link, cache);
     module.reset();

@@ -1,6 +1,11 @@
 #include "native/thread_budget.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -9,9 +14,14 @@ namespace ZOQ::Compiler {
 
 namespace {
 
+constexpr int no_nice = 100;
+
 std::mutex budget_mutex;
 uint32_t budget_total = 0; // 0 until set: the machine's hardware threads
 uint32_t budget_taken = 0; // by threads the build started
+
+// The nice value of the build's threads at a low priority; none at a normal one.
+std::atomic<int> low_nice = no_nice;
 
 uint32_t machine_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -27,6 +37,28 @@ void set_thread_budget(uint32_t threads) {
 uint32_t thread_budget() {
     const std::lock_guard<std::mutex> lock(budget_mutex);
     return total_locked();
+}
+
+// Ten steps nicer than the thread that sets it, which every thread the build
+// starts is then set to (a started thread inherits its starter's).
+void set_low_thread_priority(bool low) {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    low_nice = low && errno == 0 ? std::min(19, nice + 10) : no_nice;
+}
+
+std::thread start_thread(std::function<void()> work) {
+    return std::thread([nice = low_nice.load(), work = std::move(work)] {
+        if (nice != no_nice) ::setpriority(PRIO_PROCESS, id_t(::gettid()), nice);
+        work();
+    });
+}
+
+void run_at_build_priority(const std::function<void()>& work) {
+    if (low_nice != no_nice)
+        start_thread(work).join();
+    else
+        work();
 }
 
 uint32_t take_threads(uint32_t wanted) {
@@ -47,10 +79,10 @@ void run_on_threads(uint32_t threads, const std::function<void()>& work) {
     const uint32_t helpers = take_threads(threads > 1 ? threads - 1 : 0);
     std::vector<std::thread> pool;
     for (uint32_t helper = 0; helper < helpers; ++helper)
-        pool.emplace_back([&] {
+        pool.push_back(start_thread([&] {
             work();
             give_back_threads(1);
-        });
+        }));
     work();
     for (std::thread& thread : pool) thread.join();
 }
@@ -61,7 +93,7 @@ void run_beside(const std::function<void()>& side, const std::function<void()>& 
         side();
         return;
     }
-    std::thread beside([&] {
+    std::thread beside = start_thread([&] {
         side();
         give_back_threads(1);
     });

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 namespace ZOQ::Compiler {
 
@@ -13,6 +14,18 @@ namespace ZOQ::Compiler {
 // thread that asked.
 void set_thread_budget(uint32_t threads); // 0: the machine's hardware threads
 uint32_t thread_budget();
+
+// Whether the threads the build starts run at a low priority
+// (`compiler.priority` "low": ten steps nicer than the thread that sets it,
+// at most 19).
+void set_low_thread_priority(bool low);
+
+// Starts a thread that runs `work` at the build's priority.
+std::thread start_thread(std::function<void()> work);
+
+// Runs `work` at the build's priority: on this thread, or at a low priority
+// on a thread of its own while this one waits for it.
+void run_at_build_priority(const std::function<void()>& work);
 
 // Up to `wanted` more threads, fewer (or none) when the budget is spent; each
 // taken is given back with give_back_threads.

@@ -1,0 +1,76 @@
+#include "native/memory_budget.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+namespace ZOQ::Compiler {
+
+namespace {
+
+thread_local FrontEndShare* current_share = nullptr;
+
+} // namespace
+
+bool MemoryBudget::fits() const {
+    if (state.holding == 0) return true;
+    return share == 0 || limit == 0 || (state.holding + 1) * share <= limit;
+}
+
+void MemoryBudget::take() {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++state.waiting;
+    freed.wait(lock, [&] { return fits(); });
+    --state.waiting;
+    ++state.holding;
+    const Counts now = state;
+    lock.unlock();
+    if (on_taken) on_taken(now);
+}
+
+void MemoryBudget::give_back() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        --state.holding;
+        ++state.returned;
+    }
+    freed.notify_all();
+}
+
+MemoryBudget::Counts MemoryBudget::counts() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return state;
+}
+
+FrontEndShare::FrontEndShare(MemoryBudget* budget) : budget(budget), outer(current_share) {
+    if (budget) budget->take();
+    current_share = this;
+}
+
+FrontEndShare::~FrontEndShare() {
+    give_back();
+    current_share = outer;
+}
+
+void FrontEndShare::give_back() {
+    if (budget) budget->give_back();
+    budget = nullptr;
+}
+
+void front_end_done() {
+    if (current_share) current_share->give_back();
+}
+
+uint64_t machine_available_memory() {
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string key; meminfo >> key;) {
+        uint64_t kib = 0;
+        if (key == "MemAvailable:" && meminfo >> kib) return kib * 1024;
+        meminfo.ignore(256, '\n');
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && page > 0 ? uint64_t(pages) * uint64_t(page) : 0;
+}
+
+} // namespace ZOQ::Compiler

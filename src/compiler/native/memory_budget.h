@@ -1,0 +1,61 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace ZOQ::Compiler {
+
+// The front ends of a build's units, the memory-heavy part of their compile,
+// run at once only while their shares, `share` bytes each
+// (`compiler.memory_per_job`), fit in `limit` (what the machine has
+// available). One always runs, however large its share. A share of 0, or a
+// limit of 0 (the machine's memory is not known), bounds nothing.
+class MemoryBudget {
+public:
+    MemoryBudget(uint64_t share, uint64_t limit) : share(share), limit(limit) {}
+
+    struct Counts {
+        uint32_t holding = 0, waiting = 0, returned = 0;
+    };
+
+    // Waits until a share fits, then holds it; `on_taken`, when set, runs
+    // after each take with the counts of that moment.
+    void take();
+    void give_back();
+    Counts counts() const;
+    std::function<void(const Counts&)> on_taken;
+
+private:
+    bool fits() const;
+
+    const uint64_t share, limit;
+    mutable std::mutex mutex;
+    std::condition_variable freed;
+    Counts state;
+};
+
+// A share held for a front end on this thread, given back at its end or,
+// through front_end_done, as soon as the unit's syntax tree is freed.
+class FrontEndShare {
+public:
+    explicit FrontEndShare(MemoryBudget* budget);
+    ~FrontEndShare();
+    FrontEndShare(const FrontEndShare&) = delete;
+    FrontEndShare& operator=(const FrontEndShare&) = delete;
+    void give_back();
+
+private:
+    MemoryBudget* budget;
+    FrontEndShare* outer;
+};
+
+// Gives back the share of the front end running on this thread, if any.
+void front_end_done();
+
+// The memory the machine has available now (MemAvailable), or its physical
+// memory when that cannot be read; 0 when neither can.
+uint64_t machine_available_memory();
+
+} // namespace ZOQ::Compiler
