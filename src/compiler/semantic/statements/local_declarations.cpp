@@ -100,8 +100,8 @@ struct Declaration {
         if (!funcdef || !funcdef->is_funcdef) {
             if (declared.name == "auto")
                 error_at_name("Unable to resolve auto type");
-            else if (identifier && result.kind == symbol_function &&
-                     unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name)))
+            else if (identifier && (result.kind != symbol_function ||
+                                    unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name))))
                 report_error(model, context_file(context), value.line, value.column,
                              "Can't implicitly convert from '$func@const' to '" + script_type_name(declared) + "'.");
             return;
