@@ -200,9 +200,19 @@ bool reaches_weak_reference(const ExprResult& value, const SemanticType& target)
 void check_list_element_conversions(const AnalysisContext& context, const ArrayLiteralExpr& list,
                                     const SemanticType& target, CompilationModel& model) {
     const SemanticType element = element_type(target);
+    const ClassInfo* record = element.is_array ? nullptr : lookup_scoped_name(model, element.name, "");
     for (const auto& item : list.elements) {
         const ExprResult* value = model.expression_results.find(item.get());
-        if (value) check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
+        if (!value) continue;
+        // A function is an element only of a funcdef's handles (a string element shows its name).
+        const auto* name = node_cast<const IdentifierExpr>(item.get());
+        if (name && names_any_function(name, *value, model, "") && !(record && record->is_funcdef)) {
+            const bool text = element.name == "string" && !element.is_array && !element.is_handle;
+            report_conversion(context, item.get(), text ? name->name + "@" : "$func@const",
+                              script_type_name(element) + "&", model);
+            continue;
+        }
+        check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
     }
 }
 

@@ -123,9 +123,7 @@ struct Declaration {
         for (const FunctionInfo& function : model.functions)
             if (function.owner.empty() && named(function)) (function.has_body ? scripted : engine) = true;
         if (engine && !scripted)
-            identifier->texts.write().cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " +
-                                                 emit_expression_text(identifier) +
-                                                 "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
+            identifier->texts.write().cpp_text = forwarding_lambda_text(emit_expression_text(identifier));
     }
 
     // Engine types without copy constructor or opAssign: no copies, and
