@@ -479,6 +479,17 @@ template <class U, class H>
 struct zoq_branch_type<U, zoq_handle<H>> {
     using type = zoq_handle<H>;
 };
+// A handle beside a variable's object (an array) shares it.
+template <class H, class U, bool W>
+    requires std::is_convertible_v<U*, H*>
+struct zoq_branch_type<zoq_handle<H>, zoq_owned_value<U, W>> {
+    using type = zoq_handle<H>;
+};
+template <class U, bool W, class H>
+    requires std::is_convertible_v<U*, H*>
+struct zoq_branch_type<zoq_owned_value<U, W>, zoq_handle<H>> {
+    using type = zoq_handle<H>;
+};
 
 // Only the chosen branch runs. Branches of one type keep it (a reference stays assignable);
 // otherwise both give their common value type (int& with int, a handle with null).

@@ -243,9 +243,17 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_conditional;
         // A returned reference, and two variables of one type (which an output argument can take),
         // give the chosen variable itself; chosen functions are given as references to them, as a
-        // function type is no value.
+        // function type is no value. So does an array beside an array handle, which the handle shares.
         const ExprResult* chosen = model.expression_results.find(&node);
-        if (conditional->yields_reference || (chosen && (chosen->kind == symbol_function || chosen->assignable)))
+        const auto array_value = [&](const Expr* branch) {
+            const ExprResult* value = model.expression_results.find(branch);
+            return value && value->has_type && value->type.is_array && !value->type.is_handle;
+        };
+        const bool shared_array =
+            chosen && chosen->type.is_array && chosen->type.is_handle &&
+            (array_value(conditional->when_true.get()) || array_value(conditional->when_false.get()));
+        if (conditional->yields_reference || shared_array ||
+            (chosen && (chosen->kind == symbol_function || chosen->assignable)))
             record.conditional.edit().parenthesized_branches = true;
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);

@@ -49,4 +49,9 @@ std::string emit_expression_text(const Expr* expression) {
     return {};
 }
 
+std::string forwarding_lambda_text(const std::string& callee) {
+    return "[](auto&&... zoq_arguments) -> decltype(auto) { return " + callee +
+           "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
+}
+
 } // namespace ZOQ::Compiler

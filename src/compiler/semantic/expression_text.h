@@ -11,4 +11,8 @@ class Expr;
 // forms that need the expression compiler.
 std::string emit_expression_text(const Expr* expression);
 
+// A generic lambda that forwards its arguments to the callee: an engine function as a value (its C++
+// form may be a template or an overload set).
+std::string forwarding_lambda_text(const std::string& callee);
+
 } // namespace ZOQ::Compiler

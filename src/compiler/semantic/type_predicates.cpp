@@ -160,4 +160,15 @@ bool is_enum_type(const SemanticType& type, const CompilationModel& model) {
     return false;
 }
 
+std::optional<SemanticType> weak_reference_target(const SemanticType& type) {
+    if (type.is_handle || type.is_array) return std::nullopt;
+    std::string inner;
+    const bool read_only = strip_template_wrapper(type.name, "const_weakref", inner);
+    if (!read_only && !strip_template_wrapper(type.name, "weakref", inner)) return std::nullopt;
+    SemanticType target = resolve_type_text(inner);
+    target.is_handle = true;
+    target.is_const = target.is_const || read_only;
+    return target;
+}
+
 } // namespace ZOQ::Compiler

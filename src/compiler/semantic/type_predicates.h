@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,9 @@ bool is_const_array_value(const SemanticType& type);
 // or funcdef counts as an enum also when it is an engine enum name or ends
 // in "_state", "_type", "_mode" or "_flags".
 bool is_enum_type(const SemanticType& type, const CompilationModel& model);
+
+// The handle through which a weak reference value ("weakref<T>", "const_weakref<T>") refers: T@,
+// const for a const_weakref. Empty for any other type.
+std::optional<SemanticType> weak_reference_target(const SemanticType& type);
 
 } // namespace ZOQ::Compiler

@@ -43,8 +43,7 @@ void wrap_async_function_argument(const std::string& type_text, ExpressionList& 
     if (candidates.empty()) return;
     note_defaults(candidates, arguments, construction, model);
     const std::string target = name->texts->cpp_text.empty() ? emit_expression_text(name) : name->texts->cpp_text;
-    name->texts.write().cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " + target +
-                                   "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
+    name->texts.write().cpp_text = forwarding_lambda_text(target);
 }
 
 } // namespace ZOQ::Compiler

@@ -21,6 +21,7 @@
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/member_access_checks.h"
 #include "semantic/model_index.h"
+#include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
@@ -45,6 +46,17 @@ bool is_free_script_function(const FunctionInfo& function) { return !function.is
 bool is_print_function(const FunctionInfo& function) {
     const std::string& name = function.native_name.empty() ? function.name : function.native_name;
     return function.is_api && function.variadic && (name == "print" || name == "println" || name == "printf");
+}
+
+// An engine function named as a printed value is given as a lambda that forwards to it.
+void forward_engine_function_arguments(CallSite& site) {
+    for (size_t i = 0; i < site.arguments.size(); ++i) {
+        auto* name = node_cast<IdentifierExpr>(site.call.arguments[i].get());
+        if (!name || site.arguments[i].has_type || !name->texts->cpp_text.empty()) continue;
+        const std::vector<const FunctionInfo*> found = find_functions_by_name(site.model, site.scope, name->name);
+        if (found.size() == 1 && found.front()->is_api)
+            name->texts.write().cpp_text = forwarding_lambda_text(emit_expression_text(name));
+    }
 }
 
 // A primitive or enum value; handles and arrays are objects.
@@ -416,6 +428,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         std::vector<SemanticType> types;
         for (const ExprResult& value : site.arguments) types.push_back(value.type);
         describe_print_arguments(call, types, site.model, site.scope);
+        forward_engine_function_arguments(site);
     }
     resolution.argument_wrappers.assign(call.arguments.size(), std::string());
     resolution.out_object_parameters.assign(function.parameters.size(), false);

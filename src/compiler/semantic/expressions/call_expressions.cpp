@@ -868,7 +868,31 @@ bool passes_method(const CallSite& site) {
     return false;
 }
 
+// An overloaded function named as an argument that no candidate takes as a funcdef: nothing
+// chooses among its overloads.
+const IdentifierExpr* overloaded_function_argument(const CallSite& site,
+                                                   const std::vector<const FunctionInfo*>& candidates) {
+    for (size_t i = 0; i < site.arguments.size(); ++i) {
+        const auto* name = node_cast<const IdentifierExpr>(site.call.arguments[i].get());
+        if (!name || site.arguments[i].has_type ||
+            find_functions_by_name(site.model, site.scope, name->name).size() < 2)
+            continue;
+        const bool funcdef_parameter = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
+            const ClassInfo* record =
+                i < f->parameters.size() ? lookup_scoped_name(site.model, f->parameters[i].type.name, "") : nullptr;
+            return record && record->is_funcdef;
+        });
+        if (!funcdef_parameter) return name;
+    }
+    return nullptr;
+}
+
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    if (const IdentifierExpr* overloaded = overloaded_function_argument(site, candidates)) {
+        report_error(site.model, context_file(site.context), overloaded->line, overloaded->column,
+                     "Multiple matching signatures to '::" + overloaded->name + "'");
+        return ExprResult();
+    }
     if (passes_method(site)) {
         report_no_choice(site, candidates, false);
         report_at_statement(site.context, site.model,

@@ -6,8 +6,8 @@
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
-#include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/member_lookup.h"
 #include "semantic/model_index.h"
@@ -50,6 +50,21 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
             return *type;
     if (is_numeric_type(a.type) && is_numeric_type(b.type)) return numeric_common_type(a.type, b.type);
     return std::nullopt;
+}
+
+bool is_any_object(const ExprResult& value) {
+    return value.has_type && value.type.name == "any" && !value.type.is_array;
+}
+
+// Two branches without a common type cannot meet when both are numbers, strings or objects that
+// convert to nothing, when neither converts to the other, or when one is an any (which no other
+// branch is made into).
+bool meet_nowhere(const ExprResult& a, const ExprResult& b, const std::string& scope, const CompilationModel& model) {
+    const auto inert = [&](const ExprResult& value) {
+        return is_primitive_or_string_value(value) || lacks_conversion_operators(value.type, scope, model);
+    };
+    return (inert(a) && inert(b)) || is_any_object(a) || is_any_object(b) ||
+           (a.has_type && b.has_type && conversion_cost(a, b.type, model) < 0 && conversion_cost(b, a.type, model) < 0);
 }
 
 const FunctionInfo* named_function(const ExprResult& value, const CompilationModel& model) {
@@ -104,24 +119,24 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         // Two variables of one type choose the variable itself.
         result.assignable = when_true.assignable && when_false.assignable && when_true.has_type &&
                             when_false.has_type && types_equal(when_true.type, when_false.type);
-    } else if (((is_primitive_or_string_value(when_true) || lacks_conversion_operators(when_true.type, scope, model)) &&
-                (is_primitive_or_string_value(when_false) ||
-                 lacks_conversion_operators(when_false.type, scope, model))) ||
-               (when_true.has_type && when_false.has_type && conversion_cost(when_true, when_false.type, model) < 0 &&
-                conversion_cost(when_false, when_true.type, model) < 0)) {
-        // Two such branches (numbers, strings, objects that convert to nothing) without a common type,
-        // or two that neither converts to the other, cannot meet.
+    } else if (meet_nowhere(when_true, when_false, scope, model)) {
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }
-    // A handle beside an object of its class gives its object.
+    // A handle beside an object of its type gives its object.
     Expr* branches[] = {choice.when_true.get(), choice.when_false.get()};
     const ExprResult* results[] = {&when_true, &when_false};
+    SemanticType value_type = result.type;
+    value_type.reference = reference_none;
     for (size_t i = 0; i < 2; ++i)
-        if (branches[i] && result.has_type && !result.type.is_handle && !result.type.is_array && results[i]->has_type &&
-            results[i]->type.is_handle && !results[i]->type.is_array &&
-            is_script_class(lookup_scoped_name(model, results[i]->type.name, scope)))
+        if (branches[i] && result.has_type && is_reference_type_value(value_type, scope, model) &&
+            results[i]->has_type && results[i]->type.is_handle)
             branches[i]->annotate().implicit_cast_to_value = true;
+    // An array beside a handle to one is shared by the handle the conditional gives.
+    for (size_t i = 0; i < 2; ++i)
+        if (branches[i] && result.has_type && result.type.is_array && result.type.is_handle && results[i]->has_type &&
+            !results[i]->type.is_handle)
+            share_value_into_handle(branches[i], result.type, model);
     // An object constructed beside a handle is built as the handle's object.
     for (size_t i = 0; i < 2; ++i)
         if (result.has_type && result.type.is_handle && is_unadopted_construction(branches[i]) &&

@@ -189,13 +189,30 @@ bool reaches_object(const Expr* expression, const ExprResult& value, const Seman
            assigns_through_operator(value, target, model);
 }
 
+// A weak reference takes only one of its own type; dictionary and any values convert at run time.
+bool reaches_weak_reference(const ExprResult& value, const SemanticType& target) {
+    const std::string& name = value.type.name;
+    if (name == "var" || name == "any" || name == "?") return true;
+    return !value.type.is_handle && types_equal(value.type, target);
+}
+
 // Each element of a brace list converts to the element type; nested lists likewise.
 void check_list_element_conversions(const AnalysisContext& context, const ArrayLiteralExpr& list,
                                     const SemanticType& target, CompilationModel& model) {
     const SemanticType element = element_type(target);
+    const ClassInfo* record = element.is_array ? nullptr : lookup_scoped_name(model, element.name, "");
     for (const auto& item : list.elements) {
         const ExprResult* value = model.expression_results.find(item.get());
-        if (value) check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
+        if (!value) continue;
+        // A function is an element only of a funcdef's handles (a string element shows its name).
+        const auto* name = node_cast<const IdentifierExpr>(item.get());
+        if (name && names_any_function(name, *value, model, "") && !(record && record->is_funcdef)) {
+            const bool text = element.name == "string" && !element.is_array && !element.is_handle;
+            report_conversion(context, item.get(), text ? name->name + "@" : "$func@const",
+                              script_type_name(element) + "&", model);
+            continue;
+        }
+        check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
     }
 }
 
@@ -251,6 +268,15 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                 ? conversion_source_text(expression, value, model, true)
                 : script_type_name(source) + (names_variable(value) && source.is_array ? "&" : "");
         report_conversion(context, expression, shown, shown_target(), model);
+        return;
+    }
+    // A weak reference is made from a handle only by its explicit constructor.
+    if (weak_reference_target(target) && !value.is_list && !reaches_weak_reference(value, target)) {
+        SemanticType shown = target;
+        shown.is_const = false;
+        shown.reference = reference_none;
+        report_conversion(context, expression, conversion_source_text(expression, value, model, true),
+                          script_type_name(shown) + (site == conversion_into_assigned ? "&" : ""), model);
         return;
     }
     if (is_object_type(target, model) && !value.is_list) {

@@ -1038,10 +1038,14 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         return result;
     }
     share_constructed_object(member.object.get(), object.type, model);
-    const FunctionInfo* getter =
-        accessor(collect_method_candidates(model, owner, scope, "get_" + member.member, false), 0);
-    const FunctionInfo* setter =
-        accessor(collect_method_candidates(model, owner, scope, "set_" + member.member, false), 1);
+    // An array has no property accessors or methods of its elements.
+    const auto find_accessor = [&](const char* prefix, size_t parameters) {
+        return owner.is_array ? nullptr
+                              : accessor(collect_method_candidates(model, owner, scope, prefix + member.member, false),
+                                         parameters);
+    };
+    const FunctionInfo* getter = find_accessor("get_", 0);
+    const FunctionInfo* setter = find_accessor("set_", 1);
     if (getter || setter) {
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
         result.kind = symbol_property;
@@ -1050,7 +1054,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         result.assignable = setter != nullptr;
         return result;
     }
-    const auto methods = collect_method_candidates(model, owner, scope, member.member, false);
+    const auto methods = owner.is_array ? std::vector<const FunctionInfo*>()
+                                        : collect_method_candidates(model, owner, scope, member.member, false);
     if (methods.size() == 1) {
         // A called method is checked once the call has chosen it.
         if (context.callee_expression != &member)

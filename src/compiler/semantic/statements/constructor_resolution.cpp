@@ -237,6 +237,33 @@ void place_named_arguments(VarDeclStmt& declaration, const std::string& scope, C
     names.clear();
 }
 
+namespace {
+
+// A weak reference is constructed empty or from one value that converts to its handle; an object
+// constructed for it is built as a handle's object (which the reference does not keep).
+void check_weak_reference_construction(VarDeclStmt& declaration, const SemanticType& type, const SemanticType& target,
+                                       const std::string& scope, CompilationModel& model,
+                                       const std::string& fallback_file) {
+    std::vector<ExprResult> arguments;
+    for (const Expr* argument : declaration.argument_values()) {
+        const ExprResult* result = model.expression_results.find(argument);
+        if (!result) return; // the argument reported its own error
+        arguments.push_back(*result);
+    }
+    if (arguments.empty()) return;
+    Expr* value = declaration.constructor_arguments.front().get();
+    if (arguments.size() == 1 && !names_function(value, arguments[0]) &&
+        conversion_cost(arguments[0], target, model) >= 0) {
+        if (auto* call = node_cast<CallExpr>(value); call && call->constructor_call) call->adopted = true;
+        return;
+    }
+    report(declaration, fallback_file, model,
+           "No matching signatures to '" + call_text(script_type_name(type), declaration, arguments, scope, model) +
+               "'");
+}
+
+} // namespace
+
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
                   const std::string& fallback_file) {
     const SemanticType type =
@@ -246,6 +273,10 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     if (declaration.arguments_position.line &&
         (type.is_handle || (!type.is_array && is_primitive_type_name(type.name)))) {
         report(declaration, fallback_file, model, "Only objects have constructors");
+        return;
+    }
+    if (const std::optional<SemanticType> target = weak_reference_target(type)) {
+        check_weak_reference_construction(declaration, type, *target, scope, model, fallback_file);
         return;
     }
     const bool initialized_value = record && !type.is_handle && !type.is_array && declaration.initializer;

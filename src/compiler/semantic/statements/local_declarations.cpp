@@ -100,8 +100,8 @@ struct Declaration {
         if (!funcdef || !funcdef->is_funcdef) {
             if (declared.name == "auto")
                 error_at_name("Unable to resolve auto type");
-            else if (identifier && result.kind == symbol_function &&
-                     unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name)))
+            else if (identifier && (result.kind != symbol_function ||
+                                    unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name))))
                 report_error(model, context_file(context), value.line, value.column,
                              "Can't implicitly convert from '$func@const' to '" + script_type_name(declared) + "'.");
             return;
@@ -123,9 +123,7 @@ struct Declaration {
         for (const FunctionInfo& function : model.functions)
             if (function.owner.empty() && named(function)) (function.has_body ? scripted : engine) = true;
         if (engine && !scripted)
-            identifier->texts.write().cpp_text = "[](auto&&... zoq_arguments) -> decltype(auto) { return " +
-                                                 emit_expression_text(identifier) +
-                                                 "(std::forward<decltype(zoq_arguments)>(zoq_arguments)...); }";
+            identifier->texts.write().cpp_text = forwarding_lambda_text(emit_expression_text(identifier));
     }
 
     // Engine types without copy constructor or opAssign: no copies, and
