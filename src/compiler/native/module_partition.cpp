@@ -1,5 +1,7 @@
 #include "native/module_partition.h"
 
+#include "native/ir_digest.h"
+
 #include <llvm/ADT/DenseMap.h>
 #include <llvm/ADT/DenseSet.h>
 #include <llvm/ADT/StringExtras.h>
@@ -15,6 +17,7 @@
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
 #include <llvm/IR/Verifier.h>
+#include <llvm/Support/BLAKE3.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Path.h>
 #include <llvm/Support/raw_ostream.h>
@@ -184,8 +187,10 @@ void keep_entries(llvm::Module& module, llvm::GlobalVariable& list, const std::v
 class Partitioner {
 public:
     // For code generation only, every function is defined in one part and
-    // none is lent.
-    Partitioner(llvm::Module& module, bool code_only) : module(module), code_only(code_only) {}
+    // none is lent. Small definitions go to parts by their name unless the
+    // parts are only balanced (`balanced`).
+    Partitioner(llvm::Module& module, bool code_only, bool balanced)
+        : module(module), code_only(code_only), balanced(balanced) {}
 
     bool analyse() {
         // A split for code generation keeps the debug information: whole in
@@ -279,7 +284,7 @@ public:
         for (const llvm::GlobalVariable* list : lists) partition.lists.push_back(list->getName().str());
         partition.heaviest = heaviest;
         for (unsigned part = 0; part < contents.size(); ++part) {
-            PartContents kept{contents[part], imports[part], {}};
+            PartContents kept{contents[part], imports[part], {}, {}};
             for (const llvm::GlobalVariable* list : lists) {
                 std::vector<bool> entries;
                 for (const llvm::Constant* element : elements_of(*list)) entries.push_back(keeps(part, *list, element));
@@ -287,6 +292,7 @@ public:
             }
             partition.parts.push_back(std::move(kept));
         }
+        if (!code_only) key_parts(partition);
         llvm::raw_string_ostream out(partition.bitcode);
         llvm::WriteBitcodeToFile(module, out);
         out.flush();
@@ -294,6 +300,41 @@ public:
     }
 
 private:
+    // Each part's key digests the module's frame, the definitions it holds
+    // and those it borrows (each with the declarations it refers to), and the
+    // entries of the special lists it keeps.
+    void key_parts(ModulePartition& partition) {
+        IrDigest digest(module);
+        const std::string frame = digest.module_frame();
+        std::vector<std::string> definitions(nodes.size());
+        auto definition = [&](unsigned n) -> const std::string& {
+            if (definitions[n].empty()) definitions[n] = digest.definition(*nodes[n].value);
+            return definitions[n];
+        };
+        for (unsigned part = 0; part < contents.size(); ++part) {
+            llvm::BLAKE3 key;
+            bool covered = !frame.empty();
+            key.update(frame);
+            for (unsigned n = 0; n < nodes.size() && covered; ++n) {
+                if (!contents[part][n] && !imports[part][n]) continue;
+                key.update(llvm::StringRef(contents[part][n] ? "D" : "I"));
+                key.update(definition(n));
+                covered = !definition(n).empty();
+            }
+            for (size_t l = 0; l < lists.size() && covered; ++l) {
+                key.update(lists[l]->getName());
+                const std::vector<llvm::Constant*> elements = elements_of(*lists[l]);
+                for (size_t e = 0; e < elements.size() && covered; ++e) {
+                    if (!partition.parts[part].entries[l][e]) continue;
+                    const std::string element = digest.constant(*elements[e]);
+                    key.update(element);
+                    covered = !element.empty();
+                }
+            }
+            if (covered) partition.parts[part].key = llvm::toHex(key.final(), true);
+        }
+    }
+
     struct Item {
         std::vector<unsigned> members;
         std::vector<unsigned> closure; // members and what they copy
@@ -315,7 +356,7 @@ private:
     }
 
     // An item whose own definitions are small, whatever it copies.
-    bool small(const Item& item) const { return !code_only && !item.first_part && own_cost(item) <= largest_copy; }
+    bool small(const Item& item) const { return !balanced && !item.first_part && own_cost(item) <= largest_copy; }
 
     // The part among the first `parts` that the item adds least to.
     unsigned least_loaded(const Item& item, const std::vector<size_t>& load,
@@ -639,6 +680,7 @@ private:
 
     llvm::Module& module;
     const bool code_only;
+    const bool balanced;
     std::vector<Node> nodes;
     llvm::DenseMap<const llvm::GlobalValue*, unsigned> index;
     llvm::DenseMap<unsigned, std::vector<unsigned>> comdat_mates;
@@ -653,8 +695,8 @@ private:
     unsigned heaviest = 0;
 };
 
-ModulePartition split(llvm::Module& module, unsigned parts, bool code_only) {
-    Partitioner partitioner(module, code_only);
+ModulePartition split(llvm::Module& module, unsigned parts, bool code_only, bool balanced) {
+    Partitioner partitioner(module, code_only, balanced);
     if (parts < 2 || !partitioner.analyse()) return {};
     partitioner.assign(parts);
     return partitioner.emit();
@@ -673,9 +715,11 @@ unsigned module_part_count(size_t instructions) {
     return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_parts));
 }
 
-ModulePartition partition_module(llvm::Module& module, unsigned parts) { return split(module, parts, false); }
+ModulePartition partition_module(llvm::Module& module, unsigned parts) { return split(module, parts, false, false); }
 
-ModulePartition partition_code(llvm::Module& module, unsigned parts) { return split(module, parts, true); }
+ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced) {
+    return split(module, parts, true, balanced);
+}
 
 Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part) {
     const PartContents& contents = partition.parts.at(part);

@@ -27,6 +27,10 @@ struct PartContents {
     std::vector<bool> definitions;          // by ModulePartition::definitions
     std::vector<bool> imports;              // lent for inlining, emitted by another part
     std::vector<std::vector<bool>> entries; // by ModulePartition::lists, then entry
+    // A digest of what the part holds, taken at the split before
+    // optimisation, that changes whenever the part's object could; empty
+    // when the part holds something the digest leaves out.
+    std::string key;
 };
 
 struct ModulePartition {
@@ -54,12 +58,16 @@ struct ModulePartition {
 // definitions with a unique name, and inline functions that other parts call
 // are kept by their owner. The constructors all stay in the first part, in
 // their order. No parts when the module holds something the split does not
-// handle: the module is then left as it was and compiled whole.
+// handle: the module is then left as it was and compiled whole. Each part is
+// keyed by a digest of what it holds (none where debug information is held).
 ModulePartition partition_module(llvm::Module& module, unsigned parts);
 
 // Splits an optimised module into parts whose code is generated apart: as
 // nothing is inlined any more, every function is defined in one part only.
-ModulePartition partition_code(llvm::Module& module, unsigned parts);
+// Small definitions take parts of their own, as partition_module places
+// them, so that an edit moves no other; a balanced split gives exactly the
+// parts asked for, of about the same size.
+ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced);
 
 // Reduces the module the partition was made from, or one read from its
 // bitcode, to one part.

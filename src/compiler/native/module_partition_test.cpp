@@ -219,25 +219,28 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
 TEST(ModulePartition, CodePartsDefineEachFunctionOnce) {
     const int expected = run_whole_module();
 
-    llvm::LLVMContext context;
-    std::unique_ptr<llvm::Module> module = parse(context);
-    const ModulePartition partition = partition_code(*module, 2);
-    ASSERT_EQ(partition.parts.size(), 2u);
-    std::vector<llvm::orc::ThreadSafeModule> parts;
-    std::map<std::string, int> definitions;
-    for (unsigned part = 0; part < 2; ++part) {
-        auto part_context = std::make_unique<llvm::LLVMContext>();
-        Result<std::unique_ptr<llvm::Module>> extracted = checked_part(partition, part, *part_context);
-        ASSERT_TRUE(extracted) << extracted.error();
-        for (const llvm::Function& function : **extracted) {
-            EXPECT_FALSE(function.hasAvailableExternallyLinkage()) << function.getName().str();
-            if (!function.isDeclaration()) ++definitions[function.getName().str()];
+    for (const bool balanced : {false, true}) {
+        SCOPED_TRACE(balanced);
+        llvm::LLVMContext context;
+        std::unique_ptr<llvm::Module> module = parse(context);
+        const ModulePartition partition = partition_code(*module, 2, balanced);
+        ASSERT_EQ(partition.parts.size(), 2u);
+        std::vector<llvm::orc::ThreadSafeModule> parts;
+        std::map<std::string, int> definitions;
+        for (unsigned part = 0; part < 2; ++part) {
+            auto part_context = std::make_unique<llvm::LLVMContext>();
+            Result<std::unique_ptr<llvm::Module>> extracted = checked_part(partition, part, *part_context);
+            ASSERT_TRUE(extracted) << extracted.error();
+            for (const llvm::Function& function : **extracted) {
+                EXPECT_FALSE(function.hasAvailableExternallyLinkage()) << function.getName().str();
+                if (!function.isDeclaration()) ++definitions[function.getName().str()];
+            }
+            parts.emplace_back(std::move(*extracted), std::move(part_context));
         }
-        parts.emplace_back(std::move(*extracted), std::move(part_context));
+        for (const auto& [name, count] : definitions) EXPECT_EQ(count, 1) << name;
+        EXPECT_EQ(definitions.size(), 11u);
+        EXPECT_EQ(run(std::move(parts)), expected);
     }
-    for (const auto& [name, count] : definitions) EXPECT_EQ(count, 1) << name;
-    EXPECT_EQ(definitions.size(), 11u);
-    EXPECT_EQ(run(std::move(parts)), expected);
 }
 
 TEST(ModulePartition, LeavesWhatItDoesNotHandleWhole) {
@@ -371,7 +374,8 @@ define void @hot(ptr %p) {
 }
 
 // Small strong functions of about 100 instructions each beside one large
-// function; `changed` gives one small function another constant.
+// function; `changed` gives one small function another constant and one
+// instruction more.
 std::string small_and_large_functions(size_t small, bool changed) {
     auto body = [](size_t instructions, size_t constant) {
         std::string text = "  %v0 = add i32 %x, " + std::to_string(constant) + "\n";
@@ -381,33 +385,183 @@ std::string small_and_large_functions(size_t small, bool changed) {
     };
     std::string text = "define i32 @large(i32 %x) {\n" + body(small * 110, 1);
     for (size_t f = 0; f < small; ++f)
-        text += "define i32 @small" + std::to_string(f) + "(i32 %x) {\n" + body(99, f == small / 2 && changed ? 7 : f);
+        text += "define i32 @small" + std::to_string(f) + "(i32 %x) {\n" +
+                (f == small / 2 && changed ? body(100, 7) : body(99, f));
     return text;
 }
 
+// Parts kept from one build to the next: before optimisation, and for code
+// generation (unoptimised builds).
 TEST(ModulePartition, SmallFunctionsTakeAPartForEachPartsWorthAndStayThereWhenOneChanges) {
-    std::vector<std::vector<std::string>> definitions_by_part[2];
-    for (const bool changed : {false, true}) {
-        llvm::LLVMContext context;
-        llvm::SMDiagnostic error;
-        std::unique_ptr<llvm::Module> module =
-            llvm::parseAssemblyString(small_and_large_functions(300, changed), error, context);
-        ASSERT_TRUE(module) << error.getMessage().str();
-        const ModulePartition partition = partition_module(*module, 2);
-        // One part for the large function, one for each 6000 instructions of small ones.
-        ASSERT_EQ(partition.parts.size(), 7u);
-        for (const PartContents& part : partition.parts) {
-            std::vector<std::string> names;
-            for (size_t n = 0; n < partition.definitions.size(); ++n)
-                if (part.definitions[n]) names.push_back(partition.definitions[n]);
-            if (std::find(names.begin(), names.end(), "large") != names.end())
-                EXPECT_EQ(names.size(), 1u);
-            else
-                EXPECT_THAT(names, testing::SizeIs(testing::AllOf(testing::Ge(20u), testing::Le(80u))));
-            definitions_by_part[changed].push_back(std::move(names));
+    for (const bool code : {false, true}) {
+        SCOPED_TRACE(code);
+        std::vector<std::vector<std::string>> definitions_by_part[2];
+        for (const bool changed : {false, true}) {
+            llvm::LLVMContext context;
+            llvm::SMDiagnostic error;
+            std::unique_ptr<llvm::Module> module =
+                llvm::parseAssemblyString(small_and_large_functions(300, changed), error, context);
+            ASSERT_TRUE(module) << error.getMessage().str();
+            const ModulePartition partition = code ? partition_code(*module, 2, false) : partition_module(*module, 2);
+            // One part for the large function, one for each 6000 instructions of small ones.
+            ASSERT_EQ(partition.parts.size(), 7u);
+            for (const PartContents& part : partition.parts) {
+                std::vector<std::string> names;
+                for (size_t n = 0; n < partition.definitions.size(); ++n)
+                    if (part.definitions[n]) names.push_back(partition.definitions[n]);
+                if (std::find(names.begin(), names.end(), "large") != names.end())
+                    EXPECT_EQ(names.size(), 1u);
+                else
+                    EXPECT_THAT(names, testing::SizeIs(testing::AllOf(testing::Ge(20u), testing::Le(80u))));
+                definitions_by_part[changed].push_back(std::move(names));
+            }
         }
+        EXPECT_EQ(definitions_by_part[0], definitions_by_part[1]);
     }
-    EXPECT_EQ(definitions_by_part[0], definitions_by_part[1]);
+}
+
+// Functions that share an inline helper, a string, an internal counter, a
+// global read under a range and an outside function.
+const char* const keyed_program = R"(
+%pair = type { i32, i32 }
+@.str = private unnamed_addr constant [4 x i8] c"abc\00"
+@hits = internal global i32 0
+@limit = global i32 10
+declare i32 @ext(i32)
+declare i32 @puts(ptr)
+
+define linkonce_odr i32 @helper(i32 %x) {
+  %y = mul i32 %x, 3
+  ret i32 %y
+}
+define i32 @count() {
+  %v = load i32, ptr @hits, align 4
+  %w = add nsw i32 %v, 1
+  store i32 %w, ptr @hits, align 4
+  ret i32 %w
+}
+define i32 @callee(i32 %x) {
+  %y = call i32 @ext(i32 %x)
+  ret i32 %y
+}
+define i32 @first(i32 %x) {
+  %p = alloca %pair
+  %q = getelementptr %pair, ptr %p, i32 0, i32 1
+  store i32 %x, ptr %q
+  %v = load i32, ptr %q
+  %a = call i32 @callee(i32 %v)
+  %b = call i32 @helper(i32 %a)
+  ret i32 %b
+}
+define i32 @second() {
+  %s = call i32 @puts(ptr @.str)
+  %c = call i32 @count()
+  %r = add i32 %s, %c
+  ret i32 %r
+}
+define i32 @third() {
+  %l = load i32, ptr @limit, !range !0
+  %h = call i32 @helper(i32 %l)
+  %c = call i32 @count()
+  %r = add i32 %h, %c
+  ret i32 %r
+}
+define i32 @fourth(i32 %x) {
+  %a = add i32 %x, 7
+  %b = call i32 @helper(i32 %a)
+  ret i32 %b
+}
+define i32 @fifth(i32 %x) {
+  %v = load i32, ptr @limit, align 4
+  %a = mul nsw i32 %x, 5
+  %r = add i32 %a, %v
+  ret i32 %r
+}
+!0 = !{i32 0, i32 100}
+)";
+
+TEST(ModulePartition, PartKeysChangeExactlyWithWhatThePartHolds) {
+    struct Edit {
+        const char* what;
+        std::string from, to;
+        std::vector<std::string> changes; // the parts holding these change, no other
+    };
+    const std::vector<Edit> edits = {
+        {"unchanged", "", "", {}},
+        {"a body's literal", "mul nsw i32 %x, 5", "mul nsw i32 %x, 6", {"fifth"}},
+        {"a flag", "mul nsw i32 %x, 5", "mul i32 %x, 5", {"fifth"}},
+        {"an alignment", "load i32, ptr @limit, align 4", "load i32, ptr @limit, align 2", {"fifth"}},
+        {"a lent function's body", "add nsw i32 %v, 1", "add nsw i32 %v, 2", {"count"}},
+        {"an attached range", "i32 0, i32 100}", "i32 0, i32 99}", {"third"}},
+        {"a copied helper", "mul i32 %x, 3", "mul i32 %x, 4", {"helper"}},
+        {"a called function's signature",
+         "define i32 @callee(i32 %x) {",
+         "define i32 @callee(i32 %x) nounwind {",
+         {"callee", "first"}},
+        {"an outside function's declaration", "declare i32 @ext(i32)", "declare i32 @ext(i32) readnone", {"callee"}},
+        {"a global's initialiser", "@limit = global i32 10", "@limit = global i32 11", {"limit"}},
+        {"an internal global's initialiser",
+         "@hits = internal global i32 0",
+         "@hits = internal global i32 3",
+         {"hits"}},
+        {"a string", "c\"abc\\00\"", "c\"abd\\00\"", {"second"}},
+        {"a string's number", "@.str", "@.str.7", {}},
+        {"a type's number", "%pair", "%pair.12", {}},
+    };
+    auto split = [](const std::string& text, llvm::LLVMContext& context) {
+        llvm::SMDiagnostic error;
+        std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
+        EXPECT_TRUE(module) << error.getMessage().str();
+        return module ? partition_module(*module, 3) : ModulePartition{};
+    };
+    llvm::LLVMContext base_context;
+    const ModulePartition base = split(keyed_program, base_context);
+    ASSERT_EQ(base.parts.size(), 3u);
+    auto holds = [&](const PartContents& part, const std::vector<std::string>& names) {
+        for (size_t n = 0; n < base.definitions.size(); ++n)
+            for (const std::string& name : names)
+                // An internal definition that several parts use is renamed.
+                if ((part.definitions[n] || part.imports[n]) &&
+                    (base.definitions[n] == name || base.definitions[n].starts_with(name + ".zoq.")))
+                    return true;
+        return false;
+    };
+    ASSERT_FALSE(holds(base.parts[0], {"fifth"}) && holds(base.parts[1], {"fifth"}) && holds(base.parts[2], {"fifth"}))
+        << "an edited body changes every part";
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::string text = keyed_program;
+        for (size_t at = 0; !edit.from.empty() && (at = text.find(edit.from, at)) != std::string::npos;
+             at += edit.to.size())
+            text.replace(at, edit.from.size(), edit.to);
+        llvm::LLVMContext context;
+        const ModulePartition edited = split(text, context);
+        ASSERT_EQ(edited.parts.size(), base.parts.size());
+        std::vector<bool> changed, expected;
+        for (size_t part = 0; part < base.parts.size(); ++part) {
+            ASSERT_FALSE(edited.parts[part].key.empty());
+            EXPECT_EQ(edited.parts[part].definitions, base.parts[part].definitions);
+            changed.push_back(edited.parts[part].key != base.parts[part].key);
+            expected.push_back(holds(base.parts[part], edit.changes));
+        }
+        EXPECT_EQ(changed, expected);
+    }
+}
+
+// A part holding what its key would leave out gets none; the others keep theirs.
+TEST(ModulePartition, APartHoldingWhatKeysLeaveOutHasNone) {
+    const std::string text =
+        std::string(keyed_program) + "define ptr @sixth() {\n  ret ptr dso_local_equivalent @puts\n}\n";
+    llvm::LLVMContext context;
+    llvm::SMDiagnostic error;
+    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
+    ASSERT_TRUE(module) << error.getMessage().str();
+    const ModulePartition partition = partition_module(*module, 3);
+    ASSERT_EQ(partition.parts.size(), 3u);
+    const size_t sixth =
+        std::find(partition.definitions.begin(), partition.definitions.end(), "sixth") - partition.definitions.begin();
+    for (const PartContents& part : partition.parts)
+        EXPECT_EQ(part.key.empty(), part.definitions[sixth] || part.imports[sixth]);
 }
 
 TEST(ModulePartition, PartCountFollowsTheModuleSize) {

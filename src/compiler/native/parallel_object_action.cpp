@@ -85,19 +85,23 @@ void emit_code(clang::CompilerInstance& compiler, llvm::Module& module, std::uni
 }
 
 // With a cache, a part's objects come from it when an earlier compile left
-// them for the same module; those compiled are left there.
+// them for the same part; those compiled are left there. The part is found by
+// the key the split gave it, or, without one, by its module.
 class CachedObjects {
 public:
-    CachedObjects(PartCache* cache, llvm::Module& part, std::vector<llvm::SmallString<0>*> objects)
+    CachedObjects(PartCache* cache, const PartContents& contents, std::vector<llvm::SmallString<0>*> objects)
         : cache(cache), objects(std::move(objects)) {
-        if (!cache) return;
-        canonicalize_part_names(part);
-        entry = part_entry(*cache, part);
-        found = load_part_objects(entry, this->objects);
-        if (found) ++cache->reused;
+        if (cache && !contents.key.empty()) look_up(part_entry(*cache, contents.key));
     }
 
     bool found = false;
+
+    // Once the part's module is made: looks it up when the split gave no key.
+    void key_by_module(llvm::Module& part) {
+        if (!cache) return;
+        canonicalize_part_names(part);
+        if (entry.empty()) look_up(part_entry(*cache, part));
+    }
 
     void store(const std::string& errors) const {
         if (!cache || found || !errors.empty()) return;
@@ -105,6 +109,12 @@ public:
     }
 
 private:
+    void look_up(std::filesystem::path part_entry) {
+        entry = std::move(part_entry);
+        found = load_part_objects(entry, objects);
+        if (found) ++cache->reused;
+    }
+
     PartCache* cache;
     std::vector<llvm::SmallString<0>*> objects;
     std::filesystem::path entry;
@@ -130,13 +140,16 @@ void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
     compiler.createVirtualFileSystem(files, result.diagnostics.get());
     compiler.createDiagnostics(result.diagnostics.get(), false);
     if (!compiler.createTarget()) return;
+    CachedObjects cached(other ? cache : nullptr, partition.parts[part],
+                         {&result.object, other ? &other->object : nullptr});
+    if (cached.found) return;
     llvm::LLVMContext context;
     Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
     if (!module) {
         result.errors += module.error() + '\n';
         return;
     }
-    const CachedObjects cached(other ? cache : nullptr, **module, {&result.object, other ? &other->object : nullptr});
+    cached.key_by_module(**module);
     if (cached.found || !checked(**module, part, result)) return;
     if (halves)
         emit_heaviest(compiler, **module, result, *other);
@@ -156,7 +169,7 @@ void safely(PartResult& result, llvm::function_ref<void()> work) {
 void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, PartResult& result, PartResult& half) {
     run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, result.errors);
     if (!result.errors.empty()) return;
-    const ModulePartition halves = partition_code(module, 2);
+    const ModulePartition halves = partition_code(module, 2, true);
     auto own_half = [&] {
         safely(result, [&] {
             if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest);
@@ -223,10 +236,15 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
     PartResult& other = results[parts + partition.heaviest];
     std::optional<CachedObjects> cached;
     safely(result, [&] {
-        if (Result<void> kept = keep_part(module, partition, partition.heaviest); !kept)
+        cached.emplace(cache, partition.parts[partition.heaviest],
+                       std::vector<llvm::SmallString<0>*>{&result.object, &other.object});
+        if (cached->found) return;
+        if (Result<void> kept = keep_part(module, partition, partition.heaviest); !kept) {
             result.errors += kept.error() + '\n';
-        else
-            cached.emplace(cache, module, std::vector<llvm::SmallString<0>*>{&result.object, &other.object});
+            cached.reset();
+        } else {
+            cached->key_by_module(module);
+        }
     });
     if (cache) {
         halves = cached && cached->found && !code_only;
@@ -316,7 +334,8 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
         run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, errors);
         if (!errors.empty()) return report(compiler, errors);
     }
-    const ModulePartition partition = code_only ? partition_code(module, parts) : partition_module(module, parts);
+    const ModulePartition partition =
+        code_only ? partition_code(module, parts, false) : partition_module(module, parts);
     if (partition.parts.empty()) {
         (code_only ? emit_code : emit_object)(compiler, module, std::move(out), errors);
         return report(compiler, errors);

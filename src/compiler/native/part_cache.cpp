@@ -33,6 +33,17 @@ std::set<std::string> source_checksums(const llvm::Module& part) {
     return checksums;
 }
 
+// Keys of either kind are told apart by their kind.
+fs::path entry_of(const PartCache& cache, llvm::StringRef kind, llvm::StringRef content) {
+    llvm::BLAKE3 digest;
+    for (llvm::StringRef piece : {llvm::StringRef(LLVM_VERSION_STRING), llvm::StringRef(cache.configuration), kind}) {
+        digest.update(piece);
+        digest.update(llvm::StringRef("", 1));
+    }
+    digest.update(content);
+    return cache.folder / (llvm::toHex(digest.final(), true) + ".o");
+}
+
 } // namespace
 
 fs::path part_entry(const PartCache& cache, const llvm::Module& part) {
@@ -44,14 +55,10 @@ fs::path part_entry(const PartCache& cache, const llvm::Module& part) {
     for (const std::string& checksum : source_checksums(part))
         for (size_t at = 0; (at = bitcode.str().find(checksum, at)) != llvm::StringRef::npos; at += checksum.size())
             std::fill_n(bitcode.begin() + at, checksum.size(), '0');
-    llvm::BLAKE3 digest;
-    for (llvm::StringRef piece : {llvm::StringRef(LLVM_VERSION_STRING), llvm::StringRef(cache.configuration)}) {
-        digest.update(piece);
-        digest.update(llvm::StringRef("", 1));
-    }
-    digest.update(bitcode.str());
-    return cache.folder / (llvm::toHex(digest.final(), true) + ".o");
+    return entry_of(cache, "bitcode", bitcode.str());
 }
+
+fs::path part_entry(const PartCache& cache, const std::string& key) { return entry_of(cache, "key", key); }
 
 bool load_part_objects(const fs::path& entry, const std::vector<llvm::SmallString<0>*>& objects) {
     llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> file = llvm::MemoryBuffer::getFile(entry.string());

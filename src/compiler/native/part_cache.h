@@ -26,6 +26,9 @@ struct PartCache {
 // bitcode and the configuration.
 std::filesystem::path part_entry(const PartCache& cache, const llvm::Module& part);
 
+// The entry of a part that the split gave a key.
+std::filesystem::path part_entry(const PartCache& cache, const std::string& key);
+
 // Reads an entry's objects (the part's code, whole or in halves, the second
 // then empty); false, with the objects left empty, when it is missing,
 // damaged, holds another number of them or no first one. A use renews its time.

@@ -4,11 +4,15 @@
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
+#include <llvm/DebugInfo/DWARF/DWARFContext.h>
 #include <llvm/ExecutionEngine/Orc/LLJIT.h>
+#include <llvm/Object/ObjectFile.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/TargetSelect.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace ZOQ::Compiler {
@@ -74,6 +78,36 @@ std::vector<int> results_of(const std::string& object) {
     return results;
 }
 
+// For each function of the object's debug information, its line and the
+// names of its parameters and variables; and the lines of the line tables.
+struct DebugSummary {
+    std::map<std::string, std::pair<uint64_t, std::vector<std::string>>> functions;
+    std::set<uint64_t> table_lines;
+};
+
+DebugSummary debug_summary(const std::string& object) {
+    DebugSummary summary;
+    auto file = llvm::object::ObjectFile::createObjectFile(llvm::MemoryBufferRef(object, "object"));
+    if (!file) {
+        ADD_FAILURE() << llvm::toString(file.takeError());
+        return summary;
+    }
+    const std::unique_ptr<llvm::DWARFContext> context = llvm::DWARFContext::create(**file);
+    for (const std::unique_ptr<llvm::DWARFUnit>& unit : context->compile_units()) {
+        if (const llvm::DWARFDebugLine::LineTable* table = context->getLineTableForUnit(unit.get()))
+            for (const llvm::DWARFDebugLine::Row& row : table->Rows) summary.table_lines.insert(row.Line);
+        for (const llvm::DWARFDebugInfoEntry& entry : unit->dies()) {
+            const llvm::DWARFDie die(unit.get(), &entry);
+            if (die.getTag() != llvm::dwarf::DW_TAG_subprogram || !die.getName(llvm::DINameKind::ShortName)) continue;
+            auto& [line, names] = summary.functions[die.getName(llvm::DINameKind::ShortName)];
+            line = die.getDeclLine();
+            for (const llvm::DWARFDie& child : die.children())
+                if (const char* name = child.getName(llvm::DINameKind::ShortName)) names.push_back(name);
+        }
+    }
+    return summary;
+}
+
 size_t entry_count(const fs::path& folder) {
     size_t count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) count += entry.path().extension() == ".o";
@@ -102,6 +136,18 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
         EXPECT_NE(edited_results[200], first_results[200]);
         edited_results[200] = first_results[200];
         EXPECT_EQ(edited_results, first_results);
+        if (mode != debug) continue;
+        // Every function keeps its line, parameter, variables and line table
+        // rows, whichever part and build it comes from.
+        const DebugSummary summary = debug_summary(edited.object);
+        ASSERT_EQ(summary.functions.size(), 400u);
+        for (int f = 0; f < 400; ++f) {
+            const auto found = summary.functions.find("f" + std::to_string(f));
+            ASSERT_NE(found, summary.functions.end()) << f;
+            EXPECT_EQ(found->second.first, uint64_t(f + 1)) << f;
+            EXPECT_EQ(found->second.second, (std::vector<std::string>{"x", "a", "b", "c", "d", "e"})) << f;
+            EXPECT_TRUE(summary.table_lines.contains(f + 1)) << f;
+        }
     }
 }
 

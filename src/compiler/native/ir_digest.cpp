@@ -1,0 +1,437 @@
+#include "native/ir_digest.h"
+
+#include <llvm/ADT/DenseMap.h>
+#include <llvm/ADT/SmallVector.h>
+#include <llvm/ADT/StringExtras.h>
+#include <llvm/IR/Constants.h>
+#include <llvm/IR/Function.h>
+#include <llvm/IR/GlobalAlias.h>
+#include <llvm/IR/GlobalVariable.h>
+#include <llvm/IR/InlineAsm.h>
+#include <llvm/IR/Instructions.h>
+#include <llvm/IR/LLVMContext.h>
+#include <llvm/IR/Metadata.h>
+#include <llvm/IR/Module.h>
+#include <llvm/IR/Operator.h>
+#include <llvm/Support/Path.h>
+#include <llvm/Support/xxhash.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace ZOQ::Compiler {
+
+namespace {
+
+using Digest = std::string; // 16 bytes, or empty where the digests leave something out
+
+// The bytes a digest is taken of; a part left out empties the digest.
+class Bytes {
+public:
+    void number(uint64_t value) { text.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    void word(llvm::StringRef value) {
+        number(value.size());
+        text.append(value.data(), value.size());
+    }
+    void digest(const Digest& value) {
+        covered = covered && !value.empty();
+        text += value;
+    }
+    void wide(const llvm::APInt& value) {
+        number(value.getBitWidth());
+        for (unsigned word = 0; word < value.getNumWords(); ++word) number(value.getRawData()[word]);
+    }
+    void leave_out() { covered = false; }
+    void reserve(size_t size) { text.reserve(size); }
+
+    Digest finish() const {
+        if (!covered) return {};
+        const llvm::XXH128_hash_t hash = llvm::xxh3_128bits(llvm::arrayRefFromStringRef(text));
+        Digest digest(16, '\0');
+        std::memcpy(digest.data(), &hash.low64, 8);
+        std::memcpy(digest.data() + 8, &hash.high64, 8);
+        return digest;
+    }
+
+private:
+    std::string text;
+    bool covered = true;
+};
+
+} // namespace
+
+class IrDigest::Digests {
+public:
+    explicit Digests(const llvm::Module& module) : module(module) { module.getContext().getMDKindNames(kinds); }
+
+    Digest module_frame() {
+        Bytes bytes;
+        bytes.word(module.getTargetTriple().str());
+        bytes.word(module.getDataLayoutStr());
+        bytes.word(llvm::sys::path::filename(module.getSourceFileName()));
+        for (const llvm::NamedMDNode& named : module.named_metadata()) {
+            bytes.word(named.getName());
+            bytes.number(named.getNumOperands());
+            for (const llvm::MDNode* node : named.operands()) bytes.digest(metadata(node));
+        }
+        return bytes.finish();
+    }
+
+    Digest declaration(const llvm::GlobalValue& value) {
+        if (const auto found = declarations.find(&value); found != declarations.end()) return found->second;
+        Bytes bytes;
+        bytes.word(plain_data(value) ? "" : value.getName());
+        bytes.number(value.getValueID());
+        bytes.digest(type(value.getValueType()));
+        for (unsigned property :
+             {unsigned(value.getLinkage()), unsigned(value.getVisibility()), unsigned(value.getDLLStorageClass()),
+              unsigned(value.getUnnamedAddr()), unsigned(value.isDSOLocal()), unsigned(value.getThreadLocalMode()),
+              value.getAddressSpace(), unsigned(value.hasSanitizerMetadata())})
+            bytes.number(property);
+        if (const auto* object = llvm::dyn_cast<llvm::GlobalObject>(&value)) object_declaration(*object, bytes);
+        if (const auto* function = llvm::dyn_cast<llvm::Function>(&value)) {
+            bytes.number(alignment(function->getAlign()));
+            bytes.number(function->getCallingConv());
+            bytes.digest(attributes(function->getAttributes()));
+            bytes.word(function->hasGC() ? function->getGC() : "");
+        } else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value)) {
+            bytes.number(alignment(variable->getAlign()));
+            bytes.number(variable->isConstant());
+            bytes.number(variable->isExternallyInitialized());
+            bytes.digest(attribute_set(variable->getAttributes()));
+            const std::optional<llvm::CodeModel::Model> model = variable->getCodeModel();
+            bytes.number(model ? unsigned(*model) + 1 : 0);
+        }
+        return declarations[&value] = bytes.finish();
+    }
+
+    Digest definition(const llvm::GlobalValue& value) {
+        Bytes bytes;
+        bytes.digest(declaration(value));
+        if (const auto* function = llvm::dyn_cast<llvm::Function>(&value))
+            function_body(*function, bytes);
+        else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value))
+            bytes.digest(variable->hasInitializer() ? constant(variable->getInitializer()) : Digest(16, '\0'));
+        else if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(&value))
+            bytes.digest(constant(alias->getAliasee()));
+        else
+            bytes.leave_out();
+        return bytes.finish();
+    }
+
+private:
+    static uint64_t alignment(llvm::MaybeAlign align) { return align ? align->value() : 0; }
+
+    void object_declaration(const llvm::GlobalObject& object, Bytes& bytes) {
+        bytes.word(object.getSection());
+        bytes.word(object.getPartition());
+        const llvm::Comdat* comdat = object.getComdat();
+        bytes.word(comdat ? comdat->getName() : "");
+        bytes.number(comdat ? unsigned(comdat->getSelectionKind()) : 0);
+        llvm::SmallVector<std::pair<unsigned, llvm::MDNode*>, 4> attached;
+        object.getAllMetadata(attached);
+        attachments(attached, bytes);
+    }
+
+    void attachments(const llvm::SmallVectorImpl<std::pair<unsigned, llvm::MDNode*>>& attached, Bytes& bytes) {
+        bytes.number(attached.size());
+        for (const auto& [kind, node] : attached) {
+            bytes.word(kind < kinds.size() ? kinds[kind] : "");
+            bytes.digest(metadata(node));
+        }
+    }
+
+    Digest type(const llvm::Type* type) {
+        if (const auto found = types.find(type); found != types.end()) return found->second;
+        Bytes bytes;
+        bytes.number(type->getTypeID());
+        if (const auto* integer = llvm::dyn_cast<llvm::IntegerType>(type)) bytes.number(integer->getBitWidth());
+        if (const auto* function = llvm::dyn_cast<llvm::FunctionType>(type)) bytes.number(function->isVarArg());
+        if (const auto* pointer = llvm::dyn_cast<llvm::PointerType>(type)) bytes.number(pointer->getAddressSpace());
+        if (const auto* array = llvm::dyn_cast<llvm::ArrayType>(type)) bytes.number(array->getNumElements());
+        if (const auto* vector = llvm::dyn_cast<llvm::VectorType>(type))
+            bytes.number(vector->getElementCount().getKnownMinValue());
+        if (const auto* structure = llvm::dyn_cast<llvm::StructType>(type)) {
+            bytes.number(structure->isPacked());
+            bytes.number(structure->isOpaque());
+        }
+        if (const auto* target = llvm::dyn_cast<llvm::TargetExtType>(type)) {
+            bytes.word(target->getName());
+            for (unsigned parameter : target->int_params()) bytes.number(parameter);
+        }
+        bytes.number(type->getNumContainedTypes());
+        for (const llvm::Type* contained : type->subtypes()) bytes.digest(this->type(contained));
+        return types[type] = bytes.finish();
+    }
+
+    Digest attribute_set(llvm::AttributeSet set) {
+        Bytes bytes;
+        for (const llvm::Attribute& attribute : set) {
+            if (attribute.isTypeAttribute()) {
+                bytes.number(attribute.getKindAsEnum());
+                bytes.digest(attribute.getValueAsType() ? type(attribute.getValueAsType()) : Digest(16, '\0'));
+            } else {
+                bytes.word(attribute.getAsString());
+            }
+        }
+        return bytes.finish();
+    }
+
+    Digest attributes(llvm::AttributeList list) {
+        if (const auto found = attribute_lists.find(list.getRawPointer()); found != attribute_lists.end())
+            return found->second;
+        Bytes bytes;
+        for (unsigned index : list.indexes()) {
+            bytes.number(index);
+            bytes.digest(attribute_set(list.getAttributes(index)));
+        }
+        return attribute_lists[list.getRawPointer()] = bytes.finish();
+    }
+
+    // Private constants of plain data stand for their content, so that the
+    // numbers their names take in the module do not count.
+    static bool plain_data(const llvm::GlobalValue& value) {
+        const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value);
+        return variable && variable->hasPrivateLinkage() && variable->isConstant() &&
+               variable->hasGlobalUnnamedAddr() && variable->hasInitializer() &&
+               llvm::isa<llvm::ConstantData>(variable->getInitializer());
+    }
+
+public:
+    Digest constant(const llvm::Constant* value) {
+        if (const auto found = constants.find(value); found != constants.end()) return found->second;
+        Bytes bytes;
+        bytes.number(value->getValueID());
+        bytes.digest(type(value->getType()));
+        if (const auto* global = llvm::dyn_cast<llvm::GlobalValue>(value)) {
+            if (plain_data(*global)) {
+                const auto* variable = llvm::cast<llvm::GlobalVariable>(global);
+                bytes.digest(constant(variable->getInitializer()));
+                bytes.number(alignment(variable->getAlign()));
+            } else {
+                bytes.digest(declaration(*global));
+            }
+        } else if (const auto* integer = llvm::dyn_cast<llvm::ConstantInt>(value)) {
+            bytes.wide(integer->getValue());
+        } else if (const auto* real = llvm::dyn_cast<llvm::ConstantFP>(value)) {
+            bytes.wide(real->getValueAPF().bitcastToAPInt());
+        } else if (const auto* data = llvm::dyn_cast<llvm::ConstantDataSequential>(value)) {
+            bytes.word(data->getRawDataValues());
+        } else if (llvm::isa<llvm::ConstantAggregate>(value)) {
+            operands(*value, bytes);
+        } else if (const auto* expression = llvm::dyn_cast<llvm::ConstantExpr>(value)) {
+            bytes.number(expression->getOpcode());
+            bytes.number(expression->getRawSubclassOptionalData());
+            if (const auto* address = llvm::dyn_cast<llvm::GEPOperator>(expression)) {
+                bytes.digest(type(address->getSourceElementType()));
+                bytes.number(address->getNoWrapFlags().getRaw());
+                const std::optional<llvm::ConstantRange> range = address->getInRange();
+                bytes.number(range.has_value());
+                if (range) {
+                    bytes.wide(range->getLower());
+                    bytes.wide(range->getUpper());
+                }
+            }
+            if (expression->getOpcode() == llvm::Instruction::ShuffleVector)
+                for (int element : expression->getShuffleMask()) bytes.number(uint64_t(int64_t(element)));
+            operands(*value, bytes);
+        } else if (!llvm::isa<llvm::ConstantPointerNull, llvm::ConstantAggregateZero, llvm::UndefValue,
+                              llvm::ConstantTokenNone, llvm::ConstantTargetNone>(value)) {
+            bytes.leave_out();
+        }
+        return constants[value] = bytes.finish();
+    }
+
+private:
+    void operands(const llvm::Constant& value, Bytes& bytes) {
+        bytes.number(value.getNumOperands());
+        for (const llvm::Use& operand : value.operands()) bytes.digest(constant(llvm::cast<llvm::Constant>(operand)));
+    }
+
+    // Nodes refer to nodes still open (a loop's own identifier) by their depth.
+    Digest metadata(const llvm::Metadata* value) {
+        if (const auto found = nodes.find(value); found != nodes.end()) return found->second;
+        Bytes bytes;
+        bytes.number(value->getMetadataID());
+        if (const auto* text = llvm::dyn_cast<llvm::MDString>(value)) {
+            bytes.word(text->getString());
+        } else if (const auto* constant_value = llvm::dyn_cast<llvm::ConstantAsMetadata>(value)) {
+            bytes.digest(constant(constant_value->getValue()));
+        } else if (const auto* tuple = llvm::dyn_cast<llvm::MDTuple>(value)) {
+            const size_t references = open_references;
+            open.push_back(tuple);
+            bytes.number(tuple->isDistinct());
+            bytes.number(tuple->getNumOperands());
+            for (const llvm::MDOperand& operand : tuple->operands()) {
+                const auto opened = std::find(open.begin(), open.end(), operand.get());
+                if (!operand) {
+                    bytes.number(0);
+                } else if (opened != open.end()) {
+                    ++open_references;
+                    bytes.number(open.end() - opened);
+                } else {
+                    bytes.digest(metadata(operand));
+                }
+            }
+            open.pop_back();
+            // A node that refers to an open one has a digest only from there.
+            if (open_references != references) return bytes.finish();
+        } else {
+            bytes.leave_out();
+        }
+        return nodes[value] = bytes.finish();
+    }
+
+    void function_body(const llvm::Function& function, Bytes& bytes) {
+        for (const llvm::Constant* extra : {function.hasPersonalityFn() ? function.getPersonalityFn() : nullptr,
+                                            function.hasPrefixData() ? function.getPrefixData() : nullptr,
+                                            function.hasPrologueData() ? function.getPrologueData() : nullptr})
+            bytes.digest(extra ? constant(extra) : Digest(16, '\0'));
+        // Kept from one function to the next, as their tables are.
+        locals.clear();
+        distinct.clear();
+        bytes.reserve(function.getInstructionCount() * 96);
+        for (const llvm::Argument& argument : function.args()) locals[&argument] = unsigned(locals.size());
+        for (const llvm::BasicBlock& block : function) {
+            locals[&block] = unsigned(locals.size());
+            for (const llvm::Instruction& instruction : block) locals[&instruction] = unsigned(locals.size());
+        }
+        for (const llvm::BasicBlock& block : function) {
+            bytes.number(block.size());
+            for (const llvm::Instruction& instruction : block) {
+                if (!instruction.getDbgRecordRange().empty()) bytes.leave_out();
+                bytes.number(instruction.getOpcode());
+                bytes.digest(type(instruction.getType()));
+                bytes.number(instruction.getRawSubclassOptionalData());
+                special_state(instruction, bytes);
+                bytes.number(instruction.getNumOperands());
+                for (const llvm::Use& operand : instruction.operands()) local_operand(operand.get(), bytes);
+                if (const auto* phi = llvm::dyn_cast<llvm::PHINode>(&instruction))
+                    for (const llvm::BasicBlock* incoming : phi->blocks()) bytes.number(locals.lookup(incoming));
+                if (!instruction.hasMetadata()) {
+                    bytes.number(0);
+                    continue;
+                }
+                llvm::SmallVector<std::pair<unsigned, llvm::MDNode*>, 4> attached;
+                instruction.getAllMetadata(attached);
+                attachments(attached, bytes);
+                // Which instructions share a distinct node (one loop's branches).
+                for (const auto& attachment : attached)
+                    if (attachment.second->isDistinct())
+                        bytes.number(distinct.try_emplace(attachment.second, unsigned(distinct.size())).first->second);
+            }
+        }
+    }
+
+    void local_operand(const llvm::Value* value, Bytes& bytes) {
+        if (const auto found = locals.find(value); found != locals.end()) {
+            bytes.number(1);
+            bytes.number(found->second);
+        } else if (const auto* constant_value = llvm::dyn_cast<llvm::Constant>(value)) {
+            bytes.number(2);
+            bytes.digest(constant(constant_value));
+        } else if (const auto* wrapped = llvm::dyn_cast<llvm::MetadataAsValue>(value)) {
+            bytes.number(3);
+            if (const auto* local = llvm::dyn_cast<llvm::LocalAsMetadata>(wrapped->getMetadata())) {
+                const auto found = locals.find(local->getValue());
+                if (found == locals.end()) bytes.leave_out();
+                bytes.number(found == locals.end() ? 0 : found->second);
+            } else {
+                bytes.digest(metadata(wrapped->getMetadata()));
+            }
+        } else if (const auto* assembly = llvm::dyn_cast<llvm::InlineAsm>(value)) {
+            bytes.number(4);
+            bytes.word(assembly->getAsmString());
+            bytes.word(assembly->getConstraintString());
+            bytes.number(assembly->hasSideEffects());
+            bytes.number(assembly->isAlignStack());
+            bytes.number(assembly->getDialect());
+            bytes.number(assembly->canThrow());
+            bytes.digest(type(assembly->getFunctionType()));
+        } else {
+            bytes.leave_out();
+        }
+    }
+
+    // What an instruction holds beside its opcode, type, flags and operands.
+    void special_state(const llvm::Instruction& instruction, Bytes& bytes) {
+        auto memory = [&](bool is_volatile, llvm::Align align, llvm::AtomicOrdering ordering,
+                          llvm::SyncScope::ID scope) {
+            for (uint64_t property : {uint64_t(is_volatile), align.value(), uint64_t(ordering), uint64_t(scope)})
+                bytes.number(property);
+        };
+        if (const auto* alloca = llvm::dyn_cast<llvm::AllocaInst>(&instruction)) {
+            bytes.digest(type(alloca->getAllocatedType()));
+            for (uint64_t property :
+                 {uint64_t(alloca->isUsedWithInAlloca()), uint64_t(alloca->isSwiftError()), alloca->getAlign().value()})
+                bytes.number(property);
+        } else if (const auto* load = llvm::dyn_cast<llvm::LoadInst>(&instruction)) {
+            memory(load->isVolatile(), load->getAlign(), load->getOrdering(), load->getSyncScopeID());
+        } else if (const auto* store = llvm::dyn_cast<llvm::StoreInst>(&instruction)) {
+            memory(store->isVolatile(), store->getAlign(), store->getOrdering(), store->getSyncScopeID());
+        } else if (const auto* fence = llvm::dyn_cast<llvm::FenceInst>(&instruction)) {
+            memory(false, llvm::Align(), fence->getOrdering(), fence->getSyncScopeID());
+        } else if (const auto* exchange = llvm::dyn_cast<llvm::AtomicCmpXchgInst>(&instruction)) {
+            memory(exchange->isVolatile(), exchange->getAlign(), exchange->getSuccessOrdering(),
+                   exchange->getSyncScopeID());
+            bytes.number(exchange->isWeak());
+            bytes.number(uint64_t(exchange->getFailureOrdering()));
+        } else if (const auto* update = llvm::dyn_cast<llvm::AtomicRMWInst>(&instruction)) {
+            memory(update->isVolatile(), update->getAlign(), update->getOrdering(), update->getSyncScopeID());
+            bytes.number(update->getOperation());
+        } else if (const auto* compare = llvm::dyn_cast<llvm::CmpInst>(&instruction)) {
+            bytes.number(compare->getPredicate());
+            if (const auto* integer = llvm::dyn_cast<llvm::ICmpInst>(compare)) bytes.number(integer->hasSameSign());
+        } else if (const auto* call = llvm::dyn_cast<llvm::CallBase>(&instruction)) {
+            bytes.number(call->getCallingConv());
+            bytes.digest(attributes(call->getAttributes()));
+            bytes.digest(type(call->getFunctionType()));
+            bytes.number(call->getNumOperandBundles());
+            for (unsigned at = 0; at < call->getNumOperandBundles(); ++at) {
+                const llvm::OperandBundleUse bundle = call->getOperandBundleAt(at);
+                bytes.word(bundle.getTagName());
+                bytes.number(bundle.Inputs.size());
+            }
+            if (const auto* plain = llvm::dyn_cast<llvm::CallInst>(call)) bytes.number(plain->getTailCallKind());
+            if (const auto* jump = llvm::dyn_cast<llvm::CallBrInst>(call)) bytes.number(jump->getNumIndirectDests());
+        } else if (const auto* insert = llvm::dyn_cast<llvm::InsertValueInst>(&instruction)) {
+            for (unsigned index : insert->indices()) bytes.number(index);
+        } else if (const auto* extract = llvm::dyn_cast<llvm::ExtractValueInst>(&instruction)) {
+            for (unsigned index : extract->indices()) bytes.number(index);
+        } else if (const auto* shuffle = llvm::dyn_cast<llvm::ShuffleVectorInst>(&instruction)) {
+            for (int element : shuffle->getShuffleMask()) bytes.number(uint64_t(int64_t(element)));
+        } else if (const auto* address = llvm::dyn_cast<llvm::GetElementPtrInst>(&instruction)) {
+            bytes.digest(type(address->getSourceElementType()));
+            bytes.number(address->getNoWrapFlags().getRaw());
+        } else if (const auto* landing = llvm::dyn_cast<llvm::LandingPadInst>(&instruction)) {
+            bytes.number(landing->isCleanup());
+        }
+    }
+
+    const llvm::Module& module;
+    llvm::SmallVector<llvm::StringRef, 64> kinds;
+    llvm::DenseMap<const llvm::Type*, Digest> types;
+    llvm::DenseMap<const llvm::Constant*, Digest> constants;
+    llvm::DenseMap<const llvm::Metadata*, Digest> nodes;
+    llvm::DenseMap<const llvm::GlobalValue*, Digest> declarations;
+    llvm::DenseMap<void*, Digest> attribute_lists;
+    std::vector<const llvm::MDNode*> open;
+    llvm::DenseMap<const llvm::Value*, unsigned> locals;    // of the function being digested, numbered
+    llvm::DenseMap<const llvm::MDNode*, unsigned> distinct; // its distinct attachments, by first use
+    size_t open_references = 0;
+};
+
+IrDigest::IrDigest(const llvm::Module& module) : digests(std::make_unique<Digests>(module)) {}
+
+IrDigest::~IrDigest() = default;
+
+std::string IrDigest::module_frame() { return digests->module_frame(); }
+
+std::string IrDigest::declaration(const llvm::GlobalValue& value) { return digests->declaration(value); }
+
+std::string IrDigest::definition(const llvm::GlobalValue& value) { return digests->definition(value); }
+
+std::string IrDigest::constant(const llvm::Constant& value) { return digests->constant(&value); }
+
+} // namespace ZOQ::Compiler

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace llvm {
+class Constant;
+class GlobalValue;
+class Module;
+} // namespace llvm
+
+namespace ZOQ::Compiler {
+
+// Digests of a module's parts that change whenever what code generation makes
+// of them could, taken from the module in memory. A value's declaration
+// covers its name, type, linkage, attributes and attachments; its definition
+// adds its body or initialiser, with the declaration of every value it refers
+// to. Local names, type names and the numbering of types, values and metadata
+// across the module do not count. A digest is empty when what it covers holds
+// something the digests leave out (debug information, block addresses, some
+// constants): a part holding it must be keyed otherwise.
+class IrDigest {
+public:
+    explicit IrDigest(const llvm::Module& module);
+    ~IrDigest();
+
+    // The module's target, data layout, source file name and named metadata.
+    std::string module_frame();
+    std::string declaration(const llvm::GlobalValue& value);
+    std::string definition(const llvm::GlobalValue& value);
+    std::string constant(const llvm::Constant& value);
+
+private:
+    class Digests;
+    std::unique_ptr<Digests> digests;
+};
+
+} // namespace ZOQ::Compiler
