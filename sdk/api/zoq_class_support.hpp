@@ -49,7 +49,8 @@ template <class Self>
 bool zoq_assign_dynamic(Self& self, const zoq_managed_object& source) {
     const auto* value = dynamic_cast<const Self*>(&source);
     if (!value) zoq_raise("Mismatching types in value assignment");
-    if constexpr (std::is_copy_assignable_v<Self>) {
+    // An expression test: the library trait instantiates a chain of helper classes for each class.
+    if constexpr (requires(Self& target, const Self& value) { target = value; }) {
         if (value != &self) self = *value;
         return true;
     } else {

@@ -5,6 +5,11 @@
 // ---------------------------------------------------------------------------------------------
 // Managed objects, the cycle collector and handles
 
+// A U* converts to a T*: the compiler's own test, which instantiates no library trait classes
+// for each pair of types (handle conversions ask it for every class).
+template <class U, class T>
+concept zoq_pointer_converts = __is_convertible(U*, T*);
+
 // The shared owner of the object behind a handle: a std::shared_ptr<void> whose stored pointer is
 // the object as a T*. Its words, counts and control blocks are those of a std::shared_ptr<T>,
 // without an instantiation of the standard owner for each type; the destructor is the erased
@@ -20,13 +25,13 @@ public:
     template <class U>
     zoq_owner(std::shared_ptr<U> owner, T* object) noexcept : erased_owner(std::move(owner), erase(object)) {}
     template <class U>
-    requires std::is_convertible_v<U*, T*> zoq_owner(std::shared_ptr<U> object) noexcept
+    requires zoq_pointer_converts<U, T> zoq_owner(std::shared_ptr<U> object) noexcept
         : erased_owner(std::move(object), erase(object.get())) {}
     template <class U>
-    requires std::is_convertible_v<U*, T*> zoq_owner(const zoq_owner<U>& other) noexcept
+    requires zoq_pointer_converts<U, T> zoq_owner(const zoq_owner<U>& other) noexcept
         : erased_owner(other.erased(), erase(other.get())) {}
     template <class U>
-    requires std::is_convertible_v<U*, T*> zoq_owner(zoq_owner<U>&& other) noexcept
+    requires zoq_pointer_converts<U, T> zoq_owner(zoq_owner<U>&& other) noexcept
         : erased_owner(static_cast<erased_owner&&>(other), erase(other.get())) {}
 
     T* get() const noexcept { return static_cast<T*>(erased_owner::get()); }
@@ -302,7 +307,7 @@ public:
     zoq_handle(zoq_owner<T> object) : object_(std::move(object)) {}
     // An object that native code hands in under a standard owner.
     template <class U>
-    requires std::is_convertible_v<U*, T*> zoq_handle(std::shared_ptr<U> object) : object_(std::move(object)) {}
+    requires zoq_pointer_converts<U, T> zoq_handle(std::shared_ptr<U> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
     // So do a var and an engine object that a row returns by value (with its runtime state).
@@ -324,10 +329,10 @@ public:
         : object_(std::make_shared<std::remove_cv_t<T>>(std::remove_cv_t<T>(std::forward<F>(callable)))) {}
     // A handle taken of a script object (this, or an object behind another handle) shares its owner.
     template <class U>
-    requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, T*>) zoq_handle(U& object)
+    requires(std::is_base_of_v<zoq_managed_object, U> && zoq_pointer_converts<U, T>) zoq_handle(U& object)
         : object_(zoq_owner_cast<U>(object.zoq_shared_self())) {}
     template <class U>
-    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
+    requires(zoq_pointer_converts<U, T> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
     // A "ref" handle of an array or a grid holds it in a box.
     template <class U>
@@ -348,7 +353,7 @@ public:
     zoq_handle(const zoq_owned_value<U, W>& owned) : zoq_handle(zoq_handle<U>(owned.shared())) {}
     // An object held by value hands out a handle to itself.
     template <class U, bool W>
-    requires std::is_convertible_v<U*, T*> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
+    requires zoq_pointer_converts<U, T> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
     zoq_handle& operator=(std::nullptr_t) {
         reset();
         return *this;

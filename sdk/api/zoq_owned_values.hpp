@@ -470,12 +470,12 @@ using zoq_conditional_result_t =
                                 std::common_type<std::decay_t<A>, std::decay_t<B>>,
                                 zoq_branch_type<std::decay_t<A>, std::decay_t<B>>>::type;
 template <class H, class U>
-    requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, H*>)
+    requires(std::is_base_of_v<zoq_managed_object, U> && zoq_pointer_converts<U, H>)
 struct zoq_branch_type<zoq_handle<H>, U> {
     using type = zoq_handle<H>;
 };
 template <class U, class H>
-    requires(std::is_base_of_v<zoq_managed_object, U> && std::is_convertible_v<U*, H*>)
+    requires(std::is_base_of_v<zoq_managed_object, U> && zoq_pointer_converts<U, H>)
 struct zoq_branch_type<U, zoq_handle<H>> {
     using type = zoq_handle<H>;
 };

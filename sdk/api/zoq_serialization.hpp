@@ -236,7 +236,10 @@ bool write_null(std::string& out, const std::type_info* type);
 class reader;
 inline bool read_json(reader& in, int tag, var& value);
 
-inline bool write_value(std::string& out, const std::any& value, const std::type_info* handle_type) {
+// The value switch instantiates a reader and writer per element type: with the SDK object it is
+// compiled there once, and the program's units call it.
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline bool write_value [[gnu::used]] (std::string& out, const std::any& value, const std::type_info* handle_type) {
     if (const bool* b = std::any_cast<bool>(&value)) return write_element(out, *b), true;
     if (const int64* i = std::any_cast<int64>(&value)) return write_element(out, *i), true;
     if (const uint64* u = std::any_cast<uint64>(&value)) return write_element(out, *u), true;
@@ -279,6 +282,9 @@ inline bool write_value(std::string& out, const std::any& value, const std::type
         return false;
     });
 }
+#else
+bool write_value(std::string& out, const std::any& value, const std::type_info* handle_type);
+#endif
 
 inline void write_dictionary_body(std::string& out, const dictionary& source) {
     std::string entries;
@@ -377,7 +383,11 @@ inline bool read_primitive(reader& in, int tag, var& value) {
 }
 
 // Reads the rest of a value whose tag was read; true when it produced a value the SDK can hold.
-inline bool read_tagged(reader& in, int tag, var& value);
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline bool read_tagged [[gnu::used]] (reader& in, int tag, var& value);
+#else
+bool read_tagged(reader& in, int tag, var& value);
+#endif
 
 inline bool read_value(reader& in, var& value) { return read_tagged(in, in.byte(), value); }
 
@@ -396,7 +406,8 @@ bool read_array(reader& in, var& value, bool present) {
     return true;
 }
 
-inline bool read_tagged(reader& in, int tag, var& value) {
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+inline bool read_tagged [[gnu::used]] (reader& in, int tag, var& value) {
     nesting level;
     if (!level.ok) throw corrupt_data{"serialized data is nested too deeply"};
     if (tag < 1 || tag > 19) throw corrupt_data{"corrupt serialized data"};
@@ -467,6 +478,7 @@ inline bool read_tagged(reader& in, int tag, var& value) {
     }
     }
 }
+#endif
 
 inline zoq_handle<dictionary> read_dictionary_body(reader& in) {
     auto result = zoq_make_handle<dictionary>();
