@@ -63,6 +63,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
     const Invalid cases[] = {
         {"duplicate_field", "class Node { int v; int v; }\nvoid main() { Node n; }\n", "1 (25)",
          "Name conflict. 'v' is an object property."},
+        // At the field, whichever comes first.
+        {"field_named_like_later_method",
+         "class Item {\n    int key;\n    int key() const { return 1; }\n}\nvoid main() {}\n", "2 (9)",
+         "Name conflict. 'key' is a class method."},
+        {"field_named_like_earlier_method",
+         "class Item {\n    int key() { return 1; }\n    int a, key;\n}\nvoid main() {}\n", "3 (12)",
+         "Name conflict. 'key' is a class method."},
         {"global_then_function", "int main = 3;\nvoid main() { println(main); }\n", "2 (1)",
          "Name conflict. 'main' is a global property."},
         {"function_then_global", "void main() {}\nvoid g() {}\nint g = 3;\n", "3 (5)",
@@ -109,15 +116,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"function_declared_in_a_body", "void main() { int g() { return 1; } }\n", "1 (15)",
          "Expected expression value"},
         {"no_overload_matches_the_funcdef",
-         "funcdef int Binary(int, int);\nint scale(int a) { return a; }\nint scale(int a, int &out b) { b = 1; return a; "
+         "funcdef int Binary(int, int);\nint scale(int a) { return a; }\nint scale(int a, int &out b) { b = 1; return "
+         "a; "
          "}\nvoid main() { Binary@ b = @scale; }\n",
          "4 (27)", "Can't implicitly convert from '$func@const' to 'Binary@&'."},
         {"const_return_against_the_funcdef",
          "funcdef int Binary(int, int);\nconst int scale(int a, int b) { return a * b; }\nvoid main() { Binary@ b = "
          "scale; }\n",
          "3 (27)", "Can't implicitly convert from '$func@const' to 'Binary@&'."},
-        {"call_result_into_handle", "class Thing {}\nvoid main() { Thing@ t; @t = get_exception_info(); }\n",
-         "2 (30)", "Can't implicitly convert from 'string' to 'Thing@'."},
+        {"call_result_into_handle", "class Thing {}\nvoid main() { Thing@ t; @t = get_exception_info(); }\n", "2 (30)",
+         "Can't implicitly convert from 'string' to 'Thing@'."},
         {"const_handle_into_handle", "class Item {}\nvoid main() { Item i; const Item@ c = i; Item@ h = c; }\n",
          "2 (52)", "Can't implicitly convert from 'const Item@' to 'Item@&'."},
         {"const_local_postfix_decrement", "void main() { const int8 c = 1; c--; }\n", "1 (34)",
@@ -650,7 +658,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching symbol 'length'"},
         {"field_of_function", "void g() {}\nvoid main() { int n = g.v; }\n", "2 (24)",
          "'v' is not a member of '$func'"},
-        {"member_of_enum_value", "enum E { a }\nvoid main() { a.v++; }\n", "2 (16)", "'v' is not a member of 'const E'"},
+        {"member_of_enum_value", "enum E { a }\nvoid main() { a.v++; }\n", "2 (16)",
+         "'v' is not a member of 'const E'"},
         {"function_of_unknown_namespace", "void main() { int y = nope::f(1); }\n", "1 (23)",
          "No matching symbol 'nope::f'"},
         {"auto_of_null", "void main() { auto d = null; }\n", "1 (20)", "Unable to resolve auto type"},
@@ -740,10 +749,34 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // Reported at each call that leaves the parameter to it, in the default's own text.
         {"default_of_another_type", "enum Speed { slow, fast }\nvoid f(Speed m = 1.5) {}\nvoid main() {\n    f();\n}\n",
          "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
-        {"overloaded_function_assigned", "void f(int a) {}\nvoid f(float a) {}\nvoid main() {\n    f += 2;\n}\n", "4 (7)",
-         "Invalid operation on method"},
+        {"overloaded_function_assigned", "void f(int a) {}\nvoid f(float a) {}\nvoid main() {\n    f += 2;\n}\n",
+         "4 (7)", "Invalid operation on method"},
         {"overloaded_engine_function_assigned", "void main() { remainder = 1; }\n", "1 (25)",
          "Invalid operation on method"},
+        {"grid_handle_called", "void main() {\n    grid<int>@ g = grid<int>(2, 3);\n    g(1);\n}\n", "3 (5)",
+         "No matching signatures to 'grid::g(const int)'"},
+        // An array declared with arguments takes those of one of its constructors; a number is no
+        // value for string elements.
+        {"array_declared_with_a_string_length", "void main() { bool[] flags(\"\"); }\n", "1 (27)",
+         "no matching array constructor for 'bool[]'; use (), (length), (length, value), (array), or a list of "
+         "compatible elements"},
+        {"string_array_declared_with_a_number_value", "void main() { string[] s(2, 3); }\n", "1 (25)",
+         "no matching array constructor for 'string[]'; use (), (length), (length, value), (array), or a list of "
+         "compatible elements"},
+        {"string_array_constructed_with_a_number_value", "void main() { string[]@ s = string[](2, 3); }\n", "1 (29)",
+         "no matching array constructor for 'string[]'; use (), (length), (length, value), (array), or a list of "
+         "compatible elements"},
+        // A call without a value is no operand of a condition, "!" or a comparison.
+        {"void_call_in_logical_and", "void f() {}\nvoid main() { bool a = true && f(); }\n", "2 (29)",
+         "No conversion from 'void' to 'bool' available."},
+        {"void_call_as_if_condition", "void f() {}\nvoid main() { if (f()) {} }\n", "2 (19)",
+         "Expression must be of boolean type"},
+        {"void_call_negated", "void f() {}\nvoid main() { bool a = !f(); }\n", "2 (24)",
+         "Illegal operation on this datatype"},
+        {"void_call_compared_with_bool", "void f() {}\nvoid main() { bool a = f() == true; }\n", "2 (28)",
+         "No conversion from 'void' to 'bool' available."},
+        {"void_call_compared_with_void", "void f() {}\nvoid main() { bool a = f() != f(); }\n", "2 (28)",
+         "No conversion from 'void' to 'int' available."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

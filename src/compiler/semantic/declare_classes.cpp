@@ -63,14 +63,24 @@ std::string source_type_name(const ClassDeclStmt& node, const std::string& scope
     return candidate;
 }
 
-void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::string& class_name,
-               const std::string& access, ClassInfo& record, CompilationModel& model) {
+bool has_method_named(const ClassDeclStmt& node, const std::string& name) {
+    return std::any_of(node.members.begin(), node.members.end(), [&](const auto& member) {
+        const auto* method = node_cast<const FuncDeclStmt>(member.get());
+        return method && method->name == name;
+    });
+}
+
+void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDeclStmt& field,
+               const std::string& class_name, const std::string& access, ClassInfo& record, CompilationModel& model) {
     const SourcePosition at =
         field.name_position.line != 0 ? field.name_position : SourcePosition{field.line, field.column};
     if (std::any_of(record.fields.begin(), record.fields.end(),
                     [&](const FieldInfo& earlier) { return earlier.name == field.name; })) {
         report_error(model, context_file(context), at.line, at.column,
                      "Name conflict. '" + std::string(field.name) + "' is an object property.");
+    } else if (has_method_named(node, std::string(field.name))) {
+        report_error(model, context_file(context), at.line, at.column,
+                     "Name conflict. '" + std::string(field.name) + "' is a class method.");
     }
     FieldInfo entry;
     entry.type = resolve_type_text(written_type(field.type_text, field.type_script));
@@ -95,10 +105,10 @@ void add_fields(AnalysisContext& context, const ClassDeclStmt& node, const std::
         if (const auto* label = node_cast<const AccessLabelStmt>(member.get())) {
             access = label->label;
         } else if (const auto* field = node_cast<const VarDeclStmt>(member.get())) {
-            add_field(context, *field, class_name, access, record, model);
+            add_field(context, node, *field, class_name, access, record, model);
         } else if (const auto* group = node_cast<const VarDeclGroupStmt>(member.get())) {
             for (const auto& declaration : group->declarations)
-                add_field(context, *declaration, class_name, access, record, model);
+                add_field(context, node, *declaration, class_name, access, record, model);
         }
     }
 }

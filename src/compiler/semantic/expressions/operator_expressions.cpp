@@ -241,7 +241,7 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
 void check_condition_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& operand,
                              CompilationModel& model) {
     if (!operand.has_type) return;
-    const bool value_type = is_condition_value_type(operand);
+    const bool value_type = is_condition_value_type(operand) || is_plain_type_named(operand, "void");
     const std::string shown = value_type ? std::string() : condition_type_text(operand);
     if (!shown.empty() && !has_bool_conversion(operand))
         error_at(context, model, binary, "Can't implicitly convert from '" + shown + "' to 'bool'.");
@@ -730,7 +730,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         const std::string shown = is_condition_value_type(operand) ? std::string() : condition_type_text(operand);
         if (operand.has_type && !shown.empty() && !has_bool_conversion(operand))
             error_at(context, model, unary, "Can't implicitly convert from '" + shown + "' to 'bool'.");
-        if (operand.has_type && (!shown.empty() || is_condition_value_type(operand)))
+        if (operand.has_type &&
+            (!shown.empty() || is_condition_value_type(operand) || is_plain_type_named(operand, "void")))
             error_at(context, model, unary, "Illegal operation on this datatype");
         ExprResult result = typed("bool");
         result.bool_known = operand.bool_known;
