@@ -63,6 +63,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
     const Invalid cases[] = {
         {"duplicate_field", "class Node { int v; int v; }\nvoid main() { Node n; }\n", "1 (25)",
          "Name conflict. 'v' is an object property."},
+        // At the field, whichever comes first.
+        {"field_named_like_later_method",
+         "class Item {\n    int key;\n    int key() const { return 1; }\n}\nvoid main() {}\n", "2 (9)",
+         "Name conflict. 'key' is a class method."},
+        {"field_named_like_earlier_method",
+         "class Item {\n    int key() { return 1; }\n    int a, key;\n}\nvoid main() {}\n", "3 (12)",
+         "Name conflict. 'key' is a class method."},
+        {"field_named_like_base_method",
+         "class B { int key() { return 1; } }\nclass Item : B {\n    int key;\n}\nvoid main() {}\n", "3 (9)",
+         "Name conflict. 'key' is a class method."},
         {"global_then_function", "int main = 3;\nvoid main() { println(main); }\n", "2 (1)",
          "Name conflict. 'main' is a global property."},
         {"function_then_global", "void main() {}\nvoid g() {}\nint g = 3;\n", "3 (5)",
@@ -795,6 +805,41 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "4 (7)", "Invalid operation on method"},
         {"overloaded_engine_function_assigned", "void main() { remainder = 1; }\n", "1 (25)",
          "Invalid operation on method"},
+        // The elements of a const string are const (the interpreter lets an &inout one be written).
+        {"const_string_element_assigned", "void main() {\n    const string w = \"abc\";\n    w[2] = 65;\n}\n", "3 (10)",
+         "Reference is read-only"},
+        {"const_string_element_incremented", "void main() {\n    const string w = \"abc\";\n    w[2]++;\n}\n", "3 (9)",
+         "Reference is read-only"},
+        {"const_string_element_as_output",
+         "void f(uint8 &out b) { b = 1; }\nvoid main() {\n    const string w = \"abc\";\n    f(w[2]);\n}\n", "4 (7)",
+         "Output argument expression is not assignable"},
+        {"const_string_element_as_inout",
+         "void f(uint8 &inout b) { b++; }\nvoid main() {\n    const string w = \"abc\";\n    f(w[2]);\n}\n", "4 (7)",
+         "Not a valid reference"},
+        {"grid_handle_called", "void main() {\n    grid<int>@ g = grid<int>(2, 3);\n    g(1);\n}\n", "3 (5)",
+         "No matching signatures to 'grid::g(const int)'"},
+        // An array declared with arguments takes those of one of its constructors; a number is no
+        // value for string elements.
+        {"array_declared_with_a_string_length", "void main() { bool[] flags(\"\"); }\n", "1 (27)",
+         "no matching array constructor for 'bool[]'; use (), (length), (length, value), (array), or a list of "
+         "compatible elements"},
+        {"string_array_declared_with_a_number_value", "void main() { string[] s(2, 3); }\n", "1 (25)",
+         "no matching array constructor for 'string[]'; use (), (length), (length, value), (array), or a list of "
+         "compatible elements"},
+        {"string_array_constructed_with_a_number_value", "void main() { string[]@ s = string[](2, 3); }\n", "1 (29)",
+         "no matching array constructor for 'string[]'; use (), (length), (length, value), (array), or a list of "
+         "compatible elements"},
+        // A call without a value is no operand of a condition, "!" or a comparison.
+        {"void_call_in_logical_and", "void f() {}\nvoid main() { bool a = true && f(); }\n", "2 (29)",
+         "No conversion from 'void' to 'bool' available."},
+        {"void_call_as_if_condition", "void f() {}\nvoid main() { if (f()) {} }\n", "2 (19)",
+         "Expression must be of boolean type"},
+        {"void_call_negated", "void f() {}\nvoid main() { bool a = !f(); }\n", "2 (24)",
+         "Illegal operation on this datatype"},
+        {"void_call_compared_with_bool", "void f() {}\nvoid main() { bool a = f() == true; }\n", "2 (28)",
+         "No conversion from 'void' to 'bool' available."},
+        {"void_call_compared_with_void", "void f() {}\nvoid main() { bool a = f() != f(); }\n", "2 (28)",
+         "No conversion from 'void' to 'int' available."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

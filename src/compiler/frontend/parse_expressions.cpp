@@ -430,7 +430,7 @@ std::unique_ptr<Expr> Parser::parse_angle_identifier() {
     const Token& name = advance_token();
     if (name.text == "cast") {
         advance_token();
-        TypeText type = parse_type();
+        TypeText type = parse_type(false);
         expect_closing_angle();
         expect_token(K::left_paren);
         auto operand = parse_expression();

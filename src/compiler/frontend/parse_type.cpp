@@ -54,7 +54,7 @@ void Parser::record_array_use(const Token& at, bool template_form, const std::st
     array_uses.push_back({at.file, {at.line, at.column}, template_form, body_depth > 0, element});
 }
 
-TypeText Parser::parse_type() {
+TypeText Parser::parse_type(bool reference) {
     Nesting nesting = enter_nesting();
     if (too_deep()) return {"void", "void"};
     if (!starts_like_type()) {
@@ -103,7 +103,7 @@ TypeText Parser::parse_type() {
             break;
         }
     }
-    if (pending_angle_closers == 0 && match_token(K::amp)) {
+    if (reference && pending_angle_closers == 0 && match_token(K::amp)) {
         std::string mode = "inout";
         if (check_word("in") || check_word("out") || check_word("inout")) mode = advance_token().text;
         type.script_text += "&" + mode;

@@ -115,7 +115,8 @@ private:
     bool match_word(std::string_view word);
 
     // Types (parse_type.cpp)
-    TypeText parse_type();
+    // reference: a trailing "&", "&in", "&out" or "&inout" belongs to the type (not in a cast).
+    TypeText parse_type(bool reference = true);
     std::string parse_type_text() { return parse_type().cpp_text; }
     bool starts_like_type() const;
     bool is_declaration_ahead();

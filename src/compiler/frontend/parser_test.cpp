@@ -381,6 +381,7 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
         {"struct = 3;", "Expected identifier", 1, 8, "Instead found '='", ""},
         {"int in;", "'in' is a reserved keyword", 1, 5, "", ""},
         {"Foo<int x;", "Expected '>'", 1, 9, "Instead found identifier 'x'", ""},
+        {"void f() { Foo@ b = cast<Foo&>(a); }", "Expected '>'", 1, 29, "Instead found '&'", "Compiling void f()"},
         {"void f() { return 1;", "Unexpected end of file", 1, 21, "", ""},
         {"void f() { Foo x(1; }", "Expected ';'", 1, 16, "Instead found identifier 'x'", "Compiling void f()"},
         {"void f() { Foo x(function() { return 1; }); }", "Expected ';'", 1, 16, "Instead found identifier 'x'",

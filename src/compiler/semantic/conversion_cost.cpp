@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_operators.h"
 #include "semantic/numeric_types.h"
@@ -288,6 +289,27 @@ bool matches_funcdef(const CompilationModel& model, const std::string& symbol, c
     for (size_t position : functions_named(model, symbol))
         if (function_matches_funcdef(model.functions[position], funcdef)) return true;
     return false;
+}
+
+bool fits_array_constructor(const SemanticType& type, const std::vector<ExprResult>& arguments,
+                            const CompilationModel& model) {
+    const auto fits = [&](const ExprResult& value, const SemanticType& target) {
+        return conversion_cost(value, target, model) >= 0;
+    };
+    const SemanticType length = resolve_type_text("uint");
+    if (arguments.size() == 1 && arguments[0].has_type && arguments[0].type.is_array) return fits(arguments[0], type);
+    if (arguments.size() == 1) return fits(arguments[0], length);
+    // The value is copied into each element as it is: a number does not become a string's text.
+    const SemanticType element = element_type(type);
+    if (arguments.size() == 2)
+        return fits(arguments[0], length) && fits(arguments[1], element) &&
+               !(arguments[1].has_type && primitive_becomes_string(arguments[1].type, element));
+    return arguments.empty();
+}
+
+std::string array_constructor_mismatch(const std::string& type_text) {
+    return "no matching array constructor for '" + type_text +
+           "'; use (), (length), (length, value), (array), or a list of compatible elements";
 }
 
 } // namespace ZOQ::Compiler

@@ -8,7 +8,9 @@
 #include "semantic/declaration_branches.h"
 #include "semantic/declarations.h"
 #include "semantic/declared_names.h"
+#include "semantic/name_resolution.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -63,14 +65,30 @@ std::string source_type_name(const ClassDeclStmt& node, const std::string& scope
     return candidate;
 }
 
-void add_field(AnalysisContext& context, const VarDeclStmt& field, const std::string& class_name,
-               const std::string& access, ClassInfo& record, CompilationModel& model) {
+// A method of the class, or of a base class declared before it.
+bool has_method_named(const ClassDeclStmt& node, const ClassInfo& record, const std::string& class_name,
+                      const std::string& name, const CompilationModel& model) {
+    const bool own = std::any_of(node.members.begin(), node.members.end(), [&](const auto& member) {
+        const auto* method = node_cast<const FuncDeclStmt>(member.get());
+        return method && method->name == name;
+    });
+    return own || std::any_of(record.bases.begin(), record.bases.end(), [&](const std::string& base) {
+               const ClassInfo* found = lookup_scoped_name(model, base, name_scope(class_name));
+               return found && class_has_method(model, found->name, name);
+           });
+}
+
+void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDeclStmt& field,
+               const std::string& class_name, const std::string& access, ClassInfo& record, CompilationModel& model) {
     const SourcePosition at =
         field.name_position.line != 0 ? field.name_position : SourcePosition{field.line, field.column};
     if (std::any_of(record.fields.begin(), record.fields.end(),
                     [&](const FieldInfo& earlier) { return earlier.name == field.name; })) {
         report_error(model, context_file(context), at.line, at.column,
                      "Name conflict. '" + std::string(field.name) + "' is an object property.");
+    } else if (has_method_named(node, record, class_name, std::string(field.name), model)) {
+        report_error(model, context_file(context), at.line, at.column,
+                     "Name conflict. '" + std::string(field.name) + "' is a class method.");
     }
     FieldInfo entry;
     entry.type = resolve_type_text(written_type(field.type_text, field.type_script));
@@ -95,10 +113,10 @@ void add_fields(AnalysisContext& context, const ClassDeclStmt& node, const std::
         if (const auto* label = node_cast<const AccessLabelStmt>(member.get())) {
             access = label->label;
         } else if (const auto* field = node_cast<const VarDeclStmt>(member.get())) {
-            add_field(context, *field, class_name, access, record, model);
+            add_field(context, node, *field, class_name, access, record, model);
         } else if (const auto* group = node_cast<const VarDeclGroupStmt>(member.get())) {
             for (const auto& declaration : group->declarations)
-                add_field(context, *declaration, class_name, access, record, model);
+                add_field(context, node, *declaration, class_name, access, record, model);
         }
     }
 }

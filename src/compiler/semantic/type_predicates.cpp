@@ -15,11 +15,11 @@
 #include "semantic/script_type_name.h"
 
 namespace ZOQ::Compiler {
-namespace {
-
 bool is_builtin_object_name(const std::string& name) {
     return name == "dictionary" || name == "any" || name.starts_with("grid<");
 }
+
+namespace {
 
 bool is_plain(const SemanticType& type) { return !type.is_handle && !type.is_array; }
 

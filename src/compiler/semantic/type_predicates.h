@@ -36,6 +36,9 @@ bool is_reference_type_value(const SemanticType& type, const std::string& scope,
 // A value of the type is an object held by value.
 bool is_object_value_type(const SemanticType& type, const std::string& scope, const CompilationModel& model);
 
+// "dictionary", "any" or a grid type.
+bool is_builtin_object_name(const std::string& name);
+
 // A plain string or primitive type other than bool and void: no condition.
 bool is_condition_value_type(const ExprResult& result);
 

@@ -54,14 +54,17 @@ void check_void_operand(const Reporter& report, bool arithmetic, const BinaryExp
         report("No conversion from '" + shown + "' to math type available.");
         return;
     }
-    if (is_plain_type_named(left, "bool") || is_plain_type_named(right, "bool")) return;
-    const std::string target = left_numeric ? left.type.name : right_numeric ? right.type.name : "int";
-    if (!left_numeric)
-        report("No conversion from '" + operand_display_name(left, binary.left.get()) + "' to '" + target +
-               "' available.");
-    if (!right_numeric)
-        report("No conversion from '" + operand_display_name(right, binary.right.get()) + "' to '" + target +
-               "' available.");
+    const bool boolean = is_plain_type_named(left, "bool") || is_plain_type_named(right, "bool");
+    const std::string target = left_numeric    ? left.type.name
+                               : right_numeric ? right.type.name
+                               : boolean       ? "bool"
+                                               : "int";
+    const auto converted = [&](const ExprResult& operand, const Expr* expression) {
+        if (is_numeric_operand_type(operand) || is_plain_type_named(operand, target)) return;
+        report("No conversion from '" + operand_display_name(operand, expression) + "' to '" + target + "' available.");
+    };
+    converted(left, binary.left.get());
+    converted(right, binary.right.get());
 }
 
 // Besides "+", a string takes part in arithmetic only as repeated by a number on its right.
@@ -274,6 +277,12 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool arithmetic = is_arithmetic(binary.op);
     const Reporter report{context, binary, model};
+    const bool compares = operator_class(binary.op) == OperatorClass::relational ||
+                          (operator_class(binary.op) == OperatorClass::equality && binary.op != TokenKind::kw_is);
+    if ((arithmetic || compares) && (is_plain_type_named(left, "void") || is_plain_type_named(right, "void"))) {
+        check_void_operand(report, arithmetic, binary, left, right);
+        return;
+    }
     if (!arithmetic && operator_class(binary.op) != OperatorClass::relational) {
         if (operator_class(binary.op) == OperatorClass::equality) {
             check_string_comparison(report, binary, left, right);
@@ -281,10 +290,6 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         }
         check_string_number_operand(context, binary, left, right, model);
         check_floating_integer_operand(context, binary, left, right, model);
-        return;
-    }
-    if (is_plain_type_named(left, "void") || is_plain_type_named(right, "void")) {
-        check_void_operand(report, arithmetic, binary, left, right);
         return;
     }
     if (arithmetic && !is_plain_type_named(left, "string") && !is_plain_type_named(right, "string") &&

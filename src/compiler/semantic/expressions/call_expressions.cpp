@@ -124,21 +124,14 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
             const ExprResult* value = site.model.expression_results.find(item.get());
             accepted = accepted && (!value || converts(*value, element, site.model));
         }
-    } else if (a.size() == 1 && a[0].has_type && a[0].type.is_array) {
-        accepted = converts(a[0], type, site.model);
-    } else if (a.size() == 1) {
-        accepted = converts(a[0], resolve_type_text("uint"), site.model);
-    } else if (a.size() == 2) {
-        accepted = converts(a[0], resolve_type_text("uint"), site.model) && converts(a[1], element, site.model);
     } else {
-        accepted = a.empty();
+        accepted = fits_array_constructor(type, a, site.model);
     }
     if (!accepted)
         report_at_statement(
             site.context, site.model,
-            "no matching array constructor for '" +
-                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str() +
-                "'; use (), (length), (length, value), (array), or a list of compatible elements");
+            array_constructor_mismatch(
+                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str()));
     if (accepted && list && element.is_handle)
         for (auto& item : list->elements) adopt_constructed_value(item.get());
     return typed(type);
@@ -405,12 +398,12 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
-// A variable of a class of the script or the engine, a string or a dictionary, or a handle of
-// one, called: only its opCall methods take the call.
+// A variable of a class of the script or the engine, a string, dictionary, any or grid, or a
+// handle of one, called: only its opCall methods take the call.
 bool calls_object_without_call_operator(const CallSite& site, const ExprResult& callee) {
     if (!callee.has_type || !names_variable(callee) || callee.type.is_array) return false;
     const ClassInfo* record = lookup_scoped_name(site.model, callee.type.name, site.scope);
-    const bool object = callee.type.name == "string" || callee.type.name == "dictionary" ||
+    const bool object = callee.type.name == "string" || is_builtin_object_name(callee.type.name) ||
                         (record && (record->is_class || record->is_interface) && !record->is_funcdef);
     if (!object) return false;
     SemanticType type = callee.type;
@@ -463,7 +456,8 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                                              "' evaluates to the non-function type '" + script_type_name(callee.type) +
                                              "'");
     if (calls_object_without_call_operator(site, callee))
-        return refuse(name.column, "No matching signatures to '" + unqualified_name(callee.type.name) +
+        return refuse(name.column, "No matching signatures to '" +
+                                       unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
                                        "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))
         return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");

@@ -9,6 +9,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expression_names.h"
 #include "semantic/expressions/binary_operator_checks.h"
@@ -195,7 +196,8 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
     }
     if (const auto* index = node_cast<const IndexExpr>(binary.left.get())) {
         const ExprResult* object = model.expression_results.find(index->object.get());
-        if (object && object->has_type && is_const_array_value(object->type))
+        if (object && object->has_type &&
+            (is_const_array_value(object->type) || (left.type.is_const && is_string_element(index, model))))
             error_at(context, model, binary, "Reference is read-only");
         else if (object && object->has_type && object->type.is_const && !object->type.is_array &&
                  object->type.name == "dictionary")
@@ -241,7 +243,7 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
 void check_condition_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& operand,
                              CompilationModel& model) {
     if (!operand.has_type) return;
-    const bool value_type = is_condition_value_type(operand);
+    const bool value_type = is_condition_value_type(operand) || is_plain_type_named(operand, "void");
     const std::string shown = value_type ? std::string() : condition_type_text(operand);
     if (!shown.empty() && !has_bool_conversion(operand))
         error_at(context, model, binary, "Can't implicitly convert from '" + shown + "' to 'bool'.");
@@ -316,7 +318,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         (left.symbol.empty() || left.setter_symbol.empty()))
         error_at(context, model, binary,
                  "Compound assignments with property accessors require both get and set accessors");
-    if (binary.op != TokenKind::assign && is_string_element(binary.left.get(), model))
+    if (binary.op != TokenKind::assign && is_string_element(binary.left.get(), model) && !left.type.is_const)
         error_at(context, model, binary, "Compound assignments with indexed property accessors are not supported");
     // A compound assignment through property accessors is checked as one on a variable, a narrowing
     // reported at its operator.
@@ -671,7 +673,7 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
                            is_primitive_type_name(operand.type.name);
     if (is_read_only_field(operand) ||
-        (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(node) && !operand.assignable) ||
+        (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(node) && !is_writable(operand)) ||
                        (operand.kind == symbol_member_field && !context.const_method_class.empty()))))
         error_at(context, model, at, "Reference is read-only");
     else if (const char* unheld = unheld_number(node, operand, model))
@@ -730,7 +732,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         const std::string shown = is_condition_value_type(operand) ? std::string() : condition_type_text(operand);
         if (operand.has_type && !shown.empty() && !has_bool_conversion(operand))
             error_at(context, model, unary, "Can't implicitly convert from '" + shown + "' to 'bool'.");
-        if (operand.has_type && (!shown.empty() || is_condition_value_type(operand)))
+        if (operand.has_type &&
+            (!shown.empty() || is_condition_value_type(operand) || is_plain_type_named(operand, "void")))
             error_at(context, model, unary, "Illegal operation on this datatype");
         ExprResult result = typed("bool");
         result.bool_known = operand.bool_known;
@@ -799,7 +802,7 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
     if (operand.kind == symbol_property)
         error_at(context, model, postfix,
                  "Invalid reference. Property accessors cannot be used in combined read/write operations");
-    else if (is_string_element(postfix.operand.get(), model))
+    else if (is_string_element(postfix.operand.get(), model) && !operand.type.is_const)
         error_at(context, model, postfix,
                  std::string("Function '") + (postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec") +
                      "() const' not found");
@@ -997,6 +1000,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         result.type.is_const = result.type.is_const || (is_const_array_value(object.type) && !result.type.is_handle);
     } else if (type_is_named(value_type_of(object.type), "string")) {
         result = typed("uint8");
+        // The elements of a const string are const.
+        result.type.is_const = object.type.is_const;
     } else if (object.type.name == "dictionary") {
         check_dictionary_key(context, index, model);
         result = typed("var");

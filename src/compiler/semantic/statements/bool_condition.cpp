@@ -3,6 +3,7 @@
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/numeric_types.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -12,7 +13,8 @@ void check_bool_condition(const ExprResult& value, const Expr* expression, const
     if (!expression) return;
     const bool value_type = is_condition_value_type(value);
     const std::string text = value_type ? std::string() : condition_type_text(value);
-    if (text.empty() && !value_type) return;
+    const bool void_value = value.has_type && is_plain_type_named(value, "void");
+    if (text.empty() && !value_type && !void_value) return;
     NodePosition position{line, column};
     if (expression->line > 0) position = {expression->line, expression->column};
     if (const auto* call = node_cast<const CallExpr>(expression);
@@ -29,7 +31,9 @@ void check_bool_condition(const ExprResult& value, const Expr* expression, const
         report_error(model, file, at.line, at.column, "Can't implicitly convert from '" + shown + "' to 'bool'.");
     }
     const NodePosition at = placed(second);
-    report_error(model, file, at.line, at.column, "Expression must be of boolean type, instead found '" + shown + "'");
+    report_error(model, file, at.line, at.column,
+                 void_value ? std::string("Expression must be of boolean type")
+                            : "Expression must be of boolean type, instead found '" + shown + "'");
 }
 
 } // namespace ZOQ::Compiler

@@ -205,6 +205,21 @@ std::optional<NamedBinding> class_argument_order(const VarDeclStmt& declaration,
     return binding;
 }
 
+// The arguments of an array declaration fit one of the array's constructors.
+void check_array_arguments(const VarDeclStmt& declaration, const SemanticType& type, const std::string& fallback_file,
+                           CompilationModel& model) {
+    std::vector<ExprResult> arguments;
+    for (const Expr* argument : declaration.argument_values()) {
+        const ExprResult* result = model.expression_results.find(argument);
+        if (!result) return; // the argument reported its own error
+        arguments.push_back(*result);
+    }
+    if (!fits_array_constructor(type, arguments, model))
+        report(declaration, fallback_file, model,
+               array_constructor_mismatch(declaration.type_script.empty() ? declaration.type_text.str()
+                                                                          : declaration.type_script.str()));
+}
+
 } // namespace
 
 bool copies_through_missing_default_constructor(const ClassInfo& record, const CompilationModel& model) {
@@ -289,6 +304,10 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     if (record && record->is_api && !type.is_handle && !type.is_array && !declaration.initializer &&
         !declaration.constructor_arguments.empty())
         pass_engine_defaults(declaration, *record, model);
+    if (type.is_array && !type.is_handle && !declaration.initializer) {
+        check_array_arguments(declaration, type, fallback_file, model);
+        return;
+    }
     if (!record || type.is_handle || type.is_array || record->is_interface || record->is_enum || record->is_funcdef ||
         record->is_typedef || declaration.initializer || (record->is_api && !record->is_value_type))
         return;
