@@ -179,8 +179,8 @@ bool loses_handle_const(const SemanticType& value, const SemanticType& parameter
     if (!value.is_const || !parameter.is_handle || parameter.is_const || is_any_or_var(parameter.name) ||
         parameter.name == "ref" || parameter.name == "?")
         return false;
-    if (value.is_handle) return true;
-    const ClassInfo* record = value.is_array ? nullptr : global_class(model, value.name);
+    if (value.is_handle || value.is_array) return true;
+    const ClassInfo* record = global_class(model, value.name);
     return record && (record->is_class || record->is_interface);
 }
 

@@ -611,7 +611,7 @@ bool takes_array_arguments(const std::string& symbol, const SemanticType& array,
         const ExprResult& argument = site.arguments[i];
         const SemanticType& type = argument.type;
         const bool plain = !type.is_handle && !type.is_array;
-        if (!argument.has_type || kinds[i] == '?') continue;
+        if ((!argument.has_type && argument.kind != symbol_function) || kinds[i] == '?') continue;
         if (kinds[i] == 'n' && !(plain && (is_numeric_type(type) || is_enum_type(type, site.model) ||
                                            type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
@@ -710,7 +710,7 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
                          "No matching signatures to 'array::" + member.member + "(" +
-                             argument_list_text(site, true, false) + ")'");
+                             argument_list_text(site, true, true) + ")'");
         else if ((is_const_array_value(type) || const_dictionary) && changes_container(result.symbol))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,

@@ -327,6 +327,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
         check_floating_integer_operand(context, binary, left, right, model);
+        check_bool_operand(context, binary, left, right, model);
         check_compound_object_operand(context, binary, left, right, scope, model);
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
