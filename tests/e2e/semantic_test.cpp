@@ -745,6 +745,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Identifier 'cell' is not a data type in global namespace"},
         {"grid_constructed_of_const_values", "void main() { println(grid<const int>(1, 2).width()); }\n", "1 (37)",
          "Template subtype must not be read-only"},
+        {"grid_declared_with_a_null_height", "void main() {\n    grid<int> g(2, null);\n}\n", "2 (16)",
+         "No matching signatures to 'grid<int>(const int, <null handle>)'"},
+        {"array_declared_with_a_text_length", "void main() {\n    int[] a(\"x\");\n}\n", "2 (12)",
+         "No matching signatures to 'int[](const string)'"},
+        // At the end of the type's name, as for its subtype.
+        {"grid_constructed_with_one_argument", "void main() { println(grid<int>(1).width()); }\n", "1 (31)",
+         "No matching signatures to 'grid<int>(const int)'"},
         {"grid_indexed_with_null", "void main() {\n    grid<int> g(1, 1);\n    g[0, null] = 1;\n}\n", "3 (6)",
          "No matching signatures to 'grid::opIndex(const int, <null handle>)'"},
         {"string_element_compared_with_bool", "void main() {\n    string s = \"ab\";\n    println(s[1] == true);\n}\n",

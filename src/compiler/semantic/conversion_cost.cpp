@@ -231,6 +231,24 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     return conversion_rule_cost(v, p, model).value_or(-1);
 }
 
+bool template_constructor_takes(const SemanticType& type, const std::vector<ExprResult>& arguments,
+                                const CompilationModel& model) {
+    const auto converts = [&](size_t i, const SemanticType& target) {
+        return conversion_cost(arguments[i], target, model) >= 0;
+    };
+    const SemanticType size = resolve_type_text("uint");
+    std::string cell;
+    if (!type.is_array && !type.is_handle && strip_template_wrapper(type.name, "grid", cell))
+        return arguments.empty() ||
+               ((arguments.size() == 2 || arguments.size() == 3) && converts(0, size) && converts(1, size) &&
+                (arguments.size() == 2 || converts(2, resolve_type_text(cell))));
+    if (!type.is_array || type.is_handle) return true;
+    const ExprResult* first = arguments.empty() ? nullptr : &arguments[0];
+    if (arguments.size() == 1 && first->has_type && first->type.is_array) return converts(0, type);
+    return arguments.size() < 2 ? !first || converts(0, size)
+                                : arguments.size() == 2 && converts(0, size) && converts(1, element_type(type));
+}
+
 bool is_writable(const ExprResult& value) {
     return value.assignable && !(value.type.is_const && !value.type.is_handle);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "semantic/semantic_type.h"
 
@@ -15,6 +16,11 @@ struct ExprResult;
 // How well a compiled value fits a parameter type: 0 exact, higher worse,
 // 100 for a value without a type, -1 when it cannot be passed.
 int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
+
+// An array or grid constructor takes the arguments: an array (), (length), (length, value) or
+// (array); a grid (), (width, height) or (width, height, value). True for any other type.
+bool template_constructor_takes(const SemanticType& type, const std::vector<ExprResult>& arguments,
+                                const CompilationModel& model);
 
 // The value can be written through an output reference: assignable and not const (a handle
 // to a const object is itself written).

@@ -124,14 +124,8 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
             const ExprResult* value = site.model.expression_results.find(item.get());
             accepted = accepted && (!value || converts(*value, element, site.model));
         }
-    } else if (a.size() == 1 && a[0].has_type && a[0].type.is_array) {
-        accepted = converts(a[0], type, site.model);
-    } else if (a.size() == 1) {
-        accepted = converts(a[0], resolve_type_text("uint"), site.model);
-    } else if (a.size() == 2) {
-        accepted = converts(a[0], resolve_type_text("uint"), site.model) && converts(a[1], element, site.model);
     } else {
-        accepted = a.empty();
+        accepted = template_constructor_takes(type, a, site.model);
     }
     if (!accepted)
         report_at_statement(
@@ -435,6 +429,11 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
             resolve_type_text(name.texts->type_script.empty() ? std::string(name.name) : name.texts->type_script.str()),
             site.model, name.line, name.column);
     if (!name.texts->type_text.empty()) return array_construction(site, name);
+    if (std::string cell; strip_template_wrapper(name.name, "grid", cell) &&
+                          !template_constructor_takes(resolve_type_text(name.name), site.arguments, site.model))
+        report_error(
+            site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line, name.column,
+            "No matching signatures to '" + std::string(name.name) + "(" + argument_list_text(site, true, true) + ")'");
     // A local variable hides the functions of its name.
     const bool hidden =
         !name.is_global_scope && callee.has_type && (callee.kind == symbol_local || callee.kind == symbol_parameter);
