@@ -162,6 +162,9 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
                "' available.");
     } else if (is_numeric_operand_type(other) || (is_plain_type_named(other, "bool") && !is_arithmetic(binary.op))) {
         check_object_number_operand(report, binary, left, right, scope, model);
+    } else if (lacks_container_operator_method(binary, other, left_container ? left : right, right_container, scope,
+                                               model)) {
+        report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
     }
 }
 
