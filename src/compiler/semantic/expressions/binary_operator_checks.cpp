@@ -136,7 +136,7 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
 }
 
 // An array or a dictionary, also behind a handle: no operator but "is" takes one beside a number,
-// bool or string, nor beside another container, except "==" and "!=" between two arrays.
+// bool, string or var, nor beside another container, except "==" and "!=" between two arrays.
 bool is_container(const ExprResult& operand) {
     return operand.has_type && (operand.type.is_array || operand.type.name == "dictionary");
 }
@@ -154,7 +154,7 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
     if (left_container && right_container) {
         if (!(left.type.is_array && right.type.is_array && equality))
             report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
-    } else if (is_plain_type_named(other, "string")) {
+    } else if (is_plain_type_named(other, "string") || is_plain_type_named(other, "var")) {
         report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
     } else if ((equality || kind == OperatorClass::relational) && is_basic_operand_type(other) &&
                other.type.name != "void") {
