@@ -346,7 +346,10 @@ template <class Target, class Source>
 auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
     auto& object = zoq_deref(target);
     using Object = std::remove_cvref_t<decltype(object)>;
-    if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; } &&
+    // A source that converts to the handle (a weakref) gives the object to copy.
+    if constexpr (!requires { object = zoq_deref(source); } && std::is_convertible_v<Source&&, Target>) {
+        return zoq_assign_through_handle(target, Target(std::forward<Source>(source)));
+    } else if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; } &&
                   std::is_same_v<decltype(object = zoq_deref(source)), Object&>) {
         const auto& value = zoq_deref(source);
         if (!object.zoq_assign_value(value)) object = value;

@@ -180,8 +180,8 @@ bool loses_handle_const(const SemanticType& value, const SemanticType& parameter
     if (!value.is_const || !parameter.is_handle || parameter.is_const || is_any_or_var(parameter.name) ||
         parameter.name == "ref" || parameter.name == "?")
         return false;
-    if (value.is_handle) return true;
-    const ClassInfo* record = value.is_array ? nullptr : global_class(model, value.name);
+    if (value.is_handle || value.is_array) return true;
+    const ClassInfo* record = global_class(model, value.name);
     return record && (record->is_class || record->is_interface);
 }
 
@@ -230,6 +230,27 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (loses_handle_const(t, p, model)) return -1;
     if (types_equal(t, p)) return 0;
     return conversion_rule_cost(v, p, model).value_or(-1);
+}
+
+bool template_constructor_takes(const SemanticType& type, const std::vector<ExprResult>& arguments,
+                                const CompilationModel& model) {
+    const auto converts = [&](size_t i, const SemanticType& target) {
+        return conversion_cost(arguments[i], target, model) >= 0;
+    };
+    const SemanticType size = resolve_type_text("uint");
+    std::string cell;
+    if (!type.is_array && !type.is_handle && strip_template_wrapper(type.name, "grid", cell))
+        return arguments.empty() ||
+               ((arguments.size() == 2 || arguments.size() == 3) && converts(0, size) && converts(1, size) &&
+                (arguments.size() == 2 || converts(2, resolve_type_text(cell))));
+    if (!type.is_array || type.is_handle) return true;
+    const ExprResult* first = arguments.empty() ? nullptr : &arguments[0];
+    if (arguments.size() == 1 && first->has_type && first->type.is_array) return converts(0, type);
+    if (arguments.size() < 2) return !first || converts(0, size);
+    // The value is copied into each element as it is: a number does not become a string's text.
+    const SemanticType element = element_type(type);
+    return arguments.size() == 2 && converts(0, size) && converts(1, element) &&
+           !(arguments[1].has_type && primitive_becomes_string(arguments[1].type, element));
 }
 
 bool is_writable(const ExprResult& value) {
@@ -289,27 +310,6 @@ bool matches_funcdef(const CompilationModel& model, const std::string& symbol, c
     for (size_t position : functions_named(model, symbol))
         if (function_matches_funcdef(model.functions[position], funcdef)) return true;
     return false;
-}
-
-bool fits_array_constructor(const SemanticType& type, const std::vector<ExprResult>& arguments,
-                            const CompilationModel& model) {
-    const auto fits = [&](const ExprResult& value, const SemanticType& target) {
-        return conversion_cost(value, target, model) >= 0;
-    };
-    const SemanticType length = resolve_type_text("uint");
-    if (arguments.size() == 1 && arguments[0].has_type && arguments[0].type.is_array) return fits(arguments[0], type);
-    if (arguments.size() == 1) return fits(arguments[0], length);
-    // The value is copied into each element as it is: a number does not become a string's text.
-    const SemanticType element = element_type(type);
-    if (arguments.size() == 2)
-        return fits(arguments[0], length) && fits(arguments[1], element) &&
-               !(arguments[1].has_type && primitive_becomes_string(arguments[1].type, element));
-    return arguments.empty();
-}
-
-std::string array_constructor_mismatch(const std::string& type_text) {
-    return "no matching array constructor for '" + type_text +
-           "'; use (), (length), (length, value), (array), or a list of compatible elements";
 }
 
 } // namespace ZOQ::Compiler

@@ -17,13 +17,11 @@ struct ExprResult;
 // 100 for a value without a type, -1 when it cannot be passed.
 int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
 
-// The arguments fit one of the array type's constructors: (), (length), (length, value) or (array);
-// a number or bool is no value for string elements.
-bool fits_array_constructor(const SemanticType& type, const std::vector<ExprResult>& arguments,
-                            const CompilationModel& model);
-
-// The message for arguments that fit none of them; type_text is the array type as written.
-std::string array_constructor_mismatch(const std::string& type_text);
+// An array or grid constructor takes the arguments: an array (), (length), (length, value) or
+// (array); a grid (), (width, height) or (width, height, value); a number or bool is no value for string
+// elements. True for any other type.
+bool template_constructor_takes(const SemanticType& type, const std::vector<ExprResult>& arguments,
+                                const CompilationModel& model);
 
 // The value can be written through an output reference: assignable and not const (a handle
 // to a const object is itself written).

@@ -51,10 +51,12 @@ void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, cons
     ClassInfo record;
     record.is_typedef = true;
     record.typedef_type_text = written_type(node.type_text, node.type_script);
-    // A typedef names a type, never a reference, a handle of a primitive or a read-only type.
+    // A typedef names a type, never void, a reference, a handle of a primitive or a read-only type.
     const SemanticType aliased = resolve_type_text(record.typedef_type_text);
-    if (record.typedef_type_text.find('&') != std::string::npos ||
-        (aliased.is_handle && !aliased.is_array && is_primitive_type_name(aliased.name)))
+    if (aliased.name == "void")
+        report_error(model, context_file(context), node.line, node.column, "Unexpected token 'void'");
+    else if (record.typedef_type_text.find('&') != std::string::npos ||
+             (aliased.is_handle && !aliased.is_array && is_primitive_type_name(aliased.name)))
         report_error(model, context_file(context), node.line, node.column, "Expected identifier");
     else if (aliased.is_const)
         report_error(model, context_file(context), node.line, node.column, "Unexpected token 'const'");

@@ -139,7 +139,7 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
 }
 
 // An array or a dictionary, also behind a handle: no operator but "is" takes one beside a number,
-// bool or string, nor beside another container, except "==" and "!=" between two arrays.
+// bool, string or var, nor beside another container, except "==" and "!=" between two arrays.
 bool is_container(const ExprResult& operand) {
     return operand.has_type && (operand.type.is_array || operand.type.name == "dictionary");
 }
@@ -157,7 +157,7 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
     if (left_container && right_container) {
         if (!(left.type.is_array && right.type.is_array && equality))
             report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
-    } else if (is_plain_type_named(other, "string")) {
+    } else if (is_plain_type_named(other, "string") || is_plain_type_named(other, "var")) {
         report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
     } else if ((equality || kind == OperatorClass::relational) && is_basic_operand_type(other) &&
                other.type.name != "void") {
@@ -165,6 +165,9 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
                "' available.");
     } else if (is_numeric_operand_type(other) || (is_plain_type_named(other, "bool") && !is_arithmetic(binary.op))) {
         check_object_number_operand(report, binary, left, right, scope, model);
+    } else if (lacks_container_operator_method(binary, other, left_container ? left : right, right_container, scope,
+                                               model)) {
+        report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
     }
 }
 
@@ -201,8 +204,12 @@ void report_unreached_string_operand(const AnalysisContext& context, const Binar
 
 void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                    const ExprResult& right, const std::string& scope, CompilationModel& model) {
-    if (is_numeric_operand_type(left) && lacks_number_operator_method(binary, left, right, scope, model))
-        check_object_number_operand(Reporter{context, binary, model}, binary, left, right, scope, model);
+    const Reporter report{context, binary, model};
+    if (is_plain_type_named(left, "string") && is_container(right))
+        report.at(binary.left.get(), "Illegal operation on 'string'");
+    else if (is_numeric_operand_type(left) &&
+             (is_container(right) || lacks_number_operator_method(binary, left, right, scope, model)))
+        check_object_number_operand(report, binary, left, right, scope, model);
 }
 
 // Arithmetic finds no math type for the string, a bitwise operator no conversion to the integer type it
@@ -256,6 +263,46 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     }
 }
 
+// A bool takes part in no arithmetic, bitwise operation or shift. Beside an object the object's
+// operator methods decide, except in a compound assignment to the bool, which has none. A bitwise
+// operator works in the integer type of the other operand with the left one's signedness (a bool's
+// being signed), a shift in the left operand's type with a uint count.
+void check_bool_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                        const ExprResult& right, CompilationModel& model) {
+    const OperatorFacts* facts = operator_facts(binary.op);
+    const bool compound = facts && facts->applies != TokenKind::end_of_file;
+    const bool left_bool = is_plain_type_named(left, "bool"), right_bool = is_plain_type_named(right, "bool");
+    const auto plain = [](const ExprResult& operand) {
+        return is_numeric_operand_type(operand) || is_plain_type_named(operand, "bool");
+    };
+    if (!(compound && left_bool) && !((left_bool || right_bool) && plain(left) && plain(right))) return;
+    const ExprResult& other = left_bool ? right : left;
+    const Reporter report{context, binary, model};
+    int32_t width = 0;
+    bool is_signed = false;
+    switch (operator_class(compound ? facts->applies : binary.op)) {
+    case OperatorClass::additive:
+    case OperatorClass::multiplicative:
+    case OperatorClass::power:
+        report("No conversion from 'bool' to math type available.");
+        return;
+    case OperatorClass::shift:
+        report(left_bool ? "No conversion from 'bool' to 'int' available."
+                         : "No conversion from 'const bool' to 'uint' available.");
+        return;
+    case OperatorClass::bit_and:
+    case OperatorClass::bit_or:
+    case OperatorClass::bit_xor:
+        if (is_floating_type(other.type)) return;
+        if (!integer_type_info(other.type, width, is_signed)) is_signed = true;
+        report("No conversion from 'bool' to '" + std::string(left_bool || is_signed ? "int" : "uint") +
+               (width == 8 ? "64" : "") + "' available.");
+        return;
+    default:
+        return;
+    }
+}
+
 void check_floating_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                     const ExprResult& right, CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);
@@ -290,6 +337,7 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         }
         check_string_number_operand(context, binary, left, right, model);
         check_floating_integer_operand(context, binary, left, right, model);
+        check_bool_operand(context, binary, left, right, model);
         return;
     }
     if (arithmetic && !is_plain_type_named(left, "string") && !is_plain_type_named(right, "string") &&

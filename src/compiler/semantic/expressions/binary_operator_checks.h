@@ -30,6 +30,10 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
 void check_floating_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                     const ExprResult& right, CompilationModel& model);
 
+// Refuses a bool in arithmetic, a bitwise operation or a shift.
+void check_bool_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                        const ExprResult& right, CompilationModel& model);
+
 // Refuses a compound assignment to a number from a script object that converts to no number.
 void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                    const ExprResult& right, const std::string& scope, CompilationModel& model);

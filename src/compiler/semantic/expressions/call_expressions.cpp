@@ -125,13 +125,14 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
             accepted = accepted && (!value || converts(*value, element, site.model));
         }
     } else {
-        accepted = fits_array_constructor(type, a, site.model);
+        accepted = template_constructor_takes(type, a, site.model);
     }
     if (!accepted)
         report_at_statement(
             site.context, site.model,
-            array_constructor_mismatch(
-                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str()));
+            "no matching array constructor for '" +
+                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str() +
+                "'; use (), (length), (length, value), (array), or a list of compatible elements");
     if (accepted && list && element.is_handle)
         for (auto& item : list->elements) adopt_constructed_value(item.get());
     return typed(type);
@@ -428,6 +429,11 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
             resolve_type_text(name.texts->type_script.empty() ? std::string(name.name) : name.texts->type_script.str()),
             site.model, name.line, name.column);
     if (!name.texts->type_text.empty()) return array_construction(site, name);
+    if (std::string cell; strip_template_wrapper(name.name, "grid", cell) &&
+                          !template_constructor_takes(resolve_type_text(name.name), site.arguments, site.model))
+        report_error(
+            site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line, name.column,
+            "No matching signatures to '" + std::string(name.name) + "(" + argument_list_text(site, true, true) + ")'");
     // A local variable hides the functions of its name.
     const bool hidden =
         !name.is_global_scope && callee.has_type && (callee.kind == symbol_local || callee.kind == symbol_parameter);
@@ -605,7 +611,7 @@ bool takes_array_arguments(const std::string& symbol, const SemanticType& array,
         const ExprResult& argument = site.arguments[i];
         const SemanticType& type = argument.type;
         const bool plain = !type.is_handle && !type.is_array;
-        if (!argument.has_type || kinds[i] == '?') continue;
+        if ((!argument.has_type && argument.kind != symbol_function) || kinds[i] == '?') continue;
         if (kinds[i] == 'n' && !(plain && (is_numeric_type(type) || is_enum_type(type, site.model) ||
                                            type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
@@ -704,7 +710,7 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
                          "No matching signatures to 'array::" + member.member + "(" +
-                             argument_list_text(site, true, false) + ")'");
+                             argument_list_text(site, true, true) + ")'");
         else if ((is_const_array_value(type) || const_dictionary) && changes_container(result.symbol))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,

@@ -310,6 +310,20 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
     return !converts(left, right) && !converts(right, left);
 }
 
+bool lacks_container_operator_method(const BinaryExpr& binary, const ExprResult& object, const ExprResult& container,
+                                     bool object_left, const std::string& scope, const CompilationModel& model) {
+    const char* name = operator_method_name(binary.op);
+    if (!name || !script_object(object, scope, model)) return false;
+    const auto takes = [&](const std::string& method) {
+        for (const FunctionInfo* candidate : operator_candidates(object, scope, method, model))
+            if (conversion_cost(container, candidate->parameters[0].type, model) >= 0) return true;
+        return false;
+    };
+    if (is_relational(binary)) return !takes("opCmp");
+    if (is_equality(binary)) return !takes("opEquals") && !takes("opCmp");
+    return !takes(object_left ? std::string(name) : std::string(name) + "_r");
+}
+
 std::optional<std::string> comparison_number_type(const ExprResult& object, const std::string& scope,
                                                   const CompilationModel& model) {
     const ClassInfo* record = script_object(object, scope, model);

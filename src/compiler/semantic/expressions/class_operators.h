@@ -50,6 +50,12 @@ bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& le
 bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model);
 
+// An operator between a script object and an array or dictionary where no operator method of the
+// object's class (for "==" an opEquals or opCmp, for "<" and its kin an opCmp, otherwise the
+// operator's method or, for an object on the right, its "_r" form) takes the container.
+bool lacks_container_operator_method(const BinaryExpr& binary, const ExprResult& object, const ExprResult& container,
+                                     bool object_left, const std::string& scope, const CompilationModel& model);
+
 // The number type a script object (value or handle) compares as through its opImplConv
 // methods: the most precise one's, a narrow integer's widened to int or uint. Empty without one.
 std::optional<std::string> comparison_number_type(const ExprResult& object, const std::string& scope,

@@ -24,6 +24,7 @@
 #include "semantic/member_lookup.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
+#include "semantic/overload_selection.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
@@ -329,6 +330,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
         check_floating_integer_operand(context, binary, left, right, model);
+        check_bool_operand(context, binary, left, right, model);
         check_compound_object_operand(context, binary, left, right, scope, model);
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
@@ -891,22 +893,62 @@ void check_number_index(const AnalysisContext& context, const IndexExpr& index, 
                  (object.type.is_const ? " const" : "") + "'");
 }
 
-// A grid's two indices, shown as the interpreter lists them when one does not convert.
-void check_grid_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
-                      const std::string& scope, CompilationModel& model) {
-    bool refused = false;
+// The indices as the interpreter lists them; refused is set when one does not convert to a number.
+std::string index_list_text(const IndexExpr& index, const std::string& scope, const CompilationModel& model,
+                            bool& refused) {
     std::string shown;
-    for (const Expr* node : {index.index.get(), index.more_indices[0].get()}) {
+    std::vector<const Expr*> nodes{index.index.get()};
+    for (const auto& more : index.more_indices) nodes.push_back(more.get());
+    for (const Expr* node : nodes) {
         std::string text = refused_index_text(node, scope, model);
         refused = refused || !text.empty();
         if (text.empty())
             if (const ExprResult* key = model.expression_results.find(node)) text = expression_type_text(node, *key);
         shown += (shown.empty() ? "" : ", ") + text;
     }
+    return shown;
+}
+
+// A grid's two indices, reported when one does not convert.
+void check_grid_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+                      const std::string& scope, CompilationModel& model) {
+    bool refused = false;
+    const std::string shown = index_list_text(index, scope, model, refused);
     if (refused)
         error_at(context, model, index,
                  "No matching signatures to 'grid::opIndex(" + shown + ")" + (object.type.is_const ? " const" : "") +
                      "'");
+}
+
+// An opIndex of a script class: a const object takes only its const methods, and one of them must
+// take the indices.
+ExprResult class_index_result(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+                              std::vector<const FunctionInfo*> candidates, const std::string& scope,
+                              CompilationModel& model) {
+    if (object.type.is_const) std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const; });
+    if (candidates.empty()) {
+        SemanticType shown = object.type;
+        shown.reference = reference_none;
+        error_at(context, model, index, "Type '" + script_type_name(shown) + "' doesn't support the indexing operator");
+        return ExprResult();
+    }
+    std::vector<ExprResult> arguments;
+    std::vector<const Expr*> nodes{index.index.get()};
+    for (const auto& more : index.more_indices) nodes.push_back(more.get());
+    for (const Expr* node : nodes) {
+        const ExprResult* value = model.expression_results.find(node);
+        if (!value) return typed(candidates.front()->return_type);
+        arguments.push_back(*value);
+    }
+    const OverloadChoice choice = select_overload(candidates, arguments, model);
+    if (choice.function) return typed(choice.function->return_type);
+    if (!choice.ambiguous) {
+        bool refused = false;
+        error_at(context, model, index,
+                 "No matching signatures to '" + unqualified_name(value_type_of(object.type).name) + "::opIndex(" +
+                     index_list_text(index, scope, model, refused) + ")'");
+    }
+    return typed(candidates.front()->return_type);
 }
 
 // A number, an enum value or a script object whose class has no opIndex.
@@ -948,15 +990,21 @@ void report_missing_indexed_member(const AnalysisContext& context, const IndexEx
 ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& index, const ExprResult& object,
                                            const std::string& scope, CompilationModel& model) {
     const SemanticType owner = value_type_of(object.type);
+    bool only_mutable = false;
     for (const FunctionInfo* method : collect_method_candidates(model, owner, scope, "opIndex", false))
-        if (method->parameters.empty()) {
+        if (method->parameters.empty() && object.type.is_const && !method->is_const) {
+            only_mutable = true;
+        } else if (method->parameters.empty()) {
             ExprResult result = typed(method->return_type);
             result.type.reference = reference_none;
             result.assignable = true;
             return result;
         }
     const std::string owner_name = owner.is_array ? std::string("array") : owner.name;
-    error_at(context, model, index, "No matching signatures to '" + owner_name + "::opIndex()'");
+    // The interpreter then looks for an indexed get accessor.
+    error_at(context, model, index,
+             only_mutable ? std::string("Property accessor with index must have 1 and only 1 index argument")
+                          : "No matching signatures to '" + owner_name + "::opIndex()'");
     return ExprResult();
 }
 
@@ -1013,7 +1061,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
             else
                 return report_not_indexable(context, index, object.type, scope, model);
         } else {
-            result = typed(candidates.front()->return_type);
+            result = class_index_result(context, index, object, candidates, scope, model);
+            if (!result.has_type) return result;
         }
     }
     result.type.reference = reference_none;

@@ -45,6 +45,10 @@ std::string call_text(const std::string& type_name, const VarDeclStmt& declarati
             continue;
         }
         SemanticType type = arguments[i].type;
+        if (type.name == "null") {
+            text += "<null handle>";
+            continue;
+        }
         if (is_numeric_constant_expression(expression) || node_cast<const StringExpr>(expression)) type.is_const = true;
         text += script_type_name(type);
         if (arguments[i].assignable && is_reference_kind(arguments[i].type, scope, model)) text += "&";
@@ -205,19 +209,18 @@ std::optional<NamedBinding> class_argument_order(const VarDeclStmt& declaration,
     return binding;
 }
 
-// The arguments of an array declaration fit one of the array's constructors.
-void check_array_arguments(const VarDeclStmt& declaration, const SemanticType& type, const std::string& fallback_file,
-                           CompilationModel& model) {
+// The compiled constructor arguments of a declaration (a function named is no value); none when one
+// of them has no result.
+std::optional<std::vector<ExprResult>> compiled_arguments(const VarDeclStmt& declaration,
+                                                          const CompilationModel& model) {
     std::vector<ExprResult> arguments;
     for (const Expr* argument : declaration.argument_values()) {
         const ExprResult* result = model.expression_results.find(argument);
-        if (!result) return; // the argument reported its own error
+        if (!result) return std::nullopt;
         arguments.push_back(*result);
+        if (names_function(argument, *result)) arguments.back().has_type = false;
     }
-    if (!fits_array_constructor(type, arguments, model))
-        report(declaration, fallback_file, model,
-               array_constructor_mismatch(declaration.type_script.empty() ? declaration.type_text.str()
-                                                                          : declaration.type_script.str()));
+    return arguments;
 }
 
 } // namespace
@@ -259,21 +262,16 @@ namespace {
 void check_weak_reference_construction(VarDeclStmt& declaration, const SemanticType& type, const SemanticType& target,
                                        const std::string& scope, CompilationModel& model,
                                        const std::string& fallback_file) {
-    std::vector<ExprResult> arguments;
-    for (const Expr* argument : declaration.argument_values()) {
-        const ExprResult* result = model.expression_results.find(argument);
-        if (!result) return; // the argument reported its own error
-        arguments.push_back(*result);
-    }
-    if (arguments.empty()) return;
+    const std::optional<std::vector<ExprResult>> arguments = compiled_arguments(declaration, model);
+    if (!arguments || arguments->empty()) return; // an argument reported its own error
     Expr* value = declaration.constructor_arguments.front().get();
-    if (arguments.size() == 1 && !names_function(value, arguments[0]) &&
-        conversion_cost(arguments[0], target, model) >= 0) {
+    if (arguments->size() == 1 && !names_function(value, arguments->front()) &&
+        conversion_cost(arguments->front(), target, model) >= 0) {
         if (auto* call = node_cast<CallExpr>(value); call && call->constructor_call) call->adopted = true;
         return;
     }
     report(declaration, fallback_file, model,
-           "No matching signatures to '" + call_text(script_type_name(type), declaration, arguments, scope, model) +
+           "No matching signatures to '" + call_text(script_type_name(type), declaration, *arguments, scope, model) +
                "'");
 }
 
@@ -304,32 +302,29 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     if (record && record->is_api && !type.is_handle && !type.is_array && !declaration.initializer &&
         !declaration.constructor_arguments.empty())
         pass_engine_defaults(declaration, *record, model);
-    if (type.is_array && !type.is_handle && !declaration.initializer) {
-        check_array_arguments(declaration, type, fallback_file, model);
+    const std::optional<std::vector<ExprResult>> arguments = compiled_arguments(declaration, model);
+    if (!arguments) return; // an argument reported its own error
+    if (!declaration.constructor_arguments.empty() && !template_constructor_takes(type, *arguments, model)) {
+        report(declaration, fallback_file, model,
+               "No matching signatures to '" +
+                   call_text(script_type_name(type), declaration, *arguments, scope, model) + "'");
         return;
     }
     if (!record || type.is_handle || type.is_array || record->is_interface || record->is_enum || record->is_funcdef ||
         record->is_typedef || declaration.initializer || (record->is_api && !record->is_value_type))
         return;
 
-    std::vector<ExprResult> arguments;
-    for (const Expr* argument : declaration.argument_values()) {
-        const ExprResult* result = model.expression_results.find(argument);
-        if (!result) return; // the argument reported its own error
-        arguments.push_back(*result);
-        if (names_function(argument, *result)) arguments.back().has_type = false;
-    }
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
-    const OverloadChoice choice = select_overload(constructors, arguments, model);
+    const OverloadChoice choice = select_overload(constructors, *arguments, model);
     if (choice.function && !choice.ambiguous) {
         write_argument_texts(declaration, *choice.function, model);
         return;
     }
     if (needs_no_report(declaration, *record, constructors)) return;
     const std::string& name = type.name;
-    if (!arguments.empty() || record->is_api)
+    if (!arguments->empty() || record->is_api)
         report(declaration, fallback_file, model,
-               "No matching signatures to '" + call_text(name, declaration, arguments, scope, model) + "'");
+               "No matching signatures to '" + call_text(name, declaration, *arguments, scope, model) + "'");
     else if (compiler_options().always_impl_default_construct == 2 &&
              std::any_of(constructors.begin(), constructors.end(),
                          [](const FunctionInfo* constructor) { return constructor->has_body; }))

@@ -185,7 +185,8 @@ struct Compiler {
     bool case_label(Expr& value, std::set<int64_t>& values) {
         const ExprResult label = expression(&value);
         const bool text = type_is_named(label.type, "string");
-        const bool integral = !model.ambiguity_reports.erase(&value) && !text && !is_floating_type(label.type);
+        const bool integral =
+            !model.ambiguity_reports.erase(&value) && (!label.has_type || is_integral_subject(label.type));
         if (!integral) error(value, "Switch expressions must be integral numbers");
         const ConstantResult constant = evaluate_constant(&value, model);
         const std::optional<int64_t> enum_value = enum_case_value(value);
