@@ -16,6 +16,10 @@ struct ExprResult;
 // 100 for a value without a type, -1 when it cannot be passed.
 int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
 
+// A plain type named by a typedef becomes the type the typedef names, with its const and reference
+// mode; any other type stays as it is.
+SemanticType through_typedef(const SemanticType& type, const CompilationModel& model);
+
 // The value can be written through an output reference: assignable and not const (a handle
 // to a const object is itself written).
 bool is_writable(const ExprResult& value);

@@ -9,6 +9,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expression_names.h"
 #include "semantic/expressions/binary_operator_checks.h"
@@ -860,6 +861,9 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
         right = resolve_ambiguous_enum_result(right, binary.right.get(), left.type, model);
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
+    // A typedef operand is an operand of the type it names.
+    left.type = through_typedef(left.type, model);
+    right.type = through_typedef(right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model) ||
         check_function_handle_comparison(context, binary, left, right, scope, model))
         return ExprResult();
