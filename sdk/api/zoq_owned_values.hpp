@@ -48,8 +48,7 @@ public:
         if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
             object_ = zoq_new_object<T>(std::forward<V>(value));
         } else {
-            object_ = zoq_new_object<T>();
-            *object_ = std::forward<V>(value);
+            object_ = assigned_object(std::forward<V>(value));
         }
     }
     template <class U>
@@ -63,18 +62,18 @@ public:
                       !zoq_is_handle<D>::value && !zoq_is_owned<D>::value && std::is_constructible_v<T, V&&> &&
                       !requires(T& target, zoq_exact_operand<D> operand) { target.opAssign(operand); }) {
             const T converted(std::forward<V>(source));
-            object_ = zoq_new_object<T>();
-            *object_ = converted;
+            object_ = assigned_object(converted);
         } else {
-            object_ = zoq_new_object<T>();
-            *object_ = zoq_deref(std::forward<V>(source));
+            object_ = assigned_object(zoq_deref(std::forward<V>(source)));
         }
     }
 
     // The object is default constructed before the value is made, then assigned it.
     template <class F>
-    zoq_owned_value(zoq_default_first_t, F&& value) : object_(zoq_new_object<T>()) {
-        *object_ = zoq_deref(value());
+    zoq_owned_value(zoq_default_first_t, F&& value) {
+        zoq_owner<std::remove_const_t<T>> object = zoq_new_object<std::remove_const_t<T>>();
+        *object = zoq_deref(value());
+        object_ = std::move(object);
     }
 
     // A class without a copy assignment (an opAssign of other types only) keeps a class that holds one
@@ -138,6 +137,14 @@ public:
     }
 
 private:
+    // A default object given its value by assignment; a const one is assigned before it becomes const.
+    template <class V>
+    static zoq_owner<T> assigned_object(V&& value) {
+        zoq_owner<std::remove_const_t<T>> object = zoq_new_object<std::remove_const_t<T>>();
+        *object = std::forward<V>(value);
+        return object;
+    }
+
     zoq_owner<T> object_;
 };
 

@@ -135,7 +135,7 @@ bool is_bool_number_pair(const SemanticType& a, const SemanticType& b) {
 bool primitive_becomes_string(const SemanticType& value, const SemanticType& parameter) {
     return !value.is_array && !value.is_handle && (is_numeric_type(value) || value.name == "bool") &&
            parameter.name == "string" && !parameter.is_array && !parameter.is_handle &&
-           parameter.reference != reference_out && parameter.reference != reference_inout;
+           parameter.reference != reference_out && !(parameter.reference == reference_inout && !parameter.is_const);
 }
 
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model) {

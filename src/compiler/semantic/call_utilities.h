@@ -51,7 +51,7 @@ bool names_type(const Expr* node, const ExprResult& value);
 bool in_script_namespace(const CompilationModel& model, const std::string& qualifier, const std::string& scope);
 
 bool is_bool_number_pair(const SemanticType& a, const SemanticType& b);
-// A number or bool given for a string value parameter, passed as its text.
+// A number or bool given for a string parameter that it need not write, passed as its text.
 bool primitive_becomes_string(const SemanticType& value, const SemanticType& parameter);
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model);
 bool has_named_arguments(const std::vector<std::string>& argument_names);

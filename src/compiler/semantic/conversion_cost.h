@@ -23,6 +23,10 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
 bool template_constructor_takes(const SemanticType& type, const std::vector<ExprResult>& arguments,
                                 const CompilationModel& model);
 
+// A plain type named by a typedef becomes the type the typedef names, with its const and reference
+// mode; any other type stays as it is.
+SemanticType through_typedef(const SemanticType& type, const CompilationModel& model);
+
 // The value can be written through an output reference: assignable and not const (a handle
 // to a const object is itself written).
 bool is_writable(const ExprResult& value);

@@ -9,6 +9,7 @@
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/function_body.h"
@@ -94,6 +95,20 @@ SemanticType deduce_global_type(VarDeclStmt& declaration, const SemanticType& de
     return type;
 }
 
+// A global or field takes its initial value by assignment, which a void value cannot give.
+bool is_void_initializer(const AnalysisContext& context, const VarDeclStmt& declaration, const SemanticType& type,
+                         const ExprResult& value, CompilationModel& model) {
+    const bool function_name =
+        value.kind == symbol_function && !node_cast<const CallExpr>(declaration.initializer.get());
+    if (!value.has_type || value.type.name != "void" || value.type.is_handle || value.type.is_array || function_name)
+        return false;
+    const SourcePosition at = expression_start_position(declaration.initializer.get());
+    report_error(model, context_file(context), at.line, at.column,
+                 is_deduced(type) ? std::string("Data type can't be 'void'")
+                                  : "Can't implicitly convert from 'void' to '" + script_type_name(type) + "&'.");
+    return true;
+}
+
 // A field (`is_field`) or global variable with its initializer.
 void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const std::string& scope, bool is_field,
                       CompilationModel& model) {
@@ -105,6 +120,7 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
     if (declaration.initializer) {
         context.lambda_target = lambda_target_funcdef(declaration.initializer.get(), type, model);
         const ExprResult value = compile_expression(context, declaration.initializer.get(), scopes, scope, model);
+        if (is_void_initializer(context, declaration, type, value, model)) return;
         if (!is_field && is_deduced(type) && value.has_type)
             type = deduce_global_type(declaration, type, value, scope, model);
         settle_enum_value_to_type(declaration.initializer.get(), type, model);

@@ -217,8 +217,14 @@ void check_compound_object_operand(const AnalysisContext& context, const BinaryE
 void check_string_number_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                  const ExprResult& right, CompilationModel& model) {
     const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
-    if (left_string == right_string) return;
     const Reporter report{context, binary, model};
+    // A string takes no compound assignment but "+=" and the repetition "*=", whatever its other side.
+    if (left_string && is_assignment_operator(binary.op) && binary.op != TokenKind::assign &&
+        binary.op != TokenKind::plus_assign && binary.op != TokenKind::star_assign) {
+        report.at(binary.left.get(), "Illegal operation on 'string'");
+        return;
+    }
+    if (left_string == right_string) return;
     const std::string shown =
         left_string ? operand_display_name(left, binary.left.get()) : operand_display_name(right, binary.right.get());
     int32_t width = 0;
@@ -236,8 +242,6 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     case TokenKind::amp_assign:
     case TokenKind::pipe_assign:
     case TokenKind::caret_assign:
-        if (left_string) return;
-        [[fallthrough]];
     case TokenKind::amp:
     case TokenKind::pipe:
     case TokenKind::caret:
@@ -253,10 +257,8 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     case TokenKind::shift_right_unsigned_assign:
         if (right_string && integer_type_info(left.type, width, is_signed))
             report("No conversion from '" + shown + "' to 'uint' available.");
-        else if (left_string && is_numeric_operand_type(right) && !is_assignment_operator(binary.op))
-            report("Illegal operation on 'string'");
         else if (left_string && is_numeric_operand_type(right))
-            report.at(binary.left.get(), "Illegal operation on 'string'");
+            report("Illegal operation on 'string'");
         return;
     default:
         return;

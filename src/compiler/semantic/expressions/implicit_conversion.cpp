@@ -110,6 +110,10 @@ bool is_object_type(const SemanticType& type, const CompilationModel& model) {
     return record && (record->is_class || record->is_interface);
 }
 
+bool is_template_instance(const SemanticType& type) {
+    return !type.is_array && type.name.find('<') != std::string::npos;
+}
+
 // A number, bool, enum, string or object never becomes an array; an array becomes only an array of its
 // element type (or a handle of one).
 bool reaches_array(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
@@ -241,6 +245,15 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         return;
     }
     if (!expression || !value.has_type) return;
+    // A typedef converts as the type it names.
+    const SemanticType named_target = through_typedef(target, model);
+    const SemanticType named_value = through_typedef(value.type, model);
+    if (named_target.name != target.name || named_value.name != value.type.name) {
+        ExprResult named = value;
+        named.type = named_value;
+        check_implicit_conversion(context, expression, named, named_target, model, site);
+        return;
+    }
     const auto shown_target = [&] {
         SemanticType shown = target;
         shown.is_const = false;
@@ -277,6 +290,17 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         shown.reference = reference_none;
         report_conversion(context, expression, conversion_source_text(expression, value, model, true),
                           script_type_name(shown) + (site == conversion_into_assigned ? "&" : ""), model);
+        return;
+    }
+    // An instance of an engine template becomes no instance of it with other subtypes.
+    if (is_template_instance(target) && is_template_instance(value.type) && !value.is_list &&
+        conversion_cost(value, target, model) < 0) {
+        // A variable is shown as the reference it is, a made object as a handle.
+        SemanticType source = value.type;
+        source.reference = reference_none;
+        report_conversion(context, expression,
+                          script_type_name(source) + (source.is_handle || names_variable(value) ? "&" : "@&"),
+                          shown_target(), model);
         return;
     }
     if (is_object_type(target, model) && !value.is_list) {

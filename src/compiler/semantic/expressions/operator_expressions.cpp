@@ -419,6 +419,40 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     return true;
 }
 
+// The function that "@f" names; empty for any other operand.
+std::string function_handle_name(const Expr* node, const CompilationModel& model) {
+    const auto* unary = node_cast<const UnaryExpr>(node);
+    if (!unary || unary->op != TokenKind::at) return std::string();
+    const ExprResult* named = model.expression_results.find(unary->operand.get());
+    return named ? function_operand_name(unary->operand.get(), *named) : std::string();
+}
+
+// "@f" compared with a handle of no funcdef: the function converts to no other handle, nor the
+// handle to the function. Reports and returns true when the comparison is refused.
+bool check_function_handle_comparison(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                      const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    if (!is_comparison_operator(binary.op) && binary.op != TokenKind::kw_is) return false;
+    const std::string left_name = function_handle_name(binary.left.get(), model);
+    const std::string right_name = function_handle_name(binary.right.get(), model);
+    if (left_name.empty() == right_name.empty()) return false;
+    const ExprResult& other = left_name.empty() ? left : right;
+    if (!other.has_type || other.type.name == "null" || is_funcdef_type(other, scope, model) ||
+        (!other.type.is_handle && !other.type.is_array && is_primitive_type_name(other.type.name)))
+        return false;
+    SemanticType shown = other.type;
+    shown.reference = reference_none;
+    const std::string from = left_name.empty() ? script_type_name(shown) + "&" : left_name + "@";
+    shown.is_const = true;
+    const std::string into = right_name.empty() ? script_type_name(shown) : "const " + right_name + "@";
+    const SourcePosition at = binary.comparison_line > 0
+                                  ? SourcePosition{binary.comparison_line, binary.comparison_column}
+                              : binary.operator_line > 0 ? SourcePosition{binary.operator_line, binary.operator_column}
+                                                         : SourcePosition{binary.line, binary.column};
+    report_error(model, context_file(context), at.line, at.column,
+                 "No conversion from '" + from + "' to '" + into + "' available.");
+    return true;
+}
+
 // "==" and "!=" between arrays compare their elements: an array handle not written with "@" gives
 // its array.
 void compare_arrays_by_value(BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
@@ -743,9 +777,11 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         return result;
     }
     case TokenKind::at: {
-        if (operand.has_type && !operand.type.is_array && operand.kind != symbol_function &&
-            operand.kind != symbol_method && is_primitive_type_name(operand.type.name))
-            report_at_statement(context, model, "Object handle is not supported for this type");
+        // A called function's result is a value like any other.
+        const bool names_function = (operand.kind == symbol_function || operand.kind == symbol_method) &&
+                                    !node_cast<const CallExpr>(unary.operand.get());
+        if (operand.has_type && !operand.type.is_array && !names_function && is_primitive_type_name(operand.type.name))
+            error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
         ExprResult result = operand;
         result.type.is_handle = true;
@@ -828,7 +864,12 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
         right = resolve_ambiguous_enum_result(right, binary.right.get(), left.type, model);
     if (right.has_type && !right.ambiguous_enum)
         left = resolve_ambiguous_enum_result(left, binary.left.get(), right.type, model);
-    if (check_function_operands(context, binary, left, right, scope, model)) return ExprResult();
+    // A typedef operand is an operand of the type it names.
+    left.type = through_typedef(left.type, model);
+    right.type = through_typedef(right.type, model);
+    if (check_function_operands(context, binary, left, right, scope, model) ||
+        check_function_handle_comparison(context, binary, left, right, scope, model))
+        return ExprResult();
     if (left.has_type && right.has_type && check_null_operand(context, binary, left, right, scope, model))
         return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
@@ -883,23 +924,33 @@ std::string refused_index_text(const Expr* node, const std::string& scope, const
                                : script_type_name(type) + (type.is_array || object ? "&" : "");
 }
 
+void report_index_signature(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+                            const std::string& count, const std::string& owner, const std::string& shown,
+                            CompilationModel& model) {
+    error_at(context, model, index,
+             count + " matching signatures to '" + owner + "::opIndex(" + shown + ")" +
+                 (object.type.is_const ? " const" : "") + "'");
+}
+
 void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
                         const std::string& scope, CompilationModel& model) {
     const std::string shown = refused_index_text(index.index.get(), scope, model);
     if (shown.empty()) return;
-    const std::string owner = object.type.is_array ? std::string("array") : std::string("string");
-    error_at(context, model, index,
-             "No matching signatures to '" + owner + "::opIndex(" + shown + ")" +
-                 (object.type.is_const ? " const" : "") + "'");
+    report_index_signature(context, index, object, "No", object.type.is_array ? "array" : "string", shown, model);
 }
 
-// The indices as the interpreter lists them; refused is set when one does not convert to a number.
-std::string index_list_text(const IndexExpr& index, const std::string& scope, const CompilationModel& model,
-                            bool& refused) {
-    std::string shown;
+std::vector<const Expr*> index_nodes(const IndexExpr& index) {
     std::vector<const Expr*> nodes{index.index.get()};
     for (const auto& more : index.more_indices) nodes.push_back(more.get());
-    for (const Expr* node : nodes) {
+    return nodes;
+}
+
+// Indices as the interpreter lists them in a message; `refused` tells whether one does not convert
+// to a number.
+std::string shown_indices(const IndexExpr& index, const std::string& scope, const CompilationModel& model,
+                          bool& refused) {
+    std::string shown;
+    for (const Expr* node : index_nodes(index)) {
         std::string text = refused_index_text(node, scope, model);
         refused = refused || !text.empty();
         if (text.empty())
@@ -909,46 +960,31 @@ std::string index_list_text(const IndexExpr& index, const std::string& scope, co
     return shown;
 }
 
-// A grid's two indices, reported when one does not convert.
+// A grid's two indices, shown as the interpreter lists them when one does not convert.
 void check_grid_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
                       const std::string& scope, CompilationModel& model) {
     bool refused = false;
-    const std::string shown = index_list_text(index, scope, model, refused);
-    if (refused)
-        error_at(context, model, index,
-                 "No matching signatures to 'grid::opIndex(" + shown + ")" + (object.type.is_const ? " const" : "") +
-                     "'");
+    const std::string shown = shown_indices(index, scope, model, refused);
+    if (refused) report_index_signature(context, index, object, "No", "grid", shown, model);
 }
 
-// An opIndex of a script class: a const object takes only its const methods, and one of them must
-// take the indices.
-ExprResult class_index_result(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
-                              std::vector<const FunctionInfo*> candidates, const std::string& scope,
-                              CompilationModel& model) {
-    if (object.type.is_const) std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const; });
-    if (candidates.empty()) {
-        SemanticType shown = object.type;
-        shown.reference = reference_none;
-        error_at(context, model, index, "Type '" + script_type_name(shown) + "' doesn't support the indexing operator");
-        return ExprResult();
-    }
+// The opIndex of a script class that the indices choose among its overloads; it gives the type.
+ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+                       const std::vector<const FunctionInfo*>& candidates, const std::string& scope,
+                       CompilationModel& model) {
     std::vector<ExprResult> arguments;
-    std::vector<const Expr*> nodes{index.index.get()};
-    for (const auto& more : index.more_indices) nodes.push_back(more.get());
-    for (const Expr* node : nodes) {
-        const ExprResult* value = model.expression_results.find(node);
-        if (!value) return typed(candidates.front()->return_type);
-        arguments.push_back(*value);
+    for (const Expr* node : index_nodes(index)) {
+        const ExprResult* key = model.expression_results.find(node);
+        if (!key || (!key->has_type && key->kind != symbol_function)) return typed(candidates.front()->return_type);
+        arguments.push_back(*key);
     }
     const OverloadChoice choice = select_overload(candidates, arguments, model);
-    if (choice.function) return typed(choice.function->return_type);
-    if (!choice.ambiguous) {
-        bool refused = false;
-        error_at(context, model, index,
-                 "No matching signatures to '" + unqualified_name(value_type_of(object.type).name) + "::opIndex(" +
-                     index_list_text(index, scope, model, refused) + ")'");
-    }
-    return typed(candidates.front()->return_type);
+    if (choice.function && !choice.ambiguous) return typed(choice.function->return_type);
+    bool refused = false;
+    report_index_signature(context, index, object, choice.ambiguous ? "Multiple" : "No",
+                           unqualified_name(value_type_of(object.type).name),
+                           shown_indices(index, scope, model, refused), model);
+    return ExprResult();
 }
 
 // A number, an enum value or a script object whose class has no opIndex.
@@ -1054,14 +1090,18 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         check_dictionary_key(context, index, model);
         result = typed("var");
     } else {
-        const auto candidates = collect_method_candidates(model, value_type_of(object.type), scope, "opIndex", false);
+        // A const object reaches only the const opIndex methods.
+        auto candidates =
+            collect_method_candidates(model, value_type_of(object.type), scope, "opIndex", object.type.is_const);
+        if (object.type.is_const)
+            std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
         if (candidates.empty()) {
             if (const FunctionInfo* method = find_api_method(model, value_type_of(object.type), "opIndex"))
                 result = typed(method->return_type);
             else
                 return report_not_indexable(context, index, object.type, scope, model);
         } else {
-            result = class_index_result(context, index, object, candidates, scope, model);
+            result = class_index(context, index, object, candidates, scope, model);
             if (!result.has_type) return result;
         }
     }

@@ -57,21 +57,25 @@ bool report_returned_function(const ReturnStmt& statement, const ExprResult& val
     return true;
 }
 
-void check_return(const ReturnStmt& statement, const SemanticType& type, CompilationModel& model) {
-    annotate_array_literal(type, statement.value.get(), model);
-    read_string_elements_as_bytes(statement.value.get(), type, model);
-    if (!statement.value || type.reference != reference_none) return;
+void check_return(const ReturnStmt& statement, const SemanticType& declared, CompilationModel& model) {
+    annotate_array_literal(declared, statement.value.get(), model);
+    read_string_elements_as_bytes(statement.value.get(), declared, model);
+    if (!statement.value || declared.reference != reference_none) return;
     const ExprResult* found = model.expression_results.find(statement.value.get());
-    if (!found || !found->has_type || report_returned_function(statement, *found, type, model)) return;
-    share_value_into_handle(statement.value.get(), type, model);
-    dereference_array_handle(statement.value.get(), *found, type);
-    const SemanticType& value = found->type;
+    if (!found || !found->has_type || report_returned_function(statement, *found, declared, model)) return;
+    share_value_into_handle(statement.value.get(), declared, model);
+    dereference_array_handle(statement.value.get(), *found, declared);
+    // A typedef is returned as the type it names.
+    ExprResult returned = *found;
+    returned.type = through_typedef(found->type, model);
+    const SemanticType type = through_typedef(declared, model);
+    const SemanticType& value = returned.type;
     if (value.name == "void" || type.name == "void") return;
     std::string shown;
     if (is_string_or_primitive_type(value) && is_string_or_primitive_type(type)) {
         // A string takes numbers by assignment only: a returned value must convert implicitly.
         const bool into_string = type.name == "string" && value.name != "string";
-        if (!into_string && conversion_cost(*found, type, model) >= 0 && !is_bool_number_pair(value, type)) return;
+        if (!into_string && conversion_cost(returned, type, model) >= 0 && !is_bool_number_pair(value, type)) return;
         SemanticType source = value;
         if (is_numeric_constant_expression(statement.value.get()) || node_cast<const StringExpr>(statement.value.get()))
             source.is_const = true;
@@ -86,9 +90,9 @@ void check_return(const ReturnStmt& statement, const SemanticType& type, Compila
         // The null handle, an enum or an object returned as a number or an enum.
         const bool plain = !type.is_handle && !type.is_array;
         if (!plain || !(is_primitive_type_name(type.name) || is_enum_type(type, model)) ||
-            conversion_cost(*found, type, model) >= 0)
+            conversion_cost(returned, type, model) >= 0)
             return;
-        shown = conversion_source_text(statement.value.get(), *found, model, false);
+        shown = conversion_source_text(statement.value.get(), returned, model, false);
     }
     report_error(model, statement.file.str(), statement.line, statement.column,
                  "No conversion from '" + shown + "' to '" + script_type_name(type) + "' available.");
