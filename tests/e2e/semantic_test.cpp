@@ -274,12 +274,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"index_without_arguments_of_array", "void main() { int[] a = {1}; int x = a[]; }\n", "1 (39)",
          "No matching signatures to 'array::opIndex()'"},
         {"index_without_arguments_of_const_object",
-         "class C {\n    int opIndex() { return 1; }\n    int opIndex(int i) { return i; }\n}\nvoid main() {\n    C c;\n    const C@ h = c;\n    int x = h[];\n}\n", "8 (14)",
-         "Property accessor with index must have 1 and only 1 index argument"},
+         "class C {\n    int opIndex() { return 1; }\n    int opIndex(int i) { return i; }\n}\nvoid main() {\n    C "
+         "c;\n    const C@ h = c;\n    int x = h[];\n}\n",
+         "8 (14)", "Property accessor with index must have 1 and only 1 index argument"},
         {"index_of_const_object_without_const_method",
-         "class C {\n    int opIndex() { return 1; }\n    int opIndex(int i) { return i; }\n}\nvoid main() {\n    const C k;\n    int x = k[2];\n}\n", "7 (14)",
-         "Type 'const C' doesn't support the indexing operator"},
-        {"index_that_no_method_takes", "class C {\n    int opIndex() { return 1; }\n    int opIndex(int i) { return i; }\n}\nvoid main() {\n    C c;\n    int x = c[\"x\"];\n}\n",
+         "class C {\n    int opIndex() { return 1; }\n    int opIndex(int i) { return i; }\n}\nvoid main() {\n    "
+         "const C k;\n    int x = k[2];\n}\n",
+         "7 (14)", "Type 'const C' doesn't support the indexing operator"},
+        {"index_that_no_method_takes",
+         "class C {\n    int opIndex() { return 1; }\n    int opIndex(int i) { return i; }\n}\nvoid main() {\n    C "
+         "c;\n    int x = c[\"x\"];\n}\n",
          "7 (14)", "No matching signatures to 'C::opIndex(const string)'"},
         {"number_into_array", "void main() { int x = 2; int[] a = x; }\n", "1 (36)",
          "Can't implicitly convert from 'int' to 'int[]&'."},
@@ -892,11 +896,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // An array declared with arguments takes those of one of its constructors; a number is no
         // value for string elements.
         {"array_declared_with_a_string_length", "void main() { bool[] flags(\"\"); }\n", "1 (27)",
-         "no matching array constructor for 'bool[]'; use (), (length), (length, value), (array), or a list of "
-         "compatible elements"},
+         "No matching signatures to 'bool[](const string)'"},
         {"string_array_declared_with_a_number_value", "void main() { string[] s(2, 3); }\n", "1 (25)",
-         "no matching array constructor for 'string[]'; use (), (length), (length, value), (array), or a list of "
-         "compatible elements"},
+         "No matching signatures to 'string[](const int, const int)'"},
         {"string_array_constructed_with_a_number_value", "void main() { string[]@ s = string[](2, 3); }\n", "1 (29)",
          "no matching array constructor for 'string[]'; use (), (length), (length, value), (array), or a list of "
          "compatible elements"},
