@@ -237,6 +237,22 @@ void place_named_arguments(VarDeclStmt& declaration, const std::string& scope, C
     names.clear();
 }
 
+namespace {
+
+// The results of a declaration's constructor arguments; none when one failed to compile.
+std::optional<std::vector<ExprResult>> argument_results(const VarDeclStmt& declaration, const CompilationModel& model) {
+    std::vector<ExprResult> arguments;
+    for (const Expr* argument : declaration.argument_values()) {
+        const ExprResult* result = model.expression_results.find(argument);
+        if (!result) return std::nullopt;
+        arguments.push_back(*result);
+        if (names_function(argument, *result)) arguments.back().has_type = false;
+    }
+    return arguments;
+}
+
+} // namespace
+
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
                   const std::string& fallback_file) {
     const SemanticType type =
@@ -246,6 +262,13 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     if (declaration.arguments_position.line &&
         (type.is_handle || (!type.is_array && is_primitive_type_name(type.name)))) {
         report(declaration, fallback_file, model, "Only objects have constructors");
+        return;
+    }
+    // An enum has no constructors: "E e(1)" is refused as a call of one.
+    if (declaration.arguments_position.line && record && record->is_enum && !type.is_handle && !type.is_array) {
+        if (const auto arguments = argument_results(declaration, model))
+            report(declaration, fallback_file, model,
+                   "No matching signatures to '" + call_text(type.name, declaration, *arguments, scope, model) + "'");
         return;
     }
     const bool initialized_value = record && !type.is_handle && !type.is_array && declaration.initializer;
@@ -262,13 +285,9 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         record->is_typedef || declaration.initializer || (record->is_api && !record->is_value_type))
         return;
 
-    std::vector<ExprResult> arguments;
-    for (const Expr* argument : declaration.argument_values()) {
-        const ExprResult* result = model.expression_results.find(argument);
-        if (!result) return; // the argument reported its own error
-        arguments.push_back(*result);
-        if (names_function(argument, *result)) arguments.back().has_type = false;
-    }
+    const std::optional<std::vector<ExprResult>> given = argument_results(declaration, model);
+    if (!given) return; // an argument reported its own error
+    const std::vector<ExprResult>& arguments = *given;
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
     const OverloadChoice choice = select_overload(constructors, arguments, model);
     if (choice.function && !choice.ambiguous) {
