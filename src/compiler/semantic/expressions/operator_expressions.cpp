@@ -17,6 +17,7 @@
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/indexed_properties.h"
+#include "semantic/expressions/intrinsic_methods.h"
 #include "semantic/expressions/member_access_checks.h"
 #include "semantic/expressions/signed_comparisons.h"
 #include "semantic/expressions/string_operands.h"
@@ -1074,8 +1075,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         error_at(context, model, member,
                  "'" + member.member + "' is not a member of '" + (object.kind == symbol_enum_value ? "const " : "") +
                      member_owner_text(object.type) + "'");
-    else
-        result.kind = symbol_method; // an intrinsic or engine method named without a call
+    else if (names_intrinsic_method(owner, member.member))
+        result.kind = symbol_method; // an array's or string's method named without a call
     return result;
 }
 
