@@ -181,7 +181,7 @@ public:
 private:
     zoq_owner<T> object_;
     static zoq_owner<T> copy_of(const T& source) {
-        if constexpr (requires(T& target) { target.__zoq_construct(); }) {
+        if constexpr (requires(T & target) { target.__zoq_construct(); }) {
             zoq_owner<T> copy = zoq_new_object<T>();
             *copy = source;
             return copy;
@@ -307,6 +307,7 @@ public:
     }
     int find(const T& value) const { return find(0, value); }
     int find(uint start, const T& value) const {
+        require_comparison();
         for (std::size_t i = start; i < items_.size(); i++)
             if (equal(items_[i], value)) return static_cast<int>(i);
         return -1;
@@ -401,9 +402,7 @@ private:
     void make_room(std::size_t count) {
         if (count > items_.capacity()) grow(count);
     }
-    void grow(std::size_t count) {
-        items_.reserve(std::max(allowed(count), std::min(2 * items_.capacity(), most)));
-    }
+    void grow(std::size_t count) { items_.reserve(std::max(allowed(count), std::min(2 * items_.capacity(), most))); }
 
     template <class Pick>
     const T& random_with(Pick pick) const {
@@ -451,6 +450,15 @@ private:
         else
             return s;
     }
+    // Script objects are found through their opEquals or opCmp.
+    static void require_comparison() {
+        using O = std::remove_cvref_t<decltype(zoq_deref(std::declval<const T&>()))>;
+        if constexpr (
+            zoq_script_class<O> && !requires(const T& x) { zoq_deref(x).opEquals(zoq_deref(x)); } &&
+            !requires(const T& x) { zoq_deref(x).opCmp(zoq_deref(x)); })
+            zoq_raise(std::string("Type '") + zoq_class_name<O>::value +
+                      "' does not have a matching opEquals or opCmp method");
+    }
     // Identical handles (two nulls too) are equal; a null handle equals no object.
     static bool equal(const slot& a, const T& b) {
         const T& x = value_of(a);
@@ -460,6 +468,8 @@ private:
         }
         if constexpr (requires { zoq_deref(x).opEquals(zoq_deref(b)); })
             return zoq_deref(x).opEquals(zoq_deref(b));
+        else if constexpr (requires { zoq_deref(x).opCmp(zoq_deref(b)); })
+            return zoq_deref(x).opCmp(zoq_deref(b)) == 0;
         else if constexpr (requires { x == b; })
             return x == b;
         else
@@ -518,8 +528,8 @@ auto zoq_native_template_factory(const char* declaration) {
 }
 
 template <class Flag>
-requires std::is_same_v<Flag, bool> zoq_handle<zoq_array<uint64>> string::find(const string& text,
-                                                                                Flag overlapping) const {
+requires std::is_same_v<Flag, bool> zoq_handle<zoq_array<uint64>> string::find(const string& text, Flag overlapping)
+const {
     auto positions = zoq_make_handle<zoq_array<uint64>>();
     if (text.value_.empty()) return positions;
     const size_type step = overlapping ? 1 : text.value_.size();
@@ -576,7 +586,8 @@ string join(zoq_var_list<E...>&& parts, const string& delimiter, int start = 0, 
 }
 // A local array is an owned value, which converts to both forms above.
 template <bool W>
-string join(const zoq_owned_value<zoq_array<string>, W>& parts, const string& delimiter, int start = 0, int count = -1) {
+string join(const zoq_owned_value<zoq_array<string>, W>& parts, const string& delimiter, int start = 0,
+            int count = -1) {
     return join(zoq_deref(parts), delimiter, start, count);
 }
 

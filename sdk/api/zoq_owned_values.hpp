@@ -24,6 +24,15 @@ struct zoq_exact_operand {
     operator const V&() const;
 };
 
+// A copy assignment; a class that declares opAssign for other types only is copied member by member.
+template <class T>
+void zoq_assign_members(T& target, const T& source) {
+    if constexpr (std::is_copy_assignable_v<T>)
+        target = source;
+    else
+        target.__zoq_assign_members(source);
+}
+
 template <class T, bool Writable>
 class zoq_owned_value {
 public:
@@ -58,9 +67,10 @@ public:
     template <class V>
     zoq_owned_value(zoq_assigned_value_t, V&& source) {
         using D = std::remove_cvref_t<V>;
-        if constexpr (requires { typename T::zoq_script_assignment; } && !zoq_script_class<D> &&
-                      !zoq_is_handle<D>::value && !zoq_is_owned<D>::value && std::is_constructible_v<T, V&&> &&
-                      !requires(T& target, zoq_exact_operand<D> operand) { target.opAssign(operand); }) {
+        if constexpr (
+            requires { typename T::zoq_script_assignment; } && !zoq_script_class<D> && !zoq_is_handle<D>::value &&
+            !zoq_is_owned<D>::value && std::is_constructible_v<T, V&&> &&
+            !requires(T & target, zoq_exact_operand<D> operand) { target.opAssign(operand); }) {
             const T converted(std::forward<V>(source));
             object_ = assigned_object(converted);
         } else {
@@ -76,12 +86,13 @@ public:
         object_ = std::move(object);
     }
 
-    // A class without a copy assignment (an opAssign of other types only) keeps a class that holds one
-    // from being assigned, not from being declared.
-    zoq_owned_value& operator=(const zoq_owned_value& other)
-        requires std::is_copy_assignable_v<T>
-    {
-        if (this != &other) value() = other.value();
+    // A class without a copy assignment (an opAssign of other types only) is copied member by member
+    // into the object of a class that holds one.
+    zoq_owned_value& operator=(const zoq_owned_value& other) requires(std::is_copy_assignable_v<T> ||
+                                                                      requires(T & a, const T& b) {
+                                                                          a.__zoq_assign_members(b);
+                                                                      }) {
+        if (this != &other) zoq_assign_members(value(), other.value());
         return *this;
     }
     template <class V>
@@ -147,7 +158,6 @@ private:
 
     zoq_owner<T> object_;
 };
-
 
 template <class Phase, class Member>
 Member zoq_default_field(const Member&) {
@@ -310,7 +320,7 @@ const void* zoq_handle_identity(const zoq_handle<T>& handle) {
 template <class R, class... P>
 const void* zoq_handle_identity(const zoq_handle<std::function<R(P...)>>& handle) {
     if (const std::function<R(P...)>* function = handle.get())
-        if (R (*const* target)(P...) = function->template target<R (*)(P...)>())
+        if (R(*const* target)(P...) = function->template target<R (*)(P...)>())
             return reinterpret_cast<const void*>(*target);
     return handle.identity();
 }
@@ -460,8 +470,7 @@ struct zoq_branch_type {
     using type = std::common_type_t<A, B>;
 };
 template <class A>
-    requires(!std::is_same_v<A, var>)
-struct zoq_branch_type<A, var> {
+requires(!std::is_same_v<A, var>) struct zoq_branch_type<A, var> {
     using type = var;
 };
 template <class B>

@@ -50,6 +50,7 @@ public:
         text_ += emit_conversion_members(c_);
         text_ += emit_integer_literal_overloads(c_);
         collector_hooks();
+        if (class_mode_ && !c_.is_internal) member_assignment();
         // A copy is a default object assigned the source, which a class without copy assignment lacks.
         if (class_mode_ && default_constructible() && c_.copy_by_assignment && !deletes_copy_assignment(c_))
             text_ += "    " + name_ + "(const " + name_ + "& zoq_copy_source) : " + name_ +
@@ -114,6 +115,8 @@ private:
         for (const IrStatement* field : member.fields) {
             text_ += "    " + emit_field_declaration(*field) + "\n";
             copies_ += "        " + emit_field_copy(*field) + "\n";
+            assignments_ += "        this->" + to_cpp_identifier(field->text) + " = other." +
+                            to_cpp_identifier(field->text) + ";\n";
             copy_requirements_ += std::string(" && ::std::is_copy_") +
                                   (field->owned ? "constructible_v<" : "assignable_v<") + field->type_text + ">";
             add_line(default_fields_, emit_field_initializer(*field, FieldPhase::default_phase, "ZoqPhase", context_));
@@ -174,6 +177,22 @@ private:
                 ", &::" + c_.copy_constructor_profile + "> __zoq_stack_construct(const ZoqSource&);\n";
     }
 
+    // A class without a copy assignment is still copied member by member into a class that holds it
+    // or derives from it and declares no opAssign: the base first, then the fields.
+    void member_assignment() {
+        const bool own_assignment = any_method(c_, [](const IrFunction& m) { return m.name == "opAssign"; });
+        const bool derived_copy = script_base_ && !own_assignment && !c_.implicit_copy_assignment;
+        if (!derived_copy && !deletes_copy_assignment(c_)) return;
+        text_ += "    void __zoq_assign_members(const " + name_ + "& other) {\n";
+        if (script_base_)
+            text_ += "        ::zoq_assign_members(static_cast<" + base_ + "&>(*this), static_cast<const " + base_ +
+                     "&>(other));\n";
+        text_ += assignments_ + "    }\n";
+        if (derived_copy)
+            text_ += "    " + name_ + "& operator=(const " + name_ +
+                     "& other) { if (this != &other) this->__zoq_assign_members(other); return *this; }\n";
+    }
+
     void collector_hooks() {
         text_ += std::string("    static constexpr bool zoq_script_gc = ") +
                  (c_.garbage_collected && !c_.declarations_only ? "true" : "false") + ";\n";
@@ -216,7 +235,7 @@ private:
     const bool class_mode_;
     const bool has_constructor_;
     std::string text_;
-    std::string default_fields_, explicit_fields_, copies_, copy_requirements_;
+    std::string default_fields_, explicit_fields_, copies_, copy_requirements_, assignments_;
 };
 
 } // namespace

@@ -156,6 +156,7 @@ struct MemberDetails {
     bool explicit_qualifier = false; // the qualifier is written even when `spelling` is empty
     bool member_flag = false;        // names a property accessor
     bool field = false;              // names a field of a script class
+    bool shared_field = false;       // an array field read as its holder, which a handle shares (analysis)
 };
 
 // Of a lambda (kind 13).

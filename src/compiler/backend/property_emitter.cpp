@@ -43,10 +43,12 @@ std::string emit_member_access(const IrExpression& member, GenerationContext& co
     const std::string getter = "get_" + member_accessor_name(member);
     const std::string field = cpp_member_name(member);
     const std::string name = emit_protected_literal("\"" + member.text + "\"", context);
+    const std::string read =
+        member.member->shared_field ? "(zoq_object." + field + ")" : "zoq_field_value(zoq_object." + field + ")";
     return "([](auto&& zoq_object) -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
            "(); }) return zoq_object." + getter + "(); else if constexpr (requires { zoq_object." + field +
-           "; }) return zoq_field_value(zoq_object." + field + "); else return zoq_bind_script_method(zoq_object, " +
-           name + ", [](auto& zoq_receiver, auto&&... zoq_m_args) -> decltype(auto) { return zoq_receiver." + field +
+           "; }) return " + read + "; else return zoq_bind_script_method(zoq_object, " + name +
+           ", [](auto& zoq_receiver, auto&&... zoq_m_args) -> decltype(auto) { return zoq_receiver." + field +
            "(std::forward<decltype(zoq_m_args)>(zoq_m_args)...); }); })(" + object_value(member, context) + ")";
 }
 

@@ -35,6 +35,7 @@ struct NodeAnnotations {
     bool string_byte = false;      // a string element that a number takes: its byte value
     bool string_byte_slot = false; // a string element that an output parameter of its type writes
     bool held_value = false;       // a script object that a call returns, built under a shared owner
+    bool shared_field = false;     // an array field that a handle takes: read as the variable that holds it
     std::string number_conversion; // the number type the value converts to (a real to an integer, an operand to
                                    // the parameter of its operator method)
 };

@@ -97,6 +97,11 @@ bool names_function(const Expr* node, const ExprResult& value) {
            unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
 }
 
+bool names_method_value(const Expr* node, const ExprResult& value) {
+    const auto* member = node_cast<const MemberAccessExpr>(node);
+    return member && !member->is_scope_access && value.kind == symbol_method;
+}
+
 std::string function_operand_name(const Expr* node, const ExprResult& value) {
     if (names_function(node, value)) return unqualified_name(std::string(node_cast<const IdentifierExpr>(node)->name));
     if (value.kind != symbol_function) return std::string();

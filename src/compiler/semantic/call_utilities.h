@@ -33,6 +33,8 @@ bool is_c_math_function_name(const FunctionInfo& function);
 bool is_builtin_type_name(const std::string& name);
 // A bare function name (not a property's get accessor) used as a value.
 bool names_function(const Expr* node, const ExprResult& value);
+// A method named through an object without a call: no value (only a delegate's argument).
+bool names_method_value(const Expr* node, const ExprResult& value);
 // The name an operand that gives a function shows: a function name, written with its scope, or the
 // function a conditional chose; empty for any other operand.
 std::string function_operand_name(const Expr* node, const ExprResult& value);

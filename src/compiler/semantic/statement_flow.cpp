@@ -306,6 +306,12 @@ void walk_statement_flow(ASTNode& declaration, BlockStmt& body, SourcePosition e
     StatementFlowWalker(optimize, hooks).walk(declaration, body, end);
 }
 
+SourcePosition binary_operator_position(const BinaryExpr& binary) {
+    if (binary.comparison_line > 0) return {binary.comparison_line, binary.comparison_column};
+    if (binary.operator_line > 0) return {binary.operator_line, binary.operator_column};
+    return {binary.line, binary.column};
+}
+
 SourcePosition expression_start_position(const Expr* expression) {
     if (!expression) return {};
     if (expression->annotations().paren_position.line > 0) return expression->annotations().paren_position;

@@ -7,6 +7,7 @@
 
 namespace ZOQ::Compiler {
 
+class BinaryExpr;
 class BlockStmt;
 class VarDeclStmt;
 struct SemanticType;
@@ -27,6 +28,8 @@ void walk_statement_flow(ASTNode& declaration, BlockStmt& body, SourcePosition e
 
 // The position an expression's code starts at.
 SourcePosition expression_start_position(const Expr* expression);
+// Where a binary operator's own messages stand: its comparison, else its operator, else the node.
+SourcePosition binary_operator_position(const BinaryExpr& binary);
 
 // "T[]@ $list(int&in) { repeat T }" for a list initializer, else the plain
 // factory for that number of constructor arguments.

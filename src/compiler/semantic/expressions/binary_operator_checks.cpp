@@ -27,13 +27,8 @@ struct Reporter {
     CompilationModel& model;
 
     void operator()(std::string message) const {
-        const bool at_comparison = binary.comparison_line > 0;
-        const bool at_operator = !at_comparison && binary.operator_line > 0;
-        const int32_t line = at_comparison ? binary.comparison_line : at_operator ? binary.operator_line : binary.line;
-        const int32_t column = at_comparison ? binary.comparison_column
-                               : at_operator ? binary.operator_column
-                                             : binary.column;
-        report_error(model, file(), line, column, std::move(message));
+        const SourcePosition at = binary_operator_position(binary);
+        report_error(model, file(), at.line, at.column, std::move(message));
     }
     // At the start of an operand.
     void at(const Expr* operand, std::string message) const {

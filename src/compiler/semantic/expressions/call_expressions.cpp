@@ -493,7 +493,8 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
 // A called value that no name gives: the function a conditional chose, a funcdef handle, or an
 // object with opCall; any other value is no function.
 ExprResult value_call(CallSite& site, const ExprResult& callee) {
-    if (callee.kind == symbol_function) {
+    // A call's result names the function called, but is the value it returned.
+    if (callee.kind == symbol_function && !node_cast<CallExpr>(site.call.callee.get())) {
         std::vector<const FunctionInfo*> candidates;
         for (size_t position : functions_named(site.model, callee.symbol))
             candidates.push_back(&site.model.functions[position]);
@@ -861,10 +862,8 @@ OverloadChoice select_with_qualified_names(const CallSite& site, const std::vect
 
 // A method named without a call is no value: only a delegate (a funcdef constructed from it) is.
 bool passes_method(const CallSite& site) {
-    for (size_t i = 0; i < site.arguments.size(); ++i) {
-        const auto* member = node_cast<const MemberAccessExpr>(site.call.arguments[i].get());
-        if (member && !member->is_scope_access && site.arguments[i].kind == symbol_method) return true;
-    }
+    for (size_t i = 0; i < site.arguments.size(); ++i)
+        if (names_method_value(site.call.arguments[i].get(), site.arguments[i])) return true;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expressions/class_operators.h"
@@ -96,6 +97,14 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
     if (target.is_handle) hold_returned_object(value, model);
+    // An array field is shared through the variable that holds it, "@s.items" as well.
+    auto* member = node_cast<MemberAccessExpr>(
+        is_handle_expression(value) ? static_cast<UnaryExpr*>(value)->operand.get() : value);
+    if (member && target.is_handle) {
+        const ExprResult* result = model.expression_results.find(member);
+        if (result && result->kind == symbol_member_field && result->type.is_array && !result->type.is_handle)
+            member->annotate().shared_field = true;
+    }
     auto* identifier = node_cast<IdentifierExpr>(value);
     if (!identifier || !target.is_handle) return;
     const ExprResult* result = model.expression_results.find(identifier);

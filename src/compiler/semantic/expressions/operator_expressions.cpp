@@ -18,6 +18,7 @@
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/indexed_properties.h"
+#include "semantic/expressions/intrinsic_methods.h"
 #include "semantic/expressions/member_access_checks.h"
 #include "semantic/expressions/signed_comparisons.h"
 #include "semantic/expressions/string_operands.h"
@@ -383,6 +384,13 @@ bool is_funcdef_type(const ExprResult& value, const std::string& scope, const Co
 // assigned one. Reports and returns true when the operation is refused.
 bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool left_method = names_method_value(binary.left.get(), left);
+    if ((left_method || names_method_value(binary.right.get(), right)) &&
+        !is_funcdef_type(left_method ? right : left, scope, model)) {
+        const SourcePosition at = binary_operator_position(binary);
+        report_error(model, context_file(context), at.line, at.column, "Invalid operation on method");
+        return true;
+    }
     const std::string left_name = function_operand_name(binary.left.get(), left);
     const std::string right_name = function_operand_name(binary.right.get(), right);
     const bool left_function = !left_name.empty(), right_function = !right_name.empty();
@@ -1160,12 +1168,15 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         return result;
     }
     // A called member found nowhere is reported by the call compiler.
-    if (methods.empty() && context.callee_expression != &member &&
-        is_missing_member(model, owner, scope, member.member))
+    if (!methods.empty() || context.callee_expression == &member) return ExprResult();
+    ExprResult result;
+    if (is_missing_member(model, owner, scope, member.member))
         error_at(context, model, member,
                  "'" + member.member + "' is not a member of '" + (object.kind == symbol_enum_value ? "const " : "") +
                      member_owner_text(object.type) + "'");
-    return ExprResult();
+    else if (names_intrinsic_method(owner, member.member))
+        result.kind = symbol_method; // an array's or string's method named without a call
+    return result;
 }
 
 } // namespace ZOQ::Compiler

@@ -6,6 +6,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/numeric_types.h"
+#include "semantic/statement_flow.h"
 
 namespace ZOQ::Compiler {
 
@@ -23,12 +24,8 @@ void check_signed_unsigned_comparison(const AnalysisContext& context, const Bina
     const std::optional<int32_t> right_top = constant_top_bit(model, binary.right.get());
     if ((left_top && *left_top == 0) || (right_top && *right_top == 0)) return;
 
-    const bool at_comparison = binary.comparison_line > 0;
-    const bool at_operator = !at_comparison && binary.operator_line > 0;
-    const int32_t line = at_comparison ? binary.comparison_line : at_operator ? binary.operator_line : binary.line;
-    const int32_t column = at_comparison ? binary.comparison_column
-                           : at_operator ? binary.operator_column
-                                         : binary.column;
+    const SourcePosition at = binary_operator_position(binary);
+    const int32_t line = at.line, column = at.column;
     report_warning(model, binary.file.empty() ? context_file(context) : binary.file.str(), line, column,
                    "Signed/Unsigned mismatch");
     if (!left_top || left_unsigned) {

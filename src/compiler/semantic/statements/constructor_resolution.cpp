@@ -292,6 +292,13 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         check_weak_reference_construction(declaration, type, *target, scope, model, fallback_file);
         return;
     }
+    // An enum has no constructors: "E e(1)" is refused as a call of one.
+    if (declaration.arguments_position.line && record && record->is_enum && !type.is_handle && !type.is_array) {
+        if (const auto arguments = compiled_arguments(declaration, model))
+            report(declaration, fallback_file, model,
+                   "No matching signatures to '" + call_text(type.name, declaration, *arguments, scope, model) + "'");
+        return;
+    }
     const bool initialized_value = record && !type.is_handle && !type.is_array && declaration.initializer;
     declaration.assign_initialized = initialized_value && record->is_value_type;
     declaration.assigned_from_other =

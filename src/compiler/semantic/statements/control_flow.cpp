@@ -44,10 +44,20 @@ bool is_constant_operator(TokenKind op) {
 // A function's name returned as a value: only a funcdef handle takes it. True when reported.
 bool report_returned_function(const ReturnStmt& statement, const ExprResult& value, const SemanticType& type,
                               CompilationModel& model) {
-    if (!names_function(statement.value.get(), value)) return false;
+    const bool method = names_method_value(statement.value.get(), value);
+    if (!method && !names_function(statement.value.get(), value)) return false;
     const ClassInfo* funcdef = type.is_handle && !type.is_array ? lookup_scoped_name(model, type.name, "") : nullptr;
     if (funcdef && funcdef->is_funcdef) return false;
     const std::string target = script_type_name(type);
+    // A method without its call stands for its object.
+    if (method) {
+        const Expr* object = static_cast<const MemberAccessExpr*>(statement.value.get())->object.get();
+        const ExprResult* owner = model.expression_results.find(object);
+        report_error(model, statement.file.str(), statement.line, statement.column,
+                     "No conversion from '" + (owner && owner->has_type ? script_type_name(owner->type) : "") +
+                         "' to '" + target + "' available.");
+        return true;
+    }
     if (!type.is_handle && !type.is_array && is_primitive_type_name(type.name))
         report_error(model, statement.file.str(), statement.line, statement.column,
                      "No conversion from '$func@const' to '" + target + "' available.");

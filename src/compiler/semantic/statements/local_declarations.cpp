@@ -68,6 +68,11 @@ struct Declaration {
         check_list_target(context, node, declared, scope, model);
         const ExprResult* stored = compiled.ambiguous_enum ? model.expression_results.find(value) : nullptr;
         const ExprResult result = stored ? *stored : compiled;
+        if (names_method_value(value, result) && !declares_funcdef_handle(declared)) {
+            if (declared.name == "auto") return error_at_name("Unable to resolve auto type");
+            const SourcePosition start = expression_start_position(value);
+            return report_error(model, context_file(context), start.line, start.column, "Invalid operation on method");
+        }
         // "@f" names the function f as well.
         auto* identifier = node_cast<IdentifierExpr>(
             is_handle_expression(value) ? static_cast<UnaryExpr*>(value)->operand.get() : value);
@@ -83,6 +88,12 @@ struct Declaration {
             !result.type.is_handle && !result.type.is_array && is_primitive_type_name(result.type.name))
             error_at_name("Object handle is not supported for this type");
         share_value_into_handle(value, inferred_type(declared), model);
+    }
+
+    bool declares_funcdef_handle(const SemanticType& declared) const {
+        const ClassInfo* record =
+            declared.is_handle && !declared.is_array ? lookup_scoped_name(model, declared.name, scope) : nullptr;
+        return record && record->is_funcdef;
     }
 
     bool names_free_function(const std::string& name) const {
