@@ -114,9 +114,9 @@ define i32 @run() {
 }
 )";
 
-std::unique_ptr<llvm::Module> parse(llvm::LLVMContext& context) {
+std::unique_ptr<llvm::Module> parse(llvm::LLVMContext& context, std::string_view text = program) {
     llvm::SMDiagnostic error;
-    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(program, error, context);
+    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
     EXPECT_TRUE(module) << error.getMessage().str();
     return module;
 }
@@ -273,9 +273,8 @@ define i32 @h() {
 }
 )";
     llvm::LLVMContext context;
-    llvm::SMDiagnostic error;
-    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
-    ASSERT_TRUE(module) << error.getMessage().str();
+    std::unique_ptr<llvm::Module> module = parse(context, text);
+    ASSERT_TRUE(module);
     EXPECT_FALSE(partition_module(*module, 2).parts.empty());
 }
 
@@ -342,9 +341,8 @@ define void @hot(ptr %p) {
 }
 )";
     llvm::LLVMContext context;
-    llvm::SMDiagnostic error;
-    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
-    ASSERT_TRUE(module) << error.getMessage().str();
+    std::unique_ptr<llvm::Module> module = parse(context, text);
+    ASSERT_TRUE(module);
     const ModulePartition partition = partition_module(*module, 3);
     ASSERT_EQ(partition.parts.size(), 3u);
     std::vector<std::unique_ptr<llvm::Module>> parts;
@@ -553,9 +551,8 @@ TEST(ModulePartition, APartHoldingWhatKeysLeaveOutHasNone) {
     const std::string text =
         std::string(keyed_program) + "define ptr @sixth() {\n  ret ptr dso_local_equivalent @puts\n}\n";
     llvm::LLVMContext context;
-    llvm::SMDiagnostic error;
-    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
-    ASSERT_TRUE(module) << error.getMessage().str();
+    std::unique_ptr<llvm::Module> module = parse(context, text);
+    ASSERT_TRUE(module);
     const ModulePartition partition = partition_module(*module, 3);
     ASSERT_EQ(partition.parts.size(), 3u);
     const size_t sixth =
