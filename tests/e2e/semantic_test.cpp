@@ -159,6 +159,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'K@&' to 'const sum@' available."},
         {"const_handle_into_handle", "class Item {}\nvoid main() { Item i; const Item@ c = i; Item@ h = c; }\n",
          "2 (52)", "Can't implicitly convert from 'const Item@' to 'Item@&'."},
+        // A const object takes only const compound assignment methods; a method's const result is const.
+        {"const_object_compound_assigned",
+         "class N {\n    int v;\n    N& opAddAssign(int x) { v += x; return this; }\n}\nvoid main() {\n    const N c;\n"
+         "    c += 1;\n}\n",
+         "7 (5)", "Illegal operation on 'const N&'"},
+        {"const_compound_result_assigned",
+         "class N {\n    int v;\n    const N& opPowAssign(int x) { return this; }\n    N& opAddAssign(int x) { return "
+         "this; }\n}\n"
+         "void main() {\n    N n;\n    N@ h = n;\n    (h **= 2) += 1;\n}\n",
+         "9 (5)", "Illegal operation on 'const N'"},
         {"const_local_postfix_decrement", "void main() { const int8 c = 1; c--; }\n", "1 (34)",
          "Reference is read-only"},
         {"interface_method_other_return_type",

@@ -384,12 +384,23 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     if (left.type.is_array) return true;
     if (!script_object(left, scope, model)) return false;
     const std::string name = class_method_of(binary.op);
-    if (!operator_method(left, right, scope, name, model)) return true;
+    const FunctionInfo* method = operator_method(left, right, scope, name, model);
+    if (!method) return true;
+    // A const object takes only a const method; a conditional of const objects gives a copy.
+    if (left.type.is_const && !method->is_const && !node_cast<const ConditionalExpr>(binary.left.get())) return true;
     // A script object that converts to no parameter of the methods is no operand of theirs either.
     if (!script_object(right, scope, model)) return false;
     for (const FunctionInfo* method : operator_candidates(left, scope, name, model))
         if (conversion_cost(right, method->parameters[0].type, model) >= 0) return false;
     return true;
+}
+
+bool compound_result_is_const(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                              const std::string& scope, const CompilationModel& model) {
+    const OperatorFacts* facts = operator_facts(binary.op);
+    if (!facts || facts->applies == TokenKind::end_of_file || !script_object(left, scope, model)) return false;
+    const FunctionInfo* method = operator_method(left, right, scope, class_method_of(binary.op), model);
+    return method && method->return_type.is_const;
 }
 
 namespace {

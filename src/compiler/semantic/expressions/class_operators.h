@@ -81,6 +81,10 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
 bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                            const std::string& scope, const CompilationModel& model);
 
+// The object's compound assignment method returns a const reference, so its result is const.
+bool compound_result_is_const(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                              const std::string& scope, const CompilationModel& model);
+
 // "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type,
 // the handle of a script object dereferenced. Empty otherwise.
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,

@@ -355,7 +355,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
             target.reference = reference_none;
             const SourcePosition at = expression_start_position(binary.left.get());
             report_error(model, context_file(context), at.line, at.column,
-                         "Illegal operation on '" + script_type_name(target) + "&'");
+                         "Illegal operation on '" + script_type_name(target) + (left.assignable ? "&'" : "'"));
         }
         if (binary.op == TokenKind::slash_assign || binary.op == TokenKind::percent_assign)
             binary.type_text = mixed_sign_type(binary, left.type, right.type);
@@ -372,6 +372,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     if (!left.has_type) return ExprResult();
     ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
     result.type.reference = reference_none;
+    result.type.is_const = result.type.is_const || compound_result_is_const(binary, left, right, scope, model);
     return result;
 }
 
