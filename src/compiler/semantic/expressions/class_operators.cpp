@@ -390,8 +390,8 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     if (left.type.is_const && !method->is_const && !node_cast<const ConditionalExpr>(binary.left.get())) return true;
     // A script object that converts to no parameter of the methods is no operand of theirs either.
     if (!script_object(right, scope, model)) return false;
-    for (const FunctionInfo* method : operator_candidates(left, scope, name, model))
-        if (conversion_cost(right, method->parameters[0].type, model) >= 0) return false;
+    for (const FunctionInfo* candidate : operator_candidates(left, scope, name, model))
+        if (conversion_cost(right, candidate->parameters[0].type, model) >= 0) return false;
     return true;
 }
 

@@ -453,10 +453,7 @@ bool check_function_handle_comparison(const AnalysisContext& context, const Bina
     const std::string from = left_name.empty() ? script_type_name(shown) + "&" : left_name + "@";
     shown.is_const = true;
     const std::string into = right_name.empty() ? script_type_name(shown) : "const " + right_name + "@";
-    const SourcePosition at = binary.comparison_line > 0
-                                  ? SourcePosition{binary.comparison_line, binary.comparison_column}
-                              : binary.operator_line > 0 ? SourcePosition{binary.operator_line, binary.operator_column}
-                                                         : SourcePosition{binary.line, binary.column};
+    const SourcePosition at = binary_operator_position(binary);
     report_error(model, context_file(context), at.line, at.column,
                  "No conversion from '" + from + "' to '" + into + "' available.");
     return true;

@@ -265,8 +265,7 @@ void check_weak_reference_construction(VarDeclStmt& declaration, const SemanticT
     const std::optional<std::vector<ExprResult>> arguments = compiled_arguments(declaration, model);
     if (!arguments || arguments->empty()) return; // an argument reported its own error
     Expr* value = declaration.constructor_arguments.front().get();
-    if (arguments->size() == 1 && !names_function(value, arguments->front()) &&
-        conversion_cost(arguments->front(), target, model) >= 0) {
+    if (arguments->size() == 1 && conversion_cost(arguments->front(), target, model) >= 0) {
         if (auto* call = node_cast<CallExpr>(value); call && call->constructor_call) call->adopted = true;
         return;
     }
