@@ -12,7 +12,8 @@
 // with classes, methods, loops and string work: the first build of each
 // configuration, a clean `-c`, an unchanged rebuild, one function body edited
 // (`-c` and `-C`), the peak memory of the clean build, the load average after
-// each program and the growth of the clean build's time per line from the
+// each program, the processor time of the clean build (all its threads) and
+// the growth of the clean build's time and processor time per line from the
 // smallest to the largest program.
 //   zoq_build_phases_bench ZOQ --generated [LINES ...]
 
@@ -181,6 +182,7 @@ std::string figure(double seconds) {
 // One run of zoq as a child process, with the time and peak memory it took.
 struct ChildRun {
     double seconds = 0;
+    double cpu_seconds = 0; // user and system time of all its threads
     double peak_mib = 0;
     bool ok = false;
 };
@@ -207,6 +209,8 @@ ChildRun run_zoq(const std::string& zoq, const std::vector<std::string>& argumen
     if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
         run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         run.peak_mib = double(usage.ru_maxrss) / 1024;
+        for (const timeval& time : {usage.ru_utime, usage.ru_stime})
+            run.cpu_seconds += double(time.tv_sec) + double(time.tv_usec) / 1e6;
     }
     run.seconds = seconds_since(start);
     return run;
@@ -302,9 +306,9 @@ int generated_mode(const std::string& zoq, std::vector<size_t> sizes) {
         program.text = generated_program(lines, program.edited_block);
         programs.push_back(std::move(program));
     }
-    std::printf("%-14s %8s %9s %9s %9s %9s %9s %9s %8s %6s\n", "program", "lines", "clean -c", "unchanged", "edited -c",
-                "clean -C", "edited -C", "peak MiB", "B/byte", "load");
-    double first_per_line = 0, last_per_line = 0;
+    std::printf("%-14s %8s %9s %9s %9s %9s %9s %9s %9s %8s %6s\n", "program", "lines", "clean -c", "CPU", "unchanged",
+                "edited -c", "clean -C", "edited -C", "peak MiB", "B/byte", "load");
+    double first_per_line = 0, last_per_line = 0, first_cpu_per_line = 0, last_cpu_per_line = 0;
     for (const Program& program : programs) {
         const fs::path folder = work / "out" / program.name;
         fs::create_directories(folder);
@@ -327,20 +331,25 @@ int generated_mode(const std::string& zoq, std::vector<size_t> sizes) {
         const ChildRun edited_debug = run_zoq(zoq, {"-Q", "-C", "game.zoq"}, temporary, folder);
         // The machine's load over the last minute, which every time here depends on.
         ::getloadavg(load, 1);
-        std::printf("%-14s %8zu %9s %9s %9s %9s %9s %9.0f %8.0f %6.1f\n", program.name.c_str(), lines,
-                    cell(clean).c_str(), cell(unchanged).c_str(), cell(edited).c_str(), cell(clean_debug).c_str(),
+        std::printf("%-14s %8zu %9s %9s %9s %9s %9s %9s %9.0f %8.0f %6.1f\n", program.name.c_str(), lines,
+                    cell(clean).c_str(), clean.ok ? figure(clean.cpu_seconds).c_str() : "failed",
+                    cell(unchanged).c_str(), cell(edited).c_str(), cell(clean_debug).c_str(),
                     cell(edited_debug).c_str(), clean.peak_mib, clean.peak_mib * 1048576 / double(program.text.size()),
                     load[0]);
         std::fflush(stdout);
         if (program.generated && clean.ok) {
-            const double per_line = clean.seconds / double(lines);
-            if (first_per_line == 0) first_per_line = per_line;
+            const double per_line = clean.seconds / double(lines), cpu_per_line = clean.cpu_seconds / double(lines);
+            if (first_per_line == 0) {
+                first_per_line = per_line;
+                first_cpu_per_line = cpu_per_line;
+            }
             last_per_line = per_line;
+            last_cpu_per_line = cpu_per_line;
         }
     }
     if (first_per_line > 0)
-        std::printf("\nclean -c time per line, largest generated program over the smallest: %.2f\n",
-                    last_per_line / first_per_line);
+        std::printf("\nclean -c per line, largest generated program over the smallest: time %.2f, CPU %.2f\n",
+                    last_per_line / first_per_line, last_cpu_per_line / first_cpu_per_line);
     fs::remove_all(work);
     return 0;
 }

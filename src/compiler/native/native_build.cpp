@@ -23,6 +23,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace ZOQ::Compiler {
@@ -337,6 +338,9 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
                          {setup.arguments, setup.library_folder}, check_mode);
     const std::vector<std::string> header_arguments =
         check_mode ? std::vector<std::string>() : use_program_header(setup, input, sources, jobs);
+    // The headers' compiles ran on this thread: what they freed goes back to
+    // the system rather than wait in this thread's heap through the units'.
+    ::malloc_trim(0);
 
     MemoryBudget front_ends(uint64_t(settings.memory_per_job) << 20, machine_available_memory());
     std::atomic<uint64_t> job_index{0};
