@@ -575,13 +575,15 @@ bool changes_container(const std::string& symbol) {
 }
 
 // A number argument of a string method is converted to the type of the declaration's parameter,
-// so that C++ calls the method the analysis chose.
+// so that C++ calls the method the analysis chose; of an overloaded function, a funcdef parameter
+// chooses the one it takes.
 void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticType>& parameters) {
     std::vector<std::string>& wrappers = site.call.resolution.write().argument_wrappers;
     wrappers.resize(site.call.arguments.size());
     for (size_t i = 0; i < parameters.size() && i < site.arguments.size(); ++i) {
         const ExprResult& value = site.arguments[i];
         const SemanticType& type = parameters[i];
+        choose_funcdef_overload(site.call.arguments[i].get(), value, type, site.model);
         if (value.has_type && wrappers[i].empty() && type.reference == reference_none && is_numeric_type(type) &&
             is_numeric_type(value.type) && !types_equal(value.type, type))
             wrappers[i] = type.name;
@@ -816,6 +818,9 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     const std::vector<const FunctionInfo*> candidates{&signature};
     const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
     if (!choice.function) report_no_choice(site, candidates, false);
+    std::vector<SemanticType> parameters;
+    for (const ParameterInfo& parameter : funcdef.parameters) parameters.push_back(parameter.type);
+    if (choice.function && site.call.argument_names.empty()) convert_to_declared_parameters(site, parameters);
     return typed(signature.return_type);
 }
 
