@@ -81,6 +81,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Name conflict. 'x' is an object property."},
         {"field_named_like_later_base_field", "class D : B { int x; }\nclass B { int x; }\nvoid main() { D d; }\n",
          "1 (19)", "Name conflict. 'x' is an object property."},
+        // Each funcdef is a C++ alias of its signature, which a cycle of them cannot be written as.
+        {"funcdefs_naming_each_other", "funcdef void A(int, B@[]@);\nfuncdef void B(A@);\nvoid main() {}\n", "1 (1)",
+         "funcdef 'A' names itself through its own signature; funcdefs that name each other in a cycle are not "
+         "supported"},
         {"global_then_function", "int main = 3;\nvoid main() { println(main); }\n", "2 (1)",
          "Name conflict. 'main' is a global property."},
         {"function_then_global", "void main() {}\nvoid g() {}\nint g = 3;\n", "3 (5)",
