@@ -388,8 +388,12 @@ public:
     const_element_ref element(std::size_t index) const { return const_cast<zoq_array*>(this)->element(index); }
     const T& get(std::size_t index) const { return value_of(items_[index]); }
 
+    zoq_owner_link& zoq_link() noexcept { return link_; }
+    const zoq_owner_link& zoq_link() const noexcept { return link_; }
+
 private:
     std::vector<slot> items_;
+    zoq_owner_link link_;
 
     // A count above 2147483647, or above 4294967284 bytes with 8 for an object or handle, is too large.
     static constexpr std::size_t most = std::min<std::size_t>(

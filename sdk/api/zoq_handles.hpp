@@ -286,6 +286,20 @@ struct zoq_overload_of<std::function<R(P...)>> {
 template <class T, class... Args>
 zoq_owner<T> zoq_new_object(Args&&... args);
 
+// The owner of an array made as an object, so that a reference to the array gives a handle that
+// shares it. A copy, or an array moved into another, is an object of its own: it starts unlinked.
+class zoq_owner_link {
+public:
+    zoq_owner_link() = default;
+    zoq_owner_link(const zoq_owner_link&) noexcept {}
+    zoq_owner_link& operator=(const zoq_owner_link&) noexcept { return *this; }
+    void link(const std::shared_ptr<void>& owner) noexcept { owner_ = owner; }
+    std::shared_ptr<void> lock() const noexcept { return owner_.lock(); }
+
+private:
+    std::weak_ptr<void> owner_;
+};
+
 template <class T>
 class zoq_handle {
 public:
@@ -459,7 +473,7 @@ zoq_owner<T> zoq_new_object(Args&&... args) {
         // out-of-line destructor, so a local that receives the object can stay in registers.
         // A value that moves is built first and moved in: one form of make_shared for each type,
         // whatever the arguments (a var takes a value of any type).
-        return [&] {
+        zoq_owner<T> object = [&] {
             if constexpr (std::is_constructible_v<T, Args&&...> && std::is_move_constructible_v<T>)
                 return zoq_owner<T>(std::make_shared<T>(T(std::forward<Args>(args)...)));
             else if constexpr (std::is_constructible_v<T, Args&&...>)
@@ -467,7 +481,19 @@ zoq_owner<T> zoq_new_object(Args&&... args) {
             else
                 return zoq_owner<T>(std::shared_ptr<T>(new T{std::forward<Args>(args)...}));
         }();
+        if constexpr (zoq_is_array<T>::value) object->zoq_link().link(object.erased());
+        return object;
     }
+}
+
+// A handle to an array given by reference: it shares the array when the array is an object (a
+// variable, a field, an element or a handle's); a temporary array is copied into a new one.
+template <class T>
+requires zoq_is_array<std::remove_const_t<T>>::value
+zoq_handle<T> zoq_shared_array(T& array) {
+    if (std::shared_ptr<void> owner = array.zoq_link().lock())
+        return zoq_handle<T>(zoq_owner<T>(std::move(owner), &array));
+    return zoq_handle<T>(zoq_owner<T>(zoq_new_object<std::remove_const_t<T>>(array)));
 }
 
 template <class T>

@@ -290,12 +290,14 @@ private:
         for (const ProgramDeclaration& declaration : list_) {
             if (declaration.kind == declaration_class)
                 for (const ClassMember& member : declaration.class_declaration->members)
-                    if (member.type_declaration) text += emit_.type_declaration(*member.type_declaration) + "\n";
-            if (declaration.kind == declaration_type)
+                    if (member.type_declaration && member.type_declaration->kind != type_funcdef)
+                        text += emit_.type_declaration(*member.type_declaration) + "\n";
+            if (declaration.kind == declaration_type && declaration.type_declaration->kind != type_funcdef)
                 text += emit_.type_declaration(*declaration.type_declaration) + "\n";
             if (declaration.kind == declaration_namespace)
                 emit_.namespace_type_declarations(text, declaration, declaration.name, true);
         }
+        emit_.funcdef_declarations(text, list_);
         text += "\n";
         emit_.namespace_enum_names(text, list_, "");
         emit_.namespace_global_declarations(text, list_);

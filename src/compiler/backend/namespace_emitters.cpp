@@ -1,6 +1,7 @@
 #include "backend/namespace_emitters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "backend/enum_names.h"
@@ -22,6 +23,53 @@ std::string write(const Writer& writer, const char* what, Records&... records) {
 }
 
 std::string opening(const ProgramDeclaration& space) { return "namespace " + namespace_cpp_name(space) + " {\n"; }
+
+bool is_funcdef(const TypeDeclaration* type) { return type && type->kind == type_funcdef; }
+
+struct FuncdefAlias {
+    TypeDeclaration* type = nullptr;
+    std::vector<const ProgramDeclaration*> spaces; // enclosing namespaces, outermost first
+    std::string qualified;                         // "::" and the C++ path of the alias
+};
+
+// The funcdefs written at namespace level: the tree's own and those of top-level classes.
+void collect_funcdef_aliases(const Declarations& list, std::vector<const ProgramDeclaration*>& spaces,
+                             std::vector<FuncdefAlias>& out) {
+    const auto add = [&](TypeDeclaration* type) {
+        std::string qualified;
+        for (const ProgramDeclaration* space : spaces) qualified += "::" + namespace_cpp_name(*space);
+        out.push_back({type, spaces, qualified + "::" + to_cpp_identifier(type->name)});
+    };
+    for (const ProgramDeclaration& declaration : list) {
+        if (declaration.kind == declaration_type && is_funcdef(declaration.type_declaration))
+            add(declaration.type_declaration);
+        if (declaration.kind == declaration_class && spaces.empty())
+            for (const ClassMember& member : declaration.class_declaration->members)
+                if (is_funcdef(member.type_declaration)) add(member.type_declaration);
+        if (declaration.kind != declaration_namespace) continue;
+        spaces.push_back(&declaration);
+        collect_funcdef_aliases(declaration.children, spaces, out);
+        spaces.pop_back();
+    }
+}
+
+bool is_name_character(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The C++ type text names the alias as a whole name ("::n::C" does not name "::C").
+bool names_alias(const std::string& text, const std::string& qualified) {
+    for (size_t at = text.find(qualified); at != std::string::npos; at = text.find(qualified, at + 1)) {
+        const size_t end = at + qualified.size();
+        const bool starts = at == 0 || !is_name_character(text[at - 1]);
+        if (starts && (end == text.size() || !(is_name_character(text[end]) || text[end] == ':'))) return true;
+    }
+    return false;
+}
+
+bool alias_uses(const TypeDeclaration& type, const std::string& qualified) {
+    return names_alias(type.type_text, qualified) ||
+           std::any_of(type.parameter_types.begin(), type.parameter_types.end(),
+                       [&](const std::string& text) { return names_alias(text, qualified); });
+}
 
 } // namespace
 
@@ -105,11 +153,17 @@ void DeclarationEmitters::class_forward_declarations(std::string& out, const Dec
     }
 }
 
+std::string namespace_using_line(const ProgramDeclaration& space, const TypeDeclaration& type) {
+    const std::string name = to_cpp_identifier(type.name);
+    return "using " + name + " = " + namespace_cpp_name(space) + "::" + name + ";\n";
+}
+
 void DeclarationEmitters::namespace_type_declarations(std::string& out, const ProgramDeclaration& space,
                                                       const std::string& path, bool top_level) {
     out += opening(space);
     for (const ProgramDeclaration& child : space.children) {
-        if (child.kind == declaration_type) out += type_declaration(*child.type_declaration) + "\n";
+        if (child.kind == declaration_type && !is_funcdef(child.type_declaration))
+            out += type_declaration(*child.type_declaration) + "\n";
         if (child.kind == declaration_namespace)
             namespace_type_declarations(out, child, path + "::" + child.name, false);
     }
@@ -117,11 +171,30 @@ void DeclarationEmitters::namespace_type_declarations(std::string& out, const Pr
     if (!top_level) return;
     // The using lines name the namespace as its blocks are opened, so a
     // renamed namespace still resolves.
-    for (const ProgramDeclaration& child : space.children) {
-        if (child.kind != declaration_type) continue;
-        const std::string name = to_cpp_identifier(child.type_declaration->name);
-        out += "using " + name + " = " + namespace_cpp_name(space) + "::" + name + ";\n";
-    }
+    for (const ProgramDeclaration& child : space.children)
+        if (child.kind == declaration_type && !is_funcdef(child.type_declaration))
+            out += namespace_using_line(space, *child.type_declaration);
+}
+
+void DeclarationEmitters::funcdef_declarations(std::string& out, const Declarations& list) {
+    std::vector<FuncdefAlias> aliases;
+    std::vector<const ProgramDeclaration*> spaces;
+    collect_funcdef_aliases(list, spaces, aliases);
+    enum class State { pending, writing, written };
+    std::vector<State> states(aliases.size(), State::pending);
+    const auto write_alias = [&](const auto& self, size_t index) -> void {
+        if (states[index] != State::pending) return;
+        states[index] = State::writing;
+        const FuncdefAlias& alias = aliases[index];
+        for (size_t used = 0; used < aliases.size(); ++used)
+            if (used != index && alias_uses(*alias.type, aliases[used].qualified)) self(self, used);
+        for (const ProgramDeclaration* space : alias.spaces) out += opening(*space);
+        out += type_declaration(*alias.type) + "\n";
+        for (size_t i = 0; i < alias.spaces.size(); ++i) out += "}\n";
+        if (alias.spaces.size() == 1) out += namespace_using_line(*alias.spaces[0], *alias.type);
+        states[index] = State::written;
+    };
+    for (size_t index = 0; index < aliases.size(); ++index) write_alias(write_alias, index);
 }
 
 void DeclarationEmitters::namespace_enum_names(std::string& out, const Declarations& list, const std::string& prefix) {

@@ -45,7 +45,9 @@ public:
     // Passes that append to `out`.
     void class_forward_declarations(std::string& out, const Declarations& list, const std::string& path);
     void namespace_type_declarations(std::string& out, const ProgramDeclaration& space, const std::string& path,
-                                     bool top_level);
+                                     bool top_level); // funcdefs aside
+    // Every funcdef alias at namespace level, each after the aliases its types name.
+    void funcdef_declarations(std::string& out, const Declarations& list);
     void namespace_enum_names(std::string& out, const Declarations& list, const std::string& prefix);
     void namespace_global_declarations(std::string& out, const Declarations& list);
     void namespace_prototypes(std::string& out, const Declarations& list);

@@ -445,12 +445,14 @@ std::unique_ptr<Expr> Parser::parse_angle_identifier() {
     SavedState saved = save_state();
     advance_token();
     if (starts_like_type()) {
-        std::string argument = parse_type().cpp_text;
+        TypeText argument = parse_type();
         bool closes = pending_angle_closers > 0 || check_token(K::greater) || check_token(K::shift_right) ||
                       check_token(K::shift_right_unsigned);
         if (closes && expect_closing_angle().kind == K::greater && check_token(K::left_paren)) {
             auto node = make<IdentifierExpr>();
-            node->name = to_cpp_identifier(name.text) + "<" + argument + ">";
+            stamp(*node, name);
+            node->name = to_cpp_identifier(name.text) + "<" + argument.cpp_text + ">";
+            node->texts.write().type_script = name.text + "<" + argument.script_text + ">";
             return node;
         }
     }

@@ -44,6 +44,7 @@ void run_program_passes(AnalysisContext& context, StatementList& program, Compil
     evaluate_enum_values(context, program, model);
     const size_t errors_after_globals = error_count(model);
     check_cyclic_containment(context, model);
+    check_funcdef_cycles(context, program, std::string(), model);
     decide_gc_classes(program, model);
     check_missing_implementations(context, program, std::string(), model);
     if (check_array_subtypes(context, model)) return;

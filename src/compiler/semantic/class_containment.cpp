@@ -1,4 +1,4 @@
-// Value containment cycles and the cycle-collector decision of script classes.
+// Value containment cycles, funcdef cycles and the cycle-collector decision of script classes.
 
 #include <deque>
 #include <unordered_map>
@@ -10,6 +10,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/program_checks.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -173,7 +174,46 @@ struct GcClasses {
     }
 };
 
+// The funcdefs that a funcdef's return and parameter types name, arrays of them included.
+std::vector<const ClassInfo*> funcdefs_named_by(const ClassInfo& funcdef, const CompilationModel& model) {
+    std::vector<SemanticType> types{
+        resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text)};
+    for (const ParameterInfo& parameter : funcdef.parameters) types.push_back(parameter.type);
+    std::vector<const ClassInfo*> named;
+    for (SemanticType type : types) {
+        while (type.is_array && type.element) type = SemanticType(*type.element);
+        const ClassInfo* record = lookup_scoped_name(model, type.name, name_scope(funcdef.name));
+        if (record && record->is_funcdef) named.push_back(record);
+    }
+    return named;
+}
+
+bool names_through_funcdefs(const ClassInfo& from, const ClassInfo& target, std::unordered_set<const ClassInfo*>& seen,
+                            const CompilationModel& model) {
+    for (const ClassInfo* next : funcdefs_named_by(from, model))
+        if (next == &target || (seen.insert(next).second && names_through_funcdefs(*next, target, seen, model)))
+            return true;
+    return false;
+}
+
 } // namespace
+
+void check_funcdef_cycles(AnalysisContext& context, const StatementList& statements, const std::string& scope,
+                          CompilationModel& model) {
+    for (const auto& statement : statements) {
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
+            check_funcdef_cycles(context, space->members, join_scoped_name(scope, space->name), model);
+        const auto* node = node_cast<const FuncdefDeclStmt>(statement.get());
+        const ClassInfo* record =
+            node ? lookup_scoped_name(model, join_scoped_name(scope, node->name), scope) : nullptr;
+        std::unordered_set<const ClassInfo*> seen;
+        if (!record || !record->is_funcdef || !names_through_funcdefs(*record, *record, seen, model)) continue;
+        const std::string message = "funcdef '" + node->name + "' names itself through its own signature; " +
+                                    "funcdefs that name each other in a cycle are not supported";
+        report_error(model, node->file.empty() ? context.file_name : node->file.str(), node->line, node->column,
+                     message);
+    }
+}
 
 void check_cyclic_containment(AnalysisContext& context, CompilationModel& model) {
     std::vector<const ClassInfo*> nodes;

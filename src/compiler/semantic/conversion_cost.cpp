@@ -237,20 +237,20 @@ bool template_constructor_takes(const SemanticType& type, const std::vector<Expr
     const auto converts = [&](size_t i, const SemanticType& target) {
         return conversion_cost(arguments[i], target, model) >= 0;
     };
+    // The fill value is copied into each element as it is: a number does not become a string's text.
+    const auto fills = [&](size_t i, const SemanticType& element) {
+        return converts(i, element) && !(arguments[i].has_type && primitive_becomes_string(arguments[i].type, element));
+    };
     const SemanticType size = resolve_type_text("uint");
     std::string cell;
     if (!type.is_array && !type.is_handle && strip_template_wrapper(type.name, "grid", cell))
-        return arguments.empty() ||
-               ((arguments.size() == 2 || arguments.size() == 3) && converts(0, size) && converts(1, size) &&
-                (arguments.size() == 2 || converts(2, resolve_type_text(cell))));
+        return arguments.empty() || ((arguments.size() == 2 || arguments.size() == 3) && converts(0, size) &&
+                                     converts(1, size) && (arguments.size() == 2 || fills(2, resolve_type_text(cell))));
     if (!type.is_array || type.is_handle) return true;
     const ExprResult* first = arguments.empty() ? nullptr : &arguments[0];
     if (arguments.size() == 1 && first->has_type && first->type.is_array) return converts(0, type);
     if (arguments.size() < 2) return !first || converts(0, size);
-    // The value is copied into each element as it is: a number does not become a string's text.
-    const SemanticType element = element_type(type);
-    return arguments.size() == 2 && converts(0, size) && converts(1, element) &&
-           !(arguments[1].has_type && primitive_becomes_string(arguments[1].type, element));
+    return arguments.size() == 2 && converts(0, size) && fills(1, element_type(type));
 }
 
 bool is_writable(const ExprResult& value) {

@@ -65,17 +65,11 @@ std::string source_type_name(const ClassDeclStmt& node, const std::string& scope
     return candidate;
 }
 
-// A method of the class, or of a base class declared before it.
-bool has_method_named(const ClassDeclStmt& node, const ClassInfo& record, const std::string& class_name,
-                      const std::string& name, const CompilationModel& model) {
-    const bool own = std::any_of(node.members.begin(), node.members.end(), [&](const auto& member) {
+bool has_method_named(const ClassDeclStmt& node, const std::string& name) {
+    return std::any_of(node.members.begin(), node.members.end(), [&](const auto& member) {
         const auto* method = node_cast<const FuncDeclStmt>(member.get());
         return method && method->name == name;
     });
-    return own || std::any_of(record.bases.begin(), record.bases.end(), [&](const std::string& base) {
-               const ClassInfo* found = lookup_scoped_name(model, base, name_scope(class_name));
-               return found && class_has_method(model, found->name, name);
-           });
 }
 
 void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDeclStmt& field,
@@ -86,7 +80,7 @@ void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDec
                     [&](const FieldInfo& earlier) { return earlier.name == field.name; })) {
         report_error(model, context_file(context), at.line, at.column,
                      "Name conflict. '" + std::string(field.name) + "' is an object property.");
-    } else if (has_method_named(node, record, class_name, std::string(field.name), model)) {
+    } else if (has_method_named(node, field.name)) {
         report_error(model, context_file(context), at.line, at.column,
                      "Name conflict. '" + std::string(field.name) + "' is a class method.");
     }

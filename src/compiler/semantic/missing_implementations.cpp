@@ -94,9 +94,42 @@ void check_override_returns(AnalysisContext& context, const ClassDeclStmt& node,
     }
 }
 
+// What a base class (not a mixin) declares under the name, as the conflict message words it.
+std::string base_member_conflict(const std::string& name, const ClassInfo& record, const Hierarchy& hierarchy,
+                                 const CompilationModel& model) {
+    for (const ClassInfo* base : hierarchy.classes) {
+        if (base == &record || base->is_mixin) continue;
+        if (std::any_of(base->fields.begin(), base->fields.end(),
+                        [&](const FieldInfo& field) { return field.name == name; }))
+            return "is an object property";
+        for (size_t position : functions_owned_by(model, base->name))
+            if (unqualified_name(model.functions[position].name) == name) return "is a class method";
+    }
+    return {};
+}
+
+// A field takes no name of a base class's field or method, wherever the base is declared.
+void check_field_names(AnalysisContext& context, const ClassDeclStmt& node, const ClassInfo& record,
+                       const Hierarchy& hierarchy, CompilationModel& model) {
+    auto check = [&](const VarDeclStmt& field) {
+        const std::string conflict = base_member_conflict(field.name, record, hierarchy, model);
+        if (conflict.empty()) return;
+        const bool named = field.name_position.line != 0;
+        const SourcePosition at = named ? field.name_position : SourcePosition{field.line, field.column};
+        report_error(model, node.file.empty() ? context.file_name : node.file, at.line, at.column,
+                     "Name conflict. '" + field.name + "' " + conflict + ".");
+    };
+    for (const auto& member : node.members) {
+        if (const auto* field = node_cast<const VarDeclStmt>(member.get())) check(*field);
+        if (const auto* group = node_cast<const VarDeclGroupStmt>(member.get()))
+            for (const auto& declaration : group->declarations) check(*declaration);
+    }
+}
+
 void check_class(AnalysisContext& context, const ClassDeclStmt& node, const ClassInfo& record,
                  CompilationModel& model) {
     const Hierarchy hierarchy = walk_hierarchy(record, model);
+    check_field_names(context, node, record, hierarchy, model);
     if (hierarchy.skip) return;
     const bool named = node.name_position.line != 0;
     const SourcePosition at = named ? node.name_position : SourcePosition{node.line, node.column};

@@ -15,6 +15,10 @@ struct CompilationModel;
 // Value classes that contain themselves.
 void check_cyclic_containment(AnalysisContext& context, CompilationModel& model);
 
+// Funcdefs whose signatures name each other in a cycle (none can be written before the others).
+void check_funcdef_cycles(AnalysisContext& context, const StatementList& statements, const std::string& scope,
+                          CompilationModel& model);
+
 // Marks the classes that need the cycle collector.
 void decide_gc_classes(StatementList& program, CompilationModel& model);
 

@@ -365,8 +365,10 @@ ExprResult call_without_candidates(CallSite& site, const ExprResult& callee) {
                                                               callee.kind == symbol_none &&
                                                               !names_template_type(site, name->name.substr(0, angle))) {
             // Template arguments follow only a template type's name: "a<b>(c)" is read as a
-            // comparison, which the call's parenthesis cannot follow.
-            report_error(site.model, context_file(site.context), name->line, name->column, "Expected '('");
+            // comparison, which the call's parenthesis cannot follow; reported at the closing '>'.
+            const size_t written = name->texts->type_script.empty() ? 1 : name->texts->type_script.size();
+            report_error(site.model, context_file(site.context), name->line,
+                         name->column + static_cast<int32_t>(written) - 1, "Expected '('");
         } else if (!callee.has_type && callee.kind == symbol_none && name->name.find('<') == std::string::npos &&
                    name->name != "throw" && !is_async_type_text(name->name) &&
                    (name->is_global_scope || !class_has_method(site.model, site.scope, name->name)) &&
@@ -423,17 +425,21 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
     // A template type constructed: its subtype must name a type that the template may hold.
-    if (name.name.find('<') != std::string::npos)
-        resolve_data_type_identifier(
-            site.context,
-            resolve_type_text(name.texts->type_script.empty() ? std::string(name.name) : name.texts->type_script.str()),
-            site.model, name.line, name.column);
+    const std::string written =
+        name.texts->type_script.empty() ? std::string(name.name) : name.texts->type_script.str();
+    const size_t errors_before = site.model.diagnostics.size();
+    if (const size_t angle = written.find('<'); angle != std::string::npos)
+        resolve_data_type_identifier(site.context, resolve_type_text(written), site.model, name.line,
+                                     name.column + static_cast<int32_t>(angle) + 1);
     if (!name.texts->type_text.empty()) return array_construction(site, name);
-    if (std::string cell; strip_template_wrapper(name.name, "grid", cell) &&
-                          !template_constructor_takes(resolve_type_text(name.name), site.arguments, site.model))
-        report_error(
-            site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line, name.column,
-            "No matching signatures to '" + std::string(name.name) + "(" + argument_list_text(site, true, true) + ")'");
+    if (std::string cell; strip_template_wrapper(written, "grid", cell)) {
+        const SemanticType grid = resolve_type_text(written);
+        if (site.model.diagnostics.size() != errors_before) return ExprResult();
+        if (template_constructor_takes(grid, site.arguments, site.model)) return typed(grid);
+        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line,
+                     name.column,
+                     "No matching signatures to '" + written + "(" + argument_list_text(site, true, true) + ")'");
+    }
     // A local variable hides the functions of its name.
     const bool hidden =
         !name.is_global_scope && callee.has_type && (callee.kind == symbol_local || callee.kind == symbol_parameter);
@@ -569,13 +575,15 @@ bool changes_container(const std::string& symbol) {
 }
 
 // A number argument of a string method is converted to the type of the declaration's parameter,
-// so that C++ calls the method the analysis chose.
+// so that C++ calls the method the analysis chose; of an overloaded function, a funcdef parameter
+// chooses the one it takes.
 void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticType>& parameters) {
     std::vector<std::string>& wrappers = site.call.resolution.write().argument_wrappers;
     wrappers.resize(site.call.arguments.size());
     for (size_t i = 0; i < parameters.size() && i < site.arguments.size(); ++i) {
         const ExprResult& value = site.arguments[i];
         const SemanticType& type = parameters[i];
+        choose_funcdef_overload(site.call.arguments[i].get(), value, type, site.model);
         if (value.has_type && wrappers[i].empty() && type.reference == reference_none && is_numeric_type(type) &&
             is_numeric_type(value.type) && !types_equal(value.type, type))
             wrappers[i] = type.name;
@@ -810,6 +818,9 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     const std::vector<const FunctionInfo*> candidates{&signature};
     const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
     if (!choice.function) report_no_choice(site, candidates, false);
+    std::vector<SemanticType> parameters;
+    for (const ParameterInfo& parameter : funcdef.parameters) parameters.push_back(parameter.type);
+    if (choice.function && site.call.argument_names.empty()) convert_to_declared_parameters(site, parameters);
     return typed(signature.return_type);
 }
 

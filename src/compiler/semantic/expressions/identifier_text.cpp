@@ -109,6 +109,11 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
     if (!identifier || !target.is_handle) return;
     const ExprResult* result = model.expression_results.find(identifier);
     if (!result || !result->has_type || result->type.is_handle) return;
+    // An array given by reference is no variable of the function's: the handle takes the array's owner.
+    if (result->kind == symbol_parameter && result->type.is_array && result->type.reference != reference_none) {
+        identifier->texts.write().cpp_text = "::zoq_shared_array(" + to_cpp_identifier(identifier->name) + ")";
+        return;
+    }
     static const std::string wrapper = "::zoq_field_value(";
     const std::string& text = identifier->texts->cpp_text;
     if (text.starts_with(wrapper) && text.ends_with(")"))

@@ -216,6 +216,7 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
                               script_type_name(element) + "&", model);
             continue;
         }
+        choose_funcdef_overload(item.get(), *value, element, model);
         check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
     }
 }

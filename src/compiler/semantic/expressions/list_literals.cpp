@@ -35,9 +35,11 @@ ExprResult compile_list_literal(AnalysisContext& context, ArrayLiteralExpr& list
             first = &element;
             break;
         }
+    // A function named bare is no value of its return type.
     bool uniform = first != nullptr;
-    for (const ExprResult& element : elements)
-        uniform = uniform && element.has_type && types_equal(element.type, first->type);
+    for (size_t i = 0; i < elements.size(); ++i)
+        uniform = uniform && elements[i].has_type && types_equal(elements[i].type, first->type) &&
+                  !(elements[i].kind == symbol_function && !node_cast<const CallExpr>(list.elements[i].get()));
     result.type = uniform ? array_of(first->type) : resolve_type_text("var[]");
     return result;
 }
