@@ -199,11 +199,12 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     if (!record || record->is_enum || record->is_funcdef || record->is_typedef || dynamic.count(record->name) ||
         !(record->is_class || record->interface_kind))
         return true;
-    // An engine object needs a conversion method that gives a number, a script object any.
+    // An engine object needs a conversion method that gives a number, a script object one that gives
+    // anything but a string.
     for (const char* method : {"opConv", "opImplConv"})
         for (const FunctionInfo* found : collect_method_candidates(site.model, value.type, site.scope, method, false))
-            if (!record->is_api ||
-                (is_string_or_primitive_type(found->return_type) && !type_is_named(found->return_type, "string")))
+            if (!type_is_named(found->return_type, "string") &&
+                (!record->is_api || is_string_or_primitive_type(found->return_type)))
                 return true;
     return false;
 }
@@ -504,8 +505,11 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
         return result;
     }
     if (!callee.has_type) return ExprResult();
-    if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model))
-        return typed(funcdef_return_type(*funcdef));
+    // A returned funcdef handle is called as a function of the funcdef's signature.
+    if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model)) {
+        site.name = unqualified_name(funcdef->name);
+        return funcdef_call(site, *funcdef);
+    }
     SemanticType type = callee.type;
     type.is_handle = type.is_const = false;
     type.reference = reference_none;

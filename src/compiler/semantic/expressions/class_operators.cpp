@@ -43,12 +43,6 @@ std::vector<const FunctionInfo*> value_conversions(const std::string& class_name
     return found;
 }
 
-bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
-    const std::vector<const FunctionInfo*> conversions = value_conversions(type.name, model);
-    return std::any_of(conversions.begin(), conversions.end(),
-                       [](const FunctionInfo* function) { return function->return_type.name == "string"; });
-}
-
 // The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.
 const ClassInfo* object_class(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
     const SemanticType& type = operand.type;
@@ -225,6 +219,12 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
 }
 
 } // namespace
+
+bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
+    const std::vector<const FunctionInfo*> conversions = value_conversions(type.name, model);
+    return std::any_of(conversions.begin(), conversions.end(),
+                       [](const FunctionInfo* function) { return function->return_type.name == "string"; });
+}
 
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model) {

@@ -24,6 +24,9 @@ const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const Compi
 // The class itself (not its bases) declares opImplConv or opImplCast.
 bool has_implicit_conversion_method(const ClassInfo& record, const CompilationModel& model);
 
+// The class of the type has an implicit conversion method that gives a string.
+bool converts_to_string(const SemanticType& type, const CompilationModel& model);
+
 // A plain value of a script class whose hierarchy declares neither opImplConv
 // nor opConv.
 bool lacks_conversion_operators(const SemanticType& type, const std::string& scope, const CompilationModel& model);
