@@ -979,6 +979,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Invalid operation on method"},
         {"global_handle_of_number", "const auto@ LIMIT = 6 * 7;\nvoid main() {}\n", "1 (13)",
          "Object handle is not supported for this type"},
+        // A field is called only through its funcdef, whose parameters the arguments must fit; a weak
+        // reference has no call operator. (The interpreter names the field's type '<unrecognized token>'.)
+        {"number_field_called", "class Counter { int count = 10; }\nvoid main() { Counter c; c.count(); }\n", "2 (28)",
+         "Expression doesn't form a function call. 'count' evaluates to the non-function type 'int'"},
+        {"funcdef_field_called_with_wrong_argument",
+         "funcdef int U(int);\nint one(int a) { return a; }\nclass H { U@ cb = one; }\n"
+         "void main() { H h; h.cb(\"x\"); }\n",
+         "4 (22)", "No matching signatures to 'H::cb(const string)'"},
+        {"weak_reference_called", "class Res {}\nvoid main() { Res@ r = Res(); weakref<Res> k(r); k(1); }\n", "2 (50)",
+         "No matching signatures to 'weakref::k(const int)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

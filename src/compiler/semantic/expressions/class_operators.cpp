@@ -395,12 +395,12 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     return true;
 }
 
-bool compound_result_is_const(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
-                              const std::string& scope, const CompilationModel& model) {
+const FunctionInfo* compound_assignment_method(const BinaryExpr& binary, const ExprResult& left,
+                                               const ExprResult& right, const std::string& scope,
+                                               const CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);
-    if (!facts || facts->applies == TokenKind::end_of_file || !script_object(left, scope, model)) return false;
-    const FunctionInfo* method = operator_method(left, right, scope, class_method_of(binary.op), model);
-    return method && method->return_type.is_const;
+    if (!facts || facts->applies == TokenKind::end_of_file || !object_class(left, scope, model)) return nullptr;
+    return operator_method(left, right, scope, class_method_of(binary.op), model);
 }
 
 namespace {

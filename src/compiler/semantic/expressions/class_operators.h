@@ -84,9 +84,11 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
 bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                            const std::string& scope, const CompilationModel& model);
 
-// The object's compound assignment method returns a const reference, so its result is const.
-bool compound_result_is_const(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
-                              const std::string& scope, const CompilationModel& model);
+// The compound assignment method of a script or engine object that the right operand chooses; its
+// return type is the assignment's result (a const reference gives a const result).
+const FunctionInfo* compound_assignment_method(const BinaryExpr& binary, const ExprResult& left,
+                                               const ExprResult& right, const std::string& scope,
+                                               const CompilationModel& model);
 
 // "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type,
 // the handle of a script object dereferenced. Empty otherwise.

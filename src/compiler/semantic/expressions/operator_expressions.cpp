@@ -379,9 +379,11 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     if (binary.op == TokenKind::assign && left.has_type && left.kind != symbol_property)
         check_value_assignment(context, binary, left, right, scope, model);
     if (!left.has_type) return ExprResult();
-    ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
+    const FunctionInfo* method = compound_assignment_method(binary, left, right, scope, model);
+    ExprResult result = typed(method                         ? method->return_type
+                              : left.kind == symbol_property ? resolve_type_text("void")
+                                                             : left.type);
     result.type.reference = reference_none;
-    result.type.is_const = result.type.is_const || compound_result_is_const(binary, left, right, scope, model);
     return result;
 }
 
