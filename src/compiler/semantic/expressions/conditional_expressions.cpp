@@ -22,12 +22,6 @@ namespace {
 
 bool is_null(const SemanticType& type) { return type.name == "null" && !type.is_handle && !type.is_array; }
 
-SemanticType value_of_handle(SemanticType type) {
-    type.is_handle = type.is_const = false;
-    type.reference = reference_none;
-    return type;
-}
-
 // The wider of two numeric branch types.
 SemanticType numeric_common_type(const SemanticType& a, const SemanticType& b) {
     const bool floating = is_floating_type(a) || is_floating_type(b);
@@ -58,7 +52,7 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     // Beside a handle of a script class, a value that a constructor of the class takes is made a new object.
     const auto constructs = [&](const ExprResult& handle, const ExprResult& value) {
         return handle.type.is_handle && !handle.type.is_array && !value.type.is_handle &&
-               converts_through_script_constructor(value, value_of_handle(handle.type), model);
+               converts_through_script_constructor(value, value_type_of(handle.type), model);
     };
     if (constructs(a, b)) return a.type;
     if (constructs(b, a)) return b.type;

@@ -552,13 +552,6 @@ const FunctionInfo* accessor(const std::vector<const FunctionInfo*>& candidates,
     return nullptr;
 }
 
-SemanticType value_type_of(SemanticType type) {
-    type.is_handle = false;
-    type.is_const = false;
-    type.reference = reference_none;
-    return type;
-}
-
 bool is_plain_string(const ExprResult& value) { return is_plain_type_named(value, "string"); }
 
 // The string operand rules of "=", "+=" and "+".
@@ -793,6 +786,13 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
 }
 
 } // namespace
+
+SemanticType value_type_of(SemanticType type) {
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    return type;
+}
 
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
                          CompilationModel& model) {
