@@ -979,6 +979,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Invalid operation on method"},
         {"global_handle_of_number", "const auto@ LIMIT = 6 * 7;\nvoid main() {}\n", "1 (13)",
          "Object handle is not supported for this type"},
+        {"local_handle_of_string", "void main() { auto@ s = \"text\"; }\n", "1 (21)",
+         "Object handle is not supported for this type"},
         // A field is called only through its funcdef, whose parameters the arguments must fit; a weak
         // reference has no call operator. (The interpreter names the field's type '<unrecognized token>'.)
         {"number_field_called", "class Counter { int count = 10; }\nvoid main() { Counter c; c.count(); }\n", "2 (28)",

@@ -123,8 +123,7 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
         context.lambda_target = lambda_target_funcdef(declaration.initializer.get(), type, model);
         const ExprResult value = compile_expression(context, declaration.initializer.get(), scopes, scope, model);
         if (is_void_initializer(context, declaration, type, value, model)) return;
-        if (!is_field && type.name == "auto" && type.is_handle && !type.is_array && value.has_type &&
-            !value.type.is_handle && !value.type.is_array && is_primitive_type_name(value.type.name)) {
+        if (!is_field && takes_handle_of_plain_value(type, value)) {
             const bool at_name = declaration.name_position.line != 0;
             report_error(model, context_file(context), at_name ? declaration.name_position.line : declaration.line,
                          at_name ? declaration.name_position.column : declaration.column,
