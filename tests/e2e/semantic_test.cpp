@@ -958,6 +958,59 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'void' to 'bool' available."},
         {"void_call_compared_with_void", "void f() {}\nvoid main() { bool a = f() != f(); }\n", "2 (28)",
          "No conversion from 'void' to 'int' available."},
+        // "@f" of a function or method is no handle that an assignment sets.
+        {"handle_of_function_assigned", "void f() {}\nvoid main() { @f = null; }\n", "2 (18)",
+         "Invalid operation on method"},
+        {"handle_of_engine_function_assigned", "void main() { @println = null; }\n", "1 (24)",
+         "Invalid operation on method"},
+        {"handle_of_method_assigned", "class A { void m() {} void n() { @this.m = null; } }\nvoid main() {}\n",
+         "1 (42)", "Invalid operation on method"},
+        {"dictionary_null_key", "void main() { dictionary d; println(d[null]); }\n", "1 (38)",
+         "No matching signatures to 'dictionary::opIndex(<null handle>)'"},
+        // An engine get_ method that is no accessor gives its member the method's type.
+        {"engine_getter_member_indexed_by_null",
+         "void main() { mail_message m; println(m.recipients[null].address); }\n", "1 (51)",
+         "No matching signatures to 'array::opIndex(<null handle>)'"},
+        // Beside a handle, a value that a constructor takes is a new object, no handle variable.
+        {"handle_of_conditional_with_constructed_branch",
+         "class K { K(int n) {} }\nK@ k;\nvoid main() { @(true ? k : 3) = null; }\n", "3 (15)",
+         "Expression is not an l-value"},
+        {"returned_funcdef_handle_called_with_wrong_argument",
+         "funcdef int U(int);\nint one(int a) { return a; }\nU@ pick() { return one; }\nvoid main() { pick()(\"\"); "
+         "}\n",
+         "4 (21)", "No matching signatures to 'U(const string)'"},
+        {"object_handle_beside_string",
+         "class M { double opImplConv() const { return 3.5; } }\n"
+         "void main() { M m; M@ h = m; string s = \"x\"; auto r = (true ? h : s); }\n",
+         "2 (56)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A call without a value returns nothing.
+        {"void_call_returned_as_object", "class F {}\nF made() { return println(\"a\"); }\nvoid main() {}\n", "2 (19)",
+         "Can't implicitly convert from 'void' to 'F'."},
+        {"void_call_returned_as_number", "int count() { return println(\"b\"); }\nvoid main() {}\n", "1 (15)",
+         "No conversion from 'void' to 'int' available."},
+        {"object_converting_to_string_converted_to_number",
+         "class V { string opImplConv() const { return \"V\"; } }\nvoid main() { V c; int x = uint16(c); }\n", "2 (28)",
+         "Can't implicitly convert from 'V' to 'const uint16'."},
+        // A method named without a call, overloaded or not, has no members.
+        {"member_of_method_value", "void main() { string s; println(s.length.length()); }\n", "1 (41)",
+         "Invalid operation on method"},
+        {"member_of_overloaded_method_value",
+         "class K { void f() {} void f(int a) {} }\nvoid main() { K k; println(k.f.length()); }\n", "2 (31)",
+         "Invalid operation on method"},
+        {"global_handle_of_number", "const auto@ LIMIT = 6 * 7;\nvoid main() {}\n", "1 (13)",
+         "Object handle is not supported for this type"},
+        {"local_handle_of_string", "void main() { auto@ s = \"text\"; }\n", "1 (21)",
+         "Object handle is not supported for this type"},
+        // A field is called only through its funcdef, whose parameters the arguments must fit; a weak
+        // reference has no call operator. (The interpreter names the field's type '<unrecognized token>'.)
+        {"number_field_called", "class Counter { int count = 10; }\nvoid main() { Counter c; c.count(); }\n", "2 (28)",
+         "Expression doesn't form a function call. 'count' evaluates to the non-function type 'int'"},
+        {"funcdef_field_called_with_wrong_argument",
+         "funcdef int U(int);\nint one(int a) { return a; }\nclass H { U@ cb = one; }\n"
+         "void main() { H h; h.cb(\"x\"); }\n",
+         "4 (22)", "No matching signatures to 'H::cb(const string)'"},
+        {"weak_reference_called", "class Res {}\nvoid main() { Res@ r = Res(); weakref<Res> k(r); k(1); }\n", "2 (50)",
+         "No matching signatures to 'weakref::k(const int)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,7 +79,8 @@ void adopt_field_initializer(VarDeclStmt& declaration, const SemanticType& type,
     declaration.constructed_in_place = true;
 }
 
-bool is_deduced(const SemanticType& type) { return type.name == "auto" && !type.is_handle && !type.is_array; }
+// `auto`, or `auto@`, which takes a handle to its initializer's object.
+bool is_deduced(const SemanticType& type) { return type.name == "auto" && !type.is_array; }
 
 // A global declared `auto` takes its initializer's type, const kept; the declaration is written
 // with that type.
@@ -87,6 +88,7 @@ SemanticType deduce_global_type(VarDeclStmt& declaration, const SemanticType& de
                                 const std::string& scope, CompilationModel& model) {
     SemanticType type = value.type;
     type.reference = reference_none;
+    type.is_handle = type.is_handle || declared.is_handle;
     type.is_const = declared.is_const || (type.is_const && type.is_handle);
     for (size_t position : globals_named(model, join_scoped_name(scope, declaration.name)))
         if (model.globals[position].declaration_node == &declaration) model.globals[position].type = type;
@@ -121,6 +123,13 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
         context.lambda_target = lambda_target_funcdef(declaration.initializer.get(), type, model);
         const ExprResult value = compile_expression(context, declaration.initializer.get(), scopes, scope, model);
         if (is_void_initializer(context, declaration, type, value, model)) return;
+        if (!is_field && takes_handle_of_plain_value(type, value)) {
+            const bool at_name = declaration.name_position.line != 0;
+            report_error(model, context_file(context), at_name ? declaration.name_position.line : declaration.line,
+                         at_name ? declaration.name_position.column : declaration.column,
+                         "Object handle is not supported for this type");
+            return;
+        }
         if (!is_field && is_deduced(type) && value.has_type)
             type = deduce_global_type(declaration, type, value, scope, model);
         settle_enum_value_to_type(declaration.initializer.get(), type, model);

@@ -317,6 +317,66 @@ void check_floating_integer_operand(const AnalysisContext& context, const Binary
     report("Illegal operation on '" + std::string(constant ? "const " : "") + operand.type.name + "'");
 }
 
+bool check_funcdef_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                           const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const auto funcdef = [&](const Expr* node, const ExprResult& operand) {
+        if (!operand.has_type || operand.type.is_array || is_handle_expression(node)) return false;
+        const ClassInfo* record = lookup_scoped_name(model, operand.type.name, scope);
+        return record && record->is_funcdef;
+    };
+    const bool left_funcdef = funcdef(binary.left.get(), left), right_funcdef = funcdef(binary.right.get(), right);
+    const ExprResult& other = left_funcdef ? right : left;
+    const bool plain_other =
+        is_numeric_operand_type(other) || is_plain_type_named(other, "bool") || is_plain_type_named(other, "string");
+    if ((!left_funcdef && !right_funcdef) || (!(left_funcdef && right_funcdef) && !plain_other) ||
+        binary.op == TokenKind::assign || binary.op == TokenKind::kw_is || binary.op == TokenKind::and_and ||
+        binary.op == TokenKind::or_or)
+        return false;
+    const Reporter report{context, binary, model};
+    const auto shown = [&](bool on_left) {
+        return on_left ? object_operand_text(left, binary.left.get(), scope, model)
+                       : object_operand_text(right, binary.right.get(), scope, model);
+    };
+    // The operand that has no conversion: the left one unless it is a number.
+    const bool left_shown = left_funcdef || !is_numeric_operand_type(left);
+    const OperatorFacts* facts = operator_facts(binary.op);
+    const bool compound = facts && facts->applies != TokenKind::end_of_file;
+    int32_t width = 0;
+    bool is_signed = false;
+    switch (operator_class(compound ? facts->applies : binary.op)) {
+    case OperatorClass::additive:
+    case OperatorClass::multiplicative:
+    case OperatorClass::power:
+        if (compound && is_plain_type_named(left, "string"))
+            report.at(binary.left.get(), "Illegal operation on 'string'");
+        else
+            report("No conversion from '" + shown(left_shown) + "' to math type available.");
+        break;
+    case OperatorClass::shift:
+        report("No conversion from '" + shown(left_funcdef) + "' to '" + (left_funcdef ? "int" : "uint") +
+               "' available.");
+        break;
+    case OperatorClass::bit_and:
+    case OperatorClass::bit_or:
+    case OperatorClass::bit_xor:
+        // The integer type of a number beside it, with the left operand's signedness.
+        if (!integer_type_info(other.type, width, is_signed) || left_funcdef) is_signed = true;
+        report("No conversion from '" + shown(left_funcdef) + "' to '" + (is_signed ? "int" : "uint") +
+               (width == 8 ? "64" : "") + "' available.");
+        break;
+    case OperatorClass::logical_xor:
+        report("No conversion from '" + shown(left_funcdef) + "' to 'bool' available.");
+        break;
+    default: {
+        // A comparison converts both to the other operand's number or bool type, else to int.
+        const bool number = !(left_funcdef && right_funcdef) && !is_plain_type_named(other, "string");
+        report("No conversion from '" + shown(left_shown) + "' to '" + (number ? other.type.name : "int") +
+               "' available.");
+    }
+    }
+    return true;
+}
+
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool arithmetic = is_arithmetic(binary.op);

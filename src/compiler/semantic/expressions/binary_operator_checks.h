@@ -30,6 +30,12 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
 void check_floating_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                     const ExprResult& right, CompilationModel& model);
 
+// Refuses a funcdef handle (not written with "@") in arithmetic, a bitwise operation, a shift or a
+// comparison beside a number, bool, string or another funcdef handle: only handles compare with it.
+// True when it reported.
+bool check_funcdef_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                           const ExprResult& right, const std::string& scope, CompilationModel& model);
+
 // Refuses a bool in arithmetic, a bitwise operation or a shift.
 void check_bool_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                         const ExprResult& right, CompilationModel& model);

@@ -199,11 +199,12 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     if (!record || record->is_enum || record->is_funcdef || record->is_typedef || dynamic.count(record->name) ||
         !(record->is_class || record->interface_kind))
         return true;
-    // An engine object needs a conversion method that gives a number, a script object any.
+    // An engine object needs a conversion method that gives a number, a script object one that gives
+    // anything but a string.
     for (const char* method : {"opConv", "opImplConv"})
         for (const FunctionInfo* found : collect_method_candidates(site.model, value.type, site.scope, method, false))
-            if (!record->is_api ||
-                (is_string_or_primitive_type(found->return_type) && !type_is_named(found->return_type, "string")))
+            if (!type_is_named(found->return_type, "string") &&
+                (!record->is_api || is_string_or_primitive_type(found->return_type)))
                 return true;
     return false;
 }
@@ -401,12 +402,14 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
-// A variable of a class of the script or the engine, a string, dictionary, any or grid, or a
-// handle of one, called: only its opCall methods take the call.
+// A variable of a class of the script or the engine, a string, dictionary, any, grid or weak
+// reference, or a handle of one, called: only its opCall methods take the call.
 bool calls_object_without_call_operator(const CallSite& site, const ExprResult& callee) {
     if (!callee.has_type || !names_variable(callee) || callee.type.is_array) return false;
     const ClassInfo* record = lookup_scoped_name(site.model, callee.type.name, site.scope);
-    const bool object = callee.type.name == "string" || is_builtin_object_name(callee.type.name) ||
+    const std::string& name = callee.type.name;
+    const bool object = name == "string" || is_builtin_object_name(name) || name.starts_with("weakref<") ||
+                        name.starts_with("const_weakref<") ||
                         (record && (record->is_class || record->is_interface) && !record->is_funcdef);
     if (!object) return false;
     SemanticType type = callee.type;
@@ -510,8 +513,11 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
         return result;
     }
     if (!callee.has_type) return ExprResult();
-    if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model))
-        return typed(funcdef_return_type(*funcdef));
+    // A returned funcdef handle is called as a function of the funcdef's signature.
+    if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model)) {
+        site.name = unqualified_name(funcdef->name);
+        return funcdef_call(site, *funcdef);
+    }
     SemanticType type = callee.type;
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
@@ -729,8 +735,17 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         return result;
     }
     if (const FieldInfo* field = find_type_member(site.model, type, site.scope, member.member)) {
-        const ClassInfo* funcdef = funcdef_of(field->type, site.scope, site.model);
-        return typed(funcdef ? funcdef_return_type(*funcdef) : resolve_type_text("void"));
+        // A funcdef field is called as its function; a number, bool, enum or string one is no function.
+        if (const ClassInfo* funcdef = funcdef_of(field->type, site.scope, site.model))
+            return funcdef_call(site, *funcdef);
+        const SemanticType& held = field->type;
+        if (!held.is_handle && !held.is_array &&
+            (is_primitive_type_name(held.name) || held.name == "string" || is_enum_type(held, site.model)))
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "Expression doesn't form a function call. '" + member.member +
+                             "' evaluates to the non-function type '" + script_type_name(held) + "'");
+        return typed(resolve_type_text("void"));
     }
     return call_without_candidates(site, callee);
 }

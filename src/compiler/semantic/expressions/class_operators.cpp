@@ -43,12 +43,6 @@ std::vector<const FunctionInfo*> value_conversions(const std::string& class_name
     return found;
 }
 
-bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
-    const std::vector<const FunctionInfo*> conversions = value_conversions(type.name, model);
-    return std::any_of(conversions.begin(), conversions.end(),
-                       [](const FunctionInfo* function) { return function->return_type.name == "string"; });
-}
-
 // The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.
 const ClassInfo* object_class(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
     const SemanticType& type = operand.type;
@@ -226,6 +220,12 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
 
 } // namespace
 
+bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
+    const std::vector<const FunctionInfo*> conversions = value_conversions(type.name, model);
+    return std::any_of(conversions.begin(), conversions.end(),
+                       [](const FunctionInfo* function) { return function->return_type.name == "string"; });
+}
+
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model) {
     const ClassInfo* left_class = object_class(left, scope, model);
@@ -395,12 +395,12 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     return true;
 }
 
-bool compound_result_is_const(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
-                              const std::string& scope, const CompilationModel& model) {
+const FunctionInfo* compound_assignment_method(const BinaryExpr& binary, const ExprResult& left,
+                                               const ExprResult& right, const std::string& scope,
+                                               const CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);
-    if (!facts || facts->applies == TokenKind::end_of_file || !script_object(left, scope, model)) return false;
-    const FunctionInfo* method = operator_method(left, right, scope, class_method_of(binary.op), model);
-    return method && method->return_type.is_const;
+    if (!facts || facts->applies == TokenKind::end_of_file || !object_class(left, scope, model)) return nullptr;
+    return operator_method(left, right, scope, class_method_of(binary.op), model);
 }
 
 namespace {

@@ -24,6 +24,9 @@ const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const Compi
 // The class itself (not its bases) declares opImplConv or opImplCast.
 bool has_implicit_conversion_method(const ClassInfo& record, const CompilationModel& model);
 
+// The class of the type has an implicit conversion method that gives a string.
+bool converts_to_string(const SemanticType& type, const CompilationModel& model);
+
 // A plain value of a script class whose hierarchy declares neither opImplConv
 // nor opConv.
 bool lacks_conversion_operators(const SemanticType& type, const std::string& scope, const CompilationModel& model);
@@ -81,9 +84,11 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
 bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                            const std::string& scope, const CompilationModel& model);
 
-// The object's compound assignment method returns a const reference, so its result is const.
-bool compound_result_is_const(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
-                              const std::string& scope, const CompilationModel& model);
+// The compound assignment method of a script or engine object that the right operand chooses; its
+// return type is the assignment's result (a const reference gives a const result).
+const FunctionInfo* compound_assignment_method(const BinaryExpr& binary, const ExprResult& left,
+                                               const ExprResult& right, const std::string& scope,
+                                               const CompilationModel& model);
 
 // "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type,
 // the handle of a script object dereferenced. Empty otherwise.

@@ -49,6 +49,13 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
         if (type->is_handle && !type->is_array && type->name == "ref" && a.type.is_handle && b.type.is_handle)
             return *type;
     if (is_numeric_type(a.type) && is_numeric_type(b.type)) return numeric_common_type(a.type, b.type);
+    // Beside a handle of a script class, a value that a constructor of the class takes is made a new object.
+    const auto constructs = [&](const ExprResult& handle, const ExprResult& value) {
+        return handle.type.is_handle && !handle.type.is_array && !value.type.is_handle &&
+               converts_through_script_constructor(value, value_type_of(handle.type), model);
+    };
+    if (constructs(a, b)) return a.type;
+    if (constructs(b, a)) return b.type;
     return std::nullopt;
 }
 
@@ -63,7 +70,14 @@ bool meet_nowhere(const ExprResult& a, const ExprResult& b, const std::string& s
     const auto inert = [&](const ExprResult& value) {
         return is_primitive_or_string_value(value) || lacks_conversion_operators(value.type, scope, model);
     };
-    return (inert(a) && inert(b)) || is_any_object(a) || is_any_object(b) ||
+    // A string meets a script object only through the object's conversion to a string.
+    const auto text_and_object = [&](const ExprResult& text, const ExprResult& object) {
+        return is_plain_type_named(text, "string") && object.has_type && !object.type.is_array &&
+               is_script_class(lookup_scoped_name(model, object.type.name, scope)) &&
+               !converts_to_string(object.type, model);
+    };
+    return (inert(a) && inert(b)) || is_any_object(a) || is_any_object(b) || text_and_object(a, b) ||
+           text_and_object(b, a) ||
            (a.has_type && b.has_type && conversion_cost(a, b.type, model) < 0 && conversion_cost(b, a.type, model) < 0);
 }
 
@@ -137,6 +151,9 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         if (branches[i] && result.has_type && result.type.is_array && result.type.is_handle && results[i]->has_type &&
             !results[i]->type.is_handle)
             share_value_into_handle(branches[i], result.type, model);
+    // A value beside a handle of a class that converts it through a constructor.
+    for (size_t i = 0; i < 2; ++i)
+        if (branches[i] && result.has_type) construct_handle_target(branches[i], *results[i], result.type, model);
     // An object constructed beside a handle is built as the handle's object.
     for (size_t i = 0; i < 2; ++i)
         if (result.has_type && result.type.is_handle && is_unadopted_construction(branches[i]) &&

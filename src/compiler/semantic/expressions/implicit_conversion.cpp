@@ -114,6 +114,12 @@ bool is_template_instance(const SemanticType& type) {
     return !type.is_array && type.name.find('<') != std::string::npos;
 }
 
+bool converts_only_by_methods(const SemanticType& type, const CompilationModel& model) {
+    if (type.is_array) return false;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, "");
+    return is_object_type(type, model) || is_template_instance(type) || (record && record->is_funcdef);
+}
+
 // A number, bool, enum, string or object never becomes an array; an array becomes only an array of its
 // element type (or a handle of one).
 bool reaches_array(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
@@ -315,6 +321,19 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         (is_primitive_type_name(target.name) || target.name == "string")) {
         report_conversion(context, expression, conversion_source_text(expression, value, model, true), target.name,
                           model);
+        return;
+    }
+    // An object, or a funcdef handle, becomes a number, bool or string only through its class's
+    // conversions; an any gives its value only to retrieve.
+    if (!target.is_handle && (is_primitive_type_name(target.name) || target.name == "string") &&
+        converts_only_by_methods(value.type, model) &&
+        (conversion_cost(value, target, model) < 0 || value.type.name == "any")) {
+        const bool referred = is_written(target) || site == conversion_into_element ||
+                              (site == conversion_into_assigned && target.name == "string");
+        const bool template_variable = is_template_instance(value.type) && !value.type.is_handle;
+        report_conversion(context, expression,
+                          conversion_source_text(expression, value, model, true) + (template_variable ? "&" : ""),
+                          target.name + (referred ? "&" : ""), model);
         return;
     }
     // A returned number or enum is checked with its return statement.

@@ -173,6 +173,15 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     return is_primitive_value(result);
 }
 
+// "@(c ? a : b)" rebinds a handle only when the conditional chooses one of two handle variables.
+bool chooses_no_handle_variable(const Expr* target, const CompilationModel& model) {
+    const auto* choice = is_handle_expression(target)
+                             ? node_cast<const ConditionalExpr>(static_cast<const UnaryExpr*>(target)->operand.get())
+                             : nullptr;
+    const ExprResult* chosen = choice ? model.expression_results.find(choice) : nullptr;
+    return chosen && chosen->has_type && !chosen->assignable;
+}
+
 // Numbers of two types in a conditional meet in a value, which no conversion makes a variable.
 bool has_mixed_number_branches(const Expr* target, const CompilationModel& model) {
     const auto* choice = node_cast<const ConditionalExpr>(target);
@@ -191,7 +200,7 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
         return;
     }
-    if (is_not_lvalue(binary.left.get(), model)) {
+    if (is_not_lvalue(binary.left.get(), model) || chooses_no_handle_variable(binary.left.get(), model)) {
         const SourcePosition at = expression_start_position(binary.left.get());
         report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
         return;
@@ -370,9 +379,11 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     if (binary.op == TokenKind::assign && left.has_type && left.kind != symbol_property)
         check_value_assignment(context, binary, left, right, scope, model);
     if (!left.has_type) return ExprResult();
-    ExprResult result = typed(left.kind == symbol_property ? resolve_type_text("void") : left.type);
+    const FunctionInfo* method = compound_assignment_method(binary, left, right, scope, model);
+    ExprResult result = typed(method                         ? method->return_type
+                              : left.kind == symbol_property ? resolve_type_text("void")
+                                                             : left.type);
     result.type.reference = reference_none;
-    result.type.is_const = result.type.is_const || compound_result_is_const(binary, left, right, scope, model);
     return result;
 }
 
@@ -381,10 +392,25 @@ bool is_funcdef_type(const ExprResult& value, const std::string& scope, const Co
     return record && record->is_funcdef;
 }
 
+// "@f" of a function or method (not of a call's result), which no assignment sets.
+bool names_function_handle(const Expr* node, const std::string& scope, const CompilationModel& model) {
+    if (!is_handle_expression(node)) return false;
+    const Expr* named = static_cast<const UnaryExpr*>(node)->operand.get();
+    const ExprResult* value = model.expression_results.find(named);
+    return value && !node_cast<const CallExpr>(named) &&
+           (value->kind == symbol_function || value->kind == symbol_method ||
+            names_any_function(named, *value, model, scope));
+}
+
 // A function name as an operand: no operator takes a function, and only a funcdef handle is
 // assigned one. Reports and returns true when the operation is refused.
 bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    if (is_assignment_operator(binary.op) && names_function_handle(binary.left.get(), scope, model)) {
+        const SourcePosition at = binary_operator_position(binary);
+        report_error(model, context_file(context), at.line, at.column, "Invalid operation on method");
+        return true;
+    }
     const bool left_method = names_method_value(binary.left.get(), left);
     if ((left_method || names_method_value(binary.right.get(), right)) &&
         !is_funcdef_type(left_method ? right : left, scope, model)) {
@@ -524,13 +550,6 @@ const FunctionInfo* accessor(const std::vector<const FunctionInfo*>& candidates,
     for (const FunctionInfo* candidate : candidates)
         if (candidate->is_property_accessor && candidate->parameters.size() == parameters) return candidate;
     return nullptr;
-}
-
-SemanticType value_type_of(SemanticType type) {
-    type.is_handle = false;
-    type.is_const = false;
-    type.reference = reference_none;
-    return type;
 }
 
 bool is_plain_string(const ExprResult& value) { return is_plain_type_named(value, "string"); }
@@ -748,7 +767,9 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
     const bool arithmetic = unary.op == TokenKind::plus || unary.op == TokenKind::minus || unary.op == TokenKind::tilde;
     if (!arithmetic || !operand.has_type) return false;
     const SemanticType& type = operand.type;
-    const bool function = operand.kind == symbol_function || operand.kind == symbol_method;
+    // A funcdef handle is no number either.
+    const bool function = operand.kind == symbol_function || operand.kind == symbol_method ||
+                          (!type.is_array && is_funcdef_type(operand, scope, model));
     const bool plain = !type.is_handle && !type.is_array && !function;
     if (plain && (unary.op == TokenKind::tilde ? is_integer_type(type) : is_numeric_type(type))) return false;
     if (plain && is_enum_type(type, model)) return false;
@@ -765,6 +786,13 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
 }
 
 } // namespace
+
+SemanticType value_type_of(SemanticType type) {
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    return type;
+}
 
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
                          CompilationModel& model) {
@@ -836,6 +864,10 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         check_stepped_type(context, unary, unary.operand.get(), operand,
                            unary.op == TokenKind::plus_plus ? "opPreInc" : "opPreDec", false, scope, model);
     if (report_arithmetic_operand(context, unary, operand, scope, model)) return ExprResult();
+    // A string element that "+", "-" or "~" takes is its byte value.
+    if (unary.op != TokenKind::plus_plus && unary.op != TokenKind::minus_minus &&
+        is_string_element(unary.operand.get(), model))
+        unary.operand->annotate().string_byte = true;
     ExprResult result = typed(operand.type);
     result.assignable = operand.assignable;
     return result;
@@ -874,7 +906,8 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     left.type = through_typedef(left.type, model);
     right.type = through_typedef(right.type, model);
     if (check_function_operands(context, binary, left, right, scope, model) ||
-        check_function_handle_comparison(context, binary, left, right, scope, model))
+        check_function_handle_comparison(context, binary, left, right, scope, model) ||
+        check_funcdef_operand(context, binary, left, right, scope, model))
         return ExprResult();
     if (left.has_type && right.has_type && check_null_operand(context, binary, left, right, scope, model))
         return ExprResult();
@@ -892,16 +925,17 @@ namespace {
 // A dictionary's key is a string: a number, bool or array index has no opIndex to take it.
 void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index, CompilationModel& model) {
     const ExprResult* key = model.expression_results.find(index.index.get());
-    if (!key || !key->has_type || key->type.name == "null" ||
-        (!key->type.is_array && !is_primitive_type_name(key->type.name)) ||
-        (key->type.is_handle && !key->type.is_array))
+    if (!key || !key->has_type) return;
+    const bool null = key->type.name == "null";
+    if (!null && ((!key->type.is_array && !is_primitive_type_name(key->type.name)) ||
+                  (key->type.is_handle && !key->type.is_array)))
         return;
     SemanticType type = key->type;
     type.reference = reference_none;
     type.is_const = type.is_const || node_cast<const NumberExpr>(index.index.get());
     error_at(context, model, index,
-             "No matching signatures to 'dictionary::opIndex(" + script_type_name(type) + (type.is_array ? "&" : "") +
-                 ")'");
+             "No matching signatures to 'dictionary::opIndex(" +
+                 (null ? std::string("<null handle>") : script_type_name(type) + (type.is_array ? "&" : "")) + ")'");
 }
 
 // A script object without opImplConv: no conversion makes it a number.
@@ -1117,11 +1151,31 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     return result;
 }
 
+namespace {
+
+// "o.m" naming one method or several, without a call: no member of it exists.
+bool names_methods_without_call(const Expr* node, const ExprResult& value, const std::string& scope,
+                                const CompilationModel& model) {
+    if (names_method_value(node, value)) return true;
+    const auto* access = node_cast<const MemberAccessExpr>(node);
+    const ExprResult* owner = access && !access->is_scope_access && !value.has_type
+                                  ? model.expression_results.find(access->object.get())
+                                  : nullptr;
+    return owner && owner->has_type && !owner->type.is_array &&
+           !collect_method_candidates(model, value_type_of(owner->type), scope, access->member, false).empty();
+}
+
+} // namespace
+
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model) {
     // A function has no fields; a called member of one is reported by the call compiler.
     if (context.callee_expression != &member && names_any_function(member.object.get(), object, model, scope)) {
         error_at(context, model, member, "'" + member.member + "' is not a member of '$func'");
+        return ExprResult();
+    }
+    if (names_methods_without_call(member.object.get(), object, scope, model)) {
+        error_at(context, model, member, "Invalid operation on method");
         return ExprResult();
     }
     if (!object.has_type) return ExprResult();
@@ -1166,6 +1220,16 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         return result;
     }
     // A called member found nowhere is reported by the call compiler.
+    // An engine object's get_ method that is no accessor still gives the member it names, which the
+    // generated code reads through it.
+    if (!owner.is_array && methods.empty())
+        for (const FunctionInfo* method : collect_method_candidates(model, owner, scope, "get_" + member.member, false))
+            if (method->is_api && method->parameters.empty()) {
+                ExprResult result = typed(method->return_type);
+                result.kind = symbol_property;
+                result.symbol = method->cpp_name;
+                return result;
+            }
     if (!methods.empty() || context.callee_expression == &member) return ExprResult();
     ExprResult result;
     if (is_missing_member(model, owner, scope, member.member))

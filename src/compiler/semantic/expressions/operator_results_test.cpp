@@ -288,7 +288,7 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         "class Real { double opImplConv() const { return 1; } } class Small { uint8 opImplConv() const { return 1; } "
         "}\n"
         "class Text { string opImplConv() const { return \"t\"; } }\n"
-        "namespace n { class Foo {} }\n";
+        "namespace n { class Foo {} } funcdef int G();\n";
     const struct {
         const char* parameters;
         const char* statement;
@@ -404,6 +404,16 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
         {"Cmp a, Cmp@ b", "bool e = a != b;", {}},
         {"datetime@ a, datetime b", "bool e = a == b;", {}},
         {"var v, var w", "var x = v + 1; bool e = v == w || v < 2; string t = \"\" + v;", {}},
+        // A funcdef handle is no number, bool or string: only handles compare with it.
+        {"G@ g, int x, string s",
+         "int r = 1 + g; r = x << g; r = g & x; bool e = g < 1.5 || g == \"a\"; x += g; s += g; s = \"a\" + g; r = "
+         "-g; r = ~g;",
+         {"No conversion from 'G@&' to math type available.", "No conversion from 'G@&' to 'uint' available.",
+          "No conversion from 'G@&' to 'int' available.", "No conversion from 'G@&' to 'double' available.",
+          "No conversion from 'G@&' to 'int' available.", "No conversion from 'G@&' to math type available.",
+          "Illegal operation on 'string'", "No conversion from 'const string' to math type available.",
+          "Illegal operation on this datatype", "Illegal operation on this datatype"}},
+        {"G@ g, G@ h", "bool e = g == null || g is h || @g == @h || g !is null || @g != @h;", {}},
         {"",
          "int a = 2 ** 31; int b = 0 ** 0 + 0 ** -1; int c = (-2) ** 31; int64 d = 4294967296 ** 2 + 2 ** 2 ** 5;"
          " double r = 2.0 ** 1024 + 0.0 ** -1; float f = 2.0f ** 128; const int k = 2; int g = k ** 31;"
@@ -483,6 +493,7 @@ TEST(OperatorResults, StringElementsThatANumberTakesAreReadAsBytes) {
         {"void f(string s) { string t = s[0]; t = s[1]; s[2] = s[0]; array<string> a = {s[1]}; }", 0, 0},
         {"void g(uint8 &out v) {} void h(uint8 &inout v) {} void f(string s) { g(s[0]); h(s[1]); }", 0, 2},
         {"void g(int &out v) {} void f(string s) { g(s[0]); }", 0, 0},
+        {"void f(string s) { int a = +s[0]; a = -s[1]; a = ~s[2]; s[0]++; ++s[1]; }", 3, 0},
     };
     for (const ElementCase& c : cases) {
         SCOPED_TRACE(c.script);

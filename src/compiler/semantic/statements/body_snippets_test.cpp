@@ -124,6 +124,23 @@ TEST(BodySnippets, ForbiddenConversions) {
         {"enum E { a } void f() { E e = 1; }", {"1:31: Can't implicitly convert from 'int' to 'E'."}},
         {"enum E { a } void f() { E e = a; float g = 1.5; int i = 2; }", {}},
         {"void f() { int x = null; }", {"1:20: Can't implicitly convert from '<null handle>' to 'int'."}},
+        // An object, an any or a funcdef handle becomes a number, bool or string only through a conversion
+        // method of its class.
+        {"class A {} funcdef int G(); void f(A a, A@ h, dictionary d, any y, G@ g) { int x = a; double r; r = h; "
+         "bool b = d; int n = y; uint16[] l = {d}; string s; s = d; string t = y; int z = g; grid<int> q(1, 1); "
+         "int w = q; }",
+         {"1:84: Can't implicitly convert from 'A&' to 'int'.",
+          "1:101: Can't implicitly convert from 'A@&' to 'double'.",
+          "1:113: Can't implicitly convert from 'dictionary&' to 'bool'.",
+          "1:124: Can't implicitly convert from 'any&' to 'int'.",
+          "1:141: Can't implicitly convert from 'dictionary&' to 'uint16&'.",
+          "1:159: Can't implicitly convert from 'dictionary&' to 'string&'.",
+          "1:173: Can't implicitly convert from 'any&' to 'string'.",
+          "1:184: Can't implicitly convert from 'G@&' to 'int'.",
+          "1:214: Can't implicitly convert from 'grid<int>&' to 'int'."}},
+        {"class N { int opImplConv() const { return 1; } } void k(N n, dictionary@ e, var v) { int x = n; double d = "
+         "n; x = int(e[\"a\"]); int[] l = {n}; x = v; }",
+         {}},
     };
     expect_messages(cases);
 }

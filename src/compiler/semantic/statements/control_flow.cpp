@@ -80,7 +80,21 @@ void check_return(const ReturnStmt& statement, const SemanticType& declared, Com
     returned.type = through_typedef(found->type, model);
     const SemanticType type = through_typedef(declared, model);
     const SemanticType& value = returned.type;
-    if (value.name == "void" || type.name == "void") return;
+    if (type.name == "void") return;
+    const bool plain_target = !type.is_handle && !type.is_array;
+    if (value.name == "void" && !value.is_handle && !value.is_array) {
+        // A call without a value returns nothing: a number or an enum has no conversion from it, a
+        // string, handle, array or object no implicit one.
+        if (plain_target && (is_primitive_type_name(type.name) || is_enum_type(type, model))) {
+            report_error(model, statement.file.str(), statement.line, statement.column,
+                         "No conversion from 'void' to '" + script_type_name(type) + "' available.");
+        } else {
+            const SourcePosition at = expression_start_position(statement.value.get());
+            report_error(model, statement.value->file.str(), at.line, at.column,
+                         "Can't implicitly convert from 'void' to '" + script_type_name(type) + "'.");
+        }
+        return;
+    }
     std::string shown;
     if (is_string_or_primitive_type(value) && is_string_or_primitive_type(type)) {
         // A string takes numbers by assignment only: a returned value must convert implicitly.
@@ -98,8 +112,7 @@ void check_return(const ReturnStmt& statement, const SemanticType& declared, Com
         }
     } else {
         // The null handle, an enum or an object returned as a number or an enum.
-        const bool plain = !type.is_handle && !type.is_array;
-        if (!plain || !(is_primitive_type_name(type.name) || is_enum_type(type, model)) ||
+        if (!plain_target || !(is_primitive_type_name(type.name) || is_enum_type(type, model)) ||
             conversion_cost(returned, type, model) >= 0)
             return;
         shown = conversion_source_text(statement.value.get(), returned, model, false);

@@ -108,6 +108,12 @@ ExprResult resolve_ambiguous_enum_result(const ExprResult& value, Expr* expressi
     return settled ? *settled : value;
 }
 
+bool takes_handle_of_plain_value(const SemanticType& declared, const ExprResult& value) {
+    const SemanticType& type = value.type;
+    return declared.name == "auto" && declared.is_handle && !declared.is_array && value.has_type && !type.is_handle &&
+           !type.is_array && (is_primitive_type_name(type.name) || type.name == "string");
+}
+
 void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model) {
     const SemanticType type =
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);

@@ -33,6 +33,9 @@ void settle_enum_value_to_type(Expr* expression, const SemanticType& type, Compi
 // ref value cannot be assigned.
 void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model);
 
+// `auto@` initialised with a number, bool or string, which has no handle.
+bool takes_handle_of_plain_value(const SemanticType& declared, const ExprResult& value);
+
 // The value of an ambiguous enum name once settled against the target; a
 // copy of the value otherwise.
 ExprResult resolve_ambiguous_enum_result(const ExprResult& value, Expr* expression, const SemanticType& target,

@@ -84,8 +84,7 @@ struct Declaration {
         }
         if (function_name) check_function_value(*value, identifier, result, declared);
         // auto@ takes the initializer's type, which must be one that has handles.
-        if (declared.name == "auto" && declared.is_handle && !declared.is_array && !function_name && result.has_type &&
-            !result.type.is_handle && !result.type.is_array && is_primitive_type_name(result.type.name))
+        if (!function_name && takes_handle_of_plain_value(declared, result))
             error_at_name("Object handle is not supported for this type");
         share_value_into_handle(value, inferred_type(declared), model);
     }
