@@ -938,6 +938,48 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'void' to 'bool' available."},
         {"void_call_compared_with_void", "void f() {}\nvoid main() { bool a = f() != f(); }\n", "2 (28)",
          "No conversion from 'void' to 'int' available."},
+        // A const object reaches only its const operator methods.
+        {"const_object_added", "class N { N opAdd(int x) { return this; } }\nvoid main() { const N c; N d = c + 1; }\n",
+         "2 (34)", "No conversion from 'const N&' to math type available."},
+        {"const_object_added_on_the_right",
+         "class N { N opAdd_r(int x) { return this; } }\nvoid main() { const N c; N d = 1 + c; }\n", "2 (34)",
+         "No conversion from 'const N&' to math type available."},
+        {"const_object_added_to_object",
+         "class N { N opAdd(const N &in o) { return this; } }\nvoid main() { const N c; N e; N d = c + e; }\n",
+         "2 (39)", "No matching operator that takes the types 'const N&' and 'N&' found"},
+        {"const_handle_added",
+         "class N { N opAdd(int x) { return this; } }\nvoid main() { N e; const N@ h = e; N d = h + 1; }\n", "2 (44)",
+         "No conversion from 'const N@&' to math type available."},
+        {"const_object_compared",
+         "class N { int opCmp(int o) { return 0; } }\nvoid main() { const N c; bool b = c < 1; }\n", "2 (37)",
+         "No conversion from 'const N&' to 'int' available."},
+        // A string and a var meet only in "+", a repetition "*" and comparisons.
+        {"string_minus_var", "void main() {\n    string s = \"a\";\n    var i = 3;\n    println(s - i);\n}\n", "4 (15)",
+         "No matching operator that takes the types 'string' and 'var' found"},
+        {"dictionary_value_shifts_string",
+         "void main() {\n    dictionary d;\n    d[\"i\"] = 3;\n    string s;\n    println(d[\"i\"] << s);\n}\n",
+         "5 (20)", "No matching operator that takes the types 'var' and 'string' found"},
+        // An object that converts to a number meets a bool in no bitwise operator or shift.
+        {"converted_object_and_bool",
+         "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a & true; }\n", "2 (30)",
+         "No conversion from 'bool' to 'int' available."},
+        {"bool_or_converted_object",
+         "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = true | a; }\n", "2 (33)",
+         "No conversion from 'bool' to 'int' available."},
+        {"converted_object_shifted_by_bool",
+         "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a << true; }\n", "2 (30)",
+         "Illegal operation on 'A&'"},
+        // A function or method named without a call is no statement.
+        {"method_named_as_statement", "class X { int size() { return 1; } }\nvoid main() {\n    X x;\n    x.size;\n}\n",
+         "4 (5)", "Invalid expression: ambiguous name"},
+        {"array_method_named_as_statement", "void main() {\n    int[] a;\n    (a.length);\n}\n", "3 (5)",
+         "Invalid expression: ambiguous name"},
+        {"function_named_as_statement", "void f() {}\nvoid main() {\n    f;\n}\n", "3 (5)",
+         "Invalid expression: ambiguous name"},
+        {"bare_method_named_as_statement",
+         "class X {\n    int size() { return 1; }\n    void run() { size; }\n}\n"
+         "void main() {}\n",
+         "3 (18)", "Invalid expression: ambiguous name"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,9 +64,11 @@ int parameter_fit(const SemanticType& parameter, const ExprResult& other) {
     return is_primitive_type_name(parameter.name) && is_primitive_type_name(other.type.name) ? 1 : 0;
 }
 
-// The one-parameter operator methods of that name that the operand's class (or its bases) has.
+// The one-parameter operator methods of that name that the operand's class (or its bases) has; a
+// const operand reaches only the const ones of a script class.
 std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, const std::string& scope,
-                                                     const std::string& name, const CompilationModel& model) {
+                                                     const std::string& name, const CompilationModel& model,
+                                                     bool const_only = true) {
     SemanticType type = operand.type;
     type.is_handle = false;
     type.is_const = false;
@@ -78,8 +80,10 @@ std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, 
     }
     // A comparison method counts only with its result type: opEquals gives a bool, opCmp an int.
     const char* result = name == "opEquals" ? "bool" : name == "opCmp" ? "int" : nullptr;
-    std::erase_if(candidates, [result](const FunctionInfo* method) {
-        return method->parameters.size() != 1 || (result && !type_is_named(method->return_type, result));
+    const bool const_receiver = const_only && operand.type.is_const;
+    std::erase_if(candidates, [result, const_receiver](const FunctionInfo* method) {
+        return method->parameters.size() != 1 || (result && !type_is_named(method->return_type, result)) ||
+               (const_receiver && !method->is_const && !method->is_api);
     });
     return candidates;
 }
@@ -338,8 +342,8 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
     if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return false;
     if (!script_object(left, scope, model) || !script_object(right, scope, model)) return false;
     const std::string reversed = std::string(name) + "_r";
-    if (operator_candidates(left, scope, name, model).empty() &&
-        operator_candidates(right, scope, reversed, model).empty())
+    if (operator_candidates(left, scope, name, model, false).empty() &&
+        operator_candidates(right, scope, reversed, model, false).empty())
         return false;
     return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
@@ -364,6 +368,22 @@ const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const Ex
     return !compound && may_take(object, number, scope, method, model) ? nullptr : record;
 }
 
+bool lacks_bool_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                const std::string& scope, const CompilationModel& model) {
+    const OperatorClass kind = operator_class(binary.op);
+    if (kind != OperatorClass::bit_and && kind != OperatorClass::bit_or && kind != OperatorClass::bit_xor &&
+        kind != OperatorClass::shift)
+        return false;
+    const bool object_left = is_plain_type_named(right, "bool");
+    if (!object_left && !is_plain_type_named(left, "bool")) return false;
+    const ExprResult& object = object_left ? left : right;
+    SemanticType value = object.type;
+    value.is_handle = false;
+    if (!script_object(object, scope, model) || lacks_conversion_operators(value, scope, model)) return false;
+    const std::string name = operator_method_name(binary.op);
+    return !may_take(object, object_left ? right : left, scope, object_left ? name : name + "_r", model);
+}
+
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);
@@ -386,8 +406,6 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     const std::string name = class_method_of(binary.op);
     const FunctionInfo* method = operator_method(left, right, scope, name, model);
     if (!method) return true;
-    // A const object takes only a const method; a conditional of const objects gives a copy.
-    if (left.type.is_const && !method->is_const && !node_cast<const ConditionalExpr>(binary.left.get())) return true;
     // A script object that converts to no parameter of the methods is no operand of theirs either.
     if (!script_object(right, scope, model)) return false;
     for (const FunctionInfo* candidate : operator_candidates(left, scope, name, model))

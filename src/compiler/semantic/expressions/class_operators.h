@@ -72,6 +72,11 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
 const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                               const std::string& scope, const CompilationModel& model);
 
+// A bitwise operator or shift between a bool and a script object that converts to a number, where no
+// operator method of the object (the reversed one when the object is on the right) may take the bool.
+bool lacks_bool_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                const std::string& scope, const CompilationModel& model);
+
 // A compound assignment to an object served by its opAddAssign (and kin): as for the binary
 // operators, a script handle is dereferenced and a handle parameter takes a constructed object.
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

@@ -859,6 +859,20 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
     return typed(operand.type);
 }
 
+namespace {
+
+// A conditional of const script objects gives a copy of the chosen one, which the operator may change.
+ExprResult copied_conditional(const Expr* node, ExprResult operand, const std::string& scope,
+                              const CompilationModel& model) {
+    const SemanticType& type = operand.type;
+    if (node_cast<const ConditionalExpr>(node) && type.is_const && !type.is_handle && !type.is_array &&
+        is_script_class(lookup_scoped_name(model, type.name, scope)))
+        operand.type.is_const = false;
+    return operand;
+}
+
+} // namespace
+
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
     ExprResult left = first;
@@ -873,6 +887,8 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     // A typedef operand is an operand of the type it names.
     left.type = through_typedef(left.type, model);
     right.type = through_typedef(right.type, model);
+    left = copied_conditional(binary.left.get(), left, scope, model);
+    right = copied_conditional(binary.right.get(), right, scope, model);
     if (check_function_operands(context, binary, left, right, scope, model) ||
         check_function_handle_comparison(context, binary, left, right, scope, model))
         return ExprResult();
@@ -985,7 +1001,16 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
         arguments.push_back(*key);
     }
     const OverloadChoice choice = select_overload(candidates, arguments, model);
-    if (choice.function && !choice.ambiguous) return typed(choice.function->return_type);
+    if (choice.function && !choice.ambiguous) {
+        // A number or bool given for a string parameter arrives as its text.
+        std::vector<Expr*> nodes{index.index.get()};
+        for (const auto& more : index.more_indices) nodes.push_back(more.get());
+        const std::vector<ParameterInfo>& parameters = choice.function->parameters;
+        for (size_t j = 0; j < nodes.size() && j < parameters.size(); ++j)
+            if (primitive_becomes_string(arguments[j].type, parameters[j].type))
+                nodes[j]->annotate().number_conversion = "string";
+        return typed(choice.function->return_type);
+    }
     bool refused = false;
     report_index_signature(context, index, object, choice.ambiguous ? "Multiple" : "No",
                            unqualified_name(value_type_of(object.type).name),
