@@ -953,13 +953,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_object_compared",
          "class N { int opCmp(int o) { return 0; } }\nvoid main() { const N c; bool b = c < 1; }\n", "2 (37)",
          "No conversion from 'const N&' to 'int' available."},
+        {"const_object_negated", "class N { N opNeg() { return this; } }\nvoid main() { const N c; N d = -c; }\n",
+         "2 (32)", "Function 'opNeg() const' not found"},
+        {"const_object_post_incremented",
+         "class N { N opPostInc() { return this; } }\nvoid main() { const N c; N d = c++; }\n", "2 (33)",
+         "Function 'opPostInc() const' not found"},
         // A string and a var meet only in "+", a repetition "*" and comparisons.
         {"string_minus_var", "void main() {\n    string s = \"a\";\n    var i = 3;\n    println(s - i);\n}\n", "4 (15)",
          "No matching operator that takes the types 'string' and 'var' found"},
         {"dictionary_value_shifts_string",
          "void main() {\n    dictionary d;\n    d[\"i\"] = 3;\n    string s;\n    println(d[\"i\"] << s);\n}\n",
          "5 (20)", "No matching operator that takes the types 'var' and 'string' found"},
-        // An object that converts to a number meets a bool in no bitwise operator or shift.
+        // An object that converts to a number meets a bool in no bitwise operator or shift, and is
+        // shifted by nothing.
         {"converted_object_and_bool",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a & true; }\n", "2 (30)",
          "No conversion from 'bool' to 'int' available."},
@@ -968,6 +974,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'bool' to 'int' available."},
         {"converted_object_shifted_by_bool",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a << true; }\n", "2 (30)",
+         "Illegal operation on 'A&'"},
+        {"converted_object_shifted",
+         "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a >> 1; }\n", "2 (30)",
          "Illegal operation on 'A&'"},
         // A function or method named without a call is no statement.
         {"method_named_as_statement", "class X { int size() { return 1; } }\nvoid main() {\n    X x;\n    x.size;\n}\n",

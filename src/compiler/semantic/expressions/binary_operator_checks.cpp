@@ -405,8 +405,8 @@ void check_object_operands(const AnalysisContext& context, const BinaryExpr& bin
         return;
     }
     // The object converts to a number, which a bool does not become; shifting the object is no operation.
-    if (lacks_bool_operator_method(binary, left, right, scope, model)) {
-        if (operator_class(binary.op) == OperatorClass::shift && is_plain_type_named(right, "bool"))
+    if (lacks_converted_operator_method(binary, left, right, scope, model)) {
+        if (operator_class(binary.op) == OperatorClass::shift && !is_plain_type_named(left, "bool"))
             report("Illegal operation on '" + object_operand_text(left, binary.left.get(), scope, model) + "'");
         else
             report("No conversion from 'bool' to 'int' available.");

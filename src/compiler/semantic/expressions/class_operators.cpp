@@ -219,11 +219,20 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     const bool bitwise = binary.op == TokenKind::amp || binary.op == TokenKind::pipe || binary.op == TokenKind::caret ||
                          binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
                          binary.op == TokenKind::shift_right_unsigned;
-    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model, bitwise);
-    if (!conversion) return std::nullopt;
+    std::optional<NumberConversion> conversion = comparison_conversion(*record, model, bitwise);
     Expr& operand = object_left ? *binary.left : *binary.right;
+    // A bitwise operator truncates the real that an object without integer conversions gives to an int.
+    const std::optional<NumberConversion> real =
+        bitwise && !conversion ? comparison_conversion(*record, model) : std::nullopt;
+    if (real) {
+        conversion = NumberConversion{real->method, "int"};
+        operand.annotate().string_operand_type = real->method->return_type.name;
+        operand.annotate().string_operand_cast = "int";
+        operand.annotate().string_operand_is_handle = false;
+    }
+    if (!conversion) return std::nullopt;
     if (object.type.is_handle) operand.annotate().implicit_cast_to_value = true;
-    compare_through_number(operand, object, scope, model, bitwise);
+    if (!real) compare_through_number(operand, object, scope, model, bitwise);
     const ExprResult converted = typed(conversion->compared_as);
     return typed(object_left ? arithmetic_type("", converted, number) : arithmetic_type("", number, converted));
 }
@@ -368,20 +377,21 @@ const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const Ex
     return !compound && may_take(object, number, scope, method, model) ? nullptr : record;
 }
 
-bool lacks_bool_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
-                                const std::string& scope, const CompilationModel& model) {
+bool lacks_converted_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                     const std::string& scope, const CompilationModel& model) {
     const OperatorClass kind = operator_class(binary.op);
-    if (kind != OperatorClass::bit_and && kind != OperatorClass::bit_or && kind != OperatorClass::bit_xor &&
-        kind != OperatorClass::shift)
+    const bool shift = kind == OperatorClass::shift;
+    if (kind != OperatorClass::bit_and && kind != OperatorClass::bit_or && kind != OperatorClass::bit_xor && !shift)
         return false;
-    const bool object_left = is_plain_type_named(right, "bool");
-    if (!object_left && !is_plain_type_named(left, "bool")) return false;
+    const bool object_left = is_plain_value(right);
     const ExprResult& object = object_left ? left : right;
+    const ExprResult& other = object_left ? right : left;
+    if (!is_plain_value(other) || (other.type.name != "bool" && !(shift && object_left))) return false;
     SemanticType value = object.type;
     value.is_handle = false;
     if (!script_object(object, scope, model) || lacks_conversion_operators(value, scope, model)) return false;
     const std::string name = operator_method_name(binary.op);
-    return !may_take(object, object_left ? right : left, scope, object_left ? name : name + "_r", model);
+    return !may_take(object, other, scope, object_left ? name : name + "_r", model);
 }
 
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
@@ -455,12 +465,33 @@ bool is_script_object(const Expr* expression, const std::string& scope, const Co
 
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
                                              const CompilationModel& model) {
-    const char* name = unary.op == TokenKind::minus         ? "opNeg"
-                       : unary.op == TokenKind::tilde       ? "opCom"
-                       : unary.op == TokenKind::plus_plus   ? "opPreInc"
-                       : unary.op == TokenKind::minus_minus ? "opPreDec"
-                                                            : nullptr;
-    return operand_method_result(name, *unary.operand, operand, scope, model);
+    return operand_method_result(unary_method_name(unary.op), *unary.operand, operand, scope, model);
+}
+
+const char* unary_method_name(TokenKind op) {
+    return op == TokenKind::minus         ? "opNeg"
+           : op == TokenKind::tilde       ? "opCom"
+           : op == TokenKind::plus_plus   ? "opPreInc"
+           : op == TokenKind::minus_minus ? "opPreDec"
+                                          : nullptr;
+}
+
+bool lacks_const_method(const char* name, const Expr* node, const ExprResult& operand, const std::string& scope,
+                        const CompilationModel& model) {
+    if (!name || !operand.type.is_const || !script_object(operand, scope, model) ||
+        node_cast<const ConditionalExpr>(node))
+        return false;
+    SemanticType type = operand.type;
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    bool found = false;
+    for (const FunctionInfo* method : collect_method_candidates(model, type, scope, name, false))
+        if (method->parameters.empty()) {
+            if (method->is_const) return false;
+            found = true;
+        }
+    return found;
 }
 
 std::optional<ExprResult> class_postfix_result(PostfixExpr& postfix, const ExprResult& operand,

@@ -831,6 +831,14 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         break;
     }
     if (!operand.has_type) return ExprResult();
+    if (const char* method = unary_method_name(unary.op);
+        lacks_const_method(method, unary.operand.get(), operand, scope, model)) {
+        const SourcePosition at = unary.operator_line > 0 ? SourcePosition{unary.operator_line, unary.operator_column}
+                                                          : expression_start_position(&unary);
+        report_error(model, context_file(context), at.line, at.column,
+                     std::string("Function '") + method + "() const' not found");
+        return ExprResult();
+    }
     if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
     if (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus)
         check_stepped_type(context, unary, unary.operand.get(), operand,
@@ -843,19 +851,18 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
 
 ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const ExprResult& operand,
                            const std::string& scope, CompilationModel& model) {
+    const char* method = postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec";
     if (operand.kind == symbol_property)
         error_at(context, model, postfix,
                  "Invalid reference. Property accessors cannot be used in combined read/write operations");
-    else if (is_string_element(postfix.operand.get(), model) && !operand.type.is_const)
-        error_at(context, model, postfix,
-                 std::string("Function '") + (postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec") +
-                     "() const' not found");
+    else if ((is_string_element(postfix.operand.get(), model) && !operand.type.is_const) ||
+             (operand.has_type && lacks_const_method(method, postfix.operand.get(), operand, scope, model)))
+        error_at(context, model, postfix, std::string("Function '") + method + "() const' not found");
     check_incremented_operand(context, postfix, postfix.operand.get(), operand, model);
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
     if (!is_string_element(postfix.operand.get(), model))
-        check_stepped_type(context, postfix, postfix.operand.get(), operand,
-                           postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec", true, scope, model);
+        check_stepped_type(context, postfix, postfix.operand.get(), operand, method, true, scope, model);
     return typed(operand.type);
 }
 
