@@ -958,6 +958,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_object_post_incremented",
          "class N { N opPostInc() { return this; } }\nvoid main() { const N c; N d = c++; }\n", "2 (33)",
          "Function 'opPostInc() const' not found"},
+        {"const_object_property_read",
+         "class W { int get_n() property { return 1; } }\nvoid main() { W m; const W@ h = m; println(h.n); }\n",
+         "2 (45)", "Non-const method call on read-only object reference"},
         // A string and a var meet only in "+", a repetition "*" and comparisons.
         {"string_minus_var", "void main() {\n    string s = \"a\";\n    var i = 3;\n    println(s - i);\n}\n", "4 (15)",
          "No matching operator that takes the types 'string' and 'var' found"},

@@ -1179,6 +1179,9 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     const FunctionInfo* getter = find_accessor("get_", 0);
     const FunctionInfo* setter = find_accessor("set_", 1);
     if (getter || setter) {
+        // A const object reads a property only through a const get accessor.
+        if (getter && object.type.is_const && !getter->is_const && !getter->is_api)
+            error_at(context, model, member, "Non-const method call on read-only object reference");
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
         result.kind = symbol_property;
         result.symbol = getter ? getter->cpp_name : std::string();
