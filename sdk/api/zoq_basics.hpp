@@ -43,6 +43,7 @@ inline std::string encode(uint32 code) {
 
 class string;
 class var;
+class any;
 using dictionaryValue = var; // the language's name of a dictionary's value type
 template <class T>
 class zoq_array;

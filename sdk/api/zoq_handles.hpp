@@ -324,9 +324,10 @@ public:
     requires zoq_pointer_converts<U, T> zoq_handle(std::shared_ptr<U> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
-    // So do a var and an engine object that a row returns by value (with its runtime state).
+    // So do a var, an any and an engine object that a row returns by value (with its runtime state).
     template <class U>
-    requires(std::is_same_v<U, T> && (std::is_same_v<U, var> || std::is_base_of_v<zoq_engine_object, U>))
+    requires(std::is_same_v<U, T> && (std::is_same_v<U, var> || std::is_same_v<U, any> ||
+                                      std::is_base_of_v<zoq_engine_object, U>))
     zoq_handle(U&& value) : object_(zoq_new_object<T>(std::move(value))) {}
     // A list literal given for a handle of a container makes a new one.
     template <class... E>

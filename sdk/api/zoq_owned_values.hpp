@@ -333,6 +333,8 @@ bool zoq_identity_equal(const L& left, const R& right) {
             return nullptr;
         else if constexpr (std::is_function_v<V>)
             return reinterpret_cast<const void*>(&value);
+        else if constexpr (std::is_pointer_v<V> && std::is_function_v<std::remove_pointer_t<V>>)
+            return reinterpret_cast<const void*>(value); // "@f": the function itself
         else if constexpr (zoq_is_handle<V>::value)
             return zoq_handle_identity(value);
         else if constexpr (zoq_is_owned<V>::value)
@@ -508,6 +510,28 @@ template <class U, bool W, class H>
     requires std::is_convertible_v<U*, H*>
 struct zoq_branch_type<zoq_owned_value<U, W>, zoq_handle<H>> {
     using type = zoq_handle<H>;
+};
+// A handle of a derived class beside an object of its base gives a handle of the base, which shares
+// the object.
+template <class H, class U, bool W>
+    requires(!std::is_convertible_v<U*, H*> && std::is_convertible_v<H*, U*>)
+struct zoq_branch_type<zoq_handle<H>, zoq_owned_value<U, W>> {
+    using type = zoq_handle<U>;
+};
+template <class U, bool W, class H>
+    requires(!std::is_convertible_v<U*, H*> && std::is_convertible_v<H*, U*>)
+struct zoq_branch_type<zoq_owned_value<U, W>, zoq_handle<H>> {
+    using type = zoq_handle<U>;
+};
+template <class H, class U>
+    requires(std::is_base_of_v<zoq_managed_object, U> && !zoq_pointer_converts<U, H> && zoq_pointer_converts<H, U>)
+struct zoq_branch_type<zoq_handle<H>, U> {
+    using type = zoq_handle<U>;
+};
+template <class U, class H>
+    requires(std::is_base_of_v<zoq_managed_object, U> && !zoq_pointer_converts<U, H> && zoq_pointer_converts<H, U>)
+struct zoq_branch_type<U, zoq_handle<H>> {
+    using type = zoq_handle<U>;
 };
 
 // Only the chosen branch runs. Branches of one type keep it (a reference stays assignable);

@@ -9,6 +9,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
+#include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -74,6 +75,16 @@ void assign_through_conditional(IrExpression& target) {
     target.conditional.edit().copied = target.type.is_const && !target.type.is_handle;
     for (size_t position = 1; position < target.operands.size(); ++position)
         assign_through_conditional(target.operands[position]);
+}
+
+// A conditional of const script objects as an operand gives a copy, which an operator method may change.
+void copy_const_conditional(IrExpression& operand, const CompilationModel& model) {
+    const ExprResult* chosen = model.expression_results.find(operand.source);
+    if (operand.kind != ir_conditional || !chosen || !chosen->type.is_const || chosen->type.is_handle ||
+        chosen->type.is_array || !is_script_class(lookup_scoped_name(model, chosen->type.name, "")))
+        return;
+    operand.conditional.edit().parenthesized_branches = true;
+    operand.conditional.edit().copied = true;
 }
 
 void lower_into(std::vector<IrExpression>& list, const Expr* expression, const CompilationModel& model) {
@@ -244,16 +255,17 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_conditional;
         // A returned reference, and two variables of one type (which an output argument can take),
         // give the chosen variable itself; chosen functions are given as references to them, as a
-        // function type is no value. So does an array beside an array handle, which the handle shares.
+        // function type is no value. So does an array or script object beside a handle, which the
+        // handle shares.
         const ExprResult* chosen = model.expression_results.find(&node);
-        const auto array_value = [&](const Expr* branch) {
+        const auto shared_value = [&](const Expr* branch) {
             const ExprResult* value = model.expression_results.find(branch);
-            return value && value->has_type && value->type.is_array && !value->type.is_handle;
+            return value && value->has_type && !value->type.is_handle &&
+                   (value->type.is_array || is_script_class(lookup_scoped_name(model, value->type.name, "")));
         };
-        const bool shared_array =
-            chosen && chosen->type.is_array && chosen->type.is_handle &&
-            (array_value(conditional->when_true.get()) || array_value(conditional->when_false.get()));
-        if (conditional->yields_reference || shared_array ||
+        const bool shared = chosen && chosen->type.is_handle &&
+                            (shared_value(conditional->when_true.get()) || shared_value(conditional->when_false.get()));
+        if (conditional->yields_reference || shared ||
             (chosen && (chosen->kind == symbol_function || chosen->assignable)))
             record.conditional.edit().parenthesized_branches = true;
         lower_into(record.operands, conditional->condition.get(), model);
@@ -290,7 +302,10 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         details.operator_flags[1] = binary->float_right_constant;
         lower_into(record.operands, binary->left.get(), model);
         lower_into(record.operands, binary->right.get(), model);
-        if (is_assignment_operator(binary->op)) assign_through_conditional(record.operands[0]);
+        if (is_assignment_operator(binary->op))
+            assign_through_conditional(record.operands[0]);
+        else
+            for (IrExpression& operand : record.operands) copy_const_conditional(operand, model);
     } else if (const auto* lambda = node_cast<const LambdaExpr>(&node)) {
         lower_lambda(record, *lambda, model);
     }

@@ -76,6 +76,27 @@ void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, c
         report("No conversion from '" + right_text + "' to math type available.");
 }
 
+// A string beside a var (a dictionary's value) joins it with "+", repeats by it with "*" and compares
+// with it; no other operator takes the two.
+bool check_string_var_operands(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
+                               const ExprResult& right) {
+    const auto is_var = [](const ExprResult& operand) {
+        return operand.has_type && operand.type.name == "var" && !operand.type.is_array;
+    };
+    const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
+    if (!(left_string && is_var(right)) && !(right_string && is_var(left))) return false;
+    const OperatorClass kind = operator_class(binary.op);
+    if (binary.op == TokenKind::plus || (binary.op == TokenKind::star && left_string) ||
+        kind == OperatorClass::equality || kind == OperatorClass::relational)
+        return false;
+    const auto shown = [&](const ExprResult& operand, const Expr* node) {
+        return is_var(operand) ? std::string("var") : operand_display_name(operand, node);
+    };
+    report("No matching operator that takes the types '" + shown(left, binary.left.get()) + "' and '" +
+           shown(right, binary.right.get()) + "' found");
+    return true;
+}
+
 // A comparison of a string with a number converts the string to the number's type, which it cannot.
 void check_string_comparison(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right) {
@@ -387,6 +408,7 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         check_void_operand(report, arithmetic, binary, left, right);
         return;
     }
+    if (check_string_var_operands(report, binary, left, right)) return;
     if (!arithmetic && operator_class(binary.op) != OperatorClass::relational) {
         if (operator_class(binary.op) == OperatorClass::equality) {
             check_string_comparison(report, binary, left, right);
@@ -440,6 +462,14 @@ void check_object_operands(const AnalysisContext& context, const BinaryExpr& bin
     if (binary.op != TokenKind::kw_is && !is_handle_expression(binary.left.get()) &&
         !is_handle_expression(binary.right.get()) && (is_container(left) || is_container(right))) {
         check_container_operands(report, binary, left, right, scope, model);
+        return;
+    }
+    // The object converts to a number, which a bool does not become; shifting the object is no operation.
+    if (lacks_converted_operator_method(binary, left, right, scope, model)) {
+        if (operator_class(binary.op) == OperatorClass::shift && !is_plain_type_named(left, "bool"))
+            report("Illegal operation on '" + object_operand_text(left, binary.left.get(), scope, model) + "'");
+        else
+            report("No conversion from 'bool' to 'int' available.");
         return;
     }
     if (lacks_number_operator_method(binary, left, right, scope, model)) {

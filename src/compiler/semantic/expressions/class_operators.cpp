@@ -58,9 +58,11 @@ int parameter_fit(const SemanticType& parameter, const ExprResult& other) {
     return is_primitive_type_name(parameter.name) && is_primitive_type_name(other.type.name) ? 1 : 0;
 }
 
-// The one-parameter operator methods of that name that the operand's class (or its bases) has.
+// The one-parameter operator methods of that name that the operand's class (or its bases) has; a
+// const operand reaches only the const ones of a script class.
 std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, const std::string& scope,
-                                                     const std::string& name, const CompilationModel& model) {
+                                                     const std::string& name, const CompilationModel& model,
+                                                     bool const_only = true) {
     SemanticType type = operand.type;
     type.is_handle = false;
     type.is_const = false;
@@ -72,8 +74,10 @@ std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, 
     }
     // A comparison method counts only with its result type: opEquals gives a bool, opCmp an int.
     const char* result = name == "opEquals" ? "bool" : name == "opCmp" ? "int" : nullptr;
-    std::erase_if(candidates, [result](const FunctionInfo* method) {
-        return method->parameters.size() != 1 || (result && !type_is_named(method->return_type, result));
+    const bool const_receiver = const_only && operand.type.is_const;
+    std::erase_if(candidates, [result, const_receiver](const FunctionInfo* method) {
+        return method->parameters.size() != 1 || (result && !type_is_named(method->return_type, result)) ||
+               (const_receiver && !method->is_const && !method->is_api);
     });
     return candidates;
 }
@@ -209,11 +213,20 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     const bool bitwise = binary.op == TokenKind::amp || binary.op == TokenKind::pipe || binary.op == TokenKind::caret ||
                          binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
                          binary.op == TokenKind::shift_right_unsigned;
-    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model, bitwise);
-    if (!conversion) return std::nullopt;
+    std::optional<NumberConversion> conversion = comparison_conversion(*record, model, bitwise);
     Expr& operand = object_left ? *binary.left : *binary.right;
+    // A bitwise operator truncates the real that an object without integer conversions gives to an int.
+    const std::optional<NumberConversion> real =
+        bitwise && !conversion ? comparison_conversion(*record, model) : std::nullopt;
+    if (real) {
+        conversion = NumberConversion{real->method, "int"};
+        operand.annotate().string_operand_type = real->method->return_type.name;
+        operand.annotate().string_operand_cast = "int";
+        operand.annotate().string_operand_is_handle = false;
+    }
+    if (!conversion) return std::nullopt;
     if (object.type.is_handle) operand.annotate().implicit_cast_to_value = true;
-    compare_through_number(operand, object, scope, model, bitwise);
+    if (!real) compare_through_number(operand, object, scope, model, bitwise);
     const ExprResult converted = typed(conversion->compared_as);
     return typed(object_left ? arithmetic_type("", converted, number) : arithmetic_type("", number, converted));
 }
@@ -338,8 +351,8 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
     if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return false;
     if (!script_object(left, scope, model) || !script_object(right, scope, model)) return false;
     const std::string reversed = std::string(name) + "_r";
-    if (operator_candidates(left, scope, name, model).empty() &&
-        operator_candidates(right, scope, reversed, model).empty())
+    if (operator_candidates(left, scope, name, model, false).empty() &&
+        operator_candidates(right, scope, reversed, model, false).empty())
         return false;
     return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
@@ -364,6 +377,23 @@ const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const Ex
     return !compound && may_take(object, number, scope, method, model) ? nullptr : record;
 }
 
+bool lacks_converted_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                     const std::string& scope, const CompilationModel& model) {
+    const OperatorClass kind = operator_class(binary.op);
+    const bool shift = kind == OperatorClass::shift;
+    if (kind != OperatorClass::bit_and && kind != OperatorClass::bit_or && kind != OperatorClass::bit_xor && !shift)
+        return false;
+    const bool object_left = is_plain_value(right);
+    const ExprResult& object = object_left ? left : right;
+    const ExprResult& other = object_left ? right : left;
+    if (!is_plain_value(other) || (other.type.name != "bool" && !(shift && object_left))) return false;
+    SemanticType value = object.type;
+    value.is_handle = false;
+    if (!script_object(object, scope, model) || lacks_conversion_operators(value, scope, model)) return false;
+    const std::string name = operator_method_name(binary.op);
+    return !may_take(object, other, scope, object_left ? name : name + "_r", model);
+}
+
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);
@@ -386,8 +416,6 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     const std::string name = class_method_of(binary.op);
     const FunctionInfo* method = operator_method(left, right, scope, name, model);
     if (!method) return true;
-    // A const object takes only a const method; a conditional of const objects gives a copy.
-    if (left.type.is_const && !method->is_const && !node_cast<const ConditionalExpr>(binary.left.get())) return true;
     // A script object that converts to no parameter of the methods is no operand of theirs either.
     if (!script_object(right, scope, model)) return false;
     for (const FunctionInfo* candidate : operator_candidates(left, scope, name, model))
@@ -437,12 +465,33 @@ bool is_script_object(const Expr* expression, const std::string& scope, const Co
 
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
                                              const CompilationModel& model) {
-    const char* name = unary.op == TokenKind::minus         ? "opNeg"
-                       : unary.op == TokenKind::tilde       ? "opCom"
-                       : unary.op == TokenKind::plus_plus   ? "opPreInc"
-                       : unary.op == TokenKind::minus_minus ? "opPreDec"
-                                                            : nullptr;
-    return operand_method_result(name, *unary.operand, operand, scope, model);
+    return operand_method_result(unary_method_name(unary.op), *unary.operand, operand, scope, model);
+}
+
+const char* unary_method_name(TokenKind op) {
+    return op == TokenKind::minus         ? "opNeg"
+           : op == TokenKind::tilde       ? "opCom"
+           : op == TokenKind::plus_plus   ? "opPreInc"
+           : op == TokenKind::minus_minus ? "opPreDec"
+                                          : nullptr;
+}
+
+bool lacks_const_method(const char* name, const Expr* node, const ExprResult& operand, const std::string& scope,
+                        const CompilationModel& model) {
+    if (!name || !operand.type.is_const || !script_object(operand, scope, model) ||
+        node_cast<const ConditionalExpr>(node))
+        return false;
+    SemanticType type = operand.type;
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    bool found = false;
+    for (const FunctionInfo* method : collect_method_candidates(model, type, scope, name, false))
+        if (method->parameters.empty()) {
+            if (method->is_const) return false;
+            found = true;
+        }
+    return found;
 }
 
 std::optional<ExprResult> class_postfix_result(PostfixExpr& postfix, const ExprResult& operand,

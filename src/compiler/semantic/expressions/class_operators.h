@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "frontend/token.h"
 #include "semantic/expr_result.h"
 
 namespace ZOQ::Compiler {
@@ -75,6 +76,12 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
 const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                               const std::string& scope, const CompilationModel& model);
 
+// A script object that converts to a number beside a bool in a bitwise operator or shift, or on the
+// left of a shift, where no operator method of the object (the reversed one when the object is on the
+// right) may take the other operand.
+bool lacks_converted_operator_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                     const std::string& scope, const CompilationModel& model);
+
 // A compound assignment to an object served by its opAddAssign (and kin): as for the binary
 // operators, a script handle is dereferenced and a handle parameter takes a constructed object.
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
@@ -94,6 +101,14 @@ const FunctionInfo* compound_assignment_method(const BinaryExpr& binary, const E
 // the handle of a script object dereferenced. Empty otherwise.
 std::optional<ExprResult> class_unary_result(UnaryExpr& unary, const ExprResult& operand, const std::string& scope,
                                              const CompilationModel& model);
+
+// The operator method of "-", "~", "++" or "--" (prefix): "opNeg" and its kin; null for another operator.
+const char* unary_method_name(TokenKind op);
+
+// A const script object (not a conditional, which gives a copy) whose class has parameterless methods of
+// that name, none of them const.
+bool lacks_const_method(const char* name, const Expr* node, const ExprResult& operand, const std::string& scope,
+                        const CompilationModel& model);
 
 // "++" and "--" (postfix) on an object served by opPostInc or opPostDec, as for the prefix forms.
 std::optional<ExprResult> class_postfix_result(PostfixExpr& postfix, const ExprResult& operand,

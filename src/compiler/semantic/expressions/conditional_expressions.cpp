@@ -40,6 +40,20 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     };
     const bool derivable =
         a.type.is_array == b.type.is_array && (!a.type.is_array || types_equal(value_of(a.type), value_of(b.type)));
+    // An object beside a handle of a class derived from its own, or the other way round, gives a
+    // handle of the base class, which the object shares.
+    if (derivable && !a.type.is_array && a.type.is_handle != b.type.is_handle &&
+        !types_equal(value_of(a.type), value_of(b.type))) {
+        const SemanticType& object = a.type.is_handle ? b.type : a.type;
+        const SemanticType& handle = a.type.is_handle ? a.type : b.type;
+        if (derives_from(model, handle.name, object.name) || derives_from(model, object.name, handle.name)) {
+            SemanticType base = derives_from(model, object.name, handle.name) ? object : handle;
+            base.is_handle = true;
+            base.is_const = a.type.is_const || b.type.is_const;
+            base.reference = reference_none;
+            return base;
+        }
+    }
     if (types_equal(a.type, b.type) || (derivable && derives_from(model, a.type.name, b.type.name))) return a.type;
     if ((derivable && derives_from(model, b.type.name, a.type.name)) || (is_null(a.type) && b.type.is_handle))
         return b.type;
@@ -146,10 +160,11 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         if (branches[i] && result.has_type && is_reference_type_value(value_type, scope, model) &&
             results[i]->has_type && results[i]->type.is_handle)
             branches[i]->annotate().implicit_cast_to_value = true;
-    // An array beside a handle to one is shared by the handle the conditional gives.
+    // An array or script object beside a handle is shared by the handle the conditional gives.
     for (size_t i = 0; i < 2; ++i)
-        if (branches[i] && result.has_type && result.type.is_array && result.type.is_handle && results[i]->has_type &&
-            !results[i]->type.is_handle)
+        if (branches[i] && result.has_type && result.type.is_handle && results[i]->has_type &&
+            !results[i]->type.is_handle &&
+            (result.type.is_array || is_script_class(lookup_scoped_name(model, results[i]->type.name, scope))))
             share_value_into_handle(branches[i], result.type, model);
     // A value beside a handle of a class that converts it through a constructor.
     for (size_t i = 0; i < 2; ++i)

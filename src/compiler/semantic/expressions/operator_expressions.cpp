@@ -859,6 +859,14 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         break;
     }
     if (!operand.has_type) return ExprResult();
+    if (const char* method = unary_method_name(unary.op);
+        lacks_const_method(method, unary.operand.get(), operand, scope, model)) {
+        const SourcePosition at = unary.operator_line > 0 ? SourcePosition{unary.operator_line, unary.operator_column}
+                                                          : expression_start_position(&unary);
+        report_error(model, context_file(context), at.line, at.column,
+                     std::string("Function '") + method + "() const' not found");
+        return ExprResult();
+    }
     if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
     if (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus)
         check_stepped_type(context, unary, unary.operand.get(), operand,
@@ -875,21 +883,34 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
 
 ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const ExprResult& operand,
                            const std::string& scope, CompilationModel& model) {
+    const char* method = postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec";
     if (operand.kind == symbol_property)
         error_at(context, model, postfix,
                  "Invalid reference. Property accessors cannot be used in combined read/write operations");
-    else if (is_string_element(postfix.operand.get(), model) && !operand.type.is_const)
-        error_at(context, model, postfix,
-                 std::string("Function '") + (postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec") +
-                     "() const' not found");
+    else if ((is_string_element(postfix.operand.get(), model) && !operand.type.is_const) ||
+             (operand.has_type && lacks_const_method(method, postfix.operand.get(), operand, scope, model)))
+        error_at(context, model, postfix, std::string("Function '") + method + "() const' not found");
     check_incremented_operand(context, postfix, postfix.operand.get(), operand, model);
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
     if (!is_string_element(postfix.operand.get(), model))
-        check_stepped_type(context, postfix, postfix.operand.get(), operand,
-                           postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec", true, scope, model);
+        check_stepped_type(context, postfix, postfix.operand.get(), operand, method, true, scope, model);
     return typed(operand.type);
 }
+
+namespace {
+
+// A conditional of const script objects gives a copy of the chosen one, which the operator may change.
+ExprResult copied_conditional(const Expr* node, ExprResult operand, const std::string& scope,
+                              const CompilationModel& model) {
+    const SemanticType& type = operand.type;
+    if (node_cast<const ConditionalExpr>(node) && type.is_const && !type.is_handle && !type.is_array &&
+        is_script_class(lookup_scoped_name(model, type.name, scope)))
+        operand.type.is_const = false;
+    return operand;
+}
+
+} // namespace
 
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {
@@ -905,6 +926,8 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     // A typedef operand is an operand of the type it names.
     left.type = through_typedef(left.type, model);
     right.type = through_typedef(right.type, model);
+    left = copied_conditional(binary.left.get(), left, scope, model);
+    right = copied_conditional(binary.right.get(), right, scope, model);
     if (check_function_operands(context, binary, left, right, scope, model) ||
         check_function_handle_comparison(context, binary, left, right, scope, model) ||
         check_funcdef_operand(context, binary, left, right, scope, model))
@@ -1019,7 +1042,16 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
         arguments.push_back(*key);
     }
     const OverloadChoice choice = select_overload(candidates, arguments, model);
-    if (choice.function && !choice.ambiguous) return typed(choice.function->return_type);
+    if (choice.function && !choice.ambiguous) {
+        // A number or bool given for a string parameter arrives as its text.
+        std::vector<Expr*> nodes{index.index.get()};
+        for (const auto& more : index.more_indices) nodes.push_back(more.get());
+        const std::vector<ParameterInfo>& parameters = choice.function->parameters;
+        for (size_t j = 0; j < nodes.size() && j < parameters.size(); ++j)
+            if (primitive_becomes_string(arguments[j].type, parameters[j].type))
+                nodes[j]->annotate().number_conversion = "string";
+        return typed(choice.function->return_type);
+    }
     bool refused = false;
     report_index_signature(context, index, object, choice.ambiguous ? "Multiple" : "No",
                            unqualified_name(value_type_of(object.type).name),
@@ -1201,6 +1233,9 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     const FunctionInfo* getter = find_accessor("get_", 0);
     const FunctionInfo* setter = find_accessor("set_", 1);
     if (getter || setter) {
+        // A const object reads a property only through a const get accessor.
+        if (getter && object.type.is_const && !getter->is_const && !getter->is_api)
+            error_at(context, model, member, "Non-const method call on read-only object reference");
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
         result.kind = symbol_property;
         result.symbol = getter ? getter->cpp_name : std::string();

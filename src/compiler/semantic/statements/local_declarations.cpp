@@ -86,7 +86,10 @@ struct Declaration {
         // auto@ takes the initializer's type, which must be one that has handles.
         if (!function_name && takes_handle_of_plain_value(declared, result))
             error_at_name("Object handle is not supported for this type");
-        share_value_into_handle(value, inferred_type(declared), model);
+        const SemanticType inferred = inferred_type(declared);
+        share_value_into_handle(value, inferred, model);
+        // An object constructed for an auto handle is built as the handle's object.
+        if (inferred.is_handle && declared.name == "auto" && !declared.is_handle) adopt_constructed_value(value);
     }
 
     bool declares_funcdef_handle(const SemanticType& declared) const {
@@ -238,7 +241,8 @@ struct Declaration {
         }
     }
 
-    // An auto variable has its initializer's type, const for const auto and a handle for auto@.
+    // An auto variable has its initializer's type, const for const auto and a handle for auto@; an
+    // object of a reference type (a script class, an array, a dictionary) is taken as a handle too.
     SemanticType inferred_type(const SemanticType& declared) const {
         if (declared.name != "auto" || declared.is_array || !node.initializer) return declared;
         const ExprResult* value = model.expression_results.find(node.initializer.get());
@@ -248,22 +252,23 @@ struct Declaration {
             return declared;
         SemanticType type = value->type;
         type.reference = reference_none;
-        type.is_const = declared.is_const;
-        type.is_handle = type.is_handle || declared.is_handle;
+        type.is_handle = type.is_handle || declared.is_handle || type.is_array || is_builtin_object_name(type.name) ||
+                         is_script_class(lookup_scoped_name(model, type.name, scope));
+        // A handle to a const object stays one.
+        type.is_const = declared.is_const || (type.is_handle && type.is_const);
         return type;
     }
 
-    // C++ deduces the other auto types alike; a handle given by a handle, a number or bool (which
-    // C++ would take from the operation's C++ type) and a script object or its handle (which is held
-    // under an owner, so that handles to it can share it) are spelled as the language gives them.
+    // C++ deduces the other auto types alike; a handle, a number or bool (which C++ would take from the
+    // operation's C++ type) and a script object (which is held under an owner, so that handles to it
+    // can share it) are spelled as the language gives them.
     bool spell_inferred_type(const SemanticType& declared, const SemanticType& inferred) {
         if (declared.name != "auto" || inferred.name == "auto") return false;
         const bool number = !inferred.is_handle && !inferred.is_array &&
                             (is_numeric_type(inferred) || inferred.name == "bool") && !is_enum_type(inferred, model);
         const bool script_object =
             !inferred.is_array && is_script_class(lookup_scoped_name(model, inferred.name, scope));
-        const ExprResult* value = model.expression_results.find(node.initializer.get());
-        if (!number && !script_object && !(inferred.is_handle && value && value->type.is_handle)) return false;
+        if (!number && !script_object && !inferred.is_handle) return false;
         node.type_text = SharedName(scoped_cpp_type_text(inferred, scope, model));
         return true;
     }

@@ -47,6 +47,17 @@ struct Compiler {
                              first, second);
     }
 
+    // A function or method named without a call is no statement.
+    void expression_statement(Expr* node) {
+        const ExprResult value = expression(node);
+        if (!node || !(names_method_value(node, value) || names_any_function(node, value, model, scope) ||
+                       (node_cast<const IdentifierExpr>(node) && value.kind == symbol_method)))
+            return;
+        const SourcePosition start = expression_start_position(node);
+        report_error(model, node->file.empty() ? context_file(context) : node->file.str(), start.line, start.column,
+                     "Invalid expression: ambiguous name");
+    }
+
     void block(BlockStmt& node) {
         scopes.emplace_back();
         bool terminated = false, reported = false;
@@ -276,7 +287,7 @@ struct Compiler {
         if (auto* body = node_cast<BlockStmt>(&node))
             block(*body);
         else if (auto* line = node_cast<ExprStmt>(&node))
-            expression(line->expression.get());
+            expression_statement(line->expression.get());
         else if (auto* declaration = node_cast<VarDeclStmt>(&node))
             compile_local_declaration(context, *declaration, scopes, scope, model);
         else if (auto* group = node_cast<VarDeclGroupStmt>(&node))
