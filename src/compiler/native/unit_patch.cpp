@@ -24,8 +24,9 @@ struct Item {
     std::string_view text;
     size_t line = 0;         // its first line in the text
     bool definition = false; // ends with a closing brace
-    bool patchable = true;   // holds no template and no preprocessor line but line directives at namespace level
-    std::string heads;       // what it holds at namespace level: all of it but the bodies of its braces
+    bool patchable = true; // a definition that holds at namespace level no template, inline definition or declaration,
+                           // and no preprocessor line but line directives
+    std::string heads;     // what it holds at namespace level: all of it but the bodies of its braces
 };
 
 bool identifier_char(char c) { return llvm::isAlnum(c) || c == '_'; }
@@ -33,6 +34,19 @@ bool identifier_char(char c) { return llvm::isAlnum(c) || c == '_'; }
 std::string_view trimmed(std::string_view text) {
     const size_t start = text.find_first_not_of(" \t\r\n");
     return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// Whether a definition may stand in several units, each its own: the patch
+// could not replace the unit's.
+bool defines_inline(std::string_view head) {
+    for (size_t at = 0; at < head.size();) {
+        size_t end = at;
+        while (end < head.size() && identifier_char(head[end])) ++end;
+        const std::string_view word = head.substr(at, end - at);
+        if (word == "template" || word == "inline" || word == "constexpr" || word == "consteval") return true;
+        at = end == at ? at + 1 : end;
+    }
+    return false;
 }
 
 class ItemScanner {
@@ -145,7 +159,7 @@ private:
         head('{');
         if (inner == 0) {
             const std::string_view opened = trimmed(statement);
-            if (opened.starts_with("template")) current.patchable = false;
+            if (defines_inline(opened)) current.patchable = false;
             const bool level = opened.starts_with("namespace") || opened.starts_with("extern");
             braces.push_back(level);
             if (!level) ++inner;
@@ -157,8 +171,9 @@ private:
         last = '{';
     }
 
+    // A declaration beside definitions would be lost with them.
     void end_statement() {
-        if (trimmed(statement).starts_with("template")) current.patchable = false;
+        current.patchable = false;
         statement.clear();
     }
 

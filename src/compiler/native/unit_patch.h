@@ -33,8 +33,9 @@ struct UnitRecord {
 // are not definitions and the changed definitions, each on its own lines, and
 // leaves every other definition as its line breaks. Nothing when the texts
 // differ otherwise, when nothing changed, when more than half of the
-// definitions' text changed, or when a definition holds a preprocessor line
-// at namespace level other than a line directive or a template.
+// definitions' text changed, or when a definition holds at namespace level a
+// template, an inline definition, a declaration or a preprocessor line other
+// than a line directive.
 std::optional<std::string> unit_patch_text(std::string_view old_text, std::string_view new_text);
 
 // Gives `unit` (the module of the old text) the definitions of `patch` (the

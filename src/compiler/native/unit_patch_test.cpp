@@ -39,6 +39,10 @@ TEST(UnitPatchText, KeepsWhatTheChangedBodiesNeedAndLeavesTheRestAsLineBreaks) {
         {"more than half the definitions", unit(), unit(1, changed + changed + changed), std::nullopt},
         {"a template beside", unit() + "template <> int g<1>() { return 1; }\n",
          unit(1, changed) + "template <> int g<1>() { return 1; }\n", std::nullopt},
+        {"an inline definition beside", unit() + "inline int g() { return 1; }\n",
+         unit(1, changed) + "inline int g() { return 1; }\n", std::nullopt},
+        {"a declaration on a definition's line", unit() + "int h(); int g() { return 1; }\n",
+         unit(1, changed) + "int h(); int g() { return 1; }\n", std::nullopt},
         {"a macro beside", with_macro(unit()), with_macro(unit(1, changed)), std::nullopt},
         {"unbalanced", unit(), unit(1, "{ {"), std::nullopt},
     };
