@@ -153,8 +153,9 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
 }
 
 // Each edit in turn: bodies are compiled alone on the module the last compile
-// left, anything else compiles the unit whole; every object runs as the
-// whole unit's.
+// left, anything else compiles the unit whole; a patched unit still takes
+// its unchanged parts from the cache, and every object runs as the whole
+// unit's.
 TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const std::string declared = "int later(int x);\n";
     std::string other_body = unit_text(true);
@@ -163,12 +164,13 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
         const char* edit;
         std::string text;
         unsigned patched;
+        unsigned reused_optimised; // of three parts
     } edits[] = {
-        {"first", unit_text(false), 0},
-        {"a body", unit_text(true), 1},
-        {"a declaration", unit_text(true) + declared, 0},
-        {"another body after it", other_body + declared, 1},
-        {"back to the first", unit_text(false) + declared, 1},
+        {"first", unit_text(false), 0, 0},
+        {"a body", unit_text(true), 1, 2},
+        {"a declaration", unit_text(true) + declared, 0, 3},
+        {"another body after it", other_body + declared, 1, 2},
+        {"back to the first", unit_text(false) + declared, 1, 3},
     };
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
@@ -178,6 +180,9 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
             ScratchDirectory build, whole;
             const Compiled compiled = compile(build, edit.text, scratch / "warm", mode, "records");
             EXPECT_EQ(compiled.patched, edit.patched);
+            if (mode == optimised) {
+                EXPECT_EQ(compiled.reused, edit.reused_optimised);
+            }
             EXPECT_EQ(results_of(compiled.object), results_of(compile(whole, edit.text, whole / "cold", mode).object));
             if (mode != debug) continue;
             const DebugSummary summary = debug_summary(compiled.object);

@@ -349,6 +349,21 @@ void drop_unused(llvm::Module& module) {
     }
 }
 
+// The unit's functions stay in their order, where the split looks for them,
+// with those the patch added after them.
+void keep_order(llvm::Module& unit, const std::vector<std::string>& order) {
+    std::vector<llvm::Function*> functions;
+    for (const std::string& name : order)
+        if (llvm::Function* function = unit.getFunction(name)) functions.push_back(function);
+    std::set<llvm::Function*> placed(functions.begin(), functions.end());
+    for (llvm::Function& function : unit)
+        if (!placed.contains(&function)) functions.push_back(&function);
+    for (llvm::Function* function : functions) {
+        function->removeFromParent();
+        unit.getFunctionList().push_back(function);
+    }
+}
+
 // The patch's functions join the unit's compile unit, so that its named
 // metadata stays the unit's alone and parts without the patch keep their keys.
 Result<void> join_compile_unit(llvm::Module& patch, const llvm::Module& unit) {
@@ -387,7 +402,12 @@ Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> 
     drop_unused(*patch);
     if (Result<void> checked = check_patch(*patch, replaced); !checked) return checked;
     if (Result<void> joined = join_compile_unit(*patch, unit); !joined) return joined;
+    // The old bodies and what only they used go first, so that the patch's
+    // local definitions keep their names.
+    std::vector<std::string> order;
+    for (const llvm::Function& function : unit) order.push_back(function.getName().str());
     for (const std::string& name : replaced) unit.getFunction(name)->deleteBody();
+    drop_unused(unit);
     const auto sizes = named_metadata_sizes(unit);
     if (llvm::Linker::linkModules(unit, std::move(patch))) return fail("the patch does not link to the unit");
     for (auto [node, size] : sizes) {
@@ -397,7 +417,7 @@ Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> 
         node->clearOperands();
         for (llvm::MDNode* operand : kept) node->addOperand(operand);
     }
-    drop_unused(unit);
+    keep_order(unit, order);
     return {};
 }
 
