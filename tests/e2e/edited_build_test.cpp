@@ -30,10 +30,12 @@ struct ScriptBuild {
 
     // The build's error output and the program's output.
     // `environment` prefixes the build's command ("NAME=value ...").
-    std::pair<std::string, std::string> run(const std::string& text, const std::string& environment = "") const {
+    std::pair<std::string, std::string> run(const std::string& text, const std::string& environment = "",
+                                            const std::string& mode = "-c") const {
         write_file(root + "/work/shop.zoq", text);
-        const std::string build = "cd " + root + "/work && " + environment + root + "/bin/zoq -q -w 1 -c shop.zoq 2> " +
-                                  root + "/build.txt && cd shop && ./shop > " + root + "/out.txt 2>&1";
+        const std::string build = "cd " + root + "/work && " + environment + root + "/bin/zoq -q -w 1 " + mode +
+                                  " shop.zoq 2> " + root + "/build.txt && cd shop && ./shop > " + root +
+                                  "/out.txt 2>&1";
         EXPECT_EQ(std::system(build.c_str()), 0) << read_file(root + "/build.txt") << read_file(root + "/out.txt");
         return {read_file(root + "/build.txt"), read_file(root + "/out.txt")};
     }
@@ -224,13 +226,14 @@ std::string edited_program(int blocks, const MiddleEdit& edit) {
            (edit.overload ? "int boost(double x) { return 100; }\n" : "") + text;
 }
 
-// Edits in turn, each built on the last: a body, a body calling a new
-// overload, a changed global, a changed class, a body again. Bodies alone are
-// compiled on the unit's last module; each program prints what the edit gives.
+// Edits of a debug build in turn, each built on the last: a body, a body
+// calling a new overload, a changed global, a changed class, a body again.
+// Bodies alone are compiled on the unit's last module; each program prints
+// what the edit gives.
 TEST(EditedBuild, EachEditOfADividedProgramRunsAsItsCleanBuild) {
     const ScriptBuild game("edited_build_patched");
     const int blocks = 320;
-    const int base = std::stoi(game.run(edited_program(blocks, {})).second);
+    const int base = std::stoi(game.run(edited_program(blocks, {}), "", "-C").second);
     const struct {
         const char* edit;
         MiddleEdit middle;
@@ -243,7 +246,8 @@ TEST(EditedBuild, EachEditOfADividedProgramRunsAsItsCleanBuild) {
         {"a body again", {2000, true, 5, true}, 2000 + 97 + 2 + 7},
     };
     for (const auto& edit : edits)
-        EXPECT_EQ(std::stoi(game.run(edited_program(blocks, edit.middle)).second), base + edit.added) << edit.edit;
+        EXPECT_EQ(std::stoi(game.run(edited_program(blocks, edit.middle), "", "-C").second), base + edit.added)
+            << edit.edit;
 }
 
 // Without the temporary folder the build names, the compiler cache is the

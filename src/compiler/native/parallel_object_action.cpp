@@ -383,6 +383,13 @@ private:
 
 } // namespace
 
+// Only unoptimised units are patched: an optimised unit read back from its
+// record gives the split other keys than the one code generation made, so
+// that none of its parts would come from the cache.
+bool unit_records_apply(const clang::CompilerInstance& compiler) {
+    return compiler.getCodeGenOpts().OptimizationLevel == 0;
+}
+
 bool parallel_object_applies(const clang::CompilerInstance& compiler) {
     const clang::CodeGenOptions& options = compiler.getCodeGenOpts();
     const llvm::Triple triple(compiler.getTargetOpts().Triple);
@@ -413,6 +420,7 @@ std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clan
         compiler.getCodeGenOpts().DebugPrefixMap.emplace_back(llvm::sys::path::parent_path(file).str(), "zoq-build");
     context = std::make_unique<llvm::LLVMContext>();
     input_file = file.str();
+    if (patch) read_base();
     std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
     auto taker = std::make_unique<ModuleTaker>(compiler, *generator, deferred_no_builtins, module);
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
@@ -433,7 +441,7 @@ void ParallelObjectAction::ExecuteAction() {
     clang::ASTFrontendAction::ExecuteAction();
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
     if (!module) return;
-    const bool records = cache && !cache->unit_records.empty();
+    const bool records = cache && !cache->unit_records.empty() && unit_records_apply(compiler);
     const clang::SourceManager& sources = compiler.getSourceManager();
     const std::string text = patch     ? patch->text
                              : records ? sources.getBufferData(sources.getMainFileID()).str()
@@ -453,16 +461,21 @@ void ParallelObjectAction::ExecuteAction() {
     if (patch) patch->applied = !compiler.getDiagnostics().hasErrorOccurred();
 }
 
-// The module becomes the record's with the patch's definitions.
-bool ParallelObjectAction::patched() {
+// The record's module is read before code generation makes the patch's
+// types, so that its types keep their names, which the split's keys see.
+void ParallelObjectAction::read_base() {
     llvm::Expected<std::unique_ptr<llvm::Module>> unit =
         llvm::parseBitcodeFile(llvm::MemoryBufferRef(patch->base.bitcode, input_file), *context);
-    if (!unit) {
+    if (unit)
+        base = std::move(*unit);
+    else
         llvm::consumeError(unit.takeError());
-        return false;
-    }
-    if (!apply_unit_patch(**unit, std::move(module))) return false;
-    module = std::move(*unit);
+}
+
+// The module becomes the record's with the patch's definitions.
+bool ParallelObjectAction::patched() {
+    if (!base || !apply_unit_patch(*base, std::move(module))) return false;
+    module = std::move(base);
     source_functions = patch->base.source_functions;
     return true;
 }
@@ -470,7 +483,7 @@ bool ParallelObjectAction::patched() {
 void ParallelObjectAction::keep_record(const std::string& text) {
     UnitRecord record{cache->configuration, text, {}, source_functions};
     llvm::raw_string_ostream out(record.bitcode);
-    llvm::WriteBitcodeToFile(*module, out);
+    llvm::WriteBitcodeToFile(*module, out, true); // the split reads the order of uses
     out.flush();
     store_unit_record(unit_record_entry(*cache, input_file), record);
 }

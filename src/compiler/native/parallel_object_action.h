@@ -35,6 +35,9 @@ using RelocatableLink = std::function<bool(const std::vector<std::string>& argum
 // (debug information, profiles, remarks, side outputs, link-time optimisation).
 bool parallel_object_applies(const clang::CompilerInstance& compiler);
 
+// Whether the compile keeps unit records and patches the last one.
+bool unit_records_apply(const clang::CompilerInstance& compiler);
+
 // Emits the object as the compiler's own action does, collecting the unit's
 // source functions on the side. A module large enough is split before
 // optimisation; the parts are optimised and compiled on as many threads as the
@@ -65,9 +68,11 @@ private:
     UnitPatch* patch;
     std::unique_ptr<llvm::LLVMContext> context;
     std::unique_ptr<llvm::Module> module; // made by code generation, emitted after the syntax tree is freed
+    std::unique_ptr<llvm::Module> base;   // the record's module that a patch goes into
     std::string input_file;
     std::vector<std::string> deferred_no_builtins;
 
+    void read_base();
     bool patched();
     void keep_record(const std::string& text);
 };

@@ -152,9 +152,9 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
     }
 }
 
-// Each edit in turn: bodies are compiled alone on the module the last compile
-// left, anything else compiles the unit whole; a patched unit still takes
-// its unchanged parts from the cache, and every object runs as the whole
+// Each edit in turn: in unoptimised units, bodies are compiled alone on the
+// module the last compile left, anything else compiles the unit whole;
+// optimised units always compile whole; every object runs as the whole
 // unit's.
 TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const std::string declared = "int later(int x);\n";
@@ -163,14 +163,13 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const struct {
         const char* edit;
         std::string text;
-        unsigned patched;
-        unsigned reused_optimised; // of three parts
+        unsigned patched; // unoptimised
     } edits[] = {
-        {"first", unit_text(false), 0, 0},
-        {"a body", unit_text(true), 1, 2},
-        {"a declaration", unit_text(true) + declared, 0, 3},
-        {"another body after it", other_body + declared, 1, 2},
-        {"back to the first", unit_text(false) + declared, 1, 3},
+        {"first", unit_text(false), 0},
+        {"a body", unit_text(true), 1},
+        {"a declaration", unit_text(true) + declared, 0},
+        {"another body after it", other_body + declared, 1},
+        {"back to the first", unit_text(false) + declared, 1},
     };
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
@@ -179,10 +178,7 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
             SCOPED_TRACE(edit.edit);
             ScratchDirectory build, whole;
             const Compiled compiled = compile(build, edit.text, scratch / "warm", mode, "records");
-            EXPECT_EQ(compiled.patched, edit.patched);
-            if (mode == optimised) {
-                EXPECT_EQ(compiled.reused, edit.reused_optimised);
-            }
+            EXPECT_EQ(compiled.patched, mode == debug ? edit.patched : 0u);
             EXPECT_EQ(results_of(compiled.object), results_of(compile(whole, edit.text, whole / "cold", mode).object));
             if (mode != debug) continue;
             const DebugSummary summary = debug_summary(compiled.object);
