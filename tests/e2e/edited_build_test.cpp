@@ -30,10 +30,12 @@ struct ScriptBuild {
 
     // The build's error output and the program's output.
     // `environment` prefixes the build's command ("NAME=value ...").
-    std::pair<std::string, std::string> run(const std::string& text, const std::string& environment = "") const {
+    std::pair<std::string, std::string> run(const std::string& text, const std::string& environment = "",
+                                            const std::string& mode = "-c") const {
         write_file(root + "/work/shop.zoq", text);
-        const std::string build = "cd " + root + "/work && " + environment + root + "/bin/zoq -q -w 1 -c shop.zoq 2> " +
-                                  root + "/build.txt && cd shop && ./shop > " + root + "/out.txt 2>&1";
+        const std::string build = "cd " + root + "/work && " + environment + root + "/bin/zoq -q -w 1 " + mode +
+                                  " shop.zoq 2> " + root + "/build.txt && cd shop && ./shop > " + root +
+                                  "/out.txt 2>&1";
         EXPECT_EQ(std::system(build.c_str()), 0) << read_file(root + "/build.txt") << read_file(root + "/out.txt");
         return {read_file(root + "/build.txt"), read_file(root + "/out.txt")};
     }
@@ -200,6 +202,52 @@ TEST(EditedBuild, DividedProgramCompilesOnOnePrecompiledHeaderThatAnEditedBodyRe
     const std::string after = game.run(divided_program(blocks, 1000)).second;
     EXPECT_EQ(std::stoi(after), std::stoi(before) + 1000) << before << after;
     EXPECT_EQ(program_headers(), headers);
+}
+
+// The divided program with the middle block's function edited as `edit` says.
+struct MiddleEdit {
+    int bias = 0;
+    bool overload = false; // a second `boost`, which the body's call then takes
+    int offset = 3;        // a global's initial value
+    bool method = false;   // the middle class gains a method, which the body calls
+};
+
+std::string edited_program(int blocks, const MiddleEdit& edit) {
+    std::string text = divided_program(blocks, edit.bias);
+    const std::string middle = std::to_string(blocks / 2);
+    const size_t sum = text.find("+ bias;", text.find("int run_item" + middle + "()"));
+    text.replace(sum, 7,
+                 std::string("+ bias + offset + boost(") + (edit.overload ? "2.5" : "2") + ")" +
+                     (edit.method ? " + item.more()" : "") + ";");
+    if (edit.method)
+        text.insert(text.find("    string describe", text.find("class Item" + middle + " ")),
+                    "    int more() { return 7; }\n");
+    return "int offset = " + std::to_string(edit.offset) + ";\nint boost(int x) { return x + 1; }\n" +
+           (edit.overload ? "int boost(double x) { return 100; }\n" : "") + text;
+}
+
+// Edits of a debug build in turn, each built on the last: a body, a body
+// calling a new overload, a changed global, a changed class, a body again.
+// Bodies alone are compiled on the unit's last module; each program prints
+// what the edit gives.
+TEST(EditedBuild, EachEditOfADividedProgramRunsAsItsCleanBuild) {
+    const ScriptBuild game("edited_build_patched");
+    const int blocks = 320;
+    const int base = std::stoi(game.run(edited_program(blocks, {}), "", "-C").second);
+    const struct {
+        const char* edit;
+        MiddleEdit middle;
+        int added; // to the base program's total
+    } edits[] = {
+        {"a body", {1000}, 1000},
+        {"a body calling a new overload", {1000, true}, 1000 - 3 + 100},
+        {"a changed global", {1000, true, 5}, 1000 + 97 + 2},
+        {"a changed class", {1000, true, 5, true}, 1000 + 97 + 2 + 7},
+        {"a body again", {2000, true, 5, true}, 2000 + 97 + 2 + 7},
+    };
+    for (const auto& edit : edits)
+        EXPECT_EQ(std::stoi(game.run(edited_program(blocks, edit.middle), "", "-C").second), base + edit.added)
+            << edit.edit;
 }
 
 // Without the temporary folder the build names, the compiler cache is the

@@ -135,12 +135,26 @@ void store_in_cache(const CompileWorkerContext& context, const fs::path& cached,
 }
 
 // A program unit's parts are kept beside its objects, under the compile's
-// arguments (without its input and output) and compiler.
-PartCache part_cache(const CompileWorkerContext& context, const std::vector<std::string>& arguments) {
-    Poco::SHA2Engine digest(Poco::SHA2Engine::SHA_256);
-    for (const std::string& text : {embedded_compiler_version(), context.driver}) digest.update(text + '\n');
-    for (const std::string& argument : arguments) digest.update(argument + '\n');
-    return {context.program_objects.parent_path() / "program-parts", Poco::DigestEngine::digestToHex(digest.digest())};
+// arguments (without its input and output) and compiler. A unit compiled on
+// the program header also keeps its records there, named without the program
+// header's arguments, so that an edit that leaves the header finds them.
+PartCache part_cache(const CompileWorkerContext& context, const std::vector<std::string>& arguments,
+                     bool on_program_header) {
+    Poco::SHA2Engine digest(Poco::SHA2Engine::SHA_256), records(Poco::SHA2Engine::SHA_256);
+    for (const std::string& text : {embedded_compiler_version(), context.driver}) {
+        digest.update(text + '\n');
+        records.update(text + '\n');
+    }
+    const auto header = std::find(arguments.begin(), arguments.end(), "-include-pch");
+    const std::string compiled_header =
+        header != arguments.end() && header + 1 != arguments.end() ? fs::path(*(header + 1)).stem().string() : "";
+    for (const std::string& argument : arguments) {
+        digest.update(argument + '\n');
+        if (compiled_header.empty() || argument.find(compiled_header) == std::string::npos)
+            records.update(argument + '\n');
+    }
+    return {context.program_objects.parent_path() / "program-parts", Poco::DigestEngine::digestToHex(digest.digest()),
+            on_program_header && !compiled_header.empty() ? Poco::DigestEngine::digestToHex(records.digest()) : ""};
 }
 
 void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
@@ -151,7 +165,7 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
         job.status = 0;
         return;
     }
-    PartCache parts = part_cache(context, line);
+    PartCache parts = part_cache(context, line, job.on_program_header);
     if (context.check_mode)
         line.insert(line.end(), {"-fsyntax-only", "-ferror-limit=0", job.source.string()});
     else

@@ -32,6 +32,8 @@ Result<std::filesystem::path> scripting_api_cache_name(const std::string& hash16
 constexpr size_t kept_program_objects = 256;
 // The objects of program parts it keeps ("program-parts"): the most recently used ones.
 constexpr size_t kept_part_objects = 256;
+// The records of program units it keeps ("program-parts/units"): the most recently compiled ones.
+constexpr size_t kept_unit_records = 16;
 // The linked executables it keeps ("program-links"): the most recently used ones.
 constexpr size_t kept_program_links = 16;
 // The precompiled program headers it keeps ("program-headers"): the most recently used ones.

@@ -2,8 +2,10 @@
 
 #include "native/native_diagnostic_consumer.h"
 #include "native/parallel_object_action.h"
+#include "native/part_cache.h"
 #include "native/precompiled_header_reading.h"
 #include "native/source_functions.h"
+#include "native/unit_patch.h"
 
 #include <clang/Basic/DiagnosticOptions.h>
 #include <clang/Basic/Version.h>
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 LLD_HAS_DRIVER(elf)
 LLD_HAS_DRIVER(mingw)
@@ -148,6 +151,50 @@ bool link_relocatable(const std::vector<std::string>& arguments, std::string& me
     return run_lld(line, out) == 0;
 }
 
+// A unit whose last compile left its record is compiled, where the two texts
+// allow it, from the text that patches that record's module; its diagnostics
+// are dropped, as a failure leaves the unit to be compiled whole.
+bool compile_as_patch(const std::shared_ptr<clang::CompilerInvocation>& invocation, const FileSystem& files,
+                      const CompileJobOutputs& outputs, std::shared_ptr<ReadFiles>& read) {
+    PartCache& cache = *outputs.part_cache;
+    const auto& inputs = invocation->getFrontendOpts().Inputs;
+    if (cache.unit_records.empty() || invocation->getCodeGenOpts().OptimizationLevel != 0 || inputs.size() != 1 ||
+        !inputs[0].isFile())
+        return false;
+    const std::string file = inputs[0].getFile().str();
+    const std::optional<UnitRecord> base = load_unit_record(unit_record_entry(cache, file));
+    llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> buffer = files->getBufferForFile(file);
+    if (!base || base->configuration != cache.configuration || !buffer) return false;
+    const std::string text = (*buffer)->getBuffer().str();
+    const std::optional<std::string> patch_text = unit_patch_text(base->text, text);
+    if (!patch_text) return false;
+    auto memory = llvm::makeIntrusiveRefCnt<llvm::vfs::InMemoryFileSystem>(true);
+    memory->addFile(file, 0, llvm::MemoryBuffer::getMemBuffer(*patch_text, file));
+    auto overlay = llvm::makeIntrusiveRefCnt<llvm::vfs::OverlayFileSystem>(files);
+    overlay->pushOverlay(memory);
+
+    clang::TextDiagnosticBuffer dropped;
+    clang::CompilerInstance compiler(std::make_shared<clang::CompilerInvocation>(*invocation));
+    compiler.createVirtualFileSystem(overlay, &dropped);
+    compiler.createDiagnostics(new clang::TextDiagnosticBuffer);
+    if (!compiler.hasDiagnostics()) return false;
+    std::shared_ptr<ReadFiles> patch_read;
+    if (read) {
+        patch_read = std::make_shared<ReadFiles>();
+        compiler.addDependencyCollector(patch_read);
+    }
+    UnitPatch patch{*base, text};
+    std::vector<std::string> functions;
+    if (!execute_reading_header(compiler,
+                                std::make_unique<ParallelObjectAction>(functions, link_relocatable, &cache, &patch)) ||
+        !patch.applied)
+        return false;
+    *outputs.source_functions = std::move(functions);
+    if (read) read = std::move(patch_read);
+    ++cache.patched;
+    return true;
+}
+
 int run_compile_job(const clang::driver::Command& job, const std::string& driver_path, const FileSystem& files,
                     bool script_diagnostics, const CompileJobOutputs& outputs, llvm::raw_ostream& out) {
     std::vector<const char*> arguments;
@@ -183,9 +230,10 @@ int run_compile_job(const clang::driver::Command& job, const std::string& driver
     if (!outputs.source_functions || compiler.getFrontendOpts().ProgramAction != clang::frontend::EmitObj) {
         compiled = clang::ExecuteCompilerInvocation(&compiler);
     } else if (parallel_object_applies(compiler)) {
-        compiled = execute_reading_header(
-            compiler,
-            std::make_unique<ParallelObjectAction>(*outputs.source_functions, link_relocatable, outputs.part_cache));
+        compiled =
+            (outputs.part_cache && compile_as_patch(invocation, files, outputs, read)) ||
+            execute_reading_header(compiler, std::make_unique<ParallelObjectAction>(
+                                                 *outputs.source_functions, link_relocatable, outputs.part_cache));
     } else {
         compiled =
             execute_reading_header(compiler, std::make_unique<NativeInspectionAction>(*outputs.source_functions));

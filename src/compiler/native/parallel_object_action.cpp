@@ -7,6 +7,7 @@
 #include "native/part_cache.h"
 #include "native/source_functions.h"
 #include "native/thread_budget.h"
+#include "native/unit_patch.h"
 
 #include <clang/Basic/TargetInfo.h>
 #include <clang/CodeGen/BackendUtil.h>
@@ -15,6 +16,8 @@
 #include <clang/Frontend/MultiplexConsumer.h>
 #include <clang/Frontend/TextDiagnosticBuffer.h>
 #include <llvm/ADT/StringExtras.h>
+#include <llvm/Bitcode/BitcodeReader.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/DiagnosticInfo.h>
 #include <llvm/IR/DiagnosticPrinter.h>
 #include <llvm/IR/LLVMContext.h>
@@ -380,6 +383,13 @@ private:
 
 } // namespace
 
+// Only unoptimised units are patched: an optimised unit read back from its
+// record gives the split other keys than the one code generation made, so
+// that none of its parts would come from the cache.
+bool unit_records_apply(const clang::CompilerInstance& compiler) {
+    return compiler.getCodeGenOpts().OptimizationLevel == 0;
+}
+
 bool parallel_object_applies(const clang::CompilerInstance& compiler) {
     const clang::CodeGenOptions& options = compiler.getCodeGenOpts();
     const llvm::Triple triple(compiler.getTargetOpts().Triple);
@@ -397,8 +407,8 @@ bool parallel_object_applies(const clang::CompilerInstance& compiler) {
 }
 
 ParallelObjectAction::ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link,
-                                           PartCache* cache)
-    : source_functions(source_functions), link(std::move(link)), cache(cache) {}
+                                           PartCache* cache, UnitPatch* patch)
+    : source_functions(source_functions), link(std::move(link)), cache(cache), patch(patch) {}
 
 ParallelObjectAction::~ParallelObjectAction() = default;
 
@@ -410,6 +420,7 @@ std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clan
         compiler.getCodeGenOpts().DebugPrefixMap.emplace_back(llvm::sys::path::parent_path(file).str(), "zoq-build");
     context = std::make_unique<llvm::LLVMContext>();
     input_file = file.str();
+    if (patch) read_base();
     std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
     auto taker = std::make_unique<ModuleTaker>(compiler, *generator, deferred_no_builtins, module);
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
@@ -430,15 +441,51 @@ void ParallelObjectAction::ExecuteAction() {
     clang::ASTFrontendAction::ExecuteAction();
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
     if (!module) return;
+    const bool records = cache && !cache->unit_records.empty() && unit_records_apply(compiler);
+    const clang::SourceManager& sources = compiler.getSourceManager();
+    const std::string text = patch     ? patch->text
+                             : records ? sources.getBufferData(sources.getMainFileID()).str()
+                                       : std::string();
     if (!compiler.getFrontendOpts().ShowStats) {
         compiler.setSema(nullptr);
         compiler.setASTContext(nullptr);
         compiler.setASTConsumer(nullptr);
         ::malloc_trim(0);
-        front_end_done();
     }
+    // A patch that fails leaves the share to the whole unit's front end.
+    if (patch && !patched()) return;
+    if (!compiler.getFrontendOpts().ShowStats) front_end_done();
+    if (records) keep_record(text);
     emit_module(compiler, *module, input_file, link, cache);
     module.reset();
+    if (patch) patch->applied = !compiler.getDiagnostics().hasErrorOccurred();
+}
+
+// The record's module is read before code generation makes the patch's
+// types, so that its types keep their names, which the split's keys see.
+void ParallelObjectAction::read_base() {
+    llvm::Expected<std::unique_ptr<llvm::Module>> unit =
+        llvm::parseBitcodeFile(llvm::MemoryBufferRef(patch->base.bitcode, input_file), *context);
+    if (unit)
+        base = std::move(*unit);
+    else
+        llvm::consumeError(unit.takeError());
+}
+
+// The module becomes the record's with the patch's definitions.
+bool ParallelObjectAction::patched() {
+    if (!base || !apply_unit_patch(*base, std::move(module))) return false;
+    module = std::move(base);
+    source_functions = patch->base.source_functions;
+    return true;
+}
+
+void ParallelObjectAction::keep_record(const std::string& text) {
+    UnitRecord record{cache->configuration, text, {}, source_functions};
+    llvm::raw_string_ostream out(record.bitcode);
+    llvm::WriteBitcodeToFile(*module, out, true); // the split reads the order of uses
+    out.flush();
+    store_unit_record(unit_record_entry(*cache, input_file), record);
 }
 
 } // namespace ZOQ::Compiler

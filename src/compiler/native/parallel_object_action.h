@@ -15,6 +15,16 @@ class Module;
 namespace ZOQ::Compiler {
 
 struct PartCache;
+struct UnitRecord;
+
+// A unit compiled from the text that stands in for it when the record of its
+// last compile is at hand (unit_patch_text): the module is the record's, with
+// the definitions of that text put in.
+struct UnitPatch {
+    const UnitRecord& base;
+    const std::string& text; // the unit's own text, which the record of this compile keeps
+    bool applied = false;    // the object was emitted from the patched module
+};
 
 // Links relocatable objects into one (the linker's arguments, without its
 // name); false with the linker's messages on failure.
@@ -25,6 +35,9 @@ using RelocatableLink = std::function<bool(const std::vector<std::string>& argum
 // (debug information, profiles, remarks, side outputs, link-time optimisation).
 bool parallel_object_applies(const clang::CompilerInstance& compiler);
 
+// Whether the compile keeps unit records and patches the last one.
+bool unit_records_apply(const clang::CompilerInstance& compiler);
+
 // Emits the object as the compiler's own action does, collecting the unit's
 // source functions on the side. A module large enough is split before
 // optimisation; the parts are optimised and compiled on as many threads as the
@@ -34,9 +47,13 @@ bool parallel_object_applies(const clang::CompilerInstance& compiler);
 // the budget allows. With a cache, the parts whose objects an earlier
 // compile left there are taken from it. Code generation attaches the
 // compile's no-builtin attributes through one stand-in, expanded in the module.
+// When the cache keeps unit records, the module before optimisation is left
+// there with the unit's text. With a patch, nothing is emitted when the
+// patched module cannot be made; the source functions are then the record's.
 class ParallelObjectAction : public clang::ASTFrontendAction {
 public:
-    ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link, PartCache* cache = nullptr);
+    ParallelObjectAction(std::vector<std::string>& source_functions, RelocatableLink link, PartCache* cache = nullptr,
+                         UnitPatch* patch = nullptr);
     ~ParallelObjectAction() override;
 
 protected:
@@ -48,10 +65,16 @@ private:
     std::vector<std::string>& source_functions;
     RelocatableLink link;
     PartCache* cache;
+    UnitPatch* patch;
     std::unique_ptr<llvm::LLVMContext> context;
     std::unique_ptr<llvm::Module> module; // made by code generation, emitted after the syntax tree is freed
+    std::unique_ptr<llvm::Module> base;   // the record's module that a patch goes into
     std::string input_file;
     std::vector<std::string> deferred_no_builtins;
+
+    void read_base();
+    bool patched();
+    void keep_record(const std::string& text);
 };
 
 } // namespace ZOQ::Compiler

@@ -43,24 +43,25 @@ std::string read_file(const fs::path& path) {
 
 struct Compiled {
     std::string object;
-    unsigned reused;
+    unsigned reused, patched;
 };
 
 // Optimised, or unoptimised with debug information (which names the
 // scratch folder and the unit's checksum).
 const std::vector<std::string> optimised = {"-O2"}, debug = {"-O0", "-g"};
 
+// With `records`, the compile keeps the unit's record and patches the last.
 Compiled compile(const ScratchDirectory& scratch, const std::string& text, const fs::path& folder,
-                 const std::vector<std::string>& mode = optimised) {
+                 const std::vector<std::string>& mode = optimised, const std::string& records = "") {
     const std::string source = (scratch / "game.unit0.cpp").string(), object = (scratch / "game.unit0.o").string();
-    PartCache cache{folder, "configuration"};
+    PartCache cache{folder, "configuration", records};
     std::string output;
     std::vector<std::string> functions, line = mode;
     line.insert(line.end(), {"-c", source, "-o", object});
     const int result =
         run_embedded_compiler(driver, line, output, {{source, text, false}}, &functions, nullptr, &cache);
     EXPECT_EQ(result, 0) << output;
-    return {read_file(object), cache.reused.load()};
+    return {read_file(object), cache.reused.load(), cache.patched.load()};
 }
 
 // What the object's functions return for one argument, run in process.
@@ -147,6 +148,46 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
             EXPECT_EQ(found->second.first, uint64_t(f + 1)) << f;
             EXPECT_EQ(found->second.second, (std::vector<std::string>{"x", "a", "b", "c", "d", "e"})) << f;
             EXPECT_TRUE(summary.table_lines.contains(f + 1)) << f;
+        }
+    }
+}
+
+// Each edit in turn: in unoptimised units, bodies are compiled alone on the
+// module the last compile left, anything else compiles the unit whole;
+// optimised units always compile whole; every object runs as the whole
+// unit's.
+TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
+    const std::string declared = "int later(int x);\n";
+    std::string other_body = unit_text(true);
+    other_body.replace(other_body.find("x * 100;"), 8, "x * 101;");
+    const struct {
+        const char* edit;
+        std::string text;
+        unsigned patched; // unoptimised
+    } edits[] = {
+        {"first", unit_text(false), 0},
+        {"a body", unit_text(true), 1},
+        {"a declaration", unit_text(true) + declared, 0},
+        {"another body after it", other_body + declared, 1},
+        {"back to the first", unit_text(false) + declared, 1},
+    };
+    for (const std::vector<std::string>& mode : {optimised, debug}) {
+        SCOPED_TRACE(mode.front());
+        ScratchDirectory scratch;
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(edit.edit);
+            ScratchDirectory build, whole;
+            const Compiled compiled = compile(build, edit.text, scratch / "warm", mode, "records");
+            EXPECT_EQ(compiled.patched, mode == debug ? edit.patched : 0u);
+            EXPECT_EQ(results_of(compiled.object), results_of(compile(whole, edit.text, whole / "cold", mode).object));
+            if (mode != debug) continue;
+            const DebugSummary summary = debug_summary(compiled.object);
+            for (int f = 0; f < 400; ++f) {
+                const auto found = summary.functions.find("f" + std::to_string(f));
+                ASSERT_NE(found, summary.functions.end()) << f;
+                EXPECT_EQ(found->second.first, uint64_t(f + 1)) << f;
+                EXPECT_TRUE(summary.table_lines.contains(f + 1)) << f;
+            }
         }
     }
 }

@@ -1,0 +1,451 @@
+#include "native/unit_patch.h"
+
+#include "native/cache_store.h"
+#include "native/part_cache.h"
+
+#include <llvm/ADT/StringExtras.h>
+#include <llvm/IR/Constants.h>
+#include <llvm/IR/DebugInfoMetadata.h>
+#include <llvm/IR/Module.h>
+#include <llvm/Linker/Linker.h>
+#include <llvm/Support/BLAKE3.h>
+#include <llvm/Support/MemoryBuffer.h>
+
+#include <algorithm>
+#include <set>
+
+namespace ZOQ::Compiler {
+
+namespace {
+
+// A top-level piece of a unit text: from the end of the previous one through
+// the line break after a `;` or `}` at the top level.
+struct Item {
+    std::string_view text;
+    size_t line = 0;         // its first line in the text
+    bool definition = false; // ends with a closing brace
+    bool patchable = true; // a definition that holds at namespace level no template, inline definition or declaration,
+                           // and no preprocessor line but line directives
+    std::string heads;     // what it holds at namespace level: all of it but the bodies of its braces
+};
+
+bool identifier_char(char c) { return llvm::isAlnum(c) || c == '_'; }
+
+std::string_view trimmed(std::string_view text) {
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// Whether a definition may stand in several units, each its own: the patch
+// could not replace the unit's.
+bool defines_inline(std::string_view head) {
+    for (size_t at = 0; at < head.size();) {
+        size_t end = at;
+        while (end < head.size() && identifier_char(head[end])) ++end;
+        const std::string_view word = head.substr(at, end - at);
+        if (word == "template" || word == "inline" || word == "constexpr" || word == "consteval") return true;
+        at = end == at ? at + 1 : end;
+    }
+    return false;
+}
+
+class ItemScanner {
+public:
+    explicit ItemScanner(std::string_view text) : text(text) {}
+
+    std::optional<std::vector<Item>> items() {
+        while (at < text.size()) {
+            if (line_start() && !preprocessor_line()) return std::nullopt;
+            if (at < text.size() && !code_char()) return std::nullopt;
+        }
+        if (!braces.empty() || parentheses != 0) return std::nullopt;
+        if (start < text.size()) close_item(text.size());
+        return std::move(result);
+    }
+
+private:
+    bool line_start() const { return at == 0 || text[at - 1] == '\n'; }
+
+    // Skips a preprocessor line; false when it runs past the text's end.
+    bool preprocessor_line() {
+        size_t first = at;
+        while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+        if (first >= text.size() || text[first] != '#') return true;
+        const size_t end = text.find('\n', first);
+        if (end == std::string_view::npos) return false;
+        if (inner == 0 && !text.substr(first).starts_with("#line ")) current.patchable = false;
+        at = end;
+        return true;
+    }
+
+    // Past a literal or comment starting at `at`; false when it does not end.
+    bool skip_to(std::string_view end, bool escapes) {
+        for (size_t i = at; i < text.size(); ++i) {
+            if (escapes && text[i] == '\\') {
+                ++i;
+                continue;
+            }
+            if (text.substr(i).starts_with(end)) {
+                lines += size_t(std::count(text.begin() + at, text.begin() + i, '\n'));
+                at = i + end.size();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool code_char() {
+        const char c = text[at];
+        const char before = at > 0 ? text[at - 1] : '\0';
+        const size_t from = at;
+        if (c == '"' && before == 'R' && (at < 2 || !identifier_char(text[at - 2]))) {
+            const size_t open = text.find('(', at);
+            if (open == std::string_view::npos) return false;
+            const std::string end = ")" + std::string(text.substr(at + 1, open - at - 1)) + "\"";
+            at = open + 1;
+            return skip_to(end, false) && head_span(from);
+        }
+        if (c == '"' || (c == '\'' && !llvm::isDigit(before))) {
+            ++at;
+            return skip_to(std::string_view(&text[from], 1), true) && head_span(from);
+        }
+        if (c == '/' && at + 1 < text.size() && (text[at + 1] == '/' || text[at + 1] == '*')) {
+            if (text[at + 1] == '/') {
+                at = std::min(text.find('\n', at), text.size());
+                return true;
+            }
+            at += 2;
+            return skip_to("*/", false);
+        }
+        ++at;
+        switch (c) {
+        case '{':
+            open_brace();
+            break;
+        case '}':
+            if (braces.empty()) return false;
+            if (!braces.back()) --inner;
+            braces.pop_back();
+            head(c);
+            if (inner == 0) statement.clear();
+            last = c;
+            break;
+        case '(':
+        case '[':
+            ++parentheses, head(c), last = c;
+            break;
+        case ')':
+        case ']':
+            --parentheses, head(c), last = c;
+            break;
+        case ';':
+            head(c);
+            if (inner == 0) end_statement();
+            last = c;
+            break;
+        case '\n':
+            ++lines;
+            head(c);
+            if (braces.empty() && parentheses == 0 && (last == ';' || last == '}')) close_item(at);
+            break;
+        default:
+            head(c);
+            if (!llvm::isSpace(c)) last = c;
+        }
+        return true;
+    }
+
+    void open_brace() {
+        head('{');
+        if (inner == 0) {
+            const std::string_view opened = trimmed(statement);
+            if (defines_inline(opened)) current.patchable = false;
+            const bool level = opened.starts_with("namespace") || opened.starts_with("extern");
+            braces.push_back(level);
+            if (!level) ++inner;
+            statement.clear();
+        } else {
+            braces.push_back(false);
+            ++inner;
+        }
+        last = '{';
+    }
+
+    // A declaration beside definitions would be lost with them.
+    void end_statement() {
+        current.patchable = false;
+        statement.clear();
+    }
+
+    // Text at namespace level goes to the item's heads.
+    void head(char c) {
+        if (inner != 0) return;
+        current.heads += c;
+        statement += c;
+    }
+    bool head_span(size_t from) {
+        last = text[from];
+        if (inner != 0) return true;
+        current.heads += text.substr(from, at - from);
+        statement += text.substr(from, at - from);
+        return true;
+    }
+
+    void close_item(size_t end) {
+        current.text = text.substr(start, end - start);
+        current.line = start_line;
+        current.definition = last == '}';
+        result.push_back(std::move(current));
+        current = {};
+        start = end;
+        start_line = lines;
+        last = '\0';
+    }
+
+    std::string_view text;
+    size_t at = 0, start = 0, lines = 0, start_line = 0;
+    std::vector<bool> braces; // open braces, each whether it is at namespace level
+    int inner = 0;            // open braces that are not
+    int parentheses = 0;
+    char last = '\0'; // the last character that could end an item
+    std::string statement;
+    Item current;
+    std::vector<Item> result;
+};
+
+std::string line_breaks(std::string_view text) {
+    return std::string(size_t(std::count(text.begin(), text.end(), '\n')), '\n');
+}
+
+} // namespace
+
+std::optional<std::string> unit_patch_text(std::string_view old_text, std::string_view new_text) {
+    const std::optional<std::vector<Item>> old_items = ItemScanner(old_text).items();
+    const std::optional<std::vector<Item>> new_items = ItemScanner(new_text).items();
+    if (!old_items || !new_items || old_items->size() != new_items->size()) return std::nullopt;
+    std::string patch;
+    size_t changed = 0, definitions = 0;
+    for (size_t at = 0; at < new_items->size(); ++at) {
+        const Item& before = (*old_items)[at];
+        const Item& item = (*new_items)[at];
+        if (item.definition && !item.patchable) return std::nullopt;
+        if (item.definition) definitions += item.text.size();
+        if (before.text == item.text && before.line == item.line) {
+            patch += item.definition ? line_breaks(item.text) : std::string(item.text);
+            continue;
+        }
+        if (!before.definition || !item.definition || !before.patchable || before.heads != item.heads)
+            return std::nullopt;
+        patch += item.text;
+        changed += item.text.size();
+    }
+    if (changed == 0 || 2 * changed > definitions) return std::nullopt;
+    return patch;
+}
+
+namespace {
+
+bool strong(const llvm::GlobalValue& value) {
+    return !value.isDeclaration() && !value.hasLocalLinkage() && !value.isDiscardableIfUnused() &&
+           !value.hasAppendingLinkage();
+}
+
+// A local static of one of the named functions, or of a lambda in one.
+bool local_static_of(llvm::StringRef name, const std::set<std::string>& functions) {
+    if (!name.consume_front("_ZGVZ") && !name.consume_front("_ZZ")) return false;
+    while (name.consume_front("Z")) {}
+    return std::any_of(functions.begin(), functions.end(), [&](const std::string& function) {
+        return name.starts_with(llvm::StringRef(function).drop_front(2));
+    });
+}
+
+// What the patch may hold beside its functions: constants without identity,
+// variables shared by name with the unit, and the local statics of the
+// functions it replaces; no initialisers of its own and no inline assembly.
+Result<void> check_patch(const llvm::Module& patch, const std::set<std::string>& replaced) {
+    if (!patch.getModuleInlineAsm().empty()) return fail("the patch holds inline assembly");
+    for (const llvm::GlobalVariable& variable : patch.globals()) {
+        if (variable.isDeclaration() || variable.getName() == "llvm.used" || variable.getName() == "llvm.compiler.used")
+            continue;
+        if (variable.hasAppendingLinkage()) return fail("the patch holds " + variable.getName().str());
+        if (variable.hasLocalLinkage() ? (variable.isConstant() && variable.hasAtLeastLocalUnnamedAddr()) ||
+                                             local_static_of(variable.getName(), replaced)
+                                       : !strong(variable))
+            continue;
+        return fail("the patch defines the variable " + variable.getName().str());
+    }
+    if (!patch.aliases().empty() || !patch.ifuncs().empty()) return fail("the patch defines aliases");
+    return {};
+}
+
+// The value a list entry is about: an initialiser's key, an annotation's
+// value; none for an initialiser without key.
+const llvm::GlobalValue* entry_subject(llvm::StringRef list, const llvm::Constant& entry) {
+    const unsigned operand = list == "llvm.global.annotations" ? 0 : 2;
+    if (entry.getNumOperands() <= operand) return nullptr;
+    return llvm::dyn_cast<llvm::GlobalValue>(entry.getOperand(operand)->stripPointerCasts());
+}
+
+// The patch's dynamic initialisers are the unit's: the texts share what
+// precedes and surrounds the definitions, and what the definitions hold at
+// namespace level is unchanged. Those of inline variables are dropped where
+// the unit defines the variable too, and annotations where the unit
+// annotates the same value; one new to the unit fails the patch.
+Result<void> drop_unit_lists(llvm::Module& patch, const llvm::Module& unit) {
+    for (const char* name : {"llvm.global_ctors", "llvm.global_dtors", "llvm.global.annotations"}) {
+        llvm::GlobalVariable* list = patch.getGlobalVariable(name);
+        if (!list) continue;
+        if (auto* elements = llvm::dyn_cast_or_null<llvm::ConstantArray>(list->getInitializer()))
+            for (const llvm::Use& element : elements->operands()) {
+                const auto* entry = llvm::cast<llvm::Constant>(element.get());
+                const llvm::GlobalValue* subject = entry_subject(name, *entry);
+                if (!subject && name != llvm::StringRef("llvm.global.annotations") &&
+                    llvm::isa<llvm::ConstantPointerNull>(entry->getOperand(entry->getNumOperands() - 1)))
+                    continue;
+                const llvm::GlobalValue* own = subject ? unit.getNamedValue(subject->getName()) : nullptr;
+                if (!own || own->isDeclaration()) return fail("the patch lists " + std::string(name) + " of its own");
+            }
+        list->eraseFromParent();
+    }
+    return {};
+}
+
+// Drops the local definitions nothing refers to any more, and lists each
+// retained value once.
+void drop_unused(llvm::Module& module) {
+    for (const char* name : {"llvm.used", "llvm.compiler.used"}) {
+        llvm::GlobalVariable* list = module.getGlobalVariable(name);
+        auto* elements = list ? llvm::dyn_cast_or_null<llvm::ConstantArray>(list->getInitializer()) : nullptr;
+        if (!elements) continue;
+        std::vector<llvm::Constant*> kept;
+        std::set<llvm::Constant*> seen;
+        for (llvm::Use& element : elements->operands())
+            if (seen.insert(llvm::cast<llvm::Constant>(element.get())).second)
+                kept.push_back(llvm::cast<llvm::Constant>(element.get()));
+        auto* type = llvm::ArrayType::get(kept.front()->getType(), kept.size());
+        auto* replacement = new llvm::GlobalVariable(module, type, false, llvm::GlobalValue::AppendingLinkage,
+                                                     llvm::ConstantArray::get(type, kept), "", nullptr,
+                                                     llvm::GlobalValue::NotThreadLocal, list->getAddressSpace());
+        replacement->setSection(list->getSection());
+        replacement->takeName(list);
+        list->eraseFromParent();
+    }
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        std::vector<llvm::GlobalValue*> unused;
+        for (llvm::GlobalValue& value : module.global_values()) {
+            if (!value.hasLocalLinkage()) continue;
+            value.removeDeadConstantUsers();
+            if (value.use_empty()) unused.push_back(&value);
+        }
+        for (llvm::GlobalValue* value : unused) {
+            if (auto* function = llvm::dyn_cast<llvm::Function>(value))
+                function->deleteBody();
+            else if (auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(value))
+                variable->setInitializer(nullptr);
+        }
+        for (llvm::GlobalValue* value : unused) value->eraseFromParent();
+        dropped = !unused.empty();
+    }
+}
+
+// The unit's functions stay in their order, where the split looks for them,
+// with those the patch added after them.
+void keep_order(llvm::Module& unit, const std::vector<std::string>& order) {
+    std::vector<llvm::Function*> functions;
+    for (const std::string& name : order)
+        if (llvm::Function* function = unit.getFunction(name)) functions.push_back(function);
+    std::set<llvm::Function*> placed(functions.begin(), functions.end());
+    for (llvm::Function& function : unit)
+        if (!placed.contains(&function)) functions.push_back(&function);
+    for (llvm::Function* function : functions) {
+        function->removeFromParent();
+        unit.getFunctionList().push_back(function);
+    }
+}
+
+// The patch's functions join the unit's compile unit, so that its named
+// metadata stays the unit's alone and parts without the patch keep their keys.
+Result<void> join_compile_unit(llvm::Module& patch, const llvm::Module& unit) {
+    const auto units = unit.debug_compile_units();
+    const auto own = patch.debug_compile_units();
+    if (own.empty()) return {};
+    if (std::distance(units.begin(), units.end()) != 1) return fail("the unit has no single compile unit");
+    for (llvm::Function& function : patch)
+        if (llvm::DISubprogram* subprogram = function.getSubprogram()) subprogram->replaceUnit(*units.begin());
+    patch.eraseNamedMetadata(patch.getNamedMetadata("llvm.dbg.cu"));
+    return {};
+}
+
+// What linking appended to the unit's named metadata (other than its flags,
+// merged by their rules) is dropped.
+std::vector<std::pair<llvm::NamedMDNode*, unsigned>> named_metadata_sizes(llvm::Module& module) {
+    std::vector<std::pair<llvm::NamedMDNode*, unsigned>> sizes;
+    for (llvm::NamedMDNode& node : module.named_metadata())
+        if (node.getName() != "llvm.module.flags") sizes.emplace_back(&node, node.getNumOperands());
+    return sizes;
+}
+
+} // namespace
+
+Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> patch) {
+    std::set<std::string> replaced;
+    for (llvm::Function& function : *patch) {
+        if (!strong(function)) continue;
+        const llvm::Function* own = unit.getFunction(function.getName());
+        if (!own || !strong(*own) || own->getFunctionType() != function.getFunctionType() ||
+            own->getLinkage() != function.getLinkage())
+            return fail("the patch defines " + function.getName().str() + ", which the unit does not define alike");
+        replaced.insert(function.getName().str());
+    }
+    if (Result<void> dropped = drop_unit_lists(*patch, unit); !dropped) return dropped;
+    drop_unused(*patch);
+    if (Result<void> checked = check_patch(*patch, replaced); !checked) return checked;
+    if (Result<void> joined = join_compile_unit(*patch, unit); !joined) return joined;
+    // The old bodies and what only they used go first, so that the patch's
+    // local definitions keep their names.
+    std::vector<std::string> order;
+    for (const llvm::Function& function : unit) order.push_back(function.getName().str());
+    for (const std::string& name : replaced) unit.getFunction(name)->deleteBody();
+    drop_unused(unit);
+    const auto sizes = named_metadata_sizes(unit);
+    if (llvm::Linker::linkModules(unit, std::move(patch))) return fail("the patch does not link to the unit");
+    for (auto [node, size] : sizes) {
+        if (node->getNumOperands() == size) continue;
+        std::vector<llvm::MDNode*> kept;
+        for (unsigned at = 0; at < size; ++at) kept.push_back(node->getOperand(at));
+        node->clearOperands();
+        for (llvm::MDNode* operand : kept) node->addOperand(operand);
+    }
+    keep_order(unit, order);
+    return {};
+}
+
+std::filesystem::path unit_record_entry(const PartCache& cache, const std::filesystem::path& unit_file) {
+    llvm::BLAKE3 digest;
+    for (const std::string& piece : {cache.unit_records, unit_file.filename().string()}) {
+        digest.update(piece);
+        digest.update(llvm::StringRef("", 1));
+    }
+    return cache.folder / "units" / (llvm::toHex(digest.final(), true) + ".unit");
+}
+
+std::optional<UnitRecord> load_unit_record(const std::filesystem::path& entry) {
+    llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> file = llvm::MemoryBuffer::getFile(entry.string());
+    if (!file) return std::nullopt;
+    const std::optional<std::vector<std::string_view>> pieces = read_framed_entry((*file)->getBuffer());
+    if (!pieces || pieces->size() != 4) return std::nullopt;
+    UnitRecord record{std::string((*pieces)[0]), std::string((*pieces)[1]), std::string((*pieces)[2]), {}};
+    llvm::SmallVector<llvm::StringRef> names;
+    llvm::StringRef((*pieces)[3]).split(names, '\n', -1, false);
+    for (llvm::StringRef name : names) record.source_functions.push_back(name.str());
+    return record;
+}
+
+void store_unit_record(const std::filesystem::path& entry, const UnitRecord& record) {
+    std::string names;
+    for (const std::string& name : record.source_functions) names += name + '\n';
+    store_framed_entry(entry, {record.configuration, record.text, record.bitcode, names});
+}
+
+} // namespace ZOQ::Compiler
