@@ -8,6 +8,7 @@
 #include "semantic/declared_names.h"
 #include "semantic/expression_text.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -51,6 +52,16 @@ void check_not_void(const SemanticType& type, const std::string& file, const Stm
                     CompilationModel& model) {
     if (type.name == "void" && !type.is_handle && !type.is_array && !node.internal)
         report_error(model, file, at.line, at.column, "Data type can't be 'void'");
+}
+
+void check_not_funcdef_value(const SemanticType& type, const std::string& scope, const std::string& file,
+                             const Stmt& node, SourcePosition at, CompilationModel& model) {
+    if (type.is_handle || type.is_array || node.internal) return;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    if (!record || !record->is_funcdef) return;
+    SemanticType shown = type;
+    shown.reference = reference_none;
+    report_error(model, file, at.line, at.column, "Data type can't be '" + script_type_name(shown) + "'");
 }
 
 void check_not_void_reference(const std::string& written, const std::string& file, const Stmt& node, SourcePosition at,

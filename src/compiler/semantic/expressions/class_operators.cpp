@@ -381,9 +381,16 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
                            const std::string& scope, const CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);
     if (!facts || facts->applies == TokenKind::end_of_file || !left.has_type || left.type.name == "null") return false;
-    if (left.type.is_array) return true;
-    if (!script_object(left, scope, model)) return false;
+    std::string cell;
+    if (left.type.is_array || left.type.name == "dictionary" || strip_template_wrapper(left.type.name, "grid", cell))
+        return true;
     const std::string name = class_method_of(binary.op);
+    // An engine object takes a compound assignment only through a method of its type; a var takes
+    // every one.
+    const ClassInfo* engine = object_class(left, scope, model);
+    if (engine && engine->is_api && engine->is_class && left.type.name != "var")
+        return operator_candidates(left, scope, name, model).empty();
+    if (!script_object(left, scope, model)) return false;
     const FunctionInfo* method = operator_method(left, right, scope, name, model);
     if (!method) return true;
     // A const object takes only a const method; a conditional of const objects gives a copy.

@@ -49,6 +49,9 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
         if (type->is_handle && !type->is_array && type->name == "ref" && a.type.is_handle && b.type.is_handle)
             return *type;
     if (is_numeric_type(a.type) && is_numeric_type(b.type)) return numeric_common_type(a.type, b.type);
+    // A value that converts to a var meets a var in one.
+    if (is_plain_type_named(a, "var") && conversion_cost(b, a.type, model) >= 0) return a.type;
+    if (is_plain_type_named(b, "var") && conversion_cost(a, b.type, model) >= 0) return b.type;
     return std::nullopt;
 }
 

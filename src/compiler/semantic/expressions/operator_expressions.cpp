@@ -220,10 +220,12 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         }
         return;
     }
-    // A value assignment through a handle to a const object writes that object; null clears the handle.
+    // A value assignment to a const array, or through a handle to a const object, writes that
+    // object; null clears the handle.
     const ExprResult* value = model.expression_results.find(binary.right.get());
-    if (binary.op == TokenKind::assign && left.has_type && left.type.is_handle && left.type.is_const &&
-        !left.type.is_array && !is_handle_expression(binary.left.get()) &&
+    const bool const_object = left.has_type && (left.type.is_array ? is_const_array_value(left.type)
+                                                                   : left.type.is_handle && left.type.is_const);
+    if (binary.op == TokenKind::assign && const_object && !is_handle_expression(binary.left.get()) &&
         !(value && value->has_type && value->type.name == "null")) {
         error_at(context, model, binary, "Reference is read-only");
         return;
@@ -310,12 +312,55 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
         error_at(context, model, binary, "No appropriate opAssign method found in '" + name + "' for value assignment");
 }
 
+// The set accessor an assignment calls, as the interpreter names a call of it: the owner, the
+// accessor and the types of the indices and the value.
+std::string setter_call_text(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, const CompilationModel& model) {
+    const Expr* target = binary.left.get();
+    if (const auto* handle = node_cast<const UnaryExpr>(target); handle && handle->op == TokenKind::at)
+        target = handle->operand.get();
+    std::vector<const Expr*> indices;
+    const auto* index = node_cast<const IndexExpr>(target);
+    if (index) {
+        indices.push_back(index->index.get());
+        for (const auto& more : index->more_indices) indices.push_back(more.get());
+        target = index->object.get();
+    }
+    const bool method = left.setter_symbol.starts_with("this->");
+    std::string text = method ? unqualified_name(context.current_class) + "::" : std::string();
+    if (const auto* name = node_cast<const IdentifierExpr>(target)) text += "set_" + name->name;
+    if (const auto* member = node_cast<const MemberAccessExpr>(target)) {
+        const ExprResult* object = model.expression_results.find(member->object.get());
+        text = member->is_scope_access || !object || !object->has_type ? std::string()
+                                                                       : unqualified_name(object->type.name) + "::";
+        text += "set_" + member->member;
+    }
+    text += "(";
+    for (const Expr* argument : indices) {
+        const ExprResult* value = model.expression_results.find(argument);
+        text += (value ? conversion_source_text(argument, *value, model, true) : "?") + ", ";
+    }
+    return text + conversion_source_text(binary.right.get(), right, model, true) + ")";
+}
+
+// A value assigned through a set accessor must convert to the accessor's value type.
+void check_setter_value(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                        const ExprResult& right, CompilationModel& model) {
+    if (binary.op != TokenKind::assign || left.setter_symbol.empty() || !left.has_type || !right.has_type) return;
+    SemanticType parameter = left.type;
+    parameter.reference = reference_none;
+    if (conversion_cost(right, parameter, model) >= 0) return;
+    error_at(context, model, binary,
+             "No matching signatures to '" + setter_call_text(context, binary, left, right, model) + "'");
+}
+
 ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::assign && left.declaration) context.uninitialised_locals.erase(left.declaration);
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
         error_at(context, model, binary, "The property has no set accessor");
+    if (left.kind == symbol_property) check_setter_value(context, binary, left, right, model);
     if (left.kind == symbol_property && binary.op != TokenKind::assign &&
         (left.symbol.empty() || left.setter_symbol.empty()))
         error_at(context, model, binary,
@@ -405,7 +450,19 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     }
     const Expr* node = left_function ? binary.left.get() : binary.right.get();
     const ExprResult& other = left_function ? right : left;
-    if (is_funcdef_type(other, scope, model)) return false;
+    if (is_funcdef_type(other, scope, model)) {
+        // A funcdef handle is assigned a function with its signature only.
+        const ClassInfo* funcdef = lookup_scoped_name(model, other.type.name, scope);
+        if (binary.op != TokenKind::assign || !right_function || functions_named(model, right.symbol).empty() ||
+            matches_funcdef(model, right.symbol, *funcdef))
+            return false;
+        SemanticType target = left.type;
+        target.reference = reference_none;
+        const SourcePosition at = expression_start_position(binary.right.get());
+        report_error(model, context_file(context), at.line, at.column,
+                     "Can't implicitly convert from '$func@const' to '" + script_type_name(target) + "'.");
+        return true;
+    }
     // A bare name is reported where it stands, any other function at the operator.
     SourcePosition at = expression_start_position(node);
     if (!node_cast<const IdentifierExpr>(node))
@@ -993,12 +1050,16 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
     return ExprResult();
 }
 
-// A number, an enum value or a script object whose class has no opIndex.
+// A number, an enum value, a script object whose class has no opIndex, or an engine object
+// whose type has no index method or accessor.
 ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr& index, SemanticType type,
                                 const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     const bool script_class = record && !record->is_api && (record->is_class || record->is_enum);
-    if (script_class || is_primitive_type_name(type.name) || type.name == "ref") {
+    const auto api_index = [&](const char* name) { return find_api_method(model, value_type_of(type), name); };
+    const bool engine_class =
+        record && record->is_api && record->is_class && !api_index("get_opIndex") && !api_index("set_opIndex");
+    if (script_class || engine_class || is_primitive_type_name(type.name) || type.name == "ref") {
         type.reference = reference_none;
         type.is_handle = type.is_handle && type.name != "ref";
         error_at(context, model, index, "Type '" + script_type_name(type) + "' doesn't support the indexing operator");

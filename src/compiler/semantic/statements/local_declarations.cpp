@@ -7,6 +7,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/declaration_branches.h"
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
@@ -205,6 +206,8 @@ struct Declaration {
     void check_in_body(const SemanticType& type) {
         const bool plain = !type.is_handle && !type.is_array;
         if (plain && type.name == "void") error_at_name("Data type can't be 'void'");
+        const NodePosition name = name_position(node);
+        check_not_funcdef_value(type, scope, context_file(context), node, {name.line, name.column}, model);
         if (type.is_array && type.name == "auto") error_at_name("Auto is not allowed here");
         const ExprResult* value = node.initializer ? model.expression_results.find(node.initializer.get()) : nullptr;
         const bool untyped = !node.initializer || (value && value->has_type && value->type.name == "null");
