@@ -43,6 +43,14 @@ std::vector<const FunctionInfo*> value_conversions(const std::string& class_name
     return found;
 }
 
+// A class of its own whose conversions give strings only: no number comes of it.
+bool converts_only_to_string(const ClassInfo& record, const CompilationModel& model) {
+    const std::vector<const FunctionInfo*> conversions = value_conversions(record.name, model);
+    return record.bases.empty() && !conversions.empty() &&
+           std::all_of(conversions.begin(), conversions.end(),
+                       [](const FunctionInfo* function) { return function->return_type.name == "string"; });
+}
+
 bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
     const std::vector<const FunctionInfo*> conversions = value_conversions(type.name, model);
     return std::any_of(conversions.begin(), conversions.end(),
@@ -359,7 +367,8 @@ const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const Ex
     const ClassInfo* record = script_object(object, scope, model);
     SemanticType value = object.type;
     value.is_handle = false;
-    if (!record || !lacks_conversion_operators(value, scope, model)) return nullptr;
+    if (!record || !(lacks_conversion_operators(value, scope, model) || converts_only_to_string(*record, model)))
+        return nullptr;
     const std::string method = object_left ? std::string(name) : std::string(name) + "_r";
     return !compound && may_take(object, number, scope, method, model) ? nullptr : record;
 }
@@ -422,8 +431,10 @@ std::optional<ExprResult> operand_method_result(const char* name, Expr& node, co
     type.is_const = false;
     type.reference = reference_none;
     const FunctionInfo* method = nullptr;
+    // A const operand takes only a const method of a script class.
     for (const FunctionInfo* candidate : collect_method_candidates(model, type, scope, name, false))
-        if (candidate->parameters.empty()) method = candidate;
+        if (candidate->parameters.empty() && (candidate->is_const || candidate->is_api || !operand.type.is_const))
+            method = candidate;
     if (!method) method = find_api_method(model, type, name);
     if (!method) return std::nullopt;
     if (!record->is_api && operand.type.is_handle) node.annotate().implicit_cast_to_value = true;

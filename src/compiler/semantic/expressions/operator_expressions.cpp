@@ -146,8 +146,8 @@ bool is_primitive_value(const ExprResult* result) {
 }
 
 // A target the language refuses as an l-value: a literal, the number an operator yields, and a
-// conditional with a branch that is a conditional or such a target itself, or whose number is no
-// variable (a branch is const, or the branches differ in type).
+// conditional with a branch that is a conditional, a property accessor or such a target itself, or
+// whose number is no variable (a branch is const, or the branches differ in type).
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
     // A conversion to a primitive yields a value.
@@ -160,6 +160,7 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
         const auto refused = [&](const Expr* branch) {
             const ExprResult* value = model.expression_results.find(branch);
             return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model) ||
+                   (value && value->kind == symbol_property) ||
                    (is_primitive_value(result) && value && value->type.is_const);
         };
         return refused(choice->when_true.get()) || refused(choice->when_false.get()) ||
@@ -795,7 +796,8 @@ void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* no
     if (enumeration || type_is_named(type, "bool"))
         error_at(context, model, at, "Illegal operation on this datatype");
     else if (!is_plain(type) || function || is_builtin_type_name(type.name) || (record && !record->is_typedef))
-        error_at(context, model, at, std::string("Function '") + method + "()' not found");
+        error_at(context, model, at,
+                 std::string("Function '") + method + (type.is_const ? "() const" : "()") + "' not found");
 }
 
 // "+", "-" and "~" take numbers and enums ("~" integers only), never null. On an object, "-" and
@@ -814,7 +816,8 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
                                       (record && !record->is_api && (record->is_class || record->is_interface)));
     std::string message = "Illegal operation on this datatype";
     if (object && unary.op != TokenKind::plus)
-        message = std::string("Function '") + (unary.op == TokenKind::minus ? "opNeg" : "opCom") + "()' not found";
+        message = std::string("Function '") + (unary.op == TokenKind::minus ? "opNeg" : "opCom") +
+                  (type.is_const ? "() const" : "()") + "' not found";
     else if (!object && !function && !type_is_named(type, "bool") && !is_floating_type(type) && type.name != "null")
         return false;
     report_error(model, context_file(context), unary.operator_line, unary.operator_column, message);
@@ -843,7 +846,9 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         // A called function's result is a value like any other.
         const bool names_function = (operand.kind == symbol_function || operand.kind == symbol_method) &&
                                     !node_cast<const CallExpr>(unary.operand.get());
-        if (operand.has_type && !operand.type.is_array && !names_function && is_primitive_type_name(operand.type.name))
+        // A string is a value type, without handles.
+        if (operand.has_type && !operand.type.is_array && !names_function &&
+            (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string")))
             error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
         ExprResult result = operand;
@@ -979,7 +984,8 @@ std::string refused_index_text(const Expr* node, const std::string& scope, const
     if (!key->has_type) return std::string();
     SemanticType type = key->type;
     const bool object = is_object_without_number(type, scope, model);
-    if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string" && !object)
+    if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string" &&
+        !is_plain_type_named(*key, "void") && !object)
         return std::string();
     type.reference = reference_none;
     type.is_const = type.is_const || is_numeric_constant_expression(node) || node_cast<const StringExpr>(node);
@@ -993,13 +999,6 @@ void report_index_signature(const AnalysisContext& context, const IndexExpr& ind
     error_at(context, model, index,
              count + " matching signatures to '" + owner + "::opIndex(" + shown + ")" +
                  (object.type.is_const ? " const" : "") + "'");
-}
-
-void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
-                        const std::string& scope, CompilationModel& model) {
-    const std::string shown = refused_index_text(index.index.get(), scope, model);
-    if (shown.empty()) return;
-    report_index_signature(context, index, object, "No", object.type.is_array ? "array" : "string", shown, model);
 }
 
 std::vector<const Expr*> index_nodes(const IndexExpr& index) {
@@ -1021,6 +1020,15 @@ std::string shown_indices(const IndexExpr& index, const std::string& scope, cons
         shown += (shown.empty() ? "" : ", ") + text;
     }
     return shown;
+}
+
+// The indices of an array or string, shown as the interpreter lists them when one does not convert.
+void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+                        const std::string& scope, CompilationModel& model) {
+    bool refused = false;
+    const std::string shown = shown_indices(index, scope, model, refused);
+    if (refused)
+        report_index_signature(context, index, object, "No", object.type.is_array ? "array" : "string", shown, model);
 }
 
 // A grid's two indices, shown as the interpreter lists them when one does not convert.
