@@ -451,6 +451,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Reference is read-only"},
         {"array_into_const_array_parameter", "void f(const int[] &in p) { int[] o; p = o; }\nvoid main() {}\n",
          "1 (40)", "Reference is read-only"},
+        {"object_into_const_object", "class C { int v; }\nvoid main() { const C m; C o; m = o; }\n", "2 (33)",
+         "Reference is read-only"},
         // In a const method a field of this, or a value field's field, is a const reference.
         {"field_returned_by_reference_from_const_method",
          "class C {\n    int v;\n    int& f() const { return v; }\n}\nvoid main() {}\n", "3 (22)",
@@ -552,6 +554,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class B {}\nclass S { B@ get_opIndex(int i) { return null; } void set_opIndex(int i, B@ v) {} }\n"
          "void main() { S s; B b; s[0] = b; }\n",
          "3 (26)", "Type 'S' doesn't support the indexing operator"},
+        // A free indexed accessor takes only an index that converts to its index parameter.
+        {"string_index_of_free_set_accessor",
+         "namespace G { int[] c = {1}; void set_cell(int i, int v) property { c[i] = v; } }\n"
+         "void main() { G::cell[\"\"] = 9; }\n",
+         "2 (22)", "No matching signatures to 'set_cell(const string)'"},
         // A set accessor takes only what converts to its value parameter.
         {"const_handle_into_set_accessor",
          "class T {}\nclass S { T@ t; T@ get_p() property { return t; } void set_p(T@ v) property { @t = v; } }\n"

@@ -55,10 +55,14 @@ void check_not_void(const SemanticType& type, const std::string& file, const Stm
         report_error(model, file, at.line, at.column, "Data type can't be 'void'");
 }
 
+namespace {
+
 bool is_funcdef_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
     const ClassInfo* record = type.is_handle || type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
     return record && record->is_funcdef;
 }
+
+} // namespace
 
 void check_not_funcdef_value(const SemanticType& type, const std::string& scope, const std::string& file,
                              const Stmt& node, SourcePosition at, CompilationModel& model) {

@@ -221,11 +221,15 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         }
         return;
     }
-    // A value assignment to a const array, or through a handle to a const object, writes that
-    // object; null clears the handle.
+    // A value assignment to a const array or object, or through a handle to a const object, writes
+    // that object; null clears the handle. A conditional of const objects gives a copy.
     const ExprResult* value = model.expression_results.find(binary.right.get());
-    const bool const_object = left.has_type && (left.type.is_array ? is_const_array_value(left.type)
-                                                                   : left.type.is_handle && left.type.is_const);
+    const ClassInfo* record = left.has_type ? lookup_scoped_name(model, left.type.name, std::string()) : nullptr;
+    const bool object = record && (record->is_class || record->is_interface) && !record->is_funcdef &&
+                        !node_cast<const ConditionalExpr>(binary.left.get());
+    const bool const_object =
+        left.has_type &&
+        (left.type.is_array ? is_const_array_value(left.type) : left.type.is_const && (left.type.is_handle || object));
     if (binary.op == TokenKind::assign && const_object && !is_handle_expression(binary.left.get()) &&
         !(value && value->has_type && value->type.name == "null")) {
         error_at(context, model, binary, "Reference is read-only");
