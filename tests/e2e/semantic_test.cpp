@@ -155,6 +155,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Unexpected token 'void'"},
         {"const_array_returned_as_handle", "int[]@ f() { const int[] r = {1}; return r; }\nvoid main() { f(); }\n",
          "1 (42)", "Can't implicitly convert from 'const int[]@' to 'int[]@'."},
+        {"enum_step_of_step", "enum Phase { idle, done }\nvoid main() { Phase p = idle; p----; }\n", "2 (34)",
+         "Reference is temporary"},
         {"const_local_prefix_increment", "void main() { const int c = 1; ++c; }\n", "1 (32)", "Reference is read-only"},
         {"field_decremented_in_const_method",
          "class Vec { int x; Vec opNeg() const { --x; return this; } }\nvoid main() {}\n", "1 (40)",

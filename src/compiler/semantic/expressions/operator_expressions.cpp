@@ -171,7 +171,9 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if ((binary && is_assignment_operator(binary->op)) || (unary && unary->op == TokenKind::at) ||
         (!binary && !unary && !node_cast<const PostfixExpr>(target)))
         return false;
-    return is_primitive_value(result);
+    // An operator gives a number or an enum value, no variable.
+    return is_primitive_value(result) ||
+           (result && result->has_type && is_plain(result->type) && is_enum_type(result->type, model));
 }
 
 // Numbers of two types in a conditional meet in a value, which no conversion makes a variable.
