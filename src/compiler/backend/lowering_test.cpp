@@ -70,6 +70,17 @@ TEST(ExpressionLowering, OperatorsKeepTheirTokenAndSpelling) {
     }
 }
 
+// C++ reads each integer literal as the script does: a decimal one with suffix letters as its
+// digits with only the suffixes C++ knows, a leading zero not as octal, other bases in hexadecimal.
+TEST(ExpressionLowering, IntegerLiteralsAsCppReadsThem) {
+    const IndexedScript script =
+        index_script("void f() { 0d; 0D; 5f; 017F; 7uLd; 5uu; 5lLl; 5lu; 017; 0o17; 0d19; 0xFFu; 1.5d; }");
+    const char* const expected[] = {"0", "0", "5", "17", "7ul", "5u", "5ll", "5ul", "17", "0xF", "19", "0xFFu", "1.5d"};
+    const auto& body = body_of(script);
+    ASSERT_EQ(body.size(), std::size(expected));
+    for (size_t i = 0; i < body.size(); ++i) EXPECT_EQ(body[i].expressions.at(0).text, expected[i]) << i;
+}
+
 TEST(ExpressionLowering, SideEffects) {
     const AnalysedScript script = analyse_script("int a, i; int[] v; int g() { return 1; }\n"
                                                  "void f() { a = 1; v[i]; -a; --a; a + g(); a.length(); "

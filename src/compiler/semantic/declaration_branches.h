@@ -48,6 +48,9 @@ void check_auto_not_allowed(const SemanticType& type, const std::string& file, c
 // Variables and fields hold no void.
 void check_not_void(const SemanticType& type, const std::string& file, const Stmt& node, SourcePosition at,
                     CompilationModel& model);
+// Variables and fields hold a funcdef only as a handle; `scope` is where the type is named.
+void check_not_funcdef_value(const SemanticType& type, const std::string& scope, const std::string& file,
+                             const Stmt& node, SourcePosition at, CompilationModel& model);
 
 // A return type is no reference to void; reported at the "&" of the type written at `at`.
 void check_not_void_reference(const std::string& written, const std::string& file, const Stmt& node, SourcePosition at,

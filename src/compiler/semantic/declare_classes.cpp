@@ -91,6 +91,7 @@ void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDec
         report_error(model, context_file(context), field.line, field.column,
                      "Class properties cannot be declared as const");
     check_not_void(entry.type, context_file(context), field, at, model);
+    check_not_funcdef_value(entry.type, name_scope(class_name), context_file(context), field, at, model);
     check_auto_not_allowed(entry.type, context_file(context), field, model);
     resolve_data_type_identifier(context, entry.type, model, field.line, field.column);
     entry.name = field.name;

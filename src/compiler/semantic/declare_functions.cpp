@@ -34,6 +34,7 @@ GlobalInfo global_record(AnalysisContext& context, const VarDeclStmt& node, cons
     record.type = resolve_type_text(written_type(node.type_text, node.type_script));
     resolve_data_type_identifier(context, record.type, model, node.line, node.column);
     check_not_void(record.type, node_file(context, node), node, {node.line, node.column}, model);
+    check_not_funcdef_value(record.type, scope, node_file(context, node), node, {node.line, node.column}, model);
     record.has_initializer = node.initializer != nullptr || !node.constructor_arguments.empty();
     record.declaration_node = &node;
     return record;

@@ -8,6 +8,8 @@
 #include "semantic/declared_names.h"
 #include "semantic/expression_text.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -53,6 +55,23 @@ void check_not_void(const SemanticType& type, const std::string& file, const Stm
         report_error(model, file, at.line, at.column, "Data type can't be 'void'");
 }
 
+namespace {
+
+bool is_funcdef_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = type.is_handle || type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    return record && record->is_funcdef;
+}
+
+} // namespace
+
+void check_not_funcdef_value(const SemanticType& type, const std::string& scope, const std::string& file,
+                             const Stmt& node, SourcePosition at, CompilationModel& model) {
+    if (node.internal || !is_funcdef_value(type, scope, model)) return;
+    SemanticType shown = type;
+    shown.reference = reference_none;
+    report_error(model, file, at.line, at.column, "Data type can't be '" + script_type_name(shown) + "'");
+}
+
 void check_not_void_reference(const std::string& written, const std::string& file, const Stmt& node, SourcePosition at,
                               CompilationModel& model) {
     const SemanticType type = resolve_type_text(written);
@@ -93,11 +112,23 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
     record.is_final = node.is_final;
     record.is_property_accessor = is_property_accessor(node);
     record.declaration_node = &node;
+    // A funcdef is passed and returned only as a handle.
+    const std::string scope = name_scope(record.name);
+    if (!node.is_constructor && !node.is_destructor && is_funcdef_value(record.return_type, scope, model)) {
+        SemanticType shown = record.return_type;
+        shown.reference = reference_none;
+        report_at_statement(context, model, "Return type can't be '" + script_type_name(shown) + "'");
+    }
     for (const Parameter& parameter : node.parameters) {
         record.parameters.push_back(parameter_record(context, node, parameter, model));
-        if (is_plain_named(record.parameters.back().type, "void"))
+        const SemanticType& type = record.parameters.back().type;
+        if (is_plain_named(type, "void"))
             report_at_statement(context, model,
                                 "Parameter type can't be 'void', because the type cannot be instantiated.");
+        else if (is_funcdef_value(type, scope, model))
+            report_at_statement(context, model,
+                                "Parameter type can't be '" + script_type_name(type) +
+                                    "', because the type cannot be instantiated.");
     }
     std::tie(context.current_line, context.current_column) = std::tie(line, column);
     return record;

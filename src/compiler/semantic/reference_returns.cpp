@@ -69,6 +69,20 @@ void flag_reference_conditionals(Expr* expression) {
     flag_reference_conditionals(conditional->when_false.get());
 }
 
+// A field held by value in this, through a chain of member accesses that passes no handle.
+bool field_of_this(const Expr* expression, const CompilationModel& model) {
+    const ExprResult* result = model.expression_results.find(expression);
+    if (!result || result->kind != symbol_member_field) return false;
+    while (const auto* access = node_cast<const MemberAccessExpr>(expression)) {
+        if (access->is_scope_access) return false;
+        expression = access->object.get();
+        if (const auto* self = node_cast<const IdentifierExpr>(expression); self && self->name == "this") return true;
+        const ExprResult* object = model.expression_results.find(expression);
+        if (!object || object->kind != symbol_member_field || object->type.is_handle) return false;
+    }
+    return node_cast<const IdentifierExpr>(expression) != nullptr;
+}
+
 SemanticType without_reference(SemanticType type, bool clear_const) {
     type.reference = reference_none;
     if (clear_const) type.is_const = false;
@@ -114,7 +128,8 @@ bool root_is_local_object(const Expr* expression, const CompilationModel& model)
     return type.is_handle || type.is_array || (!is_primitive_type_name(type.name) && !is_enum_type(type, model));
 }
 
-void check_return_reference(ReturnStmt& statement, const SemanticType& return_type, CompilationModel& model) {
+void check_return_reference(ReturnStmt& statement, const SemanticType& return_type, bool const_method,
+                            CompilationModel& model) {
     static const char* const messages[] = {
         "",
         "Not a valid reference",
@@ -132,7 +147,7 @@ void check_return_reference(ReturnStmt& statement, const SemanticType& return_ty
     if (!result || !result->has_type) return;
     SemanticType value = result->type;
     const bool literal = node_cast<const StringExpr>(statement.value.get()) != nullptr;
-    if (literal) value.is_const = true;
+    if (literal || (const_method && field_of_this(statement.value.get(), model))) value.is_const = true;
     if (script_type_name(without_reference(value, true)) == script_type_name(without_reference(return_type, true)) &&
         !(value.is_const && !return_type.is_const))
         return;

@@ -107,7 +107,7 @@ TEST(ReferenceReturns, ProblemCodesAndMessages) {
             root.has_type = true;
         }
         model.diagnostics.clear();
-        check_return_reference(statement, resolve_type_text(c.declared), model);
+        check_return_reference(statement, resolve_type_text(c.declared), false, model);
         EXPECT_EQ(diagnostic_lines(model),
                   c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{"2:3: " + c.expected});
     }
@@ -121,7 +121,7 @@ TEST(ReferenceReturns, AcceptedConditionalsYieldReferences) {
     auto& body = dynamic_cast<BlockStmt&>(*dynamic_cast<FuncDeclStmt&>(*program[0]).body);
     auto& statement = dynamic_cast<ReturnStmt&>(*body.statements[0]);
     record_results(statement.value.get(), names, model);
-    check_return_reference(statement, resolve_type_text("int&"), model);
+    check_return_reference(statement, resolve_type_text("int&"), false, model);
     EXPECT_TRUE(model.diagnostics.empty());
     auto& outer = dynamic_cast<ConditionalExpr&>(*statement.value);
     EXPECT_TRUE(outer.yields_reference);

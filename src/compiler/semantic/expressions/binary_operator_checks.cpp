@@ -447,8 +447,19 @@ bool check_null_operand(const AnalysisContext& context, const BinaryExpr& binary
         return record && record->is_enum;
     };
     const bool left_null = left.type.name == "null", right_null = right.type.name == "null";
-    if (!(left_null && value(right)) && !(right_null && value(left))) return false;
-    Reporter{context, binary, model}("Both operands must be handles when comparing identity");
+    if ((left_null && value(right)) || (right_null && value(left))) {
+        Reporter{context, binary, model}("Both operands must be handles when comparing identity");
+        return true;
+    }
+    // Beside an object, a handle or an array, null takes no operator but a comparison of identity.
+    const auto object = [&](const ExprResult& operand) {
+        return !value(operand) && operand.type.name != "null" && operand.type.name != "void";
+    };
+    const OperatorClass kind = operator_class(binary.op);
+    if (kind < OperatorClass::relational || kind > OperatorClass::power ||
+        !((left_null && object(right)) || (right_null && object(left))))
+        return false;
+    Reporter{context, binary, model}("Illegal operation on this datatype");
     return true;
 }
 

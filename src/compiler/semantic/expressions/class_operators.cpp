@@ -43,6 +43,14 @@ std::vector<const FunctionInfo*> value_conversions(const std::string& class_name
     return found;
 }
 
+// A class of its own whose conversions give strings only: no number comes of it.
+bool converts_only_to_string(const ClassInfo& record, const CompilationModel& model) {
+    const std::vector<const FunctionInfo*> conversions = value_conversions(record.name, model);
+    return record.bases.empty() && !conversions.empty() &&
+           std::all_of(conversions.begin(), conversions.end(),
+                       [](const FunctionInfo* function) { return function->return_type.name == "string"; });
+}
+
 // The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.
 const ClassInfo* object_class(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
     const SemanticType& type = operand.type;
@@ -372,7 +380,8 @@ const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const Ex
     const ClassInfo* record = script_object(object, scope, model);
     SemanticType value = object.type;
     value.is_handle = false;
-    if (!record || !lacks_conversion_operators(value, scope, model)) return nullptr;
+    if (!record || !(lacks_conversion_operators(value, scope, model) || converts_only_to_string(*record, model)))
+        return nullptr;
     const std::string method = object_left ? std::string(name) : std::string(name) + "_r";
     return !compound && may_take(object, number, scope, method, model) ? nullptr : record;
 }
@@ -411,9 +420,16 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
                            const std::string& scope, const CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);
     if (!facts || facts->applies == TokenKind::end_of_file || !left.has_type || left.type.name == "null") return false;
-    if (left.type.is_array) return true;
-    if (!script_object(left, scope, model)) return false;
+    std::string cell;
+    if (left.type.is_array || left.type.name == "dictionary" || strip_template_wrapper(left.type.name, "grid", cell))
+        return true;
     const std::string name = class_method_of(binary.op);
+    // An engine object takes a compound assignment only through a method of its type; a var takes
+    // every one.
+    const ClassInfo* engine = object_class(left, scope, model);
+    if (engine && engine->is_api && engine->is_class && left.type.name != "var")
+        return operator_candidates(left, scope, name, model).empty();
+    if (!script_object(left, scope, model)) return false;
     const FunctionInfo* method = operator_method(left, right, scope, name, model);
     if (!method) return true;
     // A script object that converts to no parameter of the methods is no operand of theirs either.
@@ -443,8 +459,10 @@ std::optional<ExprResult> operand_method_result(const char* name, Expr& node, co
     type.is_const = false;
     type.reference = reference_none;
     const FunctionInfo* method = nullptr;
+    // A const operand takes only a const method of a script class.
     for (const FunctionInfo* candidate : collect_method_candidates(model, type, scope, name, false))
-        if (candidate->parameters.empty()) method = candidate;
+        if (candidate->parameters.empty() && (candidate->is_const || candidate->is_api || !operand.type.is_const))
+            method = candidate;
     if (!method) method = find_api_method(model, type, name);
     if (!method) return std::nullopt;
     if (!record->is_api && operand.type.is_handle) node.annotate().implicit_cast_to_value = true;

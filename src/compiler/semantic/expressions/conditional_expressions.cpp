@@ -70,6 +70,9 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     };
     if (constructs(a, b)) return a.type;
     if (constructs(b, a)) return b.type;
+    // A value that converts to a var meets a var in one.
+    if (is_plain_type_named(a, "var") && conversion_cost(b, a.type, model) >= 0) return a.type;
+    if (is_plain_type_named(b, "var") && conversion_cost(a, b.type, model) >= 0) return b.type;
     return std::nullopt;
 }
 

@@ -222,6 +222,12 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
                               script_type_name(element) + "&", model);
             continue;
         }
+        // ... and one of its overloads must have the funcdef's signature.
+        if (name && names_any_function(name, *value, model, "") && !functions_named(model, value->symbol).empty() &&
+            !matches_funcdef(model, value->symbol, *record)) {
+            report_conversion(context, item.get(), "$func@const", script_type_name(element), model);
+            continue;
+        }
         choose_funcdef_overload(item.get(), *value, element, model);
         check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
     }

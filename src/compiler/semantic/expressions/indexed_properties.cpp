@@ -34,6 +34,19 @@ void error_at(const AnalysisContext& context, CompilationModel& model, const AST
         report_at_statement(context, model, std::move(message));
 }
 
+// The index must convert to the accessor's index parameter; an accessor takes one index.
+void check_accessor_index(const AnalysisContext& context, const IndexExpr& index, const FunctionInfo& used,
+                          CompilationModel& model) {
+    const ExprResult* key = model.expression_results.find(index.index.get());
+    if (!key || !key->has_type ||
+        (conversion_cost(*key, used.parameters[0].type, model) >= 0 && index.more_indices.empty()))
+        return;
+    SemanticType shown = key->type;
+    if (shown.name == "string" && !shown.is_handle && !shown.is_array) shown.is_const = true;
+    error_at(context, model, index,
+             "No matching signatures to '" + unqualified_name(used.name) + "(" + script_type_name(shown) + ")'");
+}
+
 // The checks of the one accessor used, then the accessor texts.
 void bind_accessors(AnalysisContext& context, IndexExpr& index, const MemberAccessExpr& access,
                     const SemanticType& object, const FunctionInfo* getter, const FunctionInfo* setter,
@@ -43,15 +56,7 @@ void bind_accessors(AnalysisContext& context, IndexExpr& index, const MemberAcce
         check_method_access(*used, scope, model, context_file(context), index.line, index.column);
         if (object.is_const && !used->is_const)
             error_at(context, model, index, "Non-const method call on read-only object reference");
-        const ExprResult* key = model.expression_results.find(index.index.get());
-        if (key && key->has_type &&
-            (conversion_cost(*key, used->parameters[0].type, model) < 0 || !index.more_indices.empty())) {
-            SemanticType shown = key->type;
-            if (shown.name == "string" && !shown.is_handle && !shown.is_array) shown.is_const = true;
-            error_at(context, model, index,
-                     "No matching signatures to '" + unqualified_name(used->name) + "(" + script_type_name(shown) +
-                         ")'");
-        }
+        check_accessor_index(context, index, *used, model);
     }
     if (getter) {
         index.getter_text = method_pointer_text(*getter, model);
@@ -86,6 +91,7 @@ std::optional<ExprResult> free_indexed_property(AnalysisContext& context, IndexE
                                                 const FunctionInfo* getter, const FunctionInfo* setter) {
     if (!getter && !setter) return std::nullopt;
     compile_expression(context, index.index.get(), scopes, scope, model);
+    check_accessor_index(context, index, getter ? *getter : *setter, model);
     ExprResult result;
     result.kind = symbol_property;
     result.type = getter ? getter->return_type : setter->parameters[1].type;

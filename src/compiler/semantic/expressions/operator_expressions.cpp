@@ -146,8 +146,8 @@ bool is_primitive_value(const ExprResult* result) {
 }
 
 // A target the language refuses as an l-value: a literal, the number an operator yields, and a
-// conditional with a branch that is a conditional or such a target itself, or whose number is no
-// variable (a branch is const, or the branches differ in type).
+// conditional with a branch that is a conditional, a property accessor or such a target itself, or
+// whose number is no variable (a branch is const, or the branches differ in type).
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
     // A conversion to a primitive yields a value.
@@ -160,6 +160,7 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
         const auto refused = [&](const Expr* branch) {
             const ExprResult* value = model.expression_results.find(branch);
             return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model) ||
+                   (value && value->kind == symbol_property) ||
                    (is_primitive_value(result) && value && value->type.is_const);
         };
         return refused(choice->when_true.get()) || refused(choice->when_false.get()) ||
@@ -170,7 +171,9 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if ((binary && is_assignment_operator(binary->op)) || (unary && unary->op == TokenKind::at) ||
         (!binary && !unary && !node_cast<const PostfixExpr>(target)))
         return false;
-    return is_primitive_value(result);
+    // An operator gives a number or an enum value, no variable.
+    return is_primitive_value(result) ||
+           (result && result->has_type && is_plain(result->type) && is_enum_type(result->type, model));
 }
 
 // "@(c ? a : b)" rebinds a handle only when the conditional chooses one of two handle variables.
@@ -229,10 +232,16 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         }
         return;
     }
-    // A value assignment through a handle to a const object writes that object; null clears the handle.
+    // A value assignment to a const array or object, or through a handle to a const object, writes
+    // that object; null clears the handle. A conditional of const objects gives a copy.
     const ExprResult* value = model.expression_results.find(binary.right.get());
-    if (binary.op == TokenKind::assign && left.has_type && left.type.is_handle && left.type.is_const &&
-        !left.type.is_array && !is_handle_expression(binary.left.get()) &&
+    const ClassInfo* record = left.has_type ? lookup_scoped_name(model, left.type.name, std::string()) : nullptr;
+    const bool object = record && (record->is_class || record->is_interface) && !record->is_funcdef &&
+                        !node_cast<const ConditionalExpr>(binary.left.get());
+    const bool const_object =
+        left.has_type &&
+        (left.type.is_array ? is_const_array_value(left.type) : left.type.is_const && (left.type.is_handle || object));
+    if (binary.op == TokenKind::assign && const_object && !is_handle_expression(binary.left.get()) &&
         !(value && value->has_type && value->type.name == "null")) {
         error_at(context, model, binary, "Reference is read-only");
         return;
@@ -319,12 +328,55 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
         error_at(context, model, binary, "No appropriate opAssign method found in '" + name + "' for value assignment");
 }
 
+// The set accessor an assignment calls, as the interpreter names a call of it: the owner, the
+// accessor and the types of the indices and the value.
+std::string setter_call_text(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                             const ExprResult& right, const CompilationModel& model) {
+    const Expr* target = binary.left.get();
+    if (const auto* handle = node_cast<const UnaryExpr>(target); handle && handle->op == TokenKind::at)
+        target = handle->operand.get();
+    std::vector<const Expr*> indices;
+    const auto* index = node_cast<const IndexExpr>(target);
+    if (index) {
+        indices.push_back(index->index.get());
+        for (const auto& more : index->more_indices) indices.push_back(more.get());
+        target = index->object.get();
+    }
+    const bool method = left.setter_symbol.starts_with("this->");
+    std::string text = method ? unqualified_name(context.current_class) + "::" : std::string();
+    if (const auto* name = node_cast<const IdentifierExpr>(target)) text += "set_" + name->name;
+    if (const auto* member = node_cast<const MemberAccessExpr>(target)) {
+        const ExprResult* object = model.expression_results.find(member->object.get());
+        text = member->is_scope_access || !object || !object->has_type ? std::string()
+                                                                       : unqualified_name(object->type.name) + "::";
+        text += "set_" + member->member;
+    }
+    text += "(";
+    for (const Expr* argument : indices) {
+        const ExprResult* value = model.expression_results.find(argument);
+        text += (value ? conversion_source_text(argument, *value, model, true) : "?") + ", ";
+    }
+    return text + conversion_source_text(binary.right.get(), right, model, true) + ")";
+}
+
+// A value assigned through a set accessor must convert to the accessor's value type.
+void check_setter_value(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                        const ExprResult& right, CompilationModel& model) {
+    if (binary.op != TokenKind::assign || left.setter_symbol.empty() || !left.has_type || !right.has_type) return;
+    SemanticType parameter = left.type;
+    parameter.reference = reference_none;
+    if (conversion_cost(right, parameter, model) >= 0) return;
+    error_at(context, model, binary,
+             "No matching signatures to '" + setter_call_text(context, binary, left, right, model) + "'");
+}
+
 ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::assign && left.declaration) context.uninitialised_locals.erase(left.declaration);
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
         error_at(context, model, binary, "The property has no set accessor");
+    if (left.kind == symbol_property) check_setter_value(context, binary, left, right, model);
     if (left.kind == symbol_property && binary.op != TokenKind::assign &&
         (left.symbol.empty() || left.setter_symbol.empty()))
         error_at(context, model, binary,
@@ -431,7 +483,19 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     }
     const Expr* node = left_function ? binary.left.get() : binary.right.get();
     const ExprResult& other = left_function ? right : left;
-    if (is_funcdef_type(other, scope, model)) return false;
+    if (is_funcdef_type(other, scope, model)) {
+        // A funcdef handle is assigned a function with its signature only.
+        const ClassInfo* funcdef = lookup_scoped_name(model, other.type.name, scope);
+        if (binary.op != TokenKind::assign || !right_function || functions_named(model, right.symbol).empty() ||
+            matches_funcdef(model, right.symbol, *funcdef))
+            return false;
+        SemanticType target = left.type;
+        target.reference = reference_none;
+        const SourcePosition at = expression_start_position(binary.right.get());
+        report_error(model, context_file(context), at.line, at.column,
+                     "Can't implicitly convert from '$func@const' to '" + script_type_name(target) + "'.");
+        return true;
+    }
     // A bare name is reported where it stands, any other function at the operator.
     SourcePosition at = expression_start_position(node);
     if (!node_cast<const IdentifierExpr>(node))
@@ -757,7 +821,8 @@ void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* no
     if (enumeration || type_is_named(type, "bool"))
         error_at(context, model, at, "Illegal operation on this datatype");
     else if (!is_plain(type) || function || is_builtin_type_name(type.name) || (record && !record->is_typedef))
-        error_at(context, model, at, std::string("Function '") + method + "()' not found");
+        error_at(context, model, at,
+                 std::string("Function '") + method + (type.is_const ? "() const" : "()") + "' not found");
 }
 
 // "+", "-" and "~" take numbers and enums ("~" integers only), never null. On an object, "-" and
@@ -778,7 +843,8 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
                                       (record && !record->is_api && (record->is_class || record->is_interface)));
     std::string message = "Illegal operation on this datatype";
     if (object && unary.op != TokenKind::plus)
-        message = std::string("Function '") + (unary.op == TokenKind::minus ? "opNeg" : "opCom") + "()' not found";
+        message = std::string("Function '") + (unary.op == TokenKind::minus ? "opNeg" : "opCom") +
+                  (type.is_const ? "() const" : "()") + "' not found";
     else if (!object && !function && !type_is_named(type, "bool") && !is_floating_type(type) && type.name != "null")
         return false;
     report_error(model, context_file(context), unary.operator_line, unary.operator_column, message);
@@ -814,7 +880,9 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         // A called function's result is a value like any other.
         const bool names_function = (operand.kind == symbol_function || operand.kind == symbol_method) &&
                                     !node_cast<const CallExpr>(unary.operand.get());
-        if (operand.has_type && !operand.type.is_array && !names_function && is_primitive_type_name(operand.type.name))
+        // A string is a value type, without handles.
+        if (operand.has_type && !operand.type.is_array && !names_function &&
+            (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string")))
             error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
         ExprResult result = operand;
@@ -979,7 +1047,8 @@ std::string refused_index_text(const Expr* node, const std::string& scope, const
     if (!key->has_type) return std::string();
     SemanticType type = key->type;
     const bool object = is_object_without_number(type, scope, model);
-    if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string" && !object)
+    if (!type.is_array && type.name != "null" && type.name != "bool" && type.name != "string" &&
+        !is_plain_type_named(*key, "void") && !object)
         return std::string();
     type.reference = reference_none;
     type.is_const = type.is_const || is_numeric_constant_expression(node) || node_cast<const StringExpr>(node);
@@ -993,13 +1062,6 @@ void report_index_signature(const AnalysisContext& context, const IndexExpr& ind
     error_at(context, model, index,
              count + " matching signatures to '" + owner + "::opIndex(" + shown + ")" +
                  (object.type.is_const ? " const" : "") + "'");
-}
-
-void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
-                        const std::string& scope, CompilationModel& model) {
-    const std::string shown = refused_index_text(index.index.get(), scope, model);
-    if (shown.empty()) return;
-    report_index_signature(context, index, object, "No", object.type.is_array ? "array" : "string", shown, model);
 }
 
 std::vector<const Expr*> index_nodes(const IndexExpr& index) {
@@ -1021,6 +1083,15 @@ std::string shown_indices(const IndexExpr& index, const std::string& scope, cons
         shown += (shown.empty() ? "" : ", ") + text;
     }
     return shown;
+}
+
+// The indices of an array or string, shown as the interpreter lists them when one does not convert.
+void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+                        const std::string& scope, CompilationModel& model) {
+    bool refused = false;
+    const std::string shown = shown_indices(index, scope, model, refused);
+    if (refused)
+        report_index_signature(context, index, object, "No", object.type.is_array ? "array" : "string", shown, model);
 }
 
 // A grid's two indices, shown as the interpreter lists them when one does not convert.
@@ -1059,12 +1130,16 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
     return ExprResult();
 }
 
-// A number, an enum value or a script object whose class has no opIndex.
+// A number, an enum value, a script object whose class has no opIndex, or an engine object
+// whose type has no index method or accessor.
 ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr& index, SemanticType type,
                                 const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     const bool script_class = record && !record->is_api && (record->is_class || record->is_enum);
-    if (script_class || is_primitive_type_name(type.name) || type.name == "ref") {
+    const auto api_index = [&](const char* name) { return find_api_method(model, value_type_of(type), name); };
+    const bool engine_class =
+        record && record->is_api && record->is_class && !api_index("get_opIndex") && !api_index("set_opIndex");
+    if (script_class || engine_class || is_primitive_type_name(type.name) || type.name == "ref") {
         type.reference = reference_none;
         type.is_handle = type.is_handle && type.name != "ref";
         error_at(context, model, index, "Type '" + script_type_name(type) + "' doesn't support the indexing operator");

@@ -7,6 +7,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/declaration_branches.h"
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
@@ -204,9 +205,29 @@ struct Declaration {
         }
     }
 
+    // A qualified type that names nothing: a missing namespace when the type is found in another,
+    // else the type, at its last name.
+    void check_qualified_type(const SemanticType& type) {
+        const size_t cut = type.name.rfind("::");
+        if (cut == std::string::npos || cut == 0 || names_data_type(model, type, scope)) return;
+        const std::string space = type.name.substr(0, cut), last = type.name.substr(cut + 2);
+        const bool elsewhere = std::any_of(model.type_names.begin(), model.type_names.end(), [&](const auto& name) {
+            return name == last || name.ends_with("::" + last);
+        });
+        if (elsewhere && !model.namespace_names.count(space) && !lookup_scoped_name(model, space, scope))
+            return report_error(model, context_file(context), node.line, node.column,
+                                "Namespace '" + space + "' doesn't exist.");
+        const size_t at = effective_text().rfind(last);
+        report_error(model, context_file(context), node.line,
+                     node.column + (at == std::string::npos ? 0 : static_cast<int32_t>(at)),
+                     "Identifier '" + last + "' is not a data type");
+    }
+
     void check_in_body(const SemanticType& type) {
         const bool plain = !type.is_handle && !type.is_array;
         if (plain && type.name == "void") error_at_name("Data type can't be 'void'");
+        const NodePosition name = name_position(node);
+        check_not_funcdef_value(type, scope, context_file(context), node, {name.line, name.column}, model);
         if (type.is_array && type.name == "auto") error_at_name("Auto is not allowed here");
         const ExprResult* value = node.initializer ? model.expression_results.find(node.initializer.get()) : nullptr;
         const bool untyped = !node.initializer || (value && value->has_type && value->type.name == "null");
@@ -224,6 +245,8 @@ struct Declaration {
                    !names_data_type(model, type, scope))))
             report_error(model, context_file(context), node.line, node.column,
                          "Identifier '" + type.name + "' is not a data type");
+        else if (!record && !type.is_array)
+            check_qualified_type(type);
         if (scopes.size() > 1 && !node.name.empty()) {
             const auto found = scopes.back().find(node.name);
             const bool here = found != scopes.back().end() &&

@@ -261,7 +261,7 @@ struct Compiler {
             construct_handle_target(node.value.get(), value, *context.current_return_type, model);
         }
         if (node.value && context.current_return_type && context.current_return_type->reference != reference_none)
-            check_return_reference(node, *context.current_return_type, model);
+            check_return_reference(node, *context.current_return_type, !context.const_method_class.empty(), model);
     }
 
     // An else-if chain is compiled in a loop, not by nesting.
