@@ -1084,6 +1084,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Illegal operation on this datatype"},
         {"void_call_compared_with_bool", "void f() {}\nvoid main() { bool a = f() == true; }\n", "2 (28)",
          "No conversion from 'void' to 'bool' available."},
+        // Two functions meet in a conditional only when their parameters are passed alike.
+        {"conditional_of_functions_passing_differently",
+         "int a(int x) { return x; }\nnamespace ops { int c(int &out x) { x = 1; return 2; } }\n"
+         "void main() { int r = (true ? a : ops::c)(7); }\n",
+         "3 (24)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A handle of a class without operator methods is no operand of an arithmetic operator.
+        {"handle_of_operatorless_class_added", "class W {}\nvoid main() { W@ a = W(); W@ b = a + W(); }\n", "2 (36)",
+         "No matching operator that takes the types 'W@&' and 'W' found"},
         {"void_call_compared_with_void", "void f() {}\nvoid main() { bool a = f() != f(); }\n", "2 (28)",
          "No conversion from 'void' to 'int' available."},
         // "@f" of a function or method is no handle that an assignment sets.

@@ -63,6 +63,11 @@ const OperatorFacts* operator_facts(TokenKind kind) {
     return nullptr;
 }
 
+TokenKind applied_operator(TokenKind kind) {
+    const OperatorFacts* facts = operator_facts(kind);
+    return facts && facts->applies != TokenKind::end_of_file ? facts->applies : kind;
+}
+
 const char* operator_spelling(TokenKind kind) {
     const OperatorFacts* facts = operator_facts(kind);
     return facts ? facts->spelling : "?";

@@ -62,6 +62,10 @@ bool is_comparison_operator(TokenKind kind);
 // The operator's class; unary for a token that is no operator.
 OperatorClass operator_class(TokenKind kind);
 
+// The two-operand operator a compound assignment applies ("+" of "+="); the
+// kind itself for every other token.
+TokenKind applied_operator(TokenKind kind);
+
 // The script class method that serves the operator ("opAdd" for "+",
 // "opAddAssign" for "+="); empty where there is none.
 std::string class_method_of(TokenKind kind);

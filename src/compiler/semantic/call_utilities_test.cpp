@@ -143,7 +143,9 @@ TEST(CallUtilities, CppTypeSpellingsAndOperatorlessClasses) {
     EXPECT_EQ(operator_less_class_description(script.model, "", operand), "Plain&");
     operand.type = resolve_type_text("FromAdds");
     EXPECT_FALSE(operator_less_class_description(script.model, "", operand));
-    operand.type = resolve_type_text("Plain@");
+    operand.type = resolve_type_text("const Plain@");
+    EXPECT_EQ(operator_less_class_description(script.model, "", operand), "const Plain@&");
+    operand.type = resolve_type_text("Plain[]");
     EXPECT_FALSE(operator_less_class_description(script.model, "", operand));
 }
 

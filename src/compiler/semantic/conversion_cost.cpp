@@ -298,10 +298,15 @@ bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& fun
         returns_reference != (wanted_return.reference != reference_none) ||
         function.return_type.is_const != wanted_return.is_const)
         return false;
-    for (size_t i = 0; i < function.parameters.size(); ++i) {
-        const SemanticType& a = function.parameters[i].type;
-        const SemanticType& b = funcdef.parameters[i].type;
-        if (!types_equal(a, b) || a.reference != b.reference || (a.reference && a.is_const != b.is_const)) return false;
+    return same_parameter_signature(function.parameters, funcdef.parameters);
+}
+
+bool same_parameter_signature(const std::vector<ParameterInfo>& a, const std::vector<ParameterInfo>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const SemanticType& x = a[i].type;
+        const SemanticType& y = b[i].type;
+        if (!types_equal(x, y) || x.reference != y.reference || (x.reference && x.is_const != y.is_const)) return false;
     }
     return true;
 }

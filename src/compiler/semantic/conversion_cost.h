@@ -11,6 +11,7 @@ namespace ZOQ::Compiler {
 struct ClassInfo;
 struct CompilationModel;
 struct FunctionInfo;
+struct ParameterInfo;
 struct ExprResult;
 
 // How well a compiled value fits a parameter type: 0 exact, higher worse,
@@ -43,6 +44,9 @@ bool derives_from(const CompilationModel& model, const std::string& base, const 
 
 // The function has the funcdef's return and parameter types.
 bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef);
+
+// Parameters of one type each, passed alike (by value, or by reference of the same kind and constness).
+bool same_parameter_signature(const std::vector<ParameterInfo>& a, const std::vector<ParameterInfo>& b);
 
 // One of the functions named by the symbol matches the funcdef.
 bool matches_funcdef(const CompilationModel& model, const std::string& symbol, const ClassInfo& funcdef);

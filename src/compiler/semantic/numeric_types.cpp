@@ -522,7 +522,7 @@ std::string operand_display_name(const ExprResult& result, const Expr* expressio
 
 std::optional<std::string> operator_less_class_description(const CompilationModel& model, const std::string& scope,
                                                            const ExprResult& result) {
-    if (!is_plain(result.type)) return std::nullopt;
+    if (result.type.is_array) return std::nullopt;
     const ClassInfo* start = lookup_scoped_name(model, result.type.name, scope);
     if (!start || start->is_api || !start->is_class || start->is_interface) return std::nullopt;
     std::unordered_set<const ClassInfo*> visited;
@@ -540,7 +540,8 @@ std::optional<std::string> operator_less_class_description(const CompilationMode
             if (const ClassInfo* found = lookup_scoped_name(model, base, namespace_of(record->name)))
                 pending.push_back(found);
     }
-    return unqualified_name(start->name) + (result.assignable ? "&" : "");
+    return (result.type.is_const ? "const " : "") + unqualified_name(start->name) + (result.type.is_handle ? "@" : "") +
+           (result.assignable ? "&" : "");
 }
 
 } // namespace ZOQ::Compiler

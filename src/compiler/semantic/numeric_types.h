@@ -95,7 +95,7 @@ bool is_numeric_operand_type(const ExprResult& result);
 std::string operand_display_name(const ExprResult& result, const Expr* expression);
 
 // The name a script class operand without any operator method is shown by
-// ("Foo", "Foo&" when assignable), or none.
+// ("Foo", "const Foo@&": const, handle, assignable), or none.
 std::optional<std::string> operator_less_class_description(const CompilationModel& model, const std::string& scope,
                                                            const ExprResult& result);
 

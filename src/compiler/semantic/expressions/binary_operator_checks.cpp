@@ -132,9 +132,7 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
                                                   object_left ? binary.left.get() : binary.right.get(), scope, model);
     int32_t width = 0;
     bool is_signed = false;
-    const OperatorFacts* facts = operator_facts(binary.op);
-    const bool compound = facts && facts->applies != TokenKind::end_of_file;
-    switch (operator_class(compound ? facts->applies : binary.op)) {
+    switch (operator_class(applied_operator(binary.op))) {
     case OperatorClass::additive:
     case OperatorClass::multiplicative:
     case OperatorClass::power:
@@ -298,7 +296,7 @@ void check_bool_operand(const AnalysisContext& context, const BinaryExpr& binary
     const Reporter report{context, binary, model};
     int32_t width = 0;
     bool is_signed = false;
-    switch (operator_class(compound ? facts->applies : binary.op)) {
+    switch (operator_class(applied_operator(binary.op))) {
     case OperatorClass::additive:
     case OperatorClass::multiplicative:
     case OperatorClass::power:
@@ -323,9 +321,7 @@ void check_bool_operand(const AnalysisContext& context, const BinaryExpr& binary
 
 void check_floating_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                     const ExprResult& right, CompilationModel& model) {
-    const OperatorFacts* facts = operator_facts(binary.op);
-    const OperatorClass kind =
-        operator_class(facts && facts->applies != TokenKind::end_of_file ? facts->applies : binary.op);
+    const OperatorClass kind = operator_class(applied_operator(binary.op));
     const bool shift = kind == OperatorClass::shift;
     if (!shift && kind != OperatorClass::bit_and && kind != OperatorClass::bit_or && kind != OperatorClass::bit_xor)
         return;
@@ -364,7 +360,7 @@ bool check_funcdef_operand(const AnalysisContext& context, const BinaryExpr& bin
     const bool compound = facts && facts->applies != TokenKind::end_of_file;
     int32_t width = 0;
     bool is_signed = false;
-    switch (operator_class(compound ? facts->applies : binary.op)) {
+    switch (operator_class(applied_operator(binary.op))) {
     case OperatorClass::additive:
     case OperatorClass::multiplicative:
     case OperatorClass::power:

@@ -370,7 +370,7 @@ const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const Ex
     // A compound assignment to a number takes the object only through a conversion.
     const OperatorFacts* facts = operator_facts(binary.op);
     const bool compound = facts && facts->applies != TokenKind::end_of_file;
-    const char* name = operator_method_name(compound ? facts->applies : binary.op);
+    const char* name = operator_method_name(applied_operator(binary.op));
     if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return nullptr;
     const bool object_left = is_numeric_operand_type(right);
     if (compound && object_left) return nullptr;

@@ -112,7 +112,8 @@ ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, 
     const char* refused = nullptr;
     if ((first && !first->owner.empty()) || (second && !second->owner.empty()))
         refused = "Invalid operation on method";
-    else if (!first || !second || first->variadic || second->variadic || !same_parameter_types(*first, *second) ||
+    else if (!first || !second || first->variadic || second->variadic ||
+             !same_parameter_signature(first->parameters, second->parameters) ||
              !types_equal(first->return_type, second->return_type) ||
              first->return_type.is_const != second->return_type.is_const)
         refused = "Can't find unambiguous implicit conversion to make both expressions have the same type";
