@@ -168,10 +168,11 @@ private:
                          pair.method + "(); }\n";
         const OperatorPair steps[] = {
             {"opPreInc", "++()"}, {"opPreDec", "--()"}, {"opPostInc", "++(int)"}, {"opPostDec", "--(int)"}};
+        // Const, as the other operators: the analysis lets a const operand reach only a const method.
         for (const OperatorPair& pair : steps)
             if (has(pair.method))
-                text_ +=
-                    std::string("    decltype(auto) operator") + pair.symbol + " { return " + pair.method + "(); }\n";
+                text_ += std::string("    decltype(auto) operator") + pair.symbol + " const { return " + self() +
+                         pair.method + "(); }\n";
     }
 
     const std::string& name_;
