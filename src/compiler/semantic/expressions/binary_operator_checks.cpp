@@ -1,5 +1,8 @@
 #include "semantic/expressions/binary_operator_checks.h"
 
+#include <optional>
+#include <string>
+
 #include "frontend/ast.h"
 #include "frontend/operator_table.h"
 #include "semantic/analysis_context.h"
@@ -121,6 +124,15 @@ void check_bool_number_comparison(const Reporter& report, const ExprResult& left
     report("No conversion from 'bool' to '" + target + "' available.");
 }
 
+// The integer type a bitwise operator works in beside the number: "int" or "uint", "int64" or
+// "uint64" for a 64-bit one, signed when asked; none when the number is no integer.
+std::optional<std::string> bitwise_integer_name(const ExprResult& number, bool signed_anyway) {
+    int32_t width = 0;
+    bool is_signed = false;
+    if (!integer_type_info(number.type, width, is_signed)) return std::nullopt;
+    return std::string(signed_anyway || is_signed ? "int" : "uint") + (width == 8 ? "64" : "");
+}
+
 // A script object beside a number that no operator method takes: arithmetic finds no math type for
 // it, a bitwise operator no conversion to the integer type it works in, a shift none to the uint its
 // right operand becomes, and a shift of the object itself is no operation at all.
@@ -130,8 +142,6 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
     const ExprResult& number = object_left ? right : left;
     const std::string shown = object_operand_text(object_left ? left : right,
                                                   object_left ? binary.left.get() : binary.right.get(), scope, model);
-    int32_t width = 0;
-    bool is_signed = false;
     switch (operator_class(applied_operator(binary.op))) {
     case OperatorClass::additive:
     case OperatorClass::multiplicative:
@@ -144,11 +154,10 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
         return;
     default:
         // The signedness is the left operand's, an object's being signed.
-        if (!integer_type_info(number.type, width, is_signed))
-            report("Illegal operation on '" + number.type.name + "'");
+        if (const std::optional<std::string> target = bitwise_integer_name(number, object_left))
+            report("No conversion from '" + shown + "' to '" + *target + "' available.");
         else
-            report("No conversion from '" + shown + "' to '" + (object_left || is_signed ? "int" : "uint") +
-                   (width == 8 ? "64" : "") + "' available.");
+            report("Illegal operation on '" + number.type.name + "'");
     }
 }
 
@@ -241,8 +250,6 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     if (left_string == right_string) return;
     const std::string shown =
         left_string ? operand_display_name(left, binary.left.get()) : operand_display_name(right, binary.right.get());
-    int32_t width = 0;
-    bool is_signed = false;
     switch (binary.op) {
     case TokenKind::plus_assign:
     case TokenKind::minus_assign:
@@ -259,9 +266,8 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     case TokenKind::amp:
     case TokenKind::pipe:
     case TokenKind::caret:
-        if (integer_type_info(left_string ? right.type : left.type, width, is_signed))
-            report("No conversion from '" + shown + "' to '" + (is_signed ? "int" : "uint") + (width == 8 ? "64" : "") +
-                   "' available.");
+        if (const std::optional<std::string> target = bitwise_integer_name(left_string ? right : left, false))
+            report("No conversion from '" + shown + "' to '" + *target + "' available.");
         return;
     case TokenKind::shift_left:
     case TokenKind::shift_right:
@@ -269,7 +275,7 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     case TokenKind::shift_left_assign:
     case TokenKind::shift_right_assign:
     case TokenKind::shift_right_unsigned_assign:
-        if (right_string && integer_type_info(left.type, width, is_signed))
+        if (right_string && bitwise_integer_name(left, false))
             report("No conversion from '" + shown + "' to 'uint' available.");
         else if (left_string && is_numeric_operand_type(right))
             report("Illegal operation on 'string'");
@@ -294,8 +300,6 @@ void check_bool_operand(const AnalysisContext& context, const BinaryExpr& binary
     if (!(compound && left_bool) && !((left_bool || right_bool) && plain(left) && plain(right))) return;
     const ExprResult& other = left_bool ? right : left;
     const Reporter report{context, binary, model};
-    int32_t width = 0;
-    bool is_signed = false;
     switch (operator_class(applied_operator(binary.op))) {
     case OperatorClass::additive:
     case OperatorClass::multiplicative:
@@ -310,9 +314,8 @@ void check_bool_operand(const AnalysisContext& context, const BinaryExpr& binary
     case OperatorClass::bit_or:
     case OperatorClass::bit_xor:
         if (is_floating_type(other.type)) return;
-        if (!integer_type_info(other.type, width, is_signed)) is_signed = true;
-        report("No conversion from 'bool' to '" + std::string(left_bool || is_signed ? "int" : "uint") +
-               (width == 8 ? "64" : "") + "' available.");
+        report("No conversion from 'bool' to '" + bitwise_integer_name(other, left_bool).value_or("int") +
+               "' available.");
         return;
     default:
         return;
@@ -358,8 +361,6 @@ bool check_funcdef_operand(const AnalysisContext& context, const BinaryExpr& bin
     const bool left_shown = left_funcdef || !is_numeric_operand_type(left);
     const OperatorFacts* facts = operator_facts(binary.op);
     const bool compound = facts && facts->applies != TokenKind::end_of_file;
-    int32_t width = 0;
-    bool is_signed = false;
     switch (operator_class(applied_operator(binary.op))) {
     case OperatorClass::additive:
     case OperatorClass::multiplicative:
@@ -377,9 +378,8 @@ bool check_funcdef_operand(const AnalysisContext& context, const BinaryExpr& bin
     case OperatorClass::bit_or:
     case OperatorClass::bit_xor:
         // The integer type of a number beside it, with the left operand's signedness.
-        if (!integer_type_info(other.type, width, is_signed) || left_funcdef) is_signed = true;
-        report("No conversion from '" + shown(left_funcdef) + "' to '" + (is_signed ? "int" : "uint") +
-               (width == 8 ? "64" : "") + "' available.");
+        report("No conversion from '" + shown(left_funcdef) + "' to '" +
+               bitwise_integer_name(other, left_funcdef).value_or("int") + "' available.");
         break;
     case OperatorClass::logical_xor:
         report("No conversion from '" + shown(left_funcdef) + "' to 'bool' available.");
