@@ -386,9 +386,7 @@ private:
 // Only unoptimised units are patched: an optimised unit read back from its
 // record gives the split other keys than the one code generation made, so
 // that none of its parts would come from the cache.
-bool unit_records_apply(const clang::CompilerInstance& compiler) {
-    return compiler.getCodeGenOpts().OptimizationLevel == 0;
-}
+bool unit_records_apply(const clang::CodeGenOptions& options) { return options.OptimizationLevel == 0; }
 
 bool parallel_object_applies(const clang::CompilerInstance& compiler) {
     const clang::CodeGenOptions& options = compiler.getCodeGenOpts();
@@ -441,7 +439,7 @@ void ParallelObjectAction::ExecuteAction() {
     clang::ASTFrontendAction::ExecuteAction();
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
     if (!module) return;
-    const bool records = cache && !cache->unit_records.empty() && unit_records_apply(compiler);
+    const bool records = cache && !cache->unit_records.empty() && unit_records_apply(compiler.getCodeGenOpts());
     const clang::SourceManager& sources = compiler.getSourceManager();
     const std::string text = patch     ? patch->text
                              : records ? sources.getBufferData(sources.getMainFileID()).str()

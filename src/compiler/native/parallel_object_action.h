@@ -36,7 +36,7 @@ using RelocatableLink = std::function<bool(const std::vector<std::string>& argum
 bool parallel_object_applies(const clang::CompilerInstance& compiler);
 
 // Whether the compile keeps unit records and patches the last one.
-bool unit_records_apply(const clang::CompilerInstance& compiler);
+bool unit_records_apply(const clang::CodeGenOptions& options);
 
 // Emits the object as the compiler's own action does, collecting the unit's
 // source functions on the side. A module large enough is split before
