@@ -43,7 +43,8 @@ std::string unit_text(bool changed) {
                 "; int b = a ^ (x >> 3); int c = b + a * x; int d = c - (b >> 1); int e = d * 3 + c; "
                 "return (e ^ a) + strict_step(first_shared) * second_shared; }\n";
     }
-    return text;
+    // A variable made after those the functions share, which linking a patch does not move.
+    return text + "const char* last_text() { return \"last\"; }\n";
 }
 
 std::string read_file(const fs::path& path) {
@@ -153,7 +154,7 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
         // Every function keeps its line, parameter, variables and line table
         // rows, whichever part and build it comes from.
         const DebugSummary summary = debug_summary(edited.object);
-        ASSERT_EQ(summary.functions.size(), 401u);
+        ASSERT_EQ(summary.functions.size(), 402u);
         for (int f = 0; f < 400; ++f) {
             const auto found = summary.functions.find("f" + std::to_string(f));
             ASSERT_NE(found, summary.functions.end()) << f;
