@@ -226,14 +226,13 @@ std::string edited_program(int blocks, const MiddleEdit& edit) {
            (edit.overload ? "int boost(double x) { return 100; }\n" : "") + text;
 }
 
-// Edits of a debug build in turn, each built on the last: a body, a body
-// calling a new overload, a changed global, a changed class, a body again.
-// Bodies alone are compiled on the unit's last module; each program prints
-// what the edit gives.
+// Edits of a debug build, then of a release build, in turn, each built on
+// the last: a body, a body calling a new overload, a changed global, a
+// changed class, a body again. Bodies alone are compiled on the unit's last
+// module; each program prints what the edit gives.
 TEST(EditedBuild, EachEditOfADividedProgramRunsAsItsCleanBuild) {
     const ScriptBuild game("edited_build_patched");
     const int blocks = 320;
-    const int base = std::stoi(game.run(edited_program(blocks, {}), "", "-C").second);
     const struct {
         const char* edit;
         MiddleEdit middle;
@@ -245,9 +244,12 @@ TEST(EditedBuild, EachEditOfADividedProgramRunsAsItsCleanBuild) {
         {"a changed class", {1000, true, 5, true}, 1000 + 97 + 2 + 7},
         {"a body again", {2000, true, 5, true}, 2000 + 97 + 2 + 7},
     };
-    for (const auto& edit : edits)
-        EXPECT_EQ(std::stoi(game.run(edited_program(blocks, edit.middle), "", "-C").second), base + edit.added)
-            << edit.edit;
+    for (const char* mode : {"-C", "-c"}) {
+        const int base = std::stoi(game.run(edited_program(blocks, {}), "", mode).second);
+        for (const auto& edit : edits)
+            EXPECT_EQ(std::stoi(game.run(edited_program(blocks, edit.middle), "", mode).second), base + edit.added)
+                << mode << ' ' << edit.edit;
+    }
 }
 
 // Without the temporary folder the build names, the compiler cache is the

@@ -158,9 +158,7 @@ bool compile_as_patch(const std::shared_ptr<clang::CompilerInvocation>& invocati
                       const CompileJobOutputs& outputs, std::shared_ptr<ReadFiles>& read) {
     PartCache& cache = *outputs.part_cache;
     const auto& inputs = invocation->getFrontendOpts().Inputs;
-    if (cache.unit_records.empty() || !unit_records_apply(invocation->getCodeGenOpts()) || inputs.size() != 1 ||
-        !inputs[0].isFile())
-        return false;
+    if (cache.unit_records.empty() || inputs.size() != 1 || !inputs[0].isFile()) return false;
     const std::string file = inputs[0].getFile().str();
     const std::optional<UnitRecord> base = load_unit_record(unit_record_entry(cache, file));
     llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> buffer = files->getBufferForFile(file);

@@ -18,6 +18,7 @@
 #include <llvm/ADT/StringExtras.h>
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/IR/AutoUpgrade.h>
 #include <llvm/IR/DiagnosticInfo.h>
 #include <llvm/IR/DiagnosticPrinter.h>
 #include <llvm/IR/LLVMContext.h>
@@ -364,13 +365,17 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
 class ModuleTaker : public clang::ASTConsumer {
 public:
     ModuleTaker(clang::CompilerInstance& compiler, clang::CodeGenerator& generator,
-                const std::vector<std::string>& no_builtins, std::unique_ptr<llvm::Module>& taken)
-        : compiler(compiler), generator(generator), no_builtins(no_builtins), taken(taken) {}
+                const std::vector<std::string>& no_builtins, bool upgrade, std::unique_ptr<llvm::Module>& taken)
+        : compiler(compiler), generator(generator), no_builtins(no_builtins), upgrade(upgrade), taken(taken) {}
 
     void HandleTranslationUnit(clang::ASTContext&) override {
         std::unique_ptr<llvm::Module> module = generator.ReleaseModule();
         if (!module || compiler.getDiagnostics().hasErrorOccurred()) return;
         if (!no_builtins.empty()) expand_no_builtin_attributes(*module, no_builtins);
+        // As reading its bitcode back upgrades it, so that a unit's record and
+        // the module code generation made give the split the same keys.
+        if (upgrade)
+            for (llvm::Function& function : *module) llvm::UpgradeFunctionAttributes(function);
         taken = std::move(module);
     }
 
@@ -378,15 +383,11 @@ private:
     clang::CompilerInstance& compiler;
     clang::CodeGenerator& generator;
     const std::vector<std::string>& no_builtins;
+    const bool upgrade;
     std::unique_ptr<llvm::Module>& taken;
 };
 
 } // namespace
-
-// Only unoptimised units are patched: an optimised unit read back from its
-// record gives the split other keys than the one code generation made, so
-// that none of its parts would come from the cache.
-bool unit_records_apply(const clang::CodeGenOptions& options) { return options.OptimizationLevel == 0; }
 
 bool parallel_object_applies(const clang::CompilerInstance& compiler) {
     const clang::CodeGenOptions& options = compiler.getCodeGenOpts();
@@ -420,7 +421,7 @@ std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clan
     input_file = file.str();
     if (patch) read_base();
     std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
-    auto taker = std::make_unique<ModuleTaker>(compiler, *generator, deferred_no_builtins, module);
+    auto taker = std::make_unique<ModuleTaker>(compiler, *generator, deferred_no_builtins, cache != nullptr, module);
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
     consumers.push_back(std::move(generator));
@@ -439,7 +440,7 @@ void ParallelObjectAction::ExecuteAction() {
     clang::ASTFrontendAction::ExecuteAction();
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
     if (!module) return;
-    const bool records = cache && !cache->unit_records.empty() && unit_records_apply(compiler.getCodeGenOpts());
+    const bool records = cache && !cache->unit_records.empty();
     const clang::SourceManager& sources = compiler.getSourceManager();
     const std::string text = patch     ? patch->text
                              : records ? sources.getBufferData(sources.getMainFileID()).str()

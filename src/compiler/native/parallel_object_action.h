@@ -35,9 +35,6 @@ using RelocatableLink = std::function<bool(const std::vector<std::string>& argum
 // (debug information, profiles, remarks, side outputs, link-time optimisation).
 bool parallel_object_applies(const clang::CompilerInstance& compiler);
 
-// Whether the compile keeps unit records and patches the last one.
-bool unit_records_apply(const clang::CodeGenOptions& options);
-
 // Emits the object as the compiler's own action does, collecting the unit's
 // source functions on the side. A module large enough is split before
 // optimisation; the parts are optimised and compiled on as many threads as the

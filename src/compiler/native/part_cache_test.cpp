@@ -22,16 +22,29 @@ namespace fs = std::filesystem;
 
 const std::string driver = "/nonexistent/bin/x86_64-linux-gnu-clang++";
 
+// What the functions share: a helper with strict floating-point exceptions,
+// which its callers do not have, and inline variables, one retained.
+const std::string prelude = "int strict_step(int x);\n"
+                            "__attribute__((noinline)) int strict_step(int x) {\n"
+                            "#pragma clang fp exceptions(strict)\n"
+                            "    return x + 1;\n"
+                            "}\n"
+                            "inline int first_shared = 3;\n"
+                            "__attribute__((used)) inline int second_shared = 5;\n";
+const int first_function_line = 8;
+
 // A unit large enough to be compiled in parts; `changed` gives one function
 // in the middle another constant.
 std::string unit_text(bool changed) {
-    std::string text;
+    std::string text = prelude;
     for (int f = 0; f < 400; ++f) {
         const std::string constant = std::to_string(f == 200 && changed ? 7777 : f);
         text += "__attribute__((noinline)) int f" + std::to_string(f) + "(int x) { int a = x * " + constant +
-                "; int b = a ^ (x >> 3); int c = b + a * x; int d = c - (b >> 1); int e = d * 3 + c; return e ^ a; }\n";
+                "; int b = a ^ (x >> 3); int c = b + a * x; int d = c - (b >> 1); int e = d * 3 + c; "
+                "return (e ^ a) + strict_step(first_shared) * second_shared; }\n";
     }
-    return text;
+    // A variable made after those the functions share, which linking a patch does not move.
+    return text + "const char* last_text() { return \"last\"; }\n";
 }
 
 std::string read_file(const fs::path& path) {
@@ -141,52 +154,64 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
         // Every function keeps its line, parameter, variables and line table
         // rows, whichever part and build it comes from.
         const DebugSummary summary = debug_summary(edited.object);
-        ASSERT_EQ(summary.functions.size(), 400u);
+        ASSERT_EQ(summary.functions.size(), 402u);
         for (int f = 0; f < 400; ++f) {
             const auto found = summary.functions.find("f" + std::to_string(f));
             ASSERT_NE(found, summary.functions.end()) << f;
-            EXPECT_EQ(found->second.first, uint64_t(f + 1)) << f;
+            EXPECT_EQ(found->second.first, uint64_t(f + first_function_line)) << f;
             EXPECT_EQ(found->second.second, (std::vector<std::string>{"x", "a", "b", "c", "d", "e"})) << f;
-            EXPECT_TRUE(summary.table_lines.contains(f + 1)) << f;
+            EXPECT_TRUE(summary.table_lines.contains(f + first_function_line)) << f;
         }
     }
 }
 
-// Each edit in turn: in unoptimised units, bodies are compiled alone on the
-// module the last compile left, anything else compiles the unit whole;
-// optimised units always compile whole; every object runs as the whole
-// unit's.
+// Each edit in turn: bodies are compiled alone on the module the last
+// compile left, anything else compiles the unit whole; every object runs as
+// the whole unit's. In release units only the parts holding a changed body
+// miss the cache, so the patched module keys its parts as the whole compile.
 TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const std::string declared = "int later(int x);\n";
-    std::string other_body = unit_text(true);
+    std::string other_body = unit_text(true), throwing = unit_text(true);
     other_body.replace(other_body.find("x * 100;"), 8, "x * 101;");
+    // The unit's callers of a body that could not throw were compiled as such.
+    throwing.replace(throwing.find("x * 7777;"), 9, "x * 7777; if (x == 123456) throw 1;");
     const struct {
         const char* edit;
         std::string text;
-        unsigned patched; // unoptimised
+        unsigned patched;
+        unsigned missed; // parts, in release units after the first
     } edits[] = {
-        {"first", unit_text(false), 0},
-        {"a body", unit_text(true), 1},
-        {"a declaration", unit_text(true) + declared, 0},
-        {"another body after it", other_body + declared, 1},
-        {"back to the first", unit_text(false) + declared, 1},
+        {"first", unit_text(false), 0, 0},
+        {"a body", unit_text(true), 1, 1},
+        {"a body that may throw", throwing, 0, 1},
+        {"a declaration", unit_text(true) + declared, 0, 0},
+        {"another body after it", other_body + declared, 1, 1},
+        {"back to the first", unit_text(false) + declared, 1, 0},
     };
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
         ScratchDirectory scratch;
+        size_t parts = 0;
         for (const auto& edit : edits) {
             SCOPED_TRACE(edit.edit);
             ScratchDirectory build, whole;
             const Compiled compiled = compile(build, edit.text, scratch / "warm", mode, "records");
-            EXPECT_EQ(compiled.patched, mode == debug ? edit.patched : 0u);
+            EXPECT_EQ(compiled.patched, edit.patched);
             EXPECT_EQ(results_of(compiled.object), results_of(compile(whole, edit.text, whole / "cold", mode).object));
-            if (mode != debug) continue;
+            if (parts == 0) parts = entry_count(scratch / "warm");
+            ASSERT_GE(parts, 2u);
+            if (mode != debug) {
+                if (&edit != edits) {
+                    EXPECT_EQ(compiled.reused, parts - edit.missed);
+                }
+                continue;
+            }
             const DebugSummary summary = debug_summary(compiled.object);
             for (int f = 0; f < 400; ++f) {
                 const auto found = summary.functions.find("f" + std::to_string(f));
                 ASSERT_NE(found, summary.functions.end()) << f;
-                EXPECT_EQ(found->second.first, uint64_t(f + 1)) << f;
-                EXPECT_TRUE(summary.table_lines.contains(f + 1)) << f;
+                EXPECT_EQ(found->second.first, uint64_t(f + first_function_line)) << f;
+                EXPECT_TRUE(summary.table_lines.contains(f + first_function_line)) << f;
             }
         }
     }

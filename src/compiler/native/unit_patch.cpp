@@ -4,14 +4,17 @@
 #include "native/part_cache.h"
 
 #include <llvm/ADT/StringExtras.h>
+#include <llvm/IR/AutoUpgrade.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/DebugInfoMetadata.h>
+#include <llvm/IR/InstIterator.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Linker/Linker.h>
 #include <llvm/Support/BLAKE3.h>
 #include <llvm/Support/MemoryBuffer.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace ZOQ::Compiler {
@@ -310,9 +313,8 @@ Result<void> drop_unit_lists(llvm::Module& patch, const llvm::Module& unit) {
     return {};
 }
 
-// Drops the local definitions nothing refers to any more, and lists each
-// retained value once.
-void drop_unused(llvm::Module& module) {
+// Lists each retained value once, where it was first listed.
+void list_once(llvm::Module& module) {
     for (const char* name : {"llvm.used", "llvm.compiler.used"}) {
         llvm::GlobalVariable* list = module.getGlobalVariable(name);
         auto* elements = list ? llvm::dyn_cast_or_null<llvm::ConstantArray>(list->getInitializer()) : nullptr;
@@ -330,6 +332,12 @@ void drop_unused(llvm::Module& module) {
         replacement->takeName(list);
         list->eraseFromParent();
     }
+}
+
+// Drops the local definitions nothing refers to any more, and lists each
+// retained value once.
+void drop_unused(llvm::Module& module) {
+    list_once(module);
     for (bool dropped = true; dropped;) {
         dropped = false;
         std::vector<llvm::GlobalValue*> unused;
@@ -349,18 +357,27 @@ void drop_unused(llvm::Module& module) {
     }
 }
 
-// The unit's functions stay in their order, where the split looks for them,
-// with those the patch added after them.
-void keep_order(llvm::Module& unit, const std::vector<std::string>& order) {
-    std::vector<llvm::Function*> functions;
+template <typename Values>
+std::vector<std::string> names_of(const Values& values) {
+    std::vector<std::string> names;
+    for (const auto& value : values) names.push_back(value.getName().str());
+    return names;
+}
+
+// The unit's functions and variables stay in their order, where the split
+// looks for them, with those the patch added after them.
+template <typename Value, typename Values>
+void keep_order(llvm::Module& unit, Values&& values, const std::vector<std::string>& order,
+                void (*append)(llvm::Module&, Value*)) {
+    std::vector<Value*> ordered;
     for (const std::string& name : order)
-        if (llvm::Function* function = unit.getFunction(name)) functions.push_back(function);
-    std::set<llvm::Function*> placed(functions.begin(), functions.end());
-    for (llvm::Function& function : unit)
-        if (!placed.contains(&function)) functions.push_back(&function);
-    for (llvm::Function* function : functions) {
-        function->removeFromParent();
-        unit.getFunctionList().push_back(function);
+        if (auto* value = llvm::dyn_cast_or_null<Value>(unit.getNamedValue(name))) ordered.push_back(value);
+    std::set<Value*> placed(ordered.begin(), ordered.end());
+    for (Value& value : values)
+        if (!placed.contains(&value)) ordered.push_back(&value);
+    for (Value* value : ordered) {
+        value->removeFromParent();
+        append(unit, value);
     }
 }
 
@@ -386,10 +403,34 @@ std::vector<std::pair<llvm::NamedMDNode*, unsigned>> named_metadata_sizes(llvm::
     return sizes;
 }
 
+// Code generation marks a function that cannot throw once it has made it,
+// from what it calls; the patch's functions were made beside declarations of
+// the unit's, so they are marked again beside their definitions. A replaced
+// function must stay as it was, since the unit's callers were marked by it.
+Result<void> mark_no_throw(const std::vector<llvm::Function*>& added, const std::map<std::string, bool>& replaced) {
+    for (bool marked = true; marked;) {
+        marked = false;
+        for (llvm::Function* function : added) {
+            if (function->doesNotThrow() || function->isInterposable() ||
+                std::any_of(llvm::inst_begin(function), llvm::inst_end(function),
+                            [](const llvm::Instruction& instruction) { return instruction.mayThrow(); }))
+                continue;
+            function->setDoesNotThrow();
+            marked = true;
+        }
+    }
+    for (const llvm::Function* function : added)
+        if (const auto old = replaced.find(function->getName().str());
+            old != replaced.end() && old->second != function->doesNotThrow())
+            return fail("the patch changes whether " + old->first + " can throw");
+    return {};
+}
+
 } // namespace
 
 Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> patch) {
     std::set<std::string> replaced;
+    std::map<std::string, bool> replaced_no_throw;
     for (llvm::Function& function : *patch) {
         if (!strong(function)) continue;
         const llvm::Function* own = unit.getFunction(function.getName());
@@ -397,6 +438,7 @@ Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> 
             own->getLinkage() != function.getLinkage())
             return fail("the patch defines " + function.getName().str() + ", which the unit does not define alike");
         replaced.insert(function.getName().str());
+        replaced_no_throw[function.getName().str()] = own->doesNotThrow();
     }
     if (Result<void> dropped = drop_unit_lists(*patch, unit); !dropped) return dropped;
     drop_unused(*patch);
@@ -404,12 +446,24 @@ Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> 
     if (Result<void> joined = join_compile_unit(*patch, unit); !joined) return joined;
     // The old bodies and what only they used go first, so that the patch's
     // local definitions keep their names.
-    std::vector<std::string> order;
-    for (const llvm::Function& function : unit) order.push_back(function.getName().str());
+    const std::vector<std::string> functions = names_of(unit.functions()), variables = names_of(unit.globals());
     for (const std::string& name : replaced) unit.getFunction(name)->deleteBody();
     drop_unused(unit);
+    std::set<const llvm::Function*> defined;
+    for (const llvm::Function& function : unit)
+        if (!function.isDeclaration()) defined.insert(&function);
     const auto sizes = named_metadata_sizes(unit);
     if (llvm::Linker::linkModules(unit, std::move(patch))) return fail("the patch does not link to the unit");
+    std::vector<llvm::Function*> added;
+    for (llvm::Function& function : unit)
+        if (!function.isDeclaration() && !defined.contains(&function)) {
+            // Their calls as reading the unit back gives them, now that the
+            // callees are the unit's definitions.
+            llvm::UpgradeFunctionAttributes(function);
+            added.push_back(&function);
+        }
+    if (Result<void> marked = mark_no_throw(added, replaced_no_throw); !marked) return marked;
+    list_once(unit); // linking appends the patch's lists
     for (auto [node, size] : sizes) {
         if (node->getNumOperands() == size) continue;
         std::vector<llvm::MDNode*> kept;
@@ -417,7 +471,12 @@ Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> 
         node->clearOperands();
         for (llvm::MDNode* operand : kept) node->addOperand(operand);
     }
-    keep_order(unit, order);
+    keep_order<llvm::Function>(unit, unit.functions(), functions, [](llvm::Module& module, llvm::Function* function) {
+        module.getFunctionList().push_back(function);
+    });
+    keep_order<llvm::GlobalVariable>(
+        unit, unit.globals(), variables,
+        [](llvm::Module& module, llvm::GlobalVariable* variable) { module.insertGlobalVariable(variable); });
     return {};
 }
 

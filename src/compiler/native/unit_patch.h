@@ -42,10 +42,13 @@ std::optional<std::string> unit_patch_text(std::string_view old_text, std::strin
 // module of the patch text): each strong function the patch defines takes
 // the place of the unit's, what the patch adds for them (inline and internal
 // definitions, local statics, constants) joins the unit, and what only the
-// replaced bodies used is dropped. Fails, leaving `unit` unusable, when the
-// patch defines a strong function the unit does not define alike, a strong or
-// stateful variable other than a replaced function's local statics, or
-// initialisers or inline assembly of its own.
+// replaced bodies used is dropped. The patched module is the one reading
+// the unit back would give, its functions and variables in the unit's order.
+// Fails, leaving `unit` unusable, when the patch defines a strong function
+// the unit does not define alike or that can throw where the old could not
+// (or the other way round), a strong or stateful variable other than a
+// replaced function's local statics, or initialisers or inline assembly of
+// its own.
 Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> patch);
 
 // The entry where the records of the unit compiled from `unit_file` are kept.
