@@ -74,9 +74,15 @@ bool run_phases(BuildRecords& build) {
                 !run(phases.analyse) || !run(phases.generate))
                 return false;
         }
-        if (!run(phases.compile_native)) return false;
-        // A program whose analysis warned is analysed again, so that each build reports the warnings.
-        if (build.warning_reports == warning_reports) keep_generated_program(build, !reused);
+        // A program whose analysis warned is analysed again, so that each build reports the warnings;
+        // a failed one too, for the function spans of its report.
+        const bool kept = !reused && build.warning_reports == warning_reports && keep_generated_texts(build);
+        const bool compiled = run(phases.compile_native);
+        if (compiled && build.warning_reports == warning_reports)
+            keep_linked_program(build);
+        else if (kept)
+            forget_generated_texts(build);
+        if (!compiled) return false;
     }
     report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
