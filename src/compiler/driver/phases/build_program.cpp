@@ -123,6 +123,12 @@ CompilerPhases& compiler_phases() {
             collect_function_spans(build.front_end.program, build.generation.function_spans);
             build.front_end = {};
             build.generation.index = {};
+            // Nor has the text they were parsed from.
+            SourceRecords& source = build.source;
+            std::string().swap(source.program_text);
+            std::string().swap(source.stack_profile_text);
+            std::vector<LineOrigin>().swap(source.preprocessed.line_origins);
+            std::vector<LineOrigin>().swap(source.stack_profile_origins);
             ::malloc_trim(0);
             return true;
         },
