@@ -17,9 +17,7 @@ public:
     string& operator=(string&&) noexcept = default;
     ~string() = default;
     string(const char* text) : value_(text ? text : "") {}
-    // Every literal of a program is made so: its text is made out of line (with the SDK object,
-    // there), so that each unit holds one call in place of the allocation's paths.
-    string(const char* text, size_type size) : value_(text_from(text, size)) {}
+    string(const char* text, size_type size) : value_(text, size) {}
     string(std::string text) : value_(std::move(text)) {}
     string(std::string_view text) : value_(text) {}
     string(size_type count, char fill) : value_(count, fill) {}
@@ -421,8 +419,6 @@ public:
 private:
     std::string value_;
 
-    static std::string text_from(const char* text, size_type size);
-
     static int position(size_type at) { return at == npos ? -1 : static_cast<int>(at); }
     static string zoq_string_element_of(const string& text, uint index) {
         if (index >= text.value_.size()) zoq_raise("Out of range");
@@ -487,10 +483,6 @@ private:
         return value_.substr(first, last - first);
     }
 };
-
-#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
-[[gnu::used]] inline std::string string::text_from(const char* text, size_type size) { return std::string(text, size); }
-#endif
 
 template <>
 struct std::hash<::string> {
