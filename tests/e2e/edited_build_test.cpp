@@ -32,12 +32,23 @@ struct ScriptBuild {
     // `environment` prefixes the build's command ("NAME=value ...").
     std::pair<std::string, std::string> run(const std::string& text, const std::string& environment = "",
                                             const std::string& mode = "-c") const {
-        write_file(root + "/work/shop.zoq", text);
-        const std::string build = "cd " + root + "/work && " + environment + root + "/bin/zoq -q -w 1 " + mode +
-                                  " shop.zoq 2> " + root + "/build.txt && cd shop && ./shop > " + root +
-                                  "/out.txt 2>&1";
+        const std::string build =
+            build_command(text, environment, mode) + " && cd shop && ./shop > " + root + "/out.txt 2>&1";
         EXPECT_EQ(std::system(build.c_str()), 0) << read_file(root + "/build.txt") << read_file(root + "/out.txt");
         return {read_file(root + "/build.txt"), read_file(root + "/out.txt")};
+    }
+
+    // The build's error output when it fails.
+    std::string fail(const std::string& text) const {
+        EXPECT_NE(std::system(build_command(text, "", "-c").c_str()), 0);
+        return read_file(root + "/build.txt");
+    }
+
+private:
+    std::string build_command(const std::string& text, const std::string& environment, const std::string& mode) const {
+        write_file(root + "/work/shop.zoq", text);
+        return "cd " + root + "/work && " + environment + root + "/bin/zoq -q -w 1 " + mode + " shop.zoq 2> " + root +
+               "/build.txt";
     }
 };
 
@@ -121,6 +132,20 @@ TEST(UnchangedBuild, ReportsItsWarningsEveryTime) {
         const auto [errors, output] = warned.run(script);
         EXPECT_NE(errors.find("Signed/Unsigned mismatch"), std::string::npos) << errors;
         EXPECT_EQ(output, "ran\n");
+    }
+}
+
+// The texts are kept before the native build takes them: a build that fails
+// forgets them, so that the next one is analysed and its report names the
+// function again.
+TEST(UnchangedBuild, ReportsANativeFailureInItsFunctionEveryTime) {
+    const ScriptBuild failing("unchanged_build_native_failure");
+    const std::string script = "scriptcpp int area() {\n\treturn missing;\n}\nvoid main() { area(); }\n";
+    for (int build = 0; build < 2; ++build) {
+        const std::string errors = failing.fail(script);
+        EXPECT_NE(errors.find("int area()"), std::string::npos) << build << ": " << errors;
+        EXPECT_NE(errors.find("use of undeclared identifier 'missing'"), std::string::npos) << errors;
+        EXPECT_TRUE(kept_programs().empty()) << build;
     }
 }
 

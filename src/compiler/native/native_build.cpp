@@ -123,6 +123,15 @@ std::vector<NativeCompileJob> compile_jobs_for(const GeneratedProgram& input, co
     return jobs;
 }
 
+// Once the sources hold the texts and the jobs are keyed, the input's texts
+// have no reader; a divided program keeps its count of units.
+void release_texts(GeneratedProgram& input) {
+    for (std::string* text : {&input.main_text, &input.header_text, &input.scripting_api_header})
+        std::string().swap(*text);
+    for (std::vector<std::string>* texts : {&input.units, &input.scripting_api_units})
+        for (std::string& text : *texts) std::string().swap(text);
+}
+
 // The names the link must keep and, for release builds, the functions the
 // objects, the library inputs and the runtime libraries let it order.
 Result<void> link_symbols(const std::vector<NativeCompileJob>& jobs, const NativeLibraryInputs& libraries,
@@ -307,8 +316,8 @@ std::string linked_configuration(const NativeSetup& setup, bool debug, bool cons
     return generation_key(std::vector<std::string_view>(pieces.begin(), pieces.end()));
 }
 
-Result<std::string> compile_program(const GeneratedProgram& input, const std::string& output_text, bool debug,
-                                    bool console, const std::vector<std::string>& plugins, const TargetInfo& target,
+Result<std::string> compile_program(GeneratedProgram& input, const std::string& output_text, bool debug, bool console,
+                                    const std::vector<std::string>& plugins, const TargetInfo& target,
                                     const NativeBuildSettings& settings, bool check_mode, LinkedProgramRecord* linked) {
     const fs::path output = fs::absolute(output_text);
     if (linked) *linked = {};
@@ -336,6 +345,7 @@ Result<std::string> compile_program(const GeneratedProgram& input, const std::st
     std::vector<NativeCompileJob> jobs =
         compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting,
                          {setup.arguments, setup.library_folder}, check_mode);
+    release_texts(input);
     const std::vector<std::string> header_arguments =
         check_mode ? std::vector<std::string>() : use_program_header(setup, input, sources, jobs);
     // The headers' compiles ran on this thread: what they freed goes back to
@@ -410,7 +420,7 @@ bool reuse_recorded_link(const LinkedProgramRecord& record, const std::vector<st
 }
 
 // The edge of the native build: exceptions of the libraries become failures.
-Result<std::string> build_native(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
+Result<std::string> build_native(GeneratedProgram& input, const std::string& output, bool debug, bool console,
                                  const std::vector<std::string>& plugins, const TargetInfo& target,
                                  const NativeBuildSettings& settings, bool check_mode,
                                  LinkedProgramRecord* linked = nullptr) {
@@ -423,7 +433,7 @@ Result<std::string> build_native(const GeneratedProgram& input, const std::strin
 
 } // namespace
 
-Result<std::string> CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
+Result<std::string> CompileProgram(GeneratedProgram input, const std::string& output, bool debug, bool console,
                                    const std::vector<std::string>& plugins, const TargetInfo& target,
                                    const NativeBuildSettings& settings, LinkedProgramRecord* linked) {
     return build_native(input, output, debug, console, plugins, target, settings, false, linked);

@@ -12,8 +12,9 @@ namespace ZOQ::Compiler::Linker {
 // Compiles the generated program in process and links it into output (for
 // Android, a shared library). Returns the compiler's diagnostics; a failure
 // holds them with the reason. `linked`, when given, receives the record of
-// the link.
-Result<std::string> CompileProgram(const GeneratedProgram& input, const std::string& output, bool debug, bool console,
+// the link. The build's sources take the texts of `input`: a caller that
+// reads them afterwards passes a copy.
+Result<std::string> CompileProgram(GeneratedProgram input, const std::string& output, bool debug, bool console,
                                    const std::vector<std::string>& plugins, const TargetInfo& target,
                                    const NativeBuildSettings& settings, LinkedProgramRecord* linked = nullptr);
 

@@ -41,9 +41,14 @@ bool index_program(const BuildSettings& settings, const FrontEndResult& front_en
 bool reuse_generated_program(BuildRecords& build);
 // Reads the texts left pending; false when their entry is damaged.
 bool load_pending_texts(BuildRecords& build);
-// Keeps build.generation.native_input (when `texts`) and the record of its
-// link under build.generation_key for the next build.
-void keep_generated_program(const BuildRecords& build, bool texts);
+// Keeps build.generation.native_input under build.generation_key for the
+// next build, before the native build takes the texts; false when they are
+// not kept.
+bool keep_generated_texts(const BuildRecords& build);
+// Keeps the record of the build's link beside its texts.
+void keep_linked_program(const BuildRecords& build);
+// Removes the kept texts of a build that failed or warned, and their record.
+void forget_generated_texts(const BuildRecords& build);
 // C++ generation into generation.native_input.
 bool generate_program_phase(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
                             const FrontEndResult& front_end, const StackMeasurement& stack,

@@ -74,9 +74,15 @@ bool run_phases(BuildRecords& build) {
                 !run(phases.analyse) || !run(phases.generate))
                 return false;
         }
-        if (!run(phases.compile_native)) return false;
-        // A program whose analysis warned is analysed again, so that each build reports the warnings.
-        if (build.warning_reports == warning_reports) keep_generated_program(build, !reused);
+        // A program whose analysis warned is analysed again, so that each build reports the warnings;
+        // a failed one too, for the function spans of its report.
+        const bool kept = !reused && build.warning_reports == warning_reports && keep_generated_texts(build);
+        const bool compiled = run(phases.compile_native);
+        if (compiled && build.warning_reports == warning_reports)
+            keep_linked_program(build);
+        else if (kept)
+            forget_generated_texts(build);
+        if (!compiled) return false;
     }
     report_progress(U"Packaging build output...");
     // An Android package carries the packs and assets as its own entries.
@@ -117,6 +123,12 @@ CompilerPhases& compiler_phases() {
             collect_function_spans(build.front_end.program, build.generation.function_spans);
             build.front_end = {};
             build.generation.index = {};
+            // Nor has the text they were parsed from.
+            SourceRecords& source = build.source;
+            std::string().swap(source.program_text);
+            std::string().swap(source.stack_profile_text);
+            std::vector<LineOrigin>().swap(source.preprocessed.line_origins);
+            std::vector<LineOrigin>().swap(source.stack_profile_origins);
             ::malloc_trim(0);
             return true;
         },

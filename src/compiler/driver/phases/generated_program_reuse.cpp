@@ -109,14 +109,37 @@ bool load_pending_texts(BuildRecords& build) {
            load_generated_program(generated_program_entry(*root, build.generation_key), build.generation.native_input);
 }
 
-void keep_generated_program(const BuildRecords& build, bool texts) {
-    if (build.generation_key.empty()) return;
+namespace {
+
+// The entry of the build's texts; empty when they are not kept.
+fs::path generated_entry(const BuildRecords& build) {
+    if (build.generation_key.empty()) return {};
     const Result<fs::path> root = compiler_cache_root();
-    if (!root) return;
-    const fs::path entry = generated_program_entry(*root, build.generation_key);
-    if (texts) store_generated_program(entry, build.generation.native_input);
+    return root ? generated_program_entry(*root, build.generation_key) : fs::path();
+}
+
+} // namespace
+
+bool keep_generated_texts(const BuildRecords& build) {
+    const fs::path entry = generated_entry(build);
+    if (entry.empty()) return false;
+    store_generated_program(entry, build.generation.native_input);
+    return true;
+}
+
+void keep_linked_program(const BuildRecords& build) {
+    const fs::path entry = generated_entry(build);
+    if (entry.empty()) return;
     store_linked_program(linked_program_entry(entry),
                          build.android() ? Linker::LinkedProgramRecord() : build.native.linked);
+}
+
+void forget_generated_texts(const BuildRecords& build) {
+    const fs::path entry = generated_entry(build);
+    if (entry.empty()) return;
+    std::error_code ignored;
+    fs::remove(entry, ignored);
+    store_linked_program(linked_program_entry(entry), {});
 }
 
 } // namespace ZOQ::Compiler

@@ -47,9 +47,10 @@ bool compile_native_program(const BuildSettings& settings, const TargetInfo& tar
     input.keep_cpp = settings.keep_cpp;
     input.lib_cpp = source.preprocessed.lib_cpp_files;
     report_progress(U"Preparing native compilation...");
-    const Result<std::string> compiled =
-        Linker::CompileProgram(input, product.partial_executable.generic_string(), !settings.release, source.console,
-                               source.requested_plugins, target, native.settings, &native.linked);
+    // The native build takes the texts; an Android build compiles them again for its other architectures.
+    const Result<std::string> compiled = Linker::CompileProgram(
+        target.os == os_android ? input : std::move(input), product.partial_executable.generic_string(),
+        !settings.release, source.console, source.requested_plugins, target, native.settings, &native.linked);
     if (compiled) return true;
     const std::filesystem::path inspection =
         product.executable.parent_path() / (product.layout.base_name + ".generated.cpp");
