@@ -222,7 +222,16 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
             if (derives_from(model, p.name, t.name)) return 1;
         }
     }
-    if (p.reference == reference_out || (p.reference == reference_inout && !p.is_const)) {
+    const bool written = p.reference == reference_out || (p.reference == reference_inout && !p.is_const);
+    // An array reference reaches the array a handle holds; "&inout" also takes an array the call
+    // makes. Not a const one.
+    if (written && p.is_array && !p.is_handle && t.is_array && !t.is_const &&
+        (p.reference == reference_inout || is_writable(v))) {
+        SemanticType object = t;
+        object.is_handle = false;
+        if (types_equal(object, p)) return t.is_handle ? 1 : 0;
+    }
+    if (written) {
         if (!is_writable(v)) return -1;
         if (types_equal(t, p)) return 0;
         return p.name == "any" || p.name == "?" ? 2 : -1;
