@@ -105,6 +105,13 @@ TEST_F(ConversionCost, OutputPlaceholdersAndUntypedValues) {
     EXPECT_EQ(cost(value("int", true), "int&out"), 0);
     EXPECT_EQ(cost(value("string", true), "?&out"), 2);
     EXPECT_EQ(cost(value("string", true), "any&out"), 2);
+    // A written array reference reaches the array of a handle; "&inout" takes a temporary too.
+    EXPECT_EQ(cost(value("int[]@"), "int[]&"), 1);
+    EXPECT_EQ(cost(value("int[]"), "int[]&"), 0);
+    EXPECT_EQ(cost(value("int[]@", true), "int[]&out"), 1);
+    EXPECT_EQ(cost(value("int[]@"), "int[]&out"), -1);
+    EXPECT_EQ(cost(value("const int[]@", true), "int[]&"), -1);
+    EXPECT_EQ(cost(value("int64[]@"), "int[]&"), -1);
     ExprResult placeholder;
     placeholder.is_placeholder = true;
     EXPECT_EQ(cost(placeholder, "int&out"), 0);
