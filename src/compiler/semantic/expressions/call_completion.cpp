@@ -108,8 +108,13 @@ public:
             !type.is_array && type.reference != reference_out && type.reference != reference_inout &&
             is_primitive_type_name(type.name))
             wrapper = type.name;
-        // A number or bool given for a string parameter becomes its text.
+        // A number or bool given for a string parameter becomes its text, also one that an object's
+        // conversion gives.
         if (wrapper.empty() && value.has_type && primitive_becomes_string(value.type, type)) wrapper = "::string";
+        if (wrapper.empty() && value.has_type && !value.type.is_array && !is_plain_value(value.type, scope, site.model))
+            if (const auto conversion = conversion_method(value.type, type, site.model);
+                conversion && primitive_becomes_string(conversion->method->return_type, type))
+                wrapper = "::zoq_text_through<" + conversion->method->return_type.name + ">";
         if (type.is_handle) {
             adopt_constructed_value(argument);
             share_value_into_handle(argument, type, site.model);
