@@ -109,6 +109,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"function_of_other_signature_in_funcdef_list",
          "funcdef int Step(int &out);\nint twice(int x) { return x; }\nvoid main() { Step@[] s = {null, twice}; }\n",
          "3 (34)", "Can't implicitly convert from '$func@const' to 'Step@'."},
+        {"function_of_other_signature_into_funcdef_array",
+         "funcdef int Step(int);\nstring other(string s) { return s; }\n"
+         "void main() { Step@[] s; s.insert_last(other); s.insert_at(0, other); }\n",
+         "3 (28)", "No matching signatures to 'array::insert_last(::other)'"},
         {"function_of_other_signature_into_funcdef_handle",
          "funcdef int Step(int &out);\nint twice(int x) { return x; }\nvoid main() { Step@ s; @s = twice; }\n",
          "3 (29)", "Can't implicitly convert from '$func@const' to 'Step@'."},

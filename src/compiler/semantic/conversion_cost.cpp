@@ -210,13 +210,14 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         const ClassInfo* record = global_class(model, p.name);
         if (!record || !record->is_funcdef) return -1;
     }
-    if (!v.has_type) return 100;
-    // Nothing takes the result of a void call.
-    if (t.name == "void" && !t.is_handle && !t.is_array) return -1;
-    if (v.kind == symbol_function) {
+    // A function, named with or without a type, fits a funcdef of its signature only.
+    if (v.kind == symbol_function && !v.symbol.empty()) {
         const ClassInfo* record = global_class(model, p.name);
         if (record && record->is_funcdef) return matches_funcdef(model, v.symbol, *record) ? 1 : -1;
     }
+    if (!v.has_type) return 100;
+    // Nothing takes the result of a void call.
+    if (t.name == "void" && !t.is_handle && !t.is_array) return -1;
     if (p.reference == reference_inout && !p.is_handle && !t.is_array && !p.is_array && t.name != "null") {
         const ClassInfo* record = global_class(model, p.name);
         if (record && (record->is_value_object || ((record->is_class || record->is_interface) && !record->is_api))) {
