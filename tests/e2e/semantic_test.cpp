@@ -1197,6 +1197,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // A function or method named without a call is no statement.
         {"method_named_as_statement", "class X { int size() { return 1; } }\nvoid main() {\n    X x;\n    x.size;\n}\n",
          "4 (5)", "Invalid expression: ambiguous name"},
+        // A property's accessors give and take one type (const and references aside), reported at
+        // the later one.
+        {"accessor_types_differ",
+         "class P {\n    void set_p(int v) property {}\n    int8 get_p() const property { return 1; }\n"
+         "    string get_q() const property { return \"\"; }\n    void set_q(const string &in v) property {}\n}\n"
+         "void main() { P p; p.p = 1000; }\n",
+         "3 (5)", "The property 'p' has mismatching types for the get and set accessors"},
+        {"indexed_accessor_types_differ",
+         "class P {\n    int get_r(int i) property { return i; }\n    void set_r(int i, int8 v) property {}\n}\n"
+         "void main() {}\n",
+         "3 (5)", "The property 'r' has mismatching types for the get and set accessors"},
+        {"global_accessor_types_differ",
+         "int8 get_g() property { return 1; }\nvoid set_g(int v) property {}\nvoid main() {}\n", "2 (1)",
+         "The property 'g' has mismatching types for the get and set accessors"},
         {"array_method_named_as_statement", "void main() {\n    int[] a;\n    (a.length);\n}\n", "3 (5)",
          "Invalid expression: ambiguous name"},
         {"function_named_as_statement", "void f() {}\nvoid main() {\n    f;\n}\n", "3 (5)",

@@ -47,6 +47,7 @@ void run_program_passes(AnalysisContext& context, StatementList& program, Compil
     check_funcdef_cycles(context, program, std::string(), model);
     decide_gc_classes(program, model);
     check_missing_implementations(context, program, std::string(), model);
+    check_accessor_types(context, model);
     if (check_array_subtypes(context, model)) return;
     if (has_errors(model) && (declaration_failed || error_count(model) != errors_after_globals)) return;
     compile_default_arguments(context, program, std::string(), model);
