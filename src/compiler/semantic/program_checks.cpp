@@ -16,14 +16,14 @@ namespace {
 
 bool is_getter(const FunctionInfo& function) { return unqualified_name(function.name).starts_with("get_"); }
 
-// The property a script accessor serves: its owner and scope, its name without "get_" or "set_",
-// and whether it takes an index; empty for any other function.
+// The property a script accessor of a valid signature serves: its owner and scope, its name without
+// "get_" or "set_", and whether it takes an index; empty for any other function.
 std::string accessed_property(const FunctionInfo& function) {
     if (!function.is_property_accessor || function.is_api || !function.declaration_node) return {};
     const std::string name = unqualified_name(function.name);
     const size_t values = is_getter(function) ? 0 : 1;
-    if ((values == 1 && !name.starts_with("set_")) || function.parameters.size() < values ||
-        function.parameters.size() > values + 1)
+    if ((values == 1 && !name.starts_with("set_")) || (function.return_type.name == "void") != (values == 1) ||
+        function.parameters.size() < values || function.parameters.size() > values + 1)
         return {};
     return function.owner + "|" + name_scope(function.name) + "|" + name.substr(4) + "|" +
            std::to_string(function.parameters.size() - values);
