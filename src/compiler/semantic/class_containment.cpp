@@ -1,4 +1,4 @@
-// Value containment cycles, funcdef cycles and the cycle-collector decision of script classes.
+// Value containment cycles, funcdef cycles and names, and the cycle-collector decision of script classes.
 
 #include <deque>
 #include <unordered_map>
