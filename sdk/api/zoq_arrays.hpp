@@ -100,6 +100,17 @@ auto zoq_list_convert(E&& element) -> decltype(auto) {
         return T(std::forward<E>(element));
 }
 
+// The value that find looks for in an array of funcdef handles, which have no comparison: once the
+// arguments are evaluated, the search raises what it raises for a class without one.
+struct zoq_uncomparable_element {
+    const char* type;
+    template <class T>
+    const T& operator()(const T& value) const {
+        zoq_raise(std::string("Type '") + type + "' does not have a matching opEquals or opCmp method");
+        return value;
+    }
+};
+
 // A random index in 0..upper from the program's default generator (defined with the engine API).
 int zoq_default_random_index(int upper);
 template <class Generator>

@@ -192,6 +192,22 @@ auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<s
     }
 }
 
+// The object a "&inout" or "&out" reference parameter is given: the one a handle holds (a null
+// handle raises), or the object itself, a temporary too (it lives to the end of the call's expression).
+template <class T>
+auto& zoq_argument_object(T&& x) {
+    if constexpr (zoq_is_handle<std::remove_cvref_t<T>>::value)
+        return *x;
+    else
+        return static_cast<std::remove_reference_t<T>&>(x);
+}
+
+// The text of the number or bool that an object's conversion gives, for a string parameter.
+template <class N, class T>
+::string zoq_text_through(const T& value) {
+    return ::string(static_cast<N>(zoq_deref(value)));
+}
+
 template <class T>
 auto zoq_field_value(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_owned<std::remove_cvref_t<T>>::value)
     -> decltype(auto) {
@@ -369,7 +385,7 @@ auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto
     if constexpr (!requires { object = zoq_deref(source); } && std::is_convertible_v<Source&&, Target>) {
         return zoq_assign_through_handle(target, Target(std::forward<Source>(source)));
     } else if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; } &&
-                  std::is_same_v<decltype(object = zoq_deref(source)), Object&>) {
+                         std::is_same_v<decltype(object = zoq_deref(source)), Object&>) {
         const auto& value = zoq_deref(source);
         if (!object.zoq_assign_value(value)) object = value;
         return (object);
@@ -491,46 +507,46 @@ using zoq_conditional_result_t =
                                 std::common_type<std::decay_t<A>, std::decay_t<B>>,
                                 zoq_branch_type<std::decay_t<A>, std::decay_t<B>>>::type;
 template <class H, class U>
-    requires(std::is_base_of_v<zoq_managed_object, U> && zoq_pointer_converts<U, H>)
-struct zoq_branch_type<zoq_handle<H>, U> {
+requires(
+    std::is_base_of_v<zoq_managed_object, U>&& zoq_pointer_converts<U, H>) struct zoq_branch_type<zoq_handle<H>, U> {
     using type = zoq_handle<H>;
 };
 template <class U, class H>
-    requires(std::is_base_of_v<zoq_managed_object, U> && zoq_pointer_converts<U, H>)
-struct zoq_branch_type<U, zoq_handle<H>> {
+requires(
+    std::is_base_of_v<zoq_managed_object, U>&& zoq_pointer_converts<U, H>) struct zoq_branch_type<U, zoq_handle<H>> {
     using type = zoq_handle<H>;
 };
 // A handle beside a variable's object (an array) shares it.
 template <class H, class U, bool W>
-    requires std::is_convertible_v<U*, H*>
+requires std::is_convertible_v<U*, H*>
 struct zoq_branch_type<zoq_handle<H>, zoq_owned_value<U, W>> {
     using type = zoq_handle<H>;
 };
 template <class U, bool W, class H>
-    requires std::is_convertible_v<U*, H*>
+requires std::is_convertible_v<U*, H*>
 struct zoq_branch_type<zoq_owned_value<U, W>, zoq_handle<H>> {
     using type = zoq_handle<H>;
 };
 // A handle of a derived class beside an object of its base gives a handle of the base, which shares
 // the object.
 template <class H, class U, bool W>
-    requires(!std::is_convertible_v<U*, H*> && std::is_convertible_v<H*, U*>)
-struct zoq_branch_type<zoq_handle<H>, zoq_owned_value<U, W>> {
+requires(!std::is_convertible_v<U*, H*> &&
+         std::is_convertible_v<H*, U*>) struct zoq_branch_type<zoq_handle<H>, zoq_owned_value<U, W>> {
     using type = zoq_handle<U>;
 };
 template <class U, bool W, class H>
-    requires(!std::is_convertible_v<U*, H*> && std::is_convertible_v<H*, U*>)
-struct zoq_branch_type<zoq_owned_value<U, W>, zoq_handle<H>> {
+requires(!std::is_convertible_v<U*, H*> &&
+         std::is_convertible_v<H*, U*>) struct zoq_branch_type<zoq_owned_value<U, W>, zoq_handle<H>> {
     using type = zoq_handle<U>;
 };
 template <class H, class U>
-    requires(std::is_base_of_v<zoq_managed_object, U> && !zoq_pointer_converts<U, H> && zoq_pointer_converts<H, U>)
-struct zoq_branch_type<zoq_handle<H>, U> {
+requires(std::is_base_of_v<zoq_managed_object, U> && !zoq_pointer_converts<U, H> &&
+         zoq_pointer_converts<H, U>) struct zoq_branch_type<zoq_handle<H>, U> {
     using type = zoq_handle<U>;
 };
 template <class U, class H>
-    requires(std::is_base_of_v<zoq_managed_object, U> && !zoq_pointer_converts<U, H> && zoq_pointer_converts<H, U>)
-struct zoq_branch_type<U, zoq_handle<H>> {
+requires(std::is_base_of_v<zoq_managed_object, U> && !zoq_pointer_converts<U, H> &&
+         zoq_pointer_converts<H, U>) struct zoq_branch_type<U, zoq_handle<H>> {
     using type = zoq_handle<U>;
 };
 

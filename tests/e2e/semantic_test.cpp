@@ -93,6 +93,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Name conflict. 'Loud' is a class."},
         {"grouped_global_named_like_engine_function", "int x, println = 1;\nvoid main() {}\n", "1 (8)",
          "Name conflict. 'println' is a global function."},
+        // A class's funcdefs are C++ aliases at its namespace's level too, where one name is one alias.
+        {"class_funcdefs_of_one_name",
+         "class A { funcdef int F(int); }\nclass B { funcdef void F(); }\nvoid main() { A::F@ a; B::F@ b; }\n",
+         "2 (11)",
+         "funcdef 'F' of class 'B' has the name of another funcdef of this namespace with another signature; such "
+         "funcdefs are not supported"},
         // A funcdef is held only through a handle.
         {"funcdef_local_value", "funcdef void Callback();\nvoid main() {\n    Callback c;\n}\n", "3 (14)",
          "Data type can't be 'Callback'"},
@@ -109,6 +115,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"function_of_other_signature_in_funcdef_list",
          "funcdef int Step(int &out);\nint twice(int x) { return x; }\nvoid main() { Step@[] s = {null, twice}; }\n",
          "3 (34)", "Can't implicitly convert from '$func@const' to 'Step@'."},
+        {"function_of_other_signature_into_funcdef_array",
+         "funcdef int Step(int);\nstring other(string s) { return s; }\n"
+         "void main() { Step@[] s; s.insert_last(other); s.insert_at(0, other); }\n",
+         "3 (28)", "No matching signatures to 'array::insert_last(::other)'"},
         {"function_of_other_signature_into_funcdef_handle",
          "funcdef int Step(int &out);\nint twice(int x) { return x; }\nvoid main() { Step@ s; @s = twice; }\n",
          "3 (29)", "Can't implicitly convert from '$func@const' to 'Step@'."},
@@ -1193,6 +1203,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // A function or method named without a call is no statement.
         {"method_named_as_statement", "class X { int size() { return 1; } }\nvoid main() {\n    X x;\n    x.size;\n}\n",
          "4 (5)", "Invalid expression: ambiguous name"},
+        // A property's accessors give and take one type (const and references aside), reported at
+        // the later one.
+        {"accessor_types_differ",
+         "class P {\n    void set_p(int v) property {}\n    int8 get_p() const property { return 1; }\n"
+         "    string get_q() const property { return \"\"; }\n    void set_q(const string &in v) property {}\n}\n"
+         "void main() { P p; p.p = 1000; }\n",
+         "3 (5)", "The property 'p' has mismatching types for the get and set accessors"},
+        {"indexed_accessor_types_differ",
+         "class P {\n    int get_r(int i) property { return i; }\n    void set_r(int i, int8 v) property {}\n}\n"
+         "void main() {}\n",
+         "3 (5)", "The property 'r' has mismatching types for the get and set accessors"},
+        {"global_accessor_types_differ",
+         "int8 get_g() property { return 1; }\nvoid set_g(int v) property {}\nvoid main() {}\n", "2 (1)",
+         "The property 'g' has mismatching types for the get and set accessors"},
         {"array_method_named_as_statement", "void main() {\n    int[] a;\n    (a.length);\n}\n", "3 (5)",
          "Invalid expression: ambiguous name"},
         {"function_named_as_statement", "void f() {}\nvoid main() {\n    f;\n}\n", "3 (5)",

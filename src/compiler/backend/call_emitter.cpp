@@ -160,7 +160,7 @@ std::string general_call(const IrExpression& call, GenerationContext& context) {
             bound.texts.push_back(argument);
             bound.parameters += (bound.parameters.empty() ? "auto&& " : ", auto&& ") + name;
             argument = "std::forward<decltype(" + name + ")>(" + name + ")";
-            if (wrapper.empty() && bit(details.out_parameters, position))
+            if ((wrapper.empty() || wrapper == "::zoq_argument_object") && bit(details.out_parameters, position))
                 bound.resets += "::zoq_reset_out(" + name + "); ";
         }
         text += argument + (position + 1 < positions ? ", " : "");

@@ -170,30 +170,15 @@ void lower_lambda(IrExpression& record, const LambdaExpr& lambda, const Compilat
     details.internal = lambda.internal;
 }
 
-// Decimal digits followed by suffix letters: the digits' value with the suffixes C++ knows, one
-// "u" and "l" or "ll"; the letters "d" and "f" mean nothing for an integer ("0d" is zero). Any other
-// text stays as written.
-std::string suffixed_decimal_text(const std::string& text) {
-    const size_t end = text.find_first_not_of("0123456789'_");
-    if (end == 0 || end == std::string::npos || text.find_first_not_of("DFLUdflu", end) != std::string::npos)
-        return text;
-    const IntegerLiteral digits = read_integer_literal(text.substr(0, end));
-    if (digits.status != LiteralStatus::value) return text;
-    const auto count = [&](char letter) {
-        return std::count_if(text.begin() + end, text.end(), [&](char c) { return (c | 0x20) == letter; });
-    };
-    const auto longs = count('l');
-    return std::to_string(digits.bits) + (count('u') ? "u" : "") + (longs > 1 ? "ll" : longs ? "l" : "");
-}
-
-// An integer literal as C++ reads it alike: separators dropped, a decimal one without leading zeros
-// (C++ would read it as octal), any other base in hexadecimal. Other number texts stay as written.
+// An integer literal as C++ reads it alike: separators and suffix letters dropped (the analysed type
+// gives the C++ suffix), a decimal one without leading zeros (C++ would read it as octal), any other
+// base in hexadecimal. Other number texts stay as written.
 std::string integer_literal_text(const NumberExpr& number) {
     const std::string text = number.text;
     const bool hexadecimal = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (number.is_character || (!hexadecimal && text.find_first_of(".eE") != std::string::npos)) return text;
-    const IntegerLiteral literal = read_integer_literal(text);
-    if (literal.status != LiteralStatus::value) return suffixed_decimal_text(text);
+    const IntegerLiteral literal = read_suffixed_integer_literal(text);
+    if (literal.status != LiteralStatus::value) return text;
     if (literal.decimal) return std::to_string(literal.bits);
     char digits[24];
     std::snprintf(digits, sizeof digits, "0x%llX", static_cast<unsigned long long>(literal.bits));

@@ -70,15 +70,29 @@ TEST(ExpressionLowering, OperatorsKeepTheirTokenAndSpelling) {
     }
 }
 
-// C++ reads each integer literal as the script does: a decimal one with suffix letters as its
-// digits with only the suffixes C++ knows, a leading zero not as octal, other bases in hexadecimal.
+// C++ reads each integer literal as the script does: suffix letters dropped, the analysed type's
+// suffix in their place ("u" for a uint of any value, so 5ul is no 64-bit C++ literal), a leading
+// zero not as octal, other bases in hexadecimal.
 TEST(ExpressionLowering, IntegerLiteralsAsCppReadsThem) {
-    const IndexedScript script =
-        index_script("void f() { 0d; 0D; 5f; 017F; 7uLd; 5uu; 5lLl; 5lu; 017; 0o17; 0d19; 0xFFu; 1.5d; }");
-    const char* const expected[] = {"0", "0", "5", "17", "7ul", "5u", "5ll", "5ul", "17", "0xF", "19", "0xFFu", "1.5d"};
+    const IndexedScript script = index_script("void f() { 0d; 0D; 5f; 017F; 7uLd; 5uu; 5lLl; 5lu; 017; 0o17; 0d19; "
+                                              "0xFFu; 1.5d; 3000000000l; 99999999999u; 0x1FFFFFFFFl; }");
+    const struct {
+        const char* text;
+        bool u, ull;
+    } expected[] = {{"0", false, false},         {"0", false, false},          {"5", false, false},
+                    {"17", false, false},        {"7", true, false},           {"5", true, false},
+                    {"5", false, false},         {"5", true, false},           {"17", false, false},
+                    {"0xF", true, false},        {"19", false, false},         {"0xFF", true, false},
+                    {"1.5d", false, false},      {"3000000000", false, false}, {"1215752191", true, false},
+                    {"0x1FFFFFFFF", false, true}};
     const auto& body = body_of(script);
     ASSERT_EQ(body.size(), std::size(expected));
-    for (size_t i = 0; i < body.size(); ++i) EXPECT_EQ(body[i].expressions.at(0).text, expected[i]) << i;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const IrExpression& number = body[i].expressions.at(0);
+        EXPECT_EQ(number.text, expected[i].text) << i;
+        EXPECT_EQ(number.number->unsigned_suffix, expected[i].u) << i;
+        EXPECT_EQ(number.number->long_unsigned_suffix, expected[i].ull) << i;
+    }
 }
 
 TEST(ExpressionLowering, SideEffects) {

@@ -45,8 +45,10 @@ void run_program_passes(AnalysisContext& context, StatementList& program, Compil
     const size_t errors_after_globals = error_count(model);
     check_cyclic_containment(context, model);
     check_funcdef_cycles(context, program, std::string(), model);
+    check_class_funcdef_names(context, program, std::string(), model);
     decide_gc_classes(program, model);
     check_missing_implementations(context, program, std::string(), model);
+    check_accessor_types(context, model);
     if (check_array_subtypes(context, model)) return;
     if (has_errors(model) && (declaration_failed || error_count(model) != errors_after_globals)) return;
     compile_default_arguments(context, program, std::string(), model);

@@ -44,11 +44,11 @@ std::optional<int32_t> smallest(std::optional<int32_t> best, int32_t candidate) 
     return best && *best <= candidate ? best : std::optional<int32_t>(candidate);
 }
 
-// The value's opImplConv methods that return a plain number, bool or string, or an object of the
-// parameter's class.
-std::optional<int32_t> cost_through_conversion_methods(const SemanticType& value, const SemanticType& parameter,
-                                                       const CompilationModel& model) {
-    std::optional<int32_t> best;
+} // namespace
+
+std::optional<ConversionMethod> conversion_method(const SemanticType& value, const SemanticType& parameter,
+                                                  const CompilationModel& model) {
+    std::optional<ConversionMethod> best;
     for (size_t position : functions_owned_by(model, value.name)) {
         const FunctionInfo& function = model.functions[position];
         const SemanticType& type = function.return_type;
@@ -58,10 +58,12 @@ std::optional<int32_t> cost_through_conversion_methods(const SemanticType& value
             type.is_array || !(object || is_numeric_type(type) || type.name == "bool" || type.name == "string"))
             continue;
         const int32_t cost = conversion_cost(typed_value(type), parameter, model);
-        if (cost >= 0 && cost <= 11) best = smallest(best, cost + 6);
+        if (cost >= 0 && cost <= 11 && (!best || cost + 6 < best->cost)) best = ConversionMethod{&function, cost + 6};
     }
     return best;
 }
+
+namespace {
 
 // The one-parameter constructors of an engine or plugin type, or of a script class (also for a
 // handle of the class: the new object is given as the handle).
@@ -155,7 +157,7 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
     }
     if (is_numeric_type(t) && is_numeric_type(p)) return number_cost(t, p);
     if (!t.is_array)
-        if (const auto cost = cost_through_conversion_methods(t, p, model)) return cost;
+        if (const auto conversion = conversion_method(t, p, model)) return conversion->cost;
     return std::nullopt;
 }
 
@@ -208,13 +210,14 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         const ClassInfo* record = global_class(model, p.name);
         if (!record || !record->is_funcdef) return -1;
     }
-    if (!v.has_type) return 100;
-    // Nothing takes the result of a void call.
-    if (t.name == "void" && !t.is_handle && !t.is_array) return -1;
-    if (v.kind == symbol_function) {
+    // A function, named with or without a type, fits a funcdef of its signature only.
+    if (v.kind == symbol_function && !v.symbol.empty()) {
         const ClassInfo* record = global_class(model, p.name);
         if (record && record->is_funcdef) return matches_funcdef(model, v.symbol, *record) ? 1 : -1;
     }
+    if (!v.has_type) return 100;
+    // Nothing takes the result of a void call.
+    if (t.name == "void" && !t.is_handle && !t.is_array) return -1;
     if (p.reference == reference_inout && !p.is_handle && !t.is_array && !p.is_array && t.name != "null") {
         const ClassInfo* record = global_class(model, p.name);
         if (record && (record->is_value_object || ((record->is_class || record->is_interface) && !record->is_api))) {
@@ -222,7 +225,16 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
             if (derives_from(model, p.name, t.name)) return 1;
         }
     }
-    if (p.reference == reference_out || (p.reference == reference_inout && !p.is_const)) {
+    const bool written = p.reference == reference_out || (p.reference == reference_inout && !p.is_const);
+    // An array reference reaches the array a handle holds; "&inout" also takes an array the call
+    // makes. Not a const one.
+    if (written && p.is_array && !p.is_handle && t.is_array && !t.is_const &&
+        (p.reference == reference_inout || is_writable(v))) {
+        SemanticType object = t;
+        object.is_handle = false;
+        if (types_equal(object, p)) return t.is_handle ? 1 : 0;
+    }
+    if (written) {
         if (!is_writable(v)) return -1;
         if (types_equal(t, p)) return 0;
         return p.name == "any" || p.name == "?" ? 2 : -1;

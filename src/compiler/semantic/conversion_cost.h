@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ struct ExprResult;
 // How well a compiled value fits a parameter type: 0 exact, higher worse,
 // 100 for a value without a type, -1 when it cannot be passed.
 int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
+
+// The opImplConv method of the value's class through which it reaches the parameter, and that cost
+// (the cost of its result + 6): the cheapest, the first of equal ones; none when no result fits at a
+// cost of 11 or less.
+struct ConversionMethod {
+    const FunctionInfo* method = nullptr;
+    int32_t cost = 0;
+};
+std::optional<ConversionMethod> conversion_method(const SemanticType& value, const SemanticType& parameter,
+                                                  const CompilationModel& model);
 
 // An array or grid constructor takes the arguments: an array (), (length), (length, value) or
 // (array); a grid (), (width, height) or (width, height, value); a number or bool is no value for string

@@ -105,6 +105,13 @@ TEST_F(ConversionCost, OutputPlaceholdersAndUntypedValues) {
     EXPECT_EQ(cost(value("int", true), "int&out"), 0);
     EXPECT_EQ(cost(value("string", true), "?&out"), 2);
     EXPECT_EQ(cost(value("string", true), "any&out"), 2);
+    // A written array reference reaches the array of a handle; "&inout" takes a temporary too.
+    EXPECT_EQ(cost(value("int[]@"), "int[]&"), 1);
+    EXPECT_EQ(cost(value("int[]"), "int[]&"), 0);
+    EXPECT_EQ(cost(value("int[]@", true), "int[]&out"), 1);
+    EXPECT_EQ(cost(value("int[]@"), "int[]&out"), -1);
+    EXPECT_EQ(cost(value("const int[]@", true), "int[]&"), -1);
+    EXPECT_EQ(cost(value("int64[]@"), "int[]&"), -1);
     ExprResult placeholder;
     placeholder.is_placeholder = true;
     EXPECT_EQ(cost(placeholder, "int&out"), 0);
@@ -116,11 +123,14 @@ TEST_F(ConversionCost, OutputPlaceholdersAndUntypedValues) {
     function_name.kind = symbol_function;
     function_name.symbol = "on_tick";
     EXPECT_EQ(cost(function_name, "int"), -1);
-    EXPECT_EQ(cost(function_name, "Callback@"), 100);
-    function_name.has_type = true;
-    EXPECT_EQ(cost(function_name, "Callback@"), 1);
-    function_name.symbol = "main";
-    EXPECT_EQ(cost(function_name, "Callback@"), -1);
+    // A function fits a funcdef by its signature, named with or without a type.
+    for (const bool has_type : {false, true}) {
+        function_name.has_type = has_type;
+        function_name.symbol = "on_tick";
+        EXPECT_EQ(cost(function_name, "Callback@"), 1) << has_type;
+        function_name.symbol = "main";
+        EXPECT_EQ(cost(function_name, "Callback@"), -1) << has_type;
+    }
 }
 
 TEST_F(ConversionCost, DerivationGoesThroughQualifiedNames) {

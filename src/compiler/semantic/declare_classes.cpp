@@ -177,6 +177,10 @@ void declare_class(AnalysisContext& context, ClassDeclStmt& node, const std::str
     const std::string class_name = join_scoped_name(scope, node.name);
     record.source_type_name = source_type_name(node, scope, model);
     node.source_type_name = record.source_type_name;
+    // The class's funcdefs are named from its fields, signatures and bodies.
+    for (const auto& member : node.members)
+        if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(member.get()))
+            declare_funcdef(context, *funcdef, class_name, model);
     add_fields(context, node, class_name, record, model);
 
     context.registration_line = node.name_position.line;

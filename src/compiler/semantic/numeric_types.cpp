@@ -382,6 +382,18 @@ IntegerLiteral read_integer_literal(const std::string& text) {
     return literal;
 }
 
+IntegerLiteral read_suffixed_integer_literal(const std::string& text) {
+    const bool hexadecimal = text.size() >= 3 && text[0] == '0' && (text[1] | 0x20) == 'x';
+    const size_t last = text.find_last_not_of(hexadecimal ? "LUlu" : "DFLUdflu");
+    if (last == std::string::npos || last + 1 == text.size()) return read_integer_literal(text);
+    IntegerLiteral literal = read_integer_literal(text.substr(0, last + 1));
+    if (literal.status != LiteralStatus::value || text.find_first_of("Uu", last) == std::string::npos) return literal;
+    literal.bits &= 0xffffffffu;
+    literal.is_unsigned = true;
+    literal.width = 32;
+    return literal;
+}
+
 std::string integer_literal_type(const IntegerLiteral& literal) {
     return std::string(literal.is_unsigned ? "uint" : "int") + (literal.width == 64 ? "64" : "");
 }

@@ -41,6 +41,10 @@ struct IntegerLiteral {
 };
 
 IntegerLiteral read_integer_literal(const std::string& text);
+// The same for a literal that may end in suffix letters ("L U" after a hexadecimal one, "D F L U"
+// after a decimal one, either case): the value of the text before them, a uint (the value's low 32
+// bits) when a "U" is among them. Constant evaluation takes no suffixed literal.
+IntegerLiteral read_suffixed_integer_literal(const std::string& text);
 
 // "int", "int64", "uint" or "uint64" for a literal that has a value.
 std::string integer_literal_type(const IntegerLiteral& literal);

@@ -1,11 +1,57 @@
 #include "semantic/program_checks.h"
 
+#include <unordered_map>
+
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/declaration_branches.h"
+#include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
+namespace {
+
+bool is_getter(const FunctionInfo& function) { return unqualified_name(function.name).starts_with("get_"); }
+
+// The property a script accessor of a valid signature serves: its owner and scope, its name without
+// "get_" or "set_", and whether it takes an index; empty for any other function.
+std::string accessed_property(const FunctionInfo& function) {
+    if (!function.is_property_accessor || function.is_api || !function.declaration_node) return {};
+    const std::string name = unqualified_name(function.name);
+    const size_t values = is_getter(function) ? 0 : 1;
+    if ((values == 1 && !name.starts_with("set_")) || (function.return_type.name == "void") != (values == 1) ||
+        function.parameters.size() < values || function.parameters.size() > values + 1)
+        return {};
+    return function.owner + "|" + name_scope(function.name) + "|" + name.substr(4) + "|" +
+           std::to_string(function.parameters.size() - values);
+}
+
+// What a getter gives, what a setter takes.
+const SemanticType& accessed_type(const FunctionInfo& function) {
+    return is_getter(function) ? function.return_type : function.parameters.back().type;
+}
+
+} // namespace
+
+void check_accessor_types(const AnalysisContext& context, CompilationModel& model) {
+    std::unordered_map<std::string, const FunctionInfo*> first;
+    for (const FunctionInfo& function : model.functions) {
+        const std::string property = accessed_property(function);
+        if (property.empty()) continue;
+        const auto [found, added] = first.emplace(property, &function);
+        const FunctionInfo& earlier = *found->second;
+        if (added || is_getter(earlier) == is_getter(function) ||
+            types_equal(accessed_type(earlier), accessed_type(function)))
+            continue;
+        const FuncDeclStmt& node = *function.declaration_node;
+        report_error(model, node_file(context, node), node.line, node.column,
+                     "The property '" + unqualified_name(function.name).substr(4) +
+                         "' has mismatching types for the get and set accessors");
+    }
+}
 
 void declare_factories(AnalysisContext&, CompilationModel& model) {
     FlowHooks hooks;

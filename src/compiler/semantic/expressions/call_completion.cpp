@@ -96,6 +96,7 @@ public:
             const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
             if (record && record->is_funcdef && !type.is_array) wrapper = scoped_cpp_type_text(type, scope, site.model);
         }
+        if (wrapper.empty() && takes_argument_object(value, type)) wrapper = "::zoq_argument_object";
         if (copy_member) {
             wrapper = type.is_const ? "::zoq_const_copy_constructor_argument" : "::zoq_copy_constructor_argument";
             adopt_constructed_value(argument);
@@ -107,8 +108,13 @@ public:
             !type.is_array && type.reference != reference_out && type.reference != reference_inout &&
             is_primitive_type_name(type.name))
             wrapper = type.name;
-        // A number or bool given for a string parameter becomes its text.
+        // A number or bool given for a string parameter becomes its text, also one that an object's
+        // conversion gives.
         if (wrapper.empty() && value.has_type && primitive_becomes_string(value.type, type)) wrapper = "::string";
+        if (wrapper.empty() && value.has_type && !value.type.is_array && !is_plain_value(value.type, scope, site.model))
+            if (const auto conversion = conversion_method(value.type, type, site.model);
+                conversion && primitive_becomes_string(conversion->method->return_type, type))
+                wrapper = "::zoq_text_through<" + conversion->method->return_type.name + ">";
         if (type.is_handle) {
             adopt_constructed_value(argument);
             share_value_into_handle(argument, type, site.model);
@@ -127,6 +133,14 @@ public:
     std::vector<bool> constructed;
 
 private:
+    // A written reference to an object (not a string) given a handle or a temporary: the object the
+    // handle holds, or the temporary itself, which C++ binds to no such reference.
+    bool takes_argument_object(const ExprResult& value, const SemanticType& type) const {
+        const bool written = type.reference == reference_out || (type.reference == reference_inout && !type.is_const);
+        if (!written || type.is_handle || !value.has_type || (!value.type.is_handle && value.assignable)) return false;
+        return (type.is_array || !is_plain_value(type, scope, site.model)) && type.name != "string";
+    }
+
     // A script handle that its object's opImplConv turns into a number, bool or string gives its
     // object, which a null handle does not have.
     bool passes_handle_conversion(const ExprResult& value, const SemanticType& type) const {

@@ -662,7 +662,15 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
         adopt_constructed_value(call.arguments[0].get());
     if (result.symbol == "zoq_intrinsic_array_insert_at" && a.size() == 2)
         adopt_constructed_value(call.arguments[1].get());
-    if (result.symbol == "zoq_intrinsic_array_find" && !a.empty()) adopt_constructed_value(call.arguments.back().get());
+    if (result.symbol != "zoq_intrinsic_array_find" || a.empty()) return;
+    adopt_constructed_value(call.arguments.back().get());
+    const auto* member = node_cast<const MemberAccessExpr>(call.callee.get());
+    const ClassInfo* funcdef = funcdef_of(element_type(site.object->type), site.scope, site.model);
+    if (funcdef && member && member->member == "find") {
+        std::vector<std::string>& wrappers = call.resolution.write().argument_wrappers;
+        wrappers.resize(a.size());
+        wrappers.back() = "::zoq_uncomparable_element{\"" + unqualified_name(funcdef->name) + "\"}";
+    }
 }
 
 ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResult& callee) {

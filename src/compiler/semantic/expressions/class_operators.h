@@ -25,6 +25,10 @@ const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const Compi
 // The class itself (not its bases) declares opImplConv or opImplCast.
 bool has_implicit_conversion_method(const ClassInfo& record, const CompilationModel& model);
 
+// The C++ type of an operation between integers of different signedness, or empty: a constant
+// operand gives way to the other's signedness.
+std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, const SemanticType& b);
+
 // The class of the type has an implicit conversion method that gives a string.
 bool converts_to_string(const SemanticType& type, const CompilationModel& model);
 

@@ -34,7 +34,7 @@ ExprResult compile_number(const AnalysisContext& context, NumberExpr& number, Co
     const bool hexadecimal = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (!hexadecimal && text.find_first_of(".eE") != std::string::npos)
         return typed(text.back() == 'f' || text.back() == 'F' ? "float" : "double");
-    const IntegerLiteral literal = read_integer_literal(text);
+    const IntegerLiteral literal = read_suffixed_integer_literal(text);
     if (literal.status == LiteralStatus::out_of_range) {
         report_at_statement(context, model, literal_range_error);
         return typed("int");

@@ -69,25 +69,6 @@ bool is_boolean_result(TokenKind op) {
     }
 }
 
-// The C++ type of an operation between integers of different signedness,
-// or empty. Constness is only asked for such pairs: it walks the operands.
-// A shift keeps the type of its left operand: the count is no operand of a common type.
-// `& | ^` with a signed left operand at least as wide as the right one stay signed,
-// constants too (-1 ^ uint(3) is the int -4).
-std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, const SemanticType& b) {
-    if (binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
-        binary.op == TokenKind::shift_right_unsigned)
-        return std::string();
-    int32_t width_a = 0, width_b = 0;
-    bool signed_a = true, signed_b = true;
-    if (!integer_type_info(a, width_a, signed_a) || !integer_type_info(b, width_b, signed_b) || signed_a == signed_b)
-        return std::string();
-    const bool bitwise = binary.op == TokenKind::amp || binary.op == TokenKind::pipe || binary.op == TokenKind::caret;
-    if (bitwise && signed_a && (width_a == 8 || width_b < 8)) return width_a == 8 ? "int64" : "int";
-    return mixed_sign_result_type(a, b, is_numeric_constant_expression(binary.left.get()),
-                                  is_numeric_constant_expression(binary.right.get()));
-}
-
 // Two unsigned integers narrower than 32 bits: C++ would promote them to int, the language
 // computes in uint.
 bool is_small_unsigned_pair(const BinaryExpr& binary, const SemanticType& a, const SemanticType& b) {

@@ -37,9 +37,24 @@ std::pair<std::string, std::vector<std::string>> result_of(const std::string& pr
 
 TEST(OperatorResults, LiteralsKeepTheirValueBits) {
     const TypedCase cases[] = {
-        {"", "2147483647", "int"},  {"", "2147483648", "int64"},   {"", "9223372036854775808", "uint64"},
-        {"", "0xFFFFFFFF", "uint"}, {"", "0x1FFFFFFFF", "uint64"}, {"", "1e5", "double"},
-        {"", "1.5f", "float"},      {"", "true", "bool"},          {"", "\"text\"", "string"},
+        {"", "2147483647", "int"},
+        {"", "2147483648", "int64"},
+        {"", "9223372036854775808", "uint64"},
+        {"", "0xFFFFFFFF", "uint"},
+        {"", "0x1FFFFFFFF", "uint64"},
+        {"", "1e5", "double"},
+        {"", "1.5f", "float"},
+        {"", "true", "bool"},
+        {"", "\"text\"", "string"},
+        // Suffix letters: a "u" makes a uint of any value, the others leave the digits' type.
+        {"", "5u", "uint"},
+        {"", "3000000000U", "uint"},
+        {"", "0x1FFFFFFFFu", "uint"},
+        {"", "5ul", "uint"},
+        {"", "3000000000l", "int64"},
+        {"", "5f", "int"},
+        {"", "0x10L", "uint"},
+        {"", "5u - 6", "uint"},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.expression);
