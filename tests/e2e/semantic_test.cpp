@@ -1064,6 +1064,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_string_element_as_inout",
          "void f(uint8 &inout b) { b++; }\nvoid main() {\n    const string w = \"abc\";\n    f(w[2]);\n}\n", "4 (7)",
          "Not a valid reference"},
+        // An operator method's &inout parameter takes no constant or read-only operand, on either side.
+        {"constant_to_inout_operator_parameter",
+         "class K { int opCmp(int& o) const { return 0; } }\nvoid main() { K k; bool b = k < 4; }\n", "2 (33)",
+         "Not a valid reference"},
+        {"constant_left_of_inout_comparison",
+         "class K { int opCmp(int& o) const { return 0; } }\nvoid main() { K k; bool b = 5 == k; }\n", "2 (29)",
+         "Not a valid reference"},
+        {"const_local_to_inout_operator_parameter",
+         "class K { K@ opSub_r(int& o) { return this; } }\nvoid main() { K k; const int c = 1; c - k; }\n", "2 (37)",
+         "Not a valid reference"},
         {"grid_handle_called", "void main() {\n    grid<int>@ g = grid<int>(2, 3);\n    g(1);\n}\n", "3 (5)",
          "No matching signatures to 'grid::g(const int)'"},
         // An array declared with arguments takes those of one of its constructors; a number is no

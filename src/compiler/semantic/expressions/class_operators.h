@@ -25,6 +25,11 @@ const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const Compi
 // The class itself (not its bases) declares opImplConv or opImplCast.
 bool has_implicit_conversion_method(const ClassInfo& record, const CompilationModel& model);
 
+// A script object (value or handle) taken as a number of that type: the operand is written through
+// the opImplConv giving that type, else through the widest one, converted. False when it has none.
+bool convert_object_to_number(Expr& operand, const ExprResult& object, const SemanticType& number,
+                              const std::string& scope, const CompilationModel& model);
+
 // The class of the type has an implicit conversion method that gives a string.
 bool converts_to_string(const SemanticType& type, const CompilationModel& model);
 
@@ -41,6 +46,15 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 // class whose object the method takes is dereferenced. Empty when no operand is such an object.
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
+
+// The operand that an &inout parameter of the chosen operator method takes although it is a constant
+// or read-only (the method is chosen by class_operator_result); null when there is none.
+const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right);
+
+// A const script method chosen beside a non-const overload of its name: C++ would weigh the receiver's
+// constness against the arguments, so the call runs on a const view of the object.
+bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                          const CompilationModel& model);
 
 // An operator that an operator method of a class may serve (no assignment).
 bool is_class_operator(const BinaryExpr& binary);

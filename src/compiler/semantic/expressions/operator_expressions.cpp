@@ -579,6 +579,10 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
         mark_float_constant(binary, left, right);
     }
     const std::optional<ExprResult> object = class_operator_result(binary, left, right, scope, model);
+    if (const Expr* constant = constant_reference_operand(binary, left, right)) {
+        const SourcePosition at = expression_start_position(constant);
+        report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
+    }
     if (is_boolean_result(binary.op)) {
         ExprResult result = typed("bool");
         if (left.bool_known && right.bool_known) {
