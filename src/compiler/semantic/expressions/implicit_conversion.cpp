@@ -495,9 +495,11 @@ void annotate_array_literal(const SemanticType& target, Expr* expression, const 
     if (!list || !target.is_array) return;
     if (target.element_is_handle) {
         list->elements_are_handles = true;
+        // A list element that makes an array for a handle is annotated as that array's list.
         for (auto& element : list->elements) {
             adopt_constructed_value(element.get());
             share_value_into_handle(element.get(), element_type(target), model);
+            annotate_array_literal(element_type(target), element.get(), model);
         }
         return;
     }
