@@ -244,23 +244,22 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
 
 } // namespace
 
-bool convert_object_to_number(Expr& operand, const ExprResult& object, const SemanticType& number,
+void convert_object_to_number(Expr& operand, const ExprResult& object, const SemanticType& number,
                               const std::string& scope, const CompilationModel& model) {
     const ClassInfo* record = script_object(object, scope, model);
-    if (!record || !is_plain_value(typed(number))) return false;
+    if (!record || !is_plain_value(typed(number))) return;
     const FunctionInfo* method = nullptr;
     for (const FunctionInfo* conversion : value_conversions(record->name, model))
         if (conversion->return_type.name == number.name) method = conversion;
     if (!method) {
         const std::optional<NumberConversion> widest = comparison_conversion(*record, model);
-        if (!widest) return false;
+        if (!widest) return;
         method = widest->method;
     }
     const std::string& returned = method->return_type.name;
     operand.annotate().string_operand_type = returned;
     operand.annotate().string_operand_cast = returned == number.name ? "" : number.name;
     operand.annotate().string_operand_is_handle = object.type.is_handle;
-    return true;
 }
 
 bool converts_to_string(const SemanticType& type, const CompilationModel& model) {

@@ -26,8 +26,8 @@ const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const Compi
 bool has_implicit_conversion_method(const ClassInfo& record, const CompilationModel& model);
 
 // A script object (value or handle) taken as a number of that type: the operand is written through
-// the opImplConv giving that type, else through the widest one, converted. False when it has none.
-bool convert_object_to_number(Expr& operand, const ExprResult& object, const SemanticType& number,
+// the opImplConv giving that type, else through the widest one, converted; unchanged without one.
+void convert_object_to_number(Expr& operand, const ExprResult& object, const SemanticType& number,
                               const std::string& scope, const CompilationModel& model);
 
 // The class of the type has an implicit conversion method that gives a string.

@@ -170,10 +170,7 @@ void release_adopted_branches(Expr* value) {
 void hold_returned_object(Expr* value, const CompilationModel& model) {
     if (!is_returned_object(value, model)) return;
     value->annotate().held_value = true;
-    if (auto* choice = node_cast<ConditionalExpr>(value)) {
-        release_adopted_branches(choice->when_true.get());
-        release_adopted_branches(choice->when_false.get());
-    }
+    if (node_cast<ConditionalExpr>(value)) release_adopted_branches(value);
 }
 
 void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
