@@ -202,6 +202,8 @@ T zoq_numeric_cast(const V& value) {
         return value.opImplConv();
     } else if constexpr (requires { requires std::is_same_v<std::remove_cvref_t<decltype(value.opConv())>, T>; }) {
         return value.opConv();
+    } else if constexpr (std::is_base_of_v<zoq_managed_object, V> && requires { static_cast<T>(value); }) {
+        return static_cast<T>(value); // a script class's conversions choose the one for T's kind
     } else if constexpr (requires { static_cast<T>(value.opImplConv()); }) {
         return static_cast<T>(value.opImplConv());
     } else if constexpr (requires { value.opConv(); }) {

@@ -15,14 +15,15 @@ int zoq_engine_event_dispatch(Object& object, int kind, const void* args, const 
 
 // Script methods ignore C++ constness: opEquals need not be const.
 template <class Self, class Other>
-bool zoq_compare_equal_value(const Self& self, const Other& other) {
+bool zoq_compare_equal_value(const Self& self, Other&& other) {
+    using O = std::remove_cvref_t<Other>;
     Self& target = const_cast<Self&>(self);
-    if constexpr (std::is_null_pointer_v<Other>) // as a handle, which an object value never is
+    if constexpr (std::is_null_pointer_v<O>) // as a handle, which an object value never is
         return false;
-    else if constexpr (zoq_is_handle<Other>::value && !requires { target.opEquals(other); }) // a handle parameter takes null
+    else if constexpr (zoq_is_handle<O>::value && !requires { target.opEquals(other); }) // a handle parameter takes null
         return target.opEquals(zoq_deref(other));
     else
-        return target.opEquals(other);
+        return target.opEquals(std::forward<Other>(other));
 }
 
 // obj[index] of a class with get_opIndex and set_opIndex accessors.
@@ -56,6 +57,24 @@ bool zoq_assign_dynamic(Self& self, const zoq_managed_object& source) {
     } else {
         return false;
     }
+}
+
+// A value that a reference parameter takes: the temporary, which lives to the end of the full
+// expression, as a variable.
+template <class T>
+T& zoq_reference_slot(T&& x) {
+    return x;
+}
+
+// The object of a const method that the script chose beside non-const overloads of its name, seen
+// const: C++ then reaches only the const overloads.
+template <class T>
+decltype(auto) zoq_const_receiver(T&& x) {
+    decltype(auto) object = zoq_deref(std::forward<T>(x));
+    if constexpr (std::is_reference_v<decltype(object)>)
+        return std::as_const(object);
+    else
+        return static_cast<const decltype(object)>(std::move(object));
 }
 
 template <class T>

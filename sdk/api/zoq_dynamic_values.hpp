@@ -475,10 +475,10 @@ struct zoq_is_container<grid<T>> : std::true_type {};
 class dictionary : public zoq_managed_object {
 public:
     dictionary() = default;
-    // {{key, value}, ...}
+    // {{key, value}, ...}; an omitted key is the empty one.
     template <class... E>
     dictionary(zoq_var_list<E...> list) {
-        list.visit([&](auto&... pair) { (set(pair.first, std::move(pair.rest.first)), ...); });
+        list.visit([&](auto&... pair) { (set(list_key(pair.first), std::move(pair.rest.first)), ...); });
     }
     template <class T>
     void set(const string& key, T&& value) {
@@ -551,6 +551,13 @@ public:
     }
 
 private:
+    template <class K>
+    static string list_key(const K& key) {
+        if constexpr (std::is_same_v<K, zoq_list_default>)
+            return string();
+        else
+            return key;
+    }
     std::map<string, var> values_;
 #if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
     [[gnu::used]] const var* find(const string& key) const {

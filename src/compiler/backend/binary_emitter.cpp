@@ -275,12 +275,31 @@ bool compares_value_with_null(const IrExpression& expression) {
     return (left.name == "null" && value(right)) || (right.name == "null" && value(left));
 }
 
+// An operator whose const method the analysis chose beside non-const overloads calls it on a const
+// view of its object, where C++ reaches only the const overloads.
+std::string const_receiver_call(const IrExpression& expression, GenerationContext& context) {
+    const BinaryDetails& details = *expression.binary;
+    const size_t object = ir_operand(expression, 1).const_receiver ? 1 : 0;
+    const std::string& method = details.const_operator_method;
+    const std::string call = "::zoq_const_receiver(" + side_value(expression, object, context) + ")." +
+                             to_cpp_identifier(method) + "(" + side_value(expression, 1 - object, context) + ")";
+    const TokenKind op = details.operator_token;
+    if (method == "opEquals") return std::string(op == TokenKind::not_equal ? "!" : "") + call;
+    if (method != "opCmp") return call;
+    std::string symbol = ir_operator_spelling(int32_t(op));
+    // The object on the right answers the mirrored comparison.
+    if (object == 1 && (symbol[0] == '<' || symbol[0] == '>'))
+        symbol = (symbol[0] == '<' ? ">" : "<") + symbol.substr(1);
+    return "(" + call + " " + symbol + " 0)";
+}
+
 } // namespace
 
 std::string emit_binary_expression(const IrExpression& expression, GenerationContext& context) {
     const BinaryDetails& details = *expression.binary;
     const int32_t op = int32_t(details.operator_token);
     if (details.has_declaration) return member_initializer(expression, context);
+    if (!details.const_operator_method.empty()) return const_receiver_call(expression, context);
     const IrExpression& left = ir_operand(expression, 0);
     const IrExpression& right = ir_operand(expression, 1);
     if (!expression.setter_call.empty()) return expression.setter_call + "(" + operand(right, context) + ")";

@@ -67,9 +67,11 @@ std::string callee_text(const IrExpression& call, GenerationContext& context) {
     if (!details.function_name.empty()) return details.function_name;
     if (callee.kind == ir_member_access && callee.member->is_scope_access)
         return emit_qualified_member_text(callee, context);
-    if (callee.kind == ir_member_access)
-        return "zoq_deref(" + method_object(ir_operand(callee, 0), callee.text, context) + ")." +
-               cpp_member_name(callee);
+    if (callee.kind == ir_member_access) {
+        const IrExpression& object = ir_operand(callee, 0);
+        return (object.const_receiver ? "::zoq_const_receiver(" : "zoq_deref(") +
+               method_object(object, callee.text, context) + ")." + cpp_member_name(callee);
+    }
     return value(callee, context);
 }
 

@@ -33,6 +33,8 @@ OperatorPair method_operator(TokenKind kind, const char* suffix = "") {
 }
 
 constexpr const char* ordering[] = {"<", ">", "<=", ">="};
+// The other operand as it came: a method parameter given by reference takes the variable itself.
+constexpr const char* forwarded = "std::forward<ZoqOther>(other)";
 // An ordering with the object on the right, and the one the object's own comparison answers.
 const OperatorPair mirrored_ordering[] = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
 
@@ -64,27 +66,25 @@ public:
         equality();
         if (has("opCmp")) {
             for (const char* symbol : ordering)
-                text_ +=
-                    both(std::string("template <typename ZoqOther> bool operator") + symbol + "(const ZoqOther& other)",
-                         std::string("{ return opCmp(other) ") + symbol + " 0; }");
+                text_ += both(std::string("template <typename ZoqOther> bool operator") + symbol + "(ZoqOther&& other)",
+                              std::string("{ return opCmp(") + forwarded + ") " + symbol + " 0; }");
             for (const OperatorPair& pair : mirrored_ordering)
                 text_ += value_friend_head() + pair.method + value_friend_body() + "const_cast<" + name_ +
-                         "&>(self).opCmp(other) " + pair.symbol + " 0; }\n";
+                         "&>(self).opCmp(" + forwarded + ") " + pair.symbol + " 0; }\n";
         }
         // Without opEquals, "==" and "!=" compare through opCmp.
         if (has("opCmp") && !has("opEquals"))
             for (const char* symbol : {"==", "!="}) {
-                text_ +=
-                    both(std::string("template <typename ZoqOther> bool operator") + symbol + "(const ZoqOther& other)",
-                         std::string("{ return opCmp(other) ") + symbol + " 0; }");
+                text_ += both(std::string("template <typename ZoqOther> bool operator") + symbol + "(ZoqOther&& other)",
+                              std::string("{ return opCmp(") + forwarded + ") " + symbol + " 0; }");
                 text_ += value_friend_head() + symbol + value_friend_body() + "const_cast<" + name_ +
-                         "&>(self).opCmp(other) " + symbol + " 0; }\n";
+                         "&>(self).opCmp(" + forwarded + ") " + symbol + " 0; }\n";
             }
         for (K kind : arithmetic)
             if (const OperatorPair pair = method_operator(kind); has(pair.method))
-                text_ += both(std::string("template <typename ZoqOther> auto operator") + pair.symbol +
-                                  "(const ZoqOther& other)",
-                              std::string("{ return ") + pair.method + "(other); }");
+                text_ +=
+                    both(std::string("template <typename ZoqOther> auto operator") + pair.symbol + "(ZoqOther&& other)",
+                         "{ return " + pair.method + "(" + forwarded + "); }");
         assignment();
         if (has("opCall"))
             text_ += "    template <typename... ZoqArgs> decltype(auto) operator()(ZoqArgs&&... args) { return "
@@ -93,20 +93,21 @@ public:
         for (K kind : two_operand)
             if (const OperatorPair pair = method_operator(kind); has(pair.method))
                 text_ += std::string("    template <typename ZoqOther> auto operator") + pair.symbol +
-                         "(const ZoqOther& other) const { return " + self() + pair.method + "(other); }\n";
+                         "(ZoqOther&& other) const { return " + self() + pair.method + "(" + forwarded + "); }\n";
         for (K kind : compound)
             if (const OperatorPair pair = method_operator(kind); has(pair.method)) {
                 const std::string& method = pair.method;
                 text_ += std::string("    template <typename ZoqOther> decltype(auto) operator") + pair.symbol +
-                         "(const ZoqOther& other) { if constexpr (requires { " + method + "(other); }) return " +
-                         method + "(other); else return " + method + "(::zoq_primitive_argument(other)); }\n";
+                         "(ZoqOther&& other) { if constexpr (requires { " + method + "(" + forwarded + "); }) return " +
+                         method + "(" + forwarded + "); else return " + method + "(::zoq_primitive_argument(" +
+                         forwarded + ")); }\n";
             }
         for (K kind : reversed)
             if (const OperatorPair pair = method_operator(kind, "_r"); has(pair.method))
                 text_ += "    template <typename ZoqOther> requires (!std::is_base_of_v<" + name_ +
                          ", std::remove_cvref_t<ZoqOther>>) friend auto operator" + pair.symbol +
-                         "(const ZoqOther& other, const " + name_ + "& self) { return const_cast<" + name_ +
-                         "&>(self)." + pair.method + "(other); }\n";
+                         "(ZoqOther&& other, const " + name_ + "& self) { return const_cast<" + name_ + "&>(self)." +
+                         pair.method + "(" + forwarded + "); }\n";
         return text_;
     }
 
@@ -132,14 +133,15 @@ private:
         return "    template <typename ZoqOther> requires (std::is_arithmetic_v<std::remove_cvref_t<ZoqOther>> || "
                "std::is_enum_v<std::remove_cvref_t<ZoqOther>>) friend bool operator";
     }
-    std::string value_friend_body() const { return "(const ZoqOther& other, const " + name_ + "& self) { return "; }
+    std::string value_friend_body() const { return "(ZoqOther&& other, const " + name_ + "& self) { return "; }
 
     void equality() {
         if (!has("opEquals")) return;
         const std::string compare = "::zoq_compare_equal_value(*this, std::forward<ZoqOther>(other)); }";
         text_ += both("template <typename ZoqOther> bool operator==(ZoqOther&& other)", "{ return " + compare);
         text_ += both("template <typename ZoqOther> bool operator!=(ZoqOther&& other)", "{ return !" + compare);
-        const std::string friend_compare = "::zoq_compare_equal_value(const_cast<" + name_ + "&>(self), other); }\n";
+        const std::string friend_compare =
+            "::zoq_compare_equal_value(const_cast<" + name_ + "&>(self), " + forwarded + "); }\n";
         text_ += value_friend_head() + "==" + value_friend_body() + friend_compare;
         text_ += value_friend_head() + "!=" + value_friend_body() + "!" + friend_compare;
     }

@@ -118,8 +118,8 @@ std::string emit_list(const IrExpression& list, GenerationContext& context) {
     for (const IrExpression& element : list.operands) {
         std::string value = emit_value_text(element, context);
         const bool built = element.kind == ir_call && element.call->handle_construction;
-        if ((list.list->list_handles &&
-             (element.kind == ir_identifier || element.kind == ir_member_access || element.kind == ir_index)) ||
+        if ((list.list->list_handles && (element.kind == ir_identifier || element.kind == ir_member_access ||
+                                         element.kind == ir_index || element.kind == ir_conditional)) ||
             (list.list->list_copies && built))
             value = "zoq_list_element(" + value + ")";
         else if (list.list->list_copies)
@@ -155,8 +155,8 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
         const IrExpression& value = ir_operand(expression, position);
         const bool parenthesized = expression.conditional->parenthesized_branches ||
                                    (context.forwarded_parameters && value.kind == ir_identifier);
-        std::string text =
-            (parenthesized ? "(" : "") + emit_escaping_value_text(value, context) + (parenthesized ? ")" : "");
+        std::string text = (parenthesized ? "(" : "") + operand_text(value, emit_escaping_value_text(value, context)) +
+                           (parenthesized ? ")" : "");
         if (takes_signed_result(value, expression.type))
             text = "static_cast<" + expression.type.name + ">(" + text + ")";
         return lambda_capture(context) + std::string("() -> decltype(auto) { return ") + text + "; }";

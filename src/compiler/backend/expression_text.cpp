@@ -12,6 +12,7 @@ std::string value_text(const IrExpression& expression, std::string plain) {
     if (expression.dereference) plain = "::zoq_deref(" + plain + ")";
     if (!expression.constructed_handle.empty())
         plain = "::zoq_make_handle<" + expression.constructed_handle + ">(" + plain + ")";
+    if (expression.reference_slot) plain = "::zoq_reference_slot(" + plain + ")";
     return plain;
 }
 

@@ -124,7 +124,8 @@ struct BinaryDetails {
     bool declaration_owned = false;
     bool declaration_adopt = false;
     bool ordered_operands = false;
-    bool enum_left = false; // the left operand is an enum value
+    bool enum_left = false;            // the left operand is an enum value
+    std::string const_operator_method; // the method called on the operand marked const_receiver
     int32_t operator_line = 0;
     int32_t operator_column = 0;
 };
@@ -186,7 +187,9 @@ struct IrExpression {
     std::string reference_cast_method;
     std::string constructed_handle; // the class of a new object the value is given to
     bool dereference = false;
-    bool held_value = false; // a script object that a call returns, built under a shared owner
+    bool held_value = false;     // a script object that a call returns, built under a shared owner
+    bool reference_slot = false; // a value that a reference parameter takes as a temporary variable
+    bool const_receiver = false; // the object of a chosen const method, seen const
     std::string type_text;
     std::string accessor_call; // kinds 2, 3 and 7: the getter accessor text (analysis)
     std::string setter_call;   // kinds 2, 3 and 7: the setter accessor text (analysis)

@@ -56,6 +56,8 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.constructed_handle = node.annotations().constructed_handle;
     record.dereference = node.annotations().implicit_cast_to_value;
     record.held_value = node.annotations().held_value;
+    record.reference_slot = node.annotations().reference_slot;
+    record.const_receiver = node.annotations().const_receiver;
     record.source = &node;
     const ExprResult* analysis = model.expression_results.find(&node);
     if (!analysis) return;
@@ -300,6 +302,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
             details.ordered_operands && left && left->has_type)
             details.enum_left = !left->type.is_handle && !left->type.is_array && is_enum_type(left->type, model);
         details.assign_through_handle = binary->handle_value_assign;
+        details.const_operator_method = binary->annotations().const_operator_method;
         details.operator_flags[0] = binary->float_left_constant;
         details.operator_flags[1] = binary->float_right_constant;
         lower_into(record.operands, binary->left.get(), model);

@@ -451,6 +451,10 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         if (is_argument(choice.binding[j], call.arguments.size()))
             binding.bind(j, static_cast<size_t>(choice.binding[j]));
     if (choice.overloaded && !function.is_api) convert_to_chosen_parameters(site, function, choice.binding);
+    if (auto* member = node_cast<MemberAccessExpr>(call.callee.get());
+        member && member->object && site.object && choice.overloaded &&
+        needs_const_receiver(function, *site.object, site.scope, site.model))
+        member->object->annotate().const_receiver = true;
     if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
         name->texts.write().cpp_text = "::zoq_function_" + function.name;
     if (name && reads_through_getter(function, site.model)) name->texts.write().cpp_text = "::get_" + function.name;

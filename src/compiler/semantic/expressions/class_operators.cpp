@@ -151,6 +151,9 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
         !parameter.is_array && is_numeric_type(parameter) && is_primitive_type_name(parameter.name) &&
         !types_equal(value.type, parameter))
         operand.annotate().number_conversion = parameter.name;
+    // An &inout parameter takes a variable; any other value is passed as a temporary one.
+    if (!receiver && parameter.reference == reference_inout && !is_writable(value))
+        operand.annotate().reference_slot = true;
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
     if (handle_parameter) adopt_constructed_value(&operand);
     if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;
@@ -263,6 +266,24 @@ std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, con
                                   is_numeric_constant_expression(binary.right.get()));
 }
 
+void convert_object_to_number(Expr& operand, const ExprResult& object, const SemanticType& number,
+                              const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = script_object(object, scope, model);
+    if (!record || !is_plain_value(typed(number))) return;
+    const FunctionInfo* method = nullptr;
+    for (const FunctionInfo* conversion : value_conversions(record->name, model))
+        if (conversion->return_type.name == number.name) method = conversion;
+    if (!method) {
+        const std::optional<NumberConversion> widest = comparison_conversion(*record, model);
+        if (!widest) return;
+        method = widest->method;
+    }
+    const std::string& returned = method->return_type.name;
+    operand.annotate().string_operand_type = returned;
+    operand.annotate().string_operand_cast = returned == number.name ? "" : number.name;
+    operand.annotate().string_operand_is_handle = object.type.is_handle;
+}
+
 bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
     const std::vector<const FunctionInfo*> conversions = value_conversions(type.name, model);
     return std::any_of(conversions.begin(), conversions.end(),
@@ -287,6 +308,13 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     const FunctionInfo* reversed = nullptr;
     if (!method && right_class) reversed = operator_method(right, left, scope, std::string(name) + "_r", model);
     if (!method && !reversed && comparison && right_class) reversed = operator_method(right, left, scope, name, model);
+    if (!method && !reversed && right_class && !right_class->is_api && std::string_view(name) == "opEquals")
+        reversed = operator_method(right, left, scope, "opCmp", model);
+    const FunctionInfo* chosen = method ? method : reversed;
+    if (chosen && needs_const_receiver(*chosen, method ? left : right, scope, model)) {
+        (method ? binary.left : binary.right)->annotate().const_receiver = true;
+        binary.annotate().const_operator_method = unqualified_name(chosen->name);
+    }
     if (method) {
         pass_operand(*binary.left, left, left_class, true, *method, model);
         pass_operand(*binary.right, right, right_class, false, *method, model);
@@ -305,7 +333,6 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
             compare_through_number(*binary.right, right, scope, model);
     }
     if (comparison) return typed("bool");
-    const FunctionInfo* chosen = method ? method : reversed;
     const bool concatenation =
         binary.op == TokenKind::plus && (type_is_named(left.type, "string") || type_is_named(right.type, "string"));
     if (!chosen && concatenation) return std::nullopt;
@@ -319,6 +346,30 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
 }
 
 bool is_class_operator(const BinaryExpr& binary) { return operator_method_name(binary.op) != nullptr; }
+
+bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                          const CompilationModel& model) {
+    if (!method.is_const || method.is_api || method.owner.empty()) return false;
+    SemanticType type = receiver.type;
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    const std::vector<const FunctionInfo*> overloads =
+        collect_method_candidates(model, type, scope, unqualified_name(method.name), false);
+    return std::any_of(overloads.begin(), overloads.end(),
+                       [](const FunctionInfo* other) { return !other->is_const && !other->is_api; });
+}
+
+const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
+    const auto constant = [](const Expr* operand, const ExprResult& value) {
+        return operand->annotations().reference_slot &&
+               (is_numeric_constant_expression(operand) || node_cast<const StringExpr>(operand) ||
+                (value.type.is_const && !value.type.is_handle));
+    };
+    if (constant(binary.left.get(), left)) return binary.left.get();
+    if (constant(binary.right.get(), right)) return binary.right.get();
+    return nullptr;
+}
 
 bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
     if (!is_equality(binary)) return false;

@@ -29,6 +29,11 @@ bool has_implicit_conversion_method(const ClassInfo& record, const CompilationMo
 // operand gives way to the other's signedness.
 std::string mixed_sign_type(const BinaryExpr& binary, const SemanticType& a, const SemanticType& b);
 
+// A script object (value or handle) taken as a number of that type: the operand is written through
+// the opImplConv giving that type, else through the widest one, converted; unchanged without one.
+void convert_object_to_number(Expr& operand, const ExprResult& object, const SemanticType& number,
+                              const std::string& scope, const CompilationModel& model);
+
 // The class of the type has an implicit conversion method that gives a string.
 bool converts_to_string(const SemanticType& type, const CompilationModel& model);
 
@@ -45,6 +50,15 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 // class whose object the method takes is dereferenced. Empty when no operand is such an object.
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
+
+// The operand that an &inout parameter of the chosen operator method takes although it is a constant
+// or read-only (the method is chosen by class_operator_result); null when there is none.
+const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right);
+
+// A const script method chosen beside a non-const overload of its name: C++ would weigh the receiver's
+// constness against the arguments, so the call runs on a const view of the object.
+bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                          const CompilationModel& model);
 
 // An operator that an operator method of a class may serve (no assignment).
 bool is_class_operator(const BinaryExpr& binary);

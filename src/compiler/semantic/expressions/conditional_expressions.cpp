@@ -22,6 +22,16 @@ namespace {
 
 bool is_null(const SemanticType& type) { return type.name == "null" && !type.is_handle && !type.is_array; }
 
+bool is_plain_numeric(const ExprResult& value) {
+    return !value.type.is_handle && !value.type.is_array && is_numeric_type(value.type);
+}
+
+SemanticType numeric_value(SemanticType type) {
+    type.reference = reference_none;
+    type.is_const = false;
+    return type;
+}
+
 // The wider of two numeric branch types.
 SemanticType numeric_common_type(const SemanticType& a, const SemanticType& b) {
     const bool floating = is_floating_type(a) || is_floating_type(b);
@@ -70,6 +80,11 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     };
     if (constructs(a, b)) return a.type;
     if (constructs(b, a)) return b.type;
+    // An object beside a number converts to the number's type.
+    for (const auto& [object, number] : {std::pair(&a, &b), std::pair(&b, &a)})
+        if (is_plain_numeric(*number) && !object->type.is_array && conversion_cost(*object, number->type, model) >= 0 &&
+            is_script_class(lookup_scoped_name(model, object->type.name, "")))
+            return numeric_value(number->type);
     // A value that converts to a var meets a var in one.
     if (is_plain_type_named(a, "var") && conversion_cost(b, a.type, model) >= 0) return a.type;
     if (is_plain_type_named(b, "var") && conversion_cost(a, b.type, model) >= 0) return b.type;
@@ -178,6 +193,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         if (result.has_type && result.type.is_handle && is_unadopted_construction(branches[i]) &&
             is_script_class(lookup_scoped_name(model, results[i]->type.name, scope)))
             static_cast<CallExpr*>(branches[i])->adopted = true;
+    // An object beside a number is written through its conversion to the number.
+    for (size_t i = 0; i < 2; ++i)
+        if (branches[i] && result.has_type && is_plain_numeric(result) && !is_plain_numeric(*results[i]))
+            convert_object_to_number(*branches[i], *results[i], result.type, scope, model);
     // Beside a number, a string element is its byte value; two elements stay characters.
     if (result.has_type && !(is_string_element(branches[0], model) && is_string_element(branches[1], model)))
         for (Expr* branch : branches) read_string_elements_as_bytes(branch, result.type, model);

@@ -155,10 +155,22 @@ bool is_returned_object(const Expr* value, const CompilationModel& model) {
     return is_script_class(lookup_scoped_name(model, result->type.name, std::string()));
 }
 
+// The branches of a held conditional give values, which the copy takes: none is built as a handle.
+void release_adopted_branches(Expr* value) {
+    if (auto* call = node_cast<CallExpr>(value)) {
+        if (call->constructor_call) call->adopted = false;
+    } else if (auto* choice = node_cast<ConditionalExpr>(value)) {
+        release_adopted_branches(choice->when_true.get());
+        release_adopted_branches(choice->when_false.get());
+    }
+}
+
 } // namespace
 
 void hold_returned_object(Expr* value, const CompilationModel& model) {
-    if (is_returned_object(value, model)) value->annotate().held_value = true;
+    if (!is_returned_object(value, model)) return;
+    value->annotate().held_value = true;
+    if (node_cast<ConditionalExpr>(value)) release_adopted_branches(value);
 }
 
 void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,

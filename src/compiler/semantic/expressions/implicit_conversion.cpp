@@ -434,11 +434,21 @@ void choose_funcdef_overload(Expr* expression, const ExprResult& value, const Se
     }
 }
 
+void convert_script_object_to_number(Expr* expression, const ExprResult& value, const SemanticType& target,
+                                     const CompilationModel& model) {
+    if (target.is_handle || target.is_array || !is_primitive_type_name(target.name) || target.name == "bool" ||
+        target.name == "void" || value.type.is_array ||
+        !is_script_class(lookup_scoped_name(model, value.type.name, "")))
+        return;
+    if (conversion_cost(value, target, model) >= 0) expression->annotate().number_conversion = target.name;
+}
+
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model) {
     dereference_array_handle(expression, value, target);
     choose_funcdef_overload(expression, value, target, model);
     if (!expression || !value.has_type) return;
+    convert_script_object_to_number(expression, value, target, model);
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     dereference_engine_object_handle(expression, value, target, model);
     std::string method;
@@ -485,9 +495,11 @@ void annotate_array_literal(const SemanticType& target, Expr* expression, const 
     if (!list || !target.is_array) return;
     if (target.element_is_handle) {
         list->elements_are_handles = true;
+        // A list element that makes an array for a handle is annotated as that array's list.
         for (auto& element : list->elements) {
             adopt_constructed_value(element.get());
             share_value_into_handle(element.get(), element_type(target), model);
+            annotate_array_literal(element_type(target), element.get(), model);
         }
         return;
     }

@@ -55,7 +55,12 @@ void choose_funcdef_overload(Expr* expression, const ExprResult& value, const Se
 void construct_handle_target(Expr* expression, const ExprResult& value, const SemanticType& target,
                              const CompilationModel& model);
 
-// Records on the node the implicit cast operator that converts the value's
+// A script object (or a handle to one) that converts to a number is converted explicitly: C++ would
+// reach the target through the handle only from the class's first conversion's exact type.
+void convert_script_object_to_number(Expr* expression, const ExprResult& value, const SemanticType& target,
+                                     const CompilationModel& model);
+
+// Records on the node the implicit cast operator (and a number conversion) that converts the value's
 // class to the target.
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model);

@@ -277,6 +277,15 @@ void mark_handle_assignment(BinaryExpr& binary, const ExprResult& left, const Ex
     binary.handle_value_assign = !is_non_array_index_expression(binary.left.get(), model);
 }
 
+// A constant or read-only operand that an &inout parameter of the chosen operator method would take.
+void report_constant_reference_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                       const ExprResult& right, CompilationModel& model) {
+    const Expr* constant = constant_reference_operand(binary, left, right);
+    if (!constant) return;
+    const SourcePosition at = expression_start_position(constant);
+    report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
+}
+
 void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
@@ -390,7 +399,10 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
                                       handle_assignment ? conversion_into_element : conversion_into_assigned);
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, true, 0, 0);
         }
-        if (binary.op != TokenKind::assign) pass_compound_operands(binary, left, right, scope, model);
+        if (binary.op != TokenKind::assign) {
+            pass_compound_operands(binary, left, right, scope, model);
+            report_constant_reference_operand(context, binary, left, right, model);
+        }
         if (lacks_compound_method(binary, left, right, scope, model)) {
             SemanticType target = left.type;
             target.is_handle = false;
@@ -560,6 +572,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
         mark_float_constant(binary, left, right);
     }
     const std::optional<ExprResult> object = class_operator_result(binary, left, right, scope, model);
+    report_constant_reference_operand(context, binary, left, right, model);
     if (is_boolean_result(binary.op)) {
         ExprResult result = typed("bool");
         if (left.bool_known && right.bool_known) {

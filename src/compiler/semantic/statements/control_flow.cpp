@@ -241,6 +241,7 @@ void adopt_constructed_value(Expr* expression) {
         if (auto* unary = node_cast<UnaryExpr>(expression)) {
             expression = unary->op == TokenKind::at ? unary->operand.get() : nullptr;
         } else if (auto* choice = node_cast<ConditionalExpr>(expression)) {
+            if (choice->annotations().held_value) return; // the copy of the chosen value is held
             adopt_constructed_value(choice->when_true.get());
             expression = choice->when_false.get();
         } else {

@@ -36,7 +36,8 @@ bool scopes_declare(const ScopeStack& scopes, const std::string& name, size_t le
 bool is_numeric_constant_expression(const Expr* expression);
 
 // Sets `adopted` on the constructor call whose value the expression hands on:
-// directly, through "@" and through both branches of a conditional.
+// directly, through "@" and through both branches of a conditional (not one whose
+// copy is held: its branches give values).
 void adopt_constructed_value(Expr* expression);
 
 // Every returned value of the body converts to the return type; errors at

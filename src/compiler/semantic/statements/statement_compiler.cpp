@@ -259,6 +259,8 @@ struct Compiler {
             check_implicit_conversion(context, node.value.get(), value, *context.current_return_type, model,
                                       conversion_into_return);
             construct_handle_target(node.value.get(), value, *context.current_return_type, model);
+            if (value.has_type)
+                convert_script_object_to_number(node.value.get(), value, *context.current_return_type, model);
         }
         if (node.value && context.current_return_type && context.current_return_type->reference != reference_none)
             check_return_reference(node, *context.current_return_type, !context.const_method_class.empty(), model);
