@@ -475,10 +475,10 @@ struct zoq_is_container<grid<T>> : std::true_type {};
 class dictionary : public zoq_managed_object {
 public:
     dictionary() = default;
-    // {{key, value}, ...}
+    // {{key, value}, ...}; a number key gives its text.
     template <class... E>
     dictionary(zoq_var_list<E...> list) {
-        list.visit([&](auto&... pair) { (set(pair.first, std::move(pair.rest.first)), ...); });
+        list.visit([&](auto&... pair) { (set(string(pair.first), std::move(pair.rest.first)), ...); });
     }
     template <class T>
     void set(const string& key, T&& value) {

@@ -665,6 +665,16 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
     if (result.symbol == "zoq_intrinsic_array_find" && !a.empty()) adopt_constructed_value(call.arguments.back().get());
 }
 
+// A call that returns nothing, given to a method of the engine's other objects, whose parameters the
+// intrinsic tables do not hold.
+bool passes_void_to_engine_object(const CallSite& site, const SemanticType& object) {
+    if (object.is_array || object.name == "string") return false;
+    for (size_t i = 0; i < site.arguments.size(); ++i)
+        if (is_plain_type_named(site.arguments[i], "void") && node_cast<const CallExpr>(site.call.arguments[i].get()))
+            return true;
+    return false;
+}
+
 ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResult& callee) {
     const ExprResult* object = site.model.expression_results.find(member.object.get());
     static const ExprResult untyped;
@@ -718,6 +728,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
             report_error(site.model, context_file(site.context), at.line, at.column,
                          "Output argument expression is not assignable");
         }
+        if (passes_void_to_engine_object(site, type))
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "No matching signatures to '" + unqualified_name(type.name.substr(0, type.name.find('<'))) +
+                             "::" + member.member + "(" + argument_list_text(site, true, false) + ")'");
         const bool const_dictionary = !type.is_array && type.name == "dictionary" && type.is_const;
         if (type.is_array)
             convert_to_declared_parameters(site, array_parameters(result.symbol, type, site.arguments.size()));

@@ -316,10 +316,6 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
     }
     if (record->is_api || !record->is_class || !right.has_type) return;
     const std::string name = unqualified_name(record->name);
-    if (right.type.name == "void" && !right.type.is_handle) {
-        error_at(context, model, binary, "can't implicitly convert from 'void' to '" + name + "&'");
-        return;
-    }
     const ClassInfo* value = lookup_scoped_name(model, right.type.name, scope);
     if (right.type.is_array || value != record) return;
     bool declares_assignment = false;
@@ -385,7 +381,8 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         error_at(context, model, binary, "Compound assignments with indexed property accessors are not supported");
     // A compound assignment through property accessors is checked as one on a variable, a narrowing
     // reported at its operator.
-    if (left.has_type && right.has_type && binary.op != TokenKind::assign) {
+    if (left.has_type && right.has_type && binary.op != TokenKind::assign &&
+        !check_void_compound_operand(context, binary, left, right, model)) {
         const bool property = left.kind == symbol_property;
         if (is_arithmetic_assignment(binary.op))
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
