@@ -1284,6 +1284,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "int get_p() property { return 1; }\nvoid set_p(int v) property {}\nvoid f(int& n = p) {}\nvoid main() { f(); "
          "}\n",
          "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
+        // A set accessor that takes its value by a reference it writes takes only a variable.
+        {"setter_taking_inout_reference_given_constant",
+         "class T {\n    void set_f(double& f) property {}\n}\nvoid main() { T t; t.f = 212; }\n", "4 (24)",
+         "No matching signatures to 'T::set_f(const int)'"},
+        {"setter_taking_out_reference_given_constant",
+         "class T {\n    void set_f(double &out f) property { f = 1; }\n}\nvoid main() { T t; t.f = 212; }\n", "4 (26)",
+         "Output argument expression is not assignable"},
+        {"member_of_typedef_value", "typedef uint64 big;\nvoid main() { big c; println(c.value); }\n", "2 (31)",
+         "'value' is not a member of 'uint64'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

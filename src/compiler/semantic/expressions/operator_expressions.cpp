@@ -355,12 +355,19 @@ std::string setter_call_text(const AnalysisContext& context, const BinaryExpr& b
     return text + conversion_source_text(binary.right.get(), right, model, true) + ")";
 }
 
-// A value assigned through a set accessor must convert to the accessor's value type.
+// A value assigned through a set accessor must convert to the accessor's value type, and be a
+// variable of that type when the accessor takes it by a reference it writes.
 void check_setter_value(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                         const ExprResult& right, CompilationModel& model) {
     if (binary.op != TokenKind::assign || left.setter_symbol.empty() || !left.has_type || !right.has_type) return;
     SemanticType parameter = left.type;
-    parameter.reference = reference_none;
+    const bool written = left.setter_reference == reference_out || left.setter_reference == reference_inout;
+    parameter.reference = written && !parameter.is_const ? left.setter_reference : reference_none;
+    if (parameter.reference == reference_out && !is_writable(right)) {
+        const SourcePosition at = expression_start_position(binary.right.get());
+        report_error(model, context_file(context), at.line, at.column, "Output argument expression is not assignable");
+        return;
+    }
     if (conversion_cost(right, parameter, model) >= 0) return;
     error_at(context, model, binary,
              "No matching signatures to '" + setter_call_text(context, binary, left, right, model) + "'");
@@ -740,6 +747,7 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
         result.kind = symbol_property;
         result.symbol = getter ? function_cpp_name(*getter) : std::string();
         result.setter_symbol = setter ? function_cpp_name(*setter) : std::string();
+        if (setter) result.setter_reference = setter->parameters.back().type.reference;
         result.assignable = setter != nullptr;
         return result;
     }
@@ -1283,7 +1291,9 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         return ExprResult();
     }
     if (!object.has_type) return ExprResult();
-    const SemanticType owner = value_type_of(object.type);
+    // A typedef has the members of the type it names.
+    const SemanticType named = through_typedef(object.type, model);
+    const SemanticType owner = value_type_of(named);
     if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
         check_property_access(*field, owner, scope, model, context_file(context), member.line, member.column);
         ExprResult result = typed(field->type);
@@ -1312,6 +1322,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         result.kind = symbol_property;
         result.symbol = getter ? getter->cpp_name : std::string();
         result.setter_symbol = setter ? setter->cpp_name : std::string();
+        if (setter) result.setter_reference = setter->parameters.back().type.reference;
         result.assignable = setter != nullptr;
         return result;
     }
@@ -1342,7 +1353,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     if (is_missing_member(model, owner, scope, member.member))
         error_at(context, model, member,
                  "'" + member.member + "' is not a member of '" + (object.kind == symbol_enum_value ? "const " : "") +
-                     member_owner_text(object.type) + "'");
+                     member_owner_text(named) + "'");
     else if (names_intrinsic_method(owner, member.member))
         result.kind = symbol_method; // an array's or string's method named without a call
     return result;
