@@ -177,10 +177,13 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
     }
 }
 
-// An array or a dictionary, also behind a handle: no operator but "is" takes one beside a number,
-// bool, string or var, nor beside another container, except "==" and "!=" between two arrays.
+// An array, a dictionary, a grid or an any, also behind a handle: no operator but "is" takes one
+// beside a number, bool, string or var, nor beside another container, except "==" and "!=" between
+// two arrays.
 bool is_container(const ExprResult& operand) {
-    return operand.has_type && (operand.type.is_array || operand.type.name == "dictionary");
+    const std::string& name = operand.type.name;
+    return operand.has_type &&
+           (operand.type.is_array || name == "dictionary" || name == "any" || name.starts_with("grid<"));
 }
 
 void check_container_operands(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
