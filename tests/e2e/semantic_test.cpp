@@ -1293,6 +1293,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Output argument expression is not assignable"},
         {"member_of_typedef_value", "typedef uint64 big;\nvoid main() { big c; println(c.value); }\n", "2 (31)",
          "'value' is not a member of 'uint64'"},
+        // A string method is held against its declarations with a null argument too; a literal is const.
+        {"null_given_to_string_method", "void main() { println(\"banana\".count(\"a\", null)); }\n", "1 (32)",
+         "No matching signatures to 'string::count(const string, <null handle>) const'"},
+        {"null_given_to_string_variable_method", "void main() { string s = \"ab\"; s.insert(null, \"x\"); }\n",
+         "1 (34)", "No matching signatures to 'string::insert(<null handle>, const string)'"},
+        {"changing_method_of_string_literal", "void main() { \"ab\".insert(0, \"x\"); }\n", "1 (20)",
+         "No matching signatures to 'string::insert(const int, const string) const'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -706,17 +706,15 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     if (compile_intrinsic_method(type, member.member, site.arguments, result)) {
         if (!type.is_array && !type.is_handle && type.name == "string") {
             std::vector<SemanticType> parameters;
+            // A literal is a const string.
+            const bool const_string = type.is_const || node_cast<const StringExpr>(member.object.get());
             const int32_t fit =
-                check_string_method_signatures(member.member, site.arguments, site.model, &parameters, type.is_const);
-            if (fit == 3)
-                report_error(site.model, context_file(site.context), member.member_position.line,
-                             member.member_position.column,
-                             "No matching signatures to 'string::" + member.member + "(" +
-                                 argument_list_text(site, true, false) + ") const'");
-            else if (fit)
-                report_at_statement(site.context, site.model,
-                                    std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" +
-                                        member.member + "(" + argument_list_text(site, true, false) + ")'");
+                check_string_method_signatures(member.member, site.arguments, site.model, &parameters, const_string);
+            if (fit)
+                report_error(
+                    site.model, context_file(site.context), member.member_position.line, member.member_position.column,
+                    std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" + member.member +
+                        "(" + argument_list_text(site, true, false) + ")" + (const_string ? " const'" : "'"));
             convert_to_declared_parameters(site, parameters);
         }
         if (type.is_array)
