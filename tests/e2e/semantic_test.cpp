@@ -1300,6 +1300,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "1 (34)", "No matching signatures to 'string::insert(<null handle>, const string)'"},
         {"changing_method_of_string_literal", "void main() { \"ab\".insert(0, \"x\"); }\n", "1 (20)",
          "No matching signatures to 'string::insert(const int, const string) const'"},
+        // No two parameters share a name.
+        {"two_parameters_of_one_name", "string t(float a, int c, double c) { return \"2\"; }\nvoid main() {}\n",
+         "1 (1)", "Parameter already declared"},
+        {"two_constructor_parameters_of_one_name", "class K {\n    K(int a, int a) {}\n}\nvoid main() {}\n", "2 (5)",
+         "Parameter already declared"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
