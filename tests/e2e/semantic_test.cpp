@@ -1305,6 +1305,17 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "1 (1)", "Parameter already declared"},
         {"two_constructor_parameters_of_one_name", "class K {\n    K(int a, int a) {}\n}\nvoid main() {}\n", "2 (5)",
          "Parameter already declared"},
+        // An enum value has no text of its own; a handle has no handle; an engine function becomes a
+        // funcdef handle only with its signature.
+        {"string_of_enum_value", "enum Level { low, high }\nvoid main() { println(string(high)); }\n", "2 (23)",
+         "No matching signatures to 'string(const Level)'"},
+        {"handle_assignment_to_value_property",
+         "class T {}\nclass H { T@ s; void set_b(T v) property { @s = v; } }\nvoid main() { H h; T x; @h.b = x; }\n",
+         "3 (30)", "It is not allowed to perform a handle assignment on a non-handle property"},
+        {"engine_function_into_funcdef_handle", "funcdef int Unary(int);\nvoid main() { Unary@ u = println; }\n",
+         "2 (26)", "Can't implicitly convert from '$func@const' to 'Unary@&'."},
+        {"handle_of_handle", "class Item {}\nvoid main() { dictionary d; Item i; @@d[\"k\"] = i; }\n", "2 (37)",
+         "Object handle is not supported for this type"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -477,6 +477,9 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))
         return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
+    // An enum value has no text of its own.
+    if (name.name == "string" && site.arguments.size() == 1 && is_enum_type(site.arguments[0].type, site.model))
+        return refuse(name.column, "No matching signatures to 'string(" + argument_list_text(site, true, true) + ")'");
     if (name.name == "string" &&
         (site.arguments.size() >= 2 ||
          (site.arguments.size() == 1 && (site.arguments[0].type.is_array || site.arguments[0].type.name == "any"))))
@@ -782,7 +785,8 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         } else if (value.has_type) {
             SemanticType type = value.type;
             const bool literal = node_cast<const StringExpr>(argument) != nullptr;
-            type.is_const = type.is_const || is_numeric_constant_expression(argument) || (literal_const && literal);
+            type.is_const = type.is_const || is_numeric_constant_expression(argument) || (literal_const && literal) ||
+                            value.kind == symbol_enum_value;
             entry = script_type_name(type);
         }
         text += (i ? ", " : "") + entry;

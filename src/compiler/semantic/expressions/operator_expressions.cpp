@@ -373,13 +373,25 @@ void check_setter_value(const AnalysisContext& context, const BinaryExpr& binary
              "No matching signatures to '" + setter_call_text(context, binary, left, right, model) + "'");
 }
 
+// "@p = …" of a property whose accessors take and give no handle.
+bool assigns_handle_of_value_property(const BinaryExpr& binary, const ExprResult& left, const CompilationModel& model) {
+    if (left.kind != symbol_property || left.setter_symbol.empty() || !is_handle_expression(binary.left.get()))
+        return false;
+    const ExprResult* property =
+        model.expression_results.find(static_cast<const UnaryExpr*>(binary.left.get())->operand.get());
+    return property && property->has_type && !property->type.is_handle;
+}
+
 ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::assign && left.declaration) context.uninitialised_locals.erase(left.declaration);
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
         error_at(context, model, binary, "The property has no set accessor");
-    if (left.kind == symbol_property) check_setter_value(context, binary, left, right, model);
+    if (assigns_handle_of_value_property(binary, left, model))
+        error_at(context, model, binary, "It is not allowed to perform a handle assignment on a non-handle property");
+    else if (left.kind == symbol_property)
+        check_setter_value(context, binary, left, right, model);
     if (left.kind == symbol_property && binary.op != TokenKind::assign &&
         (left.symbol.empty() || left.setter_symbol.empty()))
         error_at(context, model, binary,
@@ -885,9 +897,10 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         // A called function's result is a value like any other.
         const bool names_function = (operand.kind == symbol_function || operand.kind == symbol_method) &&
                                     !node_cast<const CallExpr>(unary.operand.get());
-        // A string is a value type, without handles.
-        if (operand.has_type && !operand.type.is_array && !names_function &&
-            (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string")))
+        // A string is a value type, without handles; a handle has no handle of its own ("@@h").
+        if (is_handle_expression(unary.operand.get()) ||
+            (operand.has_type && !operand.type.is_array && !names_function &&
+             (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string"))))
             error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
         ExprResult result = operand;

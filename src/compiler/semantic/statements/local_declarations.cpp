@@ -126,7 +126,7 @@ struct Declaration {
         };
         bool candidate = false, matched = false;
         for (const FunctionInfo& function : model.functions)
-            if (named(function) && function.has_body) {
+            if (named(function) && (function.has_body || (function.is_api && function.owner.empty()))) {
                 candidate = true;
                 matched = matched || function_matches_funcdef(function, *funcdef);
             }
