@@ -475,7 +475,7 @@ struct zoq_is_container<grid<T>> : std::true_type {};
 class dictionary : public zoq_managed_object {
 public:
     dictionary() = default;
-    // {{key, value}, ...}; an omitted key is the empty one.
+    // {{key, value}, ...}; an omitted key is the empty one, a number key gives its text.
     template <class... E>
     dictionary(zoq_var_list<E...> list) {
         list.visit([&](auto&... pair) { (set(list_key(pair.first), std::move(pair.rest.first)), ...); });
@@ -556,7 +556,7 @@ private:
         if constexpr (std::is_same_v<K, zoq_list_default>)
             return string();
         else
-            return key;
+            return string(key);
     }
     std::map<string, var> values_;
 #if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2

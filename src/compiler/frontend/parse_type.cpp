@@ -50,8 +50,8 @@ bool Parser::starts_like_type() const {
     }
 }
 
-void Parser::record_array_use(const Token& at, bool template_form, const std::string& element) {
-    array_uses.push_back({at.file, {at.line, at.column}, template_form, body_depth > 0, element});
+void Parser::record_array_use(const Token& at, const std::string& template_name, const std::string& element) {
+    array_uses.push_back({at.file, {at.line, at.column}, template_name, body_depth > 0, element});
 }
 
 TypeText Parser::parse_type(bool reference) {
@@ -80,7 +80,8 @@ TypeText Parser::parse_type(bool reference) {
         while (match_token(K::comma));
         expect_closing_angle();
         bool is_array = type.cpp_text == "array";
-        if (is_array && arguments.size() == 1) record_array_use(first_argument, true, arguments[0].script_text);
+        if ((is_array || type.cpp_text == "::grid") && arguments.size() == 1)
+            record_array_use(first_argument, type.script_text, arguments[0].script_text);
         // A subtype "const T@" is a handle to a const object.
         for (TypeText& argument : arguments)
             if (argument.cpp_text.starts_with("const zoq_handle<") && argument.cpp_text.ends_with(">"))
@@ -94,7 +95,7 @@ TypeText Parser::parse_type(bool reference) {
             type.script_text += "@";
             type.cpp_text = "zoq_handle<" + type.cpp_text + ">";
         } else if (check_token(K::left_bracket) && peek_kind(1) == K::right_bracket) {
-            record_array_use(current_token(), false, type.script_text);
+            record_array_use(current_token(), "", type.script_text);
             advance_token();
             advance_token();
             type.script_text += "[]";

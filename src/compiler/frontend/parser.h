@@ -121,7 +121,7 @@ private:
     bool starts_like_type() const;
     bool is_declaration_ahead();
     bool is_parameter_type_ahead();
-    void record_array_use(const Token& at, bool template_form, const std::string& element);
+    void record_array_use(const Token& at, const std::string& template_name, const std::string& element);
 
     // Errors and function bodies (parse_errors.cpp)
     Token expect_token(TokenKind kind, std::string_view message = {});

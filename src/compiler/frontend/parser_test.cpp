@@ -194,16 +194,18 @@ TEST_F(ParserTest, TypesAreSpelledForCppAndScript) {
 }
 
 TEST_F(ParserTest, ArrayTypeUsesAreRecordedInnerFirst) {
-    ParsedScript parsed("array<array<int>> a;\nvoid f() { int[] b; }");
-    std::vector<std::tuple<int32_t, int32_t, bool, bool, std::string>> uses;
+    ParsedScript parsed("array<array<int>> a;\nvoid f() { int[] b; grid<K> c; }");
+    std::vector<std::tuple<int32_t, int32_t, std::string, bool, std::string>> uses;
     for (const ArrayTypeUse& use : parsed.array_type_uses)
-        uses.emplace_back(use.position.line, use.position.column, use.template_form, use.in_function_body,
+        uses.emplace_back(use.position.line, use.position.column, use.template_name, use.in_function_body,
                           use.element_script_text);
     // Speculative type reads record their uses too, so entries repeat.
     ASSERT_FALSE(uses.empty());
-    EXPECT_EQ(uses[0], std::make_tuple(1, 13, true, false, std::string("int")));
-    EXPECT_EQ(uses[1], std::make_tuple(1, 7, true, false, std::string("array<int>")));
-    EXPECT_NE(std::find(uses.begin(), uses.end(), std::make_tuple(2, 15, false, true, std::string("int"))), uses.end());
+    EXPECT_EQ(uses[0], std::make_tuple(1, 13, std::string("array"), false, std::string("int")));
+    EXPECT_EQ(uses[1], std::make_tuple(1, 7, std::string("array"), false, std::string("array<int>")));
+    for (const auto& use : {std::make_tuple(2, 15, std::string(), true, std::string("int")),
+                            std::make_tuple(2, 26, std::string("grid"), true, std::string("K"))})
+        EXPECT_NE(std::find(uses.begin(), uses.end(), use), uses.end());
     EXPECT_TRUE(ParsedScript("int x;").array_type_uses.empty());
 }
 

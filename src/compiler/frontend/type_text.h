@@ -14,11 +14,11 @@ struct TypeText {
     std::string script_text;
 };
 
-// One use of an array type found while parsing, for the template pass.
+// One use of an array or grid type found while parsing, for the template pass.
 struct ArrayTypeUse {
     std::string file;
     SourcePosition position;
-    bool template_form = false; // array<T> rather than T[]
+    std::string template_name; // "array" for array<T>, "grid" for grid<T>, empty for T[]
     bool in_function_body = false;
     std::string element_script_text;
 };

@@ -1,5 +1,5 @@
-// Arrays must be able to create their elements: no interfaces, no script
-// classes without a constructor that takes no parameters.
+// Arrays and grids must be able to create their elements: no interfaces, no
+// script classes without a constructor that takes no parameters.
 
 #include <algorithm>
 #include <set>
@@ -69,7 +69,8 @@ SubtypeProblem find_array_subtype_class(const std::string& subtype_text, const C
 }
 
 std::string array_subtype_message(const ArrayTypeUse& use, const SubtypeProblem& problem) {
-    if (use.template_form) return "Attempting to instantiate invalid template 'array<" + problem.name + ">'";
+    if (!use.template_name.empty())
+        return "Attempting to instantiate invalid template '" + use.template_name + "<" + problem.name + ">'";
     if (problem.is_interface) return "Interface '" + problem.name + "' cannot be instantiated";
     return "Can't form arrays of subtype '" + problem.name + "'";
 }
@@ -82,7 +83,7 @@ bool check_array_subtypes(AnalysisContext& context, CompilationModel& model) {
         if (use.in_function_body || !seen.first_time(use)) continue;
         const SubtypeProblem problem = find_array_subtype_class(use.element_script_text, model);
         if (problem.name.empty()) continue;
-        if (use.template_form || problem.is_interface) {
+        if (!use.template_name.empty() || problem.is_interface) {
             report_use(model, use, problem);
             reported = true;
         } else if (std::find(without_factory.begin(), without_factory.end(), problem.name) == without_factory.end()) {

@@ -266,7 +266,7 @@ bool template_constructor_takes(const SemanticType& type, const std::vector<Expr
 }
 
 bool is_writable(const ExprResult& value) {
-    return value.assignable && !(value.type.is_const && !value.type.is_handle);
+    return value.assignable && value.kind != symbol_property && !(value.type.is_const && !value.type.is_handle);
 }
 
 bool converts_through_script_constructor(const ExprResult& value, const SemanticType& parameter,

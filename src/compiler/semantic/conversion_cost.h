@@ -39,8 +39,8 @@ bool template_constructor_takes(const SemanticType& type, const std::vector<Expr
 // mode; any other type stays as it is.
 SemanticType through_typedef(const SemanticType& type, const CompilationModel& model);
 
-// The value can be written through an output reference: assignable and not const (a handle
-// to a const object is itself written).
+// The value can be written through an output reference: assignable, not const (a handle to a
+// const object is itself written) and held in storage, not reached through property accessors.
 bool is_writable(const ExprResult& value);
 
 // The value reaches a plain or input parameter of a script class only through

@@ -1,3 +1,4 @@
+#include <set>
 #include <tuple>
 
 #include "frontend/ast.h"
@@ -119,7 +120,14 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
         shown.reference = reference_none;
         report_at_statement(context, model, "Return type can't be '" + script_type_name(shown) + "'");
     }
+    std::set<std::string> names;
     for (const Parameter& parameter : node.parameters) {
+        // At the declaration's first token (a constructor's is its name).
+        if (!parameter.name.empty() && !names.insert(parameter.name.str()).second) {
+            const bool special = node.is_constructor || node.is_destructor;
+            report_error(model, node_file(context, node), special ? node.return_type_position.line : node.line,
+                         special ? node.return_type_position.column : node.column, "Parameter already declared");
+        }
         record.parameters.push_back(parameter_record(context, node, parameter, model));
         const SemanticType& type = record.parameters.back().type;
         if (is_plain_named(type, "void"))

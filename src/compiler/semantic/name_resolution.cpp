@@ -100,6 +100,7 @@ bool resolve_property(const std::string& name, const std::string& scope, const C
             return false;
         }
         if (setter) result.setter_symbol = function_cpp_name(*setter);
+        if (setter) result.setter_reference = setter->parameters.back().type.reference;
         return true;
     });
 }
@@ -151,6 +152,7 @@ bool resolve_member_property(const std::string& name, const std::string& scope, 
                           getter ? "this->" + to_cpp_identifier("get_" + name) : std::string());
     result.assignable = setter != nullptr;
     if (setter) result.setter_symbol = "this->" + to_cpp_identifier("set_" + name);
+    if (setter) result.setter_reference = setter->parameters.back().type.reference;
     return true;
 }
 

@@ -133,6 +133,22 @@ std::optional<std::string> bitwise_integer_name(const ExprResult& number, bool s
     return std::string(signed_anyway || is_signed ? "int" : "uint") + (width == 8 ? "64" : "");
 }
 
+bool is_integer_operator(TokenKind op) {
+    const OperatorClass precedence = operator_class(op);
+    return precedence == OperatorClass::bit_and || precedence == OperatorClass::bit_or ||
+           precedence == OperatorClass::bit_xor || precedence == OperatorClass::shift;
+}
+
+// A void operand of a bitwise operator or shift converts to no integer: a shift count to no uint,
+// another operand to none of the type the other side works in.
+void check_void_integer_operand(const Reporter& report, TokenKind op, const ExprResult& left, const ExprResult& right) {
+    const bool left_void = is_plain_type_named(left, "void");
+    const std::string target = operator_class(op) == OperatorClass::shift && !left_void
+                                   ? "uint"
+                                   : bitwise_integer_name(left_void ? right : left, false).value_or("int");
+    report("No conversion from 'void' to '" + target + "' available.");
+}
+
 // A script object beside a number that no operator method takes: arithmetic finds no math type for
 // it, a bitwise operator no conversion to the integer type it works in, a shift none to the uint its
 // right operand becomes, and a shift of the object itself is no operation at all.
@@ -161,10 +177,13 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
     }
 }
 
-// An array or a dictionary, also behind a handle: no operator but "is" takes one beside a number,
-// bool, string or var, nor beside another container, except "==" and "!=" between two arrays.
+// An array, a dictionary, a grid or an any, also behind a handle: no operator but "is" takes one
+// beside a number, bool, string or var, nor beside another container, except "==" and "!=" between
+// two arrays.
 bool is_container(const ExprResult& operand) {
-    return operand.has_type && (operand.type.is_array || operand.type.name == "dictionary");
+    const std::string& name = operand.type.name;
+    return operand.has_type &&
+           (operand.type.is_array || name == "dictionary" || name == "any" || name.starts_with("grid<"));
 }
 
 void check_container_operands(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
@@ -223,6 +242,22 @@ void report_unreached_string_operand(const AnalysisContext& context, const Binar
                                                          object_operand_text(right, binary.right.get(), scope, model) +
                                                          "' to 'string&'."
                                                    : std::string("Illegal operation on 'string'"));
+}
+
+bool check_void_compound_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                 const ExprResult& right, CompilationModel& model) {
+    if (!is_plain_type_named(right, "void")) return false;
+    const Reporter report{context, binary, model};
+    const OperatorFacts* facts = operator_facts(binary.op);
+    if (is_plain_type_named(left, "string"))
+        report.at(binary.left.get(), "Illegal operation on 'string'");
+    else if (!is_numeric_operand_type(left) || !facts)
+        return false;
+    else if (is_integer_operator(facts->applies))
+        check_void_integer_operand(report, facts->applies, left, right);
+    else
+        report("No conversion from 'void' to math type available.");
+    return true;
 }
 
 void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -402,6 +437,10 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
                           (operator_class(binary.op) == OperatorClass::equality && binary.op != TokenKind::kw_is);
     if ((arithmetic || compares) && (is_plain_type_named(left, "void") || is_plain_type_named(right, "void"))) {
         check_void_operand(report, arithmetic, binary, left, right);
+        return;
+    }
+    if (is_integer_operator(binary.op) && (is_plain_type_named(left, "void") || is_plain_type_named(right, "void"))) {
+        check_void_integer_operand(report, binary.op, left, right);
         return;
     }
     if (check_string_var_operands(report, binary, left, right)) return;

@@ -40,6 +40,11 @@ bool check_funcdef_operand(const AnalysisContext& context, const BinaryExpr& bin
 void check_bool_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                         const ExprResult& right, CompilationModel& model);
 
+// Refuses a compound assignment from a call that returns nothing: to a number or a string. True when
+// it reported.
+bool check_void_compound_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                 const ExprResult& right, CompilationModel& model);
+
 // Refuses a compound assignment to a number from a script object that converts to no number.
 void check_compound_object_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                    const ExprResult& right, const std::string& scope, CompilationModel& model);

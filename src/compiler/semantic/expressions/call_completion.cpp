@@ -93,8 +93,12 @@ public:
         if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
+            // The function becomes a handle of the funcdef, made by a cast that takes no const.
+            SemanticType handle = type;
+            handle.is_const = false;
             const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
-            if (record && record->is_funcdef && !type.is_array) wrapper = scoped_cpp_type_text(type, scope, site.model);
+            if (record && record->is_funcdef && !type.is_array)
+                wrapper = scoped_cpp_type_text(handle, scope, site.model);
         }
         if (wrapper.empty() && takes_argument_object(value, type)) wrapper = "::zoq_argument_object";
         if (copy_member) {

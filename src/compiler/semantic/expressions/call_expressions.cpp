@@ -477,6 +477,9 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))
         return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
+    // An enum value has no text of its own.
+    if (name.name == "string" && site.arguments.size() == 1 && is_enum_type(site.arguments[0].type, site.model))
+        return refuse(name.column, "No matching signatures to 'string(" + argument_list_text(site, true, true) + ")'");
     if (name.name == "string" &&
         (site.arguments.size() >= 2 ||
          (site.arguments.size() == 1 && (site.arguments[0].type.is_array || site.arguments[0].type.name == "any"))))
@@ -673,6 +676,16 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
     }
 }
 
+// A call that returns nothing, given to a method of the engine's other objects, whose parameters the
+// intrinsic tables do not hold.
+bool passes_void_to_engine_object(const CallSite& site, const SemanticType& object) {
+    if (object.is_array || object.name == "string") return false;
+    for (size_t i = 0; i < site.arguments.size(); ++i)
+        if (is_plain_type_named(site.arguments[i], "void") && node_cast<const CallExpr>(site.call.arguments[i].get()))
+            return true;
+    return false;
+}
+
 ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResult& callee) {
     const ExprResult* object = site.model.expression_results.find(member.object.get());
     static const ExprResult untyped;
@@ -704,17 +717,15 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     if (compile_intrinsic_method(type, member.member, site.arguments, result)) {
         if (!type.is_array && !type.is_handle && type.name == "string") {
             std::vector<SemanticType> parameters;
+            // A literal is a const string.
+            const bool const_string = type.is_const || node_cast<const StringExpr>(member.object.get());
             const int32_t fit =
-                check_string_method_signatures(member.member, site.arguments, site.model, &parameters, type.is_const);
-            if (fit == 3)
-                report_error(site.model, context_file(site.context), member.member_position.line,
-                             member.member_position.column,
-                             "No matching signatures to 'string::" + member.member + "(" +
-                                 argument_list_text(site, true, false) + ") const'");
-            else if (fit)
-                report_at_statement(site.context, site.model,
-                                    std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" +
-                                        member.member + "(" + argument_list_text(site, true, false) + ")'");
+                check_string_method_signatures(member.member, site.arguments, site.model, &parameters, const_string);
+            if (fit)
+                report_error(
+                    site.model, context_file(site.context), member.member_position.line, member.member_position.column,
+                    std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" + member.member +
+                        "(" + argument_list_text(site, true, false) + ")" + (const_string ? " const'" : "'"));
             convert_to_declared_parameters(site, parameters);
         }
         if (type.is_array)
@@ -726,6 +737,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
             report_error(site.model, context_file(site.context), at.line, at.column,
                          "Output argument expression is not assignable");
         }
+        if (passes_void_to_engine_object(site, type))
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "No matching signatures to '" + unqualified_name(type.name.substr(0, type.name.find('<'))) +
+                             "::" + member.member + "(" + argument_list_text(site, true, false) + ")'");
         const bool const_dictionary = !type.is_array && type.name == "dictionary" && type.is_const;
         if (type.is_array)
             convert_to_declared_parameters(site, array_parameters(result.symbol, type, site.arguments.size()));
@@ -777,7 +793,8 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         } else if (value.has_type) {
             SemanticType type = value.type;
             const bool literal = node_cast<const StringExpr>(argument) != nullptr;
-            type.is_const = type.is_const || is_numeric_constant_expression(argument) || (literal_const && literal);
+            type.is_const = type.is_const || is_numeric_constant_expression(argument) || (literal_const && literal) ||
+                            value.kind == symbol_enum_value;
             entry = script_type_name(type);
         }
         text += (i ? ", " : "") + entry;

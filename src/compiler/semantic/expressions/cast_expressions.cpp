@@ -19,12 +19,12 @@ constexpr int32_t target_offset = 5; // the target type follows "cast<"
 
 bool is_api_value_object(const ClassInfo* record) { return record && record->is_api && record->is_value_object; }
 
-// An array casts only to its own array type: not to one of other elements, nor to a script class.
-bool is_foreign_array_cast(const ExprResult& operand, const SemanticType& target_type, const ClassInfo* target) {
+// An array casts only to its own array type: not to one of other elements, nor to any other object type.
+bool is_foreign_array_cast(const ExprResult& operand, const SemanticType& target_type) {
     if (!operand.has_type || !operand.type.is_array) return false;
     if (target_type.is_array)
         return script_type_name(element_type(operand.type)) != script_type_name(element_type(target_type));
-    return target && (target->is_class || target->is_interface) && !target->is_api;
+    return target_type.is_handle;
 }
 
 } // namespace
@@ -59,7 +59,7 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
           matches_funcdef(model, operand.symbol.empty() ? name->name : operand.symbol, *target)))
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '$func@const' to '" + script_type_name(result.type) + "' available.");
-    if (is_foreign_array_cast(operand, result.type, target)) {
+    if (is_foreign_array_cast(operand, result.type)) {
         // A global is shown without its reference; a const array gives a const handle.
         SemanticType source = operand.type, into = result.type;
         source.reference = reference_none;

@@ -233,6 +233,74 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
     }
 }
 
+void report_list_pattern(const AnalysisContext& context, const Expr& item, SourcePosition at,
+                         const std::string& message, CompilationModel& model) {
+    report_error(model, diagnostic_file(context, item), at.line, at.column, message);
+}
+
+// A dictionary's list is a list of {key, value} pairs: each key converts to a string, and no value
+// is a list or the result of a call that returns nothing.
+void check_dictionary_entries(const AnalysisContext& context, const ArrayLiteralExpr& list, CompilationModel& model) {
+    const SemanticType key = resolve_type_text("string");
+    for (const auto& item : list.elements) {
+        const auto* entry = node_cast<const ArrayLiteralExpr>(item.get());
+        if (!entry) {
+            report_list_pattern(context, *item, expression_start_position(item.get()),
+                                "Expected a list enclosed by { } to match pattern", model);
+            continue;
+        }
+        if (entry->elements.size() != 2) {
+            report_list_pattern(context, *item, entry->open_position,
+                                entry->elements.size() < 2 ? "Not enough values to match pattern"
+                                                           : "Too many values to match pattern",
+                                model);
+            continue;
+        }
+        if (const ExprResult* value = model.expression_results.find(entry->elements[0].get()))
+            check_implicit_conversion(context, entry->elements[0].get(), *value, key, model, conversion_into_element);
+        const Expr* held = entry->elements[1].get();
+        if (const auto* inner = node_cast<const ArrayLiteralExpr>(held))
+            report_list_pattern(context, *held, inner->open_position, "Initialization lists cannot be used with '?'",
+                                model);
+        else if (const ExprResult* value = model.expression_results.find(held))
+            check_implicit_conversion(context, held, *value, resolve_type_text("var"), model, conversion_into_element);
+    }
+}
+
+// A grid's list is a list of rows, each a list of cells that convert to the cell type.
+void check_grid_rows(const AnalysisContext& context, const ArrayLiteralExpr& list, const std::string& cell,
+                     CompilationModel& model) {
+    const SemanticType row = resolve_type_text("array<" + cell + ">");
+    for (const auto& item : list.elements) {
+        if (const auto* cells = node_cast<const ArrayLiteralExpr>(item.get())) {
+            check_list_element_conversions(context, *cells, row, model);
+            continue;
+        }
+        report_list_pattern(context, *item, expression_start_position(item.get()),
+                            "Expected a list enclosed by { } to match pattern", model);
+    }
+}
+
+// A call that returns nothing, given to a list element or an assignment. A handle is shown as itself;
+// a number or enum is shown through its reference as an element, an object as assigned, anything
+// else in both.
+bool check_void_value(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
+                      const SemanticType& target, CompilationModel& model, ConversionSite site) {
+    const bool function_name = value.kind == symbol_function && !node_cast<const CallExpr>(expression);
+    if (site != conversion_into_element && site != conversion_into_assigned) return false;
+    if (!is_plain_type_named(value, "void") || function_name) return false;
+    SemanticType shown = target;
+    shown.is_const = false;
+    shown.reference = reference_none;
+    const bool number = is_plain_value(target) && (is_primitive_type_name(target.name) || is_enum_type(target, model));
+    const bool object = is_plain_value(target) && is_object_type(target, model);
+    const bool referred = !target.is_handle && (number   ? site == conversion_into_element
+                                                : object ? site == conversion_into_assigned
+                                                         : true);
+    report_conversion(context, expression, "void", script_type_name(shown) + (referred ? "&" : ""), model);
+    return true;
+}
+
 } // namespace
 
 std::string conversion_source_text(const Expr* expression, const ExprResult& value, const CompilationModel& model,
@@ -254,10 +322,16 @@ std::string conversion_source_text(const Expr* expression, const ExprResult& val
 void check_implicit_conversion(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                                const SemanticType& target, CompilationModel& model, ConversionSite site) {
     if (const auto* list = node_cast<const ArrayLiteralExpr>(expression)) {
-        if (target.is_array) check_list_element_conversions(context, *list, target, model);
+        std::string cell;
+        if (target.is_array)
+            check_list_element_conversions(context, *list, target, model);
+        else if (!target.is_handle && strip_template_wrapper(target.name, "grid", cell))
+            check_grid_rows(context, *list, cell, model);
+        else if (!target.is_handle && target.name == "dictionary")
+            check_dictionary_entries(context, *list, model);
         return;
     }
-    if (!expression || !value.has_type) return;
+    if (!expression || !value.has_type || check_void_value(context, expression, value, target, model, site)) return;
     // A typedef converts as the type it names.
     const SemanticType named_target = through_typedef(target, model);
     const SemanticType named_value = through_typedef(value.type, model);

@@ -100,6 +100,7 @@ std::optional<ExprResult> free_indexed_property(AnalysisContext& context, IndexE
     result.assignable = setter != nullptr;
     result.symbol = getter ? getter->cpp_name : std::string();
     result.setter_symbol = setter ? setter->cpp_name : std::string();
+    if (setter) result.setter_reference = setter->parameters.back().type.reference;
     index.indexed_property = true;
     if (getter) {
         index.getter_function_text = function_cpp_name(*getter);
@@ -212,6 +213,7 @@ std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& conte
     result.kind = symbol_property;
     result.symbol = getters.empty() ? std::string() : getters.front()->cpp_name;
     result.setter_symbol = setters.empty() ? std::string() : setters.front()->cpp_name;
+    if (!setters.empty()) result.setter_reference = setters.front()->parameters.back().type.reference;
     ExprResult member = result;
     model.expression_results[access] = member;
     if (!getters.empty() || !setters.empty()) {

@@ -20,7 +20,7 @@ bool compile_intrinsic_method(const SemanticType& object_type, const std::string
 // True when the object's type has an intrinsic method of that name, whatever its arguments.
 bool names_intrinsic_method(const SemanticType& object_type, const std::string& method);
 
-// Holds primitive and string arguments of a string method against the
+// Holds primitive, string and null arguments of a string method against the
 // declarations of the string type: 0 accepted (or not held), 1 no
 // declaration fits, 2 several fit equally well, 3 the string is const and
 // every declaration of the name changes it. `chosen` receives the

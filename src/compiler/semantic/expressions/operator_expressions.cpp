@@ -306,10 +306,6 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
     }
     if (record->is_api || !record->is_class || !right.has_type) return;
     const std::string name = unqualified_name(record->name);
-    if (right.type.name == "void" && !right.type.is_handle) {
-        error_at(context, model, binary, "can't implicitly convert from 'void' to '" + name + "&'");
-        return;
-    }
     const ClassInfo* value = lookup_scoped_name(model, right.type.name, scope);
     if (right.type.is_array || value != record) return;
     bool declares_assignment = false;
@@ -349,15 +345,31 @@ std::string setter_call_text(const AnalysisContext& context, const BinaryExpr& b
     return text + conversion_source_text(binary.right.get(), right, model, true) + ")";
 }
 
-// A value assigned through a set accessor must convert to the accessor's value type.
+// A value assigned through a set accessor must convert to the accessor's value type, and be a
+// variable of that type when the accessor takes it by a reference it writes.
 void check_setter_value(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                         const ExprResult& right, CompilationModel& model) {
     if (binary.op != TokenKind::assign || left.setter_symbol.empty() || !left.has_type || !right.has_type) return;
     SemanticType parameter = left.type;
-    parameter.reference = reference_none;
+    const bool written = left.setter_reference == reference_out || left.setter_reference == reference_inout;
+    parameter.reference = written && !parameter.is_const ? left.setter_reference : reference_none;
+    if (parameter.reference == reference_out && !is_writable(right)) {
+        const SourcePosition at = expression_start_position(binary.right.get());
+        report_error(model, context_file(context), at.line, at.column, "Output argument expression is not assignable");
+        return;
+    }
     if (conversion_cost(right, parameter, model) >= 0) return;
     error_at(context, model, binary,
              "No matching signatures to '" + setter_call_text(context, binary, left, right, model) + "'");
+}
+
+// "@p = …" of a property whose accessors take and give no handle.
+bool assigns_handle_of_value_property(const BinaryExpr& binary, const ExprResult& left, const CompilationModel& model) {
+    if (left.kind != symbol_property || left.setter_symbol.empty() || !is_handle_expression(binary.left.get()))
+        return false;
+    const ExprResult* property =
+        model.expression_results.find(static_cast<const UnaryExpr*>(binary.left.get())->operand.get());
+    return property && property->has_type && !property->type.is_handle;
 }
 
 ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
@@ -366,7 +378,10 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
         error_at(context, model, binary, "The property has no set accessor");
-    if (left.kind == symbol_property) check_setter_value(context, binary, left, right, model);
+    if (assigns_handle_of_value_property(binary, left, model))
+        error_at(context, model, binary, "It is not allowed to perform a handle assignment on a non-handle property");
+    else if (left.kind == symbol_property)
+        check_setter_value(context, binary, left, right, model);
     if (left.kind == symbol_property && binary.op != TokenKind::assign &&
         (left.symbol.empty() || left.setter_symbol.empty()))
         error_at(context, model, binary,
@@ -375,7 +390,8 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         error_at(context, model, binary, "Compound assignments with indexed property accessors are not supported");
     // A compound assignment through property accessors is checked as one on a variable, a narrowing
     // reported at its operator.
-    if (left.has_type && right.has_type && binary.op != TokenKind::assign) {
+    if (left.has_type && right.has_type && binary.op != TokenKind::assign &&
+        !check_void_compound_operand(context, binary, left, right, model)) {
         const bool property = left.kind == symbol_property;
         if (is_arithmetic_assignment(binary.op))
             check_constant_narrowing(context, binary.right.get(), right, left.type, model, false,
@@ -737,6 +753,7 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
         result.kind = symbol_property;
         result.symbol = getter ? function_cpp_name(*getter) : std::string();
         result.setter_symbol = setter ? function_cpp_name(*setter) : std::string();
+        if (setter) result.setter_reference = setter->parameters.back().type.reference;
         result.assignable = setter != nullptr;
         return result;
     }
@@ -874,9 +891,10 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         // A called function's result is a value like any other.
         const bool names_function = (operand.kind == symbol_function || operand.kind == symbol_method) &&
                                     !node_cast<const CallExpr>(unary.operand.get());
-        // A string is a value type, without handles.
-        if (operand.has_type && !operand.type.is_array && !names_function &&
-            (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string")))
+        // A string is a value type, without handles; a handle has no handle of its own ("@@h").
+        if (is_handle_expression(unary.operand.get()) ||
+            (operand.has_type && !operand.type.is_array && !names_function &&
+             (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string"))))
             error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
         ExprResult result = operand;
@@ -1280,7 +1298,9 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         return ExprResult();
     }
     if (!object.has_type) return ExprResult();
-    const SemanticType owner = value_type_of(object.type);
+    // A typedef has the members of the type it names.
+    const SemanticType named = through_typedef(object.type, model);
+    const SemanticType owner = value_type_of(named);
     if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
         check_property_access(*field, owner, scope, model, context_file(context), member.line, member.column);
         ExprResult result = typed(field->type);
@@ -1309,6 +1329,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         result.kind = symbol_property;
         result.symbol = getter ? getter->cpp_name : std::string();
         result.setter_symbol = setter ? setter->cpp_name : std::string();
+        if (setter) result.setter_reference = setter->parameters.back().type.reference;
         result.assignable = setter != nullptr;
         return result;
     }
@@ -1339,7 +1360,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     if (is_missing_member(model, owner, scope, member.member))
         error_at(context, model, member,
                  "'" + member.member + "' is not a member of '" + (object.kind == symbol_enum_value ? "const " : "") +
-                     member_owner_text(object.type) + "'");
+                     member_owner_text(named) + "'");
     else if (names_intrinsic_method(owner, member.member))
         result.kind = symbol_method; // an array's or string's method named without a call
     return result;

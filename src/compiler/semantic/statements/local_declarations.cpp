@@ -79,7 +79,8 @@ struct Declaration {
             is_handle_expression(value) ? static_cast<UnaryExpr*>(value)->operand.get() : value);
         const bool function_name = (result.kind == symbol_function && !node_cast<CallExpr>(value)) ||
                                    (result.kind == symbol_none && identifier && names_free_function(identifier->name));
-        if (result.has_type && result.type.name == "void" && !result.type.is_handle && !function_name) {
+        if (result.has_type && result.type.name == "void" && !result.type.is_handle && !result.type.is_array &&
+            !function_name) {
             const SourcePosition start = expression_start_position(value);
             report_error(model, context_file(context), start.line, start.column, "Data type can't be 'void'");
         }
@@ -125,7 +126,7 @@ struct Declaration {
         };
         bool candidate = false, matched = false;
         for (const FunctionInfo& function : model.functions)
-            if (named(function) && function.has_body) {
+            if (named(function) && (function.has_body || (function.is_api && function.owner.empty()))) {
                 candidate = true;
                 matched = matched || function_matches_funcdef(function, *funcdef);
             }
