@@ -53,7 +53,9 @@ public:
     requires(!std::is_same_v<std::remove_cvref_t<V>, std::remove_cv_t<T>> &&
              !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
              !zoq_is_handle<std::remove_cvref_t<V>>::value &&
-             !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t>) zoq_owned_value(V&& value) {
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t> &&
+             (std::is_constructible_v<T, V&&> || std::is_assignable_v<std::remove_const_t<T>&, V&&>))
+        zoq_owned_value(V&& value) {
         if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
             object_ = zoq_new_object<T>(std::forward<V>(value));
         } else {

@@ -447,6 +447,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'bool' to 'int&'."},
         {"list_null_into_int", "void main() { int[][] t = {{1}, {null}}; }\n", "1 (34)",
          "Can't implicitly convert from '<null handle>' to 'int&'."},
+        // A list an array method takes as an element converts as the element.
+        {"list_null_sought_in_nested_array", "void main() { int[][] t; t.find(1, {8, null}); }\n", "1 (40)",
+         "Can't implicitly convert from '<null handle>' to 'int&'."},
+        {"list_string_inserted_into_nested_array", "void main() { int[][] t; t.insert_last({\"x\"}); }\n", "1 (41)",
+         "Can't implicitly convert from 'const string' to 'int&'."},
         {"number_into_bool", "void main() { bool b; b = 1.5; }\n", "1 (27)",
          "Can't implicitly convert from 'double' to 'bool'."},
         {"constructor_as_member", "class Item { Item() {} }\nvoid main() { Item i; i.Item = 6; }\n", "2 (24)",
