@@ -502,13 +502,13 @@ template <class U, class H>
 struct zoq_branch_type<U, zoq_handle<H>> {
     using type = zoq_handle<H>;
 };
-// A temporary beside a variable of its type gives a copy.
+// An engine object (an array) made beside a variable of its type gives a copy.
 template <class T, bool W>
-requires(!std::is_same_v<T, var>) struct zoq_branch_type<T, zoq_owned_value<T, W>> {
+requires(!zoq_script_class<T> && !std::is_same_v<T, var>) struct zoq_branch_type<T, zoq_owned_value<T, W>> {
     using type = zoq_owned_value<T>;
 };
 template <class T, bool W>
-requires(!std::is_same_v<T, var>) struct zoq_branch_type<zoq_owned_value<T, W>, T> {
+requires(!zoq_script_class<T> && !std::is_same_v<T, var>) struct zoq_branch_type<zoq_owned_value<T, W>, T> {
     using type = zoq_owned_value<T>;
 };
 // A handle beside a variable's object (an array) shares it.

@@ -229,6 +229,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class N {\n    int v;\n    N& opAddAssign(int x) { v += x; return this; }\n}\nvoid main() {\n    const N c;\n"
          "    c += 1;\n}\n",
          "7 (5)", "Illegal operation on 'const N&'"},
+        // ... and only a value that converts to the method's parameter.
+        {"string_into_number_compound_method",
+         "class N { N& opDivAssign(int x) { return this; } }\nvoid main() { N n; n /= \"\"; }\n", "2 (20)",
+         "Illegal operation on 'N&'"},
         {"const_compound_result_assigned",
          "class N {\n    int v;\n    const N& opPowAssign(int x) { return this; }\n    N& opAddAssign(int x) { return "
          "this; }\n}\n"
@@ -603,16 +607,6 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class S { int get_p() property { return 1; } void set_p(int v) property {} void m() { p = \"x\"; } }\n"
          "void main() {}\n",
          "1 (89)", "No matching signatures to 'S::set_p(const string)'"},
-        // A set accessor taking its value by reference takes a variable of the value's type.
-        {"constant_into_reference_set_accessor",
-         "class S { void set_p(double& v) property {} }\nvoid main() { S s; s.p = 212; }\n", "2 (24)",
-         "No matching signatures to 'S::set_p(const int)'"},
-        {"other_type_into_reference_set_accessor",
-         "void set_level(double& v) property {}\nvoid main() { int i = 2; level = i; }\n", "2 (32)",
-         "No matching signatures to 'set_level(int)'"},
-        {"const_variable_into_reference_set_accessor",
-         "class S { void set_p(double& v) property {} }\nvoid main() { S s; const double d = 1; s.p = d; }\n", "2 (46)",
-         "Not a valid reference"},
         {"index_of_handle_without_opIndex", "class M {}\nvoid main() { M m; M@ h = m; h[0]; }\n", "2 (31)",
          "Type 'M@' doesn't support the indexing operator"},
         // A call without a value is no index.

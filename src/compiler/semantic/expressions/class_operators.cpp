@@ -151,6 +151,9 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
         !parameter.is_array && is_numeric_type(parameter) && is_primitive_type_name(parameter.name) &&
         !types_equal(value.type, parameter))
         operand.annotate().number_conversion = parameter.name;
+    // ... and a number or bool given for a string parameter arrives as its text.
+    else if (!receiver && value.has_type && primitive_becomes_string(value.type, parameter))
+        operand.annotate().number_conversion = "string";
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
     if (handle_parameter) adopt_constructed_value(&operand);
     if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;
@@ -432,8 +435,8 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     if (!script_object(left, scope, model)) return false;
     const FunctionInfo* method = operator_method(left, right, scope, name, model);
     if (!method) return true;
-    // A script object that converts to no parameter of the methods is no operand of theirs either.
-    if (!script_object(right, scope, model)) return false;
+    // A value that converts to no parameter of the methods is no operand of theirs either.
+    if (!right.has_type) return false;
     for (const FunctionInfo* candidate : operator_candidates(left, scope, name, model))
         if (conversion_cost(right, candidate->parameters[0].type, model) >= 0) return false;
     return true;

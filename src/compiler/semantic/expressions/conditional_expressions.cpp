@@ -30,6 +30,15 @@ SemanticType numeric_common_type(const SemanticType& a, const SemanticType& b) {
     return resolve_type_text(either("int64") ? "int64" : either("uint64") ? "uint64" : "int");
 }
 
+bool is_script_object_value(const ExprResult& value, const CompilationModel& model) {
+    return value.has_type && !value.type.is_handle && !value.type.is_array &&
+           is_script_class(lookup_scoped_name(model, value.type.name, ""));
+}
+
+bool is_number_value(const ExprResult& value) {
+    return value.has_type && !value.type.is_handle && !value.type.is_array && is_numeric_type(value.type);
+}
+
 std::optional<SemanticType> common_type(const CompilationModel& model, const ExprResult& a, const ExprResult& b) {
     if (!a.has_type) return b.has_type ? std::optional(b.type) : std::nullopt;
     if (!b.has_type) return a.type;
@@ -70,6 +79,13 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     };
     if (constructs(a, b)) return a.type;
     if (constructs(b, a)) return b.type;
+    // A script object beside a number that it converts to gives the number's type.
+    const auto converted = [&](const ExprResult& object, const ExprResult& number) {
+        return is_script_object_value(object, model) && is_number_value(number) &&
+               conversion_cost(object, number.type, model) >= 0;
+    };
+    if (converted(a, b)) return b.type;
+    if (converted(b, a)) return a.type;
     // A value that converts to a var meets a var in one.
     if (is_plain_type_named(a, "var") && conversion_cost(b, a.type, model) >= 0) return a.type;
     if (is_plain_type_named(b, "var") && conversion_cost(a, b.type, model) >= 0) return b.type;
@@ -170,6 +186,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
             !results[i]->type.is_handle &&
             (result.type.is_array || is_script_class(lookup_scoped_name(model, results[i]->type.name, scope))))
             share_value_into_handle(branches[i], result.type, model);
+    // ... and is converted to it.
+    for (size_t i = 0; i < 2; ++i)
+        if (branches[i] && is_number_value(result) && is_script_object_value(*results[i], model))
+            branches[i]->annotate().number_conversion = result.type.name;
     // A value beside a handle of a class that converts it through a constructor.
     for (size_t i = 0; i < 2; ++i)
         if (branches[i] && result.has_type) construct_handle_target(branches[i], *results[i], result.type, model);

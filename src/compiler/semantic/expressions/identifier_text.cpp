@@ -96,8 +96,10 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 }
 
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
-    // Either branch of a conditional may be the variable shared.
-    if (auto* conditional = node_cast<ConditionalExpr>(value); conditional && target.is_handle) {
+    // Either branch of a conditional of two array variables may be the one shared.
+    const auto* chosen = model.expression_results.find(value);
+    if (auto* conditional = node_cast<ConditionalExpr>(value);
+        conditional && target.is_handle && target.is_array && chosen && chosen->assignable) {
         share_value_into_handle(conditional->when_true.get(), target, model);
         share_value_into_handle(conditional->when_false.get(), target, model);
     }

@@ -359,19 +359,12 @@ std::string setter_call_text(const AnalysisContext& context, const BinaryExpr& b
     return text + conversion_source_text(binary.right.get(), right, model, true) + ")";
 }
 
-// A value assigned through a set accessor must convert to the accessor's value type; one that the
-// accessor takes by a writable reference must be a variable of that type.
+// A value assigned through a set accessor must convert to the accessor's value type.
 void check_setter_value(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                         const ExprResult& right, CompilationModel& model) {
     if (binary.op != TokenKind::assign || left.setter_symbol.empty() || !left.has_type || !right.has_type) return;
     SemanticType parameter = left.type;
-    const bool written = parameter.reference == reference_inout && !parameter.is_const;
-    if (written && types_equal(right.type, parameter) && !is_writable(right)) {
-        const SourcePosition at = expression_start_position(binary.right.get());
-        report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
-        return;
-    }
-    if (!written) parameter.reference = reference_none;
+    parameter.reference = reference_none;
     if (conversion_cost(right, parameter, model) >= 0) return;
     error_at(context, model, binary,
              "No matching signatures to '" + setter_call_text(context, binary, left, right, model) + "'");
