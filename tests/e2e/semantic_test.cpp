@@ -1101,6 +1101,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // A handle of a class without operator methods is no operand of an arithmetic operator.
         {"handle_of_operatorless_class_added", "class W {}\nvoid main() { W@ a = W(); W@ b = a + W(); }\n", "2 (36)",
          "No matching operator that takes the types 'W@&' and 'W' found"},
+        // ... nor is one of a class whose operator methods are others.
+        {"handle_of_class_without_the_operator_subtracted",
+         "class W { bool opEquals(const W@ o) const { return false; } }\nvoid main() { W@ a = W(); W@ b = a - a; }\n",
+         "2 (36)", "No matching operator that takes the types 'W@&' and 'W@&' found"},
         {"void_call_compared_with_void", "void f() {}\nvoid main() { bool a = f() != f(); }\n", "2 (28)",
          "No conversion from 'void' to 'int' available."},
         // "@f" of a function or method is no handle that an assignment sets.
