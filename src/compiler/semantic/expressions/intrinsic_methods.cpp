@@ -431,7 +431,8 @@ int32_t check_string_method_signatures(const std::string& method, const std::vec
                                        bool const_string) {
     for (const ExprResult& argument : arguments)
         if (!argument.has_type || argument.type.is_handle || argument.type.is_array ||
-            (!is_primitive_type_name(argument.type.name) && argument.type.name != "string"))
+            (!is_primitive_type_name(argument.type.name) && argument.type.name != "string" &&
+             argument.type.name != "null"))
             return 0;
     std::vector<FunctionInfo> candidates;
     bool named = false;
