@@ -63,6 +63,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
     const Invalid cases[] = {
         {"duplicate_field", "class Node { int v; int v; }\nvoid main() { Node n; }\n", "1 (25)",
          "Name conflict. 'v' is an object property."},
+        {"duplicate_parameter", "int t(float a, int c, double c) { return c; }\nvoid main() {}\n", "1 (1)",
+         "Parameter already declared"},
         // At the field, whichever comes first.
         {"field_named_like_later_method",
          "class Item {\n    int key;\n    int key() const { return 1; }\n}\nvoid main() {}\n", "2 (9)",

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <tuple>
 
 #include "frontend/ast.h"
@@ -120,6 +121,10 @@ FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node,
         report_at_statement(context, model, "Return type can't be '" + script_type_name(shown) + "'");
     }
     for (const Parameter& parameter : node.parameters) {
+        // A body names each parameter once.
+        const auto same_name = [&](const Parameter& other) { return other.name == parameter.name; };
+        if (node.body && !parameter.name.empty() && std::any_of(node.parameters.data(), &parameter, same_name))
+            report_at_statement(context, model, "Parameter already declared");
         record.parameters.push_back(parameter_record(context, node, parameter, model));
         const SemanticType& type = record.parameters.back().type;
         if (is_plain_named(type, "void"))
