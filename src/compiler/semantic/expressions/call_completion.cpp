@@ -94,7 +94,11 @@ public:
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
             const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
-            if (record && record->is_funcdef && !type.is_array) wrapper = scoped_cpp_type_text(type, scope, site.model);
+            // Written as a conversion to the handle type, which names no const.
+            SemanticType handle = type;
+            handle.is_const = false;
+            if (record && record->is_funcdef && !type.is_array)
+                wrapper = scoped_cpp_type_text(handle, scope, site.model);
         }
         if (copy_member) {
             wrapper = type.is_const ? "::zoq_const_copy_constructor_argument" : "::zoq_copy_constructor_argument";
