@@ -522,13 +522,18 @@ auto zoq_held_value(Call&& call) {
     return held;
 }
 
-// Copies an object for value semantics: script classes through default construction and
-// assignment, everything else through its copy constructor.
+// A script class whose copies are default objects assigned the source (not a base's).
+template <class T>
+concept zoq_copied_by_assignment = std::is_same_v<typename T::__zoq_copied_by_assignment, T>;
+
+// Copies an object for value semantics: script classes through their copy constructor or default
+// construction and assignment, everything else through its copy constructor.
 template <class T>
 zoq_owner<T> zoq_copy_object(const T& source) {
     if constexpr (std::is_const_v<T>) {
         return zoq_copy_object<std::remove_const_t<T>>(source);
-    } else if constexpr (zoq_script_class<T> && requires(T & target) { target.__zoq_construct(source); }) {
+    } else if constexpr (zoq_script_class<T> && !zoq_copied_by_assignment<T> &&
+                         requires(T & target) { target.__zoq_construct(source); }) {
         return zoq_new_object<T>(source);
     } else if constexpr (zoq_script_class<T>) {
         zoq_owner<T> copy = zoq_new_object<T>();

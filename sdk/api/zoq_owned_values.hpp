@@ -53,7 +53,9 @@ public:
     requires(!std::is_same_v<std::remove_cvref_t<V>, std::remove_cv_t<T>> &&
              !std::is_same_v<std::remove_cvref_t<V>, zoq_owned_value> &&
              !zoq_is_handle<std::remove_cvref_t<V>>::value &&
-             !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t>) zoq_owned_value(V&& value) {
+             !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t> &&
+             (std::is_constructible_v<T, V&&> || std::is_assignable_v<std::remove_const_t<T>&, V&&>))
+        zoq_owned_value(V&& value) {
         if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
             object_ = zoq_new_object<T>(std::forward<V>(value));
         } else {
@@ -515,6 +517,15 @@ template <class U, class H>
 requires(
     std::is_base_of_v<zoq_managed_object, U>&& zoq_pointer_converts<U, H>) struct zoq_branch_type<U, zoq_handle<H>> {
     using type = zoq_handle<H>;
+};
+// An engine object (an array) made beside a variable of its type gives a copy.
+template <class T, bool W>
+requires(!zoq_script_class<T> && !std::is_same_v<T, var>) struct zoq_branch_type<T, zoq_owned_value<T, W>> {
+    using type = zoq_owned_value<T>;
+};
+template <class T, bool W>
+requires(!zoq_script_class<T> && !std::is_same_v<T, var>) struct zoq_branch_type<zoq_owned_value<T, W>, T> {
+    using type = zoq_owned_value<T>;
 };
 // A handle beside a variable's object (an array) shares it.
 template <class H, class U, bool W>

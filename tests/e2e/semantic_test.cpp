@@ -63,6 +63,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
     const Invalid cases[] = {
         {"duplicate_field", "class Node { int v; int v; }\nvoid main() { Node n; }\n", "1 (25)",
          "Name conflict. 'v' is an object property."},
+        {"duplicate_parameter", "int t(float a, int c, double c) { return c; }\nvoid main() {}\n", "1 (1)",
+         "Parameter already declared"},
         // At the field, whichever comes first.
         {"field_named_like_later_method",
          "class Item {\n    int key;\n    int key() const { return 1; }\n}\nvoid main() {}\n", "2 (9)",
@@ -239,6 +241,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class N {\n    int v;\n    N& opAddAssign(int x) { v += x; return this; }\n}\nvoid main() {\n    const N c;\n"
          "    c += 1;\n}\n",
          "7 (5)", "Illegal operation on 'const N&'"},
+        // ... and only a value that converts to the method's parameter.
+        {"string_into_number_compound_method",
+         "class N { N& opDivAssign(int x) { return this; } }\nvoid main() { N n; n /= \"\"; }\n", "2 (20)",
+         "Illegal operation on 'N&'"},
         {"const_compound_result_assigned",
          "class N {\n    int v;\n    const N& opPowAssign(int x) { return this; }\n    N& opAddAssign(int x) { return "
          "this; }\n}\n"
@@ -462,6 +468,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'bool' to 'int&'."},
         {"list_null_into_int", "void main() { int[][] t = {{1}, {null}}; }\n", "1 (34)",
          "Can't implicitly convert from '<null handle>' to 'int&'."},
+        // A list an array method takes as an element converts as the element.
+        {"list_null_sought_in_nested_array", "void main() { int[][] t; t.find(1, {8, null}); }\n", "1 (40)",
+         "Can't implicitly convert from '<null handle>' to 'int&'."},
+        {"list_string_inserted_into_nested_array", "void main() { int[][] t; t.insert_last({\"x\"}); }\n", "1 (41)",
+         "Can't implicitly convert from 'const string' to 'int&'."},
         {"number_into_bool", "void main() { bool b; b = 1.5; }\n", "1 (27)",
          "Can't implicitly convert from 'double' to 'bool'."},
         {"constructor_as_member", "class Item { Item() {} }\nvoid main() { Item i; i.Item = 6; }\n", "2 (24)",
@@ -1120,6 +1131,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // A handle of a class without operator methods is no operand of an arithmetic operator.
         {"handle_of_operatorless_class_added", "class W {}\nvoid main() { W@ a = W(); W@ b = a + W(); }\n", "2 (36)",
          "No matching operator that takes the types 'W@&' and 'W' found"},
+        // ... nor is one of a class whose operator methods are others.
+        {"handle_of_class_without_the_operator_subtracted",
+         "class W { bool opEquals(const W@ o) const { return false; } }\nvoid main() { W@ a = W(); W@ b = a - a; }\n",
+         "2 (36)", "No matching operator that takes the types 'W@&' and 'W@&' found"},
         {"void_call_compared_with_void", "void f() {}\nvoid main() { bool a = f() != f(); }\n", "2 (28)",
          "No conversion from 'void' to 'int' available."},
         // "@f" of a function or method is no handle that an assignment sets.

@@ -179,6 +179,10 @@ TEST(CallEmitter, TextsFromTheAnalysis) {
         {"g(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), int(x)}" + bound + "::g" + forwarded},
         {"o(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), x}" + bound + "::o" + forwarded},
         {"n(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), x}" + bound + "::n" + forwarded},
+        // A string element is a one-character string, copied as it is read.
+        {"t(s[1], r())",
+         "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), ::zoq_string_element(zoq_deref(s), 1)}" + bound +
+             "::t" + forwarded},
         {"throw(\"no\")", "::zoq_throw(string(\"no\", sizeof(\"no\") - 1))"},
         {"abs(d)", "::zoq_math::abs(double(d))"},
         {"@k = K(4)", "(zoq_handle_of(k) = zoq_make_handle<::K>(4))"},
@@ -186,16 +190,16 @@ TEST(CallEmitter, TextsFromTheAnalysis) {
     };
     std::string script = "class K { K() {} K(int v) {} }\nclass D : K { D() { super(3); } }\nint r() { return 1; }\n"
                          "void g(int a, int b) {}\nvoid h(int a, int b = 7) {}\nvoid o(int &out a, int b) {}\n"
-                         "void n(const int &in a, int b) {}\n"
-                         "void f() {\n int x = 0; double d = 1; K@ k;\n";
+                         "void n(const int &in a, int b) {}\nvoid t(const ?&in a, int b) {}\n"
+                         "void f() {\n int x = 0; double d = 1; K@ k; string s = \"ab\";\n";
     for (const auto& [statement, text] : cases) script += std::string(" ") + statement + ";\n";
     const IndexedScript indexed = index_script(script + "}");
     ASSERT_TRUE(indexed.analysed.model.diagnostics.empty()) << indexed.analysed.model.diagnostics.front().message;
     const auto& body = function_named(indexed.index, "f").body.children;
-    ASSERT_EQ(body.size(), std::size(cases) + 3);
+    ASSERT_EQ(body.size(), std::size(cases) + 4);
     GenerationContext context;
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(emit_expression(body[i + 3].expressions.at(0), context), cases[i].second) << cases[i].first;
+        EXPECT_EQ(emit_expression(body[i + 4].expressions.at(0), context), cases[i].second) << cases[i].first;
     const auto& super_call = function_named(indexed.index, "D::D").body.children.at(0).expressions.at(0);
     EXPECT_EQ(emit_expression(super_call, context),
               "(this->::K::__zoq_construct(3), this->__zoq_init_explicit_fields())");

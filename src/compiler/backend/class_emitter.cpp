@@ -51,10 +51,11 @@ public:
         text_ += emit_integer_literal_overloads(c_);
         collector_hooks();
         if (class_mode_ && !c_.is_internal) member_assignment();
-        // A copy is a default object assigned the source, which a class without copy assignment lacks.
+        // A copy is a default object assigned the source, which a class without copy assignment lacks;
+        // no constructor of the class takes the source.
         if (class_mode_ && default_constructible() && c_.copy_by_assignment && !deletes_copy_assignment(c_))
             text_ += "    " + name_ + "(const " + name_ + "& zoq_copy_source) : " + name_ +
-                     "() { *this = zoq_copy_source; }\n";
+                     "() { *this = zoq_copy_source; }\n    using __zoq_copied_by_assignment = " + name_ + ";\n";
         return text_ + "};";
     }
 

@@ -304,7 +304,8 @@ bool is_local_name(const Expr* argument, const ExprResult& value) {
 // An ordered argument is evaluated in a step of its own, before the call: a
 // primitive value read there is copied at once (by value, or for an input
 // reference unless it names a local), so that a later step cannot change it
-// before the call sees it. Output references keep the variable.
+// before the call sees it. Output references keep the variable; a string
+// element is read as a copy already.
 void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
     CallExpr& call = site.call;
     if (!call.ordered_arguments) return;
@@ -313,7 +314,7 @@ void copy_ordered_values(CallSite& site, const FunctionInfo& function, const std
         const ExprResult& value = site.arguments[a];
         if (!value.has_type || value.type.is_handle || value.type.is_array ||
             !is_primitive_type_name(value.type.name) || value.type.name == "void" || !wrappers[a].empty() ||
-            !is_ordered_argument(call, binding, a))
+            !is_ordered_argument(call, binding, a) || gives_string_element(call.arguments[a].get(), site.model))
             continue;
         const auto bound = std::find(binding.begin(), binding.end(), static_cast<int64_t>(a));
         const size_t j = size_t(bound - binding.begin());

@@ -22,6 +22,7 @@
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
 #include "semantic/overload_selection.h"
+#include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
@@ -584,8 +585,8 @@ bool changes_container(const std::string& symbol) {
 }
 
 // A number argument of a string method is converted to the type of the declaration's parameter,
-// so that C++ calls the method the analysis chose; of an overloaded function, a funcdef parameter
-// chooses the one it takes.
+// and a brace list for an array's element is built as the element, so that C++ calls the method
+// the analysis chose; of an overloaded function, a funcdef parameter chooses the one it takes.
 void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticType>& parameters) {
     std::vector<std::string>& wrappers = site.call.resolution.write().argument_wrappers;
     wrappers.resize(site.call.arguments.size());
@@ -598,6 +599,8 @@ void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticTy
             wrappers[i] = type.name;
         else if (value.has_type && wrappers[i].empty() && primitive_becomes_string(value.type, type))
             wrappers[i] = "::string";
+        else if (value.is_list && wrappers[i].empty() && !type.name.empty())
+            wrappers[i] = owned_value_type_text(type, site.scope, site.model);
     }
 }
 
@@ -633,9 +636,22 @@ bool takes_array_arguments(const std::string& symbol, const SemanticType& array,
         if (kinds[i] == 'n' && !(plain && (is_numeric_type(type) || is_enum_type(type, site.model) ||
                                            type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
-        if (kinds[i] == 'e' && conversion_cost(argument, element_type(array), site.model) < 0) return false;
+        // A list for an array element is checked item by item (check_element_lists).
+        const SemanticType element = element_type(array);
+        if (kinds[i] == 'e' && !(argument.is_list && element.is_array) &&
+            conversion_cost(argument, element, site.model) < 0)
+            return false;
     }
     return true;
+}
+
+// A brace list given for an element converts to the element type item by item.
+void check_element_lists(CallSite& site, const std::string& symbol, const SemanticType& array) {
+    const std::string kinds = array_argument_kinds(symbol, site.arguments.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == 'e' && site.arguments[i].is_list)
+            check_implicit_conversion(site.context, site.call.arguments[i].get(), site.arguments[i],
+                                      element_type(array), site.model);
 }
 
 // The declared parameter types of an intrinsic array method, where its elements go.
@@ -745,7 +761,8 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         const bool const_dictionary = !type.is_array && type.name == "dictionary" && type.is_const;
         if (type.is_array)
             convert_to_declared_parameters(site, array_parameters(result.symbol, type, site.arguments.size()));
-        if (type.is_array && !takes_array_arguments(result.symbol, type, site))
+        const bool takes = !type.is_array || takes_array_arguments(result.symbol, type, site);
+        if (!takes)
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
                          "No matching signatures to 'array::" + member.member + "(" +
@@ -755,6 +772,7 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
                          member.member_position.column,
                          "No matching signatures to '" + std::string(type.is_array ? "array" : "dictionary") +
                              "::" + member.member + "(" + argument_list_text(site, true, false) + ") const'");
+        if (takes && type.is_array) check_element_lists(site, result.symbol, type);
         complete_intrinsic(site, result);
         return result;
     }

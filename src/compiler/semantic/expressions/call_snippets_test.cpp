@@ -81,6 +81,8 @@ TEST(CallSnippets, FailureMessages) {
          {"1:47: No matching signatures to 'C::m(const string)'"}},
         {"void f() { string s; s.find(\"a\", 1); s.find(1, 2, 3); }", {"1:40: No matching symbol 'find'"}},
         {"void f() { string s; s.substr(\"a\"); }", {"1:24: No matching signatures to 'string::substr(const string)'"}},
+        {"void f() { string s; s.substr(null, 1); }",
+         {"1:24: No matching signatures to 'string::substr(<null handle>, const int)'"}},
         {"void f(double d) { string s; s.substr(d); }",
          {"1:32: Multiple matching signatures to 'string::substr(double)'"}},
         {"funcdef void F(); void g() {} void f() { F@ h = g; string s = get_function_signature(h); }",

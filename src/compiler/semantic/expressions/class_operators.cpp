@@ -151,6 +151,9 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
         !parameter.is_array && is_numeric_type(parameter) && is_primitive_type_name(parameter.name) &&
         !types_equal(value.type, parameter))
         operand.annotate().number_conversion = parameter.name;
+    // ... and a number or bool given for a string parameter arrives as its text.
+    else if (!receiver && value.has_type && primitive_becomes_string(value.type, parameter))
+        operand.annotate().number_conversion = "string";
     // An &inout parameter takes a variable; any other value is passed as a temporary one.
     if (!receiver && parameter.reference == reference_inout && !is_writable(value))
         operand.annotate().reference_slot = true;
@@ -432,9 +435,18 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
     if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return false;
     if (!script_object(left, scope, model) || !script_object(right, scope, model)) return false;
     const std::string reversed = std::string(name) + "_r";
+    // Without the methods, the operands meet only as what they convert to; two classes without any
+    // operator method are refused with the other operand checks.
+    const auto inert = [&](const ExprResult& operand) {
+        SemanticType value = operand.type;
+        value.is_handle = false;
+        return lacks_conversion_operators(value, scope, model);
+    };
     if (operator_candidates(left, scope, name, model, false).empty() &&
         operator_candidates(right, scope, reversed, model, false).empty())
-        return false;
+        return inert(left) && inert(right) &&
+               !(operator_less_class_description(model, scope, left) &&
+                 operator_less_class_description(model, scope, right));
     return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
 
@@ -505,8 +517,8 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     if (!script_object(left, scope, model)) return false;
     const FunctionInfo* method = operator_method(left, right, scope, name, model);
     if (!method) return true;
-    // A script object that converts to no parameter of the methods is no operand of theirs either.
-    if (!script_object(right, scope, model)) return false;
+    // A value that converts to no parameter of the methods is no operand of theirs either.
+    if (!right.has_type) return false;
     for (const FunctionInfo* candidate : operator_candidates(left, scope, name, model))
         if (conversion_cost(right, candidate->parameters[0].type, model) >= 0) return false;
     return true;

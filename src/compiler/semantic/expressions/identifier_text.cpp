@@ -96,6 +96,13 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 }
 
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
+    // Either branch of a conditional of two array variables may be the one shared.
+    const auto* chosen = model.expression_results.find(value);
+    if (auto* conditional = node_cast<ConditionalExpr>(value);
+        conditional && target.is_handle && target.is_array && chosen && chosen->assignable) {
+        share_value_into_handle(conditional->when_true.get(), target, model);
+        share_value_into_handle(conditional->when_false.get(), target, model);
+    }
     if (target.is_handle) hold_returned_object(value, model);
     // An array field is shared through the variable that holds it, "@s.items" as well.
     auto* member = node_cast<MemberAccessExpr>(

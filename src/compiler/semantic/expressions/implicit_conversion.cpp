@@ -538,6 +538,13 @@ bool is_string_element(const Expr* expression, const CompilationModel& model) {
     return object && object->has_type && is_plain_type_named(*object, "string");
 }
 
+bool gives_string_element(const Expr* expression, const CompilationModel& model) {
+    if (const auto* conditional = node_cast<const ConditionalExpr>(expression))
+        return gives_string_element(conditional->when_true.get(), model) ||
+               gives_string_element(conditional->when_false.get(), model);
+    return is_string_element(expression, model);
+}
+
 void read_string_elements_as_bytes(Expr* expression, const SemanticType& target, const CompilationModel& model) {
     if (is_written(target)) return;
     if (auto* conditional = node_cast<ConditionalExpr>(expression)) {

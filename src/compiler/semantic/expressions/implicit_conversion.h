@@ -67,6 +67,8 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
 
 // A string element: a string value indexed once.
 bool is_string_element(const Expr* expression, const CompilationModel& model);
+// A string element, or a conditional with one as a branch.
+bool gives_string_element(const Expr* expression, const CompilationModel& model);
 
 // The string elements that a number target takes, through conditionals and
 // brace lists too, are read as their byte values; a real that an integer
