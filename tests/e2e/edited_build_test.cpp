@@ -185,6 +185,21 @@ TEST(EditedBuild, LiteralsReadBackAsWrittenAndAnEditedLiteralChangesOnlyItsText)
         EXPECT_EQ(executable.find(text), std::string::npos) << text;
 }
 
+// The key material of a program's literals follows its text: the same literals
+// in another program are protected by other keys.
+TEST(EditedBuild, LiteralKeysFollowTheProgramText) {
+    const ScriptBuild shop("edited_build_literal_keys");
+    auto keys = [&](const std::string& text) {
+        EXPECT_EQ(shop.run(text, "", "-k -c").second, "quiet words\n");
+        const std::string generated = read_file(shop.root + "/work/shop/shop.generated.cpp");
+        const size_t start = generated.find("__zoq_literals_data[] = {");
+        EXPECT_NE(start, std::string::npos);
+        return generated.substr(start, generated.find('}', start) - start);
+    };
+    const std::string body = "void main() {\n    println(\"quiet words\");\n}\n";
+    EXPECT_NE(keys("#pragma console\n" + body), keys("#pragma console\nint counter;\n" + body));
+}
+
 // A program of `blocks` classes whose generated C++ is large enough to be
 // divided into units; `bias` stands in the body of the middle block's function.
 std::string divided_program(int blocks, int bias) {

@@ -52,7 +52,7 @@ bool generate_program_phase(const BuildSettings& settings, const TargetInfo& tar
     // The literal keys follow the program, so that an unchanged program gives
     // the same text and its objects come from the compiler cache.
     ContentHash seed;
-    seed.add(source.preprocessed.text);
+    seed.add(source.program_text);
     seed.add(target_name(target) + (source.console ? "-console" : "-window"));
     request.literal_seed = uint32_t(seed.value() ^ (seed.value() >> 32));
     if (!stack.tables.empty()) {
