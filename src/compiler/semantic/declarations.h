@@ -23,6 +23,9 @@ void declare_classes_and_functions(AnalysisContext& context, StatementList& stat
 void register_type_record(AnalysisContext& context, const std::string& qualified_name, ClassInfo record,
                           CompilationModel& model);
 
+// How a name conflict names a registered type: "an interface", "a funcdef", "a class" or "a named type".
+const char* type_kind_word(const ClassInfo* found);
+
 // Appends the implicit copy constructor or opAssign of a class.
 void declare_implicit_copy_function(const std::string& class_name, const ClassDeclStmt& node, CompilationModel& model,
                                     bool constructor);

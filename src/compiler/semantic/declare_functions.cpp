@@ -5,6 +5,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/declaration_branches.h"
+#include "semantic/declarations.h"
 #include "semantic/function_names.h"
 #include "semantic/member_lookup.h"
 #include "semantic/scoped_lookup.h"
@@ -61,6 +62,10 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
                     [&](size_t position) { return !model.globals[position].is_api; }))
         report_error(model, node_file(context, node), node.line, node.column,
                      "Name conflict. '" + node.name + "' is a global property.");
+    if (model.declared_type_names.count(record.name))
+        report_error(model, node_file(context, node), node.line, node.column,
+                     "Name conflict. '" + record.name + "' is " +
+                         type_kind_word(lookup_scoped_name(model, record.name, "")) + ".");
     const PositionList& same_name = functions_named(model, record.name);
     if (record.has_body && std::any_of(same_name.begin(), same_name.end(), [&](size_t position) {
             const FunctionInfo& f = model.functions[position];

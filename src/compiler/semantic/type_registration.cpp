@@ -6,16 +6,13 @@
 #include "semantic/scoped_lookup.h"
 
 namespace ZOQ::Compiler {
-namespace {
 
-const char* kind_word(const ClassInfo* found) {
+const char* type_kind_word(const ClassInfo* found) {
     if (found && found->is_interface) return "an interface";
     if (found && found->is_funcdef) return "a funcdef";
     if (found && found->is_class) return "a class";
     return "a named type";
 }
-
-} // namespace
 
 void register_type_record(AnalysisContext& context, const std::string& qualified_name, ClassInfo record,
                           CompilationModel& model) {
@@ -29,7 +26,7 @@ void register_type_record(AnalysisContext& context, const std::string& qualified
     const bool at_registration = context.registration_line != 0;
     report_error(model, context_file(context), at_registration ? context.registration_line : context.current_line,
                  at_registration ? context.registration_column : context.current_column,
-                 "Name conflict. '" + qualified_name + "' is " + kind_word(found) + ".");
+                 "Name conflict. '" + qualified_name + "' is " + type_kind_word(found) + ".");
 }
 
 void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::string& scope, CompilationModel& model) {

@@ -83,8 +83,8 @@ bool script_hierarchy(const CompilationModel& model, const ClassInfo& start, con
 
 bool is_missing_member(const CompilationModel& model, const SemanticType& object, const std::string& scope,
                        const std::string& member) {
-    // An array's members are its intrinsic methods.
-    if (object.is_array) return !names_intrinsic_method(object, member);
+    // An array's and a string's members are their intrinsic methods.
+    if (object.is_array || object.name == "string") return !names_intrinsic_method(object, member);
     const ClassInfo* record = lookup_scoped_name(model, object.name, scope);
     if (!record) {
         const std::string name = unqualified_name(object.name);

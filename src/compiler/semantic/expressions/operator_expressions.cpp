@@ -1097,12 +1097,13 @@ std::string shown_indices(const IndexExpr& index, const std::string& scope, cons
     return shown;
 }
 
-// The indices of an array or string, shown as the interpreter lists them when one does not convert.
+// The index of an array or string, shown as the interpreter lists it when it does not convert
+// or is more than one.
 void check_number_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
                         const std::string& scope, CompilationModel& model) {
     bool refused = false;
     const std::string shown = shown_indices(index, scope, model, refused);
-    if (refused)
+    if (refused || !index.more_indices.empty())
         report_index_signature(context, index, object, "No", object.type.is_array ? "array" : "string", shown, model);
 }
 
