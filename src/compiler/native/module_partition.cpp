@@ -6,6 +6,7 @@
 #include <llvm/ADT/DenseSet.h>
 #include <llvm/ADT/StringExtras.h>
 #include <llvm/ADT/StringMap.h>
+#include <llvm/ADT/StringSet.h>
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/CFG.h>
@@ -226,7 +227,12 @@ public:
     // an even share: adding or changing a small definition moves no other
     // (unless their number of parts changes) and leaves the parts that large
     // definitions fill as they were.
-    void assign(unsigned parts) {
+    //
+    // Items that hold an edited definition go to one part of their own, the
+    // last, filled after the others: the parts around them keep what they
+    // hold from one edit of those definitions to the next.
+    void assign(unsigned parts, const std::vector<std::string>& edited) {
+        edited_names.insert(edited.begin(), edited.end());
         std::vector<Item> items = root_items();
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             return a.first_part != b.first_part ? a.first_part : a.cost > b.cost;
@@ -241,30 +247,39 @@ public:
             parts =
                 large_parts + static_cast<unsigned>(std::clamp<size_t>(
                                   (small_total + instructions_per_part - 1) / instructions_per_part, 2, most_parts));
-        contents.assign(parts, std::vector<bool>(nodes.size(), false));
+        const unsigned edit_part = parts;
+        const bool edits = std::ranges::any_of(items, [&](const Item& item) { return holds_edit(item); });
+        contents.assign(parts + edits, std::vector<bool>(nodes.size(), false));
         imports = contents;
-        std::vector<size_t> load(parts, 0);
-        std::vector<std::vector<bool>> estimate(parts, std::vector<bool>(nodes.size(), false));
-        starts.resize(parts);
+        std::vector<size_t> load(contents.size(), 0);
+        std::vector<std::vector<bool>> estimate(contents.size(), std::vector<bool>(nodes.size(), false));
+        starts.resize(contents.size());
         std::vector<unsigned> order, open;
         for (const Item& item : items) {
             if (small(item) && order.empty()) {
                 order = parts_by_load(load);
                 for (unsigned part : order)
-                    if (large_parts < parts ? part >= large_parts : load[part] * parts < total || open.empty())
+                    if (part != edit_part &&
+                        (large_parts < parts ? part >= large_parts : load[part] * parts < total || open.empty()))
                         open.push_back(part);
             }
+            // An edited item weighs where it would be placed, so that the others are placed as without the edit.
             const unsigned best =
                 small(item) ? open[name_hash(item) % open.size()] : least_loaded(item, load, estimate, large_parts);
             for (unsigned node : item.closure)
                 if (!estimate[best][node]) load[best] += nodes[node].cost;
             for (unsigned node : item.closure) estimate[best][node] = true;
-            for (unsigned node : item.members) set_home(node, best);
-            starts[best].insert(starts[best].end(), item.members.begin(), item.members.end());
+            const unsigned home = holds_edit(item) ? edit_part : best;
+            for (unsigned node : item.members) set_home(node, home);
+            starts[home].insert(starts[home].end(), item.members.begin(), item.members.end());
         }
         if (order.empty()) order = parts_by_load(load);
         heaviest = static_cast<unsigned>(std::max_element(load.begin(), load.end()) - load.begin());
         std::stable_partition(order.begin(), order.end(), [&](unsigned part) { return part != heaviest; });
+        if (edits) {
+            std::erase(order, edit_part);
+            order.push_back(edit_part);
+        }
         unit_members.assign(nodes.size(), {});
         for (unsigned n = 0; n < nodes.size(); ++n)
             if (nodes[n].placement != Placement::copied) unit_members[unit_of(n)].push_back(n);
@@ -293,9 +308,6 @@ public:
             partition.parts.push_back(std::move(kept));
         }
         if (!code_only) key_parts(partition);
-        llvm::raw_string_ostream out(partition.bitcode);
-        llvm::WriteBitcodeToFile(module, out);
-        out.flush();
         return partition;
     }
 
@@ -353,6 +365,12 @@ private:
         size_t cost = 0;
         for (unsigned n : item.members) cost += nodes[n].cost;
         return cost;
+    }
+
+    bool holds_edit(const Item& item) const {
+        return !item.first_part && std::ranges::any_of(item.members, [&](unsigned n) {
+            return edited_names.contains(nodes[n].value->getName());
+        });
     }
 
     // An item whose own definitions are small, whatever it copies.
@@ -692,13 +710,15 @@ private:
     std::vector<std::vector<unsigned>> starts;
     std::vector<std::vector<unsigned>> unit_members;
     llvm::DenseSet<unsigned> promoted;
+    llvm::StringSet<> edited_names;
     unsigned heaviest = 0;
 };
 
-ModulePartition split(llvm::Module& module, unsigned parts, bool code_only, bool balanced) {
+ModulePartition split(llvm::Module& module, unsigned parts, bool code_only, bool balanced,
+                      const std::vector<std::string>& edited = {}) {
     Partitioner partitioner(module, code_only, balanced);
     if (parts < 2 || !partitioner.analyse()) return {};
-    partitioner.assign(parts);
+    partitioner.assign(parts, edited);
     return partitioner.emit();
 }
 
@@ -715,10 +735,19 @@ unsigned module_part_count(size_t instructions) {
     return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_parts));
 }
 
-ModulePartition partition_module(llvm::Module& module, unsigned parts) { return split(module, parts, false, false); }
+ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited) {
+    return split(module, parts, false, false, edited);
+}
 
 ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced) {
     return split(module, parts, true, balanced);
+}
+
+void write_partition_bitcode(const llvm::Module& module, ModulePartition& partition) {
+    partition.bitcode.clear();
+    llvm::raw_string_ostream out(partition.bitcode);
+    llvm::WriteBitcodeToFile(module, out);
+    out.flush();
 }
 
 Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part) {

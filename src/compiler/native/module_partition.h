@@ -21,8 +21,9 @@ size_t module_instruction_count(const llvm::Module& module);
 // size where splitting pays. Depends on the module only, never on the machine.
 unsigned module_part_count(size_t instructions);
 
-// A module split into parts: the module once as bitcode, with what several
-// parts share made visible across them, and what each part keeps of it.
+// A module split into parts: what each part keeps of the module, in which
+// what several parts share is made visible across them, and the module once
+// as bitcode for the parts read from it (written on demand).
 struct PartContents {
     std::vector<bool> definitions;          // by ModulePartition::definitions
     std::vector<bool> imports;              // lent for inlining, emitted by another part
@@ -34,7 +35,7 @@ struct PartContents {
 };
 
 struct ModulePartition {
-    std::string bitcode;
+    std::string bitcode;                  // empty until written
     std::vector<std::string> definitions; // names of the module's definitions
     std::vector<std::string> lists;       // constructor and retention lists
     std::vector<PartContents> parts;      // none when the module is not split
@@ -60,7 +61,10 @@ struct ModulePartition {
 // their order. No parts when the module holds something the split does not
 // handle: the module is then left as it was and compiled whole. Each part is
 // keyed by a digest of what it holds (none where debug information is held).
-ModulePartition partition_module(llvm::Module& module, unsigned parts);
+// The definitions named in `edited` (those recent edits changed) take one
+// part more, the last, of their own, so that the parts around them stay as
+// they are from one edit of them to the next.
+ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited = {});
 
 // Splits an optimised module into parts whose code is generated apart: as
 // nothing is inlined any more, every function is defined in one part only.
@@ -68,6 +72,10 @@ ModulePartition partition_module(llvm::Module& module, unsigned parts);
 // them, so that an edit moves no other; a balanced split gives exactly the
 // parts asked for, of about the same size.
 ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced);
+
+// Writes the split module's bitcode, which extract_part reads: once the
+// split is made and before any part is cut from the module itself.
+void write_partition_bitcode(const llvm::Module& module, ModulePartition& partition);
 
 // Reduces the module the partition was made from, or one read from its
 // bitcode, to one part.

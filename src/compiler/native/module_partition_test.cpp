@@ -145,6 +145,13 @@ int run_whole_module() {
     return run(std::move(one));
 }
 
+// The split with its module's bitcode, which the compile writes for the
+// parts it reads on other threads.
+ModulePartition written(ModulePartition partition, const llvm::Module& module) {
+    write_partition_bitcode(module, partition);
+    return partition;
+}
+
 // A part read from the split module and checked, as the compile checks
 // the parts it compiles.
 Result<std::unique_ptr<llvm::Module>> checked_part(const ModulePartition& partition, unsigned part,
@@ -161,7 +168,7 @@ TEST(ModulePartition, PartsLinkToTheModulesBehaviour) {
 
     auto context = std::make_unique<llvm::LLVMContext>();
     std::unique_ptr<llvm::Module> module = parse(*context);
-    const ModulePartition partition = partition_module(*module, 3);
+    const ModulePartition partition = written(partition_module(*module, 3), *module);
     ASSERT_EQ(partition.parts.size(), 3u);
     std::vector<llvm::orc::ThreadSafeModule> parts;
     std::map<std::string, int> strong_definitions;
@@ -223,7 +230,7 @@ TEST(ModulePartition, CodePartsDefineEachFunctionOnce) {
         SCOPED_TRACE(balanced);
         llvm::LLVMContext context;
         std::unique_ptr<llvm::Module> module = parse(context);
-        const ModulePartition partition = partition_code(*module, 2, balanced);
+        const ModulePartition partition = written(partition_code(*module, 2, balanced), *module);
         ASSERT_EQ(partition.parts.size(), 2u);
         std::vector<llvm::orc::ThreadSafeModule> parts;
         std::map<std::string, int> definitions;
@@ -343,7 +350,7 @@ define void @hot(ptr %p) {
     llvm::LLVMContext context;
     std::unique_ptr<llvm::Module> module = parse(context, text);
     ASSERT_TRUE(module);
-    const ModulePartition partition = partition_module(*module, 3);
+    const ModulePartition partition = written(partition_module(*module, 3), *module);
     ASSERT_EQ(partition.parts.size(), 3u);
     std::vector<std::unique_ptr<llvm::Module>> parts;
     std::map<std::string, unsigned> part_of;
@@ -374,13 +381,15 @@ define void @hot(ptr %p) {
 // Small strong functions of about 100 instructions each beside one large
 // function; `changed` gives one small function another constant and one
 // instruction more.
+std::string function_body(size_t instructions, size_t constant) {
+    std::string text = "  %v0 = add i32 %x, " + std::to_string(constant) + "\n";
+    for (size_t i = 1; i < instructions; ++i)
+        text += "  %v" + std::to_string(i) + " = mul i32 %v" + std::to_string(i - 1) + ", 3\n";
+    return text + "  ret i32 %v" + std::to_string(instructions - 1) + "\n}\n";
+}
+
 std::string small_and_large_functions(size_t small, bool changed) {
-    auto body = [](size_t instructions, size_t constant) {
-        std::string text = "  %v0 = add i32 %x, " + std::to_string(constant) + "\n";
-        for (size_t i = 1; i < instructions; ++i)
-            text += "  %v" + std::to_string(i) + " = mul i32 %v" + std::to_string(i - 1) + ", 3\n";
-        return text + "  ret i32 %v" + std::to_string(instructions - 1) + "\n}\n";
-    };
+    auto body = function_body;
     std::string text = "define i32 @large(i32 %x) {\n" + body(small * 110, 1);
     for (size_t f = 0; f < small; ++f)
         text += "define i32 @small" + std::to_string(f) + "(i32 %x) {\n" +
@@ -400,7 +409,8 @@ TEST(ModulePartition, SmallFunctionsTakeAPartForEachPartsWorthAndStayThereWhenOn
             std::unique_ptr<llvm::Module> module =
                 llvm::parseAssemblyString(small_and_large_functions(300, changed), error, context);
             ASSERT_TRUE(module) << error.getMessage().str();
-            const ModulePartition partition = code ? partition_code(*module, 2, false) : partition_module(*module, 2);
+            const ModulePartition partition =
+                written(code ? partition_code(*module, 2, false) : partition_module(*module, 2), *module);
             // One part for the large function, one for each 6000 instructions of small ones.
             ASSERT_EQ(partition.parts.size(), 7u);
             for (const PartContents& part : partition.parts) {
@@ -415,6 +425,55 @@ TEST(ModulePartition, SmallFunctionsTakeAPartForEachPartsWorthAndStayThereWhenOn
             }
         }
         EXPECT_EQ(definitions_by_part[0], definitions_by_part[1]);
+    }
+}
+
+// Large functions of different sizes and small ones; the `changed` one
+// gets another constant.
+std::string mixed_functions(const std::string& changed) {
+    std::string text;
+    auto add = [&](const std::string& name, size_t instructions, size_t constant) {
+        text += "define i32 @" + name + "(i32 %x) {\n" + function_body(instructions, name == changed ? 7777 : constant);
+    };
+    for (size_t f = 0; f < 12; ++f) add("large" + std::to_string(f), 300 + 40 * f, f);
+    for (size_t f = 0; f < 200; ++f) add("small" + std::to_string(f), 99, f);
+    return text;
+}
+
+std::vector<std::string> names_in(const ModulePartition& partition, size_t part) {
+    std::vector<std::string> names;
+    for (size_t n = 0; n < partition.definitions.size(); ++n)
+        if (partition.parts[part].definitions[n]) names.push_back(partition.definitions[n]);
+    return names;
+}
+
+// An edited definition, large or small, takes one part more, of its own:
+// the others hold what they held without it, and keep their keys when it
+// is edited again.
+TEST(ModulePartition, AnEditedDefinitionTakesAPartOfItsOwn) {
+    for (const std::string edited : {"large5", "small100"}) {
+        SCOPED_TRACE(edited);
+        auto split = [](const std::string& changed, const std::vector<std::string>& edits) {
+            llvm::LLVMContext context;
+            llvm::SMDiagnostic error;
+            std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(mixed_functions(changed), error, context);
+            return module ? partition_module(*module, 4, edits) : ModulePartition{};
+        };
+        const ModulePartition plain = split("", {}), first = split("", {edited}), again = split(edited, {edited});
+        ASSERT_GE(plain.parts.size(), 4u);
+        ASSERT_EQ(first.parts.size(), plain.parts.size() + 1);
+        ASSERT_EQ(again.parts.size(), first.parts.size());
+        const size_t own = plain.parts.size();
+        EXPECT_EQ(names_in(first, own), std::vector<std::string>{edited});
+        for (size_t part = 0; part < own; ++part) {
+            std::vector<std::string> expected = names_in(plain, part);
+            std::erase(expected, edited);
+            EXPECT_EQ(names_in(first, part), expected) << part;
+        }
+        for (size_t part = 0; part <= own; ++part) {
+            ASSERT_FALSE(first.parts[part].key.empty()) << part;
+            EXPECT_EQ(first.parts[part].key == again.parts[part].key, part != own) << part;
+        }
     }
 }
 
@@ -553,7 +612,7 @@ TEST(ModulePartition, APartHoldingWhatKeysLeaveOutHasNone) {
     llvm::LLVMContext context;
     std::unique_ptr<llvm::Module> module = parse(context, text);
     ASSERT_TRUE(module);
-    const ModulePartition partition = partition_module(*module, 3);
+    const ModulePartition partition = written(partition_module(*module, 3), *module);
     ASSERT_EQ(partition.parts.size(), 3u);
     const size_t sixth =
         std::find(partition.definitions.begin(), partition.definitions.end(), "sixth") - partition.definitions.begin();

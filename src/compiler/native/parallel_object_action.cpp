@@ -41,6 +41,10 @@ namespace ZOQ::Compiler {
 
 namespace {
 
+// The patched definitions that keep a part of their own: a few, as each
+// leaves one part that must be compiled once without it.
+constexpr size_t most_edited = 8;
+
 // Errors the code generator reports while it runs; other diagnostics are
 // dropped, as the compile's "-Wno-everything" drops them.
 class BackendErrors : public llvm::DiagnosticHandler {
@@ -110,6 +114,7 @@ public:
     void store(const std::string& errors) const {
         if (!cache || found || !errors.empty()) return;
         store_part_objects(entry, {objects.begin(), objects.end()});
+        ++cache->compiled;
     }
 
 private:
@@ -138,15 +143,12 @@ bool checked(const llvm::Module& part, unsigned index, PartResult& result) {
 // Its code is generated whole, or in halves with the second into `other`.
 void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
                const llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem>& files, const ModulePartition& partition,
-               unsigned part, PartResult& result, PartResult* other = nullptr, PartCache* cache = nullptr,
+               unsigned part, PartResult& result, CachedObjects& cached, PartResult* other = nullptr,
                bool halves = false) {
     clang::CompilerInstance compiler(invocation);
     compiler.createVirtualFileSystem(files, result.diagnostics.get());
     compiler.createDiagnostics(result.diagnostics.get(), false);
     if (!compiler.createTarget()) return;
-    CachedObjects cached(other ? cache : nullptr, partition.parts[part],
-                         {&result.object, other ? &other->object : nullptr});
-    if (cached.found) return;
     llvm::LLVMContext context;
     Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
     if (!module) {
@@ -173,7 +175,7 @@ void safely(PartResult& result, llvm::function_ref<void()> work) {
 void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, PartResult& result, PartResult& half) {
     run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, result.errors);
     if (!result.errors.empty()) return;
-    const ModulePartition halves = partition_code(module, 2, true);
+    ModulePartition halves = partition_code(module, 2, true);
     auto own_half = [&] {
         safely(result, [&] {
             if (Result<void> kept = halves.parts.empty() ? Result<void>{} : keep_part(module, halves, halves.heaviest);
@@ -184,85 +186,83 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
         });
     };
     if (halves.parts.empty()) return own_half();
+    write_partition_bitcode(module, halves);
     auto invocation = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
     invocation->getCodeGenOpts().DisableLLVMPasses = true;
+    const unsigned other = 1 - halves.heaviest;
+    CachedObjects uncached(nullptr, halves.parts[other], {&half.object});
     run_beside(
         [&] {
-            safely(half, [&] {
-                emit_part(invocation, compiler.getVirtualFileSystemPtr(), halves, 1 - halves.heaviest, half);
-            });
+            safely(half,
+                   [&] { emit_part(invocation, compiler.getVirtualFileSystemPtr(), halves, other, half, uncached); });
         },
         own_half);
 }
 
-// The part estimated to take longest is cut from the module itself on this
-// thread, without reading the bitcode again; the others are read from it on
-// their own threads. Result `parts + p` holds the other half of part p. When
-// the cache holds the heaviest part, the others bound the compile: each is
-// then generated in halves, unless the parts only generate code (`code_only`:
-// the module's passes have run).
-void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const ModulePartition& partition,
+// The parts the split keyed are looked up first. One part that the cache
+// does not hold (the heaviest when it misses) is cut from the module itself
+// on this thread, without reading the bitcode again; the module's bitcode is
+// written only when other parts are to be read from it, each on its own
+// thread. Result `parts + p` holds the other half of part p. When the cache
+// holds the heaviest part, the others bound the compile: each is then
+// generated in halves, unless the parts only generate code (`code_only`: the
+// module's passes have run).
+void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModulePartition& partition,
                 std::vector<PartResult>& results, PartCache* cache, bool code_only) {
     const unsigned parts = static_cast<unsigned>(partition.parts.size());
+    std::vector<CachedObjects> cached;
+    cached.reserve(parts);
     std::vector<unsigned> queue;
-    std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations(parts);
     for (unsigned part = 0; part < parts; ++part) {
-        if (part == partition.heaviest) continue;
-        queue.push_back(part);
-        invocations[part] = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
-        invocations[part]->getCodeGenOpts().DisableLLVMPasses |= code_only;
+        cached.emplace_back(cache, partition.parts[part],
+                            std::vector<llvm::SmallString<0>*>{&results[part].object, &results[parts + part].object});
+        if (!cached.back().found) queue.push_back(part);
+    }
+    if (queue.empty()) return;
+    const bool heaviest_missed = std::ranges::find(queue, partition.heaviest) != queue.end();
+    const unsigned own = heaviest_missed ? partition.heaviest : queue.front();
+    std::erase(queue, own);
+    if (!queue.empty()) write_partition_bitcode(module, partition);
+    const bool halves = !code_only && !heaviest_missed;
+    std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations;
+    for (size_t at = 0; at < queue.size(); ++at) {
+        invocations.push_back(std::make_shared<clang::CompilerInvocation>(compiler.getInvocation()));
+        invocations.back()->getCodeGenOpts().DisableLLVMPasses |= code_only;
     }
     std::atomic<size_t> next = 0;
-    bool halves = false;
     auto worker = [&] {
         for (size_t at; (at = next.fetch_add(1)) < queue.size();) {
             const unsigned part = queue[at];
             safely(results[part], [&] {
-                emit_part(invocations[part], compiler.getVirtualFileSystemPtr(), partition, part, results[part],
-                          &results[parts + part], cache, halves);
+                emit_part(invocations[at], compiler.getVirtualFileSystemPtr(), partition, part, results[part],
+                          cached[part], &results[parts + part], halves);
             });
         }
     };
     // The part threads draw from the build's thread budget; what they leave
-    // runs on this thread after the heaviest part.
-    uint32_t helpers = 0;
+    // runs on this thread after its own part.
+    const uint32_t helpers = queue.empty() ? 0 : take_threads(static_cast<uint32_t>(queue.size()));
     std::vector<std::thread> pool;
-    auto start_pool = [&] {
-        helpers = take_threads(parts - 1);
-        for (uint32_t thread = 0; thread < helpers; ++thread)
-            pool.push_back(start_thread([&] {
-                worker();
-                give_back_threads(1);
-            }));
-    };
-    if (!cache) start_pool();
-    PartResult& result = results[partition.heaviest];
-    PartResult& other = results[parts + partition.heaviest];
-    std::optional<CachedObjects> cached;
+    for (uint32_t thread = 0; thread < helpers; ++thread)
+        pool.push_back(start_thread([&] {
+            worker();
+            give_back_threads(1);
+        }));
+    PartResult& result = results[own];
+    PartResult& other = results[parts + own];
     safely(result, [&] {
-        cached.emplace(cache, partition.parts[partition.heaviest],
-                       std::vector<llvm::SmallString<0>*>{&result.object, &other.object});
-        if (cached->found) return;
-        if (Result<void> kept = keep_part(module, partition, partition.heaviest); !kept) {
+        if (Result<void> kept = keep_part(module, partition, own); !kept) {
             result.errors += kept.error() + '\n';
-            cached.reset();
-        } else {
-            cached->key_by_module(module);
+            return;
         }
+        cached[own].key_by_module(module);
+        if (cached[own].found || !checked(module, own, result)) return;
+        if (code_only)
+            emit_code(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+        else
+            emit_heaviest(compiler, module, result, other);
+        cached[own].store(result.errors + other.errors);
     });
-    if (cache) {
-        halves = cached && cached->found && !code_only;
-        start_pool();
-    }
-    if (cached && !cached->found)
-        safely(result, [&] {
-            if (!checked(module, partition.heaviest, result)) return;
-            if (code_only)
-                emit_code(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
-            else
-                emit_heaviest(compiler, module, result, other);
-            cached->store(result.errors + other.errors);
-        });
     worker();
     for (std::thread& thread : pool) thread.join();
 }
@@ -325,7 +325,7 @@ void report(clang::CompilerInstance& compiler, const std::string& errors) {
 // Optimises and emits a unit's module, whole or in parts, into the
 // compile's output file.
 void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::StringRef file,
-                 const RelocatableLink& link, PartCache* cache) {
+                 const RelocatableLink& link, PartCache* cache, const std::vector<std::string>& edited) {
     std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
     if (!out) return;
     const unsigned parts = module_part_count(module_instruction_count(module));
@@ -338,8 +338,8 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
         run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, errors);
         if (!errors.empty()) return report(compiler, errors);
     }
-    const ModulePartition partition =
-        code_only ? partition_code(module, parts, false) : partition_module(module, parts);
+    ModulePartition partition =
+        code_only ? partition_code(module, parts, false) : partition_module(module, parts, edited);
     if (partition.parts.empty()) {
         (code_only ? emit_code : emit_object)(compiler, module, std::move(out), errors);
         return report(compiler, errors);
@@ -386,6 +386,13 @@ private:
     const bool upgrade;
     std::unique_ptr<llvm::Module>& taken;
 };
+
+// A unit compiled whole keeps the parts that its last patches gave the
+// definitions they edited.
+std::vector<std::string> recorded_edits(const PartCache& cache, const std::string& file) {
+    const std::optional<UnitRecord> record = load_unit_record(unit_record_entry(cache, file));
+    return record && record->configuration == cache.configuration ? record->edited : std::vector<std::string>{};
+}
 
 } // namespace
 
@@ -454,8 +461,9 @@ void ParallelObjectAction::ExecuteAction() {
     // A patch that fails leaves the share to the whole unit's front end.
     if (patch && !patched()) return;
     if (!compiler.getFrontendOpts().ShowStats) front_end_done();
+    if (records && !patch) edited = recorded_edits(*cache, input_file);
     if (records) keep_record(text);
-    emit_module(compiler, *module, input_file, link, cache);
+    emit_module(compiler, *module, input_file, link, cache, edited);
     module.reset();
     if (patch) patch->applied = !compiler.getDiagnostics().hasErrorOccurred();
 }
@@ -473,14 +481,19 @@ void ParallelObjectAction::read_base() {
 
 // The module becomes the record's with the patch's definitions.
 bool ParallelObjectAction::patched() {
-    if (!base || !apply_unit_patch(*base, std::move(module))) return false;
+    if (!base) return false;
+    for (const llvm::Function& function : *module)
+        if (!function.isDeclaration() && function.hasExternalLinkage()) edited.push_back(function.getName().str());
+    for (const std::string& name : patch->base.edited)
+        if (edited.size() < most_edited && std::ranges::find(edited, name) == edited.end()) edited.push_back(name);
+    if (!apply_unit_patch(*base, std::move(module))) return false;
     module = std::move(base);
     source_functions = patch->base.source_functions;
     return true;
 }
 
 void ParallelObjectAction::keep_record(const std::string& text) {
-    UnitRecord record{cache->configuration, text, {}, source_functions};
+    UnitRecord record{cache->configuration, text, {}, source_functions, edited};
     llvm::raw_string_ostream out(record.bitcode);
     llvm::WriteBitcodeToFile(*module, out, true); // the split reads the order of uses
     out.flush();

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<llvm::Module> base;   // the record's module that a patch goes into
     std::string input_file;
     std::vector<std::string> deferred_no_builtins;
+    std::vector<std::string> edited; // the definitions recent patches replaced, the latest first
 
     void read_base();
     bool patched();

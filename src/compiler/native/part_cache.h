@@ -22,8 +22,9 @@ struct PartCache {
     // What names the records a unit's compile leaves for the next to patch
     // (the configuration but for the program header); none are kept when empty.
     std::string unit_records;
-    std::atomic<unsigned> reused = 0;  // parts whose objects came from the folder
-    std::atomic<unsigned> patched = 0; // units compiled as patches of their last compile
+    std::atomic<unsigned> reused = 0;   // parts whose objects came from the folder
+    std::atomic<unsigned> compiled = 0; // parts compiled and left there
+    std::atomic<unsigned> patched = 0;  // units compiled as patches of their last compile
 };
 
 // The entry of a part as it goes to the back end: named by a digest of its

@@ -56,7 +56,7 @@ std::string read_file(const fs::path& path) {
 
 struct Compiled {
     std::string object;
-    unsigned reused, patched;
+    unsigned reused, patched, compiled;
 };
 
 // Optimised, or unoptimised with debug information (which names the
@@ -74,7 +74,7 @@ Compiled compile(const ScratchDirectory& scratch, const std::string& text, const
     const int result =
         run_embedded_compiler(driver, line, output, {{source, text, false}}, &functions, nullptr, &cache);
     EXPECT_EQ(result, 0) << output;
-    return {read_file(object), cache.reused.load(), cache.patched.load()};
+    return {read_file(object), cache.reused.load(), cache.patched.load(), cache.compiled.load()};
 }
 
 // What the object's functions return for one argument, run in process.
@@ -168,25 +168,29 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
 // Each edit in turn: bodies are compiled alone on the module the last
 // compile left, anything else compiles the unit whole; every object runs as
 // the whole unit's. In release units only the parts holding a changed body
-// miss the cache, so the patched module keys its parts as the whole compile.
+// miss the cache, so the patched module keys its parts as the whole compile;
+// an edited body takes a part of its own, which alone is compiled when it is
+// edited again, and keeps it when the unit is compiled whole.
 TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const std::string declared = "int later(int x);\n";
-    std::string other_body = unit_text(true), throwing = unit_text(true);
+    std::string other_body = unit_text(true), throwing = unit_text(true), again = unit_text(true);
     other_body.replace(other_body.find("x * 100;"), 8, "x * 101;");
+    again.replace(again.find("x * 7777;"), 9, "x * 7778;");
     // The unit's callers of a body that could not throw were compiled as such.
     throwing.replace(throwing.find("x * 7777;"), 9, "x * 7777; if (x == 123456) throw 1;");
     const struct {
         const char* edit;
         std::string text;
         unsigned patched;
-        unsigned missed; // parts, in release units after the first
+        unsigned missed; // parts compiled, in release units after the first
     } edits[] = {
         {"first", unit_text(false), 0, 0},
-        {"a body", unit_text(true), 1, 1},
+        {"a body", unit_text(true), 1, 2}, // its own part, and the one it leaves
+        {"the same body again", again, 1, 1},
         {"a body that may throw", throwing, 0, 1},
         {"a declaration", unit_text(true) + declared, 0, 0},
-        {"another body after it", other_body + declared, 1, 1},
-        {"back to the first", unit_text(false) + declared, 1, 0},
+        {"another body after it", other_body + declared, 1, 2},
+        {"back to the first", unit_text(false) + declared, 1, 1},
     };
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
@@ -202,7 +206,7 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
             ASSERT_GE(parts, 2u);
             if (mode != debug) {
                 if (&edit != edits) {
-                    EXPECT_EQ(compiled.reused, parts - edit.missed);
+                    EXPECT_EQ(compiled.compiled, edit.missed);
                 }
                 continue;
             }
