@@ -33,9 +33,7 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
-#include <thread>
 
 namespace ZOQ::Compiler {
 
@@ -212,30 +210,19 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
         invocations[part] = std::make_shared<clang::CompilerInvocation>(compiler.getInvocation());
         invocations[part]->getCodeGenOpts().DisableLLVMPasses |= code_only;
     }
-    std::atomic<size_t> next = 0;
     bool halves = false;
-    auto worker = [&] {
-        for (size_t at; (at = next.fetch_add(1)) < queue.size();) {
-            const unsigned part = queue[at];
-            safely(results[part], [&] {
-                emit_part(invocations[part], compiler.getVirtualFileSystemPtr(), partition, part, results[part],
-                          &results[parts + part], cache, halves);
-            });
-        }
-    };
     // The part threads draw from the build's thread budget; what they leave
     // runs on this thread after the heaviest part.
-    uint32_t helpers = 0;
-    std::vector<std::thread> pool;
-    auto start_pool = [&] {
-        helpers = take_threads(parts - 1);
-        for (uint32_t thread = 0; thread < helpers; ++thread)
-            pool.push_back(start_thread([&] {
-                worker();
-                give_back_threads(1);
-            }));
-    };
-    if (!cache) start_pool();
+    QueueThreads threads(queue.size(), [&](size_t at) {
+        const unsigned part = queue[at];
+        safely(results[part], [&] {
+            emit_part(invocations[part], compiler.getVirtualFileSystemPtr(), partition, part, results[part],
+                      &results[parts + part], cache, halves);
+        });
+        // What the part freed goes back to the system while the other parts still run.
+        ::malloc_trim(0);
+    });
+    if (!cache) threads.start();
     PartResult& result = results[partition.heaviest];
     PartResult& other = results[parts + partition.heaviest];
     std::optional<CachedObjects> cached;
@@ -252,7 +239,7 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
     });
     if (cache) {
         halves = cached && cached->found && !code_only;
-        start_pool();
+        threads.start();
     }
     if (cached && !cached->found)
         safely(result, [&] {
@@ -263,8 +250,7 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, const M
                 emit_heaviest(compiler, module, result, other);
             cached->store(result.errors + other.errors);
         });
-    worker();
-    for (std::thread& thread : pool) thread.join();
+    threads.run();
 }
 
 // The parts' objects, linked in part order into one relocatable object; a
@@ -441,10 +427,11 @@ void ParallelObjectAction::ExecuteAction() {
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
     if (!module) return;
     const bool records = cache && !cache->unit_records.empty();
+    // The unit's text stays in the source manager, which outlives the syntax tree.
     const clang::SourceManager& sources = compiler.getSourceManager();
-    const std::string text = patch     ? patch->text
-                             : records ? sources.getBufferData(sources.getMainFileID()).str()
-                                       : std::string();
+    const llvm::StringRef text = patch     ? llvm::StringRef(patch->text)
+                                 : records ? sources.getBufferData(sources.getMainFileID())
+                                           : llvm::StringRef();
     if (!compiler.getFrontendOpts().ShowStats) {
         compiler.setSema(nullptr);
         compiler.setASTContext(nullptr);
@@ -479,8 +466,8 @@ bool ParallelObjectAction::patched() {
     return true;
 }
 
-void ParallelObjectAction::keep_record(const std::string& text) {
-    UnitRecord record{cache->configuration, text, {}, source_functions};
+void ParallelObjectAction::keep_record(llvm::StringRef text) {
+    UnitRecord record{cache->configuration, text.str(), {}, source_functions};
     llvm::raw_string_ostream out(record.bitcode);
     llvm::WriteBitcodeToFile(*module, out, true); // the split reads the order of uses
     out.flush();
