@@ -110,14 +110,17 @@ void QueueThreads::run() {
     join();
 }
 
-// Once the items are all taken no helper starts: the ones started are all here.
+// Only a running helper starts another: once none is left to join, none runs.
 void QueueThreads::join() {
-    std::vector<std::thread> started;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        started.swap(helpers);
+    for (;;) {
+        std::vector<std::thread> started;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            started.swap(helpers);
+        }
+        if (started.empty()) return;
+        for (std::thread& thread : started) thread.join();
     }
-    for (std::thread& thread : started) thread.join();
 }
 
 void run_beside(const std::function<void()>& side, const std::function<void()>& work) {
