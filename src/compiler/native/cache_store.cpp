@@ -22,6 +22,27 @@ std::array<uint8_t, digest_size> digest_of(std::string_view bytes) {
     return llvm::BLAKE3::hash<digest_size>(llvm::arrayRefFromStringRef(llvm::StringRef(bytes)));
 }
 
+// Hands the framing of the pieces to `put` in order: each piece's length, then its bytes.
+void frame(const std::vector<std::string_view>& pieces, const std::function<void(std::string_view)>& put) {
+    for (std::string_view piece : pieces) {
+        char length[length_size];
+        llvm::support::endian::write64le(length, piece.size());
+        put(std::string_view(length, length_size));
+        put(piece);
+    }
+}
+
+// The pieces framed, each part passed to `write` as it is hashed; then the digest.
+std::array<uint8_t, digest_size> hash_frame(const std::vector<std::string_view>& pieces,
+                                            const std::function<void(std::string_view)>& write) {
+    llvm::BLAKE3 hasher;
+    frame(pieces, [&](std::string_view bytes) {
+        hasher.update(llvm::StringRef(bytes));
+        write(bytes);
+    });
+    return hasher.final<digest_size>();
+}
+
 } // namespace
 
 bool store_cache_file(const fs::path& destination, const std::function<bool(const fs::path&)>& write) {
@@ -44,24 +65,25 @@ std::string framed_entry(const std::vector<std::string_view>& pieces) {
     for (std::string_view piece : pieces) size += length_size + piece.size();
     std::string bytes;
     bytes.reserve(size);
-    for (std::string_view piece : pieces) {
-        char length[length_size];
-        llvm::support::endian::write64le(length, piece.size());
-        bytes.append(length, length_size);
-        bytes += piece;
-    }
-    const std::array<uint8_t, digest_size> digest = digest_of(bytes);
+    const std::array<uint8_t, digest_size> digest = hash_frame(pieces, [&](std::string_view part) { bytes += part; });
     bytes.append(reinterpret_cast<const char*>(digest.data()), digest.size());
     return bytes;
 }
 
+std::string framed_digest(const std::vector<std::string_view>& pieces) {
+    const std::array<uint8_t, digest_size> digest = hash_frame(pieces, [](std::string_view) {});
+    return llvm::toHex(digest, true);
+}
+
 void store_framed_entry(const fs::path& entry, const std::vector<std::string_view>& pieces) {
-    const std::string bytes = framed_entry(pieces);
     std::error_code error;
     fs::create_directories(entry.parent_path(), error);
     store_cache_file(entry, [&](const fs::path& temporary) {
         std::ofstream out(temporary, std::ios::binary);
-        return static_cast<bool>(out.write(bytes.data(), std::streamsize(bytes.size())).flush());
+        const std::array<uint8_t, digest_size> digest =
+            hash_frame(pieces, [&](std::string_view part) { out.write(part.data(), std::streamsize(part.size())); });
+        out.write(reinterpret_cast<const char*>(digest.data()), std::streamsize(digest.size()));
+        return static_cast<bool>(out.flush());
     });
 }
 

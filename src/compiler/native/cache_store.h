@@ -18,8 +18,11 @@ bool store_cache_file(const std::filesystem::path& destination,
 // little-endian) and its bytes, then the BLAKE3 digest of all that.
 std::string framed_entry(const std::vector<std::string_view>& pieces);
 
-// Writes the framed entry through store_cache_file, making its folder first;
-// failures only cost a later build its shortcut.
+// The framed entry's digest in lower-case hex, without making the entry.
+std::string framed_digest(const std::vector<std::string_view>& pieces);
+
+// Writes the framed entry through store_cache_file, piece by piece, making its
+// folder first; failures only cost a later build its shortcut.
 void store_framed_entry(const std::filesystem::path& entry, const std::vector<std::string_view>& pieces);
 
 // The pieces of a framed entry, viewing `bytes`; none when the digest or a

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -300,6 +301,38 @@ TEST(CompileJobs, FrontEndsRunAtOnceAsTheMemoryPerJobAllowsAtTheBuildsPriority) 
         EXPECT_EQ(priority, c.low ? std::min(19, process + 10) : process) << c.low;
     }
     EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), process);
+}
+
+// While the budget is spent (another unit's part threads hold it) the calling
+// thread takes the items alone; once the threads come back while items wait,
+// the items left run on several threads at once, never on more than the budget.
+TEST(CompileJobs, QueuedItemsTakeTheThreadsTheBudgetFrees) {
+    set_thread_budget(4);
+    const uint32_t held = take_threads(3);
+    ASSERT_EQ(held, 3u);
+    std::atomic<int> running = 0, most = 0;
+    std::atomic<uint32_t> done = 0;
+    QueueThreads threads(8, [&](size_t at) {
+        if (at == 0) give_back_threads(held);
+        const int now = ++running;
+        most = std::max(most.load(), now);
+        // Each item waits a while for a second thread to run one beside it.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(at == 0 ? 0 : 500);
+        while (running.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        --running;
+        ++done;
+    });
+    threads.start();
+    const uint32_t free_at_start = take_threads(1);
+    give_back_threads(free_at_start);
+    threads.run();
+    set_thread_budget(0);
+    EXPECT_EQ(free_at_start, 0u);
+    EXPECT_EQ(done, 8u);
+    EXPECT_GE(most, 2);
+    EXPECT_LE(most, 4);
+    EXPECT_EQ(take_threads(3), 3u) << "every helper gave its thread back";
+    give_back_threads(3);
 }
 
 TEST(CompileJobs, ThreadCount) {

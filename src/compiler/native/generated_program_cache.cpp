@@ -2,8 +2,6 @@
 
 #include "native/cache_store.h"
 
-#include <llvm/ADT/StringExtras.h>
-
 #include <charconv>
 #include <fstream>
 
@@ -25,10 +23,7 @@ bool read_entry(const fs::path& entry, std::string& bytes) {
 
 } // namespace
 
-std::string generation_key(const std::vector<std::string_view>& pieces) {
-    const std::string framed = framed_entry(pieces);
-    return llvm::toHex(llvm::StringRef(framed).take_back(32), true);
-}
+std::string generation_key(const std::vector<std::string_view>& pieces) { return framed_digest(pieces); }
 
 fs::path generated_program_entry(const fs::path& cache_root, const std::string& key) {
     return cache_root / "program-texts" / (key + ".txt");

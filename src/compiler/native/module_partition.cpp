@@ -39,6 +39,11 @@ namespace {
 constexpr size_t smallest_split = 12000;
 constexpr size_t instructions_per_part = 6000;
 constexpr unsigned most_parts = 8;
+// Parts for large definitions: with the parts of small ones a unit makes at
+// most 14, which the threads left to a unit's parts while the other compile
+// worker runs a front end take in one round on 15 hardware threads and in two
+// on 8, rather than leaving one part to run alone after the rest.
+constexpr unsigned most_large_parts = 7;
 // Inline functions larger than this (before optimisation) are rarely inlined:
 // each is owned by one part rather than optimised again in every part.
 constexpr size_t largest_copy = 120;
@@ -732,7 +737,7 @@ size_t module_instruction_count(const llvm::Module& module) {
 
 unsigned module_part_count(size_t instructions) {
     if (instructions < smallest_split) return 1;
-    return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_parts));
+    return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_large_parts));
 }
 
 ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited) {

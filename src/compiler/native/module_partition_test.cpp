@@ -626,7 +626,7 @@ TEST(ModulePartition, PartCountFollowsTheModuleSize) {
     EXPECT_EQ(module_part_count(12000), 2u);
     EXPECT_EQ(module_part_count(17999), 2u);
     EXPECT_EQ(module_part_count(35000), 5u);
-    EXPECT_EQ(module_part_count(10'000'000), 8u);
+    EXPECT_EQ(module_part_count(10'000'000), 7u);
 }
 
 } // namespace

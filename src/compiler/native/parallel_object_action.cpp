@@ -33,9 +33,7 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
-#include <thread>
 
 namespace ZOQ::Compiler {
 
@@ -229,25 +227,18 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModuleP
         invocations.push_back(std::make_shared<clang::CompilerInvocation>(compiler.getInvocation()));
         invocations.back()->getCodeGenOpts().DisableLLVMPasses |= code_only;
     }
-    std::atomic<size_t> next = 0;
-    auto worker = [&] {
-        for (size_t at; (at = next.fetch_add(1)) < queue.size();) {
-            const unsigned part = queue[at];
-            safely(results[part], [&] {
-                emit_part(invocations[at], compiler.getVirtualFileSystemPtr(), partition, part, results[part],
-                          cached[part], &results[parts + part], halves);
-            });
-        }
-    };
     // The part threads draw from the build's thread budget; what they leave
     // runs on this thread after its own part.
-    const uint32_t helpers = queue.empty() ? 0 : take_threads(static_cast<uint32_t>(queue.size()));
-    std::vector<std::thread> pool;
-    for (uint32_t thread = 0; thread < helpers; ++thread)
-        pool.push_back(start_thread([&] {
-            worker();
-            give_back_threads(1);
-        }));
+    QueueThreads threads(queue.size(), [&](size_t at) {
+        const unsigned part = queue[at];
+        safely(results[part], [&] {
+            emit_part(invocations[at], compiler.getVirtualFileSystemPtr(), partition, part, results[part], cached[part],
+                      &results[parts + part], halves);
+        });
+        // What the part freed goes back to the system while the other parts still run.
+        ::malloc_trim(0);
+    });
+    threads.start();
     PartResult& result = results[own];
     PartResult& other = results[parts + own];
     safely(result, [&] {
@@ -263,8 +254,7 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModuleP
             emit_heaviest(compiler, module, result, other);
         cached[own].store(result.errors + other.errors);
     });
-    worker();
-    for (std::thread& thread : pool) thread.join();
+    threads.run();
 }
 
 // The parts' objects, linked in part order into one relocatable object; a
@@ -448,10 +438,11 @@ void ParallelObjectAction::ExecuteAction() {
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
     if (!module) return;
     const bool records = cache && !cache->unit_records.empty();
+    // The unit's text stays in the source manager, which outlives the syntax tree.
     const clang::SourceManager& sources = compiler.getSourceManager();
-    const std::string text = patch     ? patch->text
-                             : records ? sources.getBufferData(sources.getMainFileID()).str()
-                                       : std::string();
+    const llvm::StringRef text = patch     ? llvm::StringRef(patch->text)
+                                 : records ? sources.getBufferData(sources.getMainFileID())
+                                           : llvm::StringRef();
     if (!compiler.getFrontendOpts().ShowStats) {
         compiler.setSema(nullptr);
         compiler.setASTContext(nullptr);
@@ -492,8 +483,8 @@ bool ParallelObjectAction::patched() {
     return true;
 }
 
-void ParallelObjectAction::keep_record(const std::string& text) {
-    UnitRecord record{cache->configuration, text, {}, source_functions, edited};
+void ParallelObjectAction::keep_record(llvm::StringRef text) {
+    UnitRecord record{cache->configuration, text.str(), {}, source_functions, edited};
     llvm::raw_string_ostream out(record.bitcode);
     llvm::WriteBitcodeToFile(*module, out, true); // the split reads the order of uses
     out.flush();

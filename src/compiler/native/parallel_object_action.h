@@ -72,7 +72,7 @@ private:
 
     void read_base();
     bool patched();
-    void keep_record(const std::string& text);
+    void keep_record(llvm::StringRef text);
 };
 
 } // namespace ZOQ::Compiler

@@ -87,6 +87,42 @@ void run_on_threads(uint32_t threads, const std::function<void()>& work) {
     for (std::thread& thread : pool) thread.join();
 }
 
+void QueueThreads::start() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const size_t taken = std::min(next.load(), items);
+    const uint32_t more = take_threads(static_cast<uint32_t>(std::min<size_t>(items - taken, UINT32_MAX)));
+    for (uint32_t helper = 0; helper < more; ++helper)
+        helpers.push_back(start_thread([this] {
+            take_items();
+            give_back_threads(1);
+        }));
+}
+
+void QueueThreads::take_items() {
+    for (size_t at; (at = next.fetch_add(1)) < items;) {
+        work(at);
+        if (next.load() < items) start();
+    }
+}
+
+void QueueThreads::run() {
+    take_items();
+    join();
+}
+
+// Only a running helper starts another: once none is left to join, none runs.
+void QueueThreads::join() {
+    for (;;) {
+        std::vector<std::thread> started;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            started.swap(helpers);
+        }
+        if (started.empty()) return;
+        for (std::thread& thread : started) thread.join();
+    }
+}
+
 void run_beside(const std::function<void()>& side, const std::function<void()>& work) {
     if (take_threads(1) == 0) {
         work();

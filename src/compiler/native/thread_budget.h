@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ZOQ::Compiler {
 
@@ -48,6 +51,34 @@ private:
 // Runs `work` on the calling thread and on as many of `threads - 1` more as
 // the budget allows, and joins them.
 void run_on_threads(uint32_t threads, const std::function<void()>& work);
+
+// Items of a queue taken in order by the thread that runs them and by helper
+// threads from the budget: as many as it gives when they start, and more
+// whenever an item ends while others wait and the budget has threads again
+// (another unit's part threads have ended), so that no item waits for a
+// thread that the budget could give.
+class QueueThreads {
+public:
+    QueueThreads(size_t items, std::function<void(size_t)> work) : items(items), work(std::move(work)) {}
+    ~QueueThreads() { join(); }
+    QueueThreads(const QueueThreads&) = delete;
+    QueueThreads& operator=(const QueueThreads&) = delete;
+
+    // Helpers for the items that wait, as many as the budget gives now.
+    void start();
+    // Takes items on this thread until none is left, then joins the helpers.
+    void run();
+
+private:
+    void take_items();
+    void join();
+
+    const size_t items;
+    const std::function<void(size_t)> work;
+    std::atomic<size_t> next = 0;
+    std::mutex mutex;
+    std::vector<std::thread> helpers;
+};
 
 // Runs `side` on a thread of its own while `work` runs on the calling one, or
 // after `work` when the budget is spent.
