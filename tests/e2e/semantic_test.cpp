@@ -1066,6 +1066,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // Reported at each call that leaves the parameter to it, in the default's own text.
         {"default_of_another_type", "enum Speed { slow, fast }\nvoid f(Speed m = 1.5) {}\nvoid main() {\n    f();\n}\n",
          "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
+        {"default_string_from_object_converting_to_number",
+         "class C { int opImplConv() const { return 7; } }\nC c;\nvoid f(string s = c) {}\nvoid main() { f(); }\n",
+         "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
         // A function named as a value: only a funcdef chooses among overloads.
         {"overloaded_function_as_number",
          "int f(int a) { return a; }\nint f(float a) { return 2; }\nvoid main() {\n    int x = f;\n}\n", "4 (13)",

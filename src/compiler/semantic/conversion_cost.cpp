@@ -63,6 +63,13 @@ std::optional<ConversionMethod> conversion_method(const SemanticType& value, con
     return best;
 }
 
+bool reaches_string_through_number(const SemanticType& value, const SemanticType& parameter,
+                                   const CompilationModel& model) {
+    if (value.is_array) return false;
+    const auto conversion = conversion_method(value, parameter, model);
+    return conversion && primitive_becomes_string(conversion->method->return_type, parameter);
+}
+
 namespace {
 
 // The one-parameter constructors of an engine or plugin type, or of a script class (also for a

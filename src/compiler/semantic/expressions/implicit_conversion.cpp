@@ -10,6 +10,7 @@
 #include "semantic/conversion_operators.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/string_operands.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
 #include "semantic/owned_values.h"
@@ -230,6 +231,11 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
         }
         choose_funcdef_overload(item.get(), *value, element, model);
         check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
+        if (element.name == "string" && !element.is_array && !element.is_handle) {
+            const SourcePosition at = expression_start_position(item.get());
+            select_string_construction(item.get(), *value, "", at.line, at.column, diagnostic_file(context, *item),
+                                       model);
+        }
     }
 }
 
