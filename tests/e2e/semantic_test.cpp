@@ -927,6 +927,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'const C@' to 'C@'."},
         {"const_object_in_list_of_handles", "class C {}\nvoid main() { const C a; C@[] l = {a}; }\n", "2 (36)",
          "Can't implicitly convert from 'const C@' to 'C@'."},
+        // A handle written "@a" is no array reference, also where a handle variable is one.
+        {"explicit_handle_to_array_reference", "void f(int[]& a) {}\nvoid main() {\n    int[] a;\n    f(@a);\n}\n",
+         "4 (5)", "No matching signatures to 'f(int[]@&)'"},
+        {"explicit_handle_to_array_output", "void f(int[]&out a) {}\nvoid main() { int[] a; f(@a); }\n", "2 (24)",
+         "No matching signatures to 'f(int[]@&)'"},
+        // A conditional that is no variable copies the object: by default construction and assignment.
+        {"conditional_copy_without_default_constructor",
+         "class P { P(uint8 x) {} }\nP make(int x) { return P(x); }\nvoid main() {\n    bool yes = true;\n"
+         "    P@ held = yes ? make(4) : make(5);\n}\n",
+         "5 (15)", "No default constructor for object of type 'P'."},
+        {"conditional_of_const_and_variable_copies",
+         "class P { P(int x) {} }\nvoid main() { bool yes = true; P a(1); const P k(2); P@ h = yes ? a : k; }\n",
+         "2 (67)", "No appropriate opAssign method found in 'P' for value assignment"},
         {"const_object_to_handle_parameter", "class C {}\nvoid g(C@ x) {}\nvoid main() { const C a; g(a); }\n",
          "3 (26)", "No matching signatures to 'g(const C&)'"},
         {"const_handle_argument",

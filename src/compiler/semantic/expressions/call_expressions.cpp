@@ -64,6 +64,7 @@ void compile_arguments(CallSite& site) {
         ExprResult value = compile_expression(site.context, argument, site.scopes, site.scope, site.model);
         // A function passed uncalled has no value of its return type: it fits only a funcdef.
         if (names_function(argument, value)) value.has_type = false;
+        value.explicit_handle = is_handle_expression(argument);
         site.arguments.push_back(std::move(value));
     }
 }
