@@ -319,12 +319,13 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     if (chosen && has_overload_of_other_constness(*chosen, method ? left : right, scope, model)) {
         // Written as the direct call of the chosen method: C++ would weigh the receiver's constness
         // against the argument's conversion.
-        binary.annotate().const_operator_method = unqualified_name(chosen->name);
-        if (chosen->is_const)
-            (method ? binary.left : binary.right)->annotate().const_receiver = true;
-        else
-            binary.annotate().operator_method_pointer = method_pointer_text(*chosen, model);
-        binary.annotate().operator_object_right = !method;
+        const std::string pointer = chosen->is_const ? std::string() : method_pointer_text(*chosen, model);
+        if (chosen->is_const) (method ? binary.left : binary.right)->annotate().const_receiver = true;
+        if (chosen->is_const || !pointer.empty()) {
+            binary.annotate().const_operator_method = unqualified_name(chosen->name);
+            binary.annotate().operator_method_pointer = pointer;
+            binary.annotate().operator_object_right = !method;
+        }
     }
     if (method) {
         pass_operand(*binary.left, left, left_class, true, *method, model);
