@@ -927,6 +927,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'const C@' to 'C@'."},
         {"const_object_in_list_of_handles", "class C {}\nvoid main() { const C a; C@[] l = {a}; }\n", "2 (36)",
          "Can't implicitly convert from 'const C@' to 'C@'."},
+        // An overloaded function is no number, given to a funcdef handle's call too.
+        {"overloaded_function_to_funcdef_call",
+         "funcdef int B(int, int);\nint s(int a) { return a; }\nint s(int a, int b) { return a; }\n"
+         "void main() { B@ f = s; f(s, 2); }\n",
+         "4 (27)", "Multiple matching signatures to '::s'"},
         // A handle written "@a" is no array reference, also where a handle variable is one.
         {"explicit_handle_to_array_reference", "void f(int[]& a) {}\nvoid main() {\n    int[] a;\n    f(@a);\n}\n",
          "4 (5)", "No matching signatures to 'f(int[]@&)'"},

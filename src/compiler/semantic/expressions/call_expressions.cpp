@@ -329,6 +329,8 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
 
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
 ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef);
+// An overloaded function named as an argument that no funcdef parameter takes: reported.
+bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
 
 bool names_template_type(const CallSite& site, const std::string& name) {
     return name == "async" || is_extended_data_type(site.model, site.scope, name) ||
@@ -878,6 +880,7 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     signature.return_type = funcdef_return_type(funcdef);
     signature.parameters = funcdef.parameters;
     const std::vector<const FunctionInfo*> candidates{&signature};
+    if (report_overloaded_function_argument(site, candidates)) return typed(signature.return_type);
     const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
     if (!choice.function) report_no_choice(site, candidates, false);
     std::vector<SemanticType> parameters;
@@ -959,12 +962,16 @@ const IdentifierExpr* overloaded_function_argument(const CallSite& site,
     return nullptr;
 }
 
-ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
-    if (const IdentifierExpr* overloaded = overloaded_function_argument(site, candidates)) {
+bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    const IdentifierExpr* overloaded = overloaded_function_argument(site, candidates);
+    if (overloaded)
         report_error(site.model, context_file(site.context), overloaded->line, overloaded->column,
                      "Multiple matching signatures to '::" + overloaded->name + "'");
-        return ExprResult();
-    }
+    return overloaded;
+}
+
+ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    if (report_overloaded_function_argument(site, candidates)) return ExprResult();
     if (passes_method(site)) {
         report_no_choice(site, candidates, false);
         report_at_statement(site.context, site.model,
