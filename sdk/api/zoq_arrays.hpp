@@ -111,6 +111,16 @@ struct zoq_uncomparable_element {
     }
 };
 
+// The sort of an array of funcdef handles, which have no order: it raises once its arguments are
+// evaluated, as sorting objects without opCmp does.
+struct zoq_unordered_sort {
+    const char* type;
+    template <class... A>
+    void operator()(A&&...) const {
+        zoq_raise(std::string("Type '") + type + "' does not have a matching opCmp method");
+    }
+};
+
 // A random index in 0..upper from the program's default generator (defined with the engine API).
 int zoq_default_random_index(int upper);
 template <class Generator>
@@ -498,7 +508,14 @@ private:
         if (static_cast<uint64>(index) >= items_.size()) zoq_raise("Index out of bounds");
         return static_cast<std::size_t>(index);
     }
+    // Script objects are sorted through their opCmp.
+    static void require_order() {
+        using O = std::remove_cvref_t<decltype(zoq_deref(std::declval<const T&>()))>;
+        if constexpr (zoq_script_class<O> && !requires(const T& x) { zoq_deref(x).opCmp(zoq_deref(x)); })
+            zoq_raise(std::string("Type '") + zoq_class_name<O>::value + "' does not have a matching opCmp method");
+    }
     void sort_range(std::size_t start, std::size_t count, bool ascending) {
+        require_order();
         if (count < 2) return;
         if (start >= items_.size() || count > items_.size() - start) zoq_raise("Index out of bounds");
         zoq_sort::stable_sort(items_.begin() + start, items_.begin() + start + count,

@@ -927,6 +927,24 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'const C@' to 'C@'."},
         {"const_object_in_list_of_handles", "class C {}\nvoid main() { const C a; C@[] l = {a}; }\n", "2 (36)",
          "Can't implicitly convert from 'const C@' to 'C@'."},
+        // An overloaded function is no number, given to a funcdef handle's call too.
+        {"overloaded_function_to_funcdef_call",
+         "funcdef int B(int, int);\nint s(int a) { return a; }\nint s(int a, int b) { return a; }\n"
+         "void main() { B@ f = s; f(s, 2); }\n",
+         "4 (27)", "Multiple matching signatures to '::s'"},
+        // A handle written "@a" is no array reference, also where a handle variable is one.
+        {"explicit_handle_to_array_reference", "void f(int[]& a) {}\nvoid main() {\n    int[] a;\n    f(@a);\n}\n",
+         "4 (5)", "No matching signatures to 'f(int[]@&)'"},
+        {"explicit_handle_to_array_output", "void f(int[]&out a) {}\nvoid main() { int[] a; f(@a); }\n", "2 (24)",
+         "No matching signatures to 'f(int[]@&)'"},
+        // A conditional that is no variable copies the object: by default construction and assignment.
+        {"conditional_copy_without_default_constructor",
+         "class P { P(uint8 x) {} }\nP make(int x) { return P(x); }\nvoid main() {\n    bool yes = true;\n"
+         "    P@ held = yes ? make(4) : make(5);\n}\n",
+         "5 (15)", "No default constructor for object of type 'P'."},
+        {"conditional_of_const_and_variable_copies",
+         "class P { P(int x) {} }\nvoid main() { bool yes = true; P a(1); const P k(2); P@ h = yes ? a : k; }\n",
+         "2 (67)", "No appropriate opAssign method found in 'P' for value assignment"},
         {"const_object_to_handle_parameter", "class C {}\nvoid g(C@ x) {}\nvoid main() { const C a; g(a); }\n",
          "3 (26)", "No matching signatures to 'g(const C&)'"},
         {"const_handle_argument",
@@ -1065,6 +1083,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'bool' to 'int' available."},
         // Reported at each call that leaves the parameter to it, in the default's own text.
         {"default_of_another_type", "enum Speed { slow, fast }\nvoid f(Speed m = 1.5) {}\nvoid main() {\n    f();\n}\n",
+         "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
+        {"default_string_from_object_converting_to_number",
+         "class C { int opImplConv() const { return 7; } }\nC c;\nvoid f(string s = c) {}\nvoid main() { f(); }\n",
          "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
         // A function named as a value: only a funcdef chooses among overloads.
         {"overloaded_function_as_number",

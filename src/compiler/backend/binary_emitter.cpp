@@ -275,14 +275,19 @@ bool compares_value_with_null(const IrExpression& expression) {
     return (left.name == "null" && value(right)) || (right.name == "null" && value(left));
 }
 
-// An operator whose const method the analysis chose beside non-const overloads calls it on a const
-// view of its object, where C++ reaches only the const overloads.
-std::string const_receiver_call(const IrExpression& expression, GenerationContext& context) {
+// An operator whose method the analysis chose beside overloads of the other constness calls it
+// directly: a const one on a const view of its object, where C++ reaches only the const overloads,
+// a non-const one through its member pointer.
+std::string direct_operator_call(const IrExpression& expression, GenerationContext& context) {
     const BinaryDetails& details = *expression.binary;
-    const size_t object = ir_operand(expression, 1).const_receiver ? 1 : 0;
+    const size_t object = details.operator_object_right ? 1 : 0;
     const std::string& method = details.const_operator_method;
-    const std::string call = "::zoq_const_receiver(" + side_value(expression, object, context) + ")." +
-                             to_cpp_identifier(method) + "(" + side_value(expression, 1 - object, context) + ")";
+    const std::string receiver = side_value(expression, object, context);
+    const std::string argument = "(" + side_value(expression, 1 - object, context) + ")";
+    const std::string call =
+        details.operator_method_pointer.empty()
+            ? "::zoq_const_receiver(" + receiver + ")." + to_cpp_identifier(method) + argument
+            : "(::zoq_deref(" + receiver + ").*" + details.operator_method_pointer + ")" + argument;
     const TokenKind op = details.operator_token;
     if (method == "opEquals") return std::string(op == TokenKind::not_equal ? "!" : "") + call;
     if (method != "opCmp") return call;
@@ -299,7 +304,7 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
     const BinaryDetails& details = *expression.binary;
     const int32_t op = int32_t(details.operator_token);
     if (details.has_declaration) return member_initializer(expression, context);
-    if (!details.const_operator_method.empty()) return const_receiver_call(expression, context);
+    if (!details.const_operator_method.empty()) return direct_operator_call(expression, context);
     const IrExpression& left = ir_operand(expression, 0);
     const IrExpression& right = ir_operand(expression, 1);
     if (!expression.setter_call.empty()) return expression.setter_call + "(" + operand(right, context) + ")";

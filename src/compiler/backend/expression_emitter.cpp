@@ -116,7 +116,7 @@ std::string nested_list_text(std::vector<std::string> items) {
 std::string emit_list(const IrExpression& list, GenerationContext& context) {
     std::vector<std::string> items;
     for (const IrExpression& element : list.operands) {
-        std::string value = emit_value_text(element, context);
+        std::string value = emit_operand_text(element, context);
         const bool built = element.kind == ir_call && element.call->handle_construction;
         if ((list.list->list_handles && (element.kind == ir_identifier || element.kind == ir_member_access ||
                                          element.kind == ir_index || element.kind == ir_conditional)) ||

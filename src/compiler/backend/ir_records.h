@@ -124,8 +124,10 @@ struct BinaryDetails {
     bool declaration_owned = false;
     bool declaration_adopt = false;
     bool ordered_operands = false;
-    bool enum_left = false;            // the left operand is an enum value
-    std::string const_operator_method; // the method called on the operand marked const_receiver
+    bool enum_left = false;              // the left operand is an enum value
+    std::string const_operator_method;   // the method called directly on the object operand
+    std::string operator_method_pointer; // its member pointer, for a non-const method
+    bool operator_object_right = false;  // the object operand is the right one
     int32_t operator_line = 0;
     int32_t operator_column = 0;
 };

@@ -303,6 +303,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
             details.enum_left = !left->type.is_handle && !left->type.is_array && is_enum_type(left->type, model);
         details.assign_through_handle = binary->handle_value_assign;
         details.const_operator_method = binary->annotations().const_operator_method;
+        details.operator_method_pointer = binary->annotations().operator_method_pointer;
+        details.operator_object_right = binary->annotations().operator_object_right;
         details.operator_flags[0] = binary->float_left_constant;
         details.operator_flags[1] = binary->float_right_constant;
         lower_into(record.operands, binary->left.get(), model);

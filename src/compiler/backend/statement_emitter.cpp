@@ -64,7 +64,8 @@ std::string statement_lines(const std::vector<IrStatement>& statements, Generati
 
 std::string emit_return(const IrStatement& statement, GenerationContext& context) {
     if (statement.expressions.empty()) return "return;";
-    const std::string result = full_expression(statement, 0, context);
+    const FullExpressionScope scope(context);
+    const std::string result = scope.guarded(emit_operand_text(expression_at(statement, 0), context));
     if (statement.expressions[0].kind == ir_string)
         return "return ([]() -> const string& { static const string zoq_literal = " + result +
                "; return zoq_literal; }());";

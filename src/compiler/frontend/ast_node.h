@@ -32,15 +32,17 @@ struct NodeAnnotations {
     std::string string_operand_cast;
     bool implicit_cast_to_value = false;
     bool string_operand_is_handle = false;
-    bool string_byte = false;          // a string element that a number takes: its byte value
-    bool string_byte_slot = false;     // a string element that an output parameter of its type writes
-    bool held_value = false;           // a script object that a call returns, built under a shared owner
-    bool shared_field = false;         // an array field that a handle takes: read as the variable that holds it
-    bool reference_slot = false;       // a value given to a method's &inout parameter: passed as a temporary variable
-    bool const_receiver = false;       // the object of a const method chosen beside non-const overloads: seen const
-    std::string const_operator_method; // of an operator: the method it calls on its const_receiver operand
-    std::string number_conversion;     // the number type the value converts to (a real to an integer, an operand to
-                                       // the parameter of its operator method)
+    bool string_byte = false;            // a string element that a number takes: its byte value
+    bool string_byte_slot = false;       // a string element that an output parameter of its type writes
+    bool held_value = false;             // a script object that a call returns, built under a shared owner
+    bool shared_field = false;           // an array field that a handle takes: read as the variable that holds it
+    bool reference_slot = false;         // a value given to a method's &inout parameter: passed as a temporary variable
+    bool const_receiver = false;         // the object of a const method chosen beside non-const overloads: seen const
+    std::string const_operator_method;   // of an operator: the method it calls directly on its object operand
+    std::string operator_method_pointer; // ... through this member pointer when the method is not const
+    bool operator_object_right = false;  // ... the object being the right operand
+    std::string number_conversion;       // the number type the value converts to (a real to an integer, an operand to
+                                         // the parameter of its operator method)
 };
 
 // The class of a syntax node. Statements come first, expressions last; the

@@ -63,6 +63,13 @@ std::optional<ConversionMethod> conversion_method(const SemanticType& value, con
     return best;
 }
 
+bool reaches_string_through_number(const SemanticType& value, const SemanticType& parameter,
+                                   const CompilationModel& model) {
+    if (value.is_array) return false;
+    const auto conversion = conversion_method(value, parameter, model);
+    return conversion && primitive_becomes_string(conversion->method->return_type, parameter);
+}
+
 namespace {
 
 // The one-parameter constructors of an engine or plugin type, or of a script class (also for a
@@ -227,8 +234,8 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     }
     const bool written = p.reference == reference_out || (p.reference == reference_inout && !p.is_const);
     // An array reference reaches the array a handle holds; "&inout" also takes an array the call
-    // makes. Not a const one.
-    if (written && p.is_array && !p.is_handle && t.is_array && !t.is_const &&
+    // makes. Not a const one, nor a handle written "@x".
+    if (written && p.is_array && !p.is_handle && t.is_array && !t.is_const && !v.explicit_handle &&
         (p.reference == reference_inout || is_writable(v))) {
         SemanticType object = t;
         object.is_handle = false;

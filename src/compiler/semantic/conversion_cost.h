@@ -29,6 +29,11 @@ struct ConversionMethod {
 std::optional<ConversionMethod> conversion_method(const SemanticType& value, const SemanticType& parameter,
                                                   const CompilationModel& model);
 
+// The value's object reaches the string parameter through a conversion to a number or bool: as
+// that value's text.
+bool reaches_string_through_number(const SemanticType& value, const SemanticType& parameter,
+                                   const CompilationModel& model);
+
 // An array or grid constructor takes the arguments: an array (), (length), (length, value) or
 // (array); a grid (), (width, height) or (width, height, value); a number or bool is no value for string
 // elements. True for any other type.

@@ -66,15 +66,16 @@ bool compile_default(AnalysisContext& context, Parameter& parameter, const Seman
     compile_expression(context, value, scopes, scope, model);
     settle_enum_value_to_type(value, type, model);
     record_discarded_out_argument(value, type, scope, model);
-    // A value that converts to no value of the parameter's type (a number is not made a string
-    // here) fails at each call that uses it.
+    // A value that converts to no value of the parameter's type (a number, or an object converting to
+    // one, is not made a string here) fails at each call that uses it.
     const ExprResult* result = model.expression_results.find(value);
     const bool erred =
         std::any_of(model.diagnostics.begin() + static_cast<std::ptrdiff_t>(first), model.diagnostics.end(),
                     [](const Diagnostic& d) { return d.severity == Diagnostic::error; });
-    const bool number_for_string = result && result->has_type && type_is_named(type, "string") &&
-                                   !result->type.is_handle && !result->type.is_array &&
-                                   is_primitive_type_name(result->type.name);
+    const bool number_for_string =
+        result && result->has_type && type_is_named(type, "string") && !result->type.is_handle &&
+        !result->type.is_array &&
+        (is_primitive_type_name(result->type.name) || reaches_string_through_number(result->type, type, model));
     if (!erred && result && result->has_type && (number_for_string || conversion_cost(*result, type, model) < 0))
         report_error(model, context_file(context), value->line, value->column,
                      "The type of the default argument expression doesn't match the function parameter type");

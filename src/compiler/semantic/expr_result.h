@@ -38,6 +38,7 @@ struct ExprResult {
     bool is_placeholder = false;       // an omitted &out argument
     const Stmt* declaration = nullptr; // of a local variable
     bool ambiguous_enum = false;
+    bool explicit_handle = false; // an argument written "@x"
 };
 
 // A result that has the given type and names nothing.

@@ -443,6 +443,12 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         !function.is_constructor)
         name->texts.write().cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) +
                                        "*>(this)->" + to_cpp_identifier(unqualified_name(function.name));
+    // A const method chosen beside a non-const overload runs on a const view of the object, as
+    // through an object.
+    if (name && site.context.const_method_class.empty() && choice.overloaded && !function.is_constructor &&
+        needs_const_receiver(function, typed(function.owner), site.scope, site.model))
+        name->texts.write().cpp_text =
+            "::zoq_const_receiver(*this)." + to_cpp_identifier(unqualified_name(function.name));
     if (is_print_function(function)) {
         std::vector<SemanticType> types;
         for (const ExprResult& value : site.arguments) types.push_back(value.type);

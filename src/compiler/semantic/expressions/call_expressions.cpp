@@ -64,6 +64,7 @@ void compile_arguments(CallSite& site) {
         ExprResult value = compile_expression(site.context, argument, site.scopes, site.scope, site.model);
         // A function passed uncalled has no value of its return type: it fits only a funcdef.
         if (names_function(argument, value)) value.has_type = false;
+        value.explicit_handle = is_handle_expression(argument);
         site.arguments.push_back(std::move(value));
     }
 }
@@ -328,6 +329,8 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
 
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
 ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef);
+// An overloaded function named as an argument that no funcdef parameter takes: reported.
+bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
 
 bool names_template_type(const CallSite& site, const std::string& name) {
     return name == "async" || is_extended_data_type(site.model, site.scope, name) ||
@@ -677,14 +680,17 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
         }
     }
     if (!site.object->type.is_array || !element_type(site.object->type).is_handle) return;
+    const auto* member = node_cast<const MemberAccessExpr>(call.callee.get());
+    const ClassInfo* funcdef = funcdef_of(element_type(site.object->type), site.scope, site.model);
+    // Funcdef handles have no order: sorting them raises once the arguments are evaluated.
+    if (funcdef && member && (member->member == "sort_ascending" || member->member == "sort_descending"))
+        call.resolution.write().call_cpp_name = "::zoq_unordered_sort{\"" + unqualified_name(funcdef->name) + "\"}";
     if (result.symbol == "zoq_intrinsic_array_insert_last" && a.size() == 1)
         adopt_constructed_value(call.arguments[0].get());
     if (result.symbol == "zoq_intrinsic_array_insert_at" && a.size() == 2)
         adopt_constructed_value(call.arguments[1].get());
     if (result.symbol != "zoq_intrinsic_array_find" || a.empty()) return;
     adopt_constructed_value(call.arguments.back().get());
-    const auto* member = node_cast<const MemberAccessExpr>(call.callee.get());
-    const ClassInfo* funcdef = funcdef_of(element_type(site.object->type), site.scope, site.model);
     if (funcdef && member && member->member == "find") {
         std::vector<std::string>& wrappers = call.resolution.write().argument_wrappers;
         wrappers.resize(a.size());
@@ -874,6 +880,7 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     signature.return_type = funcdef_return_type(funcdef);
     signature.parameters = funcdef.parameters;
     const std::vector<const FunctionInfo*> candidates{&signature};
+    if (report_overloaded_function_argument(site, candidates)) return typed(signature.return_type);
     const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
     if (!choice.function) report_no_choice(site, candidates, false);
     std::vector<SemanticType> parameters;
@@ -955,12 +962,16 @@ const IdentifierExpr* overloaded_function_argument(const CallSite& site,
     return nullptr;
 }
 
-ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
-    if (const IdentifierExpr* overloaded = overloaded_function_argument(site, candidates)) {
+bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    const IdentifierExpr* overloaded = overloaded_function_argument(site, candidates);
+    if (overloaded)
         report_error(site.model, context_file(site.context), overloaded->line, overloaded->column,
                      "Multiple matching signatures to '::" + overloaded->name + "'");
-        return ExprResult();
-    }
+    return overloaded;
+}
+
+ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
+    if (report_overloaded_function_argument(site, candidates)) return ExprResult();
     if (passes_method(site)) {
         report_no_choice(site, candidates, false);
         report_at_statement(site.context, site.model,

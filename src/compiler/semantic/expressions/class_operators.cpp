@@ -14,6 +14,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/conversion_operators.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/method_pointers.h"
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -75,7 +76,7 @@ std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, 
     type.is_handle = false;
     type.is_const = false;
     type.reference = reference_none;
-    std::vector<const FunctionInfo*> candidates = collect_method_candidates(model, type, scope, name, false);
+    std::vector<const FunctionInfo*> candidates = collect_method_candidates(model, type, scope, name, true);
     for (size_t position : functions_owned_by(model, type.name)) {
         const FunctionInfo& function = model.functions[position];
         if (function.is_api && unqualified_name(function.name) == name) candidates.push_back(&function);
@@ -90,14 +91,15 @@ std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, 
     return candidates;
 }
 
-// The overload that takes the other operand best.
+// The overload that takes the other operand best; of equally good ones, a non-const method beside a
+// const one.
 const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
                                     const std::string& name, const CompilationModel& model) {
     const FunctionInfo* best = nullptr;
     int best_fit = -1;
     for (const FunctionInfo* method : operator_candidates(operand, scope, name, model)) {
         const int fit = parameter_fit(method->parameters[0].type, other);
-        if (fit > best_fit) best = method, best_fit = fit;
+        if (fit > best_fit || (fit == best_fit && best->is_const && !method->is_const)) best = method, best_fit = fit;
     }
     return best;
 }
@@ -314,9 +316,16 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     if (!method && !reversed && right_class && !right_class->is_api && std::string_view(name) == "opEquals")
         reversed = operator_method(right, left, scope, "opCmp", model);
     const FunctionInfo* chosen = method ? method : reversed;
-    if (chosen && needs_const_receiver(*chosen, method ? left : right, scope, model)) {
-        (method ? binary.left : binary.right)->annotate().const_receiver = true;
-        binary.annotate().const_operator_method = unqualified_name(chosen->name);
+    if (chosen && has_overload_of_other_constness(*chosen, method ? left : right, scope, model)) {
+        // Written as the direct call of the chosen method: C++ would weigh the receiver's constness
+        // against the argument's conversion.
+        const std::string pointer = chosen->is_const ? std::string() : method_pointer_text(*chosen, model);
+        if (chosen->is_const) (method ? binary.left : binary.right)->annotate().const_receiver = true;
+        if (chosen->is_const || !pointer.empty()) {
+            binary.annotate().const_operator_method = unqualified_name(chosen->name);
+            binary.annotate().operator_method_pointer = pointer;
+            binary.annotate().operator_object_right = !method;
+        }
     }
     if (method) {
         pass_operand(*binary.left, left, left_class, true, *method, model);
@@ -350,17 +359,23 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
 
 bool is_class_operator(const BinaryExpr& binary) { return operator_method_name(binary.op) != nullptr; }
 
-bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
-                          const CompilationModel& model) {
-    if (!method.is_const || method.is_api || method.owner.empty()) return false;
+bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                                     const CompilationModel& model) {
+    if (method.is_api || method.owner.empty()) return false;
     SemanticType type = receiver.type;
     type.is_handle = false;
     type.is_const = false;
     type.reference = reference_none;
     const std::vector<const FunctionInfo*> overloads =
         collect_method_candidates(model, type, scope, unqualified_name(method.name), false);
-    return std::any_of(overloads.begin(), overloads.end(),
-                       [](const FunctionInfo* other) { return !other->is_const && !other->is_api; });
+    return std::any_of(overloads.begin(), overloads.end(), [&method](const FunctionInfo* other) {
+        return other->is_const != method.is_const && !other->is_api;
+    });
+}
+
+bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                          const CompilationModel& model) {
+    return method.is_const && has_overload_of_other_constness(method, receiver, scope, model);
 }
 
 const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {

@@ -60,6 +60,10 @@ const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResul
 bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                           const CompilationModel& model);
 
+// The script method has an overload of its name that differs from it in constness.
+bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                                     const CompilationModel& model);
+
 // An operator that an operator method of a class may serve (no assignment).
 bool is_class_operator(const BinaryExpr& binary);
 

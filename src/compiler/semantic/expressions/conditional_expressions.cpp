@@ -15,6 +15,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/bool_condition.h"
+#include "semantic/statements/constructor_resolution.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -137,6 +138,24 @@ ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, 
     return ExprResult();
 }
 
+// A conditional that is no variable gives a copy of a script object, which a class whose
+// constructors all take arguments cannot make (default construction, then assignment).
+void check_copied_object(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& result,
+                         SourcePosition start, const std::string& scope, CompilationModel& model) {
+    if (!result.has_type || result.assignable || result.type.is_handle || result.type.is_array) return;
+    const ClassInfo* record = lookup_scoped_name(model, result.type.name, scope);
+    if (!is_script_class(record) || !copies_through_missing_default_constructor(*record, model)) return;
+    const std::string name = unqualified_name(record->name);
+    report_error(model, context_file(context), start.line, start.column,
+                 "No default constructor for object of type '" + name + "'.");
+    bool declares_assignment = false;
+    find_copy_assign_method(*record, model, declares_assignment);
+    if (declares_assignment) return;
+    const SourcePosition at = expression_start_position(choice.when_true.get());
+    report_error(model, context_file(context), at.line, at.column,
+                 "No appropriate opAssign method found in '" + name + "' for value assignment");
+}
+
 } // namespace
 
 ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice, ScopeStack& scopes,
@@ -163,13 +182,15 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
-        // Two variables of one type choose the variable itself.
+        // Two variables of one type (and constness) choose the variable itself.
         result.assignable = when_true.assignable && when_false.assignable && when_true.has_type &&
-                            when_false.has_type && types_equal(when_true.type, when_false.type);
+                            when_false.has_type && types_equal(when_true.type, when_false.type) &&
+                            when_true.type.is_const == when_false.type.is_const;
     } else if (meet_nowhere(when_true, when_false, scope, model)) {
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
     }
+    check_copied_object(context, choice, result, start, scope, model);
     // A handle beside an object of its type gives its object.
     Expr* branches[] = {choice.when_true.get(), choice.when_false.get()};
     const ExprResult* results[] = {&when_true, &when_false};

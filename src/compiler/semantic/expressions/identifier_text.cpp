@@ -142,10 +142,12 @@ bool is_returned_object(const Expr* value, const CompilationModel& model) {
             const auto* call = node_cast<const CallExpr>(branch);
             return is_returned_object(branch, model) || (call && call->constructor_call && !call->is_list_construct);
         };
-        // Objects of two classes (a handle stands for its object) meet in a copy of the common one.
+        // Objects of two classes (a handle stands for its object), or a const and a non-const one,
+        // meet in a copy of the common one.
         const auto class_name = [&](const Expr* branch) {
             const ExprResult* found = model.expression_results.find(branch);
-            return found && found->has_type && !found->type.is_array ? found->type.name : std::string();
+            if (!found || !found->has_type || found->type.is_array) return std::string();
+            return (found->type.is_const ? "const " : "") + found->type.name;
         };
         const std::string first = class_name(choice->when_true.get());
         const std::string second = class_name(choice->when_false.get());

@@ -10,6 +10,7 @@
 #include "semantic/conversion_operators.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/string_operands.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
 #include "semantic/owned_values.h"
@@ -206,6 +207,13 @@ bool reaches_weak_reference(const ExprResult& value, const SemanticType& target)
     return !value.type.is_handle && types_equal(value.type, target);
 }
 
+// A string element of a brace list (a dictionary key too) made from a script object: through its
+// conversion, as "=".
+void make_string_element(const AnalysisContext& context, Expr* item, const ExprResult& value, CompilationModel& model) {
+    const SourcePosition at = expression_start_position(item);
+    select_string_construction(item, value, "", at.line, at.column, diagnostic_file(context, *item), model);
+}
+
 // Each element of a brace list converts to the element type; nested lists likewise.
 void check_list_element_conversions(const AnalysisContext& context, const ArrayLiteralExpr& list,
                                     const SemanticType& target, CompilationModel& model) {
@@ -230,6 +238,8 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
         }
         choose_funcdef_overload(item.get(), *value, element, model);
         check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
+        if (element.name == "string" && !element.is_array && !element.is_handle)
+            make_string_element(context, item.get(), *value, model);
     }
 }
 
@@ -256,8 +266,10 @@ void check_dictionary_entries(const AnalysisContext& context, const ArrayLiteral
                                 model);
             continue;
         }
-        if (const ExprResult* value = model.expression_results.find(entry->elements[0].get()))
+        if (const ExprResult* value = model.expression_results.find(entry->elements[0].get())) {
             check_implicit_conversion(context, entry->elements[0].get(), *value, key, model, conversion_into_element);
+            make_string_element(context, entry->elements[0].get(), *value, model);
+        }
         const Expr* held = entry->elements[1].get();
         if (const auto* inner = node_cast<const ArrayLiteralExpr>(held))
             report_list_pattern(context, *held, inner->open_position, "Initialization lists cannot be used with '?'",

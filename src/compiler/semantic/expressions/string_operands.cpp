@@ -8,7 +8,9 @@
 
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
@@ -139,6 +141,31 @@ bool select_string_operand_conversion(Expr* operand, const ExprResult& value, St
         chosen.overload == chosen.conversion ? std::string() : "::" + chosen.overload;
     operand->annotate().string_operand_is_handle = type.is_handle;
     return true;
+}
+
+bool select_string_construction(Expr* operand, const ExprResult& value, const std::string& scope, int32_t line,
+                                int32_t column, const std::string& file, CompilationModel& model) {
+    if (!select_string_operand_conversion(operand, value, string_assign, scope, line, column, file, model))
+        return false;
+    const std::string& type = operand->annotations().string_operand_type;
+    if (!type.empty() && type != "::string" && type != "zoq_string_operand")
+        operand->annotate().string_operand_cast = "::string";
+    return true;
+}
+
+void convert_object_to_string_text(Expr* operand, const ExprResult& value, const SemanticType& target,
+                                   const CompilationModel& model) {
+    if (!operand || !value.has_type || value.type.is_array || target.name != "string" || target.is_handle ||
+        target.is_array)
+        return;
+    const auto conversion = conversion_method(value.type, target, model);
+    if (!conversion) return;
+    const SemanticType& type = conversion->method->return_type;
+    const bool text = type.name == "string" && !type.is_handle && !type.is_array;
+    if (!text && !primitive_becomes_string(type, target)) return;
+    operand->annotate().string_operand_type = text ? "::string" : type.text.empty() ? type.name : type.text;
+    operand->annotate().string_operand_cast = text ? "" : "::string";
+    operand->annotate().string_operand_is_handle = value.type.is_handle;
 }
 
 } // namespace ZOQ::Compiler

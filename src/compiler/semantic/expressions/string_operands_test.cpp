@@ -41,7 +41,8 @@ TEST(StringOperands, ChoiceTable) {
          "",
          "",
          {}},
-        {"int opImplConv() const { return 1; }", "string t = v;", "int", "::int64", {}},
+        // An initializer constructs the string from the number: C++ makes one only explicitly.
+        {"int opImplConv() const { return 1; }", "string t = v;", "int", "::string", {}},
     };
     for (const Choice& c : cases) {
         SCOPED_TRACE(std::string(c.methods) + " / " + c.statement);

@@ -63,9 +63,8 @@ void compile_string_initializer(const AnalysisContext& context, VarDeclStmt& dec
     if (!found || !found->has_type) return;
     const bool placed = initializer->line > 0;
     const std::string file = initializer->file.empty() ? context_file(context) : initializer->file.str();
-    if (select_string_operand_conversion(initializer, *found, string_assign, scope,
-                                         placed ? initializer->line : context.current_line,
-                                         placed ? initializer->column : context.current_column, file, model))
+    if (select_string_construction(initializer, *found, scope, placed ? initializer->line : context.current_line,
+                                   placed ? initializer->column : context.current_column, file, model))
         return;
     const SourcePosition at = expression_start_position(initializer);
     report_error(model, file, at.line, at.column,

@@ -12,6 +12,7 @@
 #include "semantic/declaration_branches.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/string_operands.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
 #include "semantic/reference_returns.h"
@@ -259,8 +260,10 @@ struct Compiler {
             check_implicit_conversion(context, node.value.get(), value, *context.current_return_type, model,
                                       conversion_into_return);
             construct_handle_target(node.value.get(), value, *context.current_return_type, model);
-            if (value.has_type)
+            if (value.has_type) {
                 convert_script_object_to_number(node.value.get(), value, *context.current_return_type, model);
+                convert_object_to_string_text(node.value.get(), value, *context.current_return_type, model);
+            }
         }
         if (node.value && context.current_return_type && context.current_return_type->reference != reference_none)
             check_return_reference(node, *context.current_return_type, !context.const_method_class.empty(), model);
