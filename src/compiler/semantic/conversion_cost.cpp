@@ -269,6 +269,17 @@ bool is_writable(const ExprResult& value) {
     return value.assignable && value.kind != symbol_property && !(value.type.is_const && !value.type.is_handle);
 }
 
+std::optional<UnwritableArgument> unwritable_argument(const std::vector<ParameterInfo>& parameters,
+                                                      const std::vector<ExprResult>& arguments) {
+    for (size_t i = 0; i < arguments.size() && i < parameters.size(); ++i) {
+        const int32_t mode = parameters[i].type.reference;
+        if ((mode != reference_out && mode != reference_inout) || is_writable(arguments[i])) continue;
+        return UnwritableArgument{i, mode == reference_out ? "Output argument expression is not assignable"
+                                                           : "Not a valid reference"};
+    }
+    return std::nullopt;
+}
+
 bool converts_through_script_constructor(const ExprResult& value, const SemanticType& parameter,
                                          const CompilationModel& model) {
     ExprResult v = value;

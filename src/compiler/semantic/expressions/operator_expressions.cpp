@@ -128,9 +128,13 @@ bool is_primitive_value(const ExprResult* result) {
 
 // A target the language refuses as an l-value: a literal, the number an operator yields, and a
 // conditional with a branch that is a conditional, a property accessor or such a target itself, or
-// whose number is no variable (a branch is const, or the branches differ in type).
+// whose number is no variable (a branch is const, or the branches differ in type); a field of the
+// copy of an object chosen from two kinds of storage.
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
+    const auto* member = node_cast<const MemberAccessExpr>(target);
+    const auto* copy = member ? node_cast<const ConditionalExpr>(member->object.get()) : nullptr;
+    if (copy && copy->copies_chosen) return true;
     // A conversion to a primitive yields a value.
     if (const auto* call = node_cast<const CallExpr>(target)) {
         const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
@@ -781,13 +785,14 @@ namespace {
 
 // A number that no variable holds, or null: a literal, a constant converted or a conversion to
 // its own type is read-only, any other value is temporary (what an operator or a call gives, a
-// variable converted).
+// variable converted); a field of a copied object is no l-value.
 const char* unheld_number(const Expr* node, const ExprResult& operand, const CompilationModel& model) {
     const auto* call = node_cast<const CallExpr>(node);
     const bool given_value = call && operand.has_type && is_plain(operand.type) &&
                              operand.type.reference == reference_none && is_primitive_type_name(operand.type.name);
     if (!is_not_lvalue(node, model) && !given_value) return nullptr;
     if (node_cast<const NumberExpr>(node) || node_cast<const StringExpr>(node)) return "Reference is read-only";
+    if (node_cast<const MemberAccessExpr>(node)) return "Expression is not an l-value";
     if (call && call->arguments.size() == 1 && is_not_lvalue(node, model)) {
         const Expr* argument = call->arguments[0].get();
         const ExprResult* converted = model.expression_results.find(argument);
@@ -1017,8 +1022,11 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
+        // An operation refused on its operands gives no value, which an enclosing one does not judge again.
+        const size_t reported = model.diagnostics.size();
         resolve_binary_operator(context, binary, left, right, scope, model);
         check_object_operands(context, binary, left, right, scope, model);
+        if (model.diagnostics.size() > reported) return ExprResult();
     }
     return operation_result(context, binary, left, right, scope, model);
 }
@@ -1136,6 +1144,14 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
                 nodes[j]->annotate().number_conversion = "string";
         return typed(choice.function->return_type);
     }
+    // The one opIndex given a constant for a reference parameter.
+    if (const std::vector<const Expr*> nodes = index_nodes(index);
+        !choice.ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == nodes.size())
+        if (const auto unwritable = unwritable_argument(candidates[0]->parameters, arguments)) {
+            const SourcePosition at = expression_start_position(nodes[unwritable->position]);
+            report_error(model, context_file(context), at.line, at.column, unwritable->message);
+            return ExprResult();
+        }
     bool refused = false;
     report_index_signature(context, index, object, choice.ambiguous ? "Multiple" : "No",
                            unqualified_name(value_type_of(object.type).name),
