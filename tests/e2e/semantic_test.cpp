@@ -1388,6 +1388,17 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Not a valid reference"},
         {"list_given_to_insert_last", "void main() {\n    int[] t;\n    t.insert_last({1});\n}\n", "3 (7)",
          "No matching signatures to 'array::insert_last({...})'"},
+        // Fuzz findings: values that reach no C++.
+        {"number_into_any_handle", "void main() {\n    any@ returned =(5);\n}\n", "2 (20)",
+         "Can't implicitly convert from 'const int' to 'any@&'."},
+        {"enum_value_incremented", "enum Shade { light, dark }\nvoid main() {\n    dark++;\n}\n", "3 (9)",
+         "Reference is read-only"},
+        {"array_given_to_substr", "void main() {\n    string d = \"abc\";\n    uint[] u;\n    d = d.substr(u, 1);\n}\n",
+         "4 (11)", "No matching signatures to 'string::substr(uint[]&, const int)'"},
+        {"getter_without_property_named_bare",
+         "class C {\n    int get_twice() const { return 2; }\n}\nclass D : C {\n    int r() { return twice - 1; }\n}\n"
+         "void main() {}\n",
+         "5 (22)", "No matching symbol 'twice'"},
         {"field_of_conditional_copy_assigned",
          "class P { int v; }\nclass S { P p; }\nvoid main() { bool c = true; S s; P p;\n    (c ? s.p : p).v = 5;\n}\n",
          "4 (5)", "Expression is not an l-value"},

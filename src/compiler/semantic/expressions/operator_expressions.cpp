@@ -805,7 +805,7 @@ const char* unheld_number(const Expr* node, const ExprResult& operand, const Com
 }
 
 // "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
-// are a field in a const method and an element of a const array; so must be a value that no
+// are an enum value, a field in a const method and an element of a const array; so must be a value that no
 // variable holds.
 void check_incremented_operand(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
                                CompilationModel& model) {
@@ -813,7 +813,7 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
                            is_primitive_type_name(operand.type.name);
-    if (is_read_only_field(operand) ||
+    if (is_read_only_field(operand) || operand.kind == symbol_enum_value ||
         (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(node) && !is_writable(operand)) ||
                        (operand.kind == symbol_member_field && !context.const_method_class.empty()))))
         error_at(context, model, at, "Reference is read-only");
@@ -953,7 +953,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         return ExprResult();
     }
     if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
-    if (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus)
+    // An enum value is a constant, reported above.
+    if ((unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus) && operand.kind != symbol_enum_value)
         check_stepped_type(context, unary, unary.operand.get(), operand,
                            unary.op == TokenKind::plus_plus ? "opPreInc" : "opPreDec", false, scope, model);
     if (report_arithmetic_operand(context, unary, operand, scope, model)) return ExprResult();
