@@ -25,14 +25,14 @@ public:
     template <class U>
     zoq_owner(std::shared_ptr<U> owner, T* object) noexcept : erased_owner(std::move(owner), erase(object)) {}
     template <class U>
-    requires zoq_pointer_converts<U, T> zoq_owner(std::shared_ptr<U> object)
-    noexcept : erased_owner(std::move(object), erase(object.get())) {}
+    requires zoq_pointer_converts<U, T> zoq_owner(std::shared_ptr<U> object) noexcept
+        : erased_owner(std::move(object), erase(object.get())) {}
     template <class U>
-    requires zoq_pointer_converts<U, T> zoq_owner(const zoq_owner<U>& other)
-    noexcept : erased_owner(other.erased(), erase(other.get())) {}
+    requires zoq_pointer_converts<U, T> zoq_owner(const zoq_owner<U>& other) noexcept
+        : erased_owner(other.erased(), erase(other.get())) {}
     template <class U>
-    requires zoq_pointer_converts<U, T> zoq_owner(zoq_owner<U>&& other)
-    noexcept : erased_owner(static_cast<erased_owner&&>(other), erase(other.get())) {}
+    requires zoq_pointer_converts<U, T> zoq_owner(zoq_owner<U>&& other) noexcept
+        : erased_owner(static_cast<erased_owner&&>(other), erase(other.get())) {}
 
     T* get() const noexcept { return static_cast<T*>(erased_owner::get()); }
     T& operator*() const noexcept { return *get(); }
@@ -203,8 +203,10 @@ public:
 // An object compared with null is compared as a handle, which an object value never is (only null
 // itself, not a literal 0, takes this).
 template <class Null>
-requires std::is_null_pointer_v<Null>
-bool operator==(const zoq_managed_object&, Null) { return false; }
+    requires std::is_null_pointer_v<Null>
+bool operator==(const zoq_managed_object&, Null) {
+    return false;
+}
 
 // What a "ref" handle holds for an object that is no managed object (an array, a grid): the
 // object's owner, shared; the handle's identity is that object's.
@@ -322,14 +324,15 @@ public:
     requires zoq_pointer_converts<U, T> zoq_handle(std::shared_ptr<U> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
-    zoq_handle(std::remove_const_t<T>&& value) requires(
-        std::is_const_v<T>&& zoq_is_container<std::remove_const_t<T>>::value)
+    // So does one for a const handle.
+    zoq_handle(std::remove_const_t<T>&& value)
+    requires(std::is_const_v<T> && zoq_is_container<std::remove_const_t<T>>::value)
         : zoq_handle(zoq_handle<std::remove_const_t<T>>(std::move(value))) {}
     // So do a var, an any and an engine object that a row returns by value (with its runtime state).
     template <class U>
     requires(std::is_same_v<U, T> && (std::is_same_v<U, var> || std::is_same_v<U, any> ||
-                                      std::is_base_of_v<zoq_engine_object, U>)) zoq_handle(U&& value)
-        : object_(zoq_new_object<T>(std::move(value))) {}
+                                      std::is_base_of_v<zoq_engine_object, U>))
+    zoq_handle(U&& value) : object_(zoq_new_object<T>(std::move(value))) {}
     // A list literal given for a handle of a container makes a new one.
     template <class... E>
     requires zoq_is_container<T>::value zoq_handle(zoq_var_list<E...>&& list)
@@ -339,20 +342,22 @@ public:
     template <class F>
     requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
-             !std::is_same_v<std::remove_cvref_t<F>, zoq_owner<T>> && std::is_constructible_v<std::remove_cv_t<T>, F&&>)
-        zoq_handle(F&& callable)
+             !std::is_same_v<std::remove_cvref_t<F>, zoq_owner<T>> &&
+             std::is_constructible_v<std::remove_cv_t<T>, F&&>)
+    zoq_handle(F&& callable)
         : object_(std::make_shared<std::remove_cv_t<T>>(std::remove_cv_t<T>(std::forward<F>(callable)))) {}
     // A handle taken of a script object (this, or an object behind another handle) shares its owner.
     template <class U>
-    requires(std::is_base_of_v<zoq_managed_object, U>&& zoq_pointer_converts<U, T>) zoq_handle(U& object)
+    requires(std::is_base_of_v<zoq_managed_object, U> && zoq_pointer_converts<U, T>) zoq_handle(U& object)
         : object_(zoq_owner_cast<U>(object.zoq_shared_self())) {}
     template <class U>
     requires(zoq_pointer_converts<U, T> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
     // A "ref" handle of an array or a grid holds it in a box.
     template <class U>
-    requires(std::is_same_v<T, zoq_managed_object>&& zoq_is_container<std::remove_cv_t<U>>::value &&
-             !std::is_base_of_v<zoq_managed_object, U>) zoq_handle(const zoq_handle<U>& other) {
+    requires(std::is_same_v<T, zoq_managed_object> && zoq_is_container<std::remove_cv_t<U>>::value &&
+             !std::is_base_of_v<zoq_managed_object, U>)
+    zoq_handle(const zoq_handle<U>& other) {
         if (other) {
             // A const container is boxed as its object: the box itself never writes it.
             using V = std::remove_cv_t<U>;
@@ -362,9 +367,9 @@ public:
         }
     }
     template <class U, bool W>
-    requires(std::is_same_v<T, zoq_managed_object>&& zoq_is_container<U>::value &&
-             !std::is_base_of_v<zoq_managed_object, U>) zoq_handle(const zoq_owned_value<U, W>& owned)
-        : zoq_handle(zoq_handle<U>(owned.shared())) {}
+    requires(std::is_same_v<T, zoq_managed_object> && zoq_is_container<U>::value &&
+             !std::is_base_of_v<zoq_managed_object, U>)
+    zoq_handle(const zoq_owned_value<U, W>& owned) : zoq_handle(zoq_handle<U>(owned.shared())) {}
     // An object held by value hands out a handle to itself.
     template <class U, bool W>
     requires zoq_pointer_converts<U, T> zoq_handle(const zoq_owned_value<U, W>& owned) : object_(owned.shared()) {}
@@ -377,8 +382,8 @@ public:
     template <class V>
     requires(requires { typename T::zoq_script_assignment; } && !zoq_is_handle<std::remove_cvref_t<V>>::value &&
              !std::is_same_v<std::remove_cvref_t<V>, zoq_owner<T>> && !zoq_is_owned<std::remove_cvref_t<V>>::value &&
-             !std::is_base_of_v<zoq_managed_object, std::remove_cvref_t<V>>) zoq_handle&
-    operator=(const V& value) {
+             !std::is_base_of_v<zoq_managed_object, std::remove_cvref_t<V>>)
+    zoq_handle& operator=(const V& value) {
         *checked() = value;
         return *this;
     }
@@ -394,8 +399,7 @@ public:
     template <class U>
     requires(requires(const T& object) {
         { zoq_handle_conversion(object, std::type_identity<U>{}) } -> std::same_as<U>;
-    })
-    operator U() const {
+    }) operator U() const {
         return object_ ? zoq_handle_conversion(*object_, std::type_identity<U>{}) : U();
     }
 
@@ -490,7 +494,8 @@ zoq_owner<T> zoq_new_object(Args&&... args) {
 // A handle to an array given by reference: it shares the array when the array is an object (a
 // variable, a field, an element or a handle's); a temporary array is copied into a new one.
 template <class T>
-requires zoq_is_array<std::remove_const_t<T>>::value zoq_handle<T> zoq_shared_array(T& array) {
+requires zoq_is_array<std::remove_const_t<T>>::value
+zoq_handle<T> zoq_shared_array(T& array) {
     if (std::shared_ptr<void> owner = array.zoq_link().lock())
         return zoq_handle<T>(zoq_owner<T>(std::move(owner), &array));
     return zoq_handle<T>(zoq_owner<T>(zoq_new_object<std::remove_const_t<T>>(array)));
