@@ -324,6 +324,10 @@ public:
     requires zoq_pointer_converts<U, T> zoq_handle(std::shared_ptr<U> object) : object_(std::move(object)) {}
     // A container value that ends here (a temporary, a returned local) moves into a new object.
     zoq_handle(T&& value) requires zoq_is_container<T>::value : object_(zoq_new_object<T>(std::move(value))) {}
+    // So does one for a const handle.
+    zoq_handle(std::remove_const_t<T>&& value)
+    requires(std::is_const_v<T> && zoq_is_container<std::remove_const_t<T>>::value)
+        : zoq_handle(zoq_handle<std::remove_const_t<T>>(std::move(value))) {}
     // So do a var, an any and an engine object that a row returns by value (with its runtime state).
     template <class U>
     requires(std::is_same_v<U, T> && (std::is_same_v<U, var> || std::is_same_v<U, any> ||

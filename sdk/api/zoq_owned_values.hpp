@@ -570,6 +570,12 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
     if constexpr (std::is_same_v<ThenResult, ElseResult>) {
         if (choice) return then_branch();
         return else_branch();
+    } else if constexpr (std::is_lvalue_reference_v<ThenResult> && std::is_lvalue_reference_v<ElseResult> &&
+                         std::is_same_v<decltype(zoq_field_value(then_branch())),
+                                        decltype(zoq_field_value(else_branch()))>) {
+        // Two variables of one object type, one of them in owned storage: the chosen object itself.
+        if (choice) return zoq_field_value(then_branch());
+        return zoq_field_value(else_branch());
     } else {
         using Result = zoq_conditional_result_t<ThenResult, ElseResult>;
         // A handle beside a number gives its object's conversion.

@@ -1160,7 +1160,7 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "3 (24)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A handle of a class without operator methods is no operand of an arithmetic operator.
         {"handle_of_operatorless_class_added", "class W {}\nvoid main() { W@ a = W(); W@ b = a + W(); }\n", "2 (36)",
-         "No matching operator that takes the types 'W@&' and 'W' found"},
+         "No matching operator that takes the types 'W@&' and 'W@&' found"},
         // ... nor is one of a class whose operator methods are others.
         {"handle_of_class_without_the_operator_subtracted",
          "class W { bool opEquals(const W@ o) const { return false; } }\nvoid main() { W@ a = W(); W@ b = a - a; }\n",
@@ -1398,6 +1398,34 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "2 (26)", "Can't implicitly convert from '$func@const' to 'Unary@&'."},
         {"handle_of_handle", "class Item {}\nvoid main() { dictionary d; Item i; @@d[\"k\"] = i; }\n", "2 (37)",
          "Object handle is not supported for this type"},
+        // A conditional of a local variable and a global, field or element chooses no variable: it
+        // gives a number, or a copy of the object, whose fields are no variables.
+        {"conditional_of_local_and_global_assigned",
+         "int g = 1;\nvoid main() { bool c = true; int x = 1;\n    (c ? x : g) = 6;\n}\n", "3 (5)",
+         "Expression is not an l-value"},
+        // A constant given to the reference parameter of the one opIndex; a list shown as a list.
+        {"constant_index_for_reference_parameter",
+         "class A { int opIndex(int& i) { return i; } }\nvoid main() {\n    A a;\n    println(a[2]);\n}\n", "4 (15)",
+         "Not a valid reference"},
+        {"list_given_to_insert_last", "void main() {\n    int[] t;\n    t.insert_last({1});\n}\n", "3 (7)",
+         "No matching signatures to 'array::insert_last({...})'"},
+        // Fuzz findings: values that reach no C++.
+        {"number_into_any_handle", "void main() {\n    any@ returned =(5);\n}\n", "2 (20)",
+         "Can't implicitly convert from 'const int' to 'any@&'."},
+        {"enum_value_incremented", "enum Shade { light, dark }\nvoid main() {\n    dark++;\n}\n", "3 (9)",
+         "Reference is read-only"},
+        {"array_given_to_substr", "void main() {\n    string d = \"abc\";\n    uint[] u;\n    d = d.substr(u, 1);\n}\n",
+         "4 (11)", "No matching signatures to 'string::substr(uint[]&, const int)'"},
+        {"getter_without_property_named_bare",
+         "class C {\n    int get_twice() const { return 2; }\n}\nclass D : C {\n    int r() { return twice - 1; }\n}\n"
+         "void main() {}\n",
+         "5 (22)", "No matching symbol 'twice'"},
+        {"field_of_conditional_copy_assigned",
+         "class P { int v; }\nclass S { P p; }\nvoid main() { bool c = true; S s; P p;\n    (c ? s.p : p).v = 5;\n}\n",
+         "4 (5)", "Expression is not an l-value"},
+        {"field_of_conditional_copy_incremented",
+         "class P { int v; }\nP[] ps(1);\nvoid main() { bool c = true; P p;\n    (c ? p : ps[0]).v++;\n}\n", "4 (22)",
+         "Expression is not an l-value"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -164,6 +164,7 @@ std::string emit_conditional(const IrExpression& expression, GenerationContext& 
     const std::string chosen = "zoq_conditional(" + emit_value_text(ir_operand(expression, 0), context) + ", " +
                                branch(1) + ", " + branch(2) + ")";
     if (!expression.conditional->copied) return chosen;
+    if (expression.conditional->new_copy) return "::zoq_copy_reference_value(" + chosen + ")";
     // The copy lives to the end of the full expression, which may keep a reference into it.
     context.kept_temporaries = true;
     return "::zoq_keep_temporary(" + std::string(lambda_capture(context)) + "() { return ::zoq_copy_reference_value(" +

@@ -109,6 +109,7 @@ struct ListDetails {
 struct ConditionalDetails {
     bool parenthesized_branches = false; // each branch in parentheses: the conditional is assigned to
     bool copied = false;                 // a const object assigned to: a copy of the chosen one takes it
+    bool new_copy = false;               // the copy is a new object that a handle takes, not kept
 };
 
 // Of a binary operator (kind 6).

@@ -71,11 +71,11 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
 }
 
 // A conditional that is assigned to gives the chosen variable itself, also in nested conditionals;
-// a const object gives a copy.
+// a const object gives a copy, as does one chosen from two kinds of storage.
 void assign_through_conditional(IrExpression& target) {
     if (target.kind != ir_conditional) return;
     target.conditional.edit().parenthesized_branches = true;
-    target.conditional.edit().copied = target.type.is_const && !target.type.is_handle;
+    target.conditional.edit().copied = target.conditional->copied || (target.type.is_const && !target.type.is_handle);
     for (size_t position = 1; position < target.operands.size(); ++position)
         assign_through_conditional(target.operands[position]);
 }
@@ -272,6 +272,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         if (conditional->yields_reference || shared ||
             (chosen && (chosen->kind == symbol_function || chosen->assignable)))
             record.conditional.edit().parenthesized_branches = true;
+        if (conditional->copies_chosen) record.conditional.edit() = {true, true, conditional->copy_into_handle};
         lower_into(record.operands, conditional->condition.get(), model);
         lower_into(record.operands, conditional->when_true.get(), model);
         lower_into(record.operands, conditional->when_false.get(), model);

@@ -159,6 +159,8 @@ public:
     ConditionalExpr() : Expr(node_kind) {}
     ~ConditionalExpr() override { TreeTeardown()(condition)(when_true)(when_false); }
     bool yields_reference = false; // a branch of a returned reference
+    bool copies_chosen = false;    // branches of two kinds of storage: a copy of the chosen object
+    bool copy_into_handle = false; // that copy is a new object a handle takes
     std::unique_ptr<Expr> condition;
     std::unique_ptr<Expr> when_true;
     std::unique_ptr<Expr> when_false;

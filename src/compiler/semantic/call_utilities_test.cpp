@@ -68,7 +68,7 @@ TEST(CallUtilities, IdentifierResolution) {
     EXPECT_EQ(resolve("y", "a::b", {}), "3 a::y int");
     EXPECT_EQ(resolve("f", "", {}), "6 f float");
     EXPECT_EQ(resolve("g", "", {}), "0  -"); // an overload set has no type
-    EXPECT_EQ(resolve("hp", "", {}), "6 get_hp int");
+    EXPECT_EQ(resolve("hp", "", {}), "0  -"); // a get_ function without `property` is no accessor
     EXPECT_EQ(resolve("g", "n::C", {}), "6 n::C::g void");
     EXPECT_EQ(resolve("inherited", "n::C", {}), "6 n::B::inherited void");
     EXPECT_EQ(resolve("string", "", {}), "8 string string");
@@ -137,10 +137,14 @@ TEST(CallUtilities, CppTypeSpellingsAndOperatorlessClasses) {
 
     ExprResult operand;
     operand.has_type = true;
+    // An object shows as a reference, a temporary one too; a handle only when a variable holds it.
     operand.type = resolve_type_text("Plain");
-    EXPECT_EQ(operator_less_class_description(script.model, "", operand), "Plain");
-    operand.assignable = true;
     EXPECT_EQ(operator_less_class_description(script.model, "", operand), "Plain&");
+    operand.type = resolve_type_text("Plain@");
+    EXPECT_EQ(operator_less_class_description(script.model, "", operand), "Plain@");
+    operand.assignable = true;
+    EXPECT_EQ(operator_less_class_description(script.model, "", operand), "Plain@&");
+    operand.type = resolve_type_text("Plain");
     operand.type = resolve_type_text("FromAdds");
     EXPECT_FALSE(operator_less_class_description(script.model, "", operand));
     operand.type = resolve_type_text("const Plain@");

@@ -135,6 +135,10 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         return same_handles ? 15 : 17;
     }
     if (is_any_or_var(p.name)) {
+        // An any holds a number or string only when constructed: a handle to one takes none.
+        if (p.name == "any" && p.is_handle && !p.is_array && !t.is_handle && !t.is_array &&
+            (is_primitive_type_name(t.name) || t.name == "string"))
+            return -1;
         if (!p.is_array) return same_handles ? 15 : 17;
         if (t.is_array || is_any_or_var(t.name)) return same_handles ? 5 : 7;
     }
@@ -274,6 +278,17 @@ bool template_constructor_takes(const SemanticType& type, const std::vector<Expr
 
 bool is_writable(const ExprResult& value) {
     return value.assignable && value.kind != symbol_property && !(value.type.is_const && !value.type.is_handle);
+}
+
+std::optional<UnwritableArgument> unwritable_argument(const std::vector<ParameterInfo>& parameters,
+                                                      const std::vector<ExprResult>& arguments) {
+    for (size_t i = 0; i < arguments.size() && i < parameters.size(); ++i) {
+        const int32_t mode = parameters[i].type.reference;
+        if ((mode != reference_out && mode != reference_inout) || is_writable(arguments[i])) continue;
+        return UnwritableArgument{i, mode == reference_out ? "Output argument expression is not assignable"
+                                                           : "Not a valid reference"};
+    }
+    return std::nullopt;
 }
 
 bool converts_through_script_constructor(const ExprResult& value, const SemanticType& parameter,

@@ -48,6 +48,15 @@ SemanticType through_typedef(const SemanticType& type, const CompilationModel& m
 // const object is itself written) and held in storage, not reached through property accessors.
 bool is_writable(const ExprResult& value);
 
+// The first argument that an &out or &inout parameter cannot take, with the message for it
+// ("Output argument expression is not assignable", "Not a valid reference").
+struct UnwritableArgument {
+    size_t position = 0;
+    const char* message = nullptr;
+};
+std::optional<UnwritableArgument> unwritable_argument(const std::vector<ParameterInfo>& parameters,
+                                                      const std::vector<ExprResult>& arguments);
+
 // The value reaches a plain or input parameter of a script class only through
 // one of the class's one-parameter constructors.
 bool converts_through_script_constructor(const ExprResult& value, const SemanticType& parameter,

@@ -5,6 +5,7 @@
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
 #include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/model_index.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -133,6 +134,7 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
         if (!is_field && is_deduced(type) && value.has_type)
             type = deduce_global_type(declaration, type, value, scope, model);
         settle_enum_value_to_type(declaration.initializer.get(), type, model);
+        share_value_into_handle(declaration.initializer.get(), type, model);
         check_list_target(context, declaration, type, scope, model);
     }
     if (is_field)

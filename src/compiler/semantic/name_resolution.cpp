@@ -179,7 +179,9 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         const std::vector<const FunctionInfo*> getters = find_functions_by_name(model, scope, "get_" + name);
         // A default argument sees no members of the method's class.
         const bool member_in_default = model.current_default_argument && !getters.empty() && !getters[0]->owner.empty();
-        if (getters.size() == 1 && getters[0]->parameters.empty() && !member_in_default)
+        // A script's get_ function without `property` is no accessor: its name alone names nothing.
+        if (getters.size() == 1 && getters[0]->parameters.empty() && !member_in_default &&
+            (getters[0]->is_api || getters[0]->is_property_accessor))
             return typed_result(getters[0]->return_type, symbol_function, getters[0]->name);
         if (!compiler_options().require_enum_scope && resolve_enum_value(name, scope, model, result)) return result;
     }

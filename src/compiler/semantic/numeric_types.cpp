@@ -552,8 +552,9 @@ std::optional<std::string> operator_less_class_description(const CompilationMode
             if (const ClassInfo* found = lookup_scoped_name(model, base, namespace_of(record->name)))
                 pending.push_back(found);
     }
+    // An object is shown as a reference, a temporary too; a handle only when a variable holds it.
     return (result.type.is_const ? "const " : "") + unqualified_name(start->name) + (result.type.is_handle ? "@" : "") +
-           (result.assignable ? "&" : "");
+           (result.assignable || !result.type.is_handle ? "&" : "");
 }
 
 } // namespace ZOQ::Compiler

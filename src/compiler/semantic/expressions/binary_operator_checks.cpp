@@ -466,7 +466,15 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
     const std::optional<std::string> left_class = operator_less_class_description(model, scope, left);
     const std::optional<std::string> right_class = operator_less_class_description(model, scope, right);
     if (left_class && right_class) {
-        report("No matching operator that takes the types '" + *left_class + "' and '" + *right_class + "' found");
+        // A default-constructed object is shown as the handle its construction gives.
+        const auto shown = [&](const std::string& text, const Expr* node) {
+            const auto* call = node_cast<const CallExpr>(node);
+            return call && call->constructor_call && call->arguments.empty() && !text.ends_with("@&")
+                       ? text.substr(0, text.size() - 1) + "@&"
+                       : text;
+        };
+        report("No matching operator that takes the types '" + shown(*left_class, binary.left.get()) + "' and '" +
+               shown(*right_class, binary.right.get()) + "' found");
         return;
     }
     if (arithmetic && binary.op != TokenKind::plus) check_string_arithmetic(report, binary, left, right);

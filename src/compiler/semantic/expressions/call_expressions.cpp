@@ -806,7 +806,9 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         const Expr* argument = site.call.arguments[i].get();
         const ExprResult& value = site.arguments[i];
         std::string entry = "?";
-        if (const auto* lambda = node_cast<const LambdaExpr>(argument); call_forms && lambda) {
+        if (node_cast<const ArrayLiteralExpr>(argument)) {
+            entry = "{...}";
+        } else if (const auto* lambda = node_cast<const LambdaExpr>(argument); call_forms && lambda) {
             entry = lambda_type_text(*lambda);
         } else if (const auto* name = node_cast<const IdentifierExpr>(argument);
                    call_forms && name && value.kind == symbol_function) {
@@ -847,13 +849,9 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
         return;
     }
     if (!ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == site.arguments.size()) {
-        for (size_t i = 0; i < site.arguments.size(); ++i) {
-            const int32_t mode = candidates[0]->parameters[i].type.reference;
-            if ((mode != reference_out && mode != reference_inout) || is_writable(site.arguments[i])) continue;
-            const SourcePosition start = expression_start_position(call.arguments[i].get());
-            report_error(site.model, context_file(site.context), start.line, start.column,
-                         mode == reference_out ? "Output argument expression is not assignable"
-                                               : "Not a valid reference");
+        if (const auto unwritable = unwritable_argument(candidates[0]->parameters, site.arguments)) {
+            const SourcePosition start = expression_start_position(call.arguments[unwritable->position].get());
+            report_error(site.model, context_file(site.context), start.line, start.column, unwritable->message);
             return;
         }
     }

@@ -92,6 +92,13 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     return std::nullopt;
 }
 
+// A local variable or a parameter not taken `&in` is one kind of storage; a global, a field, an
+// element and a chosen variable are another. Branches of two kinds choose no variable.
+bool is_variable_storage(const Expr* branch, const ExprResult& value) {
+    return node_cast<const IdentifierExpr>(branch) &&
+           (value.kind == symbol_local || (value.kind == symbol_parameter && value.type.reference != reference_in));
+}
+
 bool is_any_object(const ExprResult& value) {
     return value.has_type && value.type.name == "any" && !value.type.is_array;
 }
@@ -182,10 +189,17 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
-        // Two variables of one type (and constness) choose the variable itself.
-        result.assignable = when_true.assignable && when_false.assignable && when_true.has_type &&
-                            when_false.has_type && types_equal(when_true.type, when_false.type) &&
-                            when_true.type.is_const == when_false.type.is_const;
+        // Two variables of one type (and constness) choose the variable itself; of two kinds of
+        // storage, an object is copied.
+        const bool variables = when_true.assignable && when_false.assignable && when_true.has_type &&
+                               when_false.has_type && types_equal(when_true.type, when_false.type) &&
+                               when_true.type.is_const == when_false.type.is_const;
+        const bool one_storage = is_variable_storage(choice.when_true.get(), when_true) ==
+                                 is_variable_storage(choice.when_false.get(), when_false);
+        result.assignable = variables && one_storage;
+        SemanticType object = result.type;
+        object.reference = reference_none;
+        choice.copies_chosen = variables && !one_storage && is_reference_type_value(object, scope, model);
     } else if (meet_nowhere(when_true, when_false, scope, model)) {
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");

@@ -98,8 +98,9 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
     // Either branch of a conditional of two array variables may be the one shared.
     const auto* chosen = model.expression_results.find(value);
-    if (auto* conditional = node_cast<ConditionalExpr>(value);
-        conditional && target.is_handle && target.is_array && chosen && chosen->assignable) {
+    auto* conditional = node_cast<ConditionalExpr>(value);
+    if (conditional && target.is_handle) conditional->copy_into_handle = conditional->copies_chosen;
+    if (conditional && target.is_handle && target.is_array && chosen && chosen->assignable) {
         share_value_into_handle(conditional->when_true.get(), target, model);
         share_value_into_handle(conditional->when_false.get(), target, model);
     }
@@ -151,7 +152,7 @@ bool is_returned_object(const Expr* value, const CompilationModel& model) {
         };
         const std::string first = class_name(choice->when_true.get());
         const std::string second = class_name(choice->when_false.get());
-        const bool copied = !first.empty() && !second.empty() && first != second;
+        const bool copied = (!first.empty() && !second.empty() && first != second) || choice->copies_chosen;
         if (!copied && !temporary(choice->when_true.get()) && !temporary(choice->when_false.get())) return false;
     } else if (const auto* call = node_cast<const CallExpr>(value)) {
         if (call->constructor_call || call->is_list_construct) return false;

@@ -185,7 +185,7 @@ TEST(IntrinsicMethods, StringArgumentsHeldAgainstTheDeclarations) {
         {"substr", {"string"}, 1},
         {"substr", {"double"}, 2},
         {"format", {"string"}, 0},   // variable-typed parameters: never held
-        {"substr", {"string[]"}, 0}, // an array argument: not held
+        {"substr", {"string[]"}, 1}, // an array converts to no parameter
         {"get_address", {}, 0},      // no declaration of that name
         {"starts_with", {"string", "int"}, 1},
     };

@@ -128,9 +128,13 @@ bool is_primitive_value(const ExprResult* result) {
 
 // A target the language refuses as an l-value: a literal, the number an operator yields, and a
 // conditional with a branch that is a conditional, a property accessor or such a target itself, or
-// whose number is no variable (a branch is const, or the branches differ in type).
+// whose number is no variable (a branch is const, or the branches differ in type); a field of the
+// copy of an object chosen from two kinds of storage.
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
+    const auto* member = node_cast<const MemberAccessExpr>(target);
+    const auto* copy = member ? node_cast<const ConditionalExpr>(member->object.get()) : nullptr;
+    if (copy && copy->copies_chosen) return true;
     // A conversion to a primitive yields a value.
     if (const auto* call = node_cast<const CallExpr>(target)) {
         const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
@@ -781,13 +785,14 @@ namespace {
 
 // A number that no variable holds, or null: a literal, a constant converted or a conversion to
 // its own type is read-only, any other value is temporary (what an operator or a call gives, a
-// variable converted).
+// variable converted); a field of a copied object is no l-value.
 const char* unheld_number(const Expr* node, const ExprResult& operand, const CompilationModel& model) {
     const auto* call = node_cast<const CallExpr>(node);
     const bool given_value = call && operand.has_type && is_plain(operand.type) &&
                              operand.type.reference == reference_none && is_primitive_type_name(operand.type.name);
     if (!is_not_lvalue(node, model) && !given_value) return nullptr;
     if (node_cast<const NumberExpr>(node) || node_cast<const StringExpr>(node)) return "Reference is read-only";
+    if (node_cast<const MemberAccessExpr>(node)) return "Expression is not an l-value";
     if (call && call->arguments.size() == 1 && is_not_lvalue(node, model)) {
         const Expr* argument = call->arguments[0].get();
         const ExprResult* converted = model.expression_results.find(argument);
@@ -800,7 +805,7 @@ const char* unheld_number(const Expr* node, const ExprResult& operand, const Com
 }
 
 // "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
-// are a field in a const method and an element of a const array; so must be a value that no
+// are an enum value, a field in a const method and an element of a const array; so must be a value that no
 // variable holds.
 void check_incremented_operand(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
                                CompilationModel& model) {
@@ -808,7 +813,7 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
                            is_primitive_type_name(operand.type.name);
-    if (is_read_only_field(operand) ||
+    if (is_read_only_field(operand) || operand.kind == symbol_enum_value ||
         (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(node) && !is_writable(operand)) ||
                        (operand.kind == symbol_member_field && !context.const_method_class.empty()))))
         error_at(context, model, at, "Reference is read-only");
@@ -948,7 +953,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         return ExprResult();
     }
     if (std::optional<ExprResult> object = class_unary_result(unary, operand, scope, model)) return *object;
-    if (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus)
+    // An enum value is a constant, reported above.
+    if ((unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus) && operand.kind != symbol_enum_value)
         check_stepped_type(context, unary, unary.operand.get(), operand,
                            unary.op == TokenKind::plus_plus ? "opPreInc" : "opPreDec", false, scope, model);
     if (report_arithmetic_operand(context, unary, operand, scope, model)) return ExprResult();
@@ -1017,8 +1023,11 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);
     if (is_assignment_operator(binary.op)) return assignment_result(context, binary, left, right, scope, model);
     if (left.has_type && right.has_type) {
+        // An operation refused on its operands gives no value, which an enclosing one does not judge again.
+        const size_t reported = model.diagnostics.size();
         resolve_binary_operator(context, binary, left, right, scope, model);
         check_object_operands(context, binary, left, right, scope, model);
+        if (model.diagnostics.size() > reported) return ExprResult();
     }
     return operation_result(context, binary, left, right, scope, model);
 }
@@ -1136,6 +1145,14 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
                 nodes[j]->annotate().number_conversion = "string";
         return typed(choice.function->return_type);
     }
+    // The one opIndex given a constant for a reference parameter.
+    if (const std::vector<const Expr*> nodes = index_nodes(index);
+        !choice.ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == nodes.size())
+        if (const auto unwritable = unwritable_argument(candidates[0]->parameters, arguments)) {
+            const SourcePosition at = expression_start_position(nodes[unwritable->position]);
+            report_error(model, context_file(context), at.line, at.column, unwritable->message);
+            return ExprResult();
+        }
     bool refused = false;
     report_index_signature(context, index, object, choice.ambiguous ? "Multiple" : "No",
                            unqualified_name(value_type_of(object.type).name),

@@ -228,7 +228,7 @@ TEST(OperatorResults, ClassOperatorsGiveTheirMethodsType) {
         {"V a, V b, V c", "a + b == c", "bool"},
         {"V a", "\"s\" + a", "string"},
         {"W@ a, W@ b", "a + b + b", "W@"},
-        {"Bare a, Bare b", "a - b", "Bare"},
+        {"Bare a, Bare b", "a - b", ""}, // refused: no value
         {"vector a, vector b", "a + b * 2.0f", "vector"},
         {"timestamp t", "t + 5", "timestamp"},
         {"timestamp t, timestamp u", "t - u", "int64"},
@@ -316,7 +316,9 @@ TEST(OperatorResults, MeaninglessOperationsAreRefused) {
          "a + c; b < a; a * Foo();",
          {"No matching operator that takes the types 'Foo@&' and 'Foo&' found",
           "No matching operator that takes the types 'const Foo@&' and 'Foo@&' found",
-          "No matching operator that takes the types 'Foo@&' and 'Foo' found"}},
+          "No matching operator that takes the types 'Foo@&' and 'Foo@&' found"}},
+        // A refused operation gives no value: the enclosing one reports nothing more.
+        {"Foo a, Foo b", "a + Foo() + b;", {"No matching operator that takes the types 'Foo&' and 'Foo@&' found"}},
         {"Sub a, Sub b", "a + b;", {}},
         {"",
          "string t = \"a\" - \"b\";",

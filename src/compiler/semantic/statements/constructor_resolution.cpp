@@ -141,7 +141,7 @@ bool initialized_by_assignment(const VarDeclStmt& declaration, const ClassInfo& 
 
 // A script-class variable initialised with "=" is default-constructed and then assigned, unless
 // a copy constructor takes the value; a class declares the opAssign for that itself when all its
-// constructors take arguments.
+// constructors take arguments. A value that failed to compile is assigned by no method.
 void check_assigned_initialization(const VarDeclStmt& declaration, const ClassInfo& record,
                                    const std::string& fallback_file, CompilationModel& model) {
     if (node_cast<const ArrayLiteralExpr>(declaration.initializer.get())) return;
@@ -151,7 +151,8 @@ void check_assigned_initialization(const VarDeclStmt& declaration, const ClassIn
     if (!copies_through_missing_default_constructor(record, model)) return;
     const std::string name = unqualified_name(record.name);
     report(declaration, fallback_file, model, "No default constructor for object of type '" + name + "'.");
-    if (!assignment)
+    const ExprResult* value = model.expression_results.find(declaration.initializer.get());
+    if (!assignment && value && value->has_type)
         report(declaration, fallback_file, model,
                "No appropriate opAssign method found in '" + name + "' for value assignment");
 }
