@@ -409,7 +409,9 @@ ParallelObjectAction::ParallelObjectAction(std::vector<std::string>& source_func
                                            PartCache* cache, UnitPatch* patch)
     : source_functions(source_functions), link(std::move(link)), cache(cache), patch(patch) {}
 
-ParallelObjectAction::~ParallelObjectAction() = default;
+ParallelObjectAction::~ParallelObjectAction() {
+    if (reader.joinable()) reader.join();
+}
 
 std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clang::CompilerInstance& compiler,
                                                                             llvm::StringRef file) {
@@ -460,20 +462,42 @@ void ParallelObjectAction::ExecuteAction() {
     if (patch) patch->applied = !compiler.getDiagnostics().hasErrorOccurred();
 }
 
-// The record's module is read before code generation makes the patch's
-// types, so that its types keep their names, which the split's keys see.
+// The record's module is read into a context of its own, on a thread of the
+// build's budget while the patch's front end runs when one is free.
 void ParallelObjectAction::read_base() {
-    llvm::Expected<std::unique_ptr<llvm::Module>> unit =
-        llvm::parseBitcodeFile(llvm::MemoryBufferRef(patch->base.bitcode, input_file), *context);
-    if (unit)
-        base = std::move(*unit);
-    else
-        llvm::consumeError(unit.takeError());
+    base_context = std::make_unique<llvm::LLVMContext>();
+    auto read = [this, name = input_file] {
+        llvm::Expected<std::unique_ptr<llvm::Module>> unit =
+            llvm::parseBitcodeFile(llvm::MemoryBufferRef(patch->base.bitcode, name), *base_context);
+        if (unit)
+            base = std::move(*unit);
+        else
+            llvm::consumeError(unit.takeError());
+    };
+    if (take_threads(1) == 0) return read();
+    reader = start_thread([read] {
+        read();
+        give_back_threads(1);
+    });
 }
 
-// The module becomes the record's with the patch's definitions.
+// The module becomes the record's with the patch's definitions, which are
+// carried into the record's context as bitcode.
 bool ParallelObjectAction::patched() {
-    if (!base || !apply_unit_patch(*base, std::move(module))) return false;
+    if (reader.joinable()) reader.join();
+    if (!base) return false;
+    std::string bitcode;
+    llvm::raw_string_ostream out(bitcode);
+    llvm::WriteBitcodeToFile(*module, out);
+    out.flush();
+    module.reset();
+    llvm::Expected<std::unique_ptr<llvm::Module>> carried =
+        llvm::parseBitcodeFile(llvm::MemoryBufferRef(bitcode, input_file), *base_context);
+    if (!carried) {
+        llvm::consumeError(carried.takeError());
+        return false;
+    }
+    if (!apply_unit_patch(*base, std::move(*carried))) return false;
     module = std::move(base);
     source_functions = patch->base.source_functions;
     return true;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace llvm {
@@ -64,8 +65,10 @@ private:
     PartCache* cache;
     UnitPatch* patch;
     std::unique_ptr<llvm::LLVMContext> context;
-    std::unique_ptr<llvm::Module> module; // made by code generation, emitted after the syntax tree is freed
-    std::unique_ptr<llvm::Module> base;   // the record's module that a patch goes into
+    std::unique_ptr<llvm::LLVMContext> base_context; // the record's, which a patch is emitted in
+    std::unique_ptr<llvm::Module> module;            // made by code generation, emitted after the syntax tree is freed
+    std::unique_ptr<llvm::Module> base;              // the record's module that a patch goes into
+    std::thread reader;                              // reads the record while the patch's front end runs
     std::string input_file;
     std::vector<std::string> deferred_no_builtins;
 

@@ -167,8 +167,8 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
 
 // Each edit in turn: bodies are compiled alone on the module the last
 // compile left, anything else compiles the unit whole; every object runs as
-// the whole unit's. In release units only the parts holding a changed body
-// miss the cache, so the patched module keys its parts as the whole compile.
+// the whole unit's. Only the parts holding a changed body miss the cache, so
+// the patched module keys its parts as the whole compile does.
 TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const std::string declared = "int later(int x);\n";
     std::string other_body = unit_text(true), throwing = unit_text(true);
@@ -179,7 +179,7 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
         const char* edit;
         std::string text;
         unsigned patched;
-        unsigned missed; // parts, in release units after the first
+        unsigned missed; // parts, after the first
     } edits[] = {
         {"first", unit_text(false), 0, 0},
         {"a body", unit_text(true), 1, 1},
@@ -200,12 +200,10 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
             EXPECT_EQ(results_of(compiled.object), results_of(compile(whole, edit.text, whole / "cold", mode).object));
             if (parts == 0) parts = entry_count(scratch / "warm");
             ASSERT_GE(parts, 2u);
-            if (mode != debug) {
-                if (&edit != edits) {
-                    EXPECT_EQ(compiled.reused, parts - edit.missed);
-                }
-                continue;
+            if (&edit != edits) {
+                EXPECT_EQ(compiled.reused, parts - edit.missed);
             }
+            if (mode != debug) continue;
             const DebugSummary summary = debug_summary(compiled.object);
             for (int f = 0; f < 400; ++f) {
                 const auto found = summary.functions.find("f" + std::to_string(f));
