@@ -20,6 +20,7 @@
 #include <llvm/Support/xxhash.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -27,7 +28,17 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-using Digest = std::string; // 16 bytes, or empty where the digests leave something out
+// 16 bytes, or none where the digests leave something out; held in place, as
+// every instruction looks one up.
+struct Digest {
+    std::array<char, 16> bytes{};
+    bool covered = false;
+
+    static Digest zero() { return {{}, true}; }
+    bool empty() const { return !covered; }
+    bool operator<(const Digest& other) const { return bytes < other.bytes; }
+    std::string text() const { return covered ? std::string(bytes.data(), bytes.size()) : std::string(); }
+};
 
 // The bytes a digest is taken of; a part left out empties the digest.
 class Bytes {
@@ -38,8 +49,8 @@ public:
         text.append(value.data(), value.size());
     }
     void digest(const Digest& value) {
-        covered = covered && !value.empty();
-        text += value;
+        covered = covered && value.covered;
+        text.append(value.bytes.data(), value.bytes.size());
     }
     void wide(const llvm::APInt& value) {
         number(value.getBitWidth());
@@ -51,9 +62,9 @@ public:
     Digest finish() const {
         if (!covered) return {};
         const llvm::XXH128_hash_t hash = llvm::xxh3_128bits(llvm::arrayRefFromStringRef(text));
-        Digest digest(16, '\0');
-        std::memcpy(digest.data(), &hash.low64, 8);
-        std::memcpy(digest.data() + 8, &hash.high64, 8);
+        Digest digest = Digest::zero();
+        std::memcpy(digest.bytes.data(), &hash.low64, 8);
+        std::memcpy(digest.bytes.data() + 8, &hash.high64, 8);
         return digest;
     }
 
@@ -115,7 +126,7 @@ public:
         if (const auto* function = llvm::dyn_cast<llvm::Function>(&value))
             function_body(*function, bytes);
         else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value))
-            bytes.digest(variable->hasInitializer() ? constant(variable->getInitializer()) : Digest(16, '\0'));
+            bytes.digest(variable->hasInitializer() ? constant(variable->getInitializer()) : Digest::zero());
         else if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(&value))
             bytes.digest(constant(alias->getAliasee()));
         else
@@ -234,7 +245,7 @@ private:
         for (const llvm::Attribute& attribute : set) {
             if (attribute.isTypeAttribute()) {
                 bytes.number(attribute.getKindAsEnum());
-                bytes.digest(attribute.getValueAsType() ? type(attribute.getValueAsType()) : Digest(16, '\0'));
+                bytes.digest(attribute.getValueAsType() ? type(attribute.getValueAsType()) : Digest::zero());
             } else {
                 bytes.word(attribute.getAsString());
             }
@@ -495,7 +506,7 @@ private:
         for (const llvm::Constant* extra : {function.hasPersonalityFn() ? function.getPersonalityFn() : nullptr,
                                             function.hasPrefixData() ? function.getPrefixData() : nullptr,
                                             function.hasPrologueData() ? function.getPrologueData() : nullptr})
-            bytes.digest(extra ? constant(extra) : Digest(16, '\0'));
+            bytes.digest(extra ? constant(extra) : Digest::zero());
         // Kept from one function to the next, as their tables are.
         locals.clear();
         distinct.clear();
@@ -536,7 +547,7 @@ private:
     // A variable's or label's record before an instruction.
     void debug_record(const llvm::DbgRecord& record, Bytes& bytes) {
         bytes.number(record.getRecordKind());
-        bytes.digest(record.getDebugLoc() ? metadata(record.getDebugLoc().get()) : Digest(16, '\0'));
+        bytes.digest(record.getDebugLoc() ? metadata(record.getDebugLoc().get()) : Digest::zero());
         if (const auto* label = llvm::dyn_cast<llvm::DbgLabelRecord>(&record)) {
             bytes.digest(metadata(label->getRawLabel()));
             return;
@@ -682,14 +693,16 @@ IrDigest::IrDigest(const llvm::Module& module) : digests(std::make_unique<Digest
 
 IrDigest::~IrDigest() = default;
 
-std::string IrDigest::module_frame() { return digests->module_frame(); }
+std::string IrDigest::module_frame() { return digests->module_frame().text(); }
 
-std::string IrDigest::declaration(const llvm::GlobalValue& value) { return digests->declaration(value); }
+std::string IrDigest::declaration(const llvm::GlobalValue& value) { return digests->declaration(value).text(); }
 
-std::string IrDigest::definition(const llvm::GlobalValue& value) { return digests->definition(value); }
+std::string IrDigest::definition(const llvm::GlobalValue& value) { return digests->definition(value).text(); }
 
-std::string IrDigest::constant(const llvm::Constant& value) { return digests->constant(&value); }
+std::string IrDigest::constant(const llvm::Constant& value) { return digests->constant(&value).text(); }
 
-std::string IrDigest::sharing(const std::vector<const llvm::GlobalValue*>& values) { return digests->sharing(values); }
+std::string IrDigest::sharing(const std::vector<const llvm::GlobalValue*>& values) {
+    return digests->sharing(values).text();
+}
 
 } // namespace ZOQ::Compiler

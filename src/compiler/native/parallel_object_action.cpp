@@ -442,11 +442,11 @@ void ParallelObjectAction::ExecuteAction() {
     clang::ASTFrontendAction::ExecuteAction();
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
     if (!module) return;
-    const bool records = cache && !cache->unit_records.empty();
+    // A patched compile leaves the record it patched, which the next patch
+    // starts from again: only a whole compile writes one.
+    const bool records = cache && !cache->unit_records.empty() && !patch;
     const clang::SourceManager& sources = compiler.getSourceManager();
-    const std::string text = patch     ? patch->text
-                             : records ? sources.getBufferData(sources.getMainFileID()).str()
-                                       : std::string();
+    const std::string text = records ? sources.getBufferData(sources.getMainFileID()).str() : std::string();
     if (!compiler.getFrontendOpts().ShowStats) {
         compiler.setSema(nullptr);
         compiler.setASTContext(nullptr);

@@ -128,6 +128,14 @@ size_t entry_count(const fs::path& folder) {
     return count;
 }
 
+// The bytes of the one unit record the folder keeps, empty without one.
+std::string unit_record(const fs::path& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "units", error))
+        if (entry.path().extension() == ".unit") return read_file(entry.path());
+    return {};
+}
+
 TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
@@ -165,9 +173,9 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
     }
 }
 
-// Each edit in turn: bodies are compiled alone on the module the last
-// compile left, anything else compiles the unit whole; every object runs as
-// the whole unit's. Only the parts holding a changed body miss the cache, so
+// Each edit in turn: bodies are compiled alone on the module the last whole
+// compile left, which keeps its record, anything else compiles the unit
+// whole and records it; every object runs as the whole unit's. Only the parts holding a changed body miss the cache, so
 // the patched module keys its parts as the whole compile does.
 TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const std::string declared = "int later(int x);\n";
@@ -195,8 +203,10 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
         for (const auto& edit : edits) {
             SCOPED_TRACE(edit.edit);
             ScratchDirectory build, whole;
+            const std::string record = unit_record(scratch / "warm");
             const Compiled compiled = compile(build, edit.text, scratch / "warm", mode, "records");
             EXPECT_EQ(compiled.patched, edit.patched);
+            EXPECT_EQ(unit_record(scratch / "warm") == record, edit.patched == 1);
             EXPECT_EQ(results_of(compiled.object), results_of(compile(whole, edit.text, whole / "cold", mode).object));
             if (parts == 0) parts = entry_count(scratch / "warm");
             ASSERT_GE(parts, 2u);

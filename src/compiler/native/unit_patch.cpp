@@ -494,6 +494,8 @@ std::optional<UnitRecord> load_unit_record(const std::filesystem::path& entry) {
     if (!file) return std::nullopt;
     const std::optional<std::vector<std::string_view>> pieces = read_framed_entry((*file)->getBuffer());
     if (!pieces || pieces->size() != 4) return std::nullopt;
+    std::error_code ignored; // a use renews its time, as patches leave it as it was
+    std::filesystem::last_write_time(entry, std::filesystem::file_time_type::clock::now(), ignored);
     UnitRecord record{std::string((*pieces)[0]), std::string((*pieces)[1]), std::string((*pieces)[2]), {}};
     llvm::SmallVector<llvm::StringRef> names;
     llvm::StringRef((*pieces)[3]).split(names, '\n', -1, false);
