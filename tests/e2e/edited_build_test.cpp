@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -290,6 +291,34 @@ TEST(EditedBuild, EachEditOfADividedProgramRunsAsItsCleanBuild) {
             EXPECT_EQ(std::stoi(game.run(edited_program(blocks, edit.middle), "", mode).second), base + edit.added)
                 << mode << ' ' << edit.edit;
     }
+}
+
+// The line of the script that holds `text` after `from`, counted from 1.
+long line_of(const std::string& script, const std::string& from, const std::string& text) {
+    const size_t at = script.find(text, script.find(from));
+    return long(std::count(script.begin(), script.begin() + long(at), '\n')) + 1;
+}
+
+// A debug build's edited body, compiled on the unit's last module: a debugger
+// stops at its line, and the frame that called it, which the cache gave,
+// stands at the caller's line.
+TEST(EditedBuild, ADebuggerStopsAtThePatchedBodysLines) {
+    if (std::system("command -v gdb > /dev/null 2>&1") != 0) GTEST_SKIP() << "gdb is not installed";
+    const ScriptBuild game("edited_build_debugged");
+    const int blocks = 320;
+    const std::string middle = "run_item" + std::to_string(blocks / 2);
+    game.run(divided_program(blocks, 0), "", "-C");
+    const std::string edited = divided_program(blocks, 1000);
+    game.run(edited, "", "-C");
+    const long body = line_of(edited, "int " + middle + "()", "return int("),
+               call = line_of(edited, "void main()", "total += " + middle + "();");
+    std::system(("cd " + game.root + "/work/shop && timeout 120 gdb -nx -batch -ex 'break shop.zoq:" +
+                 std::to_string(body) + "' -ex run -ex bt ./shop > " + game.root + "/gdb.txt 2>&1")
+                    .c_str());
+    const std::string trace = read_file(game.root + "/gdb.txt");
+    const std::string script = game.root + "/work/shop.zoq:";
+    EXPECT_NE(trace.find(middle + " () at " + script + std::to_string(body) + "\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("in zoq_main () at " + script + std::to_string(call) + "\n"), std::string::npos) << trace;
 }
 
 // Without the temporary folder the build names, the compiler cache is the

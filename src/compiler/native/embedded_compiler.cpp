@@ -181,7 +181,7 @@ bool compile_as_patch(const std::shared_ptr<clang::CompilerInvocation>& invocati
         patch_read = std::make_shared<ReadFiles>();
         compiler.addDependencyCollector(patch_read);
     }
-    UnitPatch patch{*base, text};
+    UnitPatch patch{*base};
     std::vector<std::string> functions;
     if (!execute_reading_header(compiler,
                                 std::make_unique<ParallelObjectAction>(functions, link_relocatable, &cache, &patch)) ||

@@ -1,9 +1,12 @@
 #include "native/ir_digest.h"
 
 #include <llvm/ADT/DenseMap.h>
+#include <llvm/ADT/DenseSet.h>
 #include <llvm/ADT/SmallVector.h>
 #include <llvm/ADT/StringExtras.h>
 #include <llvm/IR/Constants.h>
+#include <llvm/IR/DebugInfoMetadata.h>
+#include <llvm/IR/DebugProgramInstruction.h>
 #include <llvm/IR/Function.h>
 #include <llvm/IR/GlobalAlias.h>
 #include <llvm/IR/GlobalVariable.h>
@@ -17,6 +20,7 @@
 #include <llvm/Support/xxhash.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +28,17 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-using Digest = std::string; // 16 bytes, or empty where the digests leave something out
+// 16 bytes, or none where the digests leave something out; held in place, as
+// every instruction looks one up.
+struct Digest {
+    std::array<char, 16> bytes{};
+    bool covered = false;
+
+    static Digest zero() { return {{}, true}; }
+    bool empty() const { return !covered; }
+    bool operator<(const Digest& other) const { return bytes < other.bytes; }
+    std::string text() const { return covered ? std::string(bytes.data(), bytes.size()) : std::string(); }
+};
 
 // The bytes a digest is taken of; a part left out empties the digest.
 class Bytes {
@@ -35,8 +49,8 @@ public:
         text.append(value.data(), value.size());
     }
     void digest(const Digest& value) {
-        covered = covered && !value.empty();
-        text += value;
+        covered = covered && value.covered;
+        text.append(value.bytes.data(), value.bytes.size());
     }
     void wide(const llvm::APInt& value) {
         number(value.getBitWidth());
@@ -48,9 +62,9 @@ public:
     Digest finish() const {
         if (!covered) return {};
         const llvm::XXH128_hash_t hash = llvm::xxh3_128bits(llvm::arrayRefFromStringRef(text));
-        Digest digest(16, '\0');
-        std::memcpy(digest.data(), &hash.low64, 8);
-        std::memcpy(digest.data() + 8, &hash.high64, 8);
+        Digest digest = Digest::zero();
+        std::memcpy(digest.bytes.data(), &hash.low64, 8);
+        std::memcpy(digest.bytes.data() + 8, &hash.high64, 8);
         return digest;
     }
 
@@ -112,11 +126,72 @@ public:
         if (const auto* function = llvm::dyn_cast<llvm::Function>(&value))
             function_body(*function, bytes);
         else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value))
-            bytes.digest(variable->hasInitializer() ? constant(variable->getInitializer()) : Digest(16, '\0'));
+            bytes.digest(variable->hasInitializer() ? constant(variable->getInitializer()) : Digest::zero());
         else if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(&value))
             bytes.digest(constant(alias->getAliasee()));
         else
             bytes.leave_out();
+        return bytes.finish();
+    }
+
+    // Which of the distinct nodes met on a walk from the module's named
+    // metadata and from the values' attachments, instructions and records are
+    // one and the same, which the digests, taken of content, do not tell.
+    Digest sharing(const std::vector<const llvm::GlobalValue*>& values) {
+        Bytes bytes;
+        llvm::DenseMap<const llvm::MDNode*, unsigned> met;
+        llvm::DenseSet<const llvm::MDNode*> seen;
+        std::vector<const llvm::MDNode*> pending;
+        auto walk = [&](const llvm::Metadata* root) {
+            if (const auto* node = llvm::dyn_cast_or_null<llvm::MDNode>(root)) pending.push_back(node);
+            while (!pending.empty()) {
+                const llvm::MDNode* node = pending.back();
+                pending.pop_back();
+                if (node->isDistinct()) {
+                    const auto [place, added] = met.try_emplace(node, unsigned(met.size()));
+                    bytes.number(place->second);
+                    if (!added) continue;
+                    bytes.digest(metadata(node));
+                } else if (!seen.insert(node).second) {
+                    continue;
+                }
+                for (const llvm::MDOperand& operand : llvm::reverse(node->operands()))
+                    if (const auto* next = llvm::dyn_cast_or_null<llvm::MDNode>(operand.get())) pending.push_back(next);
+            }
+        };
+        llvm::SmallVector<std::pair<unsigned, llvm::MDNode*>, 4> attached;
+        auto walk_attachments = [&](const auto& holder) {
+            attached.clear();
+            holder.getAllMetadata(attached);
+            for (const auto& attachment : attached) walk(attachment.second);
+        };
+        for (const llvm::NamedMDNode& named : module.named_metadata())
+            for (const llvm::MDNode* node : named.operands()) walk(node);
+        for (const llvm::GlobalValue* value : values) {
+            if (const auto* object = llvm::dyn_cast<llvm::GlobalObject>(value)) walk_attachments(*object);
+            const auto* function = llvm::dyn_cast<llvm::Function>(value);
+            if (!function) continue;
+            for (const llvm::BasicBlock& block : *function)
+                for (const llvm::Instruction& instruction : block) {
+                    if (instruction.hasMetadata()) walk_attachments(instruction);
+                    for (const llvm::DbgRecord& record : instruction.getDbgRecordRange()) {
+                        walk(record.getDebugLoc().getAsMDNode());
+                        if (const auto* label = llvm::dyn_cast<llvm::DbgLabelRecord>(&record)) {
+                            walk(label->getRawLabel());
+                            continue;
+                        }
+                        const auto& variable = llvm::cast<llvm::DbgVariableRecord>(record);
+                        const bool assign = variable.isDbgAssign();
+                        for (const llvm::Metadata* operand :
+                             {variable.getRawLocation(), static_cast<llvm::Metadata*>(variable.getRawVariable()),
+                              static_cast<llvm::Metadata*>(variable.getRawExpression()),
+                              assign ? variable.getRawAddress() : nullptr,
+                              assign ? static_cast<llvm::Metadata*>(variable.getRawAddressExpression()) : nullptr,
+                              assign ? variable.getRawAssignID() : nullptr})
+                            walk(operand);
+                    }
+                }
+        }
         return bytes.finish();
     }
 
@@ -170,7 +245,7 @@ private:
         for (const llvm::Attribute& attribute : set) {
             if (attribute.isTypeAttribute()) {
                 bytes.number(attribute.getKindAsEnum());
-                bytes.digest(attribute.getValueAsType() ? type(attribute.getValueAsType()) : Digest(16, '\0'));
+                bytes.digest(attribute.getValueAsType() ? type(attribute.getValueAsType()) : Digest::zero());
             } else {
                 bytes.word(attribute.getAsString());
             }
@@ -249,45 +324,189 @@ private:
         for (const llvm::Use& operand : value.operands()) bytes.digest(constant(llvm::cast<llvm::Constant>(operand)));
     }
 
-    // Nodes refer to nodes still open (a loop's own identifier) by their depth.
+    // A node's digest covers its kind, its fields and the digests of what it
+    // refers to. Nodes that refer to one another (a type and its members, a
+    // loop and its own identifier) are digested together, laid out from the
+    // one whose own content comes first; each stands for that layout and its
+    // place in it.
     Digest metadata(const llvm::Metadata* value) {
         if (const auto found = nodes.find(value); found != nodes.end()) return found->second;
+        if (const auto* node = llvm::dyn_cast<llvm::MDNode>(value)) {
+            // Mostly every node it refers to has its digest already.
+            if (llvm::all_of(node->operands(), [&](const llvm::MDOperand& operand) {
+                    const auto* next = llvm::dyn_cast_or_null<llvm::MDNode>(operand.get());
+                    return !next || (next != node && nodes.contains(next));
+                }))
+                return nodes[value] = own_content(*node, no_group);
+            digest_graph(*node);
+            return nodes[value];
+        }
         Bytes bytes;
         bytes.number(value->getMetadataID());
-        if (const auto* text = llvm::dyn_cast<llvm::MDString>(value)) {
+        if (const auto* text = llvm::dyn_cast<llvm::MDString>(value))
             bytes.word(text->getString());
-        } else if (const auto* constant_value = llvm::dyn_cast<llvm::ConstantAsMetadata>(value)) {
+        else if (const auto* constant_value = llvm::dyn_cast<llvm::ConstantAsMetadata>(value))
             bytes.digest(constant(constant_value->getValue()));
-        } else if (const auto* tuple = llvm::dyn_cast<llvm::MDTuple>(value)) {
-            const size_t references = open_references;
-            open.push_back(tuple);
-            bytes.number(tuple->isDistinct());
-            bytes.number(tuple->getNumOperands());
-            for (const llvm::MDOperand& operand : tuple->operands()) {
-                const auto opened = std::find(open.begin(), open.end(), operand.get());
-                if (!operand) {
-                    bytes.number(0);
-                } else if (opened != open.end()) {
-                    ++open_references;
-                    bytes.number(open.end() - opened);
-                } else {
-                    bytes.digest(metadata(operand));
-                }
-            }
-            open.pop_back();
-            // A node that refers to an open one has a digest only from there.
-            if (open_references != references) return bytes.finish();
-        } else {
+        else
             bytes.leave_out();
-        }
         return nodes[value] = bytes.finish();
+    }
+
+    // Digests the nodes reachable from the root that have none yet, one
+    // strongly connected group at a time, each after those it refers to
+    // (Tarjan's order, without recursion).
+    void digest_graph(const llvm::MDNode& root) {
+        found_at.clear();
+        lowest.clear();
+        open.clear();
+        auto discover = [&](const llvm::MDNode* node) {
+            const unsigned at = unsigned(found_at.size());
+            found_at[node] = lowest[node] = at;
+            open.insert(node);
+            stack.push_back(node);
+            path.push_back({node, 0});
+        };
+        discover(&root);
+        while (!path.empty()) {
+            const llvm::MDNode* node = path.back().node;
+            if (path.back().operand < node->getNumOperands()) {
+                const auto* next = llvm::dyn_cast_or_null<llvm::MDNode>(node->getOperand(path.back().operand++).get());
+                if (!next || nodes.contains(next)) continue;
+                if (!found_at.contains(next))
+                    discover(next);
+                else if (open.contains(next))
+                    lowest[node] = std::min(lowest[node], found_at[next]);
+                continue;
+            }
+            path.pop_back();
+            if (!path.empty()) lowest[path.back().node] = std::min(lowest[path.back().node], lowest[node]);
+            if (lowest[node] != found_at[node]) continue;
+            std::vector<const llvm::MDNode*> group;
+            do {
+                group.push_back(stack.back());
+                open.erase(stack.back());
+                stack.pop_back();
+            } while (group.back() != node);
+            digest_group(group);
+        }
+    }
+
+    void digest_group(const std::vector<const llvm::MDNode*>& group) {
+        const llvm::MDNode& first = *group.front();
+        if (group.size() == 1 &&
+            llvm::none_of(first.operands(), [&](const llvm::MDOperand& operand) { return operand.get() == &first; })) {
+            nodes[&first] = own_content(first, no_group);
+            return;
+        }
+        llvm::DenseMap<const llvm::MDNode*, unsigned> place; // in the layout, from 1; 0 while not laid out
+        for (const llvm::MDNode* node : group) place[node] = 0;
+        llvm::DenseMap<const llvm::MDNode*, Digest> own;
+        const llvm::MDNode* start = nullptr;
+        for (const llvm::MDNode* node : group) {
+            const Digest content = own_content(*node, place);
+            if (content.empty()) {
+                for (const llvm::MDNode* member : group) nodes[member] = {};
+                return;
+            }
+            if (!start || content < own[start]) start = node;
+            own[node] = content;
+        }
+        std::vector<const llvm::MDNode*> layout = {start};
+        place[start] = 1;
+        for (size_t at = 0; at < layout.size(); ++at)
+            for (const llvm::MDOperand& operand : layout[at]->operands())
+                if (const auto member = place.find(llvm::dyn_cast_or_null<llvm::MDNode>(operand.get()));
+                    member != place.end() && member->second == 0) {
+                    layout.push_back(member->first);
+                    member->second = unsigned(layout.size());
+                }
+        Bytes whole;
+        for (const llvm::MDNode* node : layout) {
+            whole.digest(own[node]);
+            for (const llvm::MDOperand& operand : node->operands())
+                if (const auto member = place.find(llvm::dyn_cast_or_null<llvm::MDNode>(operand.get()));
+                    member != place.end())
+                    whole.number(member->second);
+        }
+        const Digest layout_digest = whole.finish();
+        for (const llvm::MDNode* node : layout) {
+            Bytes bytes;
+            bytes.digest(layout_digest);
+            bytes.number(place[node]);
+            nodes[node] = bytes.finish();
+        }
+    }
+
+    // What a node holds; the nodes of its own group (`group`) are only marked.
+    Digest own_content(const llvm::MDNode& node, const llvm::DenseMap<const llvm::MDNode*, unsigned>& group) {
+        Bytes bytes;
+        bytes.number(node.getMetadataID());
+        bytes.number(node.isDistinct());
+        if (fields(node, bytes)) return bytes.finish();
+        bytes.number(node.getNumOperands());
+        for (const llvm::MDOperand& operand : node.operands()) {
+            const auto* member = llvm::dyn_cast_or_null<llvm::MDNode>(operand.get());
+            if (!operand) {
+                bytes.number(0);
+            } else if (member && group.contains(member)) {
+                bytes.number(1);
+            } else {
+                bytes.number(2);
+                bytes.digest(metadata(operand));
+            }
+        }
+        return bytes.finish();
+    }
+
+    // A node's fields beside its operands; true when they cover the node whole.
+    bool fields(const llvm::MDNode& node, Bytes& bytes) {
+        if (llvm::isa<llvm::MDTuple>(node)) return false;
+        if (const auto* location = llvm::dyn_cast<llvm::DILocation>(&node)) {
+            for (uint64_t field :
+                 {uint64_t(location->getLine()), uint64_t(location->getColumn()), uint64_t(location->isImplicitCode()),
+                  location->getAtomGroup(), uint64_t(location->getAtomRank())})
+                bytes.number(field);
+            return false;
+        }
+        if (const auto* expression = llvm::dyn_cast<llvm::DIExpression>(&node)) {
+            bytes.number(expression->getNumElements());
+            for (uint64_t element : expression->getElements()) bytes.number(element);
+            return false;
+        }
+        // A source file's checksum is left out, as the part cache leaves it
+        // out of a part's bitcode: an edit elsewhere in the file keeps it.
+        if (const auto* file = llvm::dyn_cast<llvm::DIFile>(&node)) {
+            for (const llvm::MDString* text : {file->getRawFilename(), file->getRawDirectory(), file->getRawSource()}) {
+                bytes.number(text != nullptr);
+                bytes.word(text ? text->getString() : "");
+            }
+            const auto checksum = file->getRawChecksum();
+            bytes.number(checksum ? unsigned(checksum->Kind) + 1 : 0);
+            return true;
+        }
+        // Any other node as its text shows every field; the nodes it refers
+        // to show as their addresses, which are masked.
+        std::string text;
+        llvm::raw_string_ostream out(text);
+        node.print(out);
+        std::string masked;
+        masked.reserve(text.size());
+        for (size_t at = 0; at < text.size(); ++at) {
+            masked += text[at];
+            if (text.compare(at, 3, "<0x") != 0) continue;
+            const size_t end = text.find('>', at);
+            if (end == std::string::npos) break;
+            at = end - 1;
+        }
+        bytes.word(masked);
+        return false;
     }
 
     void function_body(const llvm::Function& function, Bytes& bytes) {
         for (const llvm::Constant* extra : {function.hasPersonalityFn() ? function.getPersonalityFn() : nullptr,
                                             function.hasPrefixData() ? function.getPrefixData() : nullptr,
                                             function.hasPrologueData() ? function.getPrologueData() : nullptr})
-            bytes.digest(extra ? constant(extra) : Digest(16, '\0'));
+            bytes.digest(extra ? constant(extra) : Digest::zero());
         // Kept from one function to the next, as their tables are.
         locals.clear();
         distinct.clear();
@@ -300,7 +519,8 @@ private:
         for (const llvm::BasicBlock& block : function) {
             bytes.number(block.size());
             for (const llvm::Instruction& instruction : block) {
-                if (!instruction.getDbgRecordRange().empty()) bytes.leave_out();
+                bytes.number(llvm::range_size(instruction.getDbgRecordRange()));
+                for (const llvm::DbgRecord& record : instruction.getDbgRecordRange()) debug_record(record, bytes);
                 bytes.number(instruction.getOpcode());
                 bytes.digest(type(instruction.getType()));
                 bytes.number(instruction.getRawSubclassOptionalData());
@@ -321,6 +541,45 @@ private:
                     if (attachment.second->isDistinct())
                         bytes.number(distinct.try_emplace(attachment.second, unsigned(distinct.size())).first->second);
             }
+        }
+    }
+
+    // A variable's or label's record before an instruction.
+    void debug_record(const llvm::DbgRecord& record, Bytes& bytes) {
+        bytes.number(record.getRecordKind());
+        bytes.digest(record.getDebugLoc() ? metadata(record.getDebugLoc().get()) : Digest::zero());
+        if (const auto* label = llvm::dyn_cast<llvm::DbgLabelRecord>(&record)) {
+            bytes.digest(metadata(label->getRawLabel()));
+            return;
+        }
+        const auto& variable = llvm::cast<llvm::DbgVariableRecord>(record);
+        bytes.number(unsigned(variable.getType()));
+        record_location(variable.getRawLocation(), bytes);
+        bytes.digest(metadata(variable.getRawVariable()));
+        bytes.digest(metadata(variable.getRawExpression()));
+        if (!variable.isDbgAssign()) return;
+        record_location(variable.getRawAddress(), bytes);
+        bytes.digest(metadata(variable.getRawAddressExpression()));
+        // The instruction the record stands for shares its distinct identifier.
+        const auto* identifier = llvm::cast<llvm::MDNode>(variable.getRawAssignID());
+        bytes.number(distinct.try_emplace(identifier, unsigned(distinct.size())).first->second);
+    }
+
+    void record_location(const llvm::Metadata* location, Bytes& bytes) {
+        if (const auto* local = llvm::dyn_cast_or_null<llvm::LocalAsMetadata>(location)) {
+            const auto found = locals.find(local->getValue());
+            if (found == locals.end()) bytes.leave_out();
+            bytes.number(1);
+            bytes.number(found == locals.end() ? 0 : found->second);
+        } else if (const auto* list = llvm::dyn_cast_or_null<llvm::DIArgList>(location)) {
+            bytes.number(2);
+            bytes.number(list->getArgs().size());
+            for (const llvm::ValueAsMetadata* argument : list->getArgs()) record_location(argument, bytes);
+        } else if (location) {
+            bytes.number(3);
+            bytes.digest(metadata(location));
+        } else {
+            bytes.number(0);
         }
     }
 
@@ -414,24 +673,36 @@ private:
     llvm::DenseMap<const llvm::Type*, Digest> types;
     llvm::DenseMap<const llvm::Constant*, Digest> constants;
     llvm::DenseMap<const llvm::Metadata*, Digest> nodes;
+    const llvm::DenseMap<const llvm::MDNode*, unsigned> no_group;
+    // The walk of digest_graph, kept from one to the next.
+    struct Visit {
+        const llvm::MDNode* node;
+        unsigned operand;
+    };
+    llvm::DenseMap<const llvm::MDNode*, unsigned> found_at, lowest;
+    llvm::DenseSet<const llvm::MDNode*> open;
+    std::vector<const llvm::MDNode*> stack;
+    std::vector<Visit> path;
     llvm::DenseMap<const llvm::GlobalValue*, Digest> declarations;
     llvm::DenseMap<void*, Digest> attribute_lists;
-    std::vector<const llvm::MDNode*> open;
     llvm::DenseMap<const llvm::Value*, unsigned> locals;    // of the function being digested, numbered
     llvm::DenseMap<const llvm::MDNode*, unsigned> distinct; // its distinct attachments, by first use
-    size_t open_references = 0;
 };
 
 IrDigest::IrDigest(const llvm::Module& module) : digests(std::make_unique<Digests>(module)) {}
 
 IrDigest::~IrDigest() = default;
 
-std::string IrDigest::module_frame() { return digests->module_frame(); }
+std::string IrDigest::module_frame() { return digests->module_frame().text(); }
 
-std::string IrDigest::declaration(const llvm::GlobalValue& value) { return digests->declaration(value); }
+std::string IrDigest::declaration(const llvm::GlobalValue& value) { return digests->declaration(value).text(); }
 
-std::string IrDigest::definition(const llvm::GlobalValue& value) { return digests->definition(value); }
+std::string IrDigest::definition(const llvm::GlobalValue& value) { return digests->definition(value).text(); }
 
-std::string IrDigest::constant(const llvm::Constant& value) { return digests->constant(&value); }
+std::string IrDigest::constant(const llvm::Constant& value) { return digests->constant(&value).text(); }
+
+std::string IrDigest::sharing(const std::vector<const llvm::GlobalValue*>& values) {
+    return digests->sharing(values).text();
+}
 
 } // namespace ZOQ::Compiler

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace llvm {
 class Constant;
@@ -16,9 +17,10 @@ namespace ZOQ::Compiler {
 // covers its name, type, linkage, attributes and attachments; its definition
 // adds its body or initialiser, with the declaration of every value it refers
 // to. Local names, type names and the numbering of types, values and metadata
-// across the module do not count. A digest is empty when what it covers holds
-// something the digests leave out (debug information, block addresses, some
-// constants): a part holding it must be keyed otherwise.
+// across the module do not count, nor does the checksum of a source file that
+// debug information names. A digest is empty when what it covers holds
+// something the digests leave out (block addresses, some constants): a part
+// holding it must be keyed otherwise.
 class IrDigest {
 public:
     explicit IrDigest(const llvm::Module& module);
@@ -29,6 +31,9 @@ public:
     std::string declaration(const llvm::GlobalValue& value);
     std::string definition(const llvm::GlobalValue& value);
     std::string constant(const llvm::Constant& value);
+    // Metadata is digested by content: which distinct nodes that the module's
+    // named metadata and the values reach are one node is digested apart.
+    std::string sharing(const std::vector<const llvm::GlobalValue*>& values);
 
 private:
     class Digests;

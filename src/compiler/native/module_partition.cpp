@@ -312,17 +312,19 @@ public:
             }
             partition.parts.push_back(std::move(kept));
         }
-        if (!code_only) key_parts(partition);
+        if (!balanced) key_parts(partition); // halves of a part are not cached apart
         return partition;
     }
 
 private:
     // Each part's key digests the module's frame, the definitions it holds
-    // and those it borrows (each with the declarations it refers to), and the
-    // entries of the special lists it keeps.
+    // and those it borrows (each with the declarations it refers to), the
+    // entries of the special lists it keeps and, with debug information,
+    // which of the distinct nodes they reach are one.
     void key_parts(ModulePartition& partition) {
         IrDigest digest(module);
         const std::string frame = digest.module_frame();
+        const bool debug = module.debug_compile_units_begin() != module.debug_compile_units_end();
         std::vector<std::string> definitions(nodes.size());
         auto definition = [&](unsigned n) -> const std::string& {
             if (definitions[n].empty()) definitions[n] = digest.definition(*nodes[n].value);
@@ -332,11 +334,18 @@ private:
             llvm::BLAKE3 key;
             bool covered = !frame.empty();
             key.update(frame);
+            std::vector<const llvm::GlobalValue*> held;
             for (unsigned n = 0; n < nodes.size() && covered; ++n) {
                 if (!contents[part][n] && !imports[part][n]) continue;
                 key.update(llvm::StringRef(contents[part][n] ? "D" : "I"));
                 key.update(definition(n));
                 covered = !definition(n).empty();
+                held.push_back(nodes[n].value);
+            }
+            if (debug && covered) {
+                const std::string sharing = digest.sharing(held);
+                key.update(sharing);
+                covered = !sharing.empty();
             }
             for (size_t l = 0; l < lists.size() && covered; ++l) {
                 key.update(lists[l]->getName());

@@ -60,17 +60,18 @@ struct ModulePartition {
 // are kept by their owner. The constructors all stay in the first part, in
 // their order. No parts when the module holds something the split does not
 // handle: the module is then left as it was and compiled whole. Each part is
-// keyed by a digest of what it holds (none where debug information is held).
-// The definitions named in `edited` (those recent edits changed) take one
-// part more, the last, of their own, so that the parts around them stay as
-// they are from one edit of them to the next.
+// keyed by a digest of what it holds. The definitions named in `edited`
+// (those recent edits changed) take one part more, the last, of their own,
+// so that the parts around them stay as they are from one edit of them to
+// the next.
 ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited = {});
 
 // Splits an optimised module into parts whose code is generated apart: as
 // nothing is inlined any more, every function is defined in one part only.
 // Small definitions take parts of their own, as partition_module places
 // them, so that an edit moves no other; a balanced split gives exactly the
-// parts asked for, of about the same size.
+// parts asked for, of about the same size. The parts of a split that is not
+// balanced are keyed as partition_module keys them, debug information included.
 ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced);
 
 // Writes the split module's bitcode, which extract_part reads: once the

@@ -537,42 +537,24 @@ define i32 @fifth(i32 %x) {
 !0 = !{i32 0, i32 100}
 )";
 
-TEST(ModulePartition, PartKeysChangeExactlyWithWhatThePartHolds) {
-    struct Edit {
-        const char* what;
-        std::string from, to;
-        std::vector<std::string> changes; // the parts holding these change, no other
-    };
-    const std::vector<Edit> edits = {
-        {"unchanged", "", "", {}},
-        {"a body's literal", "mul nsw i32 %x, 5", "mul nsw i32 %x, 6", {"fifth"}},
-        {"a flag", "mul nsw i32 %x, 5", "mul i32 %x, 5", {"fifth"}},
-        {"an alignment", "load i32, ptr @limit, align 4", "load i32, ptr @limit, align 2", {"fifth"}},
-        {"a lent function's body", "add nsw i32 %v, 1", "add nsw i32 %v, 2", {"count"}},
-        {"an attached range", "i32 0, i32 100}", "i32 0, i32 99}", {"third"}},
-        {"a copied helper", "mul i32 %x, 3", "mul i32 %x, 4", {"helper"}},
-        {"a called function's signature",
-         "define i32 @callee(i32 %x) {",
-         "define i32 @callee(i32 %x) nounwind {",
-         {"callee", "first"}},
-        {"an outside function's declaration", "declare i32 @ext(i32)", "declare i32 @ext(i32) readnone", {"callee"}},
-        {"a global's initialiser", "@limit = global i32 10", "@limit = global i32 11", {"limit"}},
-        {"an internal global's initialiser",
-         "@hits = internal global i32 0",
-         "@hits = internal global i32 3",
-         {"hits"}},
-        {"a string", "c\"abc\\00\"", "c\"abd\\00\"", {"second"}},
-        {"a string's number", "@.str", "@.str.7", {}},
-        {"a type's number", "%pair", "%pair.12", {}},
-    };
-    auto split = [](const std::string& text, llvm::LLVMContext& context) {
+struct KeyEdit {
+    const char* what;
+    std::string from, to;
+    std::vector<std::string> changes; // the parts holding these change, no other
+};
+
+// Splits the program and each edit of it into three parts with `split`: the
+// keys of exactly the parts holding what the edit changes differ.
+void expect_keys_follow(const char* program, const std::vector<KeyEdit>& edits,
+                        ModulePartition (*split)(llvm::Module&, unsigned)) {
+    auto split_text = [&](const std::string& text, llvm::LLVMContext& context) {
         llvm::SMDiagnostic error;
         std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
         EXPECT_TRUE(module) << error.getMessage().str();
-        return module ? partition_module(*module, 3) : ModulePartition{};
+        return module ? split(*module, 3) : ModulePartition{};
     };
     llvm::LLVMContext base_context;
-    const ModulePartition base = split(keyed_program, base_context);
+    const ModulePartition base = split_text(program, base_context);
     ASSERT_EQ(base.parts.size(), 3u);
     auto holds = [&](const PartContents& part, const std::vector<std::string>& names) {
         for (size_t n = 0; n < base.definitions.size(); ++n)
@@ -583,16 +565,14 @@ TEST(ModulePartition, PartKeysChangeExactlyWithWhatThePartHolds) {
                     return true;
         return false;
     };
-    ASSERT_FALSE(holds(base.parts[0], {"fifth"}) && holds(base.parts[1], {"fifth"}) && holds(base.parts[2], {"fifth"}))
-        << "an edited body changes every part";
-    for (const Edit& edit : edits) {
+    for (const KeyEdit& edit : edits) {
         SCOPED_TRACE(edit.what);
-        std::string text = keyed_program;
+        std::string text = program;
         for (size_t at = 0; !edit.from.empty() && (at = text.find(edit.from, at)) != std::string::npos;
              at += edit.to.size())
             text.replace(at, edit.from.size(), edit.to);
         llvm::LLVMContext context;
-        const ModulePartition edited = split(text, context);
+        const ModulePartition edited = split_text(text, context);
         ASSERT_EQ(edited.parts.size(), base.parts.size());
         std::vector<bool> changed, expected;
         for (size_t part = 0; part < base.parts.size(); ++part) {
@@ -603,6 +583,124 @@ TEST(ModulePartition, PartKeysChangeExactlyWithWhatThePartHolds) {
         }
         EXPECT_EQ(changed, expected);
     }
+}
+
+TEST(ModulePartition, PartKeysChangeExactlyWithWhatThePartHolds) {
+    expect_keys_follow(
+        keyed_program,
+        {
+            {"unchanged", "", "", {}},
+            {"a body's literal", "mul nsw i32 %x, 5", "mul nsw i32 %x, 6", {"fifth"}},
+            {"a flag", "mul nsw i32 %x, 5", "mul i32 %x, 5", {"fifth"}},
+            {"an alignment", "load i32, ptr @limit, align 4", "load i32, ptr @limit, align 2", {"fifth"}},
+            {"a lent function's body", "add nsw i32 %v, 1", "add nsw i32 %v, 2", {"count"}},
+            {"an attached range", "i32 0, i32 100}", "i32 0, i32 99}", {"third"}},
+            {"a copied helper", "mul i32 %x, 3", "mul i32 %x, 4", {"helper"}},
+            {"a called function's signature",
+             "define i32 @callee(i32 %x) {",
+             "define i32 @callee(i32 %x) nounwind {",
+             {"callee", "first"}},
+            {"an outside function's declaration",
+             "declare i32 @ext(i32)",
+             "declare i32 @ext(i32) readnone",
+             {"callee"}},
+            {"a global's initialiser", "@limit = global i32 10", "@limit = global i32 11", {"limit"}},
+            {"an internal global's initialiser",
+             "@hits = internal global i32 0",
+             "@hits = internal global i32 3",
+             {"hits"}},
+            {"a string", "c\"abc\\00\"", "c\"abd\\00\"", {"second"}},
+            {"a string's number", "@.str", "@.str.7", {}},
+            {"a type's number", "%pair", "%pair.12", {}},
+        },
+        [](llvm::Module& module, unsigned parts) { return partition_module(module, parts); });
+}
+
+// Unoptimised functions with debug information: a global the compile unit
+// lists, a type that refers to itself through a member, variables and lines.
+const char* const debug_program = R"(
+@limit = global i32 10, !dbg !5
+
+define i32 @first(i32 %x) !dbg !20 {
+  %p = alloca i32, align 4
+    #dbg_declare(ptr %p, !21, !DIExpression(), !22)
+  store i32 %x, ptr %p, align 4, !dbg !22
+  %v = load i32, ptr %p, align 4, !dbg !23
+  ret i32 %v, !dbg !23
+}
+define i32 @second(ptr %n) !dbg !30 {
+  %p = alloca ptr, align 8
+  %q = alloca ptr, align 8
+    #dbg_declare(ptr %p, !31, !DIExpression(), !33)
+    #dbg_declare(ptr %q, !32, !DIExpression(), !33)
+  store ptr %n, ptr %p, align 8, !dbg !33
+  store ptr %n, ptr %q, align 8, !dbg !33
+  %v = load i32, ptr %n, align 4, !dbg !33
+  ret i32 %v, !dbg !33
+}
+define i32 @third() !dbg !40 {
+  %v = load i32, ptr @limit, align 4, !dbg !41
+  ret i32 %v, !dbg !41
+}
+define i32 @fourth(i32 %x) !dbg !50 {
+  %a = add i32 %x, 7, !dbg !51
+  ret i32 %a, !dbg !51
+}
+
+!llvm.dbg.cu = !{!0}
+!llvm.module.flags = !{!1, !2}
+!0 = distinct !DICompileUnit(language: DW_LANG_C_plus_plus_14, file: !3, producer: "test", isOptimized: false, runtimeVersion: 0, emissionKind: FullDebug, globals: !4)
+!1 = !{i32 7, !"Dwarf Version", i32 5}
+!2 = !{i32 2, !"Debug Info Version", i32 3}
+!3 = !DIFile(filename: "unit.cpp", directory: "/build", checksumkind: CSK_MD5, checksum: "0123456789abcdef0123456789abcdef")
+!4 = !{!5}
+!5 = !DIGlobalVariableExpression(var: !6, expr: !DIExpression())
+!6 = distinct !DIGlobalVariable(name: "limit", scope: !0, file: !3, line: 1, type: !7, isLocal: false, isDefinition: true)
+!7 = !DIBasicType(name: "int", size: 32, encoding: DW_ATE_signed)
+!8 = distinct !DICompositeType(tag: DW_TAG_structure_type, name: "node", file: !3, line: 2, size: 128, elements: !9, identifier: "_ZTS4node")
+!9 = !{!10, !11}
+!10 = !DIDerivedType(tag: DW_TAG_member, name: "value", scope: !8, file: !3, line: 2, baseType: !7, size: 32)
+!11 = !DIDerivedType(tag: DW_TAG_member, name: "next", scope: !8, file: !3, line: 2, baseType: !12, size: 64, offset: 64)
+!12 = !DIDerivedType(tag: DW_TAG_pointer_type, baseType: !8, size: 64)
+!13 = !DISubroutineType(types: !14)
+!14 = !{!7, !7}
+!15 = distinct !DICompositeType(tag: DW_TAG_structure_type, name: "node", file: !3, line: 2, size: 128, elements: !16, identifier: "_ZTS4node")
+!16 = !{!17, !18}
+!17 = !DIDerivedType(tag: DW_TAG_member, name: "value", scope: !15, file: !3, line: 2, baseType: !7, size: 32)
+!18 = !DIDerivedType(tag: DW_TAG_member, name: "next", scope: !15, file: !3, line: 2, baseType: !19, size: 64, offset: 64)
+!19 = !DIDerivedType(tag: DW_TAG_pointer_type, baseType: !15, size: 64)
+!20 = distinct !DISubprogram(name: "first", scope: !3, file: !3, line: 3, type: !13, scopeLine: 3, spFlags: DISPFlagDefinition, unit: !0)
+!21 = !DILocalVariable(name: "x", arg: 1, scope: !20, file: !3, line: 3, type: !7)
+!22 = !DILocation(line: 3, column: 5, scope: !20)
+!23 = !DILocation(line: 4, column: 5, scope: !20)
+!30 = distinct !DISubprogram(name: "second", scope: !3, file: !3, line: 5, type: !13, scopeLine: 5, spFlags: DISPFlagDefinition, unit: !0)
+!31 = !DILocalVariable(name: "n", arg: 1, scope: !30, file: !3, line: 5, type: !12)
+!32 = !DILocalVariable(name: "m", scope: !30, file: !3, line: 6, type: !12)
+!33 = !DILocation(line: 6, column: 3, scope: !30)
+!40 = distinct !DISubprogram(name: "third", scope: !3, file: !3, line: 7, type: !13, scopeLine: 7, spFlags: DISPFlagDefinition, unit: !0)
+!41 = !DILocation(line: 8, column: 3, scope: !40)
+!50 = distinct !DISubprogram(name: "fourth", scope: !3, file: !3, line: 9, type: !13, scopeLine: 9, spFlags: DISPFlagDefinition, unit: !0)
+!51 = !DILocation(line: 10, column: 3, scope: !50)
+)";
+
+// Parts for code generation keep the debug information; their keys cover it.
+TEST(ModulePartition, DebugPartKeysChangeExactlyWithWhatThePartHolds) {
+    const std::vector<std::string> every = {"first", "second", "third", "fourth", "limit"};
+    expect_keys_follow(
+        debug_program,
+        {
+            {"unchanged", "", "", {}},
+            {"a line of a body", "!DILocation(line: 4,", "!DILocation(line: 40,", {"first"}},
+            {"a variable's name", "name: \"x\"", "name: \"y\"", {"first"}},
+            {"a member of a type that refers to itself",
+             "name: \"next\", scope: !8",
+             "name: \"link\", scope: !8",
+             {"second"}},
+            {"two variables of one type now of two such types", "type: !12)\n!33", "type: !19)\n!33", {"second"}},
+            {"a listed global's line", "file: !3, line: 1,", "file: !3, line: 11,", every},
+            {"the source's checksum", "0123456789abcdef0123", "fedcba98765432100123", {}},
+        },
+        [](llvm::Module& module, unsigned parts) { return partition_code(module, parts, false); });
 }
 
 // A part holding what its key would leave out gets none; the others keep theirs.

@@ -39,10 +39,6 @@ namespace ZOQ::Compiler {
 
 namespace {
 
-// The patched definitions that keep a part of their own: a few, as each
-// leaves one part that must be compiled once without it.
-constexpr size_t most_edited = 8;
-
 // Errors the code generator reports while it runs; other diagnostics are
 // dropped, as the compile's "-Wno-everything" drops them.
 class BackendErrors : public llvm::DiagnosticHandler {
@@ -377,13 +373,6 @@ private:
     std::unique_ptr<llvm::Module>& taken;
 };
 
-// A unit compiled whole keeps the parts that its last patches gave the
-// definitions they edited.
-std::vector<std::string> recorded_edits(const PartCache& cache, const std::string& file) {
-    const std::optional<UnitRecord> record = load_unit_record(unit_record_entry(cache, file));
-    return record && record->configuration == cache.configuration ? record->edited : std::vector<std::string>{};
-}
-
 } // namespace
 
 bool parallel_object_applies(const clang::CompilerInstance& compiler) {
@@ -406,7 +395,9 @@ ParallelObjectAction::ParallelObjectAction(std::vector<std::string>& source_func
                                            PartCache* cache, UnitPatch* patch)
     : source_functions(source_functions), link(std::move(link)), cache(cache), patch(patch) {}
 
-ParallelObjectAction::~ParallelObjectAction() = default;
+ParallelObjectAction::~ParallelObjectAction() {
+    if (reader.joinable()) reader.join();
+}
 
 std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clang::CompilerInstance& compiler,
                                                                             llvm::StringRef file) {
@@ -437,12 +428,12 @@ void ParallelObjectAction::ExecuteAction() {
     clang::ASTFrontendAction::ExecuteAction();
     restore_no_builtin_attributes(compiler, std::move(deferred_no_builtins));
     if (!module) return;
-    const bool records = cache && !cache->unit_records.empty();
-    // The unit's text stays in the source manager, which outlives the syntax tree.
+    // A patched compile leaves the record it patched, which the next patch
+    // starts from again: only a whole compile writes one. The unit's text
+    // stays in the source manager, which outlives the syntax tree.
+    const bool records = cache && !cache->unit_records.empty() && !patch;
     const clang::SourceManager& sources = compiler.getSourceManager();
-    const llvm::StringRef text = patch     ? llvm::StringRef(patch->text)
-                                 : records ? sources.getBufferData(sources.getMainFileID())
-                                           : llvm::StringRef();
+    const llvm::StringRef text = records ? sources.getBufferData(sources.getMainFileID()) : llvm::StringRef();
     if (!compiler.getFrontendOpts().ShowStats) {
         compiler.setSema(nullptr);
         compiler.setASTContext(nullptr);
@@ -452,39 +443,57 @@ void ParallelObjectAction::ExecuteAction() {
     // A patch that fails leaves the share to the whole unit's front end.
     if (patch && !patched()) return;
     if (!compiler.getFrontendOpts().ShowStats) front_end_done();
-    if (records && !patch) edited = recorded_edits(*cache, input_file);
     if (records) keep_record(text);
     emit_module(compiler, *module, input_file, link, cache, edited);
     module.reset();
     if (patch) patch->applied = !compiler.getDiagnostics().hasErrorOccurred();
 }
 
-// The record's module is read before code generation makes the patch's
-// types, so that its types keep their names, which the split's keys see.
+// The record's module is read into a context of its own, on a thread of the
+// build's budget while the patch's front end runs when one is free.
 void ParallelObjectAction::read_base() {
-    llvm::Expected<std::unique_ptr<llvm::Module>> unit =
-        llvm::parseBitcodeFile(llvm::MemoryBufferRef(patch->base.bitcode, input_file), *context);
-    if (unit)
-        base = std::move(*unit);
-    else
-        llvm::consumeError(unit.takeError());
+    base_context = std::make_unique<llvm::LLVMContext>();
+    auto read = [this, name = input_file] {
+        llvm::Expected<std::unique_ptr<llvm::Module>> unit =
+            llvm::parseBitcodeFile(llvm::MemoryBufferRef(patch->base.bitcode, name), *base_context);
+        if (unit)
+            base = std::move(*unit);
+        else
+            llvm::consumeError(unit.takeError());
+    };
+    if (take_threads(1) == 0) return read();
+    reader = start_thread([read] {
+        read();
+        give_back_threads(1);
+    });
 }
 
-// The module becomes the record's with the patch's definitions.
+// The module becomes the record's with the patch's definitions, which are
+// carried into the record's context as bitcode.
 bool ParallelObjectAction::patched() {
+    if (reader.joinable()) reader.join();
     if (!base) return false;
     for (const llvm::Function& function : *module)
         if (!function.isDeclaration() && function.hasExternalLinkage()) edited.push_back(function.getName().str());
-    for (const std::string& name : patch->base.edited)
-        if (edited.size() < most_edited && std::ranges::find(edited, name) == edited.end()) edited.push_back(name);
-    if (!apply_unit_patch(*base, std::move(module))) return false;
+    std::string bitcode;
+    llvm::raw_string_ostream out(bitcode);
+    llvm::WriteBitcodeToFile(*module, out);
+    out.flush();
+    module.reset();
+    llvm::Expected<std::unique_ptr<llvm::Module>> carried =
+        llvm::parseBitcodeFile(llvm::MemoryBufferRef(bitcode, input_file), *base_context);
+    if (!carried) {
+        llvm::consumeError(carried.takeError());
+        return false;
+    }
+    if (!apply_unit_patch(*base, std::move(*carried))) return false;
     module = std::move(base);
     source_functions = patch->base.source_functions;
     return true;
 }
 
 void ParallelObjectAction::keep_record(llvm::StringRef text) {
-    UnitRecord record{cache->configuration, text.str(), {}, source_functions, edited};
+    UnitRecord record{cache->configuration, text.str(), {}, source_functions};
     llvm::raw_string_ostream out(record.bitcode);
     llvm::WriteBitcodeToFile(*module, out, true); // the split reads the order of uses
     out.flush();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace llvm {
@@ -22,8 +23,7 @@ struct UnitRecord;
 // the definitions of that text put in.
 struct UnitPatch {
     const UnitRecord& base;
-    const std::string& text; // the unit's own text, which the record of this compile keeps
-    bool applied = false;    // the object was emitted from the patched module
+    bool applied = false; // the object was emitted from the patched module
 };
 
 // Links relocatable objects into one (the linker's arguments, without its
@@ -44,8 +44,8 @@ bool parallel_object_applies(const clang::CompilerInstance& compiler);
 // the budget allows. With a cache, the parts whose objects an earlier
 // compile left there are taken from it. Code generation attaches the
 // compile's no-builtin attributes through one stand-in, expanded in the module.
-// When the cache keeps unit records, the module before optimisation is left
-// there with the unit's text. With a patch, nothing is emitted when the
+// When the cache keeps unit records, a whole compile leaves the module before
+// optimisation there with the unit's text. With a patch, nothing is emitted when the
 // patched module cannot be made; the source functions are then the record's.
 class ParallelObjectAction : public clang::ASTFrontendAction {
 public:
@@ -64,11 +64,13 @@ private:
     PartCache* cache;
     UnitPatch* patch;
     std::unique_ptr<llvm::LLVMContext> context;
-    std::unique_ptr<llvm::Module> module; // made by code generation, emitted after the syntax tree is freed
-    std::unique_ptr<llvm::Module> base;   // the record's module that a patch goes into
+    std::unique_ptr<llvm::LLVMContext> base_context; // the record's, which a patch is emitted in
+    std::unique_ptr<llvm::Module> module;            // made by code generation, emitted after the syntax tree is freed
+    std::unique_ptr<llvm::Module> base;              // the record's module that a patch goes into
+    std::thread reader;                              // reads the record while the patch's front end runs
     std::string input_file;
     std::vector<std::string> deferred_no_builtins;
-    std::vector<std::string> edited; // the definitions recent patches replaced, the latest first
+    std::vector<std::string> edited; // the definitions the patch replaces
 
     void read_base();
     bool patched();

@@ -128,6 +128,14 @@ size_t entry_count(const fs::path& folder) {
     return count;
 }
 
+// The bytes of the one unit record the folder keeps, empty without one.
+std::string unit_record(const fs::path& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "units", error))
+        if (entry.path().extension() == ".unit") return read_file(entry.path());
+    return {};
+}
+
 TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
@@ -165,12 +173,12 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
     }
 }
 
-// Each edit in turn: bodies are compiled alone on the module the last
-// compile left, anything else compiles the unit whole; every object runs as
-// the whole unit's. In release units only the parts holding a changed body
-// miss the cache, so the patched module keys its parts as the whole compile;
-// an edited body takes a part of its own, which alone is compiled when it is
-// edited again, and keeps it when the unit is compiled whole.
+// Each edit in turn: bodies are compiled alone on the module the last whole
+// compile left, which keeps its record, anything else compiles the unit
+// whole and records it; every object runs as the whole unit's. Only the
+// parts holding a changed body miss the cache, so the patched module keys its
+// parts as the whole compile does; in release units a patched body takes a
+// part of its own, which alone is compiled when it is edited again.
 TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const std::string declared = "int later(int x);\n";
     std::string other_body = unit_text(true), throwing = unit_text(true), again = unit_text(true);
@@ -182,15 +190,15 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
         const char* edit;
         std::string text;
         unsigned patched;
-        unsigned missed; // parts compiled, in release units after the first
+        unsigned compiled[2]; // parts compiled after the first: release, debug
     } edits[] = {
-        {"first", unit_text(false), 0, 0},
-        {"a body", unit_text(true), 1, 2}, // its own part, and the one it leaves
-        {"the same body again", again, 1, 1},
-        {"a body that may throw", throwing, 0, 1},
-        {"a declaration", unit_text(true) + declared, 0, 0},
-        {"another body after it", other_body + declared, 1, 2},
-        {"back to the first", unit_text(false) + declared, 1, 1},
+        {"first", unit_text(false), 0, {0, 0}},
+        {"a body", unit_text(true), 1, {2, 1}}, // its own part, and the one it leaves
+        {"the same body again", again, 1, {1, 1}},
+        {"a body that may throw", throwing, 0, {1, 1}},
+        {"a declaration", unit_text(true) + declared, 0, {1, 0}},
+        {"another body after it", other_body + declared, 1, {2, 1}},
+        {"back to the first", unit_text(false) + declared, 1, {1, 0}},
     };
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
@@ -199,17 +207,17 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
         for (const auto& edit : edits) {
             SCOPED_TRACE(edit.edit);
             ScratchDirectory build, whole;
+            const std::string record = unit_record(scratch / "warm");
             const Compiled compiled = compile(build, edit.text, scratch / "warm", mode, "records");
             EXPECT_EQ(compiled.patched, edit.patched);
+            EXPECT_EQ(unit_record(scratch / "warm") == record, edit.patched == 1);
             EXPECT_EQ(results_of(compiled.object), results_of(compile(whole, edit.text, whole / "cold", mode).object));
             if (parts == 0) parts = entry_count(scratch / "warm");
             ASSERT_GE(parts, 2u);
-            if (mode != debug) {
-                if (&edit != edits) {
-                    EXPECT_EQ(compiled.compiled, edit.missed);
-                }
-                continue;
+            if (&edit != edits) {
+                EXPECT_EQ(compiled.compiled, edit.compiled[mode == debug]);
             }
+            if (mode != debug) continue;
             const DebugSummary summary = debug_summary(compiled.object);
             for (int f = 0; f < 400; ++f) {
                 const auto found = summary.functions.find("f" + std::to_string(f));

@@ -493,21 +493,20 @@ std::optional<UnitRecord> load_unit_record(const std::filesystem::path& entry) {
     llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> file = llvm::MemoryBuffer::getFile(entry.string());
     if (!file) return std::nullopt;
     const std::optional<std::vector<std::string_view>> pieces = read_framed_entry((*file)->getBuffer());
-    if (!pieces || pieces->size() != 5) return std::nullopt;
-    UnitRecord record{std::string((*pieces)[0]), std::string((*pieces)[1]), std::string((*pieces)[2]), {}, {}};
-    for (auto [piece, names] : {std::pair{(*pieces)[3], &record.source_functions}, {(*pieces)[4], &record.edited}}) {
-        llvm::SmallVector<llvm::StringRef> lines;
-        llvm::StringRef(piece).split(lines, '\n', -1, false);
-        for (llvm::StringRef line : lines) names->push_back(line.str());
-    }
+    if (!pieces || pieces->size() != 4) return std::nullopt;
+    std::error_code ignored; // a use renews its time, as patches leave it as it was
+    std::filesystem::last_write_time(entry, std::filesystem::file_time_type::clock::now(), ignored);
+    UnitRecord record{std::string((*pieces)[0]), std::string((*pieces)[1]), std::string((*pieces)[2]), {}};
+    llvm::SmallVector<llvm::StringRef> names;
+    llvm::StringRef((*pieces)[3]).split(names, '\n', -1, false);
+    for (llvm::StringRef name : names) record.source_functions.push_back(name.str());
     return record;
 }
 
 void store_unit_record(const std::filesystem::path& entry, const UnitRecord& record) {
-    std::string functions, edited;
-    for (const std::string& name : record.source_functions) functions += name + '\n';
-    for (const std::string& name : record.edited) edited += name + '\n';
-    store_framed_entry(entry, {record.configuration, record.text, record.bitcode, functions, edited});
+    std::string names;
+    for (const std::string& name : record.source_functions) names += name + '\n';
+    store_framed_entry(entry, {record.configuration, record.text, record.bitcode, names});
 }
 
 } // namespace ZOQ::Compiler

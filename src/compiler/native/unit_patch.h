@@ -24,7 +24,6 @@ struct UnitRecord {
     std::string text;
     std::string bitcode;
     std::vector<std::string> source_functions;
-    std::vector<std::string> edited; // the functions the last patches replaced, the latest first
 };
 
 // The text to compile in place of `new_text` when `old_text`'s module is at
