@@ -799,15 +799,15 @@ const char* unheld_number(const Expr* node, const ExprResult& operand, const Com
     return "Reference is temporary";
 }
 
-// "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
-// are a field in a const method and an element of a const array; so must be a value that no
-// variable holds.
+// "++" and "--" write their operand: a const variable of a primitive or enum type is read-only,
+// and so are a field in a const method and an element of a const array; so must be a value that
+// no variable holds.
 void check_incremented_operand(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
                                CompilationModel& model) {
     const bool variable =
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
-                           is_primitive_type_name(operand.type.name);
+                           (is_primitive_type_name(operand.type.name) || is_enum_type(operand.type, model));
     if (is_read_only_field(operand) ||
         (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(node) && !is_writable(operand)) ||
                        (operand.kind == symbol_member_field && !context.const_method_class.empty()))))
@@ -1311,6 +1311,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         const auto* self = node_cast<const IdentifierExpr>(member.object.get());
         result.assignable =
             !object.type.is_const && !(self && self->name == "this" && !context.const_method_class.empty());
+        // A value field of a read-only object is const: its array or string is not changed either.
+        if (!result.assignable && !result.type.is_handle) result.type.is_const = true;
         return result;
     }
     share_constructed_object(member.object.get(), object.type, model);
