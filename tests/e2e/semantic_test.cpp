@@ -547,6 +547,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"element_of_const_enum_array_incremented",
          "enum Phase { idle, done }\nvoid main() { const Phase[] a = {idle}; ++a[0]; }\n", "2 (41)",
          "Reference is read-only"},
+        // A string takes an enum by assignment only, as it takes a number.
+        {"enum_returned_as_string", "enum Phase { idle, done }\nstring f() { return done; }\nvoid main() {}\n",
+         "2 (21)", "Can't implicitly convert from 'const Phase' to 'string'."},
+        {"conditional_of_string_and_enum", "enum Level { low }\nvoid main() { string s; println(true ? s : low); }\n",
+         "2 (33)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A void call's result has no members; a call's number result is no function fit for a handle.
         {"member_of_void_call", "void main() { int n = println(\"d\").size; }\n", "1 (35)",
          "'size' is not a member of 'void'"},
