@@ -536,6 +536,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class C { int[] a; void m() const { a[0]++; } }\nvoid main() {}\n", "1 (41)", "Reference is read-only"},
         {"string_byte_of_field_assigned_in_const_method",
          "class C { string s; void m() const { s[0] = 65; } }\nvoid main() {}\n", "1 (43)", "Reference is read-only"},
+        {"handle_field_cleared_in_const_method", "class N { N@ o; void k() const { @o = null; } }\nvoid main() {}\n",
+         "1 (37)", "Reference is read-only"},
         {"string_byte_of_const_handle_field_into_output",
          "void put(uint8 &out b) {}\nclass C { string s; }\nvoid main() { C c; const C@ h = c; put(h.s[0]); }\n",
          "3 (40)", "Output argument expression is not assignable"},

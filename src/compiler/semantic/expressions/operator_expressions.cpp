@@ -199,6 +199,14 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
             check_const_dictionary_target(context, binary, model);
         return;
     }
+    // A handle field, written with "@" or without, is read-only in a const method, as through this.
+    const auto* handle = node_cast<const UnaryExpr>(binary.left.get());
+    const Expr* target = handle && handle->op == TokenKind::at ? handle->operand.get() : binary.left.get();
+    if (node_cast<const IdentifierExpr>(target) && left.kind == symbol_member_field && left.type.is_handle &&
+        !context.const_method_class.empty()) {
+        error_at(context, model, binary, "Reference is read-only");
+        return;
+    }
     if (is_read_only_field(left)) {
         // A field of a const local or parameter is reached through a value, not a reference.
         const auto* member = node_cast<const MemberAccessExpr>(binary.left.get());
