@@ -363,6 +363,12 @@ public:
     any() = default;
     template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, any>) explicit any(T&& value) : value_(std::forward<T>(value)) {}
+    // A value assigned to an any is stored in it.
+    template <class T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, any>) any& operator=(T&& value) {
+        store(std::forward<T>(value));
+        return *this;
+    }
     template <class T>
     void store(T&& value) {
         value_ = std::forward<T>(value);

@@ -23,6 +23,10 @@ public:
     string(size_type count, char fill) : value_(count, fill) {}
     template <zoq_primitive T>
     explicit string(T number) : value_(zoq_text::number(number)) {}
+    // An enum value gives its number's text.
+    template <class E>
+        requires std::is_enum_v<E>
+    explicit string(E value) : string(static_cast<std::underlying_type_t<E>>(value)) {}
 
     template <zoq_primitive T>
     string& operator=(T number) {

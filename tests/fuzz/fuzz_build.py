@@ -38,8 +38,9 @@ def first_error(log):
 
 
 def error_key(error):
-    """The first error with quoted names and numbers blotted out, to group findings."""
-    return re.sub(r"\b\d+\b", "N", re.sub(r"'[^']*'", "'_'", error))
+    """The first error with its numbers blotted out (counters in generated names, sizes), to
+    group findings: names stay, so that one message of two causes keeps a program of each."""
+    return re.sub(r"\d+", "N", error)
 
 
 def position(text, offset):
@@ -196,7 +197,9 @@ class Campaign:
         if new:
             reduced = reduce_lines(text, lambda t: self.verdict(t, folder + "-r") == verdict, self.options.budget)
             path = self.keeper.keep(kind, key, verdict[1], reduced, origin)
-            print(f"seed {seed}: {kind}: {key} -> {os.path.relpath(path)}", flush=True)
+            print(f"seed {seed}: {kind}: {verdict[1]} -> {os.path.relpath(path)}", flush=True)
+        elif kind in self.FLAGGED:
+            print(f"seed {seed}: {kind}: {verdict[1]} (kept before)", flush=True)
         shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(folder + "-r", ignore_errors=True)
 

@@ -268,6 +268,9 @@ static void zoq_main() {
         string unboxed;
         int wrong = 0;
         ::println(keys, box.retrieve(unboxed), unboxed, box.retrieve(wrong));
+        box = 7; // an assigned value is stored
+        int64 seven = 0;
+        ::println(box.retrieve(seven), seven, box.retrieve(unboxed));
         grid<int> g(3, 2);
         g.opIndex(2, 1) = 7;
         g.resize(4, 4);

@@ -41,7 +41,8 @@ std::string default_text(const LoweredParameter& parameter, GenerationContext& c
 }
 
 std::string function_cpp_name(const IrFunction& function) {
-    if (function.name == "main") return "zoq_main";
+    // The script's main (not one of a namespace) is defined beside the program's own main.
+    if (function.name == "main" && function.qualified_name.find("::") == std::string::npos) return "zoq_main";
     return function.cpp_name.empty() ? to_cpp_identifier(function.name) : function.cpp_name;
 }
 
@@ -201,7 +202,7 @@ std::string emit_parameter_list(const std::vector<LoweredParameter>& parameters,
 
 std::string emit_function_forward_declaration(const IrFunction& function, bool with_defaults,
                                               GenerationContext& context) {
-    if (function.is_method || function.is_virtual || function.is_abstract || function.name == "main") return "";
+    if (function.is_method || function.is_virtual || function.is_abstract) return "";
     return function.return_type + " " + function_cpp_name(function) + "(" +
            emit_parameter_list(function.parameters, with_defaults, context) + ");";
 }

@@ -86,7 +86,11 @@ TEST(FunctionEmitter, FreeFunctionsDeclarationsAndImports) {
     GenerationContext context;
     IrFunction main_function = function("main", "int32");
     main_function.body = block({returned(number("3"))});
-    EXPECT_EQ(emit_function_forward_declaration(main_function, true, context), "");
+    // Declared ahead, so that a function before it can name it; a namespace's main keeps its name.
+    EXPECT_EQ(emit_function_forward_declaration(main_function, true, context), "int32 zoq_main();");
+    IrFunction namespaced = function("main", "int32");
+    namespaced.qualified_name = "q::main";
+    EXPECT_EQ(emit_function_forward_declaration(namespaced, true, context), "int32 main();");
     EXPECT_EQ(emit_function_declaration(main_function, context),
               std::string(source_function_attribute) + "int32 zoq_main() {\n    return 3;\n}\n");
 

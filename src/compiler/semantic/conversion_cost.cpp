@@ -126,7 +126,8 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         }
     }
     if (t.name == "null" && p.is_handle) return 1;
-    if ((v.kind == symbol_function || t.name == "function") && p.is_handle) {
+    // A function (or a call's result) is no handle of an array.
+    if ((v.kind == symbol_function || t.name == "function") && p.is_handle && !p.is_array) {
         const ClassInfo* record = global_class(model, p.name);
         if (!record || record->is_funcdef) return 1;
     }

@@ -535,6 +535,10 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
     choose_funcdef_overload(expression, value, target, model);
     if (!expression || !value.has_type) return;
     convert_script_object_to_number(expression, value, target, model);
+    // An enum value given to a string is the text of its number.
+    if (type_is_named(target, "string") && !is_written(target) && !value.type.is_handle && !value.type.is_array &&
+        is_enum_type(value.type, model))
+        expression->annotate().number_conversion = "string";
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     dereference_engine_object_handle(expression, value, target, model);
     std::string method;

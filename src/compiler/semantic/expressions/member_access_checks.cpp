@@ -85,6 +85,7 @@ bool is_missing_member(const CompilationModel& model, const SemanticType& object
                        const std::string& member) {
     // An array's and a string's members are their intrinsic methods.
     if (object.is_array || object.name == "string") return !names_intrinsic_method(object, member);
+    if (object.name == "void") return true; // a void call's result
     const ClassInfo* record = lookup_scoped_name(model, object.name, scope);
     if (!record) {
         const std::string name = unqualified_name(object.name);

@@ -203,6 +203,14 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
             check_const_dictionary_target(context, binary, model);
         return;
     }
+    // A handle field, written with "@" or without, is read-only in a const method, as through this.
+    const auto* handle = node_cast<const UnaryExpr>(binary.left.get());
+    const Expr* target = handle && handle->op == TokenKind::at ? handle->operand.get() : binary.left.get();
+    if (node_cast<const IdentifierExpr>(target) && left.kind == symbol_member_field && left.type.is_handle &&
+        !context.const_method_class.empty()) {
+        error_at(context, model, binary, "Reference is read-only");
+        return;
+    }
     if (is_read_only_field(left)) {
         // A field of a const local or parameter is reached through a value, not a reference.
         const auto* member = node_cast<const MemberAccessExpr>(binary.left.get());
@@ -804,15 +812,15 @@ const char* unheld_number(const Expr* node, const ExprResult& operand, const Com
     return "Reference is temporary";
 }
 
-// "++" and "--" write their operand: a const variable of a primitive type is read-only, and so
-// are an enum value, a field in a const method and an element of a const array; so must be a value that no
-// variable holds.
+// "++" and "--" write their operand: a const variable of a primitive or enum type is read-only,
+// and so are an enum value, a field in a const method and an element of a const array; so must be
+// a value that no variable holds.
 void check_incremented_operand(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
                                CompilationModel& model) {
     const bool variable =
         operand.kind == symbol_local || operand.kind == symbol_parameter || operand.kind == symbol_global;
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
-                           is_primitive_type_name(operand.type.name);
+                           (is_primitive_type_name(operand.type.name) || is_enum_type(operand.type, model));
     if (is_read_only_field(operand) || operand.kind == symbol_enum_value ||
         (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(node) && !is_writable(operand)) ||
                        (operand.kind == symbol_member_field && !context.const_method_class.empty()))))
@@ -1328,6 +1336,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         const auto* self = node_cast<const IdentifierExpr>(member.object.get());
         result.assignable =
             !object.type.is_const && !(self && self->name == "this" && !context.const_method_class.empty());
+        // A value field of a read-only object is const: its array or string is not changed either.
+        if (!result.assignable && !result.type.is_handle) result.type.is_const = true;
         return result;
     }
     share_constructed_object(member.object.get(), object.type, model);

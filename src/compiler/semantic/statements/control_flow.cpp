@@ -96,18 +96,21 @@ void check_return(const ReturnStmt& statement, const SemanticType& declared, Com
         return;
     }
     std::string shown;
-    if (is_string_or_primitive_type(value) && is_string_or_primitive_type(type)) {
-        // A string takes numbers by assignment only: a returned value must convert implicitly.
+    const bool enum_into_string = type.name == "string" && is_enum_type(value, model);
+    if ((is_string_or_primitive_type(value) || enum_into_string) && is_string_or_primitive_type(type)) {
+        // A string takes numbers and enums by assignment only: a returned value must convert implicitly.
         const bool into_string = type.name == "string" && value.name != "string";
         if (!into_string && conversion_cost(returned, type, model) >= 0 && !is_bool_number_pair(value, type)) return;
         SemanticType source = value;
-        if (is_numeric_constant_expression(statement.value.get()) || node_cast<const StringExpr>(statement.value.get()))
+        if (is_numeric_constant_expression(statement.value.get()) ||
+            node_cast<const StringExpr>(statement.value.get()) || returned.kind == symbol_enum_value)
             source.is_const = true;
         shown = script_type_name(source);
         if (into_string) {
             const SourcePosition at = expression_start_position(statement.value.get());
             report_error(model, statement.value->file.str(), at.line, at.column,
-                         "Can't implicitly convert from '" + shown + "' to 'string'.");
+                         "Can't implicitly convert from '" + shown + "' to '" + (type.is_const ? "const " : "") +
+                             "string'.");
             return;
         }
     } else {

@@ -228,6 +228,10 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
             return;
         }
         collect_function_locals(scopes.front(), owner, model);
+        // In a const method the value fields are read-only, as through a const object.
+        if (function.is_const)
+            for (auto& [name, local] : scopes.front())
+                if (local.kind == symbol_member_field && !local.type.is_handle) local.type.is_const = true;
     }
     for (const Parameter& parameter : function.parameters) {
         LocalSymbol symbol;
