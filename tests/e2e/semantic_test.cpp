@@ -554,6 +554,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "2 (21)", "Can't implicitly convert from 'const Phase' to 'string'."},
         {"conditional_of_string_and_enum", "enum Level { low }\nvoid main() { string s; println(true ? s : low); }\n",
          "2 (33)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A ref handle refers to objects: a number, string or engine value has no handle to give it.
+        {"ref_handle_initialised_from_string", "void main() { ref@ r = string(); }\n", "1 (24)",
+         "Object handle is not supported for this type"},
+        {"ref_handle_assigned_a_number", "void main() { ref@ r; @r = 5; }\n", "1 (28)",
+         "Object handle is not supported for this type"},
+        {"ref_value_assigned_a_string", "void main() { ref@ r; string s; r = s; }\n", "1 (35)",
+         "No appropriate opAssign method found in 'ref' for value assignment"},
         // A void call's result has no members; a call's number result is no function fit for a handle.
         {"member_of_void_call", "void main() { int n = println(\"d\").size; }\n", "1 (35)",
          "'size' is not a member of 'void'"},

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "frontend/ast.h"
+#include "registry/api_member_metadata.h"
 #include "registry/api_rows.h"
 #include "registry/api_type_kinds.h"
 #include "registry/compiler_options.h"
@@ -99,6 +100,12 @@ bool is_object_value_type(const SemanticType& type, const std::string& scope, co
     if (!found || (found->is_api && !found->is_value_object)) return false;
     if (!found->is_class && !found->interface_kind) return false;
     return by_value;
+}
+
+bool ref_cannot_hold(const SemanticType& value) {
+    if (value.is_handle || value.is_array || value.name == "void") return false;
+    return is_primitive_type_name(value.name) || value.name == "string" ||
+           (is_api_value_type(value.name) && value.name != "ref" && value.name != "dictionaryValue");
 }
 
 bool is_condition_value_type(const ExprResult& result) {

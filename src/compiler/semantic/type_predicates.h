@@ -39,6 +39,9 @@ bool is_object_value_type(const SemanticType& type, const std::string& scope, co
 // "dictionary", "any" or a grid type.
 bool is_builtin_object_name(const std::string& name);
 
+// A value no ref handle can refer to: a number, bool, string or engine value held by value.
+bool ref_cannot_hold(const SemanticType& value);
+
 // A plain string or primitive type other than bool and void: no condition.
 bool is_condition_value_type(const ExprResult& result);
 

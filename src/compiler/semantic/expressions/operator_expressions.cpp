@@ -298,10 +298,25 @@ void report_constant_reference_operand(const AnalysisContext& context, const Bin
     report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
 }
 
+// A ref handle takes no number, string or engine value: "@r = 5" has no handle to take, "r = 5" no
+// value assignment.
+void report_unheld_by_ref(const AnalysisContext& context, const BinaryExpr& binary, CompilationModel& model) {
+    if (!is_handle_expression(binary.left.get())) {
+        error_at(context, model, binary, "No appropriate opAssign method found in 'ref' for value assignment");
+        return;
+    }
+    const SourcePosition at = expression_start_position(binary.right.get());
+    report_error(model, context_file(context), at.line, at.column, "Object handle is not supported for this type");
+}
+
 void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
     if (left.type.is_handle) {
+        if (left.type.name == "ref" && !left.type.is_array && right.has_type && ref_cannot_hold(right.type)) {
+            report_unheld_by_ref(context, binary, model);
+            return;
+        }
         const ClassInfo* value = right.has_type ? lookup_scoped_name(model, right.type.name, scope) : nullptr;
         const bool class_value = value && (value->is_class || value->is_interface);
         if (!is_non_array_index_expression(binary.left.get(), model) || class_value)

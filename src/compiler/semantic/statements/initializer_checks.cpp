@@ -12,6 +12,7 @@
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/control_flow.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -119,6 +120,14 @@ void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model) {
     if (type.is_handle || type.name == "ref") adopt_constructed_value(declaration.initializer.get());
     declaration.ref_handle_initialised = type.is_handle && type.name == "ref" && declaration.initializer;
     annotate_array_literal(type, declaration.initializer.get(), model);
+    if (declaration.ref_handle_initialised && !type.is_array) {
+        const ExprResult* value = model.expression_results.find(declaration.initializer.get());
+        if (value && value->has_type && ref_cannot_hold(value->type)) {
+            const SourcePosition at = expression_start_position(declaration.initializer.get());
+            report_error(model, declaration.file.str(), at.line, at.column,
+                         "Object handle is not supported for this type");
+        }
+    }
     if (type.name != "ref" || type.is_handle || type.is_array || !declaration.initializer) return;
     const bool at_name = declaration.name_position.line != 0;
     report_error(model, declaration.file.str(), at_name ? declaration.name_position.line : declaration.line,
