@@ -61,9 +61,9 @@ struct ModulePartition {
 // their order. No parts when the module holds something the split does not
 // handle: the module is then left as it was and compiled whole. Each part is
 // keyed by a digest of what it holds. The definitions named in `edited`
-// (those recent edits changed) take one part more, the last, of their own,
-// so that the parts around them stay as they are from one edit of them to
-// the next.
+// (those a patch replaces) take one part more, the last, of their own, so
+// that the parts around them stay as they are from one edit of them to the
+// next.
 ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited = {});
 
 // Splits an optimised module into parts whose code is generated apart: as

@@ -33,7 +33,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace ZOQ::Compiler {
 

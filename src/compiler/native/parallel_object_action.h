@@ -64,7 +64,7 @@ private:
     PartCache* cache;
     UnitPatch* patch;
     std::unique_ptr<llvm::LLVMContext> context;
-    std::unique_ptr<llvm::LLVMContext> base_context; // the record's, which a patch is emitted in
+    std::unique_ptr<llvm::LLVMContext> base_context; // the record's, which the patch is carried into
     std::unique_ptr<llvm::Module> module;            // made by code generation, emitted after the syntax tree is freed
     std::unique_ptr<llvm::Module> base;              // the record's module that a patch goes into
     std::thread reader;                              // reads the record while the patch's front end runs

@@ -137,9 +137,7 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
     }
     if (is_any_or_var(p.name)) {
         // An any holds a number or string only when constructed: a handle to one takes none.
-        if (p.name == "any" && p.is_handle && !p.is_array && !t.is_handle && !t.is_array &&
-            (is_primitive_type_name(t.name) || t.name == "string"))
-            return -1;
+        if (p.name == "any" && p.is_handle && !p.is_array && is_primitive_or_string_value(v)) return -1;
         if (!p.is_array) return same_handles ? 15 : 17;
         if (t.is_array || is_any_or_var(t.name)) return same_handles ? 5 : 7;
     }

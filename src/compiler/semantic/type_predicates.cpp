@@ -102,10 +102,17 @@ bool is_object_value_type(const SemanticType& type, const std::string& scope, co
     return by_value;
 }
 
-bool ref_cannot_hold(const SemanticType& value) {
-    if (value.is_handle || value.is_array || value.name == "void") return false;
-    return is_primitive_type_name(value.name) || value.name == "string" ||
-           (is_api_value_type(value.name) && value.name != "ref" && value.name != "dictionaryValue");
+SemanticType value_type_of(SemanticType type) {
+    type.is_handle = false;
+    type.is_const = false;
+    type.reference = reference_none;
+    return type;
+}
+
+bool ref_cannot_hold(const ExprResult& value) {
+    const std::string& name = value.type.name;
+    return is_primitive_or_string_value(value) || (value.has_type && is_plain(value.type) && is_api_value_type(name) &&
+                                                   name != "ref" && name != "dictionaryValue");
 }
 
 bool is_condition_value_type(const ExprResult& result) {

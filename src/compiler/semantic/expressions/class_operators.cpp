@@ -72,10 +72,7 @@ int parameter_fit(const SemanticType& parameter, const ExprResult& other) {
 std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, const std::string& scope,
                                                      const std::string& name, const CompilationModel& model,
                                                      bool const_only = true) {
-    SemanticType type = operand.type;
-    type.is_handle = false;
-    type.is_const = false;
-    type.reference = reference_none;
+    const SemanticType type = value_type_of(operand.type);
     std::vector<const FunctionInfo*> candidates = collect_method_candidates(model, type, scope, name, true);
     for (size_t position : functions_owned_by(model, type.name)) {
         const FunctionInfo& function = model.functions[position];
@@ -362,12 +359,8 @@ bool is_class_operator(const BinaryExpr& binary) { return operator_method_name(b
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                                      const CompilationModel& model) {
     if (method.is_api || method.owner.empty()) return false;
-    SemanticType type = receiver.type;
-    type.is_handle = false;
-    type.is_const = false;
-    type.reference = reference_none;
     const std::vector<const FunctionInfo*> overloads =
-        collect_method_candidates(model, type, scope, unqualified_name(method.name), false);
+        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), false);
     return std::any_of(overloads.begin(), overloads.end(), [&method](const FunctionInfo* other) {
         return other->is_const != method.is_const && !other->is_api;
     });
@@ -554,10 +547,7 @@ std::optional<ExprResult> operand_method_result(const char* name, Expr& node, co
                                                 const std::string& scope, const CompilationModel& model) {
     const ClassInfo* record = name ? object_class(operand, scope, model) : nullptr;
     if (!record) return std::nullopt;
-    SemanticType type = operand.type;
-    type.is_handle = false;
-    type.is_const = false;
-    type.reference = reference_none;
+    const SemanticType type = value_type_of(operand.type);
     const FunctionInfo* method = nullptr;
     // A const operand takes only a const method of a script class.
     for (const FunctionInfo* candidate : collect_method_candidates(model, type, scope, name, false))
@@ -599,10 +589,7 @@ bool lacks_const_method(const char* name, const Expr* node, const ExprResult& op
     if (!name || !operand.type.is_const || !script_object(operand, scope, model) ||
         node_cast<const ConditionalExpr>(node))
         return false;
-    SemanticType type = operand.type;
-    type.is_handle = false;
-    type.is_const = false;
-    type.reference = reference_none;
+    const SemanticType type = value_type_of(operand.type);
     bool found = false;
     for (const FunctionInfo* method : collect_method_candidates(model, type, scope, name, false))
         if (method->parameters.empty()) {

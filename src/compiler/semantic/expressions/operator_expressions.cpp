@@ -313,7 +313,7 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
     if (left.type.is_handle) {
-        if (left.type.name == "ref" && !left.type.is_array && right.has_type && ref_cannot_hold(right.type)) {
+        if (left.type.name == "ref" && !left.type.is_array && ref_cannot_hold(right)) {
             report_unheld_by_ref(context, binary, model);
             return;
         }
@@ -891,13 +891,6 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
 }
 
 } // namespace
-
-SemanticType value_type_of(SemanticType type) {
-    type.is_handle = false;
-    type.is_const = false;
-    type.reference = reference_none;
-    return type;
-}
 
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
                          CompilationModel& model) {

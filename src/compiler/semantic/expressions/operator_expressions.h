@@ -30,8 +30,6 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
                          const std::string& scope, CompilationModel& model, bool assign_target);
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model);
-// The object type of a value, handle or reference: neither handle nor const nor reference.
-SemanticType value_type_of(SemanticType type);
 // A scope access "a::b", which names what the resolver finds.
 ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& member, ScopeStack& scopes,
                                  const std::string& scope, CompilationModel& model);
