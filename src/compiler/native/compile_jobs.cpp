@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace ZOQ::Compiler {
 
@@ -157,7 +159,19 @@ PartCache part_cache(const CompileWorkerContext& context, const std::vector<std:
             on_program_header && !compiled_header.empty() ? Poco::DigestEngine::digestToHex(records.digest()) : ""};
 }
 
-void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
+bool is_job_source(const CompileWorkerContext& context, const NativeSourceFile& file) {
+    return std::any_of(context.jobs.begin(), context.jobs.end(),
+                       [&](const NativeCompileJob& job) { return job.source == fs::path(file.path); });
+}
+
+std::vector<const NativeSourceFile*> job_files(const CompileWorkerContext& context, const NativeCompileJob& job) {
+    std::vector<const NativeSourceFile*> files;
+    for (const NativeSourceFile& file : context.sources)
+        if (fs::path(file.path) == job.source || !is_job_source(context, file)) files.push_back(&file);
+    return files;
+}
+
+void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::function<void()> front_end_done) {
     std::vector<std::string> line = command_line(context, job);
     const fs::path cached =
         (job.checks_read_files ? context.program_objects : context.scripting_objects) / (job.cache_key + ".o");
@@ -173,26 +187,112 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job) {
     job.output.clear();
     job.source_functions.clear();
     std::vector<std::string> read_files;
-    const FrontEndShare share(context.front_ends);
-    job.status = run_embedded_compiler(
-        context.driver, line, job.output, context.sources, job.is_native_library ? nullptr : &job.source_functions,
-        job.checks_read_files ? &read_files : nullptr, job.checks_read_files && !context.check_mode ? &parts : nullptr);
+    const FrontEndShare share(context.front_ends, std::move(front_end_done));
+    job.status = run_embedded_compiler_on(context.driver, line, job.output, job_files(context, job),
+                                          job.is_native_library ? nullptr : &job.source_functions,
+                                          job.checks_read_files ? &read_files : nullptr,
+                                          job.checks_read_files && !context.check_mode ? &parts : nullptr);
     if (job.status == 0 && !job.cache_key.empty()) store_in_cache(context, cached, job, read_files);
+}
+
+// What a unit's compile adds at most to the build's memory, per byte of its
+// text: its front end's syntax tree and module, then its parts' modules
+// (about 550 MB for a generated unit of 5.2 MB).
+constexpr uint64_t unit_bytes_per_text_byte = 100;
+
+// The in-memory source of a job, if it has one.
+NativeSourceFile* job_source(const CompileWorkerContext& context, const NativeCompileJob& job) {
+    const auto source = std::find_if(context.sources.begin(), context.sources.end(),
+                                     [&](const NativeSourceFile& file) { return fs::path(file.path) == job.source; });
+    return source != context.sources.end() ? &*source : nullptr;
+}
+
+// The compile workers of one build, each a chain of jobs taken by index.
+// Once a unit's front end is done its chain may be handed on: the next job
+// starts on a thread of the build's budget while the unit's record, split
+// and parts go on on this thread, which then leaves the chain. No more
+// front ends than workers run at once, and a chain is handed on only by the
+// one unit past its front end (one unit's parts take the budget's threads,
+// so a second's beside them would only hold their memory longer), and only
+// while the memory budget has room, beside what the build holds, for the
+// rest of its compile, the next front end and what the running front ends
+// are still to take.
+class CompileChains {
+public:
+    explicit CompileChains(const CompileWorkerContext& context) : context(context) {
+        for (const NativeCompileJob& job : context.jobs) {
+            const NativeSourceFile* source = job_source(context, job);
+            text_sizes.push_back(source ? source->text.size() : 0);
+        }
+    }
+    ~CompileChains() { join(); }
+    CompileChains(const CompileChains&) = delete;
+    CompileChains& operator=(const CompileChains&) = delete;
+
+    void run();
+    // Only a running chain starts another: once none is left to join, none runs.
+    void join();
+
+private:
+    bool hand_on(uint64_t index);
+
+    const CompileWorkerContext& context;
+    std::vector<uint64_t> text_sizes;         // of the jobs' sources, which are freed as they are compiled
+    std::atomic<uint32_t> past_front_end = 0; // units in their record, split or parts
+    std::mutex mutex;
+    std::vector<std::thread> started;
+};
+
+void CompileChains::run() {
+    for (;;) {
+        const uint64_t index = context.job_index.fetch_add(1);
+        if (index >= context.jobs.size()) return;
+        bool front_end_done = false, handed_on = false;
+        run_job(context, context.jobs[index], [&] {
+            front_end_done = true;
+            handed_on = hand_on(index);
+        });
+        if (NativeSourceFile* source = job_source(context, context.jobs[index])) std::string().swap(source->text);
+        if (front_end_done) --past_front_end;
+        ::malloc_trim(0); // what the unit's threads freed is not kept for the next
+        if (handed_on) return;
+    }
+}
+
+bool CompileChains::hand_on(uint64_t index) {
+    const uint64_t next = context.job_index.load();
+    if (past_front_end++ != 0 || next >= context.jobs.size()) return false;
+    // The front ends running now still grow; each is taken as large as the next.
+    const uint64_t running = context.front_ends ? context.front_ends->counts().holding : 0;
+    const uint64_t added = (text_sizes[index] + (1 + running) * text_sizes[next]) * unit_bytes_per_text_byte;
+    if ((context.front_ends && !context.front_ends->fits_beside(added)) || take_threads(1) == 0) return false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    started.push_back(start_thread([this] {
+        run();
+        give_back_threads(1);
+    }));
+    return true;
+}
+
+void CompileChains::join() {
+    for (;;) {
+        std::vector<std::thread> threads;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            threads.swap(started);
+        }
+        if (threads.empty()) return;
+        for (std::thread& thread : threads) thread.join();
+    }
 }
 
 } // namespace
 
-void compile_units_worker(const CompileWorkerContext& context) {
-    for (;;) {
-        const uint64_t index = context.job_index.fetch_add(1);
-        if (index >= context.jobs.size()) return;
-        run_job(context, context.jobs[index]);
-        ::malloc_trim(0); // what the unit's threads freed is not kept for the next
-    }
-}
-
 void run_compile_workers(const CompileWorkerContext& context, uint32_t threads) {
-    run_at_build_priority([&] { run_on_threads(threads, [&] { compile_units_worker(context); }); });
+    run_at_build_priority([&] {
+        CompileChains chains(context);
+        run_on_threads(threads, [&] { chains.run(); });
+    });
 }
 
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count) {

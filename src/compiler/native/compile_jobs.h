@@ -13,7 +13,7 @@
 namespace ZOQ::Compiler {
 
 // Shared by the workers of one build; only the index and each worker's own
-// job record are written while they run.
+// job record and source text are written while they run.
 struct CompileWorkerContext {
     std::atomic<uint64_t>& job_index;
     std::vector<NativeCompileJob>& jobs;
@@ -29,7 +29,9 @@ struct CompileWorkerContext {
     // cover the files below them.
     const std::vector<std::filesystem::path>& content_named_folders;
     const std::string& driver;
-    const std::vector<NativeSourceFile>& sources;
+    // Each compile reads the files that are no job's source and its own,
+    // whose text is freed once its job is done.
+    std::vector<NativeSourceFile>& sources;
     bool check_mode = false;
     MemoryBudget* front_ends = nullptr; // each compile holds a share of it while its front end runs
 };
@@ -38,11 +40,11 @@ struct CompileWorkerContext {
 // it, are unchanged.
 bool read_files_unchanged(const std::filesystem::path& cached);
 
-// Takes jobs by index until none is left; results stay in the job records.
-void compile_units_worker(const CompileWorkerContext& context);
-
-// Runs the worker on the calling thread and on as many of threads - 1 more
-// threads as the thread budget allows, and joins them all.
+// Runs `threads` workers, each taking jobs by index until none is left, on
+// the calling thread and on as many more threads as the thread budget
+// allows, and joins them all; results stay in the job records. A worker's
+// next front end starts beside its unit's parts when the budget has a
+// thread for it.
 void run_compile_workers(const CompileWorkerContext& context, uint32_t threads);
 
 // The number of compile threads: the setting, or by default one on machines

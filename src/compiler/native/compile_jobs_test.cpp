@@ -1,4 +1,5 @@
 #include "native/compile_jobs.h"
+#include "native/memory_budget.h"
 #include "native/thread_budget.h"
 
 #include "support/scratch_directory.h"
@@ -301,6 +302,60 @@ TEST(CompileJobs, FrontEndsRunAtOnceAsTheMemoryPerJobAllowsAtTheBuildsPriority) 
         EXPECT_EQ(priority, c.low ? std::min(19, process + 10) : process) << c.low;
     }
     EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), process);
+}
+
+// One worker, a unit compiled in parts and a small one: the second front end
+// starts while the first unit's parts still run (its object is not there yet)
+// only when the memory budget has room beside what the process holds and the
+// thread budget a thread; the jobs' results do not change.
+TEST(CompileJobs, AWorkersNextFrontEndStartsBesideItsUnitsPartsWhenMemoryAllows) {
+    struct Case {
+        uint64_t share_mb;
+        uint32_t threads;
+        bool beside;
+    };
+    const Case cases[] = {
+        {0, 4, true},      // no limit per job
+        {100000, 4, true}, // room enough
+        {1, 4, false},     // the process alone holds more than a share
+        {0, 1, false},     // no thread for it
+    };
+    const std::string large = large_unit();
+    for (const Case& c : cases) {
+        JobBench bench;
+        bench.program_arguments = {"-O1", "-std=c++20"};
+        bench.unit("game.cpp", large);
+        bench.unit("game.unit0.cpp", annotate + " int f() { return 1; }\n");
+        MemoryBudget budget(c.share_mb << 20, 8000ull << 20);
+        std::atomic<bool> first_done_at_second = false;
+        budget.on_taken = [&](const MemoryBudget::Counts& now) {
+            if (now.returned == 1) first_done_at_second = fs::exists(bench.jobs[0].object);
+        };
+        bench.front_ends = &budget;
+        set_thread_budget(c.threads);
+        bench.run(1);
+        set_thread_budget(0);
+        for (const NativeCompileJob& job : bench.jobs) EXPECT_EQ(job.status, 0) << job.output;
+        EXPECT_EQ(bench.jobs[0].source_functions.size(), 500u);
+        EXPECT_EQ(budget.counts().returned, 2u);
+        EXPECT_EQ(!first_done_at_second, c.beside) << c.share_mb << " " << c.threads;
+    }
+}
+
+// A compile reads the files that are no job's source and its own unit; each
+// unit's text is freed once its job is done, the shared header's is kept.
+TEST(CompileJobs, ACompileSeesOnlyTheSharedFilesAndItsOwnUnit) {
+    JobBench bench;
+    bench.sources.push_back({(bench.scratch / "shared.hpp").string(), "inline int shared() { return 2; }\n", false});
+    bench.unit("game.unit0.cpp", "#include \"shared.hpp\"\n" + annotate + " int f0() { return shared(); }\n");
+    bench.unit("game.unit1.cpp", "#include \"shared.hpp\"\n#include \"game.unit0.cpp\"\n");
+    bench.run(2);
+    EXPECT_EQ(bench.jobs[0].status, 0) << bench.jobs[0].output;
+    EXPECT_GT(bench.jobs[1].status, 0);
+    EXPECT_THAT(bench.jobs[1].output, HasSubstr("'game.unit0.cpp' file not found"));
+    EXPECT_THAT(bench.sources[1].text, IsEmpty());
+    EXPECT_THAT(bench.sources[2].text, IsEmpty());
+    EXPECT_EQ(bench.sources[0].text, "inline int shared() { return 2; }\n");
 }
 
 // While the budget is spent (another unit's part threads hold it) the calling

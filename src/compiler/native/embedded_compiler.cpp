@@ -29,6 +29,7 @@
 #include <llvm/Support/VirtualFileSystem.h>
 #include <llvm/TargetParser/Host.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -73,20 +74,21 @@ void initialize_compiler_targets() {
 
 using FileSystem = llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem>;
 
-FileSystem file_system_with(const std::vector<NativeSourceFile>& sources) {
+using SourceFiles = std::vector<const NativeSourceFile*>;
+
+FileSystem file_system_with(const SourceFiles& sources) {
     if (sources.empty()) return llvm::vfs::getRealFileSystem();
     auto memory = llvm::makeIntrusiveRefCnt<llvm::vfs::InMemoryFileSystem>(true);
-    for (const NativeSourceFile& source : sources)
-        memory->addFile(source.path, 0, llvm::MemoryBuffer::getMemBuffer(source.text, source.path));
+    for (const NativeSourceFile* source : sources)
+        memory->addFile(source->path, 0, llvm::MemoryBuffer::getMemBuffer(source->text, source->path));
     auto overlay = llvm::makeIntrusiveRefCnt<llvm::vfs::OverlayFileSystem>(llvm::vfs::getRealFileSystem());
     overlay->pushOverlay(memory);
     return overlay;
 }
 
-bool wants_script_diagnostics(const std::vector<NativeSourceFile>& sources) {
-    for (const NativeSourceFile& source : sources)
-        if (source.script_diagnostics) return true;
-    return false;
+bool wants_script_diagnostics(const SourceFiles& sources) {
+    return std::any_of(sources.begin(), sources.end(),
+                       [](const NativeSourceFile* source) { return source->script_diagnostics; });
 }
 
 bool links(const std::vector<std::string>& arguments) {
@@ -263,6 +265,15 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
                           std::string& output, const std::vector<NativeSourceFile>& sources,
                           std::vector<std::string>* source_functions, std::vector<std::string>* read_files,
                           PartCache* part_cache) {
+    SourceFiles files;
+    for (const NativeSourceFile& source : sources) files.push_back(&source);
+    return run_embedded_compiler_on(driver_path, arguments, output, files, source_functions, read_files, part_cache);
+}
+
+int run_embedded_compiler_on(const std::string& driver_path, const std::vector<std::string>& arguments,
+                             std::string& output, const SourceFiles& sources,
+                             std::vector<std::string>* source_functions, std::vector<std::string>* read_files,
+                             PartCache* part_cache) {
     std::call_once(compiler_targets_initialized, initialize_compiler_targets);
     const FileSystem files = file_system_with(sources);
     llvm::raw_string_ostream out(output);

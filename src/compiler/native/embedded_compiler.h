@@ -26,6 +26,12 @@ int run_embedded_compiler(const std::string& driver_path, const std::vector<std:
                           std::vector<std::string>* source_functions = nullptr,
                           std::vector<std::string>* read_files = nullptr, PartCache* part_cache = nullptr);
 
+// The same over in-memory files held elsewhere, each laid over the file system.
+int run_embedded_compiler_on(const std::string& driver_path, const std::vector<std::string>& arguments,
+                             std::string& output, const std::vector<const NativeSourceFile*>& sources,
+                             std::vector<std::string>* source_functions = nullptr,
+                             std::vector<std::string>* read_files = nullptr, PartCache* part_cache = nullptr);
+
 // The embedded compiler's full version text.
 std::string embedded_compiler_version();
 

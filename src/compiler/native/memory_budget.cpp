@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace ZOQ::Compiler {
 
@@ -38,12 +39,17 @@ void MemoryBudget::give_back() {
     freed.notify_all();
 }
 
+bool MemoryBudget::fits_beside(uint64_t bytes) const {
+    return (share == 0 || resident_memory() + bytes <= share) && (limit == 0 || bytes <= limit);
+}
+
 MemoryBudget::Counts MemoryBudget::counts() const {
     const std::lock_guard<std::mutex> lock(mutex);
     return state;
 }
 
-FrontEndShare::FrontEndShare(MemoryBudget* budget) : budget(budget), outer(current_share) {
+FrontEndShare::FrontEndShare(MemoryBudget* budget, std::function<void()> when_done)
+    : budget(budget), when_done(std::move(when_done)), outer(current_share) {
     if (budget) budget->take();
     current_share = this;
 }
@@ -58,8 +64,20 @@ void FrontEndShare::give_back() {
     budget = nullptr;
 }
 
+void FrontEndShare::done() {
+    give_back();
+    if (when_done) std::exchange(when_done, nullptr)();
+}
+
 void front_end_done() {
-    if (current_share) current_share->give_back();
+    if (current_share) current_share->done();
+}
+
+uint64_t resident_memory() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0, resident = 0;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return statm >> pages >> resident && page > 0 ? resident * uint64_t(page) : 0;
 }
 
 uint64_t machine_available_memory() {

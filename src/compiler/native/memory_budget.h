@@ -27,6 +27,10 @@ public:
     Counts counts() const;
     std::function<void(const Counts&)> on_taken;
 
+    // Whether work that adds `bytes` fits beside what the process holds now:
+    // within one share and within the limit.
+    bool fits_beside(uint64_t bytes) const;
+
 private:
     bool fits() const;
 
@@ -37,22 +41,29 @@ private:
 };
 
 // A share held for a front end on this thread, given back at its end or,
-// through front_end_done, as soon as the unit's syntax tree is freed.
+// through front_end_done, as soon as the unit's syntax tree is freed; then,
+// once, `when_done` runs (the unit's compile goes on without its front end).
 class FrontEndShare {
 public:
-    explicit FrontEndShare(MemoryBudget* budget);
+    explicit FrontEndShare(MemoryBudget* budget, std::function<void()> when_done = {});
     ~FrontEndShare();
     FrontEndShare(const FrontEndShare&) = delete;
     FrontEndShare& operator=(const FrontEndShare&) = delete;
     void give_back();
+    void done();
 
 private:
     MemoryBudget* budget;
+    std::function<void()> when_done;
     FrontEndShare* outer;
 };
 
-// Gives back the share of the front end running on this thread, if any.
+// The front end running on this thread is done: its share goes back and
+// its `when_done` runs, if any.
 void front_end_done();
+
+// The memory this process holds now (its resident set); 0 when it cannot be read.
+uint64_t resident_memory();
 
 // The memory the machine has available now (MemAvailable), or its physical
 // memory when that cannot be read; 0 when neither can.
