@@ -438,6 +438,8 @@ public:
     }
 
 private:
+    template <class U, class... Args>
+    friend zoq_handle<U> zoq_make_handle(Args&&... args);
     zoq_owner<T> object_;
     T* checked() const {
         if (!object_) zoq_raise("Null pointer access");
@@ -445,26 +447,35 @@ private:
     }
 };
 
-// Allocates a script object in two phases: the storage under a shared owner, then the script
-// constructor. A failed constructor releases the object, which runs its destructor chain.
+// Allocates a script object in two phases into the empty `owner`: the storage under a shared owner,
+// then the script constructor. A failed constructor leaves the object to `owner`, whose end
+// releases it and runs its destructor chain. The object is made in place, so that a new handle
+// is made without a moved owner of its own to end.
+template <class T, class... Args>
+void zoq_new_script_object(zoq_owner<T>& owner, Args&&... args) {
+    T* created = new T(typename T::__zoq_base_construct_tag{});
+    ::new (static_cast<void*>(&owner))
+        zoq_owner<T>(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
+    if constexpr (requires { T::__zoq_stack_construct(std::forward<Args>(args)...); }) {
+        using profiles = decltype(T::__zoq_stack_construct(std::forward<Args>(args)...));
+        const ZOQ_NativeExecution::factory_frame factory(*profiles::factory);
+        created->__zoq_construct(std::forward<Args>(args)...);
+    } else {
+        created->__zoq_construct(std::forward<Args>(args)...);
+    }
+    if constexpr (zoq_collected<T>()) {
+        ZOQ_GC::collector::run_due();
+    }
+}
+
 template <class T, class... Args>
 zoq_owner<T> zoq_new_object(Args&&... args) {
     if constexpr (std::is_const_v<T>) {
         // A const object is made as a mutable one: its constructor writes it.
         return zoq_new_object<std::remove_const_t<T>>(std::forward<Args>(args)...);
     } else if constexpr (zoq_script_class<T>) {
-        T* created = new T(typename T::__zoq_base_construct_tag{});
-        zoq_owner<T> object(zoq_managed_object::zoq_adopt(created, zoq_collected<T>()), created);
-        if constexpr (requires { T::__zoq_stack_construct(std::forward<Args>(args)...); }) {
-            using profiles = decltype(T::__zoq_stack_construct(std::forward<Args>(args)...));
-            const ZOQ_NativeExecution::factory_frame factory(*profiles::factory);
-            object->__zoq_construct(std::forward<Args>(args)...);
-        } else {
-            object->__zoq_construct(std::forward<Args>(args)...);
-        }
-        if constexpr (zoq_collected<T>()) {
-            ZOQ_GC::collector::run_due();
-        }
+        zoq_owner<T> object;
+        zoq_new_script_object(object, std::forward<Args>(args)...);
         return object;
     } else if constexpr (std::is_base_of_v<zoq_managed_object, T>) {
         T* created;
@@ -508,7 +519,13 @@ struct zoq_is_function<std::function<R(P...)>> : std::true_type {};
 
 template <class T, class... Args>
 zoq_handle<T> zoq_make_handle(Args&&... args) {
-    return zoq_handle<T>(zoq_new_object<T>(std::forward<Args>(args)...));
+    if constexpr (zoq_script_class<T> && !std::is_const_v<T>) {
+        zoq_handle<T> handle;
+        zoq_new_script_object(handle.object_, std::forward<Args>(args)...);
+        return handle;
+    } else {
+        return zoq_handle<T>(zoq_new_object<T>(std::forward<Args>(args)...));
+    }
 }
 
 // A script object that a call returns by value, where it is used as an object: the call builds it

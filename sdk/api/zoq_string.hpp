@@ -18,6 +18,10 @@ public:
     ~string() = default;
     string(const char* text) : value_(text ? text : "") {}
     string(const char* text, size_type size) : value_(text, size) {}
+    // A literal whose text the program decodes at run time: made out of line (in the SDK object,
+    // where there is one), one call in place of the allocation's paths at every use. A literal
+    // written in plain text stays inline, where its text becomes immediate stores.
+    static string zoq_decoded_literal(const char* text, size_type size);
     string(std::string text) : value_(std::move(text)) {}
     string(std::string_view text) : value_(text) {}
     string(size_type count, char fill) : value_(count, fill) {}
@@ -487,6 +491,10 @@ private:
         return value_.substr(first, last - first);
     }
 };
+
+#if !defined(ZOQ_STATIC_RUNTIME) || ZOQ_STATIC_RUNTIME != 2
+[[gnu::used]] inline string string::zoq_decoded_literal(const char* text, size_type size) { return string(text, size); }
+#endif
 
 template <>
 struct std::hash<::string> {

@@ -38,14 +38,17 @@ TEST(EnumNames, SpecialisationWithScriptNames) {
 TEST(EnumNames, StringLiteralsThroughTheTable) {
     GenerationContext context;
     EXPECT_EQ(emit_identifier_text("", context), "string()");
+    // A plain literal is made inline; a decoded one by the SDK's out-of-line call.
+    EXPECT_EQ(emit_identifier_text("a", context), "string(\"a\", sizeof(\"a\") - 1)");
     context.release = true;
     context.scripting_api = true;
     ProtectedLiteralTable table;
     context.literal_table = &table;
-    EXPECT_EQ(emit_identifier_text("a\\n", context), "string(::__zoq_api_literals_0(), ::__zoq_api_literals_sizes[0])");
+    EXPECT_EQ(emit_identifier_text("a\\n", context),
+              "::string::zoq_decoded_literal(::__zoq_api_literals_0(), ::__zoq_api_literals_sizes[0])");
     EXPECT_EQ(table.literals.at(0), "\"a\\n\"");
     context.literal_table = nullptr;
-    EXPECT_EQ(emit_identifier_text("a", context).rfind("string(([]() -> const char* {", 0), 0u);
+    EXPECT_EQ(emit_identifier_text("a", context).rfind("::string::zoq_decoded_literal(([]() -> const char* {", 0), 0u);
 }
 
 } // namespace

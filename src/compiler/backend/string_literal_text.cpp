@@ -9,11 +9,15 @@ std::string emit_string_literal(const IrExpression& literal, GenerationContext& 
     if (literal.text.empty()) return "string()";
     const std::string quoted = "\"" + literal.text + "\"";
     const uint64_t index = protected_literal_index(quoted, context);
-    if (index == no_literal_index)
-        return "string(" + emit_protected_literal(quoted, context) + ", sizeof(" + quoted + ") - 1)";
+    if (index == no_literal_index) {
+        const std::string text = emit_protected_literal(quoted, context);
+        const std::string size = "sizeof(" + quoted + ") - 1";
+        return text == quoted ? "string(" + text + ", " + size + ")"
+                              : "::string::zoq_decoded_literal(" + text + ", " + size + ")";
+    }
     const std::string table = context.scripting_api ? "__zoq_api_literals" : "__zoq_literals";
     const std::string number = std::to_string(index);
-    return "string(::" + table + "_" + number + "(), ::" + table + "_sizes[" + number + "])";
+    return "::string::zoq_decoded_literal(::" + table + "_" + number + "(), ::" + table + "_sizes[" + number + "])";
 }
 
 std::string emit_identifier_text(const std::string& text, GenerationContext& context) {
