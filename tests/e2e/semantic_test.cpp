@@ -561,6 +561,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Object handle is not supported for this type"},
         {"ref_value_assigned_a_string", "void main() { ref@ r; string s; r = s; }\n", "1 (35)",
          "No appropriate opAssign method found in 'ref' for value assignment"},
+        // Nor does an enum value, nor a number or an enum in a list of ref handles.
+        {"ref_handle_initialised_from_enum", "namespace n { enum F { b } }\nvoid main() { ref@ r = n::b; }\n", "2 (24)",
+         "Object handle is not supported for this type"},
+        {"ref_handle_assigned_an_enum", "enum E { a }\nvoid main() { ref@ r; @r = E(0); }\n", "2 (28)",
+         "Object handle is not supported for this type"},
+        {"ref_list_of_numbers_and_enums", "enum E { a }\nvoid main() { ref@[] rs = {null, a, 5}; }\n", "2 (34)",
+         "No appropriate opAssign method found in 'ref' for value assignment"},
+        {"enum_given_to_ref_parameter", "enum E { a }\nvoid f(ref@ r) {}\nvoid main() { f(a); }\n", "3 (15)",
+         "No matching signatures to 'f(const E)'"},
         // A void call's result has no members; a call's number result is no function fit for a handle.
         {"member_of_void_call", "void main() { int n = println(\"d\").size; }\n", "1 (35)",
          "'size' is not a member of 'void'"},

@@ -132,7 +132,7 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         if (!record || record->is_funcdef) return 1;
     }
     if (p.name == "ref" && !p.is_array) {
-        if (t.is_array || is_primitive_type_name(t.name) || t.name == "string") return -1;
+        if (t.is_array || is_primitive_type_name(t.name) || t.name == "string" || is_enum_type(t, model)) return -1;
         return same_handles ? 15 : 17;
     }
     if (is_any_or_var(p.name)) {

@@ -236,6 +236,13 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
             report_conversion(context, item.get(), "$func@const", script_type_name(element), model);
             continue;
         }
+        // A ref element is assigned its value: a number, string or enum has none to give.
+        if (element.is_handle && element.name == "ref" && ref_cannot_hold(*value, model)) {
+            const SourcePosition at = expression_start_position(item.get());
+            report_error(model, diagnostic_file(context, *item), at.line, at.column,
+                         "No appropriate opAssign method found in 'ref' for value assignment");
+            continue;
+        }
         choose_funcdef_overload(item.get(), *value, element, model);
         check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
         if (element.name == "string" && !element.is_array && !element.is_handle)

@@ -313,7 +313,7 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
     if (left.type.is_handle) {
-        if (left.type.name == "ref" && !left.type.is_array && ref_cannot_hold(right)) {
+        if (left.type.name == "ref" && !left.type.is_array && ref_cannot_hold(right, model)) {
             report_unheld_by_ref(context, binary, model);
             return;
         }
