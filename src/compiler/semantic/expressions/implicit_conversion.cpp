@@ -328,7 +328,8 @@ std::string conversion_source_text(const Expr* expression, const ExprResult& val
     type.reference = reference_none;
     if (type.name == "null") return "<null handle>";
     const auto* call = node_cast<const CallExpr>(expression);
-    if (call && call->constructor_call) type.is_handle = true;
+    // A constructed object shows as a handle, except one made from a single value, a conversion.
+    if (call && call->constructor_call && call->arguments.size() != 1) type.is_handle = true;
     if (type.is_handle || type.is_array || is_object_type(type, model)) return script_type_name(type) + "&";
     if (constants_as_const)
         type.is_const = type.is_const || node_cast<const StringExpr>(expression) || value.kind == symbol_enum_value ||
