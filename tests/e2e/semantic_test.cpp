@@ -570,6 +570,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No appropriate opAssign method found in 'ref' for value assignment"},
         {"enum_given_to_ref_parameter", "enum E { a }\nvoid f(ref@ r) {}\nvoid main() { f(a); }\n", "3 (15)",
          "No matching signatures to 'f(const E)'"},
+        // An any gives its value only through retrieve: no number, string or object parameter takes it.
+        {"any_given_to_number_parameter", "void f(int x) {}\nvoid main() {\n    any x;\n    f(x);\n}\n", "4 (5)",
+         "No matching signatures to 'f(any&)'"},
+        {"any_handle_given_to_string_parameter",
+         "void g(const string &in s) {}\nvoid main() {\n    any@ h = any();\n    g(h);\n}\n", "4 (5)",
+         "No matching signatures to 'g(any@&)'"},
         // A void call's result has no members; a call's number result is no function fit for a handle.
         {"member_of_void_call", "void main() { int n = println(\"d\").size; }\n", "1 (35)",
          "'size' is not a member of 'void'"},
