@@ -547,6 +547,9 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
     if (type_is_named(target, "string") && !is_written(target) && !value.type.is_handle && !value.type.is_array &&
         is_enum_type(value.type, model))
         expression->annotate().number_conversion = "string";
+    // An any handle given to an any value gives its object; any other value is stored in the any.
+    if (target.name == "any" && value.type.name == "any")
+        dereference_engine_object_handle(expression, value, target, model);
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     dereference_engine_object_handle(expression, value, target, model);
     std::string method;
