@@ -100,26 +100,24 @@ auto zoq_list_convert(E&& element) -> decltype(auto) {
         return T(std::forward<E>(element));
 }
 
-// The value that find looks for in an array of funcdef handles, which have no comparison: once the
-// arguments are evaluated, the search raises what it raises for a class without one.
-struct zoq_uncomparable_element {
+// The search (Result int) and the sort (void) of an array of funcdef handles, which have no
+// comparison nor order: given the array, they give a call that, once its arguments are evaluated,
+// raises what it raises for a class without them (a null array raises as any call on it does).
+template <class Result>
+struct zoq_uncomparable_call {
     const char* type;
-    template <class T>
-    const T& operator()(const T& value) const {
-        zoq_raise(std::string("Type '") + type + "' does not have a matching opEquals or opCmp method");
-        return value;
+    template <class Array>
+    auto operator()(const Array& array) const {
+        return [type = type, &array](auto&&...) -> Result {
+            zoq_deref(array);
+            zoq_raise(std::string("Type '") + type + "' does not have a matching " +
+                      (std::is_void_v<Result> ? "opCmp" : "opEquals or opCmp") + " method");
+            if constexpr (!std::is_void_v<Result>) return Result();
+        };
     }
 };
-
-// The sort of an array of funcdef handles, which have no order: it raises once its arguments are
-// evaluated, as sorting objects without opCmp does.
-struct zoq_unordered_sort {
-    const char* type;
-    template <class... A>
-    void operator()(A&&...) const {
-        zoq_raise(std::string("Type '") + type + "' does not have a matching opCmp method");
-    }
-};
+using zoq_uncomparable_find = zoq_uncomparable_call<int>;
+using zoq_unordered_sort = zoq_uncomparable_call<void>;
 
 // A random index in 0..upper from the program's default generator (defined with the engine API).
 int zoq_default_random_index(int upper);

@@ -132,7 +132,7 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         if (!record || record->is_funcdef) return 1;
     }
     if (p.name == "ref" && !p.is_array) {
-        if (t.is_array || is_primitive_type_name(t.name) || t.name == "string") return -1;
+        if (t.is_array || is_primitive_type_name(t.name) || t.name == "string" || is_enum_type(t, model)) return -1;
         return same_handles ? 15 : 17;
     }
     if (is_any_or_var(p.name)) {
@@ -143,6 +143,8 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
     }
     if (is_any_or_var(t.name)) {
         if (t.is_array && p.is_array) return same_handles ? 5 : 7;
+        // An any gives its value only through retrieve: it converts to no other type.
+        if (t.name == "any" && !t.is_array && p.name != "?") return -1;
         const bool primitive_target =
             t.name == "var" && !t.is_array && !p.is_handle && !p.is_array && is_primitive_type_name(p.name);
         return (primitive_target ? 14 : 15) + (same_handles ? 0 : 2);

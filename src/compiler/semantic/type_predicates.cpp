@@ -109,10 +109,11 @@ SemanticType value_type_of(SemanticType type) {
     return type;
 }
 
-bool ref_cannot_hold(const ExprResult& value) {
+bool ref_cannot_hold(const ExprResult& value, const CompilationModel& model) {
     const std::string& name = value.type.name;
-    return is_primitive_or_string_value(value) || (value.has_type && is_plain(value.type) && is_api_value_type(name) &&
-                                                   name != "ref" && name != "dictionaryValue");
+    if (is_primitive_or_string_value(value) || (value.has_type && is_enum_type(value.type, model))) return true;
+    return value.has_type && is_plain(value.type) && is_api_value_type(name) && name != "ref" &&
+           name != "dictionaryValue";
 }
 
 bool is_condition_value_type(const ExprResult& result) {

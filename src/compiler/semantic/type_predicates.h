@@ -42,8 +42,8 @@ bool is_builtin_object_name(const std::string& name);
 // The object type of a value, handle or reference: neither handle nor const nor reference.
 SemanticType value_type_of(SemanticType type);
 
-// A value no ref handle can refer to: a number, bool, string or engine value held by value.
-bool ref_cannot_hold(const ExprResult& value);
+// A value no ref handle can refer to: a number, bool, enum, string or engine value held by value.
+bool ref_cannot_hold(const ExprResult& value, const CompilationModel& model);
 
 // A plain string or primitive type other than bool and void: no condition.
 bool is_condition_value_type(const ExprResult& result);

@@ -682,20 +682,17 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
     if (!site.object->type.is_array || !element_type(site.object->type).is_handle) return;
     const auto* member = node_cast<const MemberAccessExpr>(call.callee.get());
     const ClassInfo* funcdef = funcdef_of(element_type(site.object->type), site.scope, site.model);
-    // Funcdef handles have no order: sorting them raises once the arguments are evaluated.
+    // Funcdef handles have no order nor comparison: sorting or searching them raises once the
+    // array and the arguments are evaluated.
     if (funcdef && member && (member->member == "sort_ascending" || member->member == "sort_descending"))
         call.resolution.write().call_cpp_name = "::zoq_unordered_sort{\"" + unqualified_name(funcdef->name) + "\"}";
+    if (funcdef && member && member->member == "find")
+        call.resolution.write().call_cpp_name = "::zoq_uncomparable_find{\"" + unqualified_name(funcdef->name) + "\"}";
     if (result.symbol == "zoq_intrinsic_array_insert_last" && a.size() == 1)
         adopt_constructed_value(call.arguments[0].get());
     if (result.symbol == "zoq_intrinsic_array_insert_at" && a.size() == 2)
         adopt_constructed_value(call.arguments[1].get());
-    if (result.symbol != "zoq_intrinsic_array_find" || a.empty()) return;
-    adopt_constructed_value(call.arguments.back().get());
-    if (funcdef && member && member->member == "find") {
-        std::vector<std::string>& wrappers = call.resolution.write().argument_wrappers;
-        wrappers.resize(a.size());
-        wrappers.back() = "::zoq_uncomparable_element{\"" + unqualified_name(funcdef->name) + "\"}";
-    }
+    if (result.symbol == "zoq_intrinsic_array_find" && !a.empty()) adopt_constructed_value(call.arguments.back().get());
 }
 
 // A call that returns nothing, given to a method of the engine's other objects, whose parameters the

@@ -164,6 +164,24 @@ void check_copied_object(const AnalysisContext& context, const ConditionalExpr& 
                  "No appropriate opAssign method found in '" + name + "' for value assignment");
 }
 
+// A branch that constructs an array or script object beside a variable of the same type: the
+// construction, else null.
+CallExpr* construction_beside_variable(ConditionalExpr& choice, const ExprResult& a, const ExprResult& b,
+                                       const std::string& scope, const CompilationModel& model) {
+    const std::pair<Expr*, const ExprResult*> branches[] = {{choice.when_true.get(), &b},
+                                                            {choice.when_false.get(), &a}};
+    for (const auto& [branch, other] : branches) {
+        auto* call = node_cast<CallExpr>(branch);
+        const ExprResult* built = call ? model.expression_results.find(call) : nullptr;
+        if (!built || !(call->constructor_call || call->is_list_construct) || !built->has_type || !other->has_type ||
+            !other->assignable || other->type.is_handle || built->type.is_handle ||
+            !types_equal(other->type, built->type) || other->type.is_const != built->type.is_const)
+            continue;
+        if (other->type.is_array || is_script_class(lookup_scoped_name(model, other->type.name, scope))) return call;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice, ScopeStack& scopes,
@@ -201,6 +219,16 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         SemanticType object = result.type;
         object.reference = reference_none;
         choice.copies_chosen = variables && !one_storage && is_reference_type_value(object, scope, model);
+        // A construction beside a variable is a variable too: the conditional gives a handle that
+        // shares the chosen object. One from a single value or a list is a value that the variable
+        // is copied into.
+        if (CallExpr* built = construction_beside_variable(choice, when_true, when_false, scope, model)) {
+            const bool converted = built->arguments.size() == 1;
+            choice.copies_chosen = converted;
+            built->adopted = !converted;
+            result.type.is_handle = !converted;
+            result.type.reference = reference_none;
+        }
     } else if (meet_nowhere(when_true, when_false, scope, model)) {
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");

@@ -236,6 +236,13 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
             report_conversion(context, item.get(), "$func@const", script_type_name(element), model);
             continue;
         }
+        // A ref element is assigned its value: a number, string or enum has none to give.
+        if (element.is_handle && element.name == "ref" && ref_cannot_hold(*value, model)) {
+            const SourcePosition at = expression_start_position(item.get());
+            report_error(model, diagnostic_file(context, *item), at.line, at.column,
+                         "No appropriate opAssign method found in 'ref' for value assignment");
+            continue;
+        }
         choose_funcdef_overload(item.get(), *value, element, model);
         check_implicit_conversion(context, item.get(), *value, element, model, conversion_into_element);
         if (element.name == "string" && !element.is_array && !element.is_handle)
@@ -321,7 +328,8 @@ std::string conversion_source_text(const Expr* expression, const ExprResult& val
     type.reference = reference_none;
     if (type.name == "null") return "<null handle>";
     const auto* call = node_cast<const CallExpr>(expression);
-    if (call && call->constructor_call) type.is_handle = true;
+    // A constructed object shows as a handle, except one made from a single value, a conversion.
+    if (call && call->constructor_call && call->arguments.size() != 1) type.is_handle = true;
     if (type.is_handle || type.is_array || is_object_type(type, model)) return script_type_name(type) + "&";
     if (constants_as_const)
         type.is_const = type.is_const || node_cast<const StringExpr>(expression) || value.kind == symbol_enum_value ||
@@ -539,6 +547,9 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
     if (type_is_named(target, "string") && !is_written(target) && !value.type.is_handle && !value.type.is_array &&
         is_enum_type(value.type, model))
         expression->annotate().number_conversion = "string";
+    // An any handle given to an any value gives its object; any other value is stored in the any.
+    if (target.name == "any" && value.type.name == "any")
+        dereference_engine_object_handle(expression, value, target, model);
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     dereference_engine_object_handle(expression, value, target, model);
     std::string method;

@@ -31,8 +31,8 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                                ConversionSite site = conversion_into_variable);
 
 // The value as conversion messages show it: an object or handle through its reference, a
-// constructed object as its new handle, the null handle as "<null handle>"; constants are const
-// when asked.
+// constructed object as its new handle (one made from a single value as an object), the null
+// handle as "<null handle>"; constants are const when asked.
 std::string conversion_source_text(const Expr* expression, const ExprResult& value, const CompilationModel& model,
                                    bool constants_as_const);
 

@@ -126,12 +126,42 @@ bool is_primitive_value(const ExprResult* result) {
     return result && result->has_type && is_plain(result->type) && is_primitive_type_name(result->type.name);
 }
 
+bool is_number_or_enum_value(const ExprResult& value, const CompilationModel& model) {
+    return is_primitive_value(&value) || (value.has_type && is_plain(value.type) && is_enum_type(value.type, model));
+}
+
+// The object of a field reached, through value fields, from an object that a call returns by value
+// or constructs from arguments (a default-constructed object is a variable).
+bool is_in_returned_value(const MemberAccessExpr& member, const CompilationModel& model) {
+    for (const Expr* object = member.object.get();;) {
+        const ExprResult* value = model.expression_results.find(object);
+        if (!value || !value->has_type || !is_plain(value->type)) return false;
+        if (const auto* call = node_cast<const CallExpr>(object))
+            return !(call->constructor_call && call->arguments.empty()) && value->type.reference == reference_none;
+        const auto* inner = node_cast<const MemberAccessExpr>(object);
+        if (!inner || inner->is_scope_access || value->kind != symbol_member_field) return false;
+        object = inner->object.get();
+    }
+}
+
+// A number, enum or handle field (the handle written "@") of an object that a call returns by value.
+bool is_field_of_returned_value(const Expr* target, const CompilationModel& model) {
+    const auto* handle = node_cast<const UnaryExpr>(target);
+    const bool rebound = handle && handle->op == TokenKind::at;
+    const auto* member = node_cast<const MemberAccessExpr>(rebound ? handle->operand.get() : target);
+    const ExprResult* field = member ? model.expression_results.find(member) : nullptr;
+    if (!field || field->kind != symbol_member_field || !field->has_type || field->type.is_array) return false;
+    const bool held = rebound ? field->type.is_handle : is_number_or_enum_value(*field, model);
+    return held && is_in_returned_value(*member, model);
+}
+
 // A target the language refuses as an l-value: a literal, the number an operator yields, and a
 // conditional with a branch that is a conditional, a property accessor or such a target itself, or
 // whose number is no variable (a branch is const, or the branches differ in type); a field of the
-// copy of an object chosen from two kinds of storage.
+// copy of an object chosen from two kinds of storage, or of an object a call returns.
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
+    if (is_field_of_returned_value(target, model)) return true;
     const auto* member = node_cast<const MemberAccessExpr>(target);
     const auto* copy = member ? node_cast<const ConditionalExpr>(member->object.get()) : nullptr;
     if (copy && copy->copies_chosen) return true;
@@ -157,8 +187,7 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
         (!binary && !unary && !node_cast<const PostfixExpr>(target)))
         return false;
     // An operator gives a number or an enum value, no variable.
-    return is_primitive_value(result) ||
-           (result && result->has_type && is_plain(result->type) && is_enum_type(result->type, model));
+    return result && is_number_or_enum_value(*result, model);
 }
 
 // "@(c ? a : b)" rebinds a handle only when the conditional chooses one of two handle variables.
@@ -212,7 +241,19 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         return;
     }
     if (is_read_only_field(left)) {
-        // A field of a const local or parameter is reached through a value, not a reference.
+        if (!is_number_or_enum_value(left, model)) {
+            // A const object's string, array or object field is assigned through a method of its own,
+            // which for the compound assignments a const one lacks (arrays and objects report it with
+            // the missing method).
+            if (binary.op == TokenKind::assign)
+                error_at(context, model, binary, "Reference is read-only");
+            else if (is_plain_type_named(left, "string")) {
+                const SourcePosition at = expression_start_position(binary.left.get());
+                report_error(model, context_file(context), at.line, at.column, "Illegal operation on 'const string'");
+            }
+            return;
+        }
+        // A number field of a const local or parameter is reached through a value, not a reference.
         const auto* member = node_cast<const MemberAccessExpr>(binary.left.get());
         const ExprResult* object = member ? model.expression_results.find(member->object.get()) : nullptr;
         const auto* name = member ? node_cast<const IdentifierExpr>(member->object.get()) : nullptr;
@@ -313,7 +354,7 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
     if (left.type.is_handle) {
-        if (left.type.name == "ref" && !left.type.is_array && ref_cannot_hold(right)) {
+        if (left.type.name == "ref" && !left.type.is_array && ref_cannot_hold(right, model)) {
             report_unheld_by_ref(context, binary, model);
             return;
         }

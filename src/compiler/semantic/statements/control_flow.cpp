@@ -244,7 +244,8 @@ void adopt_constructed_value(Expr* expression) {
         if (auto* unary = node_cast<UnaryExpr>(expression)) {
             expression = unary->op == TokenKind::at ? unary->operand.get() : nullptr;
         } else if (auto* choice = node_cast<ConditionalExpr>(expression)) {
-            if (choice->annotations().held_value) return; // the copy of the chosen value is held
+            // The copy of the chosen value is held, or made a new object.
+            if (choice->annotations().held_value || choice->copies_chosen) return;
             adopt_constructed_value(choice->when_true.get());
             expression = choice->when_false.get();
         } else {

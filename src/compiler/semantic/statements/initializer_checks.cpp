@@ -122,7 +122,7 @@ void check_ref_variable(VarDeclStmt& declaration, CompilationModel& model) {
     annotate_array_literal(type, declaration.initializer.get(), model);
     if (declaration.ref_handle_initialised && !type.is_array) {
         const ExprResult* value = model.expression_results.find(declaration.initializer.get());
-        if (value && ref_cannot_hold(*value)) {
+        if (value && ref_cannot_hold(*value, model)) {
             const SourcePosition at = expression_start_position(declaration.initializer.get());
             report_error(model, declaration.file.str(), at.line, at.column,
                          "Object handle is not supported for this type");
