@@ -104,12 +104,6 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Name conflict. 'Loud' is a class."},
         {"grouped_global_named_like_engine_function", "int x, println = 1;\nvoid main() {}\n", "1 (8)",
          "Name conflict. 'println' is a global function."},
-        // A class's funcdefs are C++ aliases at its namespace's level too, where one name is one alias.
-        {"class_funcdefs_of_one_name",
-         "class A { funcdef int F(int); }\nclass B { funcdef void F(); }\nvoid main() { A::F@ a; B::F@ b; }\n",
-         "2 (11)",
-         "funcdef 'F' of class 'B' has the name of another funcdef of this namespace with another signature; such "
-         "funcdefs are not supported"},
         // A funcdef is held only through a handle.
         {"funcdef_local_value", "funcdef void Callback();\nvoid main() {\n    Callback c;\n}\n", "3 (14)",
          "Data type can't be 'Callback'"},

@@ -32,18 +32,23 @@ struct FuncdefAlias {
     std::string qualified;                         // "::" and the C++ path of the alias
 };
 
-// The funcdefs written at namespace level: the tree's own and those of top-level classes.
+// The C++ name of a funcdef's alias at namespace level: a class's funcdef has a name of its own there.
+std::string alias_name(const TypeDeclaration& type) {
+    return type.cpp_name.empty() ? to_cpp_identifier(type.name) : type.cpp_name;
+}
+
+// The funcdefs written at namespace level: the tree's own and those of its classes.
 void collect_funcdef_aliases(const Declarations& list, std::vector<const ProgramDeclaration*>& spaces,
                              std::vector<FuncdefAlias>& out) {
     const auto add = [&](TypeDeclaration* type) {
         std::string qualified;
         for (const ProgramDeclaration* space : spaces) qualified += "::" + namespace_cpp_name(*space);
-        out.push_back({type, spaces, qualified + "::" + to_cpp_identifier(type->name)});
+        out.push_back({type, spaces, qualified + "::" + alias_name(*type)});
     };
     for (const ProgramDeclaration& declaration : list) {
         if (declaration.kind == declaration_type && is_funcdef(declaration.type_declaration))
             add(declaration.type_declaration);
-        if (declaration.kind == declaration_class && spaces.empty())
+        if (declaration.kind == declaration_class)
             for (const ClassMember& member : declaration.class_declaration->members)
                 if (is_funcdef(member.type_declaration)) add(member.type_declaration);
         if (declaration.kind != declaration_namespace) continue;
@@ -189,9 +194,12 @@ void DeclarationEmitters::funcdef_declarations(std::string& out, const Declarati
         for (size_t used = 0; used < aliases.size(); ++used)
             if (used != index && alias_uses(*alias.type, aliases[used].qualified)) self(self, used);
         for (const ProgramDeclaration* space : alias.spaces) out += opening(*space);
-        out += type_declaration(*alias.type) + "\n";
+        TypeDeclaration named = *alias.type;
+        named.name = alias_name(named);
+        out += type_declaration(named) + "\n";
         for (size_t i = 0; i < alias.spaces.size(); ++i) out += "}\n";
-        if (alias.spaces.size() == 1) out += namespace_using_line(*alias.spaces[0], *alias.type);
+        if (alias.spaces.size() == 1 && alias.type->cpp_name.empty())
+            out += namespace_using_line(*alias.spaces[0], *alias.type);
         states[index] = State::written;
     };
     for (size_t index = 0; index < aliases.size(); ++index) write_alias(write_alias, index);

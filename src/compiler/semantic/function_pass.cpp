@@ -159,6 +159,13 @@ void compile_variables(AnalysisContext& context, Stmt& statement, const std::str
         for (auto& inner : group->declarations) compile_variable(context, *inner, scope, is_field, model);
 }
 
+// The C++ alias of a funcdef names the types of its signature as they are seen from its scope.
+void resolve_funcdef_signature(FuncdefDeclStmt& funcdef, const std::string& scope, const CompilationModel& model) {
+    resolve_type_symbol(funcdef.return_type_text, funcdef.return_type_script, scope, model);
+    for (Parameter& parameter : funcdef.parameters)
+        resolve_type_symbol(parameter.type_text, parameter.type_script, scope, model);
+}
+
 void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std::string& scope,
                    CompilationModel& model) {
     const std::string name = join_scoped_name(scope, declared.name);
@@ -180,6 +187,8 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
             function->analysis.write().class_member_declarations = member_variables;
         if (function)
             compile_function(context, *function, join_scoped_name(owner, function->name), owner, model);
+        else if (auto* funcdef = node_cast<FuncdefDeclStmt>(member.get()))
+            resolve_funcdef_signature(*funcdef, owner, model);
         else
             compile_variables(context, *member, owner, true, model);
     }
@@ -213,6 +222,8 @@ void compile_level(AnalysisContext& context, StatementList& statements, const st
             compile_class(context, *declared, scope, model);
         else if (auto* function = node_cast<FuncDeclStmt>(statement.get()))
             compile_function(context, *function, join_scoped_name(scope, function->name), std::string(), model);
+        else if (auto* funcdef = node_cast<FuncdefDeclStmt>(statement.get()))
+            resolve_funcdef_signature(*funcdef, scope, model);
         else
             compile_variables(context, *statement, scope, false, model);
     }
