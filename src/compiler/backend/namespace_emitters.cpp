@@ -76,6 +76,22 @@ bool alias_uses(const TypeDeclaration& type, const std::string& qualified) {
                        [&](const std::string& text) { return names_alias(text, qualified); });
 }
 
+// A top-level namespace's type is named at the global scope too (its using line), unless the global
+// scope or another top-level namespace declares a type of its name.
+bool names_type_once(const Declarations& top_level, const std::string& name) {
+    const auto named = [&](const ProgramDeclaration& declaration) {
+        return (declaration.kind == declaration_type && declaration.type_declaration->name == name) ||
+               (declaration.kind == declaration_class && declaration.class_declaration->name == name);
+    };
+    size_t count = 0;
+    for (const ProgramDeclaration& declaration : top_level) {
+        count += named(declaration);
+        if (declaration.kind == declaration_namespace)
+            count += std::count_if(declaration.children.begin(), declaration.children.end(), named);
+    }
+    return count <= 1;
+}
+
 } // namespace
 
 std::string namespace_cpp_name(const ProgramDeclaration& space) {
@@ -164,20 +180,21 @@ std::string namespace_using_line(const ProgramDeclaration& space, const TypeDecl
 }
 
 void DeclarationEmitters::namespace_type_declarations(std::string& out, const ProgramDeclaration& space,
-                                                      const std::string& path, bool top_level) {
+                                                      const std::string& path, const Declarations* top_level) {
     out += opening(space);
     for (const ProgramDeclaration& child : space.children) {
         if (child.kind == declaration_type && !is_funcdef(child.type_declaration))
             out += type_declaration(*child.type_declaration) + "\n";
         if (child.kind == declaration_namespace)
-            namespace_type_declarations(out, child, path + "::" + child.name, false);
+            namespace_type_declarations(out, child, path + "::" + child.name, nullptr);
     }
     out += "}\n";
     if (!top_level) return;
     // The using lines name the namespace as its blocks are opened, so a
     // renamed namespace still resolves.
     for (const ProgramDeclaration& child : space.children)
-        if (child.kind == declaration_type && !is_funcdef(child.type_declaration))
+        if (child.kind == declaration_type && !is_funcdef(child.type_declaration) &&
+            names_type_once(*top_level, child.type_declaration->name))
             out += namespace_using_line(space, *child.type_declaration);
 }
 
@@ -198,7 +215,7 @@ void DeclarationEmitters::funcdef_declarations(std::string& out, const Declarati
         named.name = alias_name(named);
         out += type_declaration(named) + "\n";
         for (size_t i = 0; i < alias.spaces.size(); ++i) out += "}\n";
-        if (alias.spaces.size() == 1 && alias.type->cpp_name.empty())
+        if (alias.spaces.size() == 1 && alias.type->cpp_name.empty() && names_type_once(list, alias.type->name))
             out += namespace_using_line(*alias.spaces[0], *alias.type);
         states[index] = State::written;
     };

@@ -113,7 +113,9 @@ const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::st
 
 SemanticType qualify_class_funcdefs(SemanticType type, const std::string& class_name, const CompilationModel& model) {
     const ClassInfo* found = lookup_scoped_name(model, type.name, class_name);
-    if (found && found->is_funcdef && found->name == join_scoped_name(class_name, unqualified_name(found->name)))
+    // Only a class's funcdefs have C++ names of their own.
+    if (found && found->is_funcdef && !found->cpp_name.empty() &&
+        found->name == join_scoped_name(class_name, unqualified_name(found->name)))
         type.name = found->name;
     if (type.element)
         type.element = std::make_shared<SemanticType>(qualify_class_funcdefs(*type.element, class_name, model));
