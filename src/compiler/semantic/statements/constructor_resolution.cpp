@@ -159,15 +159,19 @@ void check_assigned_initialization(const VarDeclStmt& declaration, const ClassIn
 
 // A script class without copy operations of its own (the implicit copy constructor does not count)
 // is default constructed before its initializer runs; only an initializer that can change state
-// shows the order.
+// shows the order. A class whose opAssign methods all take other types has no copy assignment: a
+// value of the class is copied by construction.
 bool default_constructed_first(const VarDeclStmt& declaration, const ClassInfo& record, const CompilationModel& model) {
     if (!is_script_class(&record) || !expression_has_side_effects(declaration.initializer.get())) return false;
     const ExprResult* value = model.expression_results.find(declaration.initializer.get());
     if (!value || !value->has_type || value->type.is_array || value->type.name == "void") return false;
-    return std::none_of(model.functions.begin(), model.functions.end(), [&](const FunctionInfo& function) {
-        return function.owner == record.name && function.declaration_node &&
-               is_copy_constructor_or_assignment(function, model);
-    });
+    bool assignment = false;
+    for (const FunctionInfo& function : model.functions) {
+        if (function.owner != record.name || !function.declaration_node) continue;
+        if (is_copy_constructor_or_assignment(function, model)) return false;
+        assignment = assignment || unqualified_name(function.name) == "opAssign";
+    }
+    return !assignment || lookup_scoped_name(model, value->type.name, name_scope(record.name)) != &record;
 }
 
 // The constructor's binding of named arguments: the order of the written ones and, for the
