@@ -92,6 +92,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Name conflict. 'x' is an object property."},
         {"field_named_like_later_base_field", "class D : B { int x; }\nclass B { int x; }\nvoid main() { D d; }\n",
          "1 (19)", "Name conflict. 'x' is an object property."},
+        // A function name initialises only a funcdef handle: a field or global is assigned it.
+        {"function_name_initialising_field", "enum Phase { idle }\nclass Job { Phase p = println; }\nvoid main() {}\n",
+         "2 (23)", "Can't implicitly convert from '$func@const' to 'Phase&'."},
+        {"function_name_initialising_string_global", "void hello() {}\nstring s = hello;\nvoid main() {}\n", "2 (12)",
+         "Can't implicitly convert from 'hello@' to 'string&'."},
+        // The name of overloaded methods is stepped by no method.
+        {"overloaded_method_name_incremented",
+         "class C {\n    int m() { return 2; }\n    int m(int x) { return x; }\n    int a() { return ++m; }\n}\n"
+         "void main() {}\n",
+         "4 (22)", "Function 'opPreInc()' not found"},
+        {"overloaded_method_name_decremented_after",
+         "class C {\n    int m() { return 2; }\n    int m(int x) { return x; }\n    int a() { return m--; }\n}\n"
+         "void main() {}\n",
+         "4 (23)", "Function 'opPostDec()' not found"},
         // Each funcdef is a C++ alias of its signature, which a cycle of them cannot be written as.
         {"funcdefs_naming_each_other", "funcdef void A(int, B@[]@);\nfuncdef void B(A@);\nvoid main() {}\n", "1 (1)",
          "funcdef 'A' names itself through its own signature; funcdefs that name each other in a cycle are not "
@@ -104,12 +118,6 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Name conflict. 'Loud' is a class."},
         {"grouped_global_named_like_engine_function", "int x, println = 1;\nvoid main() {}\n", "1 (8)",
          "Name conflict. 'println' is a global function."},
-        // A class's funcdefs are C++ aliases at its namespace's level too, where one name is one alias.
-        {"class_funcdefs_of_one_name",
-         "class A { funcdef int F(int); }\nclass B { funcdef void F(); }\nvoid main() { A::F@ a; B::F@ b; }\n",
-         "2 (11)",
-         "funcdef 'F' of class 'B' has the name of another funcdef of this namespace with another signature; such "
-         "funcdefs are not supported"},
         // A funcdef is held only through a handle.
         {"funcdef_local_value", "funcdef void Callback();\nvoid main() {\n    Callback c;\n}\n", "3 (14)",
          "Data type can't be 'Callback'"},

@@ -10,6 +10,8 @@
 #include "backend/lowering.h"
 #include "frontend/ast_stmt.h"
 #include "semantic/compilation_model.h"
+#include "semantic/scoped_lookup.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -18,13 +20,14 @@ const std::string& written_or(const std::string& second, const std::string& firs
     return second.empty() ? first : second;
 }
 
-bool parameters_match(const IrFunction& record, const FuncDeclStmt& declaration) {
+// A method's record names its class's funcdefs by their qualified names.
+bool parameters_match(const IrFunction& record, const FuncDeclStmt& declaration, const std::string& scope,
+                      const CompilationModel& model) {
     if (record.model_parameters.size() != declaration.parameters.size()) return false;
     for (size_t i = 0; i < declaration.parameters.size(); ++i) {
         const Parameter& parameter = declaration.parameters[i];
-        if (!(to_ir_type(resolve_type_text(written_or(parameter.type_script, parameter.type_text))) ==
-              record.model_parameters[i].type))
-            return false;
+        const SemanticType type = resolve_type_text(written_or(parameter.type_script, parameter.type_text));
+        if (!(to_ir_type(qualify_class_funcdefs(type, scope, model)) == record.model_parameters[i].type)) return false;
     }
     return true;
 }
@@ -41,7 +44,8 @@ FunctionLookup model_functions(DeclarationIndex& index) {
 }
 
 IrFunction& find_function_record(DeclarationIndex& index, const FunctionLookup& lookup,
-                                 const std::string& qualified_name, const FuncDeclStmt& declaration) {
+                                 const std::string& qualified_name, const FuncDeclStmt& declaration,
+                                 const CompilationModel& model) {
     const std::string& return_text = written_or(declaration.return_type_script, declaration.return_type_text);
     IrFunction* first_free = nullptr;
     IrFunction* first = nullptr;
@@ -49,7 +53,9 @@ IrFunction& find_function_record(DeclarationIndex& index, const FunctionLookup& 
     const auto found = lookup.find(qualified_name);
     for (IrFunction* candidate : found == lookup.end() ? none : found->second) {
         IrFunction& record = *candidate;
-        if (record.model_const != declaration.is_const || !parameters_match(record, declaration)) continue;
+        if (record.model_const != declaration.is_const ||
+            !parameters_match(record, declaration, name_scope(qualified_name), model))
+            continue;
         // A body belongs to a script function, not to an engine function of the same signature.
         if (declaration.body && !record.implemented) continue;
         if (!return_text.empty() && to_ir_type(resolve_type_text(return_text)) == record.model_return_type)
@@ -89,7 +95,7 @@ struct FunctionWalk {
 
 void FunctionWalk::lower(const std::string& qualified_name, const FuncDeclStmt& declaration,
                          const std::string& cpp_method_name) {
-    IrFunction& record = find_function_record(index, lookup, qualified_name, declaration);
+    IrFunction& record = find_function_record(index, lookup, qualified_name, declaration, model);
     record.internal = declaration.internal;
     record.declared = true;
     record.name = declaration.name;

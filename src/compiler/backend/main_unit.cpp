@@ -295,7 +295,7 @@ private:
             if (declaration.kind == declaration_type && declaration.type_declaration->kind != type_funcdef)
                 text += emit_.type_declaration(*declaration.type_declaration) + "\n";
             if (declaration.kind == declaration_namespace)
-                emit_.namespace_type_declarations(text, declaration, declaration.name, true);
+                emit_.namespace_type_declarations(text, declaration, declaration.name, &list_);
         }
         emit_.funcdef_declarations(text, list_);
         text += "\n";

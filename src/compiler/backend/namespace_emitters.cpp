@@ -32,18 +32,23 @@ struct FuncdefAlias {
     std::string qualified;                         // "::" and the C++ path of the alias
 };
 
-// The funcdefs written at namespace level: the tree's own and those of top-level classes.
+// The C++ name of a funcdef's alias at namespace level: a class's funcdef has a name of its own there.
+std::string alias_name(const TypeDeclaration& type) {
+    return type.cpp_name.empty() ? to_cpp_identifier(type.name) : type.cpp_name;
+}
+
+// The funcdefs written at namespace level: the tree's own and those of its classes.
 void collect_funcdef_aliases(const Declarations& list, std::vector<const ProgramDeclaration*>& spaces,
                              std::vector<FuncdefAlias>& out) {
     const auto add = [&](TypeDeclaration* type) {
         std::string qualified;
         for (const ProgramDeclaration* space : spaces) qualified += "::" + namespace_cpp_name(*space);
-        out.push_back({type, spaces, qualified + "::" + to_cpp_identifier(type->name)});
+        out.push_back({type, spaces, qualified + "::" + alias_name(*type)});
     };
     for (const ProgramDeclaration& declaration : list) {
         if (declaration.kind == declaration_type && is_funcdef(declaration.type_declaration))
             add(declaration.type_declaration);
-        if (declaration.kind == declaration_class && spaces.empty())
+        if (declaration.kind == declaration_class)
             for (const ClassMember& member : declaration.class_declaration->members)
                 if (is_funcdef(member.type_declaration)) add(member.type_declaration);
         if (declaration.kind != declaration_namespace) continue;
@@ -69,6 +74,22 @@ bool alias_uses(const TypeDeclaration& type, const std::string& qualified) {
     return names_alias(type.type_text, qualified) ||
            std::any_of(type.parameter_types.begin(), type.parameter_types.end(),
                        [&](const std::string& text) { return names_alias(text, qualified); });
+}
+
+// A top-level namespace's type is named at the global scope too (its using line), unless the global
+// scope or another top-level namespace declares a type of its name.
+bool names_type_once(const Declarations& top_level, const std::string& name) {
+    const auto named = [&](const ProgramDeclaration& declaration) {
+        return (declaration.kind == declaration_type && declaration.type_declaration->name == name) ||
+               (declaration.kind == declaration_class && declaration.class_declaration->name == name);
+    };
+    size_t count = 0;
+    for (const ProgramDeclaration& declaration : top_level) {
+        count += named(declaration);
+        if (declaration.kind == declaration_namespace)
+            count += std::count_if(declaration.children.begin(), declaration.children.end(), named);
+    }
+    return count <= 1;
 }
 
 } // namespace
@@ -159,20 +180,21 @@ std::string namespace_using_line(const ProgramDeclaration& space, const TypeDecl
 }
 
 void DeclarationEmitters::namespace_type_declarations(std::string& out, const ProgramDeclaration& space,
-                                                      const std::string& path, bool top_level) {
+                                                      const std::string& path, const Declarations* top_level) {
     out += opening(space);
     for (const ProgramDeclaration& child : space.children) {
         if (child.kind == declaration_type && !is_funcdef(child.type_declaration))
             out += type_declaration(*child.type_declaration) + "\n";
         if (child.kind == declaration_namespace)
-            namespace_type_declarations(out, child, path + "::" + child.name, false);
+            namespace_type_declarations(out, child, path + "::" + child.name, nullptr);
     }
     out += "}\n";
     if (!top_level) return;
     // The using lines name the namespace as its blocks are opened, so a
     // renamed namespace still resolves.
     for (const ProgramDeclaration& child : space.children)
-        if (child.kind == declaration_type && !is_funcdef(child.type_declaration))
+        if (child.kind == declaration_type && !is_funcdef(child.type_declaration) &&
+            names_type_once(*top_level, child.type_declaration->name))
             out += namespace_using_line(space, *child.type_declaration);
 }
 
@@ -189,9 +211,12 @@ void DeclarationEmitters::funcdef_declarations(std::string& out, const Declarati
         for (size_t used = 0; used < aliases.size(); ++used)
             if (used != index && alias_uses(*alias.type, aliases[used].qualified)) self(self, used);
         for (const ProgramDeclaration* space : alias.spaces) out += opening(*space);
-        out += type_declaration(*alias.type) + "\n";
+        TypeDeclaration named = *alias.type;
+        named.name = alias_name(named);
+        out += type_declaration(named) + "\n";
         for (size_t i = 0; i < alias.spaces.size(); ++i) out += "}\n";
-        if (alias.spaces.size() == 1) out += namespace_using_line(*alias.spaces[0], *alias.type);
+        if (alias.spaces.size() == 1 && alias.type->cpp_name.empty() && names_type_once(list, alias.type->name))
+            out += namespace_using_line(*alias.spaces[0], *alias.type);
         states[index] = State::written;
     };
     for (size_t index = 0; index < aliases.size(); ++index) write_alias(write_alias, index);

@@ -44,8 +44,9 @@ public:
 
     // Passes that append to `out`.
     void class_forward_declarations(std::string& out, const Declarations& list, const std::string& path);
+    // Funcdefs aside; `top_level` (null for a nested namespace) is the list of a top-level one.
     void namespace_type_declarations(std::string& out, const ProgramDeclaration& space, const std::string& path,
-                                     bool top_level); // funcdefs aside
+                                     const Declarations* top_level);
     // Every funcdef alias at namespace level, each after the aliases its types name.
     void funcdef_declarations(std::string& out, const Declarations& list);
     void namespace_enum_names(std::string& out, const Declarations& list, const std::string& prefix);

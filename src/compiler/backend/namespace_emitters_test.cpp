@@ -81,7 +81,8 @@ TEST(NamespaceEmitters, UsingLinesNameARenamedNamespaceAsItsBlocks) {
     space.children.back().children.back().type_declaration = &depth;
     Emitters emitters;
     std::string text;
-    emitters.emit.namespace_type_declarations(text, space, space.name, true);
+    const Declarations top_level{space};
+    emitters.emit.namespace_type_declarations(text, space, space.name, &top_level);
     options.module_namespaces = saved;
     EXPECT_EQ(text, "namespace __zoq_namespace_audio {\nenum Mode {};\nnamespace deep {\nenum Depth {};\n}\n}\n"
                     "using Mode = __zoq_namespace_audio::Mode;\n");

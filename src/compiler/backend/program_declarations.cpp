@@ -72,6 +72,7 @@ bool make_type_declaration(const Stmt* statement, const CompilationModel& model,
         record.type_text = funcdef->return_type_text;
         for (const Parameter& parameter : funcdef->parameters) record.parameter_types.push_back(parameter.type_text);
         record.source_text = funcdef->declaration_text;
+        record.cpp_name = funcdef->cpp_name;
     } else {
         return false;
     }

@@ -35,6 +35,7 @@ struct TypeDeclaration {
     std::vector<std::string> parameter_types;
     std::vector<EnumValue> values;
     std::string source_text; // shared enum, funcdef: the declaration's text
+    std::string cpp_name;    // a class's funcdef: its alias at the namespace's level
     const Stmt* declaration = nullptr;
 };
 

@@ -249,6 +249,7 @@ public:
     std::string return_type_script;
     std::vector<Parameter> parameters;
     std::string declaration_text;
+    std::string cpp_name; // a class's funcdef: its alias at the namespace's level, set by the analysis
 };
 
 // What the analysis writes on a function declaration.
@@ -340,8 +341,8 @@ public:
     // Written by the analysis of the bodies.
     bool has_script_base = false;
     std::string base_class_cpp_name;
-    std::vector<std::string> redeclared_base_methods; // sorted
-    std::vector<std::string> base_cpp_names;          // base_types as C++ names
+    std::vector<std::string> redeclared_base_methods;             // sorted
+    std::vector<std::string> base_cpp_names;                      // base_types as C++ names
     std::vector<const FuncDeclStmt*> interface_methods_from_base; // implemented by the base chain only
 };
 

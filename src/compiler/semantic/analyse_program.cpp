@@ -45,7 +45,6 @@ void run_program_passes(AnalysisContext& context, StatementList& program, Compil
     const size_t errors_after_globals = error_count(model);
     check_cyclic_containment(context, model);
     check_funcdef_cycles(context, program, std::string(), model);
-    check_class_funcdef_names(context, program, std::string(), model);
     decide_gc_classes(program, model);
     check_missing_implementations(context, program, std::string(), model);
     check_accessor_types(context, model);

@@ -8,7 +8,6 @@
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
-#include "semantic/conversion_cost.h"
 #include "semantic/program_checks.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
@@ -213,36 +212,6 @@ void check_funcdef_cycles(AnalysisContext& context, const StatementList& stateme
                                     "funcdefs that name each other in a cycle are not supported";
         report_error(model, node->file.empty() ? context.file_name : node->file.str(), node->line, node->column,
                      message);
-    }
-}
-
-void check_class_funcdef_names(AnalysisContext& context, const StatementList& statements, const std::string& scope,
-                               CompilationModel& model) {
-    // The funcdefs written as one C++ alias at this level: the namespace's own and its classes'.
-    std::unordered_map<std::string, const ClassInfo*> written;
-    const auto check = [&](const FuncdefDeclStmt& node, const std::string& owner, bool in_class) {
-        const ClassInfo* record = lookup_scoped_name(model, join_scoped_name(owner, node.name), owner);
-        if (!record || !record->is_funcdef) return;
-        const auto [found, added] = written.emplace(node.name, record);
-        const ClassInfo& earlier = *found->second;
-        if (added || !in_class ||
-            (earlier.return_type_text == record->return_type_text &&
-             same_parameter_signature(earlier.parameters, record->parameters)))
-            return;
-        report_error(model, node.file.empty() ? context.file_name : node.file.str(), node.line, node.column,
-                     "funcdef '" + node.name + "' of class '" + unqualified_name(owner) +
-                         "' has the name of another funcdef of this namespace with another signature; such "
-                         "funcdefs are not supported");
-    };
-    for (const auto& statement : statements)
-        if (const auto* node = node_cast<const FuncdefDeclStmt>(statement.get())) check(*node, scope, false);
-    for (const auto& statement : statements) {
-        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
-            check_class_funcdef_names(context, space->members, join_scoped_name(scope, space->name), model);
-        if (const auto* declared = node_cast<const ClassDeclStmt>(statement.get()))
-            for (const auto& member : declared->members)
-                if (const auto* node = node_cast<const FuncdefDeclStmt>(member.get()))
-                    check(*node, join_scoped_name(scope, declared->name), true);
     }
 }
 

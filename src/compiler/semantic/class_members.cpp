@@ -32,6 +32,9 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
     record.name = class_name + "::" + node.name;
     record.owner = class_name;
     record.access = access;
+    record.return_type = qualify_class_funcdefs(record.return_type, class_name, model);
+    for (ParameterInfo& parameter : record.parameters)
+        parameter.type = qualify_class_funcdefs(parameter.type, class_name, model);
     if (node.is_property && !valid_property_signature(node, record))
         report_error(model, node_file(context, node), node.line, node.column, "Invalid signature for virtual property");
     if (!special && !node.internal && node.name == owner.name)

@@ -8,9 +8,11 @@
 #include "semantic/declaration_branches.h"
 #include "semantic/declarations.h"
 #include "semantic/declared_names.h"
+#include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -65,6 +67,16 @@ std::string source_type_name(const ClassDeclStmt& node, const std::string& scope
     return candidate;
 }
 
+// A class's funcdef names its class's other funcdefs by their qualified names, as its methods do.
+void qualify_funcdef_signature(ClassInfo& funcdef, const std::string& class_name, const CompilationModel& model) {
+    for (ParameterInfo& parameter : funcdef.parameters)
+        parameter.type = qualify_class_funcdefs(parameter.type, class_name, model);
+    if (funcdef.return_type_text.empty()) return;
+    const SemanticType written = resolve_type_text(funcdef.return_type_text);
+    const SemanticType qualified = qualify_class_funcdefs(written, class_name, model);
+    if (!types_equal(written, qualified)) funcdef.return_type_text = script_type_declaration_text(qualified);
+}
+
 bool has_method_named(const ClassDeclStmt& node, const std::string& name) {
     return std::any_of(node.members.begin(), node.members.end(), [&](const auto& member) {
         const auto* method = node_cast<const FuncDeclStmt>(member.get());
@@ -85,7 +97,8 @@ void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDec
                      "Name conflict. '" + std::string(field.name) + "' is a class method.");
     }
     FieldInfo entry;
-    entry.type = resolve_type_text(written_type(field.type_text, field.type_script));
+    entry.type =
+        qualify_class_funcdefs(resolve_type_text(written_type(field.type_text, field.type_script)), class_name, model);
     const bool plain = !entry.type.is_handle && !entry.type.is_array;
     if (entry.type.is_const && plain && !field.internal)
         report_error(model, context_file(context), field.line, field.column,
@@ -177,10 +190,17 @@ void declare_class(AnalysisContext& context, ClassDeclStmt& node, const std::str
     const std::string class_name = join_scoped_name(scope, node.name);
     record.source_type_name = source_type_name(node, scope, model);
     node.source_type_name = record.source_type_name;
-    // The class's funcdefs are named from its fields, signatures and bodies.
+    // The class's funcdefs are named from its fields, signatures and bodies; each is also an alias
+    // of its own name at the namespace's level, where it names the class's types before the class.
+    for (const auto& member : node.members)
+        if (auto* funcdef = node_cast<FuncdefDeclStmt>(member.get())) {
+            funcdef->cpp_name = node.name + "_zoq_funcdef_" + funcdef->name;
+            declare_funcdef(context, *funcdef, class_name, model);
+        }
     for (const auto& member : node.members)
         if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(member.get()))
-            declare_funcdef(context, *funcdef, class_name, model);
+            for (size_t position : classes_named(model, join_scoped_name(class_name, funcdef->name)))
+                qualify_funcdef_signature(model.classes[position], class_name, model);
     add_fields(context, node, class_name, record, model);
 
     context.registration_line = node.name_position.line;

@@ -3,7 +3,9 @@
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/model_index.h"
@@ -112,6 +114,25 @@ bool is_void_initializer(const AnalysisContext& context, const VarDeclStmt& decl
     return true;
 }
 
+// A function name initialises a field or global only when it is a handle of a funcdef that one of
+// the function's overloads matches; the value is assigned, so the message names a reference.
+bool is_function_name_initializer(const AnalysisContext& context, const VarDeclStmt& declaration,
+                                  const SemanticType& type, const ExprResult& value, const std::string& scope,
+                                  CompilationModel& model) {
+    const auto* name = node_cast<const IdentifierExpr>(declaration.initializer.get());
+    if (!name || !names_any_function(name, value, model, scope)) return false;
+    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    if (type.is_handle && record && record->is_funcdef &&
+        (functions_named(model, value.symbol).empty() || matches_funcdef(model, value.symbol, *record)))
+        return false;
+    const bool shows_name = !type.is_handle && (type.is_array || type.name == "string");
+    const SourcePosition at = expression_start_position(name);
+    report_error(model, context_file(context), at.line, at.column,
+                 "Can't implicitly convert from '" + (shows_name ? std::string(name->name) + "@" : "$func@const") +
+                     "' to '" + script_type_name(type) + "&'.");
+    return true;
+}
+
 // A field (`is_field`) or global variable with its initializer.
 void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const std::string& scope, bool is_field,
                       CompilationModel& model) {
@@ -123,7 +144,9 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
     if (declaration.initializer) {
         context.lambda_target = lambda_target_funcdef(declaration.initializer.get(), type, model);
         const ExprResult value = compile_expression(context, declaration.initializer.get(), scopes, scope, model);
-        if (is_void_initializer(context, declaration, type, value, model)) return;
+        if (is_void_initializer(context, declaration, type, value, model) ||
+            is_function_name_initializer(context, declaration, type, value, scope, model))
+            return;
         if (!is_field && takes_handle_of_plain_value(type, value)) {
             const bool at_name = declaration.name_position.line != 0;
             report_error(model, context_file(context), at_name ? declaration.name_position.line : declaration.line,
@@ -159,6 +182,13 @@ void compile_variables(AnalysisContext& context, Stmt& statement, const std::str
         for (auto& inner : group->declarations) compile_variable(context, *inner, scope, is_field, model);
 }
 
+// The C++ alias of a funcdef names the types of its signature as they are seen from its scope.
+void resolve_funcdef_signature(FuncdefDeclStmt& funcdef, const std::string& scope, const CompilationModel& model) {
+    resolve_type_symbol(funcdef.return_type_text, funcdef.return_type_script, scope, model);
+    for (Parameter& parameter : funcdef.parameters)
+        resolve_type_symbol(parameter.type_text, parameter.type_script, scope, model);
+}
+
 void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std::string& scope,
                    CompilationModel& model) {
     const std::string name = join_scoped_name(scope, declared.name);
@@ -180,6 +210,8 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
             function->analysis.write().class_member_declarations = member_variables;
         if (function)
             compile_function(context, *function, join_scoped_name(owner, function->name), owner, model);
+        else if (auto* funcdef = node_cast<FuncdefDeclStmt>(member.get()))
+            resolve_funcdef_signature(*funcdef, owner, model);
         else
             compile_variables(context, *member, owner, true, model);
     }
@@ -213,6 +245,8 @@ void compile_level(AnalysisContext& context, StatementList& statements, const st
             compile_class(context, *declared, scope, model);
         else if (auto* function = node_cast<FuncDeclStmt>(statement.get()))
             compile_function(context, *function, join_scoped_name(scope, function->name), std::string(), model);
+        else if (auto* funcdef = node_cast<FuncdefDeclStmt>(statement.get()))
+            resolve_funcdef_signature(*funcdef, scope, model);
         else
             compile_variables(context, *statement, scope, false, model);
     }

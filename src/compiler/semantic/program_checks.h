@@ -23,11 +23,6 @@ void check_funcdef_cycles(AnalysisContext& context, const StatementList& stateme
 // later one.
 void check_accessor_types(const AnalysisContext& context, CompilationModel& model);
 
-// Funcdefs of classes written beside a funcdef of their namespace or of another class of one name
-// and another signature (one C++ alias each at the namespace's level).
-void check_class_funcdef_names(AnalysisContext& context, const StatementList& statements, const std::string& scope,
-                               CompilationModel& model);
-
 // Marks the classes that need the cycle collector.
 void decide_gc_classes(StatementList& program, CompilationModel& model);
 

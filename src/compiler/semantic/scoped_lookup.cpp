@@ -111,6 +111,17 @@ const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::st
     return lookup.position == ScopedLookup::no_record ? nullptr : &model.classes[lookup.position];
 }
 
+SemanticType qualify_class_funcdefs(SemanticType type, const std::string& class_name, const CompilationModel& model) {
+    const ClassInfo* found = lookup_scoped_name(model, type.name, class_name);
+    // Only a class's funcdefs have C++ names of their own.
+    if (found && found->is_funcdef && !found->cpp_name.empty() &&
+        found->name == join_scoped_name(class_name, unqualified_name(found->name)))
+        type.name = found->name;
+    if (type.element)
+        type.element = std::make_shared<SemanticType>(qualify_class_funcdefs(*type.element, class_name, model));
+    return type;
+}
+
 bool is_extended_data_type(const CompilationModel& model, const std::string& scope, const std::string& name) {
     if (scope.empty() && (name == "array" || name == "grid" || name == "weakref" || name == "const_weakref"))
         return true;
@@ -141,8 +152,8 @@ std::string template_word(const std::string& name) {
 // The name of a template instance is taken as it stands when its template is known.
 bool names_data_type(const CompilationModel& model, const SemanticType& type, const std::string& scope) {
     const std::string& name = type.name;
-    static const std::unordered_set<std::string> templates = {"array", "grid", "weakref", "const_weakref", "async",
-                                                              "memory_buffer"};
+    static const std::unordered_set<std::string> templates = {"array",         "grid",  "weakref",
+                                                              "const_weakref", "async", "memory_buffer"};
     const std::string word = template_word(name);
     if (!word.empty()) return templates.count(word) || lookup_scoped_name(model, word, scope);
     if (type.element || name.empty() || is_primitive_type_name(name) || lookup_scoped_name(model, name, scope) ||

@@ -21,6 +21,10 @@ std::string unqualified_name(const std::string& name);
 // that, the only record whose last component is the name.
 const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope);
 
+// A type that names one of the class's funcdefs holds its qualified name, which reads alike from
+// anywhere; other names stay as written.
+SemanticType qualify_class_funcdefs(SemanticType type, const std::string& class_name, const CompilationModel& model);
+
 // A built-in template name at the global scope, or an engine or plugin type.
 bool is_extended_data_type(const CompilationModel& model, const std::string& scope, const std::string& name);
 

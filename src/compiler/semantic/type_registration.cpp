@@ -1,9 +1,11 @@
 #include "frontend/ast.h"
+#include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/declarations.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 
@@ -72,6 +74,10 @@ void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, cons
         entry.name = parameter.name;
         entry.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
         record.parameters.push_back(std::move(entry));
+    }
+    if (!node.cpp_name.empty()) {
+        const std::string space = name_scope(scope);
+        record.cpp_name = space.empty() ? node.cpp_name : mangle_namespace(space) + "::" + node.cpp_name;
     }
     register_type_record(context, join_scoped_name(scope, node.name), std::move(record), model);
 }

@@ -880,7 +880,11 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     if (!choice.function) report_no_choice(site, candidates, false);
     std::vector<SemanticType> parameters;
     for (const ParameterInfo& parameter : funcdef.parameters) parameters.push_back(parameter.type);
-    if (choice.function && site.call.argument_names.empty()) convert_to_declared_parameters(site, parameters);
+    if (!choice.function || !site.call.argument_names.empty()) return typed(signature.return_type);
+    convert_to_declared_parameters(site, parameters);
+    // An object constructed for a handle parameter is held by the handle, as in a function's call.
+    for (size_t i = 0; i < parameters.size() && i < site.call.arguments.size(); ++i)
+        if (parameters[i].is_handle) adopt_constructed_value(site.call.arguments[i].get());
     return typed(signature.return_type);
 }
 

@@ -905,6 +905,13 @@ void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* no
                  std::string("Function '") + method + (type.is_const ? "() const" : "()") + "' not found");
 }
 
+// The name of several overloads, which has no type, is stepped by no method, as one function's.
+void check_stepped_overloads(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
+                             const char* method, const std::string& scope, CompilationModel& model) {
+    if (!operand.has_type && names_any_function(node, operand, model, scope))
+        error_at(context, model, at, std::string("Function '") + method + "()' not found");
+}
+
 // "+", "-" and "~" take numbers and enums ("~" integers only), never null. On an object, "-" and
 // "~" need its opNeg or opCom, looked for before this; "+" has no method. True when reported, at the operator.
 bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary, const ExprResult& operand,
@@ -996,6 +1003,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
             error_at(context, model, unary,
                      "Invalid reference. Property accessors cannot be used in combined read/write operations");
         check_incremented_operand(context, unary, unary.operand.get(), operand, model);
+        check_stepped_overloads(context, unary, unary.operand.get(), operand,
+                                unary.op == TokenKind::plus_plus ? "opPreInc" : "opPreDec", scope, model);
         break;
     default:
         break;
@@ -1034,6 +1043,7 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
              (operand.has_type && lacks_const_method(method, postfix.operand.get(), operand, scope, model)))
         error_at(context, model, postfix, std::string("Function '") + method + "() const' not found");
     check_incremented_operand(context, postfix, postfix.operand.get(), operand, model);
+    check_stepped_overloads(context, postfix, postfix.operand.get(), operand, method, scope, model);
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
     if (!is_string_element(postfix.operand.get(), model))

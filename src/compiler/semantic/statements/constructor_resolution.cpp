@@ -159,15 +159,22 @@ void check_assigned_initialization(const VarDeclStmt& declaration, const ClassIn
 
 // A script class without copy operations of its own (the implicit copy constructor does not count)
 // is default constructed before its initializer runs; only an initializer that can change state
-// shows the order.
+// shows the order. A class whose opAssign methods all take other types has no copy assignment: a
+// value of the class is copied by its implicit copy constructor, where it has one.
 bool default_constructed_first(const VarDeclStmt& declaration, const ClassInfo& record, const CompilationModel& model) {
     if (!is_script_class(&record) || !expression_has_side_effects(declaration.initializer.get())) return false;
     const ExprResult* value = model.expression_results.find(declaration.initializer.get());
     if (!value || !value->has_type || value->type.is_array || value->type.name == "void") return false;
-    return std::none_of(model.functions.begin(), model.functions.end(), [&](const FunctionInfo& function) {
-        return function.owner == record.name && function.declaration_node &&
-               is_copy_constructor_or_assignment(function, model);
-    });
+    bool assignment = false, implicit_copy = false;
+    for (const FunctionInfo& function : model.functions) {
+        if (function.owner != record.name) continue;
+        const bool copy = is_copy_constructor_or_assignment(function, model);
+        if (copy && function.declaration_node) return false;
+        implicit_copy = implicit_copy || (copy && function.is_constructor);
+        assignment = assignment || (function.declaration_node && unqualified_name(function.name) == "opAssign");
+    }
+    return !assignment || !implicit_copy ||
+           lookup_scoped_name(model, value->type.name, name_scope(record.name)) != &record;
 }
 
 // The constructor's binding of named arguments: the order of the written ones and, for the

@@ -122,13 +122,16 @@ TEST(ConstructorResolution, InitialisationByAssignment) {
 
 // A value of a class without copy operations of its own is default constructed before an
 // initializer that can change state runs; a declared copy constructor or opAssign of the class's
-// own type keeps the initializer first.
+// own type keeps the initializer first, and so does the implicit copy constructor of a class whose
+// opAssign takes other types, for a value of the class.
 TEST(ConstructorResolution, DefaultConstructionBeforeInitializer) {
     const char* const klass = "class P { P() {} P(int a) {} P& opAssign(int a) { return this; } } "
                               "class Q { Q& opAssign(const Q&in o) { return this; } } "
                               "class C { C() {} C(const C&in o) {} } "
+                              "class T { T& opAssign(int a) { return this; } } int number() { return 1; } "
                               "P make() { return P(); } P@ handle() { return P(); } Q make_q() { return Q(); } "
-                              "class N { P p; } C make_c() { return C(); } N make_n() { return N(); } ";
+                              "class N { P p; } C make_c() { return C(); } N make_n() { return N(); } "
+                              "T make_t() { return T(); } ";
     expect_declaration_flag(klass,
                             {
                                 {"void f() { P p = make(); }", true},
@@ -140,6 +143,9 @@ TEST(ConstructorResolution, DefaultConstructionBeforeInitializer) {
                                 {"void f() { C c = make_c(); }", false},
                                 {"void f() { P@ p = handle(); }", false},
                                 {"void f() { N n = make_n(); }", true},
+                                {"void f() { T t = make_t(); }", false},
+                                {"void f() { T t = T(); }", false},
+                                {"void f() { T t = number(); }", true},
                             },
                             &VarDeclStmt::default_constructed_first);
 }

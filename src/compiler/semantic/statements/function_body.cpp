@@ -235,7 +235,8 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
     }
     for (const Parameter& parameter : function.parameters) {
         LocalSymbol symbol;
-        symbol.type = resolve_type_text(effective(parameter.type_script, parameter.type_text));
+        symbol.type = qualify_class_funcdefs(resolve_type_text(effective(parameter.type_script, parameter.type_text)),
+                                             scope, model);
         symbol.kind = symbol_parameter;
         scopes.front()[parameter.name] = symbol;
     }

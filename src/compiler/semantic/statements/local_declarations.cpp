@@ -316,7 +316,7 @@ struct Declaration {
             resolve_data_type_identifier(context, type, model, node.line, node.column, true);
         node.is_reference_value = is_object_value_type(type, scope, model);
         LocalSymbol symbol;
-        symbol.type = inferred;
+        symbol.type = qualify_class_funcdefs(inferred, scope, model);
         symbol.declaration = &node;
         if (type.is_const && type.name == "bool" && !type.is_handle && !type.is_array &&
             type.reference == reference_none && node.initializer)
