@@ -25,12 +25,12 @@
 #include <llvm/IR/DiagnosticPrinter.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Support/BLAKE3.h>
 #include <llvm/Support/CrashRecoveryContext.h>
 #include <llvm/Support/FileSystem.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/Path.h>
 #include <llvm/Support/raw_ostream.h>
-#include <llvm/Support/xxhash.h>
 #include <llvm/TargetParser/Triple.h>
 
 #include <malloc.h>
@@ -344,7 +344,9 @@ std::filesystem::path earlier_parts_entry(const PartCache& cache, llvm::StringRe
     return std::filesystem::path(unit_record_entry(cache, file.str())).replace_extension(".parts");
 }
 
-std::string text_digest(llvm::StringRef text) { return llvm::utohexstr(llvm::xxh3_64bits(text)); }
+std::string text_digest(llvm::StringRef text) {
+    return llvm::toHex(llvm::BLAKE3::hash(llvm::arrayRefFromStringRef(text)), true);
+}
 
 // A whole compile leaves its split; a patch of the same record reads it.
 std::optional<EarlierSplit> earlier_split(const PartCache* cache, const llvm::Module& module,
