@@ -43,7 +43,7 @@ std::vector<const llvm::GlobalValue*> referrers(const llvm::GlobalValue& value) 
 
 class Split {
 public:
-    Split(const llvm::Module& module, const ModulePartition& partition) : module(module), partition(partition) {
+    explicit Split(const ModulePartition& partition) : partition(partition) {
         for (unsigned n = 0; n < partition.definitions.size(); ++n) index[partition.definitions[n]] = n;
     }
 
@@ -75,7 +75,6 @@ public:
         return false;
     }
 
-    const llvm::Module& module;
     const ModulePartition& partition;
     llvm::StringMap<unsigned> index;
 };
@@ -184,7 +183,7 @@ const EarlierPart* earlier_part_of(const std::vector<EarlierPart>& earlier, cons
 
 bool refers_to_none(const llvm::Module& module, const ModulePartition& partition, unsigned part,
                     const std::set<std::string>& replaced) {
-    const Split split(module, partition);
+    const Split split(partition);
     for (const std::string& name : replaced) {
         const llvm::GlobalValue* function = module.getNamedValue(name);
         if (!function) return false;
@@ -201,7 +200,7 @@ bool stand_in_objects(const llvm::Module& module, const ModulePartition& partiti
     ObjectSymbols symbols;
     for (llvm::SmallString<0>* object : objects)
         if (!object->empty() && !read_symbols(*object, lost_names, symbols)) return false;
-    const Split split(module, partition);
+    const Split split(partition);
     // What the objects define strongly, the part must hold, or the name be
     // the module's no more (a local that only the old bodies used).
     for (const auto& entry : symbols.strong) {
