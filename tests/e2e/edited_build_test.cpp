@@ -186,9 +186,10 @@ TEST(EditedBuild, LiteralsReadBackAsWrittenAndAnEditedLiteralChangesOnlyItsText)
         EXPECT_EQ(executable.find(text), std::string::npos) << text;
 }
 
-// The key material of a program's literals follows its text: the same literals
-// in another program are protected by other keys.
-TEST(EditedBuild, LiteralKeysFollowTheProgramText) {
+// The key material of a program's literals follows its declarations: the same
+// literals in another program are protected by other keys, and an edited body
+// leaves them as they were, so that the literal table's object is reused.
+TEST(EditedBuild, LiteralKeysFollowTheProgramsDeclarations) {
     const ScriptBuild shop("edited_build_literal_keys");
     auto keys = [&](const std::string& text) {
         EXPECT_EQ(shop.run(text, "", "-k -c").second, "quiet words\n");
@@ -198,7 +199,9 @@ TEST(EditedBuild, LiteralKeysFollowTheProgramText) {
         return generated.substr(start, generated.find('}', start) - start);
     };
     const std::string body = "void main() {\n    println(\"quiet words\");\n}\n";
-    EXPECT_NE(keys("#pragma console\n" + body), keys("#pragma console\nint counter;\n" + body));
+    const std::string first = keys("#pragma console\n" + body);
+    EXPECT_NE(first, keys("#pragma console\nint counter;\n" + body));
+    EXPECT_EQ(first, keys("#pragma console\nvoid main() {\n    int unused = 2;\n    println(\"quiet words\");\n}\n"));
 }
 
 // A program of `blocks` classes whose generated C++ is large enough to be

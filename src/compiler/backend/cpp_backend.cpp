@@ -127,7 +127,7 @@ GeneratedProgram CppBackend::generate_program(const BackendRequest& request) {
     context.release = request.release;
     context.scripting_api = request.scripting_api;
     context.dynamic_scripting = request.dynamic_scripting;
-    context.random = LiteralRandomSource(request.literal_seed);
+    context.random = LiteralRandomSource(request.literal_seed, request.literal_keys_by_text);
     context.lambda_stack_profiles = request.lambda_stack_profiles;
     context.stack_profile_text = request.stack_profile_text;
     // With script modules, code this analysis does not see may reach the program's objects.

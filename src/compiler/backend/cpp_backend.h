@@ -28,6 +28,7 @@ struct BackendRequest {
     bool dynamic_scripting = true;        // the build defines ZOQ_DYNAMIC_SCRIPTING: the host glue is written
     uint64_t units = 0;                   // requested unit count, 0 lets the emitter choose
     std::optional<uint32_t> literal_seed; // deterministic literal key material
+    bool literal_keys_by_text = false;    // each literal's drawn from the seed and its own text
     // The measured stack: table names per declaration and per anonymous
     // function, and the tables that follow the main unit's stack line.
     const DeclarationStackProfiles* stack_profiles = nullptr;

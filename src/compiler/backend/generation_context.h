@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace ZOQ::Compiler {
@@ -19,12 +20,21 @@ struct ProtectedLiteralTable;
 // texts).
 class LiteralRandomSource {
 public:
-    explicit LiteralRandomSource(std::optional<uint32_t> seed = std::nullopt);
+    // Without a seed the draws come from the random device; with one, from a
+    // generator seeded with it, or, `by_text`, seeded again for each literal
+    // from the seed, the literal's text and how many literals of that text
+    // began before it, so that a literal's key material does not depend on
+    // the others.
+    explicit LiteralRandomSource(std::optional<uint32_t> seed = std::nullopt, bool by_text = false);
+    // Before the draws of one literal's key material.
+    void begin_literal(const std::string& quoted);
     uint32_t draw();
 
 private:
     std::optional<std::mt19937> generator_;
     std::unique_ptr<std::random_device> device_;
+    std::optional<uint32_t> text_seed_;
+    std::unordered_map<std::string, uint32_t> begun_; // literals by text
 };
 
 // Lambda source position ("file\nline:column") -> (stack profile object,

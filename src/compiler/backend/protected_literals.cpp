@@ -35,6 +35,7 @@ struct EncodedText {
 
 EncodedText encoded_text(const std::string& quoted, GenerationContext& context) {
     EncodedText text;
+    context.random.begin_literal(quoted);
     for (uint64_t& word : text.material) {
         const uint64_t upper = context.random.draw();
         word = upper << 32 | context.random.draw();

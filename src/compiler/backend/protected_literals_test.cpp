@@ -225,5 +225,36 @@ TEST(ProtectedLiterals, SameSeedGivesTheSameTextsAndNoTableFreshOnes) {
     EXPECT_NE(twice.substr(0, twice.size() / 2), twice.substr(twice.size() / 2));
 }
 
+// Keyed by their text, a literal's table words and inline forms do not depend
+// on the literals drawn before it, and equal literals' inline forms still differ.
+TEST(ProtectedLiterals, KeysByTextFollowEachLiteralAlone) {
+    auto table = [](bool by_text, const std::vector<std::string>& quoted) {
+        GenerationContext context;
+        context.release = true;
+        context.random = LiteralRandomSource(42, by_text);
+        ProtectedLiteralTable literals;
+        context.literal_table = &literals;
+        for (const std::string& literal : quoted) emit_protected_literal(literal, context);
+        return table_words(emit_literal_tables(literals, context), "__zoq_literals_data");
+    };
+    auto forms = [](bool by_text, const std::vector<std::string>& before) {
+        GenerationContext context;
+        context.release = true;
+        context.random = LiteralRandomSource(42, by_text);
+        for (const std::string& text : before) cpp_string_literal(text, context);
+        return std::pair{cpp_string_literal("hello", context), cpp_string_literal("hello", context)};
+    };
+    for (const bool by_text : {false, true}) {
+        SCOPED_TRACE(by_text);
+        const std::vector<uint64_t> alone = table(by_text, {"\"b\"", "\"c\""}),
+                                    after = table(by_text, {"\"a\"", "\"b\"", "\"c\""});
+        ASSERT_GT(after.size(), alone.size());
+        EXPECT_EQ(std::equal(alone.begin(), alone.end(), after.end() - long(alone.size())), by_text);
+        const auto [first, second] = forms(by_text, {"x"});
+        EXPECT_NE(first, second);
+        EXPECT_EQ(forms(by_text, {"x", "y"}) == forms(by_text, {"x"}), by_text);
+    }
+}
+
 } // namespace
 } // namespace ZOQ::Compiler

@@ -291,7 +291,8 @@ void prune_now(const fs::path& root, const std::string& fingerprint, const fs::p
             select_old_entries(it->path() / "program-objects", ".o", kept_program_objects,
                                {".o", ".functions", ".inputs"}, entries);
             select_old_entries(it->path() / "program-parts", ".o", kept_part_objects, {".o"}, entries);
-            select_old_entries(it->path() / "program-parts" / "units", ".unit", kept_unit_records, {".unit"}, entries);
+            select_old_entries(it->path() / "program-parts" / "units", ".unit", kept_unit_records, {".unit", ".parts"},
+                               entries);
             select_old_entries(it->path() / "program-links", ".link", kept_program_links, {".link", ".bin"}, entries);
             select_old_entries(it->path() / "program-headers", ".sum", kept_program_headers,
                                {".sum", ".pch", ".hpp", ".start.hpp"}, entries);

@@ -193,7 +193,7 @@ TEST(CompilerCache, KeepsTheMostRecentlyUsedProgramObjectsPartsLinksAndHeaders) 
     };
     const Kind kinds[] = {{"program-objects", kept_program_objects, {".o", ".functions", ".inputs"}},
                           {"program-parts", kept_part_objects, {".o"}},
-                          {"program-parts/units", kept_unit_records, {".unit"}},
+                          {"program-parts/units", kept_unit_records, {".unit", ".parts"}},
                           {"program-links", kept_program_links, {".link", ".bin"}},
                           {"program-headers", kept_program_headers, {".sum", ".pch", ".hpp", ".start.hpp"}}};
     ScratchDirectory root;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ZOQ::Compiler {
@@ -136,37 +137,25 @@ public:
 
     // Which of the distinct nodes met on a walk from the module's named
     // metadata and from the values' attachments, instructions and records are
-    // one and the same, which the digests, taken of content, do not tell.
+    // one and the same, which the digests, taken of content, do not tell. The
+    // walk from the named metadata, the same for all values, is taken once.
     Digest sharing(const std::vector<const llvm::GlobalValue*>& values) {
+        if (!named_walk) {
+            named_walk.emplace();
+            Bytes bytes;
+            for (const llvm::NamedMDNode& named : module.named_metadata())
+                for (const llvm::MDNode* node : named.operands()) walk(*named_walk, node, bytes);
+            named_walk->digest = bytes.finish();
+        }
+        SharingWalk state = *named_walk;
         Bytes bytes;
-        llvm::DenseMap<const llvm::MDNode*, unsigned> met;
-        llvm::DenseSet<const llvm::MDNode*> seen;
-        std::vector<const llvm::MDNode*> pending;
-        auto walk = [&](const llvm::Metadata* root) {
-            if (const auto* node = llvm::dyn_cast_or_null<llvm::MDNode>(root)) pending.push_back(node);
-            while (!pending.empty()) {
-                const llvm::MDNode* node = pending.back();
-                pending.pop_back();
-                if (node->isDistinct()) {
-                    const auto [place, added] = met.try_emplace(node, unsigned(met.size()));
-                    bytes.number(place->second);
-                    if (!added) continue;
-                    bytes.digest(metadata(node));
-                } else if (!seen.insert(node).second) {
-                    continue;
-                }
-                for (const llvm::MDOperand& operand : llvm::reverse(node->operands()))
-                    if (const auto* next = llvm::dyn_cast_or_null<llvm::MDNode>(operand.get())) pending.push_back(next);
-            }
-        };
+        bytes.digest(state.digest);
         llvm::SmallVector<std::pair<unsigned, llvm::MDNode*>, 4> attached;
         auto walk_attachments = [&](const auto& holder) {
             attached.clear();
             holder.getAllMetadata(attached);
-            for (const auto& attachment : attached) walk(attachment.second);
+            for (const auto& attachment : attached) walk(state, attachment.second, bytes);
         };
-        for (const llvm::NamedMDNode& named : module.named_metadata())
-            for (const llvm::MDNode* node : named.operands()) walk(node);
         for (const llvm::GlobalValue* value : values) {
             if (const auto* object = llvm::dyn_cast<llvm::GlobalObject>(value)) walk_attachments(*object);
             const auto* function = llvm::dyn_cast<llvm::Function>(value);
@@ -175,9 +164,9 @@ public:
                 for (const llvm::Instruction& instruction : block) {
                     if (instruction.hasMetadata()) walk_attachments(instruction);
                     for (const llvm::DbgRecord& record : instruction.getDbgRecordRange()) {
-                        walk(record.getDebugLoc().getAsMDNode());
+                        walk(state, record.getDebugLoc().getAsMDNode(), bytes);
                         if (const auto* label = llvm::dyn_cast<llvm::DbgLabelRecord>(&record)) {
-                            walk(label->getRawLabel());
+                            walk(state, label->getRawLabel(), bytes);
                             continue;
                         }
                         const auto& variable = llvm::cast<llvm::DbgVariableRecord>(record);
@@ -188,7 +177,7 @@ public:
                               assign ? variable.getRawAddress() : nullptr,
                               assign ? static_cast<llvm::Metadata*>(variable.getRawAddressExpression()) : nullptr,
                               assign ? variable.getRawAssignID() : nullptr})
-                            walk(operand);
+                            walk(state, operand, bytes);
                     }
                 }
         }
@@ -197,6 +186,32 @@ public:
 
 private:
     static uint64_t alignment(llvm::MaybeAlign align) { return align ? align->value() : 0; }
+
+    // A sharing walk: the distinct nodes met, numbered by first meeting, and
+    // the other nodes seen.
+    struct SharingWalk {
+        llvm::DenseMap<const llvm::MDNode*, unsigned> met;
+        llvm::DenseSet<const llvm::MDNode*> seen;
+        Digest digest; // of the walk from the named metadata
+    };
+
+    void walk(SharingWalk& state, const llvm::Metadata* root, Bytes& bytes) {
+        if (const auto* node = llvm::dyn_cast_or_null<llvm::MDNode>(root)) pending.push_back(node);
+        while (!pending.empty()) {
+            const llvm::MDNode* node = pending.back();
+            pending.pop_back();
+            if (node->isDistinct()) {
+                const auto [place, added] = state.met.try_emplace(node, unsigned(state.met.size()));
+                bytes.number(place->second);
+                if (!added) continue;
+                bytes.digest(metadata(node));
+            } else if (!state.seen.insert(node).second) {
+                continue;
+            }
+            for (const llvm::MDOperand& operand : llvm::reverse(node->operands()))
+                if (const auto* next = llvm::dyn_cast_or_null<llvm::MDNode>(operand.get())) pending.push_back(next);
+        }
+    }
 
     void object_declaration(const llvm::GlobalObject& object, Bytes& bytes) {
         bytes.word(object.getSection());
@@ -687,6 +702,8 @@ private:
     llvm::DenseMap<void*, Digest> attribute_lists;
     llvm::DenseMap<const llvm::Value*, unsigned> locals;    // of the function being digested, numbered
     llvm::DenseMap<const llvm::MDNode*, unsigned> distinct; // its distinct attachments, by first use
+    std::optional<SharingWalk> named_walk;
+    std::vector<const llvm::MDNode*> pending; // of a sharing walk
 };
 
 IrDigest::IrDigest(const llvm::Module& module) : digests(std::make_unique<Digests>(module)) {}

@@ -1,7 +1,9 @@
 #include "native/parallel_object_action.h"
 
 #include "native/builtin_attributes.h"
+#include "native/cache_store.h"
 #include "native/compiler_cache.h"
+#include "native/earlier_parts.h"
 #include "native/memory_budget.h"
 #include "native/module_partition.h"
 #include "native/part_cache.h"
@@ -23,6 +25,7 @@
 #include <llvm/IR/DiagnosticPrinter.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Support/BLAKE3.h>
 #include <llvm/Support/CrashRecoveryContext.h>
 #include <llvm/Support/FileSystem.h>
 #include <llvm/Support/MemoryBuffer.h>
@@ -33,6 +36,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace ZOQ::Compiler {
 
@@ -124,6 +129,30 @@ private:
 
 void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, PartResult& result, PartResult& half);
 
+// The parts of the unit's last whole compile, for a patched compile's parts
+// that only lost the functions it replaces.
+struct EarlierSplit {
+    std::vector<EarlierPart> parts;
+    std::vector<std::vector<std::string>> functions; // of each part of this split
+    std::set<std::string> replaced;
+};
+
+// Whether the earlier objects of a part that lost replaced functions stand
+// in for it, in `objects`.
+bool stood_in(const llvm::Module& module, const ModulePartition& partition, unsigned part, const EarlierSplit& earlier,
+              PartCache& cache, const std::vector<llvm::SmallString<0>*>& objects) {
+    std::vector<std::string> lost;
+    const EarlierPart* found = earlier_part_of(earlier.parts, earlier.functions[part], earlier.replaced, lost);
+    if (found && refers_to_none(module, partition, part, earlier.replaced) &&
+        load_part_objects(part_entry(cache, found->key), objects) &&
+        stand_in_objects(module, partition, part, lost, objects)) {
+        ++cache.stood_in;
+        return true;
+    }
+    for (llvm::SmallString<0>* object : objects) object->clear();
+    return false;
+}
+
 // Whether a part may be compiled; what is wrong with it goes to the errors.
 bool checked(const llvm::Module& part, unsigned index, PartResult& result) {
     const Result<void> check = check_part(part, index);
@@ -201,7 +230,7 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
 // generated in halves, unless the parts only generate code (`code_only`: the
 // module's passes have run).
 void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModulePartition& partition,
-                std::vector<PartResult>& results, PartCache* cache, bool code_only) {
+                std::vector<PartResult>& results, PartCache* cache, bool code_only, const EarlierSplit* earlier) {
     const unsigned parts = static_cast<unsigned>(partition.parts.size());
     std::vector<CachedObjects> cached;
     cached.reserve(parts);
@@ -209,7 +238,9 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModuleP
     for (unsigned part = 0; part < parts; ++part) {
         cached.emplace_back(cache, partition.parts[part],
                             std::vector<llvm::SmallString<0>*>{&results[part].object, &results[parts + part].object});
-        if (!cached.back().found) queue.push_back(part);
+        if (!cached.back().found && !(earlier && stood_in(module, partition, part, *earlier, *cache,
+                                                          {&results[part].object, &results[parts + part].object})))
+            queue.push_back(part);
     }
     if (queue.empty()) return;
     const bool heaviest_missed = std::ranges::find(queue, partition.heaviest) != queue.end();
@@ -307,10 +338,40 @@ void report(clang::CompilerInstance& compiler, const std::string& errors) {
     }
 }
 
+// Where a whole compile of the unit leaves its parts' keys for the patches
+// of its text (`recorded`, the record's text) to find.
+std::filesystem::path earlier_parts_entry(const PartCache& cache, llvm::StringRef file) {
+    return std::filesystem::path(unit_record_entry(cache, file.str())).replace_extension(".parts");
+}
+
+std::string text_digest(llvm::StringRef text) {
+    return llvm::toHex(llvm::BLAKE3::hash(llvm::arrayRefFromStringRef(text)), true);
+}
+
+// A whole compile leaves its split; a patch of the same record reads it.
+std::optional<EarlierSplit> earlier_split(const PartCache* cache, const llvm::Module& module,
+                                          const ModulePartition& partition, llvm::StringRef file,
+                                          llvm::StringRef recorded, const std::vector<std::string>& edited) {
+    if (!cache || cache->unit_records.empty() || recorded.empty() || partition.parts.empty()) return std::nullopt;
+    EarlierSplit split{{}, part_functions(module, partition), {edited.begin(), edited.end()}};
+    const std::filesystem::path entry = earlier_parts_entry(*cache, file);
+    if (edited.empty()) {
+        store_framed_entry(entry, {text_digest(recorded), earlier_parts_text(partition, split.functions)});
+        return std::nullopt;
+    }
+    llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> read = llvm::MemoryBuffer::getFile(entry.string());
+    const std::optional<std::vector<std::string_view>> pieces =
+        read ? read_framed_entry((*read)->getBuffer()) : std::nullopt;
+    if (!pieces || pieces->size() != 2 || (*pieces)[0] != text_digest(recorded)) return std::nullopt;
+    split.parts = read_earlier_parts((*pieces)[1]);
+    return split;
+}
+
 // Optimises and emits a unit's module, whole or in parts, into the
 // compile's output file.
 void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::StringRef file,
-                 const RelocatableLink& link, PartCache* cache, const std::vector<std::string>& edited) {
+                 const RelocatableLink& link, PartCache* cache, const std::vector<std::string>& edited,
+                 llvm::StringRef recorded) {
     std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
     if (!out) return;
     const unsigned parts = module_part_count(module_instruction_count(module));
@@ -330,7 +391,9 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
         return report(compiler, errors);
     }
     std::vector<PartResult> results(2 * partition.parts.size());
-    emit_parts(compiler, module, partition, results, cache, code_only);
+    const std::optional<EarlierSplit> earlier =
+        code_only ? std::nullopt : earlier_split(cache, module, partition, file, recorded, edited);
+    emit_parts(compiler, module, partition, results, cache, code_only, earlier ? &*earlier : nullptr);
     for (size_t part = 0; part < results.size(); ++part) {
         results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
         if (!results[part].errors.empty())
@@ -432,7 +495,9 @@ void ParallelObjectAction::ExecuteAction() {
     // stays in the source manager, which outlives the syntax tree.
     const bool records = cache && !cache->unit_records.empty() && !patch;
     const clang::SourceManager& sources = compiler.getSourceManager();
-    const llvm::StringRef text = records ? sources.getBufferData(sources.getMainFileID()) : llvm::StringRef();
+    const llvm::StringRef text = records ? sources.getBufferData(sources.getMainFileID())
+                                 : patch ? llvm::StringRef(patch->base.text)
+                                         : llvm::StringRef();
     if (!compiler.getFrontendOpts().ShowStats) {
         compiler.setSema(nullptr);
         compiler.setASTContext(nullptr);
@@ -443,7 +508,7 @@ void ParallelObjectAction::ExecuteAction() {
     if (patch && !patched()) return;
     if (!compiler.getFrontendOpts().ShowStats) front_end_done();
     if (records) keep_record(text);
-    emit_module(compiler, *module, input_file, link, cache, edited);
+    emit_module(compiler, *module, input_file, link, cache, edited, text);
     module.reset();
     if (patch) patch->applied = !compiler.getDiagnostics().hasErrorOccurred();
 }

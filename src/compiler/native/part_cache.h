@@ -25,6 +25,7 @@ struct PartCache {
     std::atomic<unsigned> reused = 0;   // parts whose objects came from the folder
     std::atomic<unsigned> compiled = 0; // parts compiled and left there
     std::atomic<unsigned> patched = 0;  // units compiled as patches of their last compile
+    std::atomic<unsigned> stood_in = 0; // parts whose objects a whole compile left with the functions since replaced
 };
 
 // The entry of a part as it goes to the back end: named by a digest of its

@@ -56,7 +56,7 @@ std::string read_file(const fs::path& path) {
 
 struct Compiled {
     std::string object;
-    unsigned reused, patched, compiled;
+    unsigned reused, patched, compiled, stood_in;
 };
 
 // Optimised, or unoptimised with debug information (which names the
@@ -74,21 +74,22 @@ Compiled compile(const ScratchDirectory& scratch, const std::string& text, const
     const int result =
         run_embedded_compiler(driver, line, output, {{source, text, false}}, &functions, nullptr, &cache);
     EXPECT_EQ(result, 0) << output;
-    return {read_file(object), cache.reused.load(), cache.patched.load(), cache.compiled.load()};
+    return {read_file(object), cache.reused.load(), cache.patched.load(), cache.compiled.load(), cache.stood_in.load()};
 }
 
-// What the object's functions return for one argument, run in process.
-std::vector<int> results_of(const std::string& object) {
+// What the object's functions f0 … f399 and `more` return for one argument, run in process.
+std::vector<int> results_of(const std::string& object, const std::vector<std::string>& more = {}) {
     llvm::InitializeNativeTarget();
     llvm::InitializeNativeTargetAsmPrinter();
     auto jit = llvm::cantFail(llvm::orc::LLJITBuilder().create());
     llvm::cantFail(jit->addObjectFile(llvm::MemoryBuffer::getMemBufferCopy(object)));
+    std::vector<std::string> names;
+    for (int f = 0; f < 400; ++f) names.push_back("f" + std::to_string(f));
+    names.insert(names.end(), more.begin(), more.end());
     std::vector<int> results;
-    for (int f = 0; f < 400; ++f) {
-        const std::string name = "f" + std::to_string(f);
+    for (const std::string& name : names)
         results.push_back(
             llvm::cantFail(jit->lookup("_Z" + std::to_string(name.size()) + name + "i")).toPtr<int (*)(int)>()(5));
-    }
     return results;
 }
 
@@ -191,14 +192,16 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
         std::string text;
         unsigned patched;
         unsigned compiled[2]; // parts compiled after the first: release, debug
+        unsigned stood_in;    // release parts the whole compile's objects stand in for
     } edits[] = {
-        {"first", unit_text(false), 0, {0, 0}},
-        {"a body", unit_text(true), 1, {2, 1}}, // its own part, and the one it leaves
-        {"the same body again", again, 1, {1, 1}},
-        {"a body that may throw", throwing, 0, {1, 1}},
-        {"a declaration", unit_text(true) + declared, 0, {1, 0}},
-        {"another body after it", other_body + declared, 1, {2, 1}},
-        {"back to the first", unit_text(false) + declared, 1, {1, 0}},
+        {"first", unit_text(false), 0, {0, 0}, 0},
+        // Its own part: the one it leaves comes from the whole compile.
+        {"a body", unit_text(true), 1, {1, 1}, 1},
+        {"the same body again", again, 1, {1, 1}, 1},
+        {"a body that may throw", throwing, 0, {1, 1}, 0},
+        {"a declaration", unit_text(true) + declared, 0, {1, 0}, 0},
+        {"another body after it", other_body + declared, 1, {1, 1}, 1},
+        {"back to the first", unit_text(false) + declared, 1, {1, 0}, 1},
     };
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
@@ -216,6 +219,7 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
             ASSERT_GE(parts, 2u);
             if (&edit != edits) {
                 EXPECT_EQ(compiled.compiled, edit.compiled[mode == debug]);
+                EXPECT_EQ(compiled.stood_in, mode == debug ? 0 : edit.stood_in);
             }
             if (mode != debug) continue;
             const DebugSummary summary = debug_summary(compiled.object);
@@ -227,6 +231,22 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
             }
         }
     }
+}
+
+// A part whose own code calls a replaced function, which it may have
+// inlined, is compiled again: its earlier objects would keep the old body.
+TEST(PartCache, APartThatCallsAReplacedFunctionIsCompiledAgain) {
+    auto text = [](int constant) {
+        return unit_text(false) + "int small_step(int x) { return x * " + std::to_string(constant) +
+               "; }\nint step_user(int x) { return small_step(x) + 1; }\n";
+    };
+    ScratchDirectory scratch, first, second, whole;
+    compile(first, text(3), scratch / "warm", optimised, "records");
+    const Compiled edited = compile(second, text(4), scratch / "warm", optimised, "records");
+    EXPECT_EQ(edited.patched, 1u);
+    EXPECT_EQ(edited.stood_in, 0u);
+    const std::vector<std::string> more = {"small_step", "step_user"};
+    EXPECT_EQ(results_of(edited.object, more), results_of(compile(whole, text(4), whole / "cold").object, more));
 }
 
 TEST(PartCache, ADamagedEntryIsCompiledAgain) {

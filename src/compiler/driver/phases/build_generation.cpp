@@ -31,6 +31,14 @@ GlobalInitializerOrdering initializer_ordering(const CompilationModel& model) {
     };
 }
 
+// The names the program declares, and not its bodies.
+void add_declarations(ContentHash& seed, const DeclarationIndex& index) {
+    for (const IndexClass& type : index.classes) seed.add(type.name + '\n');
+    for (const IndexGlobal& global : index.globals) seed.add(global.name + '\n');
+    for (const IrFunction& function : index.functions)
+        seed.add(function.class_cpp_name + "::" + function.cpp_name + ' ' + function.return_type + '\n');
+}
+
 } // namespace
 
 bool generate_program_phase(const BuildSettings& settings, const TargetInfo& target, const SourceRecords& source,
@@ -49,12 +57,15 @@ bool generate_program_phase(const BuildSettings& settings, const TargetInfo& tar
     // Only the plugin of run-time script modules defines ZOQ_DYNAMIC_SCRIPTING.
     request.dynamic_scripting = contains_name(source.requested_plugins, "subscripts");
     request.units = uint64_t(config_integer(settings.config, "compiler.units", 0));
-    // The literal keys follow the program, so that an unchanged program gives
-    // the same text and its objects come from the compiler cache.
+    // Each literal's key follows the program's declarations and its own
+    // text, so that an unchanged program gives the same text and an edited
+    // body changes only the texts that hold what changed: their objects, the
+    // literal table's among them, come from the compiler cache.
     ContentHash seed;
-    seed.add(source.program_text);
+    add_declarations(seed, generation.index);
     seed.add(target_name(target) + (source.console ? "-console" : "-window"));
     request.literal_seed = uint32_t(seed.value() ^ (seed.value() >> 32));
+    request.literal_keys_by_text = true;
     if (!stack.tables.empty()) {
         request.stack_profiles = &stack.profiles;
         request.lambda_stack_profiles = &stack.anonymous;
