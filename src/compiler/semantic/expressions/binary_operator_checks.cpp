@@ -197,7 +197,10 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
     const OperatorClass kind = operator_class(binary.op);
     const bool equality = kind == OperatorClass::equality;
     if (left_container && right_container) {
-        if (!(left.type.is_array && right.type.is_array && equality))
+        // Arrays compare element by element, so only arrays of one element type, unless as handles.
+        const bool as_handles = is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get());
+        if (!(left.type.is_array && right.type.is_array && equality) ||
+            (!as_handles && !types_equal(element_type(left.type), element_type(right.type))))
             report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
     } else if (is_plain_type_named(other, "string") || is_plain_type_named(other, "var")) {
         report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");

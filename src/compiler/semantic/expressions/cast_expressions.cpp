@@ -76,10 +76,13 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '" + source + "' to '" + script_type_name(result.type) + "' available.");
     }
-    // A handle cast takes a handle: a number, bool or string has none to give.
+    // A handle cast takes a handle: a number, enum value, bool or string has none to give.
     const bool object_target = result.type.is_array || (!is_primitive_type_name(result.type.name) &&
                                                         !(target && (target->is_enum || is_api_value_object(target))));
-    if (is_primitive_or_string_value(operand) && object_target && result.type.is_handle) {
+    const bool plain_operand =
+        is_primitive_or_string_value(operand) ||
+        (operand.has_type && !operand.type.is_handle && !operand.type.is_array && is_enum_type(operand.type, model));
+    if (plain_operand && object_target && result.type.is_handle) {
         // A string global or parameter is shown as the reference it is, and its const carries over.
         SemanticType source = operand.type, into = result.type;
         const bool referred =

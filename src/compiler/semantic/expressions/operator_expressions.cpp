@@ -1066,10 +1066,14 @@ void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index
                  (null ? std::string("<null handle>") : script_type_name(type) + (type.is_array ? "&" : "")) + ")'");
 }
 
-// A script object without opImplConv: no conversion makes it a number.
+// A script object without opImplConv, or an engine object that converts to no number: no conversion
+// makes it an index.
 bool is_object_without_number(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
-    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
-    return record && !record->is_api && (record->is_class || record->is_interface) &&
+    if (type.is_array || is_primitive_type_name(type.name) || type.name == "string" || type.name == "null")
+        return false;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    if (!record) return conversion_cost(typed(type), resolve_type_text("uint"), model) < 0;
+    return !record->is_api && (record->is_class || record->is_interface) &&
            !class_has_method(model, record->name, "opImplConv");
 }
 
