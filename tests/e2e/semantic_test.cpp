@@ -1500,6 +1500,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class M { int v; M(int x) { v = x; } }\nclass F { M opImplConv() const { return M(1); } }\n"
          "void main() {\n    F f;\n    println(\"a \" + f);\n}\n",
          "5 (18)", "No matching operator that takes the types 'const string' and 'F&' found"},
+        {"constant_operand_for_output_parameter",
+         "class M { int opAdd(int&out o) const { o = 2; return 0; } }\nvoid main() {\n    M m;\n    println(m + "
+         "1);\n}\n",
+         "4 (17)", "Not a valid reference"},
         {"converted_operand_for_reference_parameter",
          "class C { int opCmp(int& o) const { return 0; } }\nvoid main() {\n    C t;\n    uint8 n = 1;\n    bool b = n "
          "< t;\n}\n",
@@ -1511,6 +1515,18 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Failed while compiling default arg for parameter 1 in function 'Item@ Item(const string&in, int = \"\")'"},
         {"funcdef_of_number_handle", "funcdef int Transform(int@);\nvoid main() {}\n", "1 (1)",
          "Object handle is not supported for this type"},
+        {"enum_variable_compound_assigned",
+         "enum Level { low = 3, high }\nvoid main() {\n    Level l = high;\n    l += 1;\n}\n", "4 (10)",
+         "Can't implicitly convert from 'int' to 'Level'."},
+        {"engine_function_incremented", "void main() {\n    join++;\n}\n", "2 (9)", "Function 'opPostInc()' not found"},
+        {"engine_function_negated", "void main() {\n    int x = -join;\n}\n", "2 (13)", "Function 'opNeg()' not found"},
+        {"engine_function_compared_with_funcdef_handle",
+         "funcdef int Op(int);\nvoid main() {\n    Op@ o;\n    println(println is o);\n}\n", "4 (21)",
+         "No conversion from 'println@' to 'const Op@' available."},
+        {"property_of_const_object_set",
+         "class T {\n    double c = 0;\n    double get_f() const property { return c; }\n"
+         "    void set_f(double f) property { c = f; }\n}\nvoid main() {\n    const T t;\n    t.f = 1;\n}\n",
+         "8 (9)", "The property has no set accessor"},
         {"script_class_given_subtypes", "class Res {}\nvoid main() {\n    Res<Res> k;\n}\n", "3 (5)",
          "Identifier 'Res<Res>' is not a data type"},
     };

@@ -303,10 +303,15 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     case TokenKind::caret_assign:
     case TokenKind::amp:
     case TokenKind::pipe:
-    case TokenKind::caret:
-        if (const std::optional<std::string> target = bitwise_integer_name(left_string ? right : left, false))
-            report("No conversion from '" + shown + "' to '" + *target + "' available.");
+    case TokenKind::caret: {
+        // An enum value works in int.
+        const ExprResult& number = left_string ? right : left;
+        std::optional<std::string> target = bitwise_integer_name(number, false);
+        if (!target && !number.type.is_handle && !number.type.is_array && is_enum_type(number.type, model))
+            target = "int";
+        if (target) report("No conversion from '" + shown + "' to '" + *target + "' available.");
         return;
+    }
     case TokenKind::shift_left:
     case TokenKind::shift_right:
     case TokenKind::shift_right_unsigned:

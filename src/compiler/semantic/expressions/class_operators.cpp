@@ -141,7 +141,7 @@ void hold_receiver(Expr& operand, const CompilationModel& model) {
 
 // An object behind a handle (of a script class or an engine type) is what its operator method
 // runs on, and what a method parameter other than a handle receives; a handle parameter takes a
-// constructed object as a handle of its own.
+// constructed or returned object as a handle of its own.
 void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
                   const FunctionInfo& method, const CompilationModel& model) {
     const SemanticType& parameter = method.parameters[0].type;
@@ -153,12 +153,16 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
     // ... and a number or bool given for a string parameter arrives as its text.
     else if (!receiver && value.has_type && primitive_becomes_string(value.type, parameter))
         operand.annotate().number_conversion = "string";
-    // An &inout parameter takes a variable of its type; any other value is passed as a temporary one.
-    if (!receiver && parameter.reference == reference_inout &&
+    // An &inout or &out parameter takes a variable of its type; any other value is passed as a
+    // temporary one (refused for a constant, a read-only value or one of another type).
+    if (!receiver && (parameter.reference == reference_inout || parameter.reference == reference_out) &&
         (!is_writable(value) || !operand.annotations().number_conversion.empty()))
         operand.annotate().reference_slot = true;
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
-    if (handle_parameter) adopt_constructed_value(&operand);
+    if (handle_parameter) {
+        adopt_constructed_value(&operand);
+        hold_returned_object(&operand, model);
+    }
     if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;
     if (receiver) hold_receiver(operand, model);
 }
