@@ -1527,6 +1527,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double c = 0;\n    double get_f() const property { return c; }\n"
          "    void set_f(double f) property { c = f; }\n}\nvoid main() {\n    const T t;\n    t.f = 1;\n}\n",
          "8 (9)", "The property has no set accessor"},
+        {"string_and_enum_value_bitwise",
+         "enum Flags { none, write = 2 }\nvoid main() {\n    string f = \"x\";\n    int b = f & write;\n}\n", "4 (15)",
+         "No conversion from 'string' to 'int' available."},
+        {"const_array_cast_to_writable_handle",
+         "const int[] g = {7};\nvoid main() {\n    int[]@ h = cast<int[]>(g);\n}\n", "3 (16)",
+         "Can't implicitly convert from 'const int[]@' to 'int[]@&'."},
         {"script_class_given_subtypes", "class Res {}\nvoid main() {\n    Res<Res> k;\n}\n", "3 (5)",
          "Identifier 'Res<Res>' is not a data type"},
     };
