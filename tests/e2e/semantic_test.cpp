@@ -1533,6 +1533,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_array_cast_to_writable_handle",
          "const int[] g = {7};\nvoid main() {\n    int[]@ h = cast<int[]>(g);\n}\n", "3 (16)",
          "Can't implicitly convert from 'const int[]@' to 'int[]@&'."},
+        {"namespace_indexed_property_without_getter_read",
+         "namespace G {\n    int[] cells = {1};\n    void set_cell(int i, int v) property { cells[i] = v; }\n}\n"
+         "void main() {\n    println(G::cell[0]);\n}\n",
+         "6 (16)", "The property has no get accessor"},
         {"script_class_given_subtypes", "class Res {}\nvoid main() {\n    Res<Res> k;\n}\n", "3 (5)",
          "Identifier 'Res<Res>' is not a data type"},
     };

@@ -1298,7 +1298,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     if (std::optional<ExprResult> property =
             compile_bare_indexed_property(context, index, scopes, scope, model, assign_target))
         return *property;
-    if (std::optional<ExprResult> property = compile_scoped_indexed_property(context, index, scopes, scope, model))
+    if (std::optional<ExprResult> property =
+            compile_scoped_indexed_property(context, index, scopes, scope, model, assign_target))
         return *property;
     if (std::optional<ExprResult> property =
             compile_member_indexed_property(context, index, scopes, scope, model, assign_target))
