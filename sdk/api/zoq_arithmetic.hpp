@@ -191,7 +191,7 @@ ZOQ_COMPOUND_ASSIGNMENT(zoq_shift_right_arithmetic, opUShr)
 #undef ZOQ_COMPOUND_ASSIGNMENT
 
 template <class T, class V>
-T zoq_numeric_cast(const V& value) {
+constexpr T zoq_numeric_cast(const V& value) {
     if constexpr (zoq_is_handle<V>::value || zoq_is_owned<V>::value) {
         return zoq_numeric_cast<T>(zoq_deref(value));
     } else if constexpr (std::is_floating_point_v<V> && std::is_integral_v<T>) {

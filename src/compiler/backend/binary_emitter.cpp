@@ -275,9 +275,9 @@ bool compares_value_with_null(const IrExpression& expression) {
     return (left.name == "null" && value(right)) || (right.name == "null" && value(left));
 }
 
-// An operator whose method the analysis chose beside overloads of the other constness calls it
-// directly: a const one on a const view of its object, where C++ reaches only the const overloads,
-// a non-const one through its member pointer.
+// An operator whose method the analysis chose beside other overloads calls it directly: through its
+// member pointer, or a const one on a const view of its object, where C++ reaches only the const
+// overloads.
 std::string direct_operator_call(const IrExpression& expression, GenerationContext& context) {
     const BinaryDetails& details = *expression.binary;
     const size_t object = details.operator_object_right ? 1 : 0;

@@ -233,6 +233,8 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (p.reference == reference_inout && !p.is_handle && !t.is_array && !p.is_array && t.name != "null") {
         const ClassInfo* record = global_class(model, p.name);
         if (record && (record->is_value_object || ((record->is_class || record->is_interface) && !record->is_api))) {
+            // A const object, or the object of a const handle, is never written through the reference.
+            if (t.is_const && !p.is_const) return -1;
             if (t.name == p.name) return 0;
             if (derives_from(model, p.name, t.name)) return 1;
         }

@@ -155,7 +155,11 @@ bool names_data_type(const CompilationModel& model, const SemanticType& type, co
     static const std::unordered_set<std::string> templates = {"array",         "grid",  "weakref",
                                                               "const_weakref", "async", "memory_buffer"};
     const std::string word = template_word(name);
-    if (!word.empty()) return templates.count(word) || lookup_scoped_name(model, word, scope);
+    // Only engine and plugin types are templates: a script class takes no subtypes.
+    if (!word.empty()) {
+        const ClassInfo* record = templates.count(word) ? nullptr : lookup_scoped_name(model, word, scope);
+        return templates.count(word) || (record && record->is_api);
+    }
     if (type.element || name.empty() || is_primitive_type_name(name) || lookup_scoped_name(model, name, scope) ||
         reachable_as_declared(model, name, scope))
         return true;

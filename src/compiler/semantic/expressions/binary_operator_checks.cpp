@@ -197,7 +197,10 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
     const OperatorClass kind = operator_class(binary.op);
     const bool equality = kind == OperatorClass::equality;
     if (left_container && right_container) {
-        if (!(left.type.is_array && right.type.is_array && equality))
+        // Arrays compare element by element, so only arrays of one element type, unless as handles.
+        const bool as_handles = is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get());
+        if (!(left.type.is_array && right.type.is_array && equality) ||
+            (!as_handles && !types_equal(element_type(left.type), element_type(right.type))))
             report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
     } else if (is_plain_type_named(other, "string") || is_plain_type_named(other, "var")) {
         report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
@@ -300,10 +303,15 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     case TokenKind::caret_assign:
     case TokenKind::amp:
     case TokenKind::pipe:
-    case TokenKind::caret:
-        if (const std::optional<std::string> target = bitwise_integer_name(left_string ? right : left, false))
-            report("No conversion from '" + shown + "' to '" + *target + "' available.");
+    case TokenKind::caret: {
+        // An enum value works in int.
+        const ExprResult& number = left_string ? right : left;
+        std::optional<std::string> target = bitwise_integer_name(number, false);
+        if (!target && !number.type.is_handle && !number.type.is_array && is_enum_type(number.type, model))
+            target = "int";
+        if (target) report("No conversion from '" + shown + "' to '" + *target + "' available.");
         return;
+    }
     case TokenKind::shift_left:
     case TokenKind::shift_right:
     case TokenKind::shift_right_unsigned:

@@ -497,6 +497,10 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);
     }
     if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, site.scope)) {
+        // A typedef of a number converts its value as the number's type does.
+        const SemanticType named = through_typedef(resolve_type_text(type->name), site.model);
+        if (type->is_typedef && is_primitive_type_name(named.name) && named.name != "void")
+            check_converted_argument(site, {name.line, name.column}, named, script_type_name(named));
         name.texts.write().cpp_text = global_cpp_name(*type);
         const auto constructors = constructors_of(*type, site.model);
         if (!constructors.empty()) return select_and_complete(site, constructors);
@@ -614,11 +618,12 @@ std::optional<size_t> written_intrinsic_argument(const std::string& symbol, size
     return std::nullopt;
 }
 
-// What each argument of an intrinsic array method is: a length or position ('n'), an element
+// What each argument of an intrinsic array (or grid) method is: a length or position ('n'), an element
 // ('e') or anything else ('?'), by the operation and the count of arguments.
 std::string array_argument_kinds(const std::string& symbol, size_t count) {
     static const std::unordered_set<std::string> counting = {"resize", "reserve", "remove_at", "remove_range"};
     const std::string prefix = "zoq_intrinsic_array_";
+    if (symbol == "zoq_intrinsic_grid_resize") return std::string(count, 'n');
     if (!symbol.starts_with(prefix)) return std::string(count, '?');
     const std::string operation = symbol.substr(prefix.size());
     if (counting.count(operation)) return std::string(count, 'n');
@@ -764,12 +769,13 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         const bool const_dictionary = !type.is_array && type.name == "dictionary" && type.is_const;
         if (type.is_array)
             convert_to_declared_parameters(site, array_parameters(result.symbol, type, site.arguments.size()));
-        const bool takes = !type.is_array || takes_array_arguments(result.symbol, type, site);
+        const bool grid = !type.is_array && result.symbol == "zoq_intrinsic_grid_resize";
+        const bool takes = (!type.is_array && !grid) || takes_array_arguments(result.symbol, type, site);
         if (!takes)
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
-                         "No matching signatures to 'array::" + member.member + "(" +
-                             argument_list_text(site, true, true) + ")'");
+                         "No matching signatures to '" + std::string(grid ? "grid" : "array") + "::" + member.member +
+                             "(" + argument_list_text(site, true, true) + ")'");
         else if ((is_const_array_value(type) || const_dictionary) && changes_container(result.symbol))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,

@@ -44,7 +44,11 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
     if (!result.type.is_handle &&
         (is_object_value_type(result.type, scope, model) || from_handle || (target && target->is_interface))) {
         result.type.is_handle = true;
-        cast.cpp_type_text = "zoq_handle<" + cast.cpp_type_text + ">";
+        // A cast of a const array, or of a handle to one, gives a handle to a const array.
+        const bool read_only =
+            operand.has_type && operand.type.is_array && operand.type.is_const && result.type.is_array;
+        result.type.is_const = result.type.is_const || read_only;
+        cast.cpp_type_text = "zoq_handle<" + std::string(read_only ? "const " : "") + cast.cpp_type_text + ">";
     }
     // An array value cast to its handle gives a handle to its own storage.
     if (result.type.is_array && result.type.is_handle && operand.has_type && operand.type.is_array &&
@@ -76,10 +80,13 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '" + source + "' to '" + script_type_name(result.type) + "' available.");
     }
-    // A handle cast takes a handle: a number, bool or string has none to give.
+    // A handle cast takes a handle: a number, enum value, bool or string has none to give.
     const bool object_target = result.type.is_array || (!is_primitive_type_name(result.type.name) &&
                                                         !(target && (target->is_enum || is_api_value_object(target))));
-    if (is_primitive_or_string_value(operand) && object_target && result.type.is_handle) {
+    const bool plain_operand =
+        is_primitive_or_string_value(operand) ||
+        (operand.has_type && !operand.type.is_handle && !operand.type.is_array && is_enum_type(operand.type, model));
+    if (plain_operand && object_target && result.type.is_handle) {
         // A string global or parameter is shown as the reference it is, and its const carries over.
         SemanticType source = operand.type, into = result.type;
         const bool referred =

@@ -141,7 +141,7 @@ void hold_receiver(Expr& operand, const CompilationModel& model) {
 
 // An object behind a handle (of a script class or an engine type) is what its operator method
 // runs on, and what a method parameter other than a handle receives; a handle parameter takes a
-// constructed object as a handle of its own.
+// constructed or returned object as a handle of its own.
 void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
                   const FunctionInfo& method, const CompilationModel& model) {
     const SemanticType& parameter = method.parameters[0].type;
@@ -153,11 +153,16 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
     // ... and a number or bool given for a string parameter arrives as its text.
     else if (!receiver && value.has_type && primitive_becomes_string(value.type, parameter))
         operand.annotate().number_conversion = "string";
-    // An &inout parameter takes a variable; any other value is passed as a temporary one.
-    if (!receiver && parameter.reference == reference_inout && !is_writable(value))
+    // An &inout or &out parameter takes a variable of its type; any other value is passed as a
+    // temporary one (refused for a constant, a read-only value or one of another type).
+    if (!receiver && (parameter.reference == reference_inout || parameter.reference == reference_out) &&
+        (!is_writable(value) || !operand.annotations().number_conversion.empty()))
         operand.annotate().reference_slot = true;
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
-    if (handle_parameter) adopt_constructed_value(&operand);
+    if (handle_parameter) {
+        adopt_constructed_value(&operand);
+        hold_returned_object(&operand, model);
+    }
     if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;
     if (receiver) hold_receiver(operand, model);
 }
@@ -247,6 +252,16 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     return typed(arithmetic_type(binary.type_text, first, second));
 }
 
+// The other script overloads of a script method's name on the receiver's class.
+std::vector<const FunctionInfo*> other_script_overloads(const FunctionInfo& method, const ExprResult& receiver,
+                                                        const std::string& scope, const CompilationModel& model) {
+    if (method.is_api || method.owner.empty()) return {};
+    std::vector<const FunctionInfo*> overloads =
+        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), false);
+    std::erase_if(overloads, [&method](const FunctionInfo* other) { return other == &method || other->is_api; });
+    return overloads;
+}
+
 } // namespace
 
 // The C++ type of an operation between integers of different signedness,
@@ -313,12 +328,15 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     if (!method && !reversed && right_class && !right_class->is_api && std::string_view(name) == "opEquals")
         reversed = operator_method(right, left, scope, "opCmp", model);
     const FunctionInfo* chosen = method ? method : reversed;
-    if (chosen && has_overload_of_other_constness(*chosen, method ? left : right, scope, model)) {
-        // Written as the direct call of the chosen method: C++ would weigh the receiver's constness
-        // against the argument's conversion.
-        const std::string pointer = chosen->is_const ? std::string() : method_pointer_text(*chosen, model);
-        if (chosen->is_const) (method ? binary.left : binary.right)->annotate().const_receiver = true;
-        if (chosen->is_const || !pointer.empty()) {
+    if (chosen && !other_script_overloads(*chosen, method ? left : right, scope, model).empty()) {
+        // Written as the direct call of the chosen method through its member pointer: C++ would weigh
+        // the receiver's constness and the argument's conversions by its own rules (two constructor
+        // conversions of a number are ambiguous to it). Without a pointer, a const method chosen
+        // beside non-const overloads is called on a const view of its object.
+        const std::string pointer = method_pointer_text(*chosen, model);
+        const bool const_view = pointer.empty() && needs_const_receiver(*chosen, method ? left : right, scope, model);
+        if (const_view) (method ? binary.left : binary.right)->annotate().const_receiver = true;
+        if (const_view || !pointer.empty()) {
             binary.annotate().const_operator_method = unqualified_name(chosen->name);
             binary.annotate().operator_method_pointer = pointer;
             binary.annotate().operator_object_right = !method;
@@ -358,12 +376,9 @@ bool is_class_operator(const BinaryExpr& binary) { return operator_method_name(b
 
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                                      const CompilationModel& model) {
-    if (method.is_api || method.owner.empty()) return false;
-    const std::vector<const FunctionInfo*> overloads =
-        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), false);
-    return std::any_of(overloads.begin(), overloads.end(), [&method](const FunctionInfo* other) {
-        return other->is_const != method.is_const && !other->is_api;
-    });
+    const std::vector<const FunctionInfo*> overloads = other_script_overloads(method, receiver, scope, model);
+    return std::any_of(overloads.begin(), overloads.end(),
+                       [&method](const FunctionInfo* other) { return other->is_const != method.is_const; });
 }
 
 bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
@@ -375,7 +390,7 @@ const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResul
     const auto constant = [](const Expr* operand, const ExprResult& value) {
         return operand->annotations().reference_slot &&
                (is_numeric_constant_expression(operand) || node_cast<const StringExpr>(operand) ||
-                (value.type.is_const && !value.type.is_handle));
+                (value.type.is_const && !value.type.is_handle) || !operand->annotations().number_conversion.empty());
     };
     if (constant(binary.left.get(), left)) return binary.left.get();
     if (constant(binary.right.get(), right)) return binary.right.get();

@@ -51,8 +51,8 @@ bool is_non_array_index_expression(const Expr* expression, const CompilationMode
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model);
 
-// The operand that an &inout parameter of the chosen operator method takes although it is a constant
-// or read-only (the method is chosen by class_operator_result); null when there is none.
+// The operand that an &inout parameter of the chosen operator method takes although it is a constant,
+// read-only or of another type (the method is chosen by class_operator_result); null when there is none.
 const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right);
 
 // A const script method chosen beside a non-const overload of its name: C++ would weigh the receiver's

@@ -377,6 +377,15 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         report_conversion(context, expression, script_type_name(source), shown_target(), model);
         return;
     }
+    // A funcdef handle takes functions and function handles: no array or object becomes one.
+    const ClassInfo* target_record = target.is_array ? nullptr : lookup_scoped_name(model, target.name, "");
+    if (target_record && target_record->is_funcdef &&
+        (value.type.is_array || is_object_type(value.type, model) || is_template_instance(value.type)) &&
+        conversion_cost(value, target, model) < 0) {
+        report_conversion(context, expression, conversion_source_text(expression, value, model, true), shown_target(),
+                          model);
+        return;
+    }
     if (target.is_array) {
         if (reaches_array(value, target, model)) return;
         SemanticType source = value.type;

@@ -176,14 +176,16 @@ std::optional<ExprResult> compile_bare_indexed_property(AnalysisContext& context
 
 std::optional<ExprResult> compile_scoped_indexed_property(AnalysisContext& context, IndexExpr& index,
                                                           ScopeStack& scopes, const std::string& scope,
-                                                          CompilationModel& model) {
+                                                          CompilationModel& model, bool assign_target) {
     const auto* access = node_cast<const MemberAccessExpr>(index.object.get());
     if (!access || !access->is_scope_access) return std::nullopt;
     const std::string qualifier = expression_scoped_name(access->object.get());
     const std::string prefix = qualifier.empty() ? std::string() : qualifier + "::";
     const FunctionInfo* getter = last_free_accessor(functions_with_name(model, prefix + "get_" + access->member), 1);
     const FunctionInfo* setter = last_free_accessor(functions_with_name(model, prefix + "set_" + access->member), 2);
-    return free_indexed_property(context, index, scopes, scope, model, getter, setter);
+    std::optional<ExprResult> result = free_indexed_property(context, index, scopes, scope, model, getter, setter);
+    if (result && !assign_target && !getter) error_at(context, model, *access, "The property has no get accessor");
+    return result;
 }
 
 std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& context, IndexExpr& index,

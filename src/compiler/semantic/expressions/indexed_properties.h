@@ -27,7 +27,7 @@ std::optional<ExprResult> compile_bare_indexed_property(AnalysisContext& context
 // A::p[i] served by the free accessors A::get_p(i) and A::set_p(i, v).
 std::optional<ExprResult> compile_scoped_indexed_property(AnalysisContext& context, IndexExpr& index,
                                                           ScopeStack& scopes, const std::string& scope,
-                                                          CompilationModel& model);
+                                                          CompilationModel& model, bool assign_target);
 
 std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& context, IndexExpr& index,
                                                           ScopeStack& scopes, const std::string& scope,

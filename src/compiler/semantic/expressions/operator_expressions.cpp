@@ -468,6 +468,15 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         check_floating_integer_operand(context, binary, left, right, model);
         check_bool_operand(context, binary, left, right, model);
         check_compound_object_operand(context, binary, left, right, scope, model);
+        // An enum variable takes no result of arithmetic back: that is an integer.
+        if (!left.type.is_handle && !left.type.is_array && is_enum_type(left.type, model)) {
+            SemanticType target = left.type;
+            target.is_const = false;
+            target.reference = reference_none;
+            const SourcePosition at = expression_start_position(binary.right.get());
+            report_error(model, context_file(context), at.line, at.column,
+                         "Can't implicitly convert from 'int' to '" + script_type_name(target) + "'.");
+        }
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {
@@ -547,8 +556,22 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
         report_error(model, context_file(context), at.line, at.column, "Invalid operation on method");
         return true;
     }
-    const std::string left_name = function_operand_name(binary.left.get(), left);
-    const std::string right_name = function_operand_name(binary.right.get(), right);
+    // An engine function's name is an operand of no operator either.
+    const auto engine_function = [&](const Expr* node, const ExprResult& value) {
+        const auto* identifier = node_cast<const IdentifierExpr>(node);
+        if (!identifier || is_assignment_operator(binary.op) || !names_any_function(node, value, model, scope))
+            return false;
+        const std::vector<const FunctionInfo*> found =
+            find_functions_by_name(model, identifier->is_global_scope ? std::string() : scope, identifier->name);
+        return !found.empty() &&
+               std::all_of(found.begin(), found.end(), [](const FunctionInfo* function) { return function->is_api; });
+    };
+    const bool left_engine = engine_function(binary.left.get(), left);
+    const bool right_engine = engine_function(binary.right.get(), right);
+    const std::string left_name = left_engine ? static_cast<const IdentifierExpr*>(binary.left.get())->name.str()
+                                              : function_operand_name(binary.left.get(), left);
+    const std::string right_name = right_engine ? static_cast<const IdentifierExpr*>(binary.right.get())->name.str()
+                                                : function_operand_name(binary.right.get(), right);
     const bool left_function = !left_name.empty(), right_function = !right_name.empty();
     // An overloaded function name, which names no one function, is no target either.
     const bool left_overloads = !left_function && is_assignment_operator(binary.op) &&
@@ -561,8 +584,18 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     const Expr* node = left_function ? binary.left.get() : binary.right.get();
     const ExprResult& other = left_function ? right : left;
     if (is_funcdef_type(other, scope, model)) {
-        // A funcdef handle is assigned a function with its signature only.
+        // A funcdef handle is assigned a function with its signature only, and is never an engine function.
         const ClassInfo* funcdef = lookup_scoped_name(model, other.type.name, scope);
+        if (left_function ? left_engine : right_engine) {
+            SemanticType target = other.type;
+            target.is_const = target.is_handle = true;
+            target.reference = reference_none;
+            const SourcePosition at = binary_operator_position(binary);
+            report_error(model, context_file(context), at.line, at.column,
+                         "No conversion from '" + (left_function ? left_name : right_name) + "@' to '" +
+                             script_type_name(target) + "' available.");
+            return true;
+        }
         if (binary.op != TokenKind::assign || !right_function || functions_named(model, right.symbol).empty() ||
             matches_funcdef(model, right.symbol, *funcdef))
             return false;
@@ -905,13 +938,6 @@ void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* no
                  std::string("Function '") + method + (type.is_const ? "() const" : "()") + "' not found");
 }
 
-// The name of several overloads, which has no type, is stepped by no method, as one function's.
-void check_stepped_overloads(AnalysisContext& context, const Expr& at, const Expr* node, const ExprResult& operand,
-                             const char* method, const std::string& scope, CompilationModel& model) {
-    if (!operand.has_type && names_any_function(node, operand, model, scope))
-        error_at(context, model, at, std::string("Function '") + method + "()' not found");
-}
-
 // "+", "-" and "~" take numbers and enums ("~" integers only), never null. On an object, "-" and
 // "~" need its opNeg or opCom, looked for before this; "+" has no method. True when reported, at the operator.
 bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary, const ExprResult& operand,
@@ -938,11 +964,26 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
     return true;
 }
 
+// A function named without a call (an engine's overloaded one has no type) is no operand.
+bool names_untyped_function(const Expr* node, const ExprResult& operand, const std::string& scope,
+                            const CompilationModel& model) {
+    return !operand.has_type && names_any_function(node, operand, model, scope);
+}
+
 } // namespace
 
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
                          CompilationModel& model) {
     const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model);
+    if (unary.op != TokenKind::at && names_untyped_function(unary.operand.get(), operand, scope, model)) {
+        const char* method = unary_method_name(unary.op);
+        const SourcePosition at = unary.operator_line > 0 ? SourcePosition{unary.operator_line, unary.operator_column}
+                                                          : expression_start_position(&unary);
+        report_error(model, context_file(context), at.line, at.column,
+                     method ? std::string("Function '") + method + "()' not found"
+                            : std::string("Illegal operation on this datatype"));
+        return ExprResult();
+    }
     switch (unary.op) {
     case TokenKind::bang: {
         const std::string shown = is_condition_value_type(operand) ? std::string() : condition_type_text(operand);
@@ -1003,8 +1044,6 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
             error_at(context, model, unary,
                      "Invalid reference. Property accessors cannot be used in combined read/write operations");
         check_incremented_operand(context, unary, unary.operand.get(), operand, model);
-        check_stepped_overloads(context, unary, unary.operand.get(), operand,
-                                unary.op == TokenKind::plus_plus ? "opPreInc" : "opPreDec", scope, model);
         break;
     default:
         break;
@@ -1043,7 +1082,8 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
              (operand.has_type && lacks_const_method(method, postfix.operand.get(), operand, scope, model)))
         error_at(context, model, postfix, std::string("Function '") + method + "() const' not found");
     check_incremented_operand(context, postfix, postfix.operand.get(), operand, model);
-    check_stepped_overloads(context, postfix, postfix.operand.get(), operand, method, scope, model);
+    if (names_untyped_function(postfix.operand.get(), operand, scope, model))
+        error_at(context, model, postfix, std::string("Function '") + method + "()' not found");
     if (!operand.has_type) return ExprResult();
     if (std::optional<ExprResult> result = class_postfix_result(postfix, operand, scope, model)) return *result;
     if (!is_string_element(postfix.operand.get(), model))
@@ -1117,10 +1157,14 @@ void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index
                  (null ? std::string("<null handle>") : script_type_name(type) + (type.is_array ? "&" : "")) + ")'");
 }
 
-// A script object without opImplConv: no conversion makes it a number.
+// A script object without opImplConv, or an engine object that converts to no number: no conversion
+// makes it an index.
 bool is_object_without_number(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
-    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
-    return record && !record->is_api && (record->is_class || record->is_interface) &&
+    if (type.is_array || is_primitive_type_name(type.name) || type.name == "string" || type.name == "null")
+        return false;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    if (!record) return conversion_cost(typed(type), resolve_type_text("uint"), model) < 0;
+    return !record->is_api && (record->is_class || record->is_interface) &&
            !class_has_method(model, record->name, "opImplConv");
 }
 
@@ -1295,7 +1339,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     if (std::optional<ExprResult> property =
             compile_bare_indexed_property(context, index, scopes, scope, model, assign_target))
         return *property;
-    if (std::optional<ExprResult> property = compile_scoped_indexed_property(context, index, scopes, scope, model))
+    if (std::optional<ExprResult> property =
+            compile_scoped_indexed_property(context, index, scopes, scope, model, assign_target))
         return *property;
     if (std::optional<ExprResult> property =
             compile_member_indexed_property(context, index, scopes, scope, model, assign_target))
@@ -1409,9 +1454,11 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     const FunctionInfo* getter = find_accessor("get_", 0);
     const FunctionInfo* setter = find_accessor("set_", 1);
     if (getter || setter) {
-        // A const object reads a property only through a const get accessor.
+        // A const object reads a property only through a const get accessor, and writes it through
+        // no set accessor that is not const.
         if (getter && object.type.is_const && !getter->is_const && !getter->is_api)
             error_at(context, model, member, "Non-const method call on read-only object reference");
+        if (setter && object.type.is_const && !setter->is_const && !setter->is_api && getter) setter = nullptr;
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
         result.kind = symbol_property;
         result.symbol = getter ? getter->cpp_name : std::string();

@@ -62,9 +62,11 @@ ConversionMethods conversion_methods(const ClassInfo& record, bool operand_const
         for (size_t position : functions_owned_by(model, current->name)) {
             const FunctionInfo& function = model.functions[position];
             const std::string name = unqualified_name(function.name);
+            // Only a conversion to a string or a primitive meets one of the string's overloads.
+            const std::string& returned = function.return_type.name;
             if (name == "opImplConv" && function.parameters.empty() && !function.return_type.is_handle &&
-                !function.return_type.is_array && function.return_type.name != "void" &&
-                (!operand_const || function.is_const)) {
+                !function.return_type.is_array && returned != "void" &&
+                (returned == "string" || is_primitive_type_name(returned)) && (!operand_const || function.is_const)) {
                 std::string type = function.return_type.name;
                 if (type == "int32") type = "int";
                 if (type == "uint32") type = "uint";
@@ -102,7 +104,7 @@ bool select_string_operand_conversion(Expr* operand, const ExprResult& value, St
                              return entry.first != "string" && is_primitive_type_name(entry.first);
                          });
     if (!numeric) {
-        if (!offered.count("string")) return !offered.empty();
+        if (!offered.count("string")) return false;
         operand->annotate().string_operand_type = "zoq_string_operand";
         operand->annotate().string_operand_cast.clear();
         operand->annotate().string_operand_is_handle = false;

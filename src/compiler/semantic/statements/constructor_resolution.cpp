@@ -12,6 +12,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/expressions/default_argument_use.h"
 #include "semantic/expressions/engine_defaults.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/member_initialization.h"
@@ -101,6 +102,16 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         if (value && texts[j].empty() && value->has_type && primitive_becomes_string(value->type, type))
             texts[j] = "::string";
     }
+}
+
+// A default argument that the construction leaves to its constructor reports its errors at the
+// declaration, as a call does.
+void note_used_defaults(const VarDeclStmt& declaration, const FunctionInfo& chosen, CompilationModel& model) {
+    const std::vector<const Expr*>& skipped = declaration.skipped_defaults;
+    const size_t covered = declaration.argument_values().size();
+    for (size_t j = 0; j < chosen.parameters.size(); ++j)
+        if (j >= covered || (j < skipped.size() && skipped[j]))
+            note_default_argument_use(chosen, j, declaration, model);
 }
 
 // An engine construction that leaves out arguments passes the row defaults that its C++
@@ -332,6 +343,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     const OverloadChoice choice = select_overload(constructors, *arguments, model);
     if (choice.function && !choice.ambiguous) {
         write_argument_texts(declaration, *choice.function, model);
+        note_used_defaults(declaration, *choice.function, model);
         return;
     }
     if (needs_no_report(declaration, *record, constructors)) return;

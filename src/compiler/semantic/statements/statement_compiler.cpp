@@ -105,8 +105,10 @@ struct Compiler {
             report_at_statement(context, model, "Data type can't be 'void'");
         // An array gives each variable its element, then the index; a dictionary its value, then the key.
         else if (collection.has_type && (collection.type.is_array || type_is_named(collection.type, "dictionary"))) {
+            // A number's text is made for a parameter or an initialiser, not for a loop variable.
             const SemanticType given = foreach_value_type(position, collection);
-            if (conversion_cost(typed(given), type, model) < 0)
+            const bool number_as_text = type_is_named(type, "string") && is_number_or_bool(given);
+            if (number_as_text || conversion_cost(typed(given), type, model) < 0)
                 report_error(model, context_file(context), node.variables_position.line, node.variables_position.column,
                              "Can't implicitly convert from '" + script_type_name(given) + "' to '" +
                                  script_type_name(type) + "'.");
@@ -147,6 +149,10 @@ struct Compiler {
         }
         loop_body(node.body.get());
         scopes.pop_back();
+    }
+
+    bool is_number_or_bool(const SemanticType& type) {
+        return is_integral_subject(type) || is_floating_type(type) || type_is_named(type, "bool");
     }
 
     bool is_integral_subject(const SemanticType& type) {
