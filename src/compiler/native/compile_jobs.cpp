@@ -274,17 +274,7 @@ bool CompileChains::hand_on(uint64_t index) {
     return true;
 }
 
-void CompileChains::join() {
-    for (;;) {
-        std::vector<std::thread> threads;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            threads.swap(started);
-        }
-        if (threads.empty()) return;
-        for (std::thread& thread : threads) thread.join();
-    }
-}
+void CompileChains::join() { join_started(mutex, started); }
 
 } // namespace
 

@@ -110,18 +110,19 @@ void QueueThreads::run() {
     join();
 }
 
-// Only a running helper starts another: once none is left to join, none runs.
-void QueueThreads::join() {
+void join_started(std::mutex& mutex, std::vector<std::thread>& started) {
     for (;;) {
-        std::vector<std::thread> started;
+        std::vector<std::thread> threads;
         {
             const std::lock_guard<std::mutex> lock(mutex);
-            started.swap(helpers);
+            threads.swap(started);
         }
-        if (started.empty()) return;
-        for (std::thread& thread : started) thread.join();
+        if (threads.empty()) return;
+        for (std::thread& thread : threads) thread.join();
     }
 }
+
+void QueueThreads::join() { join_started(mutex, helpers); }
 
 void run_beside(const std::function<void()>& side, const std::function<void()>& work) {
     if (take_threads(1) == 0) {

@@ -52,6 +52,10 @@ private:
 // the budget allows, and joins them.
 void run_on_threads(uint32_t threads, const std::function<void()>& work);
 
+// Joins the threads in `started` and those they add to it under `mutex` until
+// none is left: only a running thread starts another.
+void join_started(std::mutex& mutex, std::vector<std::thread>& started);
+
 // Items of a queue taken in order by the thread that runs them and by helper
 // threads from the budget: as many as it gives when they start, and more
 // whenever an item ends while others wait and the budget has threads again
