@@ -470,12 +470,10 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         check_compound_object_operand(context, binary, left, right, scope, model);
         // An enum variable takes no result of arithmetic back: that is an integer.
         if (!left.type.is_handle && !left.type.is_array && is_enum_type(left.type, model)) {
-            SemanticType target = left.type;
-            target.is_const = false;
-            target.reference = reference_none;
             const SourcePosition at = expression_start_position(binary.right.get());
             report_error(model, context_file(context), at.line, at.column,
-                         "Can't implicitly convert from 'int' to '" + script_type_name(target) + "'.");
+                         "Can't implicitly convert from 'int' to '" + script_type_name(value_type_of(left.type)) +
+                             "'.");
         }
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
