@@ -4,6 +4,7 @@
 #include <llvm/Support/BLAKE3.h>
 #include <llvm/Support/Endian.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <fstream>
@@ -22,25 +23,50 @@ std::array<uint8_t, digest_size> digest_of(std::string_view bytes) {
     return llvm::BLAKE3::hash<digest_size>(llvm::arrayRefFromStringRef(llvm::StringRef(bytes)));
 }
 
-// Hands the framing of the pieces to `put` in order: each piece's length, then its bytes.
-void frame(const std::vector<std::string_view>& pieces, const std::function<void(std::string_view)>& put) {
-    for (std::string_view piece : pieces) {
-        char length[length_size];
-        llvm::support::endian::write64le(length, piece.size());
-        put(std::string_view(length, length_size));
-        put(piece);
+// Hands a file's bytes to `put` in blocks; false unless exactly `size` were read.
+bool put_file(const fs::path& file, uint64_t size, const std::function<void(std::string_view)>& put) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> block(std::min<uint64_t>(size, 1 << 20));
+    while (size > 0 && in.read(block.data(), std::streamsize(std::min<uint64_t>(size, block.size())))) {
+        put(std::string_view(block.data(), size_t(in.gcount())));
+        size -= uint64_t(in.gcount());
     }
+    return size == 0;
 }
 
-// The pieces framed, each part passed to `write` as it is hashed; then the digest.
-std::array<uint8_t, digest_size> hash_frame(const std::vector<std::string_view>& pieces,
-                                            const std::function<void(std::string_view)>& write) {
+// Hands the framing of the pieces to `put` in order: each piece's length, then
+// its bytes. False when a file piece cannot be read whole.
+bool frame(const std::vector<EntryPiece>& pieces, const std::function<void(std::string_view)>& put) {
+    for (const EntryPiece& piece : pieces) {
+        std::error_code error;
+        const uint64_t size = piece.file ? fs::file_size(*piece.file, error) : piece.bytes.size();
+        if (error) return false;
+        char length[length_size];
+        llvm::support::endian::write64le(length, size);
+        put(std::string_view(length, length_size));
+        if (!piece.file)
+            put(piece.bytes);
+        else if (!put_file(*piece.file, size, put))
+            return false;
+    }
+    return true;
+}
+
+// The pieces framed, each part passed to `write` as it is hashed; then the
+// digest. Nothing when a file piece cannot be read.
+std::optional<std::array<uint8_t, digest_size>> hash_frame(const std::vector<EntryPiece>& pieces,
+                                                           const std::function<void(std::string_view)>& write) {
     llvm::BLAKE3 hasher;
-    frame(pieces, [&](std::string_view bytes) {
-        hasher.update(llvm::StringRef(bytes));
-        write(bytes);
-    });
+    if (!frame(pieces, [&](std::string_view bytes) {
+            hasher.update(llvm::StringRef(bytes));
+            write(bytes);
+        }))
+        return std::nullopt;
     return hasher.final<digest_size>();
+}
+
+std::vector<EntryPiece> entry_pieces(const std::vector<std::string_view>& bytes) {
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace
@@ -65,26 +91,30 @@ std::string framed_entry(const std::vector<std::string_view>& pieces) {
     for (std::string_view piece : pieces) size += length_size + piece.size();
     std::string bytes;
     bytes.reserve(size);
-    const std::array<uint8_t, digest_size> digest = hash_frame(pieces, [&](std::string_view part) { bytes += part; });
-    bytes.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+    const auto digest = hash_frame(entry_pieces(pieces), [&](std::string_view part) { bytes += part; });
+    bytes.append(reinterpret_cast<const char*>(digest->data()), digest->size());
     return bytes;
 }
 
 std::string framed_digest(const std::vector<std::string_view>& pieces) {
-    const std::array<uint8_t, digest_size> digest = hash_frame(pieces, [](std::string_view) {});
-    return llvm::toHex(digest, true);
+    return llvm::toHex(*hash_frame(entry_pieces(pieces), [](std::string_view) {}), true);
 }
 
-void store_framed_entry(const fs::path& entry, const std::vector<std::string_view>& pieces) {
+void store_framed_entry(const fs::path& entry, const std::vector<EntryPiece>& pieces) {
     std::error_code error;
     fs::create_directories(entry.parent_path(), error);
     store_cache_file(entry, [&](const fs::path& temporary) {
         std::ofstream out(temporary, std::ios::binary);
-        const std::array<uint8_t, digest_size> digest =
+        const auto digest =
             hash_frame(pieces, [&](std::string_view part) { out.write(part.data(), std::streamsize(part.size())); });
-        out.write(reinterpret_cast<const char*>(digest.data()), std::streamsize(digest.size()));
+        if (!digest) return false;
+        out.write(reinterpret_cast<const char*>(digest->data()), std::streamsize(digest->size()));
         return static_cast<bool>(out.flush());
     });
+}
+
+void store_framed_entry(const fs::path& entry, const std::vector<std::string_view>& pieces) {
+    store_framed_entry(entry, entry_pieces(pieces));
 }
 
 std::optional<std::vector<std::string_view>> read_framed_entry(std::string_view bytes) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace ZOQ::Compiler {
 
@@ -171,7 +172,8 @@ std::vector<const NativeSourceFile*> job_files(const CompileWorkerContext& conte
     return files;
 }
 
-void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::function<void()> front_end_done) {
+void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::function<void()> front_end_done,
+             std::function<void(double)> part_done) {
     std::vector<std::string> line = command_line(context, job);
     const fs::path cached =
         (job.checks_read_files ? context.program_objects : context.scripting_objects) / (job.cache_key + ".o");
@@ -187,7 +189,7 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::fu
     job.output.clear();
     job.source_functions.clear();
     std::vector<std::string> read_files;
-    const FrontEndShare share(context.front_ends, std::move(front_end_done));
+    const FrontEndShare share(context.front_ends, std::move(front_end_done), std::move(part_done));
     job.status = run_embedded_compiler_on(context.driver, line, job.output, job_files(context, job),
                                           job.is_native_library ? nullptr : &job.source_functions,
                                           job.checks_read_files ? &read_files : nullptr,
@@ -216,7 +218,8 @@ NativeSourceFile* job_source(const CompileWorkerContext& context, const NativeCo
 // so a second's beside them would only hold their memory longer), and only
 // while the memory budget has room, beside what the build holds, for the
 // rest of its compile, the next front end and what the running front ends
-// are still to take.
+// are still to take. What does not fit at the front end's end is asked
+// again as each of the unit's parts ends, with less of the unit to come.
 class CompileChains {
 public:
     explicit CompileChains(const CompileWorkerContext& context) : context(context) {
@@ -234,11 +237,16 @@ public:
     void join();
 
 private:
-    bool hand_on(uint64_t index);
+    struct Unit {
+        bool past_front_end = false, handed_on = false;
+    };
+    void offer_hand_on(uint64_t index, Unit& unit, double rest);
+    bool hand_on(uint64_t index, double rest);
 
     const CompileWorkerContext& context;
-    std::vector<uint64_t> text_sizes;         // of the jobs' sources, which are freed as they are compiled
-    std::atomic<uint32_t> past_front_end = 0; // units in their record, split or parts
+    std::vector<uint64_t> text_sizes; // of the jobs' sources, which are freed as they are compiled
+    std::mutex deciding;              // guards the units' states and past_front_end
+    uint32_t past_front_end = 0;      // units in their record, split or parts
     std::mutex mutex;
     std::vector<std::thread> started;
 };
@@ -247,24 +255,34 @@ void CompileChains::run() {
     for (;;) {
         const uint64_t index = context.job_index.fetch_add(1);
         if (index >= context.jobs.size()) return;
-        bool front_end_done = false, handed_on = false;
-        run_job(context, context.jobs[index], [&] {
-            front_end_done = true;
-            handed_on = hand_on(index);
-        });
+        Unit unit;
+        run_job(
+            context, context.jobs[index], [&] { offer_hand_on(index, unit, 1); },
+            [&](double rest) { offer_hand_on(index, unit, rest); });
         if (NativeSourceFile* source = job_source(context, context.jobs[index])) std::string().swap(source->text);
-        if (front_end_done) --past_front_end;
+        {
+            const std::lock_guard<std::mutex> lock(deciding);
+            if (unit.past_front_end) --past_front_end;
+        }
         ::malloc_trim(0); // what the unit's threads freed is not kept for the next
-        if (handed_on) return;
+        if (unit.handed_on) return;
     }
 }
 
-bool CompileChains::hand_on(uint64_t index) {
+// `rest`: the fraction of the unit's compile still to come.
+void CompileChains::offer_hand_on(uint64_t index, Unit& unit, double rest) {
+    const std::lock_guard<std::mutex> lock(deciding);
+    if (!std::exchange(unit.past_front_end, true)) ++past_front_end;
+    if (!unit.handed_on && past_front_end == 1) unit.handed_on = hand_on(index, rest);
+}
+
+bool CompileChains::hand_on(uint64_t index, double rest) {
     const uint64_t next = context.job_index.load();
-    if (past_front_end++ != 0 || next >= context.jobs.size()) return false;
+    if (next >= context.jobs.size()) return false;
     // The front ends running now still grow; each is taken as large as the next.
     const uint64_t running = context.front_ends ? context.front_ends->counts().holding : 0;
-    const uint64_t added = (text_sizes[index] + (1 + running) * text_sizes[next]) * unit_bytes_per_text_byte;
+    const uint64_t added =
+        (uint64_t(rest * double(text_sizes[index])) + (1 + running) * text_sizes[next]) * unit_bytes_per_text_byte;
     if ((context.front_ends && !context.front_ends->fits_beside(added)) || take_threads(1) == 0) return false;
     const std::lock_guard<std::mutex> lock(mutex);
     started.push_back(start_thread([this] {

@@ -307,26 +307,36 @@ TEST(CompileJobs, FrontEndsRunAtOnceAsTheMemoryPerJobAllowsAtTheBuildsPriority) 
 // One worker, a unit compiled in parts and a small one: the second front end
 // starts while the first unit's parts still run (its object is not there yet)
 // only when the memory budget has room beside what the process holds and the
-// thread budget a thread; the jobs' results do not change.
+// thread budget a thread; the jobs' results do not change. A long comment
+// makes a unit's text, and so the memory its compile is taken to need, large:
+// when the first unit's rest does not fit at its front end's end, the hand-on
+// is asked again as its parts end, with less of it to come.
 TEST(CompileJobs, AWorkersNextFrontEndStartsBesideItsUnitsPartsWhenMemoryAllows) {
     struct Case {
         uint64_t share_mb;
+        bool over_resident; // the share is what the process holds now and share_mb more
         uint32_t threads;
+        uint64_t first_padding_mb, second_padding_mb;
         bool beside;
     };
     const Case cases[] = {
-        {0, 4, true},      // no limit per job
-        {100000, 4, true}, // room enough
-        {1, 4, false},     // the process alone holds more than a share
-        {0, 1, false},     // no thread for it
+        {0, false, 4, 0, 0, true},      // no limit per job
+        {100000, false, 4, 0, 0, true}, // room enough
+        {1, false, 4, 0, 0, false},     // the process alone holds more than a share
+        {0, false, 1, 0, 0, false},     // no thread for it
+        {600, true, 32, 16, 0, true},   // the first unit's rest fits only once its parts end
+        {600, true, 32, 16, 16, false}, // the next front end never fits
     };
     const std::string large = large_unit();
     for (const Case& c : cases) {
+        auto padded = [](const std::string& text, uint64_t mb) {
+            return mb == 0 ? text : "// " + std::string(mb << 20, 'x') + "\n" + text;
+        };
         JobBench bench;
         bench.program_arguments = {"-O1", "-std=c++20"};
-        bench.unit("game.cpp", large);
-        bench.unit("game.unit0.cpp", annotate + " int f() { return 1; }\n");
-        MemoryBudget budget(c.share_mb << 20, 8000ull << 20);
+        bench.unit("game.cpp", padded(large, c.first_padding_mb));
+        bench.unit("game.unit0.cpp", padded(annotate + " int f() { return 1; }\n", c.second_padding_mb));
+        MemoryBudget budget((c.share_mb << 20) + (c.over_resident ? resident_memory() : 0), 8000ull << 20);
         std::atomic<bool> first_done_at_second = false;
         budget.on_taken = [&](const MemoryBudget::Counts& now) {
             if (now.returned == 1) first_done_at_second = fs::exists(bench.jobs[0].object);
@@ -338,7 +348,7 @@ TEST(CompileJobs, AWorkersNextFrontEndStartsBesideItsUnitsPartsWhenMemoryAllows)
         for (const NativeCompileJob& job : bench.jobs) EXPECT_EQ(job.status, 0) << job.output;
         EXPECT_EQ(bench.jobs[0].source_functions.size(), 500u);
         EXPECT_EQ(budget.counts().returned, 2u);
-        EXPECT_EQ(!first_done_at_second, c.beside) << c.share_mb << " " << c.threads;
+        EXPECT_EQ(!first_done_at_second, c.beside) << c.share_mb << " " << c.threads << " " << c.first_padding_mb;
     }
 }
 

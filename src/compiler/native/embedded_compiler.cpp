@@ -68,6 +68,10 @@ void initialize_compiler_targets() {
     initialize_ARM();
     initialize_AArch64();
     llvm::CrashRecoveryContext::Enable();
+    // Bitcode written to a file that can be read back (a unit's record) goes
+    // out in blocks of about a megabyte rather than being held whole.
+    const char* bitcode_flush[] = {"zoq", "-bitcode-flush-threshold=1"};
+    llvm::cl::ParseCommandLineOptions(2, bitcode_flush, "", nullptr, nullptr, nullptr, false);
     // The driver would skip the toolchain's own configuration files with this set.
     ::unsetenv("CLANG_NO_DEFAULT_CONFIG");
 }

@@ -48,8 +48,9 @@ MemoryBudget::Counts MemoryBudget::counts() const {
     return state;
 }
 
-FrontEndShare::FrontEndShare(MemoryBudget* budget, std::function<void()> when_done)
-    : budget(budget), when_done(std::move(when_done)), outer(current_share) {
+FrontEndShare::FrontEndShare(MemoryBudget* budget, std::function<void()> when_done,
+                             std::function<void(double)> when_part_done)
+    : when_part_done(std::move(when_part_done)), budget(budget), when_done(std::move(when_done)), outer(current_share) {
     if (budget) budget->take();
     current_share = this;
 }
@@ -72,6 +73,8 @@ void FrontEndShare::done() {
 void front_end_done() {
     if (current_share) current_share->done();
 }
+
+std::function<void(double)> part_done_hook() { return current_share ? current_share->when_part_done : nullptr; }
 
 uint64_t resident_memory() {
     std::ifstream statm("/proc/self/statm");

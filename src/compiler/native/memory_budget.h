@@ -42,15 +42,19 @@ private:
 
 // A share held for a front end on this thread, given back at its end or,
 // through front_end_done, as soon as the unit's syntax tree is freed; then,
-// once, `when_done` runs (the unit's compile goes on without its front end).
+// once, `when_done` runs (the unit's compile goes on without its front end),
+// and `when_part_done` as each part of the unit's compile ends (on the part's
+// thread), with the fraction of the unit's parts still to end.
 class FrontEndShare {
 public:
-    explicit FrontEndShare(MemoryBudget* budget, std::function<void()> when_done = {});
+    explicit FrontEndShare(MemoryBudget* budget, std::function<void()> when_done = {},
+                           std::function<void(double)> when_part_done = {});
     ~FrontEndShare();
     FrontEndShare(const FrontEndShare&) = delete;
     FrontEndShare& operator=(const FrontEndShare&) = delete;
     void give_back();
     void done();
+    const std::function<void(double)> when_part_done;
 
 private:
     MemoryBudget* budget;
@@ -61,6 +65,10 @@ private:
 // The front end running on this thread is done: its share goes back and
 // its `when_done` runs, if any.
 void front_end_done();
+
+// What the parts of the unit compiling on this thread call as each ends
+// (its share's `when_part_done`); empty when there is none.
+std::function<void(double)> part_done_hook();
 
 // The memory this process holds now (its resident set); 0 when it cannot be read.
 uint64_t resident_memory();

@@ -759,9 +759,8 @@ ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanc
 
 void write_partition_bitcode(const llvm::Module& module, ModulePartition& partition) {
     partition.bitcode.clear();
-    llvm::raw_string_ostream out(partition.bitcode);
+    llvm::raw_svector_ostream out(partition.bitcode); // written in place, not through a buffer of its own
     llvm::WriteBitcodeToFile(module, out);
-    out.flush();
 }
 
 Result<void> keep_part(llvm::Module& module, const ModulePartition& partition, unsigned part) {
@@ -846,7 +845,7 @@ Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partit
                                                    llvm::LLVMContext& context) {
     // Function bodies are read only for the definitions the part keeps.
     llvm::Expected<std::unique_ptr<llvm::Module>> parsed =
-        llvm::getLazyBitcodeModule(llvm::MemoryBufferRef(partition.bitcode, "split module"), context);
+        llvm::getLazyBitcodeModule(llvm::MemoryBufferRef(partition.bitcode.str(), "split module"), context);
     if (!parsed) return fail("the split module cannot be read: " + llvm::toString(parsed.takeError()));
     std::unique_ptr<llvm::Module> module = std::move(*parsed);
     if (Result<void> kept = keep_part(*module, partition, part); !kept) return fail(kept.error());

@@ -2,6 +2,8 @@
 
 #include "base/result.h"
 
+#include <llvm/ADT/SmallString.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -35,7 +37,7 @@ struct PartContents {
 };
 
 struct ModulePartition {
-    std::string bitcode;                  // empty until written
+    llvm::SmallString<0> bitcode;         // empty until written
     std::vector<std::string> definitions; // names of the module's definitions
     std::vector<std::string> lists;       // constructor and retention lists
     std::vector<PartContents> parts;      // none when the module is not split

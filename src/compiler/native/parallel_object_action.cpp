@@ -153,6 +153,20 @@ bool stood_in(const llvm::Module& module, const ModulePartition& partition, unsi
     return false;
 }
 
+// The parts still to read what they keep from a split's bitcode, which goes
+// once the last has read it (some 50 MB of a 5 MB unit's split).
+class BitcodeReaders {
+public:
+    BitcodeReaders(ModulePartition& partition, size_t readers) : partition(partition), left(readers) {}
+    void read() {
+        if (--left == 0) llvm::SmallString<0>().swap(partition.bitcode);
+    }
+
+private:
+    ModulePartition& partition;
+    std::atomic<size_t> left;
+};
+
 // Whether a part may be compiled; what is wrong with it goes to the errors.
 bool checked(const llvm::Module& part, unsigned index, PartResult& result) {
     const Result<void> check = check_part(part, index);
@@ -165,14 +179,15 @@ bool checked(const llvm::Module& part, unsigned index, PartResult& result) {
 // Its code is generated whole, or in halves with the second into `other`.
 void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
                const llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem>& files, const ModulePartition& partition,
-               unsigned part, PartResult& result, CachedObjects& cached, PartResult* other = nullptr,
-               bool halves = false) {
+               BitcodeReaders& readers, unsigned part, PartResult& result, CachedObjects& cached,
+               PartResult* other = nullptr, bool halves = false) {
     clang::CompilerInstance compiler(invocation);
     compiler.createVirtualFileSystem(files, result.diagnostics.get());
     compiler.createDiagnostics(result.diagnostics.get(), false);
-    if (!compiler.createTarget()) return;
     llvm::LLVMContext context;
     Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
+    readers.read();
+    if (!compiler.createTarget()) return;
     if (!module) {
         result.errors += module.error() + '\n';
         return;
@@ -213,10 +228,12 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
     invocation->getCodeGenOpts().DisableLLVMPasses = true;
     const unsigned other = 1 - halves.heaviest;
     CachedObjects uncached(nullptr, halves.parts[other], {&half.object});
+    BitcodeReaders reader(halves, 1);
     run_beside(
         [&] {
-            safely(half,
-                   [&] { emit_part(invocation, compiler.getVirtualFileSystemPtr(), halves, other, half, uncached); });
+            safely(half, [&] {
+                emit_part(invocation, compiler.getVirtualFileSystemPtr(), halves, reader, other, half, uncached);
+            });
         },
         own_half);
 }
@@ -247,22 +264,31 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModuleP
     const unsigned own = heaviest_missed ? partition.heaviest : queue.front();
     std::erase(queue, own);
     if (!queue.empty()) write_partition_bitcode(module, partition);
+    BitcodeReaders readers(partition, queue.size());
     const bool halves = !code_only && !heaviest_missed;
     std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations;
     for (size_t at = 0; at < queue.size(); ++at) {
         invocations.push_back(std::make_shared<clang::CompilerInvocation>(compiler.getInvocation()));
         invocations.back()->getCodeGenOpts().DisableLLVMPasses |= code_only;
     }
+    // As each part ends, what the build waits for may fit beside the rest.
+    const std::function<void(double)> part_done = part_done_hook();
+    std::atomic<size_t> unended = queue.size() + 1;
+    auto ended = [&] {
+        const size_t left = --unended;
+        if (part_done) part_done(double(left) / double(queue.size() + 1));
+    };
     // The part threads draw from the build's thread budget; what they leave
     // runs on this thread after its own part.
     QueueThreads threads(queue.size(), [&](size_t at) {
         const unsigned part = queue[at];
         safely(results[part], [&] {
-            emit_part(invocations[at], compiler.getVirtualFileSystemPtr(), partition, part, results[part], cached[part],
-                      &results[parts + part], halves);
+            emit_part(invocations[at], compiler.getVirtualFileSystemPtr(), partition, readers, part, results[part],
+                      cached[part], &results[parts + part], halves);
         });
         // What the part freed goes back to the system while the other parts still run.
         ::malloc_trim(0);
+        ended();
     });
     threads.start();
     PartResult& result = results[own];
@@ -280,6 +306,7 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModuleP
             emit_heaviest(compiler, module, result, other);
         cached[own].store(result.errors + other.errors);
     });
+    ended();
     threads.run();
 }
 
@@ -557,11 +584,7 @@ bool ParallelObjectAction::patched() {
 }
 
 void ParallelObjectAction::keep_record(llvm::StringRef text) {
-    UnitRecord record{cache->configuration, text.str(), {}, source_functions};
-    llvm::raw_string_ostream out(record.bitcode);
-    llvm::WriteBitcodeToFile(*module, out, true); // the split reads the order of uses
-    out.flush();
-    store_unit_record(unit_record_entry(*cache, input_file), record);
+    store_unit_record(unit_record_entry(*cache, input_file), cache->configuration, text, *module, source_functions);
 }
 
 } // namespace ZOQ::Compiler

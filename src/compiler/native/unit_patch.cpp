@@ -3,7 +3,9 @@
 #include "native/cache_store.h"
 #include "native/part_cache.h"
 
+#include <llvm/ADT/SmallString.h>
 #include <llvm/ADT/StringExtras.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/AutoUpgrade.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/DebugInfoMetadata.h>
@@ -11,7 +13,9 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Linker/Linker.h>
 #include <llvm/Support/BLAKE3.h>
+#include <llvm/Support/FileSystem.h>
 #include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/raw_ostream.h>
 
 #include <algorithm>
 #include <map>
@@ -503,10 +507,29 @@ std::optional<UnitRecord> load_unit_record(const std::filesystem::path& entry) {
     return record;
 }
 
-void store_unit_record(const std::filesystem::path& entry, const UnitRecord& record) {
-    std::string names;
-    for (const std::string& name : record.source_functions) names += name + '\n';
-    store_framed_entry(entry, {record.configuration, record.text, record.bitcode, names});
+void store_unit_record(const std::filesystem::path& entry, std::string_view configuration, std::string_view text,
+                       const llvm::Module& module, const std::vector<std::string>& source_functions) {
+    std::error_code error;
+    std::filesystem::create_directories(entry.parent_path(), error);
+    int descriptor = -1;
+    llvm::SmallString<256> bitcode;
+    if (llvm::sys::fs::createUniqueFile(entry.string() + "-%%%%%%%%.bc", descriptor, bitcode)) return;
+    bool written = false;
+    {
+        // A stream that can seek and read back takes the writer's buffer as it goes.
+        llvm::raw_fd_stream out(descriptor, true);
+        llvm::WriteBitcodeToFile(module, out, true);
+        out.close();
+        written = !out.has_error();
+        out.clear_error(); // reported here, not by the stream's end
+    }
+    if (written) {
+        std::string names;
+        for (const std::string& name : source_functions) names += name + '\n';
+        const std::filesystem::path file(bitcode.str().str());
+        store_framed_entry(entry, {configuration, text, EntryPiece(file), std::string_view(names)});
+    }
+    llvm::sys::fs::remove(bitcode);
 }
 
 } // namespace ZOQ::Compiler

@@ -54,6 +54,10 @@ Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> 
 // The entry where the records of the unit compiled from `unit_file` are kept.
 std::filesystem::path unit_record_entry(const PartCache& cache, const std::filesystem::path& unit_file);
 std::optional<UnitRecord> load_unit_record(const std::filesystem::path& entry);
-void store_unit_record(const std::filesystem::path& entry, const UnitRecord& record);
+// Stores the record of `module` (its bitcode keeps the order of uses, which
+// the split reads), written to a file beside the entry first and read from it
+// in blocks, so that the bitcode is never held whole.
+void store_unit_record(const std::filesystem::path& entry, std::string_view configuration, std::string_view text,
+                       const llvm::Module& module, const std::vector<std::string>& source_functions);
 
 } // namespace ZOQ::Compiler

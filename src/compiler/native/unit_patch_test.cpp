@@ -1,6 +1,16 @@
 #include "native/unit_patch.h"
 
+#include "support/scratch_directory.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <llvm/AsmParser/Parser.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/IR/LLVMContext.h>
+#include <llvm/IR/Module.h>
+#include <llvm/Support/CommandLine.h>
+#include <llvm/Support/SourceMgr.h>
+#include <llvm/Support/raw_ostream.h>
 
 namespace ZOQ::Compiler {
 namespace {
@@ -60,6 +70,41 @@ TEST(UnitPatchText, DefinitionsThatMovedAreCompiledInTheirNewLines) {
     }
     EXPECT_EQ(unit_patch_text(old_text, new_text),
               "\n\n\n\n\n\nint f6() {\n    return 2;\n}\nint f7() { return 1; }\n");
+}
+
+// A record's bitcode goes to a file of its own in blocks of a megabyte, as
+// the build writes it (the writer then patches offsets in what it has already
+// written), and from there into the entry: it reads back as the bitcode
+// written whole, and the file is gone.
+TEST(UnitRecord, BitcodeWrittenInBlocksReadsBackAsWrittenWhole) {
+    const char* flush[] = {"zoq", "-bitcode-flush-threshold=1"};
+    llvm::cl::ParseCommandLineOptions(2, flush, "", nullptr, nullptr, nullptr, false);
+    std::string text = "@data = constant [3145728 x i8] c\"" + std::string(3 << 20, 'z') + "\"\n";
+    for (int f = 0; f < 2000; ++f)
+        text += "define i64 @f" + std::to_string(f) + "(i64 %x) {\n  %a = mul i64 %x, " + std::to_string(f) +
+                "\n  ret i64 %a\n}\n";
+    llvm::LLVMContext context;
+    llvm::SMDiagnostic error;
+    const std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
+    ASSERT_TRUE(module) << error.getMessage().str();
+    std::string whole;
+    llvm::raw_string_ostream out(whole);
+    llvm::WriteBitcodeToFile(*module, out, true);
+    out.flush();
+
+    ScratchDirectory scratch;
+    const std::filesystem::path entry = scratch / "units" / "game.unit";
+    store_unit_record(entry, "configuration", "unit text", *module, {"f0", "f1"});
+    const std::optional<UnitRecord> record = load_unit_record(entry);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->configuration, "configuration");
+    EXPECT_EQ(record->text, "unit text");
+    EXPECT_EQ(record->bitcode.size(), whole.size());
+    EXPECT_TRUE(record->bitcode == whole);
+    EXPECT_THAT(record->source_functions, ::testing::ElementsAre("f0", "f1"));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(entry.parent_path())) ++files;
+    EXPECT_EQ(files, 1u);
 }
 
 } // namespace
