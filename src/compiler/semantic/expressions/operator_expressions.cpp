@@ -476,6 +476,16 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
                              "'.");
         }
     }
+    // A brace list is assigned only to a type that takes one.
+    const auto* list = node_cast<const ArrayLiteralExpr>(binary.right.get());
+    if (binary.op == TokenKind::assign && left.has_type && list && !is_handle_expression(binary.left.get()) &&
+        takes_no_list(left.type, scope, model)) {
+        const SemanticType shown = value_type_of(left.type);
+        const bool number = is_primitive_type_name(shown.name) || is_enum_type(shown, model);
+        report_error(model, context_file(context), list->open_position.line, list->open_position.column,
+                     "Can't implicitly convert from '<unrecognized token>' to '" + script_type_name(shown) +
+                         (number ? "'." : "&'."));
+    }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {
             // A handle assignment shows the handle type itself, not a reference to it; without its
