@@ -1639,6 +1639,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // "@s" of a value writes no handle.
         {"value_retrieved_through_handle", "class S {}\nvoid main() { any box; S s; box.retrieve(@s); }\n", "2 (43)",
          "Output argument expression is not assignable"},
+        // A typedef of a number steps as the number: what "++" gives is no variable.
+        {"typedef_number_stepped_twice", "typedef int8 small;\nvoid main() { small d = 2; d++++; }\n", "2 (31)",
+         "Reference is temporary"},
         // A funcdef's handle parameter matches a function's only with the same constness.
         {"function_with_other_handle_constness",
          "class S {}\nfuncdef void F(const S@);\nvoid g(S@ s) {}\nvoid main() { F@ f = g; }\n", "4 (22)",

@@ -127,7 +127,9 @@ bool is_primitive_value(const ExprResult* result) {
 }
 
 bool is_number_or_enum_value(const ExprResult& value, const CompilationModel& model) {
-    return is_primitive_value(&value) || (value.has_type && is_plain(value.type) && is_enum_type(value.type, model));
+    ExprResult named = value; // a typedef is the type it names
+    named.type = through_typedef(value.type, model);
+    return is_primitive_value(&named) || (named.has_type && is_plain(named.type) && is_enum_type(named.type, model));
 }
 
 // The object of a field reached, through value fields, from an object that a call returns by value
