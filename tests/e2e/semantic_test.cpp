@@ -1592,6 +1592,60 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "6 (16)", "The property has no get accessor"},
         {"script_class_given_subtypes", "class Res {}\nvoid main() {\n    Res<Res> k;\n}\n", "3 (5)",
          "Identifier 'Res<Res>' is not a data type"},
+        // A field is called only through its opCall methods.
+        {"array_field_called", "class P { int[] a; }\nvoid main() { P p; p.a(1); }\n", "2 (22)",
+         "No matching signatures to 'array::a(const int)'"},
+        {"handle_field_called", "class P { P@ h; }\nvoid main() { P p; p.h(1); }\n", "2 (22)",
+         "No matching signatures to 'P::h(const int)'"},
+        // Positions and counts of an array method are numbers; its less callback a function.
+        {"sort_given_null_count",
+         "bool g(const int &in a, const int &in b) { return a > b; }\nvoid main() { int[] b; b.sort(g, 0, null); }\n",
+         "2 (26)", "No matching signatures to 'array::sort(::g, const int, <null handle>)'"},
+        {"sort_given_array_as_less", "void main() { int[] b; b.sort(b); }\n", "1 (26)",
+         "No matching signatures to 'array::sort(int[]&)'"},
+        {"sort_ascending_given_string", "void main() { int[] b; b.sort_ascending(0, \"x\"); }\n", "1 (26)",
+         "No matching signatures to 'array::sort_ascending(const int, const string)'"},
+        {"insert_without_position", "void main() { int[] b; b.insert(1); }\n", "1 (26)",
+         "No matching signatures to 'array::insert(const int)'"},
+        // A funcdef names no scope, and a method named through its class needs an object of the class.
+        {"funcdef_as_scope", "funcdef int M(int);\nvoid main() { M::f(4); }\n", "2 (15)", "No matching symbol 'M::f'"},
+        {"method_through_class_in_function", "class K { int f() { return 1; } }\nvoid main() { K::f(); }\n", "2 (15)",
+         "Cannot access non-static member 'f' like this"},
+        {"method_through_unrelated_class",
+         "class K { int f() { return 1; } }\nclass O { int g() { return K::f(); } }\nvoid main() {}\n", "2 (28)",
+         "Method 'K::f' is not part of object 'O'"},
+        // The null handle is no array value.
+        {"null_returned_as_array_value", "int[] none() { return null; }\nvoid main() {}\n", "1 (23)",
+         "Can't implicitly convert from '<null handle>' to 'int[]'."},
+        {"null_initialising_array_value", "void main() { int[] a = null; }\n", "1 (25)",
+         "Can't implicitly convert from '<null handle>' to 'int[]&'."},
+        // The implicit copy constructor copies no value given with "=".
+        {"copy_without_default_constructor",
+         "class C { C(int a, int b) {} }\nvoid main() { C@ h = C(1, 2); C c = h; }\n", "2 (33)",
+         "No default constructor for object of type 'C'."},
+        // An interface is held only by handle or inout reference, also when declared after the function.
+        {"interface_value_parameter", "void f(Shape s) {}\ninterface Shape { int sides(); }\nvoid main() {}\n", "1 (1)",
+         "Parameter type can't be 'Shape', because the type cannot be instantiated."},
+        {"interface_in_parameter", "interface Shape { int sides(); }\nvoid f(const Shape &in s) {}\nvoid main() {}\n",
+         "2 (1)", "Parameter type can't be 'const Shape&in', because the type cannot be instantiated."},
+        // A dictionary handle's list is checked as a dictionary's.
+        {"object_key_in_dictionary_handle_list", "class K {}\nvoid main() { K k; dictionary@ d = {{k, 1}}; }\n",
+         "2 (38)", "Can't implicitly convert from 'K&' to 'string&'."},
+        // A brace list is assigned only to a type that takes one.
+        {"list_assigned_to_string", "void main() { string s; s = {7}; }\n", "1 (29)",
+         "Can't implicitly convert from '<unrecognized token>' to 'string&'."},
+        {"list_assigned_to_number", "void main() { int x; x = {7}; }\n", "1 (26)",
+         "Can't implicitly convert from '<unrecognized token>' to 'int'."},
+        // "@s" of a value writes no handle.
+        {"value_retrieved_through_handle", "class S {}\nvoid main() { any box; S s; box.retrieve(@s); }\n", "2 (43)",
+         "Output argument expression is not assignable"},
+        // A typedef of a number steps as the number: what "++" gives is no variable.
+        {"typedef_number_stepped_twice", "typedef int8 small;\nvoid main() { small d = 2; d++++; }\n", "2 (31)",
+         "Reference is temporary"},
+        // A funcdef's handle parameter matches a function's only with the same constness.
+        {"function_with_other_handle_constness",
+         "class S {}\nfuncdef void F(const S@);\nvoid g(S@ s) {}\nvoid main() { F@ f = g; }\n", "4 (22)",
+         "Can't implicitly convert from '$func@const' to 'F@&'."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

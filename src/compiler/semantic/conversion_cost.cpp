@@ -343,7 +343,9 @@ bool same_parameter_signature(const std::vector<ParameterInfo>& a, const std::ve
     for (size_t i = 0; i < a.size(); ++i) {
         const SemanticType& x = a[i].type;
         const SemanticType& y = b[i].type;
-        if (!types_equal(x, y) || x.reference != y.reference || (x.reference && x.is_const != y.is_const)) return false;
+        if (!types_equal(x, y) || x.reference != y.reference ||
+            ((x.reference || x.is_handle) && x.is_const != y.is_const))
+            return false;
     }
     return true;
 }

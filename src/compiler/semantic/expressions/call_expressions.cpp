@@ -406,17 +406,17 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
-// A variable of a class of the script or the engine, a string, dictionary, any, grid or weak
+// An array, or a class of the script or the engine, a string, dictionary, any, grid or weak
 // reference, or a handle of one, called: only its opCall methods take the call.
-bool calls_object_without_call_operator(const CallSite& site, const ExprResult& callee) {
-    if (!callee.has_type || !names_variable(callee) || callee.type.is_array) return false;
-    const ClassInfo* record = lookup_scoped_name(site.model, callee.type.name, site.scope);
-    const std::string& name = callee.type.name;
+bool calls_object_without_call_operator(const CallSite& site, const SemanticType& held) {
+    if (held.is_array) return true;
+    const ClassInfo* record = lookup_scoped_name(site.model, held.name, site.scope);
+    const std::string& name = held.name;
     const bool object = name == "string" || is_builtin_object_name(name) || name.starts_with("weakref<") ||
                         name.starts_with("const_weakref<") ||
                         (record && (record->is_class || record->is_interface) && !record->is_funcdef);
     if (!object) return false;
-    SemanticType type = callee.type;
+    SemanticType type = held;
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
     return collect_method_candidates(site.model, type, site.scope, "opCall", false).empty();
@@ -474,7 +474,8 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                                        : "Expression doesn't form a function call. '" + std::string(name.name) +
                                              "' evaluates to the non-function type '" + script_type_name(callee.type) +
                                              "'");
-    if (calls_object_without_call_operator(site, callee))
+    if (callee.has_type && names_variable(callee) && !callee.type.is_array &&
+        calls_object_without_call_operator(site, callee.type))
         return refuse(name.column, "No matching signatures to '" +
                                        unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
                                        "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
@@ -563,13 +564,27 @@ std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const Me
     return found;
 }
 
-// The qualifier of a scoped call is a namespace of the script, or a class or enum of its own, or
+// A script class's method named through its class is called on this, which must be an object of
+// that class: outside the class and the classes derived from it, the call is refused.
+bool calls_method_without_object(const CallSite& site, const MemberAccessExpr& member, const FunctionInfo& method) {
+    if (method.owner.empty() || method.is_api || method.is_constructor) return false;
+    const std::string& current = site.context.current_class;
+    if (!current.empty() && (current == method.owner || derives_from(site.model, method.owner, current))) return false;
+    const SourcePosition at = expression_start_position(&member);
+    report_error(site.model, context_file(site.context), at.line, at.column,
+                 current.empty() ? "Cannot access non-static member '" + member.member + "' like this"
+                                 : "Method '" + expression_scoped_name(&member) + "' is not part of object '" +
+                                       unqualified_name(current) + "'");
+    return true;
+}
+
+// The qualifier of a scoped call is a namespace of the script, or a class, enum or funcdef of its own, or
 // names nothing at all: a missing function there is the script's.
 bool in_script_scope(const CallSite& site, const MemberAccessExpr& member) {
     const std::string qualifier = expression_scoped_name(member.object.get());
     if (qualifier.empty()) return false;
     if (const ClassInfo* record = lookup_scoped_name(site.model, qualifier, site.scope))
-        return !record->is_api && (record->is_class || record->is_enum);
+        return !record->is_api && (record->is_class || record->is_enum || record->is_funcdef);
     if (in_script_namespace(site.model, qualifier, site.scope)) return true;
     // A qualifier that begins no name of a function or type, of the script or the engine.
     const auto begins = [&](const std::string& name) {
@@ -618,8 +633,18 @@ std::optional<size_t> written_intrinsic_argument(const std::string& symbol, size
     return std::nullopt;
 }
 
+// What an output argument cannot write, or null: "@x" writes the handle x, which a value is not.
+const Expr* unwritten_output(const Expr* argument, const ExprResult& value, const CompilationModel& model) {
+    if (const auto* unary = node_cast<const UnaryExpr>(argument); unary && unary->op == TokenKind::at) {
+        const ExprResult* operand = model.expression_results.find(unary->operand.get());
+        if (operand && operand->has_type && !operand->type.is_handle) return unary->operand.get();
+    }
+    return is_writable(value) ? nullptr : argument;
+}
+
 // What each argument of an intrinsic array (or grid) method is: a length or position ('n'), an element
-// ('e') or anything else ('?'), by the operation and the count of arguments.
+// ('e'), a function ('f'), one that no form of the method takes ('x') or anything else ('?'), by the
+// operation and the count of arguments.
 std::string array_argument_kinds(const std::string& symbol, size_t count) {
     static const std::unordered_set<std::string> counting = {"resize", "reserve", "remove_at", "remove_range"};
     const std::string prefix = "zoq_intrinsic_array_";
@@ -630,6 +655,10 @@ std::string array_argument_kinds(const std::string& symbol, size_t count) {
     if (operation == "insert_last" && count == 1) return "e";
     if ((operation == "insert_at" || operation == "find") && count == 2) return "ne";
     if (operation == "find" && count == 1) return "e";
+    if (operation == "insert_at" && count == 1) return "x";
+    // sort(less, start, count) and sort_ascending(start, count)
+    if (operation == "sort_callback" && count > 0) return "f" + std::string(count - 1, 'n');
+    if (operation == "sort" && count == 2) return "nn";
     return std::string(count, '?');
 }
 
@@ -640,7 +669,11 @@ bool takes_array_arguments(const std::string& symbol, const SemanticType& array,
         const ExprResult& argument = site.arguments[i];
         const SemanticType& type = argument.type;
         const bool plain = !type.is_handle && !type.is_array;
+        if (kinds[i] == 'x') return false;
         if ((!argument.has_type && argument.kind != symbol_function) || kinds[i] == '?') continue;
+        if (kinds[i] == 'f' && argument.kind != symbol_function && !funcdef_of(type, site.scope, site.model) &&
+            type.name != "null" && type.name != "var" && type.name != "any" && type.name != "?")
+            return false;
         if (kinds[i] == 'n' && !(plain && (is_numeric_type(type) || is_enum_type(type, site.model) ||
                                            type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
@@ -755,9 +788,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         if (type.is_array)
             for (auto& argument : site.call.arguments)
                 read_string_elements_as_bytes(argument.get(), element_type(type), site.model);
-        if (const std::optional<size_t> written = written_intrinsic_argument(result.symbol, site.arguments.size());
-            written && !is_writable(site.arguments[*written])) {
-            const SourcePosition at = expression_start_position(site.call.arguments[*written].get());
+        const std::optional<size_t> written = written_intrinsic_argument(result.symbol, site.arguments.size());
+        if (const Expr* unwritten =
+                written ? unwritten_output(site.call.arguments[*written].get(), site.arguments[*written], site.model)
+                        : nullptr) {
+            const SourcePosition at = expression_start_position(unwritten);
             report_error(site.model, context_file(site.context), at.line, at.column,
                          "Output argument expression is not assignable");
         }
@@ -796,6 +831,16 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
                          member.member_position.column,
                          "Expression doesn't form a function call. '" + member.member +
                              "' evaluates to the non-function type '" + script_type_name(held) + "'");
+        // An object field is called through its opCall methods, as a variable is.
+        else if (calls_object_without_call_operator(site, held))
+            report_error(site.model, context_file(site.context), member.member_position.line,
+                         member.member_position.column,
+                         "No matching signatures to '" +
+                             (held.is_array ? std::string("array")
+                                            : unqualified_name(held.name.substr(0, held.name.find('<')))) +
+                             "::" + member.member + "(" + argument_list_text(site, true, true) + ")'");
+        else
+            return ExprResult();
         return typed(resolve_type_text("void"));
     }
     return call_without_candidates(site, callee);
@@ -1048,6 +1093,7 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
     if (auto* member = node_cast<MemberAccessExpr>(node)) {
         if (!member->is_scope_access) return object_call(site, *member, callee);
         const auto candidates = scope_candidates(site, *member);
+        if (!candidates.empty() && calls_method_without_object(site, *member, *candidates.front())) return ExprResult();
         if (!candidates.empty()) return select_and_complete(site, candidates);
         if (!callee.has_type && in_script_scope(site, *member)) {
             const SourcePosition at = expression_start_position(member);

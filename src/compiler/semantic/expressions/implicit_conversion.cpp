@@ -121,12 +121,12 @@ bool converts_only_by_methods(const SemanticType& type, const CompilationModel& 
     return is_object_type(type, model) || is_template_instance(type) || (record && record->is_funcdef);
 }
 
-// A number, bool, enum, string or object never becomes an array; an array becomes only an array of its
-// element type (or a handle of one).
+// A number, bool, enum, string or object never becomes an array, nor the null handle an array value; an
+// array becomes only an array of its element type (or a handle of one).
 bool reaches_array(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
     const SemanticType& type = value.type;
-    if (value.is_list || type.name == "null" || type.name == "var" || type.name == "any" || type.name == "?")
-        return true;
+    if (type.name == "null") return target.is_handle;
+    if (value.is_list || type.name == "var" || type.name == "any" || type.name == "?") return true;
     if (!type.is_array && is_object_type(type, model)) return conversion_cost(value, target, model) >= 0;
     if (is_plain_value(type))
         return !(is_numeric_type(type) || type.name == "bool" || type.name == "string" || is_enum_type(type, model));
@@ -347,7 +347,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
             check_list_element_conversions(context, *list, target, model);
         else if (!target.is_handle && strip_template_wrapper(target.name, "grid", cell))
             check_grid_rows(context, *list, cell, model);
-        else if (!target.is_handle && target.name == "dictionary")
+        else if (target.name == "dictionary")
             check_dictionary_entries(context, *list, model);
         return;
     }
@@ -393,7 +393,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
             source.is_const || evaluate_constant(expression, model).valid || node_cast<const StringExpr>(expression);
         // A variable is shown as the reference it is.
         const std::string shown =
-            is_object_type(source, model)
+            is_object_type(source, model) || source.name == "null"
                 ? conversion_source_text(expression, value, model, true)
                 : script_type_name(source) + (names_variable(value) && source.is_array ? "&" : "");
         report_conversion(context, expression, shown, shown_target(), model);

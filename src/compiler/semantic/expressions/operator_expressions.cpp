@@ -127,7 +127,9 @@ bool is_primitive_value(const ExprResult* result) {
 }
 
 bool is_number_or_enum_value(const ExprResult& value, const CompilationModel& model) {
-    return is_primitive_value(&value) || (value.has_type && is_plain(value.type) && is_enum_type(value.type, model));
+    ExprResult named = value; // a typedef is the type it names
+    named.type = through_typedef(value.type, model);
+    return is_primitive_value(&named) || (named.has_type && is_plain(named.type) && is_enum_type(named.type, model));
 }
 
 // The object of a field reached, through value fields, from an object that a call returns by value
@@ -475,6 +477,16 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
                          "Can't implicitly convert from 'int' to '" + script_type_name(value_type_of(left.type)) +
                              "'.");
         }
+    }
+    // A brace list is assigned only to a type that takes one.
+    const auto* list = node_cast<const ArrayLiteralExpr>(binary.right.get());
+    if (binary.op == TokenKind::assign && left.has_type && list && !is_handle_expression(binary.left.get()) &&
+        takes_no_list(left.type, scope, model)) {
+        const SemanticType shown = value_type_of(left.type);
+        const bool number = is_primitive_type_name(shown.name) || is_enum_type(shown, model);
+        report_error(model, context_file(context), list->open_position.line, list->open_position.column,
+                     "Can't implicitly convert from '<unrecognized token>' to '" + script_type_name(shown) +
+                         (number ? "'." : "&'."));
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
         if (binary.op == TokenKind::assign) {

@@ -244,10 +244,13 @@ std::optional<std::vector<ExprResult>> compiled_arguments(const VarDeclStmt& dec
 
 } // namespace
 
+// The implicit copy constructor (declared by no node) copies no value given with "=": only a copy
+// constructor of the class's own does.
 bool copies_through_missing_default_constructor(const ClassInfo& record, const CompilationModel& model) {
     const std::vector<const FunctionInfo*> constructors = constructors_of(record, model);
     return !constructors.empty() && std::all_of(constructors.begin(), constructors.end(), [&](const FunctionInfo* f) {
-        return !is_default_constructor_of(record, *f) && !is_copy_constructor_or_assignment(*f, model);
+        return !is_default_constructor_of(record, *f) &&
+               (!is_copy_constructor_or_assignment(*f, model) || !f->declaration_node);
     });
 }
 

@@ -203,6 +203,21 @@ void collect_function_locals(LocalScope& scope, const std::string& class_name, c
     }
 }
 
+namespace {
+
+// An interface is no object of its own: a parameter holds one only as a handle or an inout
+// reference (checked here, where every interface of the script is declared).
+void check_interface_parameter(const AnalysisContext& context, const FuncDeclStmt& function, const SemanticType& type,
+                               const std::string& scope, CompilationModel& model) {
+    const ClassInfo* record = type.is_handle || type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    if (record && record->is_interface && type.reference != reference_inout)
+        report_error(model, context_file(context), function.line, function.column,
+                     "Parameter type can't be '" + script_type_name(type) +
+                         "', because the type cannot be instantiated.");
+}
+
+} // namespace
+
 void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, const std::string& qualified_name,
                            const std::string& owner, CompilationModel& model) {
     const std::string scope = name_scope(qualified_name);
@@ -238,6 +253,7 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
         symbol.type = qualify_class_funcdefs(resolve_type_text(effective(parameter.type_script, parameter.type_text)),
                                              scope, model);
         symbol.kind = symbol_parameter;
+        check_interface_parameter(context, function, symbol.type, scope, model);
         scopes.front()[parameter.name] = symbol;
     }
     const SemanticType return_type =

@@ -15,10 +15,8 @@
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
-namespace {
+namespace {} // namespace
 
-// Arrays and the engine's container types take brace lists; values of
-// primitives, enums, strings, ref, any and of script types take none.
 bool takes_no_list(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
     if (type.is_array) return false;
     if (is_primitive_type_name(type.name) || type.name == "string" || type.name == "ref" || type.name == "any")
@@ -26,8 +24,6 @@ bool takes_no_list(const SemanticType& type, const std::string& scope, const Com
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     return record && (!record->is_api || record->is_enum || record->is_funcdef);
 }
-
-} // namespace
 
 void check_list_target(const AnalysisContext& context, const VarDeclStmt& declaration, const SemanticType& type,
                        const std::string& scope, CompilationModel& model) {

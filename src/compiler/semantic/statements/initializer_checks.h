@@ -16,6 +16,10 @@ struct CompilationModel;
 void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,
                                   CompilationModel& model);
 
+// Arrays and the engine's container types take brace lists; values of
+// primitives, enums, strings, ref, any and of script types take none.
+bool takes_no_list(const SemanticType& type, const std::string& scope, const CompilationModel& model);
+
 // A brace list initialising a type that takes none.
 void check_list_target(const AnalysisContext& context, const VarDeclStmt& declaration, const SemanticType& type,
                        const std::string& scope, CompilationModel& model);
