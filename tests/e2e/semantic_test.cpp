@@ -1592,6 +1592,34 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "6 (16)", "The property has no get accessor"},
         {"script_class_given_subtypes", "class Res {}\nvoid main() {\n    Res<Res> k;\n}\n", "3 (5)",
          "Identifier 'Res<Res>' is not a data type"},
+        // The name of overloaded functions is no operand (reported at the operator), and no function is an
+        // argument of a string method.
+        {"overloaded_function_joined_to_string",
+         "void pick(int c) {}\nvoid pick(double d) {}\nvoid main() {\n    string s = \"a\" + pick;\n}\n", "4 (20)",
+         "Multiple matching signatures to '::pick'"},
+        {"overloaded_function_compared_with_null",
+         "void k(int a) {}\nvoid k(double a) {}\nvoid main() {\n    println(k is null);\n}\n", "4 (15)",
+         "Multiple matching signatures to '::k'"},
+        {"overloaded_function_given_to_string_method",
+         "void pick(int a) {}\nvoid pick(double a) {}\nvoid main() {\n    string s = \"abc\";\n"
+         "    s = s.substr(pick, 1);\n}\n",
+         "5 (11)", "No matching signatures to 'string::substr(::pick, const int)'"},
+        {"engine_function_given_to_string_method",
+         "void main() {\n    string s = \"abc\";\n    s = s.substr(println);\n}\n", "3 (11)",
+         "No matching signatures to 'string::substr(::println)'"},
+        {"auto_subtype_in_cast",
+         "void main() {\n    grid<int> cells(2, 3);\n    ref@ r = cells;\n    cast<grid<auto>>(r)[1, 2] = 4;\n}\n",
+         "4 (15)", "Auto is not allowed here"},
+        {"auto_global_without_initializer", "auto total;\nvoid main() {}\n", "1 (6)", "Unable to resolve auto type"},
+        {"set_only_property_in_conditional_target",
+         "class H {\n    int kept;\n    int other;\n    void set_item(int v) property { kept = v; }\n"
+         "    void f() { (true ? other : item) = 3; }\n}\nvoid main() {}\n",
+         "5 (32)", "The property has no get accessor"},
+        {"script_function_as_foreach_collection",
+         "int[]@ fresh() { int[] a = {1}; return a; }\nvoid main() {\n    foreach (int v : (fresh)) println(v);\n}\n",
+         "3 (5)", "No matching signatures to 'opForBegin'"},
+        {"engine_function_as_foreach_collection", "void main() {\n    foreach (int v, uint i : print) println(v);\n}\n",
+         "2 (5)", "No matching signatures to 'opForBegin'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -538,6 +538,18 @@ bool names_function_handle(const Expr* node, const std::string& scope, const Com
             names_any_function(named, *value, model, scope));
 }
 
+// The name of overloaded functions, which names no one of them, as an operand: reported at the
+// operator.
+bool report_overloaded_function_name(const AnalysisContext& context, const BinaryExpr& binary, const Expr* node,
+                                     const ExprResult& value, const std::string& scope, CompilationModel& model) {
+    const auto* identifier = node_cast<const IdentifierExpr>(node);
+    if (!identifier || value.has_type || !names_any_function(node, value, model, scope)) return false;
+    const SourcePosition at = binary_operator_position(binary);
+    report_error(model, context_file(context), at.line, at.column,
+                 "Multiple matching signatures to '::" + identifier->name + "'");
+    return true;
+}
+
 // A function name as an operand: no operator takes a function, and only a funcdef handle is
 // assigned one. Reports and returns true when the operation is refused.
 bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -574,7 +586,14 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     // An overloaded function name, which names no one function, is no target either.
     const bool left_overloads = !left_function && is_assignment_operator(binary.op) &&
                                 names_any_function(binary.left.get(), left, model, scope);
-    if (!left_function && !right_function && !left_overloads) return false;
+    if (!left_function && !right_function && !left_overloads) {
+        // Nor an operand: nothing chooses among its overloads.
+        for (const Expr* node : {binary.left.get(), binary.right.get()})
+            if (report_overloaded_function_name(context, binary, node, node == binary.left.get() ? left : right, scope,
+                                                model))
+                return true;
+        return false;
+    }
     if ((left_function || left_overloads) && is_assignment_operator(binary.op)) {
         error_at(context, model, binary, "Invalid operation on method");
         return true;
