@@ -587,9 +587,10 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     const bool left_overloads = !left_function && is_assignment_operator(binary.op) &&
                                 names_any_function(binary.left.get(), left, model, scope);
     if (!left_function && !right_function && !left_overloads) {
-        // Nor an operand: nothing chooses among its overloads.
+        // Nor an operand: nothing but an assigned funcdef handle chooses among its overloads.
         for (const Expr* node : {binary.left.get(), binary.right.get()})
-            if (report_overloaded_function_name(context, binary, node, node == binary.left.get() ? left : right, scope,
+            if (!is_assignment_operator(binary.op) &&
+                report_overloaded_function_name(context, binary, node, node == binary.left.get() ? left : right, scope,
                                                 model))
                 return true;
         return false;
