@@ -336,6 +336,12 @@ template <class T>
 requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T& object) {
     return zoq_handle<T>(zoq_owner_cast<T>(object.zoq_shared_self()));
 }
+// A temporary engine object given for a handle: a new object that the handle holds takes it over.
+template <class T>
+requires(std::is_base_of_v<zoq_managed_object, T> && !std::is_lvalue_reference_v<T> && !zoq_script_class<T>)
+zoq_handle<T> zoq_handle_of(T&& object) {
+    return zoq_handle<T>(zoq_new_object<T>(std::move(object)));
+}
 
 template <class T>
 const void* zoq_handle_identity(const zoq_handle<T>& handle) {

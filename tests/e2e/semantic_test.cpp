@@ -1618,6 +1618,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"script_function_as_foreach_collection",
          "int[]@ fresh() { int[] a = {1}; return a; }\nvoid main() {\n    foreach (int v : (fresh)) println(v);\n}\n",
          "3 (5)", "No matching signatures to 'opForBegin'"},
+        {"nested_namespace_given_as_argument",
+         "namespace N { namespace M { int v = 1; } }\nint add(int x, int y) { return x + y; }\n"
+         "void main() {\n    println(add(N::M, 5));\n}\n",
+         "4 (17)", "No matching symbol 'N::M'"},
         {"engine_function_as_foreach_collection", "void main() {\n    foreach (int v, uint i : print) println(v);\n}\n",
          "2 (5)", "No matching signatures to 'opForBegin'"},
     };

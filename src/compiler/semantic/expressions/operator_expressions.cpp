@@ -884,10 +884,14 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     }
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
     if (context.callee_expression == &member) return ExprResult();
+    // A namespace is no value either.
+    const bool names_namespace =
+        model.namespace_names.count(full) || model.namespace_names.count(join_scoped_name(scope, full));
     if (record && record->is_enum && !record->is_api) {
         error_at(context, model, member, "No matching symbol '" + full + "'");
     } else if (!qualifier.empty() && !(record && !record->is_enum) && !lookup_scoped_name(model, full, scope) &&
-               !model.type_names.count(full) && names_nothing(model, qualifier, member.member, scope)) {
+               !model.type_names.count(full) &&
+               (names_namespace || names_nothing(model, qualifier, member.member, scope))) {
         // Nothing of the name (an indexed property is read by its index) in a namespace, or a
         // qualifier that is no scope (a function, a variable).
         const SourcePosition at = expression_start_position(&member);
