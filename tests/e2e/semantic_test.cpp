@@ -1615,6 +1615,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class H {\n    int kept;\n    int other;\n    void set_item(int v) property { kept = v; }\n"
          "    void f() { (true ? other : item) = 3; }\n}\nvoid main() {}\n",
          "5 (32)", "The property has no get accessor"},
+        // A set-only property is read nowhere, at the name or at the object whose property it is.
+        {"set_only_property_read_in_method",
+         "class H {\n    int kept;\n    void set_item(int v) property { kept = v; }\n"
+         "    void show() { int x = item; }\n}\nvoid main() {}\n",
+         "4 (27)", "The property has no get accessor"},
+        {"set_only_property_read_through_object",
+         "class H { int k; void set_item(int v) property { k = v; } }\n"
+         "void main() {\n    H h;\n    int x = h.item;\n}\n",
+         "4 (13)", "The property has no get accessor"},
         {"script_function_as_foreach_collection",
          "int[]@ fresh() { int[] a = {1}; return a; }\nvoid main() {\n    foreach (int v : (fresh)) println(v);\n}\n",
          "3 (5)", "No matching signatures to 'opForBegin'"},

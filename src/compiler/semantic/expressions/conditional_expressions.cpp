@@ -216,13 +216,6 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     const SourcePosition start = expression_start_position(choice.condition.get());
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
-    // A branch is read, as an assignment's target too: a property needs its get accessor.
-    for (const auto& [branch, value] :
-         {std::pair{choice.when_true.get(), &when_true}, std::pair{choice.when_false.get(), &when_false}})
-        if (branch && value->kind == symbol_property && value->symbol.empty() && !value->setter_symbol.empty()) {
-            const SourcePosition at = expression_start_position(branch);
-            report_error(model, context_file(context), at.line, at.column, "The property has no get accessor");
-        }
     ExprResult result;
     const bool true_function = names_any_function(choice.when_true.get(), when_true, model, scope) ||
                                !function_operand_name(choice.when_true.get(), when_true).empty();

@@ -995,8 +995,9 @@ bool names_untyped_function(const Expr* node, const ExprResult& operand, const s
 } // namespace
 
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
-                         CompilationModel& model) {
-    const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model);
+                         CompilationModel& model, bool assign_target) {
+    const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model,
+                                                  assign_target && unary.op == TokenKind::at);
     if (unary.op != TokenKind::at && names_untyped_function(unary.operand.get(), operand, scope, model)) {
         const char* method = unary_method_name(unary.op);
         const SourcePosition at = unary.operator_line > 0 ? SourcePosition{unary.operator_line, unary.operator_column}
