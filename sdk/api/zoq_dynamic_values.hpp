@@ -115,6 +115,7 @@ public:
     var& operator--();
     var operator--(int);
     var operator-() const;
+    var operator+() const;
     const std::any& native() const { return value_; }
     // The class a held object handle was declared with (a null handle keeps it), else null.
     const std::type_info* handle_type() const { return handle_type_; }
@@ -323,6 +324,9 @@ template <class V>
 string::string(const V& value) : string(zoq_var_detail::text(value)) {}
 inline var var::operator-() const {
     return zoq_var_detail::with_number(*this, [](auto a) { return -a; });
+}
+inline var var::operator+() const {
+    return zoq_var_detail::with_number(*this, [](auto a) { return +a; });
 }
 
 // "@v = h" of a var (a dictionary value) stores the handle that h denotes.

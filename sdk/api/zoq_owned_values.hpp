@@ -56,8 +56,15 @@ public:
              !std::is_same_v<std::remove_cvref_t<V>, zoq_empty_field_t> &&
              (std::is_constructible_v<T, V&&> || std::is_assignable_v<std::remove_const_t<T>&, V&&>))
         zoq_owned_value(V&& value) {
+        using Plain = std::remove_const_t<T>;
         if constexpr (std::is_constructible_v<T, V&&> && !zoq_script_class<T>) {
             object_ = zoq_new_object<T>(std::forward<V>(value));
+        } else if constexpr (zoq_script_class<T> && std::is_same_v<T, Plain> &&
+                             !std::is_base_of_v<Plain, std::remove_cvref_t<V>> &&
+                             requires { std::forward<V>(value).operator Plain(); }) {
+            // An object that converts itself to the class: the object its conversion returns is taken
+            // over, never copied (the class may have no copy).
+            object_ = zoq_held_value([&]() -> Plain { return std::forward<V>(value).operator Plain(); }).shared();
         } else {
             object_ = assigned_object(std::forward<V>(value));
         }
@@ -328,6 +335,12 @@ zoq_handle<T> zoq_handle_of(const zoq_owned_value<T, W>& owned) {
 template <class T>
 requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T& object) {
     return zoq_handle<T>(zoq_owner_cast<T>(object.zoq_shared_self()));
+}
+// A temporary engine object given for a handle: a new object that the handle holds takes it over.
+template <class T>
+requires(std::is_base_of_v<zoq_managed_object, T> && !std::is_lvalue_reference_v<T> && !zoq_script_class<T>)
+zoq_handle<T> zoq_handle_of(T&& object) {
+    return zoq_handle<T>(zoq_new_object<T>(std::move(object)));
 }
 
 template <class T>

@@ -1646,6 +1646,47 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"function_with_other_handle_constness",
          "class S {}\nfuncdef void F(const S@);\nvoid g(S@ s) {}\nvoid main() { F@ f = g; }\n", "4 (22)",
          "Can't implicitly convert from '$func@const' to 'F@&'."},
+        // The name of overloaded functions is no operand (reported at the operator), and no function is an
+        // argument of a string method.
+        {"overloaded_function_joined_to_string",
+         "void pick(int c) {}\nvoid pick(double d) {}\nvoid main() {\n    string s = \"a\" + pick;\n}\n", "4 (20)",
+         "Multiple matching signatures to '::pick'"},
+        {"overloaded_function_compared_with_null",
+         "void k(int a) {}\nvoid k(double a) {}\nvoid main() {\n    println(k is null);\n}\n", "4 (15)",
+         "Multiple matching signatures to '::k'"},
+        {"overloaded_function_given_to_string_method",
+         "void pick(int a) {}\nvoid pick(double a) {}\nvoid main() {\n    string s = \"abc\";\n"
+         "    s = s.substr(pick, 1);\n}\n",
+         "5 (11)", "No matching signatures to 'string::substr(::pick, const int)'"},
+        {"engine_function_given_to_string_method",
+         "void main() {\n    string s = \"abc\";\n    s = s.substr(println);\n}\n", "3 (11)",
+         "No matching signatures to 'string::substr(::println)'"},
+        {"auto_subtype_in_cast",
+         "void main() {\n    grid<int> cells(2, 3);\n    ref@ r = cells;\n    cast<grid<auto>>(r)[1, 2] = 4;\n}\n",
+         "4 (15)", "Auto is not allowed here"},
+        {"auto_global_without_initializer", "auto total;\nvoid main() {}\n", "1 (6)", "Unable to resolve auto type"},
+        {"set_only_property_in_conditional_target",
+         "class H {\n    int kept;\n    int other;\n    void set_item(int v) property { kept = v; }\n"
+         "    void f() { (true ? other : item) = 3; }\n}\nvoid main() {}\n",
+         "5 (32)", "The property has no get accessor"},
+        // A set-only property is read nowhere, at the name or at the object whose property it is.
+        {"set_only_property_read_in_method",
+         "class H {\n    int kept;\n    void set_item(int v) property { kept = v; }\n"
+         "    void show() { int x = item; }\n}\nvoid main() {}\n",
+         "4 (27)", "The property has no get accessor"},
+        {"set_only_property_read_through_object",
+         "class H { int k; void set_item(int v) property { k = v; } }\n"
+         "void main() {\n    H h;\n    int x = h.item;\n}\n",
+         "4 (13)", "The property has no get accessor"},
+        {"script_function_as_foreach_collection",
+         "int[]@ fresh() { int[] a = {1}; return a; }\nvoid main() {\n    foreach (int v : (fresh)) println(v);\n}\n",
+         "3 (5)", "No matching signatures to 'opForBegin'"},
+        {"nested_namespace_given_as_argument",
+         "namespace N { namespace M { int v = 1; } }\nint add(int x, int y) { return x + y; }\n"
+         "void main() {\n    println(add(N::M, 5));\n}\n",
+         "4 (17)", "No matching symbol 'N::M'"},
+        {"engine_function_as_foreach_collection", "void main() {\n    foreach (int v, uint i : print) println(v);\n}\n",
+         "2 (5)", "No matching signatures to 'opForBegin'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,6 +58,8 @@ TEST(ExpressionEmitter, IdentifiersAndTheirResolvedForms) {
     spelled.identifier.edit().spelling = "::ns::x";
     spelled.identifier.edit().global_scope = true;
     EXPECT_EQ(emitted(spelled), "::ns::x");
+    spelled.identifier.edit().spelling = "[](auto&&... a) -> decltype(auto) { return f(a...); }";
+    EXPECT_EQ(emitted(spelled), "[](auto&&... a) -> decltype(auto) { return f(a...); }");
     IrExpression accessor = name("volume");
     accessor.accessor_call = "get_volume";
     EXPECT_EQ(emitted(accessor), "get_volume()");

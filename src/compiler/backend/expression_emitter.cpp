@@ -1,5 +1,6 @@
 #include "backend/expression_emitter.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -214,7 +215,9 @@ std::string emit_identifier(const IrExpression& identifier) {
         text = "get_current_form()";
     else
         text = to_cpp_identifier(identifier.text);
-    if (identifier.identifier->global_scope && !text.starts_with("::")) text = "::" + text;
+    // A name is qualified; a resolved form that is an expression ("[](auto&&...) ...") stays as it is.
+    const bool name = !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_');
+    if (identifier.identifier->global_scope && name) text = "::" + text;
     return text;
 }
 

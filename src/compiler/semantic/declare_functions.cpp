@@ -93,6 +93,10 @@ void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std
     // The engine's functions are the script's as much as its own.
     if (!functions_named(model, qualified).empty()) conflict("a global function");
     if (type && type->is_class && !type->is_interface) conflict("a class");
+    // Nothing gives an auto global without an initializer its type.
+    const std::string written = node.type_script.empty() ? node.type_text.str() : node.type_script.str();
+    if (written == "auto" && !node.initializer && node.constructor_arguments.empty())
+        report_error(model, node_file(context, node), at.line, at.column, "Unable to resolve auto type");
     if (compiler_options().disallow_global_vars && !node.name.starts_with("__zoq_"))
         report_error(model, node_file(context, node), node.line, node.column,
                      "Global variables have been disabled by the application");

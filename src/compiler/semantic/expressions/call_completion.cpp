@@ -105,8 +105,10 @@ public:
             wrapper = type.is_const ? "::zoq_const_copy_constructor_argument" : "::zoq_copy_constructor_argument";
             adopt_constructed_value(argument);
         }
+        // An any variable converts to a ref handle itself; one that a call gives is given by its handle.
+        const bool made_any = value.type.name == "any" && node_cast<const CallExpr>(argument);
         if (type.name == "ref" && !type.is_array && wrapper.empty() && value.has_type && !value.type.is_handle &&
-            value.type.name != "null" && value.type.name != "ref" && value.type.name != "any")
+            value.type.name != "null" && value.type.name != "ref" && (value.type.name != "any" || made_any))
             wrapper = "::zoq_handle_of";
         if (wrapper.empty() && value.has_type && value.type.name == "var" && !value.type.is_array && !type.is_handle &&
             !type.is_array && type.reference != reference_out && type.reference != reference_inout &&

@@ -743,6 +743,15 @@ bool passes_void_to_engine_object(const CallSite& site, const SemanticType& obje
     return false;
 }
 
+// A function's name, of overloaded functions too, is an argument of the kind function, which no
+// parameter of a string method takes.
+const std::vector<ExprResult>& string_method_arguments(CallSite& site) {
+    for (size_t i = 0; i < site.arguments.size(); ++i)
+        if (names_any_function(site.call.arguments[i].get(), site.arguments[i], site.model, site.scope))
+            site.arguments[i].kind = symbol_function;
+    return site.arguments;
+}
+
 ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResult& callee) {
     const ExprResult* object = site.model.expression_results.find(member.object.get());
     static const ExprResult untyped;
@@ -776,13 +785,13 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
             std::vector<SemanticType> parameters;
             // A literal is a const string.
             const bool const_string = type.is_const || node_cast<const StringExpr>(member.object.get());
-            const int32_t fit =
-                check_string_method_signatures(member.member, site.arguments, site.model, &parameters, const_string);
+            const int32_t fit = check_string_method_signatures(member.member, string_method_arguments(site), site.model,
+                                                               &parameters, const_string);
             if (fit)
                 report_error(
                     site.model, context_file(site.context), member.member_position.line, member.member_position.column,
                     std::string(fit == 2 ? "Multiple" : "No") + " matching signatures to 'string::" + member.member +
-                        "(" + argument_list_text(site, true, false) + ")" + (const_string ? " const'" : "'"));
+                        "(" + argument_list_text(site, true, true) + ")" + (const_string ? " const'" : "'"));
             convert_to_declared_parameters(site, parameters);
         }
         if (type.is_array)

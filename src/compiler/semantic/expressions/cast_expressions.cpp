@@ -1,3 +1,6 @@
+#include <cctype>
+#include <string>
+
 #include "frontend/ast.h"
 #include "registry/api_member_metadata.h"
 #include "semantic/analysis_context.h"
@@ -25,6 +28,18 @@ bool is_foreign_array_cast(const ExprResult& operand, const SemanticType& target
     if (target_type.is_array)
         return script_type_name(element_type(operand.type)) != script_type_name(element_type(target_type));
     return target_type.is_handle;
+}
+
+// Where "auto" stands among the template arguments of a type text, else npos.
+size_t auto_subtype_position(const std::string& text) {
+    const auto word = [&](size_t i) {
+        return i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_');
+    };
+    const size_t open = text.find('<');
+    if (open == std::string::npos) return open;
+    for (size_t at = text.find("auto", open); at != std::string::npos; at = text.find("auto", at + 4))
+        if (!word(at - 1) && !word(at + 4)) return at;
+    return std::string::npos;
 }
 
 } // namespace
@@ -99,8 +114,13 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
     }
     // A reference cast needs a type that has handles: void, numbers, bool, enums and strings have none.
     const bool plain_target = !result.type.is_handle && !result.type.is_array;
-    if (result.type.name == "auto")
-        report_error(model, context_file(context), cast.line, cast.column + target_offset, "Auto is not allowed here");
+    const size_t nested_auto =
+        auto_subtype_position(cast.target_script.empty() ? cast.target_type : cast.target_script);
+    if (result.type.name == "auto" || nested_auto != std::string::npos)
+        report_error(model, context_file(context), cast.line,
+                     cast.column + target_offset +
+                         static_cast<int32_t>(nested_auto == std::string::npos ? 0 : nested_auto),
+                     "Auto is not allowed here");
     else if (plain_target && (is_primitive_type_name(result.type.name) || result.type.name == "string" ||
                               is_enum_type(result.type, model)))
         report_error(model, context_file(context), cast.line, cast.column + target_offset,

@@ -17,6 +17,7 @@
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -47,6 +48,14 @@ ExprResult compile_number(const AnalysisContext& context, NumberExpr& number, Co
     return typed(type);
 }
 
+// A property with a set accessor only is written, never read: reported where it is read.
+void check_readable_property(const AnalysisContext& context, const ExprResult& result, SourcePosition at,
+                             bool assign_target, CompilationModel& model) {
+    if (assign_target || result.kind != symbol_property || !result.symbol.empty() || result.setter_symbol.empty())
+        return;
+    report_error(model, context_file(context), at.line, at.column, "The property has no get accessor");
+}
+
 ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifier, const ScopeStack& scopes,
                               const std::string& scope, CompilationModel& model, bool assign_target) {
     ExprResult result = resolve_identifier(context, identifier, scopes, scope, model);
@@ -57,6 +66,7 @@ ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifi
         if (model.diagnostics.size() > before) context.warning_positions[&identifier] = before;
     }
     write_identifier_text(context, identifier, result, scope, model);
+    check_readable_property(context, result, {identifier.line, identifier.column}, assign_target, model);
     // A type name stands for a value only as the callee that constructs or converts one.
     if (result.kind == symbol_type_name && context.callee_expression != &identifier) {
         report_error(model, context_file(context), identifier.line, identifier.column,
@@ -95,8 +105,11 @@ ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& 
                   const std::string& scope, CompilationModel& model, bool assign_target) {
     if (auto* binary = node_cast<BinaryExpr>(&expression))
         return compile_binary(context, *binary, first, scopes, scope, model);
-    if (auto* member = node_cast<MemberAccessExpr>(&expression))
-        return compile_member_access(context, *member, first, scope, model);
+    if (auto* member = node_cast<MemberAccessExpr>(&expression)) {
+        ExprResult result = compile_member_access(context, *member, first, scope, model);
+        check_readable_property(context, result, expression_start_position(member), assign_target, model);
+        return result;
+    }
     if (auto* index = node_cast<IndexExpr>(&expression))
         return compile_index(context, *index, first, scopes, scope, model, assign_target);
     if (auto* postfix = node_cast<PostfixExpr>(&expression))
@@ -129,7 +142,8 @@ ExprResult dispatch(AnalysisContext& context, Expr& expression, ScopeStack& scop
         if (is_position_name(*identifier, scopes)) return compile_position_name(context, *identifier);
         return compile_identifier(context, *identifier, scopes, scope, model, assign_target);
     }
-    if (auto* unary = node_cast<UnaryExpr>(&expression)) return compile_unary(context, *unary, scopes, scope, model);
+    if (auto* unary = node_cast<UnaryExpr>(&expression))
+        return compile_unary(context, *unary, scopes, scope, model, assign_target);
     if (auto* member = node_cast<MemberAccessExpr>(&expression); member && member->is_scope_access)
         return compile_scoped_member(context, *member, scopes, scope, model);
     if (auto* cast = node_cast<CastExpr>(&expression)) return compile_cast(context, *cast, scopes, scope, model);

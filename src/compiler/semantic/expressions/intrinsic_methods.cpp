@@ -429,11 +429,12 @@ bool read_parameter(std::string piece, ParameterInfo& parameter) {
 int32_t check_string_method_signatures(const std::string& method, const std::vector<ExprResult>& arguments,
                                        const CompilationModel& model, std::vector<SemanticType>* chosen,
                                        bool const_string) {
-    // Numbers, strings, null, arrays and script objects are judged here; other values convert as
-    // their engine types allow.
+    // Numbers, strings, null, arrays, script objects and functions are judged here; other values
+    // convert as their engine types allow.
     for (const ExprResult& argument : arguments)
-        if (!argument.has_type ||
-            (!argument.type.is_array && !is_script_class(lookup_scoped_name(model, argument.type.name, "")) &&
+        if ((!argument.has_type && argument.kind != symbol_function) ||
+            (argument.has_type && !argument.type.is_array &&
+             !is_script_class(lookup_scoped_name(model, argument.type.name, "")) &&
              (argument.type.is_handle || (!is_primitive_type_name(argument.type.name) &&
                                           argument.type.name != "string" && argument.type.name != "null"))))
             return 0;

@@ -1,8 +1,13 @@
+#include <algorithm>
 #include <memory>
 
 #include "frontend/ast.h"
+#include "semantic/call_utilities.h"
+#include "semantic/compilation_model.h"
+#include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
+#include "semantic/name_resolution.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -19,6 +24,19 @@ SemanticType array_of(const SemanticType& element) {
     return type;
 }
 
+// An engine function named as an element has no C++ value of its own: it is passed as a generic
+// lambda that forwards to it.
+void pass_engine_function(Expr* element, const ExprResult& value, const std::string& scope,
+                          const CompilationModel& model) {
+    auto* identifier = node_cast<IdentifierExpr>(element);
+    if (!identifier || !identifier->texts->cpp_text.empty() || !names_any_function(element, value, model, scope))
+        return;
+    const auto found =
+        find_functions_by_name(model, identifier->is_global_scope ? std::string() : scope, identifier->name);
+    if (!found.empty() && std::all_of(found.begin(), found.end(), [](const FunctionInfo* f) { return f->is_api; }))
+        identifier->texts.write().cpp_text = forwarding_lambda_text(emit_expression_text(identifier));
+}
+
 } // namespace
 
 ExprResult compile_list_literal(AnalysisContext& context, ArrayLiteralExpr& list, ScopeStack& scopes,
@@ -27,8 +45,10 @@ ExprResult compile_list_literal(AnalysisContext& context, ArrayLiteralExpr& list
     result.is_list = true;
     result.has_type = true;
     std::vector<ExprResult> elements;
-    for (auto& element : list.elements)
+    for (auto& element : list.elements) {
         elements.push_back(compile_expression(context, element.get(), scopes, scope, model));
+        pass_engine_function(element.get(), elements.back(), scope, model);
+    }
     const ExprResult* first = nullptr;
     for (const ExprResult& element : elements)
         if (element.has_type) {

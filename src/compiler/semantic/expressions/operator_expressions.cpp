@@ -550,6 +550,18 @@ bool names_function_handle(const Expr* node, const std::string& scope, const Com
             names_any_function(named, *value, model, scope));
 }
 
+// The name of overloaded functions, which names no one of them, as an operand: reported at the
+// operator.
+bool report_overloaded_function_name(const AnalysisContext& context, const BinaryExpr& binary, const Expr* node,
+                                     const ExprResult& value, const std::string& scope, CompilationModel& model) {
+    const auto* identifier = node_cast<const IdentifierExpr>(node);
+    if (!identifier || value.has_type || !names_any_function(node, value, model, scope)) return false;
+    const SourcePosition at = binary_operator_position(binary);
+    report_error(model, context_file(context), at.line, at.column,
+                 "Multiple matching signatures to '::" + identifier->name + "'");
+    return true;
+}
+
 // A function name as an operand: no operator takes a function, and only a funcdef handle is
 // assigned one. Reports and returns true when the operation is refused.
 bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -586,7 +598,15 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
     // An overloaded function name, which names no one function, is no target either.
     const bool left_overloads = !left_function && is_assignment_operator(binary.op) &&
                                 names_any_function(binary.left.get(), left, model, scope);
-    if (!left_function && !right_function && !left_overloads) return false;
+    if (!left_function && !right_function && !left_overloads) {
+        // Nor an operand: nothing but an assigned funcdef handle chooses among its overloads.
+        for (const Expr* node : {binary.left.get(), binary.right.get()})
+            if (!is_assignment_operator(binary.op) &&
+                report_overloaded_function_name(context, binary, node, node == binary.left.get() ? left : right, scope,
+                                                model))
+                return true;
+        return false;
+    }
     if ((left_function || left_overloads) && is_assignment_operator(binary.op)) {
         error_at(context, model, binary, "Invalid operation on method");
         return true;
@@ -876,10 +896,14 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     }
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
     if (context.callee_expression == &member) return ExprResult();
+    // A namespace is no value either.
+    const bool names_namespace =
+        model.namespace_names.count(full) || model.namespace_names.count(join_scoped_name(scope, full));
     if (record && record->is_enum && !record->is_api) {
         error_at(context, model, member, "No matching symbol '" + full + "'");
     } else if (!qualifier.empty() && !(record && !record->is_enum) && !lookup_scoped_name(model, full, scope) &&
-               !model.type_names.count(full) && names_nothing(model, qualifier, member.member, scope)) {
+               !model.type_names.count(full) &&
+               (names_namespace || names_nothing(model, qualifier, member.member, scope))) {
         // Nothing of the name (an indexed property is read by its index) in a namespace, or a
         // qualifier that is no scope (a function, a variable).
         const SourcePosition at = expression_start_position(&member);
@@ -983,8 +1007,9 @@ bool names_untyped_function(const Expr* node, const ExprResult& operand, const s
 } // namespace
 
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
-                         CompilationModel& model) {
-    const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model);
+                         CompilationModel& model, bool assign_target) {
+    const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model,
+                                                  assign_target && unary.op == TokenKind::at);
     if (unary.op != TokenKind::at && names_untyped_function(unary.operand.get(), operand, scope, model)) {
         const char* method = unary_method_name(unary.op);
         const SourcePosition at = unary.operator_line > 0 ? SourcePosition{unary.operator_line, unary.operator_column}

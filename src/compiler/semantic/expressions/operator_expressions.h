@@ -20,8 +20,9 @@ struct CompilationModel;
 // with a leading operand (the left of a binary operator, the object of a
 // member access or index, the operand of a postfix operator) receive its
 // compiled value, so that chains of any length compile in a loop.
+// `assign_target`: the unary is the left operand of a plain "=" ("@h = ..." rebinds h).
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
-                         CompilationModel& model);
+                         CompilationModel& model, bool assign_target = false);
 ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const ExprResult& operand,
                            const std::string& scope, CompilationModel& model);
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left, ScopeStack& scopes,

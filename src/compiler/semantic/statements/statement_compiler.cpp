@@ -128,9 +128,12 @@ struct Compiler {
         return candidates.empty() ? SemanticType() : candidates.front()->return_type;
     }
 
-    // Strings, numbers and enums have no iteration methods.
+    // Strings, numbers, enums and functions have no iteration methods.
     void check_iterable(const ForeachStmt& node, const ExprResult& collection) {
         const SemanticType& type = collection.type;
+        const Expr* named = node.collection.get();
+        if (names_any_function(named, collection, model, scope) || !function_operand_name(named, collection).empty())
+            return error(node, "No matching signatures to 'opForBegin'");
         if (!collection.has_type || type.is_handle || type.is_array) return;
         if (type.name == "string")
             error(node, "No matching signatures to 'string::opForBegin()'");
