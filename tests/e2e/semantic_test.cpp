@@ -1561,6 +1561,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class C { int opCmp(int& o) const { return 0; } }\nvoid main() {\n    C t;\n    uint8 n = 1;\n    bool b = n "
          "< t;\n}\n",
          "5 (14)", "Not a valid reference"},
+        // Comparison methods that take neither object, also through a const handle or for a const object.
+        {"comparison_methods_taking_neither_object",
+         "class T { int n; T(int v) { n = v; } int opCmp(const T&in o) const { return n - o.n; } }\n"
+         "class B { int n; B(int v) { n = v; } int opCmp(int&in o) const { return n - o; } }\n"
+         "void main() {\n    const T t(1);\n    B b(1);\n    println(t < b);\n}\n",
+         "6 (15)", "No matching operator that takes the types 'const T&' and 'B&' found"},
+        {"number_comparison_given_const_handle",
+         "class T { int n; T(int v) { n = v; } int opCmp(int o) const { return n - o; } }\n"
+         "void main() {\n    T low(1);\n    const T@ held = low;\n    println(low < held);\n}\n",
+         "5 (17)", "No matching operator that takes the types 'T&' and 'const T@&' found"},
+        {"non_const_equality_of_const_object",
+         "class T { int n; T(int v) { n = v; } bool opEquals(T@ o) { return false; } }\n"
+         "void main() {\n    const T fixed(1);\n    T high(2);\n    println(fixed == high);\n}\n",
+         "5 (19)", "No matching operator that takes the types 'const T&' and 'T&' found"},
         {"bad_default_of_declared_construction",
          "class Item { int tag; Item(const string &in, int v = \"\") { tag = v; } }\nvoid main() {\n    Item "
          "b(\"x\");\n}\n",
