@@ -1575,6 +1575,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T { int n; T(int v) { n = v; } bool opEquals(T@ o) { return false; } }\n"
          "void main() {\n    const T fixed(1);\n    T high(2);\n    println(fixed == high);\n}\n",
          "5 (19)", "No matching operator that takes the types 'const T&' and 'T&' found"},
+        // A weak reference refers to an object of a script class only.
+        {"weak_reference_to_handle", "class Res { int v = 8; }\nvoid main() {\n    const_weakref<Res@> c(Res());\n}\n",
+         "3 (5)", "Attempting to instantiate invalid template type 'const_weakref<Res@>'"},
+        {"weak_reference_field_to_number", "class Holder { weakref<int> w; }\nvoid main() {}\n", "1 (16)",
+         "Attempting to instantiate invalid template type 'weakref<int>'"},
         {"bad_default_of_declared_construction",
          "class Item { int tag; Item(const string &in, int v = \"\") { tag = v; } }\nvoid main() {\n    Item "
          "b(\"x\");\n}\n",
