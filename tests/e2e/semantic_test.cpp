@@ -1580,6 +1580,24 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "3 (5)", "Attempting to instantiate invalid template type 'const_weakref<Res@>'"},
         {"weak_reference_field_to_number", "class Holder { weakref<int> w; }\nvoid main() {}\n", "1 (16)",
          "Attempting to instantiate invalid template type 'weakref<int>'"},
+        // A called object's opCall methods are chosen as a method's overloads, a const object's among
+        // its const ones.
+        {"const_object_called_without_const_call_operator",
+         "class Adder {\n    int opCall(int x) { return x; }\n}\nvoid main() {\n    const Adder add5;\n"
+         "    println(add5(10));\n}\n",
+         "6 (13)", "No matching signatures to 'Adder::add5(const int)'"},
+        {"call_operator_given_string",
+         "class Adder {\n    int opCall(int x) { return x; }\n}\nvoid main() {\n    Adder a;\n    int v = "
+         "a(\"x\");\n}\n",
+         "6 (13)", "No matching signatures to 'Adder::a(const string)'"},
+        {"const_reference_result_assigned",
+         "class L {\n    int v = 1;\n    const int& value() const { return v; }\n}\nvoid main() {\n    L l;\n"
+         "    l.value() = 9;\n}\n",
+         "7 (15)", "Reference is read-only"},
+        {"funcdef_handle_as_array_index",
+         "funcdef int Fold(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() {\n    int[] v = {1};\n"
+         "    Fold@ f = add;\n    println(v[f]);\n}\n",
+         "6 (14)", "No matching signatures to 'array::opIndex(Fold@&)'"},
         {"bad_default_of_declared_construction",
          "class Item { int tag; Item(const string &in, int v = \"\") { tag = v; } }\nvoid main() {\n    Item "
          "b(\"x\");\n}\n",

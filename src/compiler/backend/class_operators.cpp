@@ -87,8 +87,8 @@ public:
                          "{ return " + pair.method + "(" + forwarded + "); }");
         assignment();
         if (has("opCall"))
-            text_ += "    template <typename... ZoqArgs> decltype(auto) operator()(ZoqArgs&&... args) { return "
-                     "opCall(std::forward<ZoqArgs>(args)...); }\n";
+            text_ += both("template <typename... ZoqArgs> decltype(auto) operator()(ZoqArgs&&... args)",
+                          "{ return opCall(std::forward<ZoqArgs>(args)...); }");
         unary();
         for (K kind : two_operand)
             if (const OperatorPair pair = method_operator(kind); has(pair.method))
