@@ -1598,6 +1598,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "funcdef int Fold(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() {\n    int[] v = {1};\n"
          "    Fold@ f = add;\n    println(v[f]);\n}\n",
          "6 (14)", "No matching signatures to 'array::opIndex(Fold@&)'"},
+        // Default construction, then an assignment that only other types' opAssign methods offer.
+        {"value_of_own_class_without_copy_assignment",
+         "class M {\n    int v;\n    M(int x = 4) { v = x; }\n    M& opAssign(const string &in s) { return this; }\n}\n"
+         "void main() {\n    M a = M();\n}\n",
+         "7 (7)", "No appropriate opAssign method found in 'M' for value assignment"},
         {"bad_default_of_declared_construction",
          "class Item { int tag; Item(const string &in, int v = \"\") { tag = v; } }\nvoid main() {\n    Item "
          "b(\"x\");\n}\n",
