@@ -396,8 +396,11 @@ template <class Target, class Source>
 auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
     auto& object = zoq_deref(target);
     using Object = std::remove_cvref_t<decltype(object)>;
+    // An opAssign that takes a handle is given the source handle itself.
+    if constexpr (!requires { object = zoq_deref(source); } && requires { object = std::forward<Source>(source); }) {
+        return (object = std::forward<Source>(source));
     // A source that converts to the handle (a weakref) gives the object to copy.
-    if constexpr (!requires { object = zoq_deref(source); } && std::is_convertible_v<Source&&, Target>) {
+    } else if constexpr (!requires { object = zoq_deref(source); } && std::is_convertible_v<Source&&, Target>) {
         return zoq_assign_through_handle(target, Target(std::forward<Source>(source)));
     } else if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; } &&
                          std::is_same_v<decltype(object = zoq_deref(source)), Object&>) {

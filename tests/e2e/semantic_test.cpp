@@ -1561,6 +1561,48 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class C { int opCmp(int& o) const { return 0; } }\nvoid main() {\n    C t;\n    uint8 n = 1;\n    bool b = n "
          "< t;\n}\n",
          "5 (14)", "Not a valid reference"},
+        // Comparison methods that take neither object, also through a const handle or for a const object.
+        {"comparison_methods_taking_neither_object",
+         "class T { int n; T(int v) { n = v; } int opCmp(const T&in o) const { return n - o.n; } }\n"
+         "class B { int n; B(int v) { n = v; } int opCmp(int&in o) const { return n - o; } }\n"
+         "void main() {\n    const T t(1);\n    B b(1);\n    println(t < b);\n}\n",
+         "6 (15)", "No matching operator that takes the types 'const T&' and 'B&' found"},
+        {"number_comparison_given_const_handle",
+         "class T { int n; T(int v) { n = v; } int opCmp(int o) const { return n - o; } }\n"
+         "void main() {\n    T low(1);\n    const T@ held = low;\n    println(low < held);\n}\n",
+         "5 (17)", "No matching operator that takes the types 'T&' and 'const T@&' found"},
+        {"non_const_equality_of_const_object",
+         "class T { int n; T(int v) { n = v; } bool opEquals(T@ o) { return false; } }\n"
+         "void main() {\n    const T fixed(1);\n    T high(2);\n    println(fixed == high);\n}\n",
+         "5 (19)", "No matching operator that takes the types 'const T&' and 'T&' found"},
+        // A weak reference refers to an object of a script class only.
+        {"weak_reference_to_handle", "class Res { int v = 8; }\nvoid main() {\n    const_weakref<Res@> c(Res());\n}\n",
+         "3 (5)", "Attempting to instantiate invalid template type 'const_weakref<Res@>'"},
+        {"weak_reference_field_to_number", "class Holder { weakref<int> w; }\nvoid main() {}\n", "1 (16)",
+         "Attempting to instantiate invalid template type 'weakref<int>'"},
+        // A called object's opCall methods are chosen as a method's overloads, a const object's among
+        // its const ones.
+        {"const_object_called_without_const_call_operator",
+         "class Adder {\n    int opCall(int x) { return x; }\n}\nvoid main() {\n    const Adder add5;\n"
+         "    println(add5(10));\n}\n",
+         "6 (13)", "No matching signatures to 'Adder::add5(const int)'"},
+        {"call_operator_given_string",
+         "class Adder {\n    int opCall(int x) { return x; }\n}\nvoid main() {\n    Adder a;\n    int v = "
+         "a(\"x\");\n}\n",
+         "6 (13)", "No matching signatures to 'Adder::a(const string)'"},
+        {"const_reference_result_assigned",
+         "class L {\n    int v = 1;\n    const int& value() const { return v; }\n}\nvoid main() {\n    L l;\n"
+         "    l.value() = 9;\n}\n",
+         "7 (15)", "Reference is read-only"},
+        {"funcdef_handle_as_array_index",
+         "funcdef int Fold(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() {\n    int[] v = {1};\n"
+         "    Fold@ f = add;\n    println(v[f]);\n}\n",
+         "6 (14)", "No matching signatures to 'array::opIndex(Fold@&)'"},
+        // Default construction, then an assignment that only other types' opAssign methods offer.
+        {"value_of_own_class_without_copy_assignment",
+         "class M {\n    int v;\n    M(int x = 4) { v = x; }\n    M& opAssign(const string &in s) { return this; }\n}\n"
+         "void main() {\n    M a = M();\n}\n",
+         "7 (7)", "No appropriate opAssign method found in 'M' for value assignment"},
         {"bad_default_of_declared_construction",
          "class Item { int tag; Item(const string &in, int v = \"\") { tag = v; } }\nvoid main() {\n    Item "
          "b(\"x\");\n}\n",

@@ -87,8 +87,8 @@ public:
                          "{ return " + pair.method + "(" + forwarded + "); }");
         assignment();
         if (has("opCall"))
-            text_ += "    template <typename... ZoqArgs> decltype(auto) operator()(ZoqArgs&&... args) { return "
-                     "opCall(std::forward<ZoqArgs>(args)...); }\n";
+            text_ += both("template <typename... ZoqArgs> decltype(auto) operator()(ZoqArgs&&... args)",
+                          "{ return opCall(std::forward<ZoqArgs>(args)...); }");
         unary();
         for (K kind : two_operand)
             if (const OperatorPair pair = method_operator(kind); has(pair.method))
@@ -189,6 +189,9 @@ bool is_conversion(const IrFunction& method) {
     return method.parameters.empty() && (method.name == "opImplConv" || method.name == "opConv");
 }
 
+// The type a conversion method's operator gives: a const value converts as the value.
+std::string converted_type(const IrFunction& method) { return conversion_operator_type(method.return_type); }
+
 bool is_integer_type(const std::string& type) {
     static const std::set<std::string> names = {"int8",     "int16",   "int",     "int32",    "int64",  "uint8",
                                                 "uint16",   "uint",    "uint32",  "uint64",   "::int8", "::int16",
@@ -204,19 +207,20 @@ std::string generic_conversion(const ClassDeclaration& declaration, const std::s
     std::vector<const IrFunction*> collected;
     for (const IrFunction* method : methods(declaration))
         if (is_conversion(*method) && method->name == method_name &&
-            (is_integer_type(method->return_type) || is_floating_type(method->return_type)))
+            (is_integer_type(converted_type(*method)) || is_floating_type(converted_type(*method))))
             collected.push_back(method);
     if (collected.size() < 2) return {};
     const IrFunction* floating = collected.front();
     const IrFunction* integer = collected.front();
     for (auto it = collected.rbegin(); it != collected.rend(); ++it) {
-        if (is_floating_type((*it)->return_type)) floating = *it;
-        if (is_integer_type((*it)->return_type)) integer = *it;
+        if (is_floating_type(converted_type(**it))) floating = *it;
+        if (is_integer_type(converted_type(**it))) integer = *it;
     }
     const std::string& name = declaration.cpp_name;
     std::string text = "    template <typename ZoqTarget> requires (std::is_arithmetic_v<ZoqTarget> && "
                        "!std::is_same_v<ZoqTarget, bool>";
-    for (const IrFunction* method : collected) text += " && !std::is_same_v<ZoqTarget, " + method->return_type + ">";
+    for (const IrFunction* method : collected)
+        text += " && !std::is_same_v<ZoqTarget, " + converted_type(*method) + ">";
     text += ") ";
     if (method_name == "opConv") text += "explicit ";
     return text +
@@ -269,6 +273,11 @@ std::string integer_literal_overload(const IrFunction& method, const std::vector
 
 } // namespace
 
+std::string conversion_operator_type(std::string type) {
+    if (type.starts_with("const ") && type.find_first_of("&*") == std::string::npos) type.erase(0, 6);
+    return type;
+}
+
 bool deletes_copy_assignment(const ClassDeclaration& declaration) {
     const std::vector<const IrFunction*> all = methods(declaration);
     return !declaration.implicit_copy_assignment &&
@@ -282,9 +291,7 @@ std::string emit_conversion_members(const ClassDeclaration& declaration) {
     std::string text, conversion_type;
     std::set<std::string> written;
     for (const IrFunction* method : methods(declaration)) {
-        // A const value is returned as the value: "operator double", the name conversions call.
-        std::string type = method->return_type;
-        if (type.starts_with("const ") && type.find_first_of("&*") == std::string::npos) type.erase(0, 6);
+        const std::string type = converted_type(*method);
         if (!is_conversion(*method) || type.empty() || type == "void" || !written.insert(type).second) continue;
         const bool implicit = method->name == "opImplConv";
         if (implicit && conversion_type.empty()) conversion_type = type;

@@ -12,6 +12,10 @@ std::string emit_operator_members(const ClassDeclaration& declaration);
 // A class that declares opAssign for other types only, and has no copy assignment of its own.
 bool deletes_copy_assignment(const ClassDeclaration& declaration);
 
+// The C++ conversion operator for a conversion method's return type: a const
+// value converts as the value ("operator double", the name conversions call).
+std::string conversion_operator_type(std::string type);
+
 // Conversion operators for opImplConv and opConv, the generic arithmetic
 // conversion and the conversion type alias.
 std::string emit_conversion_members(const ClassDeclaration& declaration);

@@ -1,5 +1,7 @@
 #include "backend/expression_text.h"
 
+#include "backend/class_operators.h"
+
 namespace ZOQ::Compiler {
 
 std::string value_text(const IrExpression& expression, std::string plain) {
@@ -20,8 +22,8 @@ std::string operand_text(const IrExpression& expression, std::string value) {
     const std::string& conversion = expression.conversion;
     if (conversion.empty()) return value;
     if (conversion == "zoq_string_operand") return "::zoq_string_operand(" + value + ")";
-    std::string call =
-        "(" + value + ")" + (expression.conversion_through_handle ? "->" : ".") + "operator " + conversion + "()";
+    std::string call = "(" + value + ")" + (expression.conversion_through_handle ? "->" : ".") + "operator " +
+                       conversion_operator_type(conversion) + "()";
     if (expression.conversion_type.empty()) return call;
     return "static_cast<" + expression.conversion_type + ">(" + call + ")";
 }

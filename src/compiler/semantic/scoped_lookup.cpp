@@ -7,6 +7,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -177,6 +178,20 @@ bool read_only_template_subtype(const SemanticType& type) {
     return subtype.is_const && !subtype.is_handle && !subtype.is_array;
 }
 
+namespace {
+
+// A weak reference refers to an object of a script class or an engine type: not to a handle, an
+// array, a number, a string, an enum, an interface or a built-in container.
+bool takes_weak_references(const SemanticType& subtype, const CompilationModel& model, const std::string& scope) {
+    if (subtype.is_handle || subtype.is_array || is_primitive_type_name(subtype.name) || subtype.name == "string" ||
+        is_builtin_object_name(subtype.name))
+        return false;
+    const ClassInfo* record = lookup_scoped_name(model, subtype.name, scope);
+    return !record || record->is_api || (record->is_class && !record->is_interface);
+}
+
+} // namespace
+
 void resolve_data_type_identifier(const AnalysisContext& context, const SemanticType& type, CompilationModel& model,
                                   int32_t line, int32_t column, bool read_only_checked) {
     const std::string* scope_pointer = current_scope();
@@ -204,6 +219,10 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
             report("Template subtype must not be read-only");
     }
     if (!read_only_checked && read_only_template_subtype(type)) report("Template subtype must not be read-only");
+    for (const char* wrapper : {"weakref", "const_weakref"})
+        if (std::string inner; !type.is_array && strip_template_wrapper(type.name, wrapper, inner) &&
+                               !takes_weak_references(resolve_type_text(inner), model, scope))
+            report("Attempting to instantiate invalid template type '" + type.name + "'");
     if (type.element) resolve_data_type_identifier(context, *type.element, model, line, column, read_only_checked);
     for (const char* wrapper : {"grid", "weakref", "const_weakref"})
         if (std::string inner; !type.is_array && strip_template_wrapper(type.name, wrapper, inner))

@@ -422,6 +422,22 @@ bool calls_object_without_call_operator(const CallSite& site, const SemanticType
     return collect_method_candidates(site.model, type, site.scope, "opCall", false).empty();
 }
 
+// A variable of a class with opCall methods, called: the methods chosen as for a call of a method of
+// the variable's name, a const object's among its const ones. The call stays the object's call.
+ExprResult call_operator_call(CallSite& site, const IdentifierExpr& name, const ExprResult& callee) {
+    SemanticType type = callee.type;
+    type.is_handle = type.is_const = false;
+    type.reference = reference_none;
+    std::vector<const FunctionInfo*> candidates =
+        collect_method_candidates(site.model, type, site.scope, "opCall", false);
+    if (callee.type.is_const)
+        std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
+    site.name = unqualified_name(type.name) + "::" + name.name;
+    ExprResult result = select_and_complete(site, candidates);
+    site.call.resolution.write().call_cpp_name.clear();
+    return result;
+}
+
 // An enum: called, its name converts its one argument.
 bool is_enum_name(const CallSite& site, const std::string& name) {
     const ClassInfo* record = lookup_scoped_name(site.model, name, site.scope);
@@ -479,6 +495,9 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         return refuse(name.column, "No matching signatures to '" +
                                        unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
                                        "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
+    if (!calls_object_without_call_operator(site, callee) && names_variable(callee) && !callee.type.is_array &&
+        lookup_scoped_name(site.model, callee.type.name, site.scope))
+        return call_operator_call(site, name, callee);
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))
         return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
@@ -616,6 +635,7 @@ void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticTy
         const ExprResult& value = site.arguments[i];
         const SemanticType& type = parameters[i];
         choose_funcdef_overload(site.call.arguments[i].get(), value, type, site.model);
+        construct_handle_target(site.call.arguments[i].get(), value, type, site.model);
         if (value.has_type && wrappers[i].empty() && type.reference == reference_none && is_numeric_type(type) &&
             is_numeric_type(value.type) && !types_equal(value.type, type))
             wrappers[i] = type.name;

@@ -88,19 +88,6 @@ std::vector<const FunctionInfo*> operator_candidates(const ExprResult& operand, 
     return candidates;
 }
 
-// The overload that takes the other operand best; of equally good ones, a non-const method beside a
-// const one.
-const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
-                                    const std::string& name, const CompilationModel& model) {
-    const FunctionInfo* best = nullptr;
-    int best_fit = -1;
-    for (const FunctionInfo* method : operator_candidates(operand, scope, name, model)) {
-        const int fit = parameter_fit(method->parameters[0].type, other);
-        if (fit > best_fit || (fit == best_fit && best->is_const && !method->is_const)) best = method, best_fit = fit;
-    }
-    return best;
-}
-
 bool is_plain_value(const ExprResult& operand) {
     const SemanticType& type = operand.type;
     return !type.is_handle && !type.is_array && type.name != "void" && is_primitive_type_name(type.name);
@@ -113,7 +100,8 @@ const ClassInfo* script_object(const ExprResult& operand, const std::string& sco
 }
 
 // A parameter that cannot take the other operand: a number or bool for a string or a script object
-// without conversion methods, a script object for a number or bool.
+// without conversion methods, a script object for a number or bool, or for a script class it does not
+// reach.
 bool refuses(const SemanticType& parameter, const ExprResult& other, const std::string& scope,
              const CompilationModel& model) {
     if (!parameter.is_handle && !parameter.is_array && is_primitive_type_name(parameter.name)) {
@@ -122,7 +110,23 @@ bool refuses(const SemanticType& parameter, const ExprResult& other, const std::
         value.is_handle = false;
         return script_object(other, scope, model) && lacks_conversion_operators(value, scope, model);
     }
-    return is_plain_value(other) && script_object(typed(parameter), scope, model);
+    if (!script_object(typed(parameter), scope, model)) return false;
+    return is_plain_value(other) ||
+           (script_object(other, scope, model) && conversion_cost(other, parameter, model) < 0);
+}
+
+// Of the overloads that may take the other operand, the one that takes it best; of equally good
+// ones, a non-const method beside a const one.
+const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
+                                    const std::string& name, const CompilationModel& model) {
+    const FunctionInfo* best = nullptr;
+    int best_fit = -1;
+    for (const FunctionInfo* method : operator_candidates(operand, scope, name, model)) {
+        if (refuses(method->parameters[0].type, other, scope, model)) continue;
+        const int fit = parameter_fit(method->parameters[0].type, other);
+        if (fit > best_fit || (fit == best_fit && best->is_const && !method->is_const)) best = method, best_fit = fit;
+    }
+    return best;
 }
 
 // Whether one of the operand's methods of that name may take the other operand.
@@ -328,7 +332,10 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     if (!method && !reversed && right_class && !right_class->is_api && std::string_view(name) == "opEquals")
         reversed = operator_method(right, left, scope, "opCmp", model);
     const FunctionInfo* chosen = method ? method : reversed;
-    if (chosen && !other_script_overloads(*chosen, method ? left : right, scope, model).empty()) {
+    // A script object on the left whose operators do not take the right one leaves C++ its own
+    // operator templates, not the right object's method.
+    const bool answered_right = reversed && script_object(left, scope, model);
+    if (chosen && (answered_right || !other_script_overloads(*chosen, method ? left : right, scope, model).empty())) {
         // Written as the direct call of the chosen method through its member pointer: C++ would weigh
         // the receiver's constness and the argument's conversions by its own rules (two constructor
         // conversions of a number are ambiguous to it). Without a pointer, a const method chosen
@@ -410,11 +417,15 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
     if (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())) return false;
     const bool left_object = script_object(left, scope, model), right_object = script_object(right, scope, model);
     // A number, bool or string against an object that has no method for it has no conversion either;
-    // "<" and its kin are judged here only between an object and a number, bool or string.
+    // nor has an object against another (two classes without any operator method are refused with the
+    // other operand checks).
     const auto other_side = [&](const ExprResult& other, bool object) {
-        return (!relational && object) || is_plain_value_or_string(other);
+        return object || is_plain_value_or_string(other);
     };
     if (!(left_object && other_side(right, right_object)) && !(right_object && other_side(left, false))) return false;
+    if (relational && operator_less_class_description(model, scope, left) &&
+        operator_less_class_description(model, scope, right))
+        return false;
     for (const char* name : {"opEquals", "opCmp"}) {
         if (relational && std::string_view(name) == "opEquals") continue;
         if (may_take(left, right, scope, name, model) || may_take(right, left, scope, name, model)) return false;

@@ -482,9 +482,13 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
 }
 
 void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target) {
-    if (expression && value.has_type && value.type.is_array && value.type.is_handle && target.is_array &&
-        !target.is_handle && target.reference != reference_out && target.reference != reference_inout)
-        expression->annotate().implicit_cast_to_value = true;
+    if (!expression || !value.has_type || !value.type.is_handle || target.is_handle ||
+        target.reference == reference_out || target.reference == reference_inout)
+        return;
+    const bool container = value.type.is_array ? target.is_array
+                                               : !target.is_array && value.type.name == target.name &&
+                                                     target.name != "any" && is_builtin_object_name(target.name);
+    if (container) expression->annotate().implicit_cast_to_value = true;
 }
 
 // A handle given where an engine object itself is wanted (a parameter, property or variable that is

@@ -43,7 +43,8 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
                               const SemanticType& target, CompilationModel& model, bool check_value, int32_t line,
                               int32_t column);
 
-// An array handle given where an array value is wanted gives its array (a null handle raises).
+// An array, dictionary or grid handle given where such a value is wanted gives its object (a null
+// handle raises).
 void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target);
 
 // An overloaded script function given for a funcdef handle names the overload of the funcdef's

@@ -282,6 +282,11 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         error_at(context, model, binary, "Reference is read-only");
         return;
     }
+    // A const reference that a function returns is read-only.
+    if (node_cast<const CallExpr>(binary.left.get()) && left.has_type && left.type.is_const && !left.type.is_handle) {
+        error_at(context, model, binary, "Reference is read-only");
+        return;
+    }
     const auto* scoped = node_cast<const MemberAccessExpr>(binary.left.get());
     const bool named = node_cast<const IdentifierExpr>(binary.left.get()) || (scoped && scoped->is_scope_access);
     if (!left.has_type || !is_plain(left.type) || !named) return;
@@ -1199,11 +1204,12 @@ bool is_object_without_number(const SemanticType& type, const std::string& scope
         return false;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     if (!record) return conversion_cost(typed(type), resolve_type_text("uint"), model) < 0;
+    if (record->is_funcdef) return true;
     return !record->is_api && (record->is_class || record->is_interface) &&
            !class_has_method(model, record->name, "opImplConv");
 }
 
-// An array, string or grid index is a number: null, bool, strings, arrays, functions and objects
+// An array, string or grid index is a number: null, bool, strings, arrays, functions, funcdef handles and objects
 // without an implicit conversion have no conversion to uint. How such an index shows in the message;
 // empty for one that converts.
 std::string refused_index_text(const Expr* node, const std::string& scope, const CompilationModel& model) {

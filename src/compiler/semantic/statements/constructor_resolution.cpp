@@ -156,14 +156,26 @@ bool initialized_by_assignment(const VarDeclStmt& declaration, const ClassInfo& 
 void check_assigned_initialization(const VarDeclStmt& declaration, const ClassInfo& record,
                                    const std::string& fallback_file, CompilationModel& model) {
     if (node_cast<const ArrayLiteralExpr>(declaration.initializer.get())) return;
-    bool assignment = false;
-    for (const FunctionInfo& function : model.functions)
-        assignment = assignment || (function.owner == record.name && unqualified_name(function.name) == "opAssign");
-    if (!copies_through_missing_default_constructor(record, model)) return;
+    bool assignment = false, copies = false;
+    for (const FunctionInfo& function : model.functions) {
+        if (function.owner != record.name) continue;
+        assignment = assignment || unqualified_name(function.name) == "opAssign";
+        copies = copies || is_copy_constructor_or_assignment(function, model);
+    }
     const std::string name = unqualified_name(record.name);
-    report(declaration, fallback_file, model, "No default constructor for object of type '" + name + "'.");
     const ExprResult* value = model.expression_results.find(declaration.initializer.get());
-    if (!assignment && value && value->has_type)
+    const bool missing_default = copies_through_missing_default_constructor(record, model);
+    if (missing_default)
+        report(declaration, fallback_file, model, "No default constructor for object of type '" + name + "'.");
+    // A value of the class itself is assigned by no opAssign of other types; without copy operations it
+    // is copied only where the class has a constructor without parameters (or none at all).
+    const std::vector<const FunctionInfo*> constructors = constructors_of(record, model);
+    const bool parameterless = std::any_of(constructors.begin(), constructors.end(),
+                                           [](const FunctionInfo* f) { return f->parameters.empty(); });
+    const bool itself = value && value->has_type && !value->type.is_array &&
+                        lookup_scoped_name(model, value->type.name, name_scope(record.name)) == &record;
+    if ((missing_default && !assignment && value && value->has_type) ||
+        (assignment && !copies && itself && !constructors.empty() && !parameterless))
         report(declaration, fallback_file, model,
                "No appropriate opAssign method found in '" + name + "' for value assignment");
 }
