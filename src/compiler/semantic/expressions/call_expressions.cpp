@@ -490,14 +490,13 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                                        : "Expression doesn't form a function call. '" + std::string(name.name) +
                                              "' evaluates to the non-function type '" + script_type_name(callee.type) +
                                              "'");
-    if (callee.has_type && names_variable(callee) && !callee.type.is_array &&
-        calls_object_without_call_operator(site, callee.type))
-        return refuse(name.column, "No matching signatures to '" +
-                                       unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
-                                       "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
-    if (!calls_object_without_call_operator(site, callee) && names_variable(callee) && !callee.type.is_array &&
-        lookup_scoped_name(site.model, callee.type.name, site.scope))
-        return call_operator_call(site, name, callee);
+    if (callee.has_type && names_variable(callee) && !callee.type.is_array) {
+        if (calls_object_without_call_operator(site, callee.type))
+            return refuse(name.column, "No matching signatures to '" +
+                                           unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
+                                           "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
+        if (lookup_scoped_name(site.model, callee.type.name, site.scope)) return call_operator_call(site, name, callee);
+    }
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))
         return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
