@@ -1616,6 +1616,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"class_funcdef_naming_itself", "class A { funcdef void G(G@ g); }\nvoid main() {}\n", "1 (11)",
          "funcdef 'G' names itself through its own signature; funcdefs that name each other in a cycle are not "
          "supported"},
+        {"array_of_funcdef_values", "funcdef int Op(int);\nvoid main() {\n    Op[] a;\n}\n", "3 (5)",
+         "Data type can't be 'Op'"},
         // "=" to a handle assigns its object: the class's copy assignment is needed as for a value.
         {"object_assigned_through_handle_without_copy_assignment",
          "class M {\n    int v;\n    M@ opAssign(int x) { v = x; return this; }\n}\n"

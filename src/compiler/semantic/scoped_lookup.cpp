@@ -198,8 +198,11 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
     if (type.is_array && type.element && type.element->reference != reference_none) report("Expected '>'");
     if (const SemanticType* element = type.is_array ? type.element.get() : nullptr;
         element && !element->is_handle && !element->is_array) {
+        const ClassInfo* record = lookup_scoped_name(model, element->name, scope);
         if (element->name == "void")
             report("Attempting to instantiate invalid template type 'array<void>'");
+        else if (record && record->is_funcdef)
+            report("Data type can't be '" + unqualified_name(record->name) + "'");
         else if (element->is_const && !read_only_checked)
             report("Template subtype must not be read-only");
     }

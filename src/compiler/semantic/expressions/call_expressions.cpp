@@ -1065,6 +1065,13 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         if (!member->is_scope_access) return object_call(site, *member, callee);
         const auto candidates = scope_candidates(site, *member);
         if (!candidates.empty()) return select_and_complete(site, candidates);
+        // A namespace's typedef of a number converts its value as the number's type does.
+        if (const SemanticType aliased =
+                named && named->is_typedef ? through_typedef(resolve_type_text(named->name), model) : SemanticType();
+            is_primitive_type_name(aliased.name) && aliased.name != "void" && site.arguments.size() == 1) {
+            check_converted_argument(site, expression_start_position(member), aliased, script_type_name(aliased));
+            return typed(aliased);
+        }
         if (!callee.has_type && in_script_scope(site, *member)) {
             const SourcePosition at = expression_start_position(member);
             const IdentifierExpr* first = leftmost_identifier(member);
