@@ -104,6 +104,7 @@ public:
         if (copy_member) {
             wrapper = type.is_const ? "::zoq_const_copy_constructor_argument" : "::zoq_copy_constructor_argument";
             adopt_constructed_value(argument);
+            if (!type.is_const && !function.is_constructor) pass_copy_to_mutable_reference(*argument, value);
         }
         if (type.name == "ref" && !type.is_array && wrapper.empty() && value.has_type && !value.type.is_handle &&
             value.type.name != "null" && value.type.name != "ref" && value.type.name != "any")

@@ -378,11 +378,7 @@ void check_copy_assignment(const AnalysisContext& context, BinaryExpr& binary, c
                      "' for value assignment");
         return;
     }
-    if (!copies_from_mutable_only(record, model) ||
-        !(right.type.is_const || (!right.type.is_handle && !is_writable(right))))
-        return;
-    if (right.type.is_handle) binary.right->annotate().implicit_cast_to_value = true;
-    binary.right->annotate().copy_slot = true;
+    if (copies_from_mutable_only(record, model)) pass_copy_to_mutable_reference(*binary.right, right);
 }
 
 void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
