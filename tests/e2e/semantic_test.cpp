@@ -1729,6 +1729,41 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "4 (17)", "No matching symbol 'N::M'"},
         {"engine_function_as_foreach_collection", "void main() {\n    foreach (int v, uint i : print) println(v);\n}\n",
          "2 (5)", "No matching signatures to 'opForBegin'"},
+        // A nested namespace is named from the global scope through its parent only.
+        {"nested_namespace_named_from_global_scope",
+         "namespace outer { namespace inner { int id() { return 7; } } }\nvoid main() {\n    "
+         "println(::inner::id());\n}\n",
+         "3 (13)", "No matching symbol '::inner::id'"},
+        {"nested_namespace_named_without_parent",
+         "namespace outer { namespace inner { int id() { return 7; } } }\nvoid main() {\n    "
+         "println(inner::id());\n}\n",
+         "3 (13)", "No matching symbol 'inner::id'"},
+        {"sibling_namespace_named_from_global_scope_inside_parent",
+         "namespace outer {\n    namespace inner { int id() { return 7; } }\n    int f() { return ::inner::id(); }\n}\n"
+         "void main() { outer::f(); }\n",
+         "3 (22)", "No matching symbol '::inner::id'"},
+        // A template's subtype is no reference, in a construction or a funcdef's signature.
+        {"grid_of_output_references_constructed", "void main() {\n    grid<int&out>(3, 4);\n}\n", "2 (13)",
+         "Expected '>'"},
+        {"weak_reference_of_reference_constructed", "void main() {\n    weakref<int&>(null);\n}\n", "2 (16)",
+         "Expected '>'"},
+        {"funcdef_returning_grid_of_references", "funcdef grid<int&>@ F();\nvoid main() {}\n", "1 (9)", "Expected '>'"},
+        {"funcdef_parameter_of_unknown_type", "funcdef void F(int a, Foo w);\nvoid main() {}\n", "1 (1)",
+         "Identifier 'Foo' is not a data type in global namespace"},
+        {"class_funcdef_naming_itself", "class A { funcdef void G(G@ g); }\nvoid main() {}\n", "1 (11)",
+         "funcdef 'G' names itself through its own signature; funcdefs that name each other in a cycle are not "
+         "supported"},
+        {"array_of_funcdef_values", "funcdef int Op(int);\nvoid main() {\n    Op[] a;\n}\n", "3 (5)",
+         "Data type can't be 'Op'"},
+        // "=" to a handle assigns its object: the class's copy assignment is needed as for a value.
+        {"object_assigned_through_handle_without_copy_assignment",
+         "class M {\n    int v;\n    M@ opAssign(int x) { v = x; return this; }\n}\n"
+         "void main() {\n    M@ m = M();\n    M n;\n    m = n;\n}\n",
+         "8 (7)", "No appropriate opAssign method found in 'M' for value assignment"},
+        {"handle_assigned_through_handle_taking_assignment",
+         "class P {\n    int v;\n    P@ opAssign(const P@ o) { v = o.v; return this; }\n}\n"
+         "void main() {\n    P@ a = P();\n    const P@ b = a;\n    a = b;\n}\n",
+         "8 (7)", "No appropriate opAssign method found in 'P' for value assignment"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@ std::string value_text(const IrExpression& expression, std::string plain) {
     if (!expression.constructed_handle.empty())
         plain = "::zoq_make_handle<" + expression.constructed_handle + ">(" + plain + ")";
     if (expression.reference_slot) plain = "::zoq_reference_slot(" + plain + ")";
+    if (expression.copy_slot) plain = "::zoq_reference_slot(::zoq_copy_reference_value(" + plain + "))";
     return plain;
 }
 

@@ -57,6 +57,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.dereference = node.annotations().implicit_cast_to_value;
     record.held_value = node.annotations().held_value;
     record.reference_slot = node.annotations().reference_slot;
+    record.copy_slot = node.annotations().copy_slot;
     record.const_receiver = node.annotations().const_receiver;
     record.source = &node;
     const ExprResult* analysis = model.expression_results.find(&node);

@@ -37,6 +37,7 @@ struct NodeAnnotations {
     bool held_value = false;             // a script object that a call returns, built under a shared owner
     bool shared_field = false;           // an array field that a handle takes: read as the variable that holds it
     bool reference_slot = false;         // a value given to a method's &inout parameter: passed as a temporary variable
+    bool copy_slot = false;              // a read-only or temporary object for a non-const reference: a copy
     bool const_receiver = false;         // the object of a const method chosen beside non-const overloads: seen const
     std::string const_operator_method;   // of an operator: the method it calls directly on its object operand
     std::string operator_method_pointer; // ... through this member pointer when the method is not const

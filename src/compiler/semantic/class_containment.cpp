@@ -203,6 +203,8 @@ void check_funcdef_cycles(AnalysisContext& context, const StatementList& stateme
     for (const auto& statement : statements) {
         if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
             check_funcdef_cycles(context, space->members, join_scoped_name(scope, space->name), model);
+        if (const auto* declared = node_cast<const ClassDeclStmt>(statement.get()))
+            check_funcdef_cycles(context, declared->members, join_scoped_name(scope, declared->name), model);
         const auto* node = node_cast<const FuncdefDeclStmt>(statement.get());
         const ClassInfo* record =
             node ? lookup_scoped_name(model, join_scoped_name(scope, node->name), scope) : nullptr;

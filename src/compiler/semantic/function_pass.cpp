@@ -182,8 +182,21 @@ void compile_variables(AnalysisContext& context, Stmt& statement, const std::str
         for (auto& inner : group->declarations) compile_variable(context, *inner, scope, is_field, model);
 }
 
-// The C++ alias of a funcdef names the types of its signature as they are seen from its scope.
-void resolve_funcdef_signature(FuncdefDeclStmt& funcdef, const std::string& scope, const CompilationModel& model) {
+// A funcdef's signature names data types, once every type is declared (its return type is
+// reported there, its parameters at the funcdef); the C++ alias names them as they are seen from
+// its scope.
+void resolve_funcdef_signature(AnalysisContext& context, FuncdefDeclStmt& funcdef, const std::string& scope,
+                               CompilationModel& model) {
+    if (const ClassInfo* record = first_class_named(model, join_scoped_name(scope, funcdef.name));
+        record && !funcdef.internal) {
+        const SourcePosition at = funcdef.return_type_position.line > 0 ? funcdef.return_type_position
+                                                                        : SourcePosition{funcdef.line, funcdef.column};
+        if (!record->return_type_text.empty())
+            resolve_data_type_identifier(context, resolve_type_text(record->return_type_text), model, at.line,
+                                         at.column);
+        for (const ParameterInfo& parameter : record->parameters)
+            resolve_data_type_identifier(context, parameter.type, model, funcdef.line, funcdef.column);
+    }
     resolve_type_symbol(funcdef.return_type_text, funcdef.return_type_script, scope, model);
     for (Parameter& parameter : funcdef.parameters)
         resolve_type_symbol(parameter.type_text, parameter.type_script, scope, model);
@@ -211,7 +224,7 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
         if (function)
             compile_function(context, *function, join_scoped_name(owner, function->name), owner, model);
         else if (auto* funcdef = node_cast<FuncdefDeclStmt>(member.get()))
-            resolve_funcdef_signature(*funcdef, owner, model);
+            resolve_funcdef_signature(context, *funcdef, owner, model);
         else
             compile_variables(context, *member, owner, true, model);
     }
@@ -246,7 +259,7 @@ void compile_level(AnalysisContext& context, StatementList& statements, const st
         else if (auto* function = node_cast<FuncDeclStmt>(statement.get()))
             compile_function(context, *function, join_scoped_name(scope, function->name), std::string(), model);
         else if (auto* funcdef = node_cast<FuncdefDeclStmt>(statement.get()))
-            resolve_funcdef_signature(*funcdef, scope, model);
+            resolve_funcdef_signature(context, *funcdef, scope, model);
         else
             compile_variables(context, *statement, scope, false, model);
     }

@@ -213,8 +213,11 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
     if (type.is_array && type.element && type.element->reference != reference_none) report("Expected '>'");
     if (const SemanticType* element = type.is_array ? type.element.get() : nullptr;
         element && !element->is_handle && !element->is_array) {
+        const ClassInfo* record = lookup_scoped_name(model, element->name, scope);
         if (element->name == "void")
             report("Attempting to instantiate invalid template type 'array<void>'");
+        else if (record && record->is_funcdef)
+            report("Data type can't be '" + unqualified_name(record->name) + "'");
         else if (element->is_const && !read_only_checked)
             report("Template subtype must not be read-only");
     }
@@ -225,8 +228,11 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
             report("Attempting to instantiate invalid template type '" + type.name + "'");
     if (type.element) resolve_data_type_identifier(context, *type.element, model, line, column, read_only_checked);
     for (const char* wrapper : {"grid", "weakref", "const_weakref"})
-        if (std::string inner; !type.is_array && strip_template_wrapper(type.name, wrapper, inner))
-            resolve_data_type_identifier(context, resolve_type_text(inner), model, line, column, read_only_checked);
+        if (std::string inner; !type.is_array && strip_template_wrapper(type.name, wrapper, inner)) {
+            const SemanticType subtype = resolve_type_text(inner);
+            if (subtype.reference != reference_none) report("Expected '>'");
+            resolve_data_type_identifier(context, subtype, model, line, column, read_only_checked);
+        }
     if (type.is_handle && !type.is_array) {
         const ClassInfo* found = lookup_scoped_name(model, type.name, std::string());
         if (found && (found->is_value_type || (found->is_enum && !found->is_api))) report(no_handle);

@@ -63,16 +63,6 @@ void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, cons
     register_type_record(context, join_scoped_name(scope, node.alias_name), std::move(record), model);
 }
 
-namespace {
-
-// A handle of a number, bool or string, also as an array's element.
-bool is_primitive_handle(const SemanticType& type) {
-    if (type.is_array) return type.element && is_primitive_handle(*type.element);
-    return type.is_handle && (type.name == "string" || is_primitive_type_name(type.name));
-}
-
-} // namespace
-
 void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, const std::string& scope,
                      CompilationModel& model) {
     if (node.name.empty()) return;
@@ -80,21 +70,16 @@ void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, cons
     record.is_funcdef = true;
     record.return_type_text = written_type(node.return_type_text, node.return_type_script);
     check_not_void_reference(record.return_type_text, context_file(context), node, node.return_type_position, model);
-    bool primitive_handle = is_primitive_handle(resolve_type_text(record.return_type_text));
     for (const Parameter& parameter : node.parameters) {
         ParameterInfo entry;
         entry.name = parameter.name;
         entry.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
-        primitive_handle = primitive_handle || is_primitive_handle(entry.type);
         record.parameters.push_back(std::move(entry));
     }
     if (!node.cpp_name.empty()) {
         const std::string space = name_scope(scope);
         record.cpp_name = space.empty() ? node.cpp_name : mangle_namespace(space) + "::" + node.cpp_name;
     }
-    if (primitive_handle)
-        report_error(model, context_file(context), node.line, node.column,
-                     "Object handle is not supported for this type");
     register_type_record(context, join_scoped_name(scope, node.name), std::move(record), model);
 }
 

@@ -104,6 +104,7 @@ public:
         if (copy_member) {
             wrapper = type.is_const ? "::zoq_const_copy_constructor_argument" : "::zoq_copy_constructor_argument";
             adopt_constructed_value(argument);
+            if (!type.is_const && !function.is_constructor) pass_copy_to_mutable_reference(*argument, value);
         }
         // An any variable converts to a ref handle itself; one that a call gives is given by its handle.
         const bool made_any = value.type.name == "any" && node_cast<const CallExpr>(argument);

@@ -447,13 +447,17 @@ bool is_enum_name(const CallSite& site, const std::string& name) {
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
-    // A template type constructed: its subtype must name a type that the template may hold.
+    // A template type constructed: its subtype must name a type that the template may hold (a
+    // reference is reported at its "&").
     const std::string written =
         name.texts->type_script.empty() ? std::string(name.name) : name.texts->type_script.str();
     const size_t errors_before = site.model.diagnostics.size();
-    if (const size_t angle = written.find('<'); angle != std::string::npos)
+    if (const size_t angle = written.find('<'); angle != std::string::npos) {
+        const size_t reference = written.find('&');
         resolve_data_type_identifier(site.context, resolve_type_text(written), site.model, name.line,
-                                     name.column + static_cast<int32_t>(angle) + 1);
+                                     name.column +
+                                         static_cast<int32_t>(reference == std::string::npos ? angle + 1 : reference));
+    }
     if (!name.texts->type_text.empty()) return array_construction(site, name);
     if (std::string cell; strip_template_wrapper(written, "grid", cell)) {
         const SemanticType grid = resolve_type_text(written);
@@ -562,10 +566,17 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
     return ExprResult();
 }
 
+// The namespace a scoped name is looked up from: the global one when it is written with a leading "::".
+std::string lookup_origin(const CallSite& site, const MemberAccessExpr& member) {
+    const IdentifierExpr* first = leftmost_identifier(&member);
+    return first && first->is_global_scope ? std::string() : site.scope;
+}
+
 std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
     const std::string qualifier = expression_scoped_name(member.object.get());
     const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
-    auto found = find_functions_by_name(site.model, site.scope, full);
+    const std::string from = lookup_origin(site, member);
+    auto found = find_functions_by_name(site.model, from, full);
     if (!found.empty()) return found;
     if (const ClassInfo* type = lookup_scoped_name(site.model, full, site.scope)) {
         found = constructors_of(*type, site.model);
@@ -578,7 +589,7 @@ std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const Me
         return out;
     };
     found = named(full);
-    if (found.empty() && !site.scope.empty()) found = named(site.scope + "::" + full);
+    if (found.empty() && !from.empty()) found = named(from + "::" + full);
     return found;
 }
 
@@ -604,9 +615,14 @@ bool in_script_scope(const CallSite& site, const MemberAccessExpr& member) {
     if (const ClassInfo* record = lookup_scoped_name(site.model, qualifier, site.scope))
         return !record->is_api && (record->is_class || record->is_enum || record->is_funcdef);
     if (in_script_namespace(site.model, qualifier, site.scope)) return true;
-    // A qualifier that begins no name of a function or type, of the script or the engine.
+    // A qualifier that, seen from the scope, begins no name of a function or type, of the script or
+    // the engine.
+    const std::string from = lookup_origin(site, member);
     const auto begins = [&](const std::string& name) {
-        return name.starts_with(qualifier + "::") || name.find("::" + qualifier + "::") != std::string::npos;
+        for (std::string space = from;; space = name_scope(space)) {
+            if (name.starts_with(join_scoped_name(space, qualifier) + "::")) return true;
+            if (space.empty()) return false;
+        }
     };
     return std::none_of(site.model.functions.begin(), site.model.functions.end(),
                         [&](const FunctionInfo& function) { return begins(function.name); }) &&
@@ -1123,10 +1139,19 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         const auto candidates = scope_candidates(site, *member);
         if (!candidates.empty() && calls_method_without_object(site, *member, *candidates.front())) return ExprResult();
         if (!candidates.empty()) return select_and_complete(site, candidates);
+        // A namespace's typedef of a number converts its value as the number's type does.
+        if (const SemanticType aliased =
+                named && named->is_typedef ? through_typedef(resolve_type_text(named->name), model) : SemanticType();
+            is_primitive_type_name(aliased.name) && aliased.name != "void" && site.arguments.size() == 1) {
+            check_converted_argument(site, expression_start_position(member), aliased, script_type_name(aliased));
+            return typed(aliased);
+        }
         if (!callee.has_type && in_script_scope(site, *member)) {
             const SourcePosition at = expression_start_position(member);
+            const IdentifierExpr* first = leftmost_identifier(member);
             report_error(model, context_file(context), at.line, at.column,
-                         "No matching symbol '" + expression_scoped_name(member) + "'");
+                         "No matching symbol '" + std::string(first && first->is_global_scope ? "::" : "") +
+                             expression_scoped_name(member) + "'");
             return ExprResult();
         }
         return call_without_candidates(site, callee);

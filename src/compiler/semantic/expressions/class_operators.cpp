@@ -631,6 +631,12 @@ std::optional<ExprResult> class_postfix_result(PostfixExpr& postfix, const ExprR
     return operand_method_result(name, *postfix.operand, operand, scope, model);
 }
 
+void pass_copy_to_mutable_reference(Expr& operand, const ExprResult& value) {
+    if (!value.type.is_const && (value.type.is_handle || is_writable(value))) return;
+    if (value.type.is_handle) operand.annotate().implicit_cast_to_value = true;
+    operand.annotate().copy_slot = true;
+}
+
 const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,
                                             bool& declares_assignment) {
     declares_assignment = compiler_options().always_impl_default_copy == 2;

@@ -19,6 +19,10 @@ struct SemanticType;
 
 // The class's own opAssign taking the class; `declares_assignment` tells
 // whether it declares any opAssign (always with always_impl_default_copy 2).
+// A read-only or temporary object given to a copy operation's non-const reference: passed as a
+// copy, as an "&in" parameter takes it.
+void pass_copy_to_mutable_reference(Expr& operand, const ExprResult& value);
+
 const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,
                                             bool& declares_assignment);
 

@@ -23,6 +23,7 @@
 #include "semantic/expressions/signed_comparisons.h"
 #include "semantic/expressions/string_operands.h"
 #include "semantic/member_lookup.h"
+#include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
 #include "semantic/overload_selection.h"
@@ -357,6 +358,36 @@ void report_unheld_by_ref(const AnalysisContext& context, const BinaryExpr& bina
     report_error(model, context_file(context), at.line, at.column, "Object handle is not supported for this type");
 }
 
+// A class whose copy assignments all take a non-const reference.
+bool copies_from_mutable_only(const ClassInfo& record, const CompilationModel& model) {
+    bool found = false;
+    for (size_t position : functions_owned_by(model, record.name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_constructor || !is_copy_constructor_or_assignment(function, model)) continue;
+        if (function.parameters[0].type.is_const) return false;
+        found = true;
+    }
+    return found;
+}
+
+// "=" of an object of the class to a value of it, or to the object behind a handle: the class's
+// copy assignment is required where it declares assignments; a read-only or temporary object is
+// given to a copy assignment of a non-const reference as a copy, as its "&in" parameter takes it.
+void check_copy_assignment(const AnalysisContext& context, BinaryExpr& binary, const ClassInfo& record,
+                           const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    if (record.is_api || !record.is_class || !right.has_type || right.type.is_array) return;
+    if (lookup_scoped_name(model, right.type.name, scope) != &record) return;
+    bool declares_assignment = false;
+    if (!find_copy_assign_method(record, model, declares_assignment) && declares_assignment &&
+        !has_implicit_conversion_method(record, model)) {
+        error_at(context, model, binary,
+                 "No appropriate opAssign method found in '" + unqualified_name(record.name) +
+                     "' for value assignment");
+        return;
+    }
+    if (copies_from_mutable_only(record, model)) pass_copy_to_mutable_reference(*binary.right, right);
+}
+
 void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
@@ -370,6 +401,8 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
         if (!is_non_array_index_expression(binary.left.get(), model) || class_value)
             adopt_constructed_value(binary.right.get());
         mark_handle_assignment(binary, left, right, model);
+        if (binary.handle_value_assign && record && !left.type.is_array)
+            check_copy_assignment(context, binary, *record, right, scope, model);
         return;
     }
     if (left.type.is_array || !record) return;
@@ -379,14 +412,7 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
                      "' for value assignment; use a handle assignment (@) instead");
         return;
     }
-    if (record->is_api || !record->is_class || !right.has_type) return;
-    const std::string name = unqualified_name(record->name);
-    const ClassInfo* value = lookup_scoped_name(model, right.type.name, scope);
-    if (right.type.is_array || value != record) return;
-    bool declares_assignment = false;
-    if (!find_copy_assign_method(*record, model, declares_assignment) && declares_assignment &&
-        !has_implicit_conversion_method(*record, model))
-        error_at(context, model, binary, "No appropriate opAssign method found in '" + name + "' for value assignment");
+    check_copy_assignment(context, binary, *record, right, scope, model);
 }
 
 // The set accessor an assignment calls, as the interpreter names a call of it: the owner, the
@@ -845,10 +871,15 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     if (!lookup_scoped_name(model, qualifier, scope)) member.qualifier_text = mangle_namespace(qualifier);
     const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
     const bool require_scope = compiler_options().require_enum_scope;
+    // The enum the qualifier names from the scope: a namespace's own hides a global one.
+    const IdentifierExpr* first = leftmost_identifier(&member);
+    const ClassInfo* named =
+        lookup_scoped_name(model, qualifier, first && first->is_global_scope ? std::string() : scope);
+    const std::string& enum_name = named && named->is_enum ? named->name : qualifier;
     for (const ClassInfo& record : model.classes) {
         if (!record.is_enum) continue;
         for (const EnumValueInfo& value : record.enum_values) {
-            if (!((record.name == qualifier && value.name == member.member) ||
+            if (!((record.name == enum_name && value.name == member.member) ||
                   (!require_scope && value.qualified_name == full)))
                 continue;
             ExprResult result = typed(value.type);

@@ -489,7 +489,12 @@ TEST(OperatorResults, ValueAssignmentsOfClasses) {
         {"Guarded a, Guarded b", "a = b;", {"No appropriate opAssign method found in 'Guarded' for value assignment"}},
         {"Copy a, Copy b", "a = b;", {}},
         {"Derived a, Derived b", "a = b;", {}},
-        {"Guarded@ a, Guarded@ b", "a = b;", {}},
+        // Through handles, "=" assigns the objects: the same copy assignment is needed; "@a =" rebinds.
+        {"Guarded@ a, Guarded@ b",
+         "a = b;",
+         {"No appropriate opAssign method found in 'Guarded' for value assignment"}},
+        {"Guarded@ a, Guarded@ b", "@a = b; a = null;", {}},
+        {"Copy@ a, const Copy@ b", "a = b;", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

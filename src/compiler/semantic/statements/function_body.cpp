@@ -33,7 +33,11 @@ void mark_copy_operation(FuncDeclStmt& function, const std::string& owner, const
     if (parameter.type_script.empty()) return;
     const SemanticType type = resolve_type_text(parameter.type_script);
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    if (!record || record->name != owner || type.is_handle || type.is_array || type.reference != reference_in) return;
+    if (!record || record->name != owner || type.is_handle || type.is_array) return;
+    // An opAssign taking its class by value assigns from any object of it, read-only ones too.
+    if (type.reference == reference_none && !function.is_constructor)
+        function.analysis.write().is_const_copy_assignment = true;
+    if (type.reference != reference_in) return;
     const bool is_const = type.is_const;
     if (function.is_constructor) {
         function.analysis.write().is_copy_constructor = !is_const;

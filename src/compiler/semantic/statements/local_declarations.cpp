@@ -111,7 +111,7 @@ struct Declaration {
     void check_function_value(Expr& value, IdentifierExpr* identifier, const ExprResult& result,
                               const SemanticType& declared) {
         const ClassInfo* funcdef =
-            declared.is_handle && !declared.is_array ? lookup_scoped_name(model, declared.name, "") : nullptr;
+            declared.is_handle && !declared.is_array ? lookup_scoped_name(model, declared.name, scope) : nullptr;
         if (!funcdef || !funcdef->is_funcdef) {
             if (declared.name == "auto")
                 error_at_name("Unable to resolve auto type");
