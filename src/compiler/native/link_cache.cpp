@@ -2,8 +2,9 @@
 
 #include "native/cache_store.h"
 
-#include <Poco/DigestEngine.h>
-#include <Poco/SHA2Engine.h>
+#include <llvm/ADT/StringExtras.h>
+#include <llvm/Support/BLAKE3.h>
+#include <llvm/Support/MemoryBuffer.h>
 
 #include <fstream>
 #include <functional>
@@ -19,13 +20,15 @@ bool inside(const fs::path& path, const fs::path& folder) {
     return text.starts_with(prefix);
 }
 
-// False when the file cannot be read to its end.
-bool add_file(Poco::SHA2Engine& digest, const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) digest.update(buffer, unsigned(in.gcount()));
-    return in.eof() && !in.bad();
+// False when the file cannot be read.
+bool add_file(llvm::BLAKE3& digest, const fs::path& path) {
+    llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> file = llvm::MemoryBuffer::getFile(path.string(), false, false);
+    if (!file) return false;
+    digest.update(llvm::arrayRefFromStringRef((*file)->getBuffer()));
+    return true;
 }
+
+void add_text(llvm::BLAKE3& digest, llvm::StringRef text) { digest.update(llvm::arrayRefFromStringRef(text)); }
 
 fs::path executable_file(const fs::path& folder, const std::string& key) { return folder / (key + ".bin"); }
 fs::path stamp_file(const fs::path& folder, const std::string& key) { return folder / (key + ".link"); }
@@ -51,22 +54,22 @@ std::string read_line(const fs::path& path) {
 } // namespace
 
 std::string link_cache_key(const std::vector<std::string>& arguments, const std::vector<fs::path>& content_named) {
-    Poco::SHA2Engine digest(Poco::SHA2Engine::SHA_256);
+    llvm::BLAKE3 digest;
     const char separator = 0, content = 1;
     for (const std::string& argument : arguments) {
         std::error_code error;
         bool by_name = argument.empty() || argument[0] == '-' || !fs::is_regular_file(argument, error);
         for (const fs::path& folder : content_named) by_name = by_name || inside(fs::absolute(argument), folder);
         if (by_name) {
-            digest.update(argument.data(), unsigned(argument.size()));
+            add_text(digest, argument);
         } else {
             // Objects of the build folder, whose name changes from build to build, and outside inputs.
-            digest.update(&content, 1);
+            add_text(digest, llvm::StringRef(&content, 1));
             if (!add_file(digest, argument)) return ""; // an unreadable input: link again
         }
-        digest.update(&separator, 1);
+        add_text(digest, llvm::StringRef(&separator, 1));
     }
-    return Poco::DigestEngine::digestToHex(digest.digest());
+    return llvm::toHex(digest.final(), true);
 }
 
 bool reuse_linked_output(const fs::path& folder, const std::string& key, const fs::path& output) {

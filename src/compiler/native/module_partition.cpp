@@ -1,6 +1,7 @@
 #include "native/module_partition.h"
 
 #include "native/ir_digest.h"
+#include "native/thread_budget.h"
 
 #include <llvm/ADT/DenseMap.h>
 #include <llvm/ADT/DenseSet.h>
@@ -25,6 +26,7 @@
 #include <llvm/Support/xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <optional>
 
@@ -44,6 +46,8 @@ constexpr unsigned most_parts = 8;
 // worker runs a front end take in one round on 15 hardware threads and in two
 // on 8, rather than leaving one part to run alone after the rest.
 constexpr unsigned most_large_parts = 7;
+// Threads that key a unit's parts: each digests the module's frame again.
+constexpr unsigned key_threads = 4;
 // Inline functions larger than this (before optimisation) are rarely inlined:
 // each is owned by one part rather than optimised again in every part.
 constexpr size_t largest_copy = 120;
@@ -320,45 +324,53 @@ private:
     // Each part's key digests the module's frame, the definitions it holds
     // and those it borrows (each with the declarations it refers to), the
     // entries of the special lists it keeps and, with debug information,
-    // which of the distinct nodes they reach are one.
+    // which of the distinct nodes they reach are one. The parts are keyed on
+    // threads from the build's budget, each with digests of its own.
     void key_parts(ModulePartition& partition) {
-        IrDigest digest(module);
-        const std::string frame = digest.module_frame();
         const bool debug = module.debug_compile_units_begin() != module.debug_compile_units_end();
-        std::vector<std::string> definitions(nodes.size());
+        std::atomic<unsigned> next = 0;
+        run_on_threads(std::min(key_threads, unsigned(contents.size())), [&] {
+            IrDigest digest(module);
+            const std::string frame = digest.module_frame();
+            std::vector<std::string> definitions(nodes.size());
+            for (unsigned part = next++; part < contents.size(); part = next++)
+                partition.parts[part].key = part_key(part, partition, digest, frame, definitions, debug);
+        });
+    }
+
+    std::string part_key(unsigned part, const ModulePartition& partition, IrDigest& digest, const std::string& frame,
+                         std::vector<std::string>& definitions, bool debug) {
         auto definition = [&](unsigned n) -> const std::string& {
             if (definitions[n].empty()) definitions[n] = digest.definition(*nodes[n].value);
             return definitions[n];
         };
-        for (unsigned part = 0; part < contents.size(); ++part) {
-            llvm::BLAKE3 key;
-            bool covered = !frame.empty();
-            key.update(frame);
-            std::vector<const llvm::GlobalValue*> held;
-            for (unsigned n = 0; n < nodes.size() && covered; ++n) {
-                if (!contents[part][n] && !imports[part][n]) continue;
-                key.update(llvm::StringRef(contents[part][n] ? "D" : "I"));
-                key.update(definition(n));
-                covered = !definition(n).empty();
-                held.push_back(nodes[n].value);
-            }
-            if (debug && covered) {
-                const std::string sharing = digest.sharing(held);
-                key.update(sharing);
-                covered = !sharing.empty();
-            }
-            for (size_t l = 0; l < lists.size() && covered; ++l) {
-                key.update(lists[l]->getName());
-                const std::vector<llvm::Constant*> elements = elements_of(*lists[l]);
-                for (size_t e = 0; e < elements.size() && covered; ++e) {
-                    if (!partition.parts[part].entries[l][e]) continue;
-                    const std::string element = digest.constant(*elements[e]);
-                    key.update(element);
-                    covered = !element.empty();
-                }
-            }
-            if (covered) partition.parts[part].key = llvm::toHex(key.final(), true);
+        llvm::BLAKE3 key;
+        bool covered = !frame.empty();
+        key.update(frame);
+        std::vector<const llvm::GlobalValue*> held;
+        for (unsigned n = 0; n < nodes.size() && covered; ++n) {
+            if (!contents[part][n] && !imports[part][n]) continue;
+            key.update(llvm::StringRef(contents[part][n] ? "D" : "I"));
+            key.update(definition(n));
+            covered = !definition(n).empty();
+            held.push_back(nodes[n].value);
         }
+        if (debug && covered) {
+            const std::string sharing = digest.sharing(held);
+            key.update(sharing);
+            covered = !sharing.empty();
+        }
+        for (size_t l = 0; l < lists.size() && covered; ++l) {
+            key.update(lists[l]->getName());
+            const std::vector<llvm::Constant*> elements = elements_of(*lists[l]);
+            for (size_t e = 0; e < elements.size() && covered; ++e) {
+                if (!partition.parts[part].entries[l][e]) continue;
+                const std::string element = digest.constant(*elements[e]);
+                key.update(element);
+                covered = !element.empty();
+            }
+        }
+        return covered ? llvm::toHex(key.final(), true) : "";
     }
 
     struct Item {
