@@ -1760,10 +1760,6 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class M {\n    int v;\n    M@ opAssign(int x) { v = x; return this; }\n}\n"
          "void main() {\n    M@ m = M();\n    M n;\n    m = n;\n}\n",
          "8 (7)", "No appropriate opAssign method found in 'M' for value assignment"},
-        {"handle_assigned_through_handle_taking_assignment",
-         "class P {\n    int v;\n    P@ opAssign(const P@ o) { v = o.v; return this; }\n}\n"
-         "void main() {\n    P@ a = P();\n    const P@ b = a;\n    a = b;\n}\n",
-         "8 (7)", "No appropriate opAssign method found in 'P' for value assignment"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

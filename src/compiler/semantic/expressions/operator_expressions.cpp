@@ -370,6 +370,20 @@ bool copies_from_mutable_only(const ClassInfo& record, const CompilationModel& m
     return found;
 }
 
+// An opAssign of the class that takes a handle of it: "=" between handles gives it the right one.
+bool assigns_from_handle(const ClassInfo& record, const ExprResult& right, const CompilationModel& model) {
+    if (!right.type.is_handle) return false;
+    for (size_t position : functions_owned_by(model, record.name)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.is_constructor || unqualified_name(function.name) != "opAssign" || function.parameters.size() != 1)
+            continue;
+        const SemanticType& type = function.parameters[0].type;
+        if (!type.is_handle || type.is_array || (right.type.is_const && !type.is_const)) continue;
+        if (lookup_scoped_name(model, type.name, name_scope(record.name)) == &record) return true;
+    }
+    return false;
+}
+
 // "=" of an object of the class to a value of it, or to the object behind a handle: the class's
 // copy assignment is required where it declares assignments; a read-only or temporary object is
 // given to a copy assignment of a non-const reference as a copy, as its "&in" parameter takes it.
@@ -401,7 +415,7 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
         if (!is_non_array_index_expression(binary.left.get(), model) || class_value)
             adopt_constructed_value(binary.right.get());
         mark_handle_assignment(binary, left, right, model);
-        if (binary.handle_value_assign && record && !left.type.is_array)
+        if (binary.handle_value_assign && record && !left.type.is_array && !assigns_from_handle(*record, right, model))
             check_copy_assignment(context, binary, *record, right, scope, model);
         return;
     }
