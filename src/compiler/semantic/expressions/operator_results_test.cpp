@@ -489,10 +489,9 @@ TEST(OperatorResults, ValueAssignmentsOfClasses) {
         {"Guarded a, Guarded b", "a = b;", {"No appropriate opAssign method found in 'Guarded' for value assignment"}},
         {"Copy a, Copy b", "a = b;", {}},
         {"Derived a, Derived b", "a = b;", {}},
-        // Through handles, "=" assigns the objects: the same copy assignment is needed; "@a =" rebinds.
-        {"Guarded@ a, Guarded@ b",
-         "a = b;",
-         {"No appropriate opAssign method found in 'Guarded' for value assignment"}},
+        // Through handles, "=" assigns the objects: the same copy assignment is needed, unless an opAssign
+        // takes the handle; "@a =" rebinds.
+        {"Guarded@ a, Guarded@ b", "a = b;", {}},
         {"Guarded@ a, Guarded@ b", "@a = b; a = null;", {}},
         {"Copy@ a, const Copy@ b", "a = b;", {}},
     };
