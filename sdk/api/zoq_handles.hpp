@@ -565,6 +565,12 @@ zoq_owner<T> zoq_copy_object(const T& source) {
     } else if constexpr (zoq_script_class<T> && !zoq_copied_by_assignment<T> &&
                          requires(T & target) { target.__zoq_construct(source); }) {
         return zoq_new_object<T>(source);
+    } else if constexpr (zoq_script_class<T> && !zoq_copied_by_assignment<T> && std::is_default_constructible_v<T> &&
+                         requires(T & target, T & copy) { target.__zoq_construct(copy); }) {
+        // A copy constructor that takes a non-const reference is given a copy of the const source.
+        zoq_owner<T> given = zoq_new_object<T>();
+        zoq_assign_members(*given, source);
+        return zoq_new_object<T>(*given);
     } else if constexpr (zoq_script_class<T>) {
         zoq_owner<T> copy = zoq_new_object<T>();
         zoq_assign_members(*copy, source);
