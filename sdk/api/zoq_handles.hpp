@@ -547,6 +547,15 @@ auto zoq_held_value(Call&& call) {
 template <class T>
 concept zoq_copied_by_assignment = std::is_same_v<typename T::__zoq_copied_by_assignment, T>;
 
+// A copy assignment; a class that declares opAssign for other types only is copied member by member.
+template <class T>
+void zoq_assign_members(T& target, const T& source) {
+    if constexpr (std::is_copy_assignable_v<T>)
+        target = source;
+    else
+        target.__zoq_assign_members(source);
+}
+
 // Copies an object for value semantics: script classes through their copy constructor or default
 // construction and assignment, everything else through its copy constructor.
 template <class T>
@@ -556,9 +565,15 @@ zoq_owner<T> zoq_copy_object(const T& source) {
     } else if constexpr (zoq_script_class<T> && !zoq_copied_by_assignment<T> &&
                          requires(T & target) { target.__zoq_construct(source); }) {
         return zoq_new_object<T>(source);
+    } else if constexpr (zoq_script_class<T> && !zoq_copied_by_assignment<T> && std::is_default_constructible_v<T> &&
+                         requires(T & target, T & copy) { target.__zoq_construct(copy); }) {
+        // A copy constructor that takes a non-const reference is given a copy of the const source.
+        zoq_owner<T> given = zoq_new_object<T>();
+        zoq_assign_members(*given, source);
+        return zoq_new_object<T>(*given);
     } else if constexpr (zoq_script_class<T>) {
         zoq_owner<T> copy = zoq_new_object<T>();
-        *copy = source;
+        zoq_assign_members(*copy, source);
         return copy;
     } else {
         return zoq_new_object<T>(source);

@@ -24,15 +24,6 @@ struct zoq_exact_operand {
     operator const V&() const;
 };
 
-// A copy assignment; a class that declares opAssign for other types only is copied member by member.
-template <class T>
-void zoq_assign_members(T& target, const T& source) {
-    if constexpr (std::is_copy_assignable_v<T>)
-        target = source;
-    else
-        target.__zoq_assign_members(source);
-}
-
 template <class T, bool Writable>
 class zoq_owned_value {
 public:
@@ -90,8 +81,14 @@ public:
     // The object is default constructed before the value is made, then assigned it.
     template <class F>
     zoq_owned_value(zoq_default_first_t, F&& value) {
-        zoq_owner<std::remove_const_t<T>> object = zoq_new_object<std::remove_const_t<T>>();
-        *object = zoq_deref(value());
+        using O = std::remove_const_t<T>;
+        zoq_owner<O> object = zoq_new_object<O>();
+        auto&& held = value();
+        decltype(auto) made = zoq_deref(held);
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(made)>, O>)
+            zoq_assign_members(*object, made);
+        else
+            *object = made;
         object_ = std::move(object);
     }
 

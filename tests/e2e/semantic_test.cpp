@@ -1720,6 +1720,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class H { int k; void set_item(int v) property { k = v; } }\n"
          "void main() {\n    H h;\n    int x = h.item;\n}\n",
          "4 (13)", "The property has no get accessor"},
+        {"complement_of_var",
+         "void main() {\n    dictionary d;\n    d[\"i\"] = 5;\n    var v = d[\"i\"];\n    int x = ~v;\n}\n", "5 (13)",
+         "Illegal operation on this datatype"},
         {"script_function_as_foreach_collection",
          "int[]@ fresh() { int[] a = {1}; return a; }\nvoid main() {\n    foreach (int v : (fresh)) println(v);\n}\n",
          "3 (5)", "No matching signatures to 'opForBegin'"},

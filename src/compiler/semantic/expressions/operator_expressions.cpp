@@ -571,6 +571,10 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     }
     if (binary.op == TokenKind::assign && left.has_type && left.kind != symbol_property)
         check_value_assignment(context, binary, left, right, scope, model);
+    // "@h.item = T()" gives the set accessor a handle of the new object.
+    if (binary.op == TokenKind::assign && left.kind == symbol_property && left.type.is_handle &&
+        is_handle_expression(binary.left.get()))
+        adopt_constructed_value(binary.right.get());
     if (!left.has_type) return ExprResult();
     const FunctionInfo* method = compound_assignment_method(binary, left, right, scope, model);
     ExprResult result = typed(method                         ? method->return_type
@@ -1022,7 +1026,7 @@ void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* no
                  std::string("Function '") + method + (type.is_const ? "() const" : "()") + "' not found");
 }
 
-// "+", "-" and "~" take numbers and enums ("~" integers only), never null. On an object, "-" and
+// "+", "-" and "~" take numbers and enums ("~" integers only, not a var), never null. On an object, "-" and
 // "~" need its opNeg or opCom, looked for before this; "+" has no method. True when reported, at the operator.
 bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary, const ExprResult& operand,
                                const std::string& scope, CompilationModel& model) {
@@ -1042,7 +1046,8 @@ bool report_arithmetic_operand(AnalysisContext& context, const UnaryExpr& unary,
     if (object && unary.op != TokenKind::plus)
         message = std::string("Function '") + (unary.op == TokenKind::minus ? "opNeg" : "opCom") +
                   (type.is_const ? "() const" : "()") + "' not found";
-    else if (!object && !function && !type_is_named(type, "bool") && !is_floating_type(type) && type.name != "null")
+    else if (!object && !function && !type_is_named(type, "bool") && !is_floating_type(type) && type.name != "null" &&
+             !(unary.op == TokenKind::tilde && type_is_named(type, "var")))
         return false;
     report_error(model, context_file(context), unary.operator_line, unary.operator_column, message);
     return true;
