@@ -864,6 +864,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "2 (39)", "Expression is not an l-value"},
         {"literal_branch_returned_as_reference", "string& f(int n) { return n > 0 ? \"a\" : \"b\"; }\nvoid main() {}\n",
          "1 (20)", "Can't return reference to local value."},
+        {"ref_converted_to_number", "void main() {\n    int[] a = {1};\n    ref@ r = a;\n    int16 x = int16(r);\n}\n",
+         "4 (15)", "No conversion from 'ref' to 'const int16' available."},
         {"const_index_result_assigned",
          "class B { int v; const int& opIndex(int i) { return v; } }\nvoid main() { B b; b[0] = 3; b[0] += 1; }\n",
          "2 (25)", "Reference is read-only"},
