@@ -95,6 +95,9 @@ int32_t reference_return_problem(const Expr* expression, const CompilationModel&
     while (expression) {
         if (node_cast<const NumberExpr>(expression)) return 1;
         if (const auto* conditional = node_cast<const ConditionalExpr>(expression)) {
+            // A literal string chosen by a conditional is a temporary copy.
+            for (const Expr* branch : {conditional->when_true.get(), conditional->when_false.get()})
+                if (node_cast<const StringExpr>(branch)) return 2;
             const int32_t code = reference_return_problem(conditional->when_true.get(), model);
             if (code != 0) return code;
             expression = conditional->when_false.get();

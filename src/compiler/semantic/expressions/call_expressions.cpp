@@ -193,11 +193,12 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     if (names_function(value, argument)) return false;
     if (!value.has_type) return true;
     if (value.type.name == "null") return false;
-    if (value.type.is_array || type_is_named(value.type, "string") || type_is_named(value.type, "dictionary"))
+    if (value.type.is_array || type_is_named(value.type, "string") || type_is_named(value.type, "dictionary") ||
+        value.type.name == "ref")
         return false;
     const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
     // The engine's dynamic values convert by their content.
-    static const std::unordered_set<std::string> dynamic = {"var", "any", "ref", "dictionaryValue"};
+    static const std::unordered_set<std::string> dynamic = {"var", "any", "dictionaryValue"};
     if (!record || record->is_enum || record->is_funcdef || record->is_typedef || dynamic.count(record->name) ||
         !(record->is_class || record->interface_kind))
         return true;
@@ -221,6 +222,7 @@ void check_converted_argument(const CallSite& site, const SourcePosition& at, co
     SemanticType from = value.type;
     from.reference = reference_none;
     from.is_const = from.is_const || is_numeric_constant_expression(argument) || node_cast<const StringExpr>(argument);
+    from.is_handle = from.is_handle && from.name != "ref"; // a ref is shown as the value it is
     const std::string file = context_file(site.context);
     if (value.has_type && is_bool_number_pair(from, target)) {
         from.is_const = true; // as the conversion's operand

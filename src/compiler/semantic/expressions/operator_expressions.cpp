@@ -178,7 +178,7 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
         const auto refused = [&](const Expr* branch) {
             const ExprResult* value = model.expression_results.find(branch);
             return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model) ||
-                   (value && value->kind == symbol_property) ||
+                   (value && (value->kind == symbol_property || value->kind == symbol_enum_value)) ||
                    (is_primitive_value(result) && value && value->type.is_const);
         };
         return refused(choice->when_true.get()) || refused(choice->when_false.get()) ||
@@ -227,8 +227,12 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
     }
     if (const auto* index = node_cast<const IndexExpr>(binary.left.get())) {
         const ExprResult* object = model.expression_results.find(index->object.get());
+        // So is what an opIndex returns as const.
+        const bool const_result =
+            left.has_type && left.type.is_const && !left.type.is_handle && !index->indexed_property;
         if (object && object->has_type &&
-            (is_const_array_value(object->type) || (left.type.is_const && is_string_element(index, model))))
+            (is_const_array_value(object->type) || const_result ||
+             (left.type.is_const && is_string_element(index, model))))
             error_at(context, model, binary, "Reference is read-only");
         else if (object && object->has_type && object->type.is_const && !object->type.is_array &&
                  object->type.name == "dictionary")
