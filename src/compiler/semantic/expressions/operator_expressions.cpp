@@ -1340,6 +1340,8 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
         for (size_t j = 0; j < nodes.size() && j < parameters.size(); ++j)
             if (primitive_becomes_string(arguments[j].type, parameters[j].type))
                 nodes[j]->annotate().number_conversion = "string";
+        if (needs_const_receiver(*choice.function, object, scope, model))
+            index.object->annotate().const_receiver = true;
         return typed(choice.function->return_type);
     }
     // The one opIndex given a constant for a reference parameter.
