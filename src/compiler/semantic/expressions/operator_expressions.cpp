@@ -1129,6 +1129,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
             error_at(context, model, unary,
                      "Invalid reference. Property accessors cannot be used in combined read/write operations");
         check_incremented_operand(context, unary, unary.operand.get(), operand, model);
+        // A string element steps its byte, which the string takes back when the statement ends.
+        if (is_string_element(unary.operand.get(), model)) unary.operand->annotate().string_byte_slot = true;
         break;
     default:
         break;
