@@ -106,7 +106,7 @@ bool select_string_operand_conversion(Expr* operand, const ExprResult& value, St
     if (!operand || type.is_array || type.name == "string" || is_primitive_type_name(type.name)) return true;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     if (!record || !(record->is_class || record->is_interface)) return true;
-    if (record->is_api) return api_joins_strings(type, model);
+    if (record->is_api) return mode < string_add || api_joins_strings(type, model);
     const ConversionMethods methods = conversion_methods(*record, type.is_const, mode, model);
     if (methods.handles_operator) return true;
     const auto& offered = methods.by_type;
