@@ -223,10 +223,11 @@ auto zoq_cast(V&& value) {
         T result;
         if (value.get()) value.get()->retrieve(result);
         return result;
-    } else if constexpr (std::is_same_v<D, var> &&
-                         (zoq_is_handle<T>::value || zoq_is_funcdef<std::remove_cv_t<T>>::value)) {
-        // So does a var value (a dictionary's); a funcdef, const or not, names the handle type.
-        std::conditional_t<zoq_is_handle<T>::value, T, zoq_handle<std::remove_cv_t<T>>> result;
+    } else if constexpr (std::is_same_v<D, var> && (zoq_is_handle<std::remove_cv_t<T>>::value ||
+                                                    zoq_is_funcdef<std::remove_cv_t<T>>::value)) {
+        // So does a var value (a dictionary's); a funcdef or handle, const or not, names the handle type.
+        using H = std::remove_cv_t<T>;
+        std::conditional_t<zoq_is_handle<H>::value, H, zoq_handle<H>> result;
         value.retrieve(result);
         return result;
     } else if constexpr (zoq_is_handle<T>::value && (zoq_is_handle<D>::value || zoq_is_owned<D>::value)) {

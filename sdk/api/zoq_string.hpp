@@ -517,13 +517,26 @@ public:
         : text_(text), at_(static_cast<std::size_t>(index)), byte_(zoq_string_byte(zoq_string_element(text, index))) {}
     zoq_string_byte_slot(const zoq_string_byte_slot&) = delete;
     zoq_string_byte_slot& operator=(const zoq_string_byte_slot&) = delete;
-    ~zoq_string_byte_slot() { text_.str()[at_] = static_cast<char>(byte_); }
+    ~zoq_string_byte_slot() {
+        if (!stepped_) text_.str()[at_] = static_cast<char>(byte_);
+    }
     operator uint8&() { return byte_; }
+    // "++" and "--" write the stepped byte at once, so that the rest of the expression reads it.
+    uint8 operator++() { return step(1); }
+    uint8 operator--() { return step(-1); }
 
 private:
+    uint8 step(int by) {
+        byte_ = static_cast<uint8>(byte_ + by);
+        text_.str()[at_] = static_cast<char>(byte_);
+        stepped_ = true;
+        return byte_;
+    }
+
     string& text_;
     std::size_t at_;
     uint8 byte_;
+    bool stepped_ = false;
 };
 
 template <class Value>

@@ -912,6 +912,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'const double' to 'C@'."},
         {"number_returned_as_handle", "class C {}\nC@ f() { return 3; }\nvoid main() {}\n", "2 (17)",
          "Can't implicitly convert from 'const int' to 'C@'."},
+        // An engine object without a conversion or add method joins no string.
+        {"engine_object_made_and_joined_to_string", "void main() {\n    string s = sound() + \"ish\";\n}\n", "2 (24)",
+         "No matching operator that takes the types 'sound@&' and 'const string' found"},
+        {"string_joined_to_engine_object", "void main() {\n    sound s;\n    println(\"x\" + s);\n}\n", "3 (17)",
+         "No matching operator that takes the types 'const string' and 'sound&' found"},
         {"const_array_element_as_out_argument",
          "void g(int &out x) { x = 1; }\nvoid main() {\n    const int[] a = {1};\n    g(a[0]);\n}\n", "4 (7)",
          "Output argument expression is not assignable"},

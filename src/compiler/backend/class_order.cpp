@@ -81,6 +81,26 @@ std::vector<ClassDeclaration*> order_classes(const std::vector<ClassDeclaration*
     return ordered;
 }
 
+std::vector<ClassDeclaration*> classes_after_namespaces(const std::vector<ClassDeclaration*>& ordered,
+                                                        const std::unordered_set<std::string>& namespaced) {
+    const Dependencies dependencies = class_dependencies(ordered);
+    const auto names_namespaced = [&](const std::string& type) { return namespaced.count(normalized_type(type)) > 0; };
+    std::unordered_set<std::string> late;
+    std::vector<ClassDeclaration*> out;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const ClassDeclaration& record = *ordered[i];
+        bool needs = std::any_of(record.bases.begin(), record.bases.end(), names_namespaced) ||
+                     std::any_of(dependencies[i].begin(), dependencies[i].end(),
+                                 [&](const std::string& name) { return late.count(name) > 0; });
+        for (const ClassMember& member : record.members)
+            for (const IrStatement* field : member.fields) needs = needs || names_namespaced(field->type_text);
+        if (!needs) continue;
+        late.insert(record.name);
+        out.push_back(ordered[i]);
+    }
+    return out;
+}
+
 std::string emit_class_registrations(const std::vector<ClassDeclaration*>& classes) {
     std::string text;
     for (const ClassDeclaration* record : classes)

@@ -21,6 +21,12 @@ std::string class_dependency_name(const std::unordered_set<std::string>& names,
 // cycle is broken at the class with the fewest unmet dependencies.
 std::vector<ClassDeclaration*> order_classes(const std::vector<ClassDeclaration*>& classes);
 
+// The classes of `ordered`, in its order, that need a class of a namespace
+// complete (`namespaced` holds their C++ paths without the leading "::"),
+// directly or through another class of the result.
+std::vector<ClassDeclaration*> classes_after_namespaces(const std::vector<ClassDeclaration*>& ordered,
+                                                        const std::unordered_set<std::string>& namespaced);
+
 // One registration line per class, then an empty line.
 std::string emit_class_registrations(const std::vector<ClassDeclaration*>& classes);
 

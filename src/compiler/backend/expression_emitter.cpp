@@ -68,8 +68,10 @@ std::string emit_unary(const IrExpression& expression, GenerationContext& contex
 
 std::string emit_index(const IrExpression& expression, GenerationContext& context) {
     const IrExpression& object = ir_operand(expression, 0);
+    // A const opIndex chosen beside non-const overloads is reached through a const view.
+    const std::string receiver = object.const_receiver ? "::zoq_const_receiver(" : "zoq_deref(";
     if (expression.operands.size() != 2 && !expression.index->indexed_property) {
-        std::string text = "zoq_deref(" + emit_object_text(object, context) + ").opIndex(";
+        std::string text = receiver + emit_object_text(object, context) + ").opIndex(";
         for (size_t i = 1; i < expression.operands.size(); ++i)
             text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
         return text + ")";
@@ -88,7 +90,7 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
                emit_object_text(object, context) + "), " + emit_value_text(index, context) + ")";
     // A const dictionary is read without adding the key.
     const bool read_only = object.type.name == "dictionary" && object.type.is_const && !object.type.is_array;
-    const std::string target = "zoq_deref(" + emit_object_text(object, context) + ")";
+    const std::string target = receiver + emit_object_text(object, context) + ")";
     return (read_only ? "std::as_const(" + target + ")" : target) + "[" + emit_value_text(index, context) + "]";
 }
 

@@ -307,8 +307,13 @@ private:
         emit_.namespace_prototypes(text, list_);
         text += "\n";
         const std::vector<ClassDeclaration*> classes = order_classes(top_level_classes());
-        for (ClassDeclaration* record : classes) text += emit_.script_class(*record) + "\n\n";
+        std::unordered_set<std::string> namespaced;
+        collect_namespace_class_paths(list_, "", namespaced);
+        const std::vector<ClassDeclaration*> late = classes_after_namespaces(classes, namespaced);
+        for (ClassDeclaration* record : classes)
+            if (std::find(late.begin(), late.end(), record) == late.end()) text += emit_.script_class(*record) + "\n\n";
         namespace_forward_declarations(text);
+        for (ClassDeclaration* record : late) text += emit_.script_class(*record) + "\n\n";
         offsets_.registration = text.size();
         text += emit_class_registrations(classes);
         offsets_.forward = text.size();
@@ -338,6 +343,18 @@ private:
         for (const ProgramDeclaration& declaration : list_)
             if (declaration.kind == declaration_class) classes.push_back(declaration.class_declaration);
         return classes;
+    }
+
+    // The C++ paths ("n::K") of the classes of the namespaces of `list`.
+    static void collect_namespace_class_paths(const Declarations& list, const std::string& prefix,
+                                              std::unordered_set<std::string>& out) {
+        for (const ProgramDeclaration& declaration : list) {
+            if (declaration.kind == declaration_class && !prefix.empty())
+                out.insert(prefix + declaration.class_declaration->cpp_name);
+            if (declaration.kind == declaration_namespace)
+                collect_namespace_class_paths(declaration.children,
+                                              prefix + namespace_cpp_name(declaration) + "::", out);
+        }
     }
 
     void namespace_forward_declarations(std::string& text) {

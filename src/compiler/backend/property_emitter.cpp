@@ -83,7 +83,8 @@ std::string emit_member_index(const IrExpression& index, GenerationContext& cont
     const IrExpression& member = ir_operand(index, 0);
     const std::string getter =
         "get_" + (member.member->field_prefix ? "zoq_field_" + cpp_member_name(member) : cpp_member_name(member));
-    const std::string value = emit_member_value(member, context);
+    const std::string read = emit_member_value(member, context);
+    const std::string value = member.const_receiver ? "::zoq_const_receiver(" + read + ")" : read;
     const bool string_index = is_string_element_access(index) && index.operands[0].analysis_flag;
     const std::string string_read = index.string_byte_slot ? "::zoq_string_byte_slot(" : "::zoq_string_element(";
     const std::string element =

@@ -1138,6 +1138,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
             error_at(context, model, unary,
                      "Invalid reference. Property accessors cannot be used in combined read/write operations");
         check_incremented_operand(context, unary, unary.operand.get(), operand, model);
+        // A string element steps its byte, which the string takes back when the statement ends.
+        if (is_string_element(unary.operand.get(), model)) unary.operand->annotate().string_byte_slot = true;
         break;
     default:
         break;
@@ -1349,6 +1351,8 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
         for (size_t j = 0; j < nodes.size() && j < parameters.size(); ++j)
             if (primitive_becomes_string(arguments[j].type, parameters[j].type))
                 nodes[j]->annotate().number_conversion = "string";
+        if (needs_const_receiver(*choice.function, object, scope, model))
+            index.object->annotate().const_receiver = true;
         return typed(choice.function->return_type);
     }
     // The one opIndex given a constant for a reference parameter.

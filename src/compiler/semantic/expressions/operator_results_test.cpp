@@ -509,7 +509,7 @@ TEST(OperatorResults, StringElementsThatANumberTakesAreReadAsBytes) {
     struct ElementCase {
         const char* script;
         size_t bytes; // elements read as their byte value
-        size_t slots; // elements written through an output parameter
+        size_t slots; // elements written through an output parameter or a prefix step
     };
     const ElementCase cases[] = {
         {"void g(int x) {} void f(string s) { g(s[0]); }", 1, 0},
@@ -524,7 +524,7 @@ TEST(OperatorResults, StringElementsThatANumberTakesAreReadAsBytes) {
         {"void f(string s) { string t = s[0]; t = s[1]; s[2] = s[0]; array<string> a = {s[1]}; }", 0, 0},
         {"void g(uint8 &out v) {} void h(uint8 &inout v) {} void f(string s) { g(s[0]); h(s[1]); }", 0, 2},
         {"void g(int &out v) {} void f(string s) { g(s[0]); }", 0, 0},
-        {"void f(string s) { int a = +s[0]; a = -s[1]; a = ~s[2]; s[0]++; ++s[1]; }", 3, 0},
+        {"void f(string s) { int a = +s[0]; a = -s[1]; a = ~s[2]; s[0]++; ++s[1]; --s[2]; }", 3, 2},
     };
     for (const ElementCase& c : cases) {
         SCOPED_TRACE(c.script);

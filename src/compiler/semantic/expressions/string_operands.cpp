@@ -11,6 +11,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/name_resolution.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
@@ -81,6 +82,14 @@ ConversionMethods conversion_methods(const ClassInfo& record, bool operand_const
     return found;
 }
 
+constexpr const char* joining_methods[] = {"opImplConv", "opConv", "opAdd", "opAdd_r"};
+
+// An engine object joins a string through a conversion or an add method of its own.
+bool api_joins_strings(const SemanticType& type, const CompilationModel& model) {
+    return type.name == "var" || std::any_of(std::begin(joining_methods), std::end(joining_methods),
+                                             [&](const char* name) { return find_api_method(model, type, name); });
+}
+
 std::string overload_text(StringOperandMode mode, const std::string& overload) {
     static const char* const heads[] = {"string& string::opAssign(", "string& string::opAddAssign(",
                                         "string string::opAdd(", "string string::opAdd_r("};
@@ -96,7 +105,8 @@ bool select_string_operand_conversion(Expr* operand, const ExprResult& value, St
     const SemanticType& type = value.type;
     if (!operand || type.is_array || type.name == "string" || is_primitive_type_name(type.name)) return true;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    if (!record || record->is_api || !(record->is_class || record->is_interface)) return true;
+    if (!record || !(record->is_class || record->is_interface)) return true;
+    if (record->is_api) return mode < string_add || api_joins_strings(type, model);
     const ConversionMethods methods = conversion_methods(*record, type.is_const, mode, model);
     if (methods.handles_operator) return true;
     const auto& offered = methods.by_type;
