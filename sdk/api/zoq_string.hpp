@@ -518,7 +518,7 @@ public:
     zoq_string_byte_slot(const zoq_string_byte_slot&) = delete;
     zoq_string_byte_slot& operator=(const zoq_string_byte_slot&) = delete;
     ~zoq_string_byte_slot() {
-        if (!stepped_) text_.str()[at_] = static_cast<char>(byte_);
+        if (!stepped_ && at_ < text_.str().size()) text_.str()[at_] = static_cast<char>(byte_);
     }
     operator uint8&() { return byte_; }
     // "++" and "--" write the stepped byte at once, so that the rest of the expression reads it.

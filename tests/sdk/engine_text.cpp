@@ -72,6 +72,13 @@ int main() {
                  {3, -1, ""},      {0, -2, ""},    {-1, -1, ""}, {1, 2147483647, "b-c"}};
     for (const auto& row : joins)
         check(join(abc, "-", row.start, row.count) == row.joined, "join from a start, a count of elements");
+    string shortened(std::string(100, 'x'));
+    {
+        zoq_string_byte_slot element(shortened, 50);
+        static_cast<uint8&>(element) = 'A';
+        shortened = string(std::string(20, 'y'));
+    }
+    check(shortened == string(std::string(20, 'y')), "an output element of a string made shorter is dropped");
     const auto handle = zoq_make_handle<zoq_array<string>>(abc);
     check(join(handle, "+") == "a+b+c", "join of a handle");
     check(raised([] { join(zoq_handle<zoq_array<string>>(), "+"); }) == "Null pointer access", "join of null");
