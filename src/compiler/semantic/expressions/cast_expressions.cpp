@@ -1,4 +1,3 @@
-#include <cctype>
 #include <string>
 
 #include "frontend/ast.h"
@@ -14,6 +13,7 @@
 #include "semantic/script_type_name.h"
 #include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -28,18 +28,6 @@ bool is_foreign_array_cast(const ExprResult& operand, const SemanticType& target
     if (target_type.is_array)
         return script_type_name(element_type(operand.type)) != script_type_name(element_type(target_type));
     return target_type.is_handle;
-}
-
-// Where "auto" stands among the template arguments of a type text, else npos.
-size_t auto_subtype_position(const std::string& text) {
-    const auto word = [&](size_t i) {
-        return i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_');
-    };
-    const size_t open = text.find('<');
-    if (open == std::string::npos) return open;
-    for (size_t at = text.find("auto", open); at != std::string::npos; at = text.find("auto", at + 4))
-        if (!word(at - 1) && !word(at + 4)) return at;
-    return std::string::npos;
 }
 
 } // namespace
