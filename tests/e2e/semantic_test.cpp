@@ -220,6 +220,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"array_of_references", "void show(array<string&out>@ pieces) {}\nvoid main() {}\n", "1 (1)", "Expected '>'"},
         {"cast_to_auto", "void main() { uint8 a = 1; println(-cast<auto>(a)); }\n", "1 (42)",
          "Auto is not allowed here"},
+        // A call without a value has no handle to cast.
+        {"void_call_cast_to_interface", "interface O {}\nvoid main() { O@ n = cast<O>(println()); }\n", "2 (22)",
+         "No conversion from 'void' to 'O@' available."},
+        {"void_call_cast_to_array", "void v() {}\nvoid main() { int[]@ a = cast<int[]>(v()); }\n", "2 (26)",
+         "No conversion from 'void' to 'int[]@' available."},
         {"void_foreach_variable", "void main() { dictionary d; foreach (var v, void key : d) {} }\n", "1 (56)",
          "Data type can't be 'void'"},
         {"local_without_arguments_of_a_number", "void main() { int g(); }\n", "1 (20)",
@@ -1224,6 +1229,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_string_element_as_inout",
          "void f(uint8 &inout b) { b++; }\nvoid main() {\n    const string w = \"abc\";\n    f(w[2]);\n}\n", "4 (7)",
          "Not a valid reference"},
+        // "-x" and "+x" are new values, which no reference refers to.
+        {"negated_parameter_returned_by_reference",
+         "namespace ops { int& negate(int n) { return -n; } }\nvoid main() {}\n", "1 (38)", "Not a valid reference"},
+        {"plus_of_global_returned_by_reference", "int g = 1;\nint& f() { return +g; }\nvoid main() {}\n", "2 (12)",
+         "Not a valid reference"},
+        {"negated_local_as_output", "void set(int &out x) { x = 1; }\nvoid main() { int g = 0; set(-g); }\n", "2 (31)",
+         "Output argument expression is not assignable"},
         // An operator method's &inout parameter takes no constant or read-only operand, on either side.
         {"constant_to_inout_operator_parameter",
          "class K { int opCmp(int& o) const { return 0; } }\nvoid main() { K k; bool b = k < 4; }\n", "2 (33)",
@@ -1693,6 +1705,18 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"method_through_unrelated_class",
          "class K { int f() { return 1; } }\nclass O { int g() { return K::f(); } }\nvoid main() {}\n", "2 (28)",
          "Method 'K::f' is not part of object 'O'"},
+        // A class names no values: neither its fields, in the class or outside it, nor anything else.
+        {"field_through_class", "class P { int x; }\nvoid main() { P::x = 3; }\n", "2 (15)",
+         "Cannot access non-static member 'x' like this"},
+        {"base_field_through_class_in_method",
+         "class B { int x; }\nclass D : B { int g() { return B::x; } }\nvoid main() {}\n", "2 (32)",
+         "Cannot access non-static member 'x' like this"},
+        {"enum_value_through_class",
+         "class P {}\nenum Shade { light }\nclass L { L(Shade s = light) {} }\nL banner(s: P::light);\nvoid main() "
+         "{}\n",
+         "4 (13)", "No matching symbol 'P::light'"},
+        {"global_through_class", "class P {}\nint light = 3;\nvoid main() { int v = P::light; }\n", "3 (23)",
+         "No matching symbol 'P::light'"},
         // The null handle is no array value.
         {"null_returned_as_array_value", "int[] none() { return null; }\nvoid main() {}\n", "1 (23)",
          "Can't implicitly convert from '<null handle>' to 'int[]'."},

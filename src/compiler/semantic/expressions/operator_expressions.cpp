@@ -959,6 +959,16 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
         model.namespace_names.count(full) || model.namespace_names.count(join_scoped_name(scope, full));
     if (record && record->is_enum && !record->is_api) {
         error_at(context, model, member, "No matching symbol '" + full + "'");
+    } else if (is_script_class(record)) {
+        // A class names no values: its fields and methods belong to its objects.
+        SemanticType owner;
+        owner.name = record->name;
+        const bool own = find_type_member(model, owner, scope, member.member) ||
+                         !collect_method_candidates(model, owner, scope, member.member, false).empty();
+        const SourcePosition at = expression_start_position(&member);
+        report_error(model, context_file(context), at.line, at.column,
+                     own ? "Cannot access non-static member '" + member.member + "' like this"
+                         : "No matching symbol '" + full + "'");
     } else if (!qualifier.empty() && !(record && !record->is_enum) && !lookup_scoped_name(model, full, scope) &&
                !model.type_names.count(full) &&
                (names_namespace || names_nothing(model, qualifier, member.member, scope))) {
@@ -1164,7 +1174,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         is_string_element(unary.operand.get(), model))
         unary.operand->annotate().string_byte = true;
     ExprResult result = typed(operand.type);
-    result.assignable = operand.assignable;
+    // Only a step gives its operand back; "-x", "+x" and "~x" are new values.
+    result.assignable = operand.assignable && (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus);
     return result;
 }
 
