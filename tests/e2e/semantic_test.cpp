@@ -667,6 +667,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'f' is not a member of 'T@[]'"},
         {"unknown_member_of_number_array", "void main() { int[] x; int n = x.lengthx; }\n", "1 (33)",
          "'lengthx' is not a member of 'int[]'"},
+        // A method named without a call has no elements.
+        {"method_indexed_without_call",
+         "class C { int[] f() { int[] a; return a; } }\nvoid main() { C c; int v = c.f[0]; }\n", "2 (31)",
+         "Invalid operation on method"},
+        {"void_method_indexed_and_assigned", "class C { void add(int x) {} }\nvoid main() { C c; c.add[0] = 1; }\n",
+         "2 (25)", "Invalid operation on method"},
         // An 8-bit number, a string element too, has no members.
         {"member_of_string_element", "class N { string s = \"ab\"; }\nvoid main() { N n; n.s[0].value = 9; }\n",
          "2 (26)", "'value' is not a member of 'uint8'"},
@@ -1031,6 +1037,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Only objects have constructors"},
         {"handle_returned_as_number", "class C {}\nint f() { C@ c; return c; }\nvoid main() {}\n", "2 (17)",
          "No conversion from 'C@&' to 'int' available."},
+        // An enum value compares as an int, which an object without a method for it does not become.
+        {"enum_equal_to_object", "enum P { idle }\nclass J {}\nvoid main() { P p = idle; J j; bool b = (p == j); }\n",
+         "3 (44)", "No conversion from 'J&' to 'int' available."},
+        {"object_handle_below_enum", "enum P { idle }\nclass J {}\nvoid main() { J@ j = J(); bool b = (j < idle); }\n",
+         "3 (39)", "No conversion from 'J@&' to 'int' available."},
         {"const_handle_returned_through_conditional",
          "class C {}\nC@ pick(bool b, const C@ c) { return b ? c : null; }\nvoid main() {}\n", "2 (38)",
          "Can't implicitly convert from 'const C@' to 'C@'."},
@@ -1246,6 +1257,21 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"constant_to_inout_compound_parameter",
          "class A { A@ opAddAssign(int& o) { return this; } }\nvoid main() { A a; a += 5; }\n", "2 (25)",
          "Not a valid reference"},
+        // An operator method's parameter by value or by non-const &in copies its argument, which a class
+        // without a default constructor cannot do.
+        {"copy_for_compound_operator_without_default_constructor",
+         "class A {\n    int x;\n    A(int x) { this.x = x; }\n    A@ opAddAssign(A&in o) { x += o.x; return this; "
+         "}\n}\n"
+         "void main() { A@ a = A(1); A p(2); a += p; }\n",
+         "6 (41)", "No default constructor for object of type 'A'."},
+        {"copy_for_comparison_without_default_constructor",
+         "class R {\n    int r;\n    R(int r) { this.r = r; }\n    int opCmp(R&in o) const { return r - o.r; }\n}\n"
+         "void main() { R a(1); R b(1); bool e = a == b; }\n",
+         "6 (45)", "No default constructor for object of type 'R'."},
+        {"value_parameter_of_reversed_operator_without_default_constructor",
+         "class A {\n    int x;\n    A(int x) { this.x = x; }\n}\nclass B {\n    int opAdd_r(A o) { return o.x; }\n}\n"
+         "void main() { A a(1); B b; int n = a + b; }\n",
+         "8 (36)", "No default constructor for object of type 'A'."},
         {"const_local_to_inout_operator_parameter",
          "class K { K@ opSub_r(int& o) { return this; } }\nvoid main() { K k; const int c = 1; c - k; }\n", "2 (37)",
          "Not a valid reference"},
