@@ -9,6 +9,7 @@
 #include "semantic/function_names.h"
 #include "semantic/member_lookup.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -93,9 +94,14 @@ void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std
     // The engine's functions are the script's as much as its own.
     if (!functions_named(model, qualified).empty()) conflict("a global function");
     if (type && type->is_class && !type->is_interface) conflict("a class");
-    // Nothing gives an auto global without an initializer its type.
+    // Nothing gives an auto global without an initializer its type, nor a template argument one.
     const std::string written = node.type_script.empty() ? node.type_text.str() : node.type_script.str();
-    if (written == "auto" && !node.initializer && node.constructor_arguments.empty())
+    const SemanticType declared = resolve_type_text(written);
+    const size_t nested_auto = auto_subtype_position(written);
+    if (nested_auto != std::string::npos)
+        report_error(model, node_file(context, node), node.line, node.column + static_cast<int32_t>(nested_auto),
+                     "Auto is not allowed here");
+    else if (declared.name == "auto" && !declared.is_array && !node.initializer && node.constructor_arguments.empty())
         report_error(model, node_file(context, node), at.line, at.column, "Unable to resolve auto type");
     if (compiler_options().disallow_global_vars && !node.name.starts_with("__zoq_"))
         report_error(model, node_file(context, node), node.line, node.column,

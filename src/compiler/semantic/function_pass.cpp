@@ -147,13 +147,16 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
         if (is_void_initializer(context, declaration, type, value, model) ||
             is_function_name_initializer(context, declaration, type, value, scope, model))
             return;
-        if (!is_field && takes_handle_of_plain_value(type, value)) {
-            const bool at_name = declaration.name_position.line != 0;
+        const bool at_name = declaration.name_position.line != 0;
+        const auto error_at_name = [&](const char* message) {
             report_error(model, context_file(context), at_name ? declaration.name_position.line : declaration.line,
-                         at_name ? declaration.name_position.column : declaration.column,
-                         "Object handle is not supported for this type");
-            return;
-        }
+                         at_name ? declaration.name_position.column : declaration.column, message);
+        };
+        if (!is_field && takes_handle_of_plain_value(type, value))
+            return error_at_name("Object handle is not supported for this type");
+        // null gives an auto global no type.
+        if (!is_field && is_deduced(type) && value.has_type && value.type.name == "null")
+            return error_at_name("Unable to resolve auto type");
         if (!is_field && is_deduced(type) && value.has_type)
             type = deduce_global_type(declaration, type, value, scope, model);
         settle_enum_value_to_type(declaration.initializer.get(), type, model);

@@ -1,5 +1,7 @@
 #include "semantic/type_text_utilities.h"
 
+#include <cctype>
+
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
 #include "semantic/compilation_model.h"
@@ -81,6 +83,17 @@ std::unique_ptr<MemberAccessExpr> make_member_access_expr(std::unique_ptr<Expr> 
     node->object = std::move(object);
     node->member = member;
     return node;
+}
+
+size_t auto_subtype_position(const std::string& text) {
+    const auto word = [&](size_t i) {
+        return i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_');
+    };
+    const size_t open = text.find('<');
+    if (open == std::string::npos) return open;
+    for (size_t at = text.find("auto", open); at != std::string::npos; at = text.find("auto", at + 4))
+        if (!word(at - 1) && !word(at + 4)) return at;
+    return std::string::npos;
 }
 
 } // namespace ZOQ::Compiler

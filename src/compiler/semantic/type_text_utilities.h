@@ -27,6 +27,9 @@ std::string script_type_declaration_text(const SemanticType& type);
 // A plain string or primitive type.
 bool is_string_or_primitive_type(const SemanticType& type);
 
+// Where "auto" stands among the template arguments of a type text, else npos.
+size_t auto_subtype_position(const std::string& text);
+
 // Bytes of the reduced primitive names (double 8, float 4, int16 2, ...); 1
 // for any other name.
 int32_t primitive_type_size(const std::string& name);

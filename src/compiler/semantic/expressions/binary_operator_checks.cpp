@@ -548,11 +548,11 @@ void check_object_operands(const AnalysisContext& context, const BinaryExpr& bin
         const std::optional<std::string> number =
             value.type.name == "bool" ? comparison_number_type(object, scope, model) : std::nullopt;
         if (number) return "No conversion from 'bool' to '" + *number + "' available.";
-        return "No conversion from '" + shown(object) + "' to '" + value.type.name + "' available.";
+        return "No conversion from '" + shown(object) + "' to '" + compared_number_name(value, model) + "' available.";
     };
-    if (comparison && !left.type.is_handle && is_primitive_type_name(left.type.name))
+    if (comparison && !compared_number_name(left, model).empty())
         report(no_conversion(right, left));
-    else if (comparison && !right.type.is_handle && is_primitive_type_name(right.type.name))
+    else if (comparison && !compared_number_name(right, model).empty())
         report(no_conversion(left, right));
     else
         report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");

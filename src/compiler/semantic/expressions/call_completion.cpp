@@ -172,24 +172,16 @@ private:
 
     void check_copyable(const ParameterInfo& parameter, const Expr* argument) {
         const SemanticType& type = parameter.type;
+        // An object of the class is copied, by default construction and assignment when the class has
+        // no copy constructor.
+        const ExprResult* value = site.model.expression_results.find(argument);
+        if (value && report_copy_without_default_constructor(
+                         site.context, argument,
+                         copied_without_default_constructor(type, argument, *value, scope, site.model), site.model))
+            return;
         const bool copied = type.reference == reference_none || (type.reference == reference_in && !type.is_const);
         if (!copied || type.is_handle || type.is_array) return;
         const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
-        // An object of the class is copied, by default construction and assignment when the class has
-        // no copy constructor; a made one is passed itself.
-        const ExprResult* value = site.model.expression_results.find(argument);
-        if (is_script_class(record) && value && value->has_type && !value->type.is_array &&
-            derives_from(site.model, record->name, value->type.name) &&
-            (value->type.is_handle || !node_cast<const CallExpr>(argument)) &&
-            copies_through_missing_default_constructor(*record, site.model)) {
-            const SourcePosition at = expression_start_position(argument);
-            const std::string file = context_file(site.context);
-            report_error(site.model, file, at.line, at.column,
-                         "No default constructor for object of type '" + unqualified_name(record->name) + "'.");
-            report_error(site.model, file, at.line, at.column,
-                         "Previous error occurred while attempting to create a temporary copy of object");
-            return;
-        }
         if (!record || !record->no_value_assignment) return;
         report_at_statement(site.context, site.model,
                             "argument of type '" + type.name + "' cannot be copied for parameter '" + parameter.name +

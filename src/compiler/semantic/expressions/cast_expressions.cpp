@@ -1,4 +1,3 @@
-#include <cctype>
 #include <string>
 
 #include "frontend/ast.h"
@@ -14,6 +13,7 @@
 #include "semantic/script_type_name.h"
 #include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -28,18 +28,6 @@ bool is_foreign_array_cast(const ExprResult& operand, const SemanticType& target
     if (target_type.is_array)
         return script_type_name(element_type(operand.type)) != script_type_name(element_type(target_type));
     return target_type.is_handle;
-}
-
-// Where "auto" stands among the template arguments of a type text, else npos.
-size_t auto_subtype_position(const std::string& text) {
-    const auto word = [&](size_t i) {
-        return i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_');
-    };
-    const size_t open = text.find('<');
-    if (open == std::string::npos) return open;
-    for (size_t at = text.find("auto", open); at != std::string::npos; at = text.find("auto", at + 4))
-        if (!word(at - 1) && !word(at + 4)) return at;
-    return std::string::npos;
 }
 
 } // namespace
@@ -73,9 +61,9 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
     if (target && target->is_funcdef) result.type.is_handle = true;
     // A function name is cast only to the handle of a funcdef that it matches.
     const auto* name = node_cast<const IdentifierExpr>(cast.operand.get());
-    if (name && names_any_function(name, operand, model, scope) &&
-        !(target && target->is_funcdef &&
-          matches_funcdef(model, operand.symbol.empty() ? name->name : operand.symbol, *target)))
+    const bool function_name = name && names_any_function(name, operand, model, scope);
+    if (function_name && !(target && target->is_funcdef &&
+                           matches_funcdef(model, operand.symbol.empty() ? name->name : operand.symbol, *target)))
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '$func@const' to '" + script_type_name(result.type) + "' available.");
     if (is_foreign_array_cast(operand, result.type)) {
@@ -95,12 +83,13 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '" + source + "' to '" + script_type_name(result.type) + "' available.");
     }
-    // A handle cast takes a handle: a number, enum value, bool or string has none to give.
+    // A handle cast takes a handle: a number, enum value, bool, string or call without a value has none
+    // to give.
     const bool object_target = result.type.is_array || (!is_primitive_type_name(result.type.name) &&
                                                         !(target && (target->is_enum || is_api_value_object(target))));
-    const bool plain_operand =
-        is_primitive_or_string_value(operand) ||
-        (operand.has_type && !operand.type.is_handle && !operand.type.is_array && is_enum_type(operand.type, model));
+    const bool plain_operand = is_primitive_or_string_value(operand) ||
+                               (operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
+                                (is_enum_type(operand.type, model) || (operand.type.name == "void" && !function_name)));
     if (plain_operand && object_target && result.type.is_handle) {
         // A string global or parameter is shown as the reference it is, and its const carries over.
         SemanticType source = operand.type, into = result.type;

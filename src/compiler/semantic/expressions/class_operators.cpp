@@ -20,6 +20,7 @@
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
 
@@ -311,6 +312,30 @@ bool converts_to_string(const SemanticType& type, const CompilationModel& model)
                        [](const FunctionInfo* function) { return function->return_type.name == "string"; });
 }
 
+// The operator method of the left object (`method`) or, without one, of the right (`reversed`).
+struct OperatorChoice {
+    const FunctionInfo* method = nullptr;
+    const FunctionInfo* reversed = nullptr;
+};
+
+OperatorChoice choose_operator_method(const char* name, const ExprResult& left, const ExprResult& right,
+                                      const ClassInfo* left_class, const ClassInfo* right_class,
+                                      const std::string& scope, const CompilationModel& model) {
+    const bool comparison = std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp";
+    OperatorChoice choice;
+    const FunctionInfo*& method = choice.method;
+    const FunctionInfo*& reversed = choice.reversed;
+    method = left_class ? operator_method(left, right, scope, name, model) : nullptr;
+    // Without opEquals, "==" and "!=" compare script objects through opCmp.
+    if (!method && left_class && !left_class->is_api && std::string_view(name) == "opEquals")
+        method = operator_method(left, right, scope, "opCmp", model);
+    if (!method && right_class) reversed = operator_method(right, left, scope, std::string(name) + "_r", model);
+    if (!method && !reversed && comparison && right_class) reversed = operator_method(right, left, scope, name, model);
+    if (!method && !reversed && right_class && !right_class->is_api && std::string_view(name) == "opEquals")
+        reversed = operator_method(right, left, scope, "opCmp", model);
+    return choice;
+}
+
 std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                                                 const std::string& scope, const CompilationModel& model) {
     const ClassInfo* left_class = object_class(left, scope, model);
@@ -322,15 +347,7 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     // "@a == @b" compares the handles themselves.
     if (comparison && (is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get())))
         return typed("bool");
-    const FunctionInfo* method = left_class ? operator_method(left, right, scope, name, model) : nullptr;
-    // Without opEquals, "==" and "!=" compare script objects through opCmp.
-    if (!method && left_class && !left_class->is_api && std::string_view(name) == "opEquals")
-        method = operator_method(left, right, scope, "opCmp", model);
-    const FunctionInfo* reversed = nullptr;
-    if (!method && right_class) reversed = operator_method(right, left, scope, std::string(name) + "_r", model);
-    if (!method && !reversed && comparison && right_class) reversed = operator_method(right, left, scope, name, model);
-    if (!method && !reversed && right_class && !right_class->is_api && std::string_view(name) == "opEquals")
-        reversed = operator_method(right, left, scope, "opCmp", model);
+    const auto [method, reversed] = choose_operator_method(name, left, right, left_class, right_class, scope, model);
     const FunctionInfo* chosen = method ? method : reversed;
     // A script object on the left whose operators do not take the right one leaves C++ its own
     // operator templates, not the right object's method.
@@ -420,7 +437,7 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
     // nor has an object against another (two classes without any operator method are refused with the
     // other operand checks).
     const auto other_side = [&](const ExprResult& other, bool object) {
-        return object || is_plain_value_or_string(other);
+        return object || is_plain_value_or_string(other) || !compared_number_name(other, model).empty();
     };
     if (!(left_object && other_side(right, right_object)) && !(right_object && other_side(left, false))) return false;
     if (relational && operator_less_class_description(model, scope, left) &&
@@ -436,9 +453,16 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
         SemanticType value = object.type;
         value.is_handle = false;
         if (is_plain_type_named(other, "string")) return converts_to_string(value, model);
-        return is_plain_value(other) && conversion_cost(typed(value), other.type, model) >= 0;
+        const std::string number = compared_number_name(other, model);
+        return !number.empty() && conversion_cost(typed(value), resolve_type_text(number), model) >= 0;
     };
     return !converts(left, right) && !converts(right, left);
+}
+
+std::string compared_number_name(const ExprResult& operand, const CompilationModel& model) {
+    if (is_plain_value(operand)) return operand.type.name;
+    const SemanticType& type = operand.type;
+    return operand.has_type && !type.is_handle && !type.is_array && is_enum_type(type, model) ? "int" : "";
 }
 
 bool lacks_container_operator_method(const BinaryExpr& binary, const ExprResult& object, const ExprResult& container,
@@ -564,6 +588,26 @@ const FunctionInfo* compound_assignment_method(const BinaryExpr& binary, const E
     const OperatorFacts* facts = operator_facts(binary.op);
     if (!facts || facts->applies == TokenKind::end_of_file || !object_class(left, scope, model)) return nullptr;
     return operator_method(left, right, scope, class_method_of(binary.op), model);
+}
+
+std::pair<const Expr*, const ClassInfo*> uncopyable_operator_argument(const BinaryExpr& binary, const ExprResult& left,
+                                                                      const ExprResult& right, const std::string& scope,
+                                                                      const CompilationModel& model) {
+    const OperatorFacts* facts = operator_facts(binary.op);
+    if (!facts || binary.op == TokenKind::assign || right.type.name == "null" || left.type.name == "null" ||
+        is_handle_expression(binary.left.get()) || is_handle_expression(binary.right.get()))
+        return {};
+    OperatorChoice choice;
+    if (facts->applies != TokenKind::end_of_file)
+        choice.method = compound_assignment_method(binary, left, right, scope, model);
+    else if (facts->method)
+        choice = choose_operator_method(facts->method, left, right, object_class(left, scope, model),
+                                        object_class(right, scope, model), scope, model);
+    const FunctionInfo* chosen = choice.method ? choice.method : choice.reversed;
+    if (!chosen || chosen->parameters.empty()) return {};
+    const Expr* argument = choice.method ? binary.right.get() : binary.left.get();
+    return {argument, copied_without_default_constructor(chosen->parameters[0].type, argument,
+                                                         choice.method ? right : left, scope, model)};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "frontend/token.h"
 #include "semantic/expr_result.h"
@@ -73,8 +74,12 @@ bool is_class_operator(const BinaryExpr& binary);
 
 // "==" or "!=" between an operand written with "@" and a number, bool or string.
 bool compares_identity_with_value(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right);
+// The number type a plain operand compares as: its own for a number or bool, int for an enum value;
+// empty for any other operand.
+std::string compared_number_name(const ExprResult& operand, const CompilationModel& model);
+
 // "==" or "!=" between two values or handles of script classes or interfaces, or one of them and a
-// number, bool or string, neither written with "@" nor null, where neither side has an opEquals or opCmp
+// number, bool, enum value or string, neither written with "@" nor null, where neither side has an opEquals or opCmp
 // method that may take the other: the comparison has no operator. So too "<", "<=", ">" and ">="
 // between such an object and a number or bool that no opCmp may take.
 bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
@@ -122,6 +127,12 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
 const FunctionInfo* compound_assignment_method(const BinaryExpr& binary, const ExprResult& left,
                                                const ExprResult& right, const std::string& scope,
                                                const CompilationModel& model);
+
+// The operand that the chosen operator method of a script object takes as a copy its class cannot make
+// (see copied_without_default_constructor), with that class; nulls for none.
+std::pair<const Expr*, const ClassInfo*> uncopyable_operator_argument(const BinaryExpr& binary, const ExprResult& left,
+                                                                      const ExprResult& right, const std::string& scope,
+                                                                      const CompilationModel& model);
 
 // "-", "~", "++" and "--" (prefix) on an object served by opNeg, opCom, opPreInc or opPreDec: the method's return type,
 // the handle of a script object dereferenced. Empty otherwise.

@@ -425,9 +425,9 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                               shown_target(), model);
         return;
     }
-    // An array becomes no number, bool or string (a returned one is reported by the return).
-    if (value.type.is_array && !target.is_handle && site != conversion_into_return &&
-        (is_primitive_type_name(target.name) || target.name == "string")) {
+    // An array becomes no number, bool or string (a returned number or bool is reported by the return).
+    if (value.type.is_array && !target.is_handle &&
+        (target.name == "string" || (site != conversion_into_return && is_primitive_type_name(target.name)))) {
         report_conversion(context, expression, conversion_source_text(expression, value, model, true), target.name,
                           model);
         return;

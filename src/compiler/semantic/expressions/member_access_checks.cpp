@@ -88,8 +88,10 @@ bool is_missing_member(const CompilationModel& model, const SemanticType& object
     if (object.name == "void") return true; // a void call's result
     const ClassInfo* record = lookup_scoped_name(model, object.name, scope);
     if (!record) {
+        // A number or bool has no members, whether or not the engine lists its type.
         const std::string name = unqualified_name(object.name);
-        return api_type_kind(name) == 2 && !api_object_type_has_member(name, member);
+        return (api_type_kind(name) == 2 || primitive_type_names().contains(name)) &&
+               !api_object_type_has_member(name, member);
     }
     if (record->is_api) {
         if (!record->is_interface && is_api_value_type(record->name))

@@ -30,6 +30,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
+#include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/statements/type_symbols.h"
@@ -342,9 +343,12 @@ void mark_handle_assignment(BinaryExpr& binary, const ExprResult& left, const Ex
     binary.handle_value_assign = !is_non_array_index_expression(binary.left.get(), model);
 }
 
-// A constant or read-only operand that an &inout parameter of the chosen operator method would take.
-void report_constant_reference_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
-                                       const ExprResult& right, CompilationModel& model) {
+// An operand that the chosen operator method cannot take: a copy that its class cannot make, or a
+// constant or read-only value for an &inout parameter.
+void report_unpassable_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                               const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const auto [argument, record] = uncopyable_operator_argument(binary, left, right, scope, model);
+    if (report_copy_without_default_constructor(context, argument, record, model)) return;
     const Expr* constant = constant_reference_operand(binary, left, right);
     if (!constant) return;
     const SourcePosition at = expression_start_position(constant);
@@ -553,7 +557,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         }
         if (binary.op != TokenKind::assign) {
             pass_compound_operands(binary, left, right, scope, model);
-            report_constant_reference_operand(context, binary, left, right, model);
+            report_unpassable_operand(context, binary, left, right, scope, model);
         }
         if (lacks_compound_method(binary, left, right, scope, model)) {
             SemanticType target = left.type;
@@ -772,7 +776,7 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
         mark_float_constant(binary, left, right);
     }
     const std::optional<ExprResult> object = class_operator_result(binary, left, right, scope, model);
-    report_constant_reference_operand(context, binary, left, right, model);
+    report_unpassable_operand(context, binary, left, right, scope, model);
     if (is_boolean_result(binary.op)) {
         ExprResult result = typed("bool");
         if (left.bool_known && right.bool_known) {
@@ -959,6 +963,16 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
         model.namespace_names.count(full) || model.namespace_names.count(join_scoped_name(scope, full));
     if (record && record->is_enum && !record->is_api) {
         error_at(context, model, member, "No matching symbol '" + full + "'");
+    } else if (is_script_class(record)) {
+        // A class names no values: its fields and methods belong to its objects.
+        SemanticType owner;
+        owner.name = record->name;
+        const bool own = find_type_member(model, owner, scope, member.member) ||
+                         !collect_method_candidates(model, owner, scope, member.member, false).empty();
+        const SourcePosition at = expression_start_position(&member);
+        report_error(model, context_file(context), at.line, at.column,
+                     own ? "Cannot access non-static member '" + member.member + "' like this"
+                         : "No matching symbol '" + full + "'");
     } else if (!qualifier.empty() && !(record && !record->is_enum) && !lookup_scoped_name(model, full, scope) &&
                !model.type_names.count(full) &&
                (names_namespace || names_nothing(model, qualifier, member.member, scope))) {
@@ -1164,7 +1178,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         is_string_element(unary.operand.get(), model))
         unary.operand->annotate().string_byte = true;
     ExprResult result = typed(operand.type);
-    result.assignable = operand.assignable;
+    // Only a step gives its operand back; "-x", "+x" and "~x" are new values.
+    result.assignable = operand.assignable && (unary.op == TokenKind::plus_plus || unary.op == TokenKind::minus_minus);
     return result;
 }
 
@@ -1431,6 +1446,18 @@ ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& 
     return ExprResult();
 }
 
+// "o.m" naming one method or several, without a call: no member or element of it exists.
+bool names_methods_without_call(const Expr* node, const ExprResult& value, const std::string& scope,
+                                const CompilationModel& model) {
+    if (names_method_value(node, value)) return true;
+    const auto* access = node_cast<const MemberAccessExpr>(node);
+    const ExprResult* owner = access && !access->is_scope_access && !value.has_type
+                                  ? model.expression_results.find(access->object.get())
+                                  : nullptr;
+    return owner && owner->has_type && !owner->type.is_array &&
+           !collect_method_candidates(model, value_type_of(owner->type), scope, access->member, false).empty();
+}
+
 } // namespace
 
 ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprResult& object, ScopeStack& scopes,
@@ -1451,6 +1478,10 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
     if (object.kind == symbol_function && node_cast<const IdentifierExpr>(index.object.get())) {
         error_at(context, model, index, "Type '$func@const' doesn't support the indexing operator");
+        return ExprResult();
+    }
+    if (names_methods_without_call(index.object.get(), object, scope, model)) {
+        error_at(context, model, index, "Invalid operation on method");
         return ExprResult();
     }
     if (!object.has_type) {
@@ -1498,22 +1529,6 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     result.assignable = !is_const_array_value(object.type);
     return result;
 }
-
-namespace {
-
-// "o.m" naming one method or several, without a call: no member of it exists.
-bool names_methods_without_call(const Expr* node, const ExprResult& value, const std::string& scope,
-                                const CompilationModel& model) {
-    if (names_method_value(node, value)) return true;
-    const auto* access = node_cast<const MemberAccessExpr>(node);
-    const ExprResult* owner = access && !access->is_scope_access && !value.has_type
-                                  ? model.expression_results.find(access->object.get())
-                                  : nullptr;
-    return owner && owner->has_type && !owner->type.is_array &&
-           !collect_method_candidates(model, value_type_of(owner->type), scope, access->member, false).empty();
-}
-
-} // namespace
 
 ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& member, const ExprResult& object,
                                  const std::string& scope, CompilationModel& model) {

@@ -20,6 +20,7 @@
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
 
@@ -264,6 +265,32 @@ bool copies_through_missing_default_constructor(const ClassInfo& record, const C
         return !is_default_constructor_of(record, *f) &&
                (!is_copy_constructor_or_assignment(*f, model) || !f->declaration_node);
     });
+}
+
+const ClassInfo* copied_without_default_constructor(const SemanticType& parameter, const Expr* argument,
+                                                    const ExprResult& value, const std::string& scope,
+                                                    const CompilationModel& model) {
+    const bool copied =
+        parameter.reference == reference_none || (parameter.reference == reference_in && !parameter.is_const);
+    if (!copied || parameter.is_handle || parameter.is_array || !value.has_type || value.type.is_array) return nullptr;
+    const ClassInfo* record = lookup_scoped_name(model, parameter.name, scope);
+    if (!is_script_class(record) || !derives_from(model, record->name, value.type.name) ||
+        (!value.type.is_handle && node_cast<const CallExpr>(argument)) ||
+        !copies_through_missing_default_constructor(*record, model))
+        return nullptr;
+    return record;
+}
+
+bool report_copy_without_default_constructor(const AnalysisContext& context, const Expr* argument,
+                                             const ClassInfo* record, CompilationModel& model) {
+    if (!record) return false;
+    const SourcePosition at = expression_start_position(argument);
+    const std::string file = context_file(context);
+    report_error(model, file, at.line, at.column,
+                 "No default constructor for object of type '" + unqualified_name(record->name) + "'.");
+    report_error(model, file, at.line, at.column,
+                 "Previous error occurred while attempting to create a temporary copy of object");
+    return true;
 }
 
 void place_named_arguments(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,

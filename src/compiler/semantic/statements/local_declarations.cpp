@@ -23,6 +23,7 @@
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -229,10 +230,15 @@ struct Declaration {
         if (plain && type.name == "void") error_at_name("Data type can't be 'void'");
         const NodePosition name = name_position(node);
         check_not_funcdef_value(type, scope, context_file(context), node, {name.line, name.column}, model);
-        if (type.is_array && type.name == "auto") error_at_name("Auto is not allowed here");
+        const size_t nested_auto = auto_subtype_position(effective_text());
+        if (nested_auto != std::string::npos)
+            report_error(model, context_file(context), node.line, node.column + static_cast<int32_t>(nested_auto),
+                         "Auto is not allowed here");
+        else if (type.is_array && type.name == "auto")
+            error_at_name("Auto is not allowed here");
         const ExprResult* value = node.initializer ? model.expression_results.find(node.initializer.get()) : nullptr;
         const bool untyped = !node.initializer || (value && value->has_type && value->type.name == "null");
-        if (plain && type.name == "auto" && untyped && node.constructor_arguments.empty())
+        if (!type.is_array && type.name == "auto" && untyped && node.constructor_arguments.empty())
             error_at_name("Unable to resolve auto type");
         check_read_only_subtype(type);
         const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
