@@ -194,6 +194,25 @@ void keep_entries(llvm::Module& module, llvm::GlobalVariable& list, const std::v
     list.eraseFromParent();
 }
 
+bool erased_if_unused(llvm::GlobalValue& declaration) {
+    declaration.removeDeadConstantUsers();
+    if (!declaration.use_empty()) return false;
+    declaration.eraseFromParent();
+    return true;
+}
+
+// One part cut from a lazy read of the split module into the context.
+Result<std::unique_ptr<llvm::Module>> cut_part(const ModulePartition& partition, unsigned part,
+                                               llvm::LLVMContext& context) {
+    // Function bodies are read only for the definitions the part keeps.
+    llvm::Expected<std::unique_ptr<llvm::Module>> parsed =
+        llvm::getLazyBitcodeModule(llvm::MemoryBufferRef(partition.bitcode.str(), "split module"), context);
+    if (!parsed) return fail("the split module cannot be read: " + llvm::toString(parsed.takeError()));
+    std::unique_ptr<llvm::Module> module = std::move(*parsed);
+    if (Result<void> kept = keep_part(*module, partition, part); !kept) return fail(kept.error());
+    return module;
+}
+
 class Partitioner {
 public:
     // For code generation only, every function is defined in one part and
@@ -307,6 +326,10 @@ public:
         }
         for (const llvm::GlobalVariable* list : lists) partition.lists.push_back(list->getName().str());
         partition.heaviest = heaviest;
+        // A part optimised from a split into more than two holds a small share
+        // of the module and lives long; code-only parts are generated quickly
+        // and each holds the module's whole debug information.
+        partition.carried = !code_only && contents.size() > 2;
         for (unsigned part = 0; part < contents.size(); ++part) {
             PartContents kept{contents[part], imports[part], {}, {}};
             for (const llvm::GlobalVariable* list : lists) {
@@ -833,11 +856,7 @@ void canonicalize_part_names(llvm::Module& module) {
             if (value.hasPrivateLinkage()) value.setName("__zoq_private." + llvm::Twine(index++));
             continue;
         }
-        value.removeDeadConstantUsers();
-        if (value.use_empty()) {
-            value.eraseFromParent();
-            continue;
-        }
+        if (erased_if_unused(value)) continue;
         // An array declared with its bounds, as the part that defines it
         // leaves it, is declared without them, as another unit would declare it.
         auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value);
@@ -855,13 +874,25 @@ void canonicalize_part_names(llvm::Module& module) {
 
 Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
                                                    llvm::LLVMContext& context) {
-    // Function bodies are read only for the definitions the part keeps.
-    llvm::Expected<std::unique_ptr<llvm::Module>> parsed =
-        llvm::getLazyBitcodeModule(llvm::MemoryBufferRef(partition.bitcode.str(), "split module"), context);
-    if (!parsed) return fail("the split module cannot be read: " + llvm::toString(parsed.takeError()));
-    std::unique_ptr<llvm::Module> module = std::move(*parsed);
-    if (Result<void> kept = keep_part(*module, partition, part); !kept) return fail(kept.error());
-    return module;
+    // The read builds every declaration, type and initialiser of the split
+    // module, which stay in the context as long as it lives: a carried part is
+    // cut in a context of its own and carried into the caller's as bitcode,
+    // its use lists (whose order the passes follow) kept.
+    if (!partition.carried) return cut_part(partition, part, context);
+    llvm::SmallString<0> bitcode;
+    {
+        llvm::LLVMContext reading;
+        Result<std::unique_ptr<llvm::Module>> cut = cut_part(partition, part, reading);
+        if (!cut) return fail(cut.error());
+        for (llvm::GlobalValue& value : llvm::make_early_inc_range((*cut)->global_values()))
+            if (value.isDeclaration()) erased_if_unused(value);
+        llvm::raw_svector_ostream out(bitcode);
+        llvm::WriteBitcodeToFile(**cut, out, /*ShouldPreserveUseListOrder=*/true);
+    }
+    llvm::Expected<std::unique_ptr<llvm::Module>> carried =
+        llvm::parseBitcodeFile(llvm::MemoryBufferRef(bitcode.str(), "split module"), context);
+    if (!carried) return fail("a part of the split module cannot be read back: " + llvm::toString(carried.takeError()));
+    return std::move(*carried);
 }
 
 } // namespace ZOQ::Compiler

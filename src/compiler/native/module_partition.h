@@ -42,6 +42,7 @@ struct ModulePartition {
     std::vector<std::string> lists;       // constructor and retention lists
     std::vector<PartContents> parts;      // none when the module is not split
     unsigned heaviest = 0;                // the part estimated to take longest
+    bool carried = false;                 // parts read from the bitcode are carried into their own contexts
 };
 
 // Splits a module before optimisation into parts that link to the module's
@@ -92,7 +93,8 @@ Result<void> check_part(const llvm::Module& module, unsigned part);
 // folder, type names and private names) a form that depends on the part alone.
 void canonicalize_part_names(llvm::Module& module);
 
-// One part of a split module, read into the context.
+// One part of a split module, read into the context. A carried part leaves
+// in the context nothing of what only other parts hold.
 Result<std::unique_ptr<llvm::Module>> extract_part(const ModulePartition& partition, unsigned part,
                                                    llvm::LLVMContext& context);
 

@@ -5,13 +5,17 @@
 #include <llvm/AsmParser/Parser.h>
 #include <llvm/ExecutionEngine/Orc/LLJIT.h>
 #include <llvm/ExecutionEngine/Orc/ThreadSafeModule.h>
+#include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Support/SourceMgr.h>
 #include <llvm/Support/TargetSelect.h>
 
+#include <malloc.h>
+
 #include <map>
+#include <set>
 
 namespace ZOQ::Compiler {
 namespace {
@@ -359,9 +363,11 @@ define void @hot(ptr %p) {
         Result<std::unique_ptr<llvm::Module>> extracted = checked_part(partition, part, context);
         ASSERT_TRUE(extracted) << extracted.error();
         for (const char* name : {"on_cleanup", "before_failing", "hot"})
-            if (!(*extracted)->getFunction(name)->isDeclaration()) part_of[name] = part;
+            if (const llvm::Function* function = (*extracted)->getFunction(name);
+                function && !function->isDeclaration())
+                part_of[name] = part;
         const llvm::Function* release = (*extracted)->getFunction("release");
-        if (!release->isDeclarationForLinker()) {
+        if (release && !release->isDeclarationForLinker()) {
             owners.push_back(part);
             EXPECT_TRUE(release->hasWeakODRLinkage());
         }
@@ -716,6 +722,43 @@ TEST(ModulePartition, APartHoldingWhatKeysLeaveOutHasNone) {
         std::find(partition.definitions.begin(), partition.definitions.end(), "sixth") - partition.definitions.begin();
     for (const PartContents& part : partition.parts)
         EXPECT_EQ(part.key.empty(), part.definitions[sixth] || part.imports[sixth]);
+}
+
+// A part read from a split into three holds in its context none of the
+// initialisers of 4 MiB that only the other parts keep, which reading the
+// split's bitcode builds: the heap grows by the part's own alone.
+TEST(ModulePartition, APartsContextHoldsOnlyTheInitialisersItKeeps) {
+    constexpr size_t size = 4 << 20;
+    std::string text;
+    for (const char* k : {"0", "1", "2"})
+        text += std::string("@big") + k + " = internal constant [" + std::to_string(size) +
+                " x i8] zeroinitializer\ndefine i8 @get" + k + "(i64 %i) {\n  %p = getelementptr i8, ptr @big" + k +
+                ", i64 %i\n  %v = load i8, ptr %p\n  ret i8 %v\n}\n";
+    llvm::LLVMContext context;
+    std::unique_ptr<llvm::Module> module = parse(context, text);
+    ASSERT_TRUE(module);
+    for (uint8_t k = 0; k < 3; ++k)
+        module->getNamedGlobal("big" + std::to_string(k))
+            ->setInitializer(llvm::ConstantDataArray::get(context, llvm::ArrayRef(std::vector<uint8_t>(size, k + 1))));
+    const ModulePartition partition = written(partition_module(*module, 3), *module);
+    ASSERT_EQ(partition.parts.size(), 3u);
+    std::set<int64_t> kept; // the initialisers' bytes, each in some part
+    for (unsigned part = 0; part < 3; ++part) {
+        const size_t before = ::mallinfo2().uordblks;
+        llvm::LLVMContext part_context;
+        Result<std::unique_ptr<llvm::Module>> extracted = checked_part(partition, part, part_context);
+        ASSERT_TRUE(extracted) << extracted.error();
+        const size_t held = ::mallinfo2().uordblks - before;
+        size_t own = 0;
+        for (const llvm::GlobalVariable& variable : (*extracted)->globals()) {
+            const auto* data = llvm::dyn_cast<llvm::ConstantDataArray>(variable.getInitializer());
+            ASSERT_TRUE(data && data->getNumElements() == size) << variable.getName().str();
+            kept.insert(data->getElementAsInteger(size - 1));
+            own += size;
+        }
+        EXPECT_LT(held, own + size / 2) << part;
+    }
+    EXPECT_EQ(kept, (std::set<int64_t>{1, 2, 3}));
 }
 
 TEST(ModulePartition, PartCountFollowsTheModuleSize) {
