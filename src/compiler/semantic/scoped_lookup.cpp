@@ -97,8 +97,14 @@ std::string_view last_component(const std::string& name) {
 
 } // namespace
 
+std::string scope_independent_name(const CompilationModel& model, const std::string& qualified) {
+    const bool shadowed = qualified.find(':') == std::string::npos && model.namespaced_type_names.count(qualified);
+    return shadowed ? "::" + qualified : qualified;
+}
+
 const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
     if (name.empty()) return nullptr;
+    if (name.starts_with("::")) return lookup_scoped_name(model, name.substr(2), std::string());
     // Only records of the name's last component can answer: none or one
     // need no remembered lookup.
     const PositionList& candidates = classes_with_last_component(model, last_component(name));
@@ -121,6 +127,12 @@ SemanticType qualify_class_funcdefs(SemanticType type, const std::string& class_
     if (type.element)
         type.element = std::make_shared<SemanticType>(qualify_class_funcdefs(*type.element, class_name, model));
     return type;
+}
+
+SemanticType funcdef_return_type(const ClassInfo& funcdef) {
+    const std::string scope = shortened_scope(funcdef.name);
+    const AnalysisStateScope declared(current_model(), &scope);
+    return resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
 }
 
 bool is_extended_data_type(const CompilationModel& model, const std::string& scope, const std::string& name) {

@@ -63,7 +63,8 @@ void make_array_of(SemanticType& type, const SemanticType& inner) {
 
 void resolve_plain_name(SemanticType& type, const std::string& w) {
     std::string base = trim_spaces(w);
-    if (base.starts_with("::")) base.erase(0, 2);
+    const bool from_global = base.starts_with("::");
+    if (from_global) base.erase(0, 2);
     if (base == "int32" || base == "signed")
         base = "int";
     else if (base == "uint32" || base == "unsigned")
@@ -75,10 +76,14 @@ void resolve_plain_name(SemanticType& type, const std::string& w) {
     const CompilationModel* model = current_model();
     if (!model) return;
     const std::string* scope = current_scope();
-    const ClassInfo* found = lookup_scoped_name(*model, type.name, scope ? *scope : std::string());
-    if (!found) return;
+    const ClassInfo* found = lookup_scoped_name(*model, type.name, scope && !from_global ? *scope : std::string());
+    if (!found) {
+        if (from_global) type.name = scope_independent_name(*model, base);
+        return;
+    }
     if (found->implicit_handle) type.is_handle = true;
-    if (unqualify_api_name(found->name) != found->name) type.name = found->name;
+    if (!found->is_api || unqualify_api_name(found->name) != found->name)
+        type.name = scope_independent_name(*model, found->name);
 }
 
 } // namespace
