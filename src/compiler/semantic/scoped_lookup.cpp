@@ -18,12 +18,8 @@ std::string shortened_scope(const std::string& scope) {
     return cut == std::string::npos ? std::string() : scope.substr(0, cut);
 }
 
-bool reachable_as_declared(const CompilationModel& model, const std::string& name, std::string scope) {
-    while (true) {
-        if (model.declared_type_names.count(join_scoped_name(scope, name))) return true;
-        if (scope.empty()) return false;
-        scope = shortened_scope(scope);
-    }
+bool reachable_as_declared(const CompilationModel& model, const std::string& name, const std::string& scope) {
+    return !declared_type_name(model, name, scope).empty();
 }
 
 // A script spelling whose last type suffix is "@@" ("C@@", "C@ @&in").
@@ -96,6 +92,16 @@ std::string_view last_component(const std::string& name) {
 }
 
 } // namespace
+
+std::string declared_type_name(const CompilationModel& model, const std::string& name, std::string scope) {
+    if (name.starts_with("::")) return model.declared_type_names.count(name.substr(2)) ? name.substr(2) : std::string();
+    while (true) {
+        std::string qualified = join_scoped_name(scope, name);
+        if (model.declared_type_names.count(qualified)) return qualified;
+        if (scope.empty()) return {};
+        scope = shortened_scope(scope);
+    }
+}
 
 std::string scope_independent_name(const CompilationModel& model, const std::string& qualified) {
     const bool shadowed = qualified.find(':') == std::string::npos && model.namespaced_type_names.count(qualified);

@@ -22,6 +22,11 @@ std::string unqualified_name(const std::string& name);
 // with "::" is looked up from the global scope.
 const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope);
 
+// The qualified name of the type the script declares under `name` as seen from `scope` (its own
+// namespace first, then each enclosing one; "::name" from the global one), also before the type's
+// record exists; empty for none.
+std::string declared_type_name(const CompilationModel& model, const std::string& name, std::string scope);
+
 // The name of a declared type (its qualified name) that reads alike from every scope: a global
 // type whose name some namespace declares again is written "::Name".
 std::string scope_independent_name(const CompilationModel& model, const std::string& qualified);

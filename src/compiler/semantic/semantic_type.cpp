@@ -76,13 +76,15 @@ void resolve_plain_name(SemanticType& type, const std::string& w) {
     const CompilationModel* model = current_model();
     if (!model) return;
     const std::string* scope = current_scope();
-    const ClassInfo* found = lookup_scoped_name(*model, type.name, scope && !from_global ? *scope : std::string());
-    if (!found) {
-        if (from_global) type.name = scope_independent_name(*model, base);
-        return;
-    }
+    const std::string origin = scope && !from_global ? *scope : std::string();
+    // A type the script declares is named so also before its record exists (a field of its own class).
+    const std::string declared = declared_type_name(*model, base, origin);
+    if (!declared.empty() || from_global)
+        type.name = scope_independent_name(*model, declared.empty() ? base : declared);
+    const ClassInfo* found = lookup_scoped_name(*model, type.name, declared.empty() ? origin : std::string());
+    if (!found) return;
     if (found->implicit_handle) type.is_handle = true;
-    if (!found->is_api || unqualify_api_name(found->name) != found->name)
+    if (declared.empty() && (!found->is_api || unqualify_api_name(found->name) != found->name))
         type.name = scope_independent_name(*model, found->name);
 }
 
