@@ -579,6 +579,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"ref_value_assigned_a_string", "void main() { ref@ r; string s; r = s; }\n", "1 (35)",
          "No appropriate opAssign method found in 'ref' for value assignment"},
         // Nor does an enum value, nor a number or an enum in a list of ref handles.
+        // A namespace's enum of a global enum's name is another type: no conversion between them.
+        {"enum_given_for_same_named_enum_of_namespace",
+         "enum Kind { big = 9 }\nnamespace shop { enum Kind { huge } string which(Kind x) { return \"\"; } }\n"
+         "void main() { shop::which(big); }\n",
+         "3 (21)", "No matching signatures to 'which(const Kind)'"},
         {"ref_handle_initialised_from_enum", "namespace n { enum F { b } }\nvoid main() { ref@ r = n::b; }\n", "2 (24)",
          "Object handle is not supported for this type"},
         {"ref_handle_assigned_an_enum", "enum E { a }\nvoid main() { ref@ r; @r = E(0); }\n", "2 (28)",

@@ -9,6 +9,7 @@
 #include "backend/line_mapping.h"
 #include "backend/lowering.h"
 #include "frontend/ast_stmt.h"
+#include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
@@ -20,14 +21,20 @@ const std::string& written_or(const std::string& second, const std::string& firs
     return second.empty() ? first : second;
 }
 
-// A method's record names its class's funcdefs by their qualified names.
+// A declared type in the model's names, as the analysis resolved it from the declaration's scope.
+IRTypeRef declared_type(const std::string& text, const std::string& scope, const CompilationModel& model) {
+    const AnalysisStateScope state(const_cast<CompilationModel*>(&model), &scope); // resolving only reads it
+    return to_ir_type(qualify_class_funcdefs(resolve_type_text(text), scope, model));
+}
+
 bool parameters_match(const IrFunction& record, const FuncDeclStmt& declaration, const std::string& scope,
                       const CompilationModel& model) {
     if (record.model_parameters.size() != declaration.parameters.size()) return false;
     for (size_t i = 0; i < declaration.parameters.size(); ++i) {
         const Parameter& parameter = declaration.parameters[i];
-        const SemanticType type = resolve_type_text(written_or(parameter.type_script, parameter.type_text));
-        if (!(to_ir_type(qualify_class_funcdefs(type, scope, model)) == record.model_parameters[i].type)) return false;
+        if (!(declared_type(written_or(parameter.type_script, parameter.type_text), scope, model) ==
+              record.model_parameters[i].type))
+            return false;
     }
     return true;
 }
@@ -58,7 +65,8 @@ IrFunction& find_function_record(DeclarationIndex& index, const FunctionLookup& 
             continue;
         // A body belongs to a script function, not to an engine function of the same signature.
         if (declaration.body && !record.implemented) continue;
-        if (!return_text.empty() && to_ir_type(resolve_type_text(return_text)) == record.model_return_type)
+        if (!return_text.empty() &&
+            declared_type(return_text, name_scope(qualified_name), model) == record.model_return_type)
             return record;
         if (!first) first = &record;
         if (!first_free && !record.declared) first_free = &record;

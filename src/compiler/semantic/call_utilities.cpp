@@ -196,7 +196,8 @@ bool all_constructors(const std::vector<const FunctionInfo*>& functions) {
 }
 
 SemanticType qualify_type_names(SemanticType type, const CompilationModel& model, const std::string& scope) {
-    if (const ClassInfo* found = lookup_scoped_name(model, type.name, scope)) type.name = found->name;
+    if (const ClassInfo* found = lookup_scoped_name(model, type.name, scope))
+        type.name = scope_independent_name(model, found->name);
     if (type.element) type.element = std::make_shared<SemanticType>(qualify_type_names(*type.element, model, scope));
     return type;
 }

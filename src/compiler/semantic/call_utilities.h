@@ -75,7 +75,7 @@ bool has_placeholder_argument(const ExpressionList& arguments);
 bool all_constructors(const std::vector<const FunctionInfo*>& functions);
 
 // The type with every name that resolves from the scope replaced by the
-// qualified name of what it resolves to, element types included.
+// name of what it resolves to that reads alike from every scope, element types included.
 SemanticType qualify_type_names(SemanticType type, const CompilationModel& model, const std::string& scope);
 
 } // namespace ZOQ::Compiler

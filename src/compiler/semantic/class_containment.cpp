@@ -176,8 +176,7 @@ struct GcClasses {
 
 // The funcdefs that a funcdef's return and parameter types name, arrays of them included.
 std::vector<const ClassInfo*> funcdefs_named_by(const ClassInfo& funcdef, const CompilationModel& model) {
-    std::vector<SemanticType> types{
-        resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text)};
+    std::vector<SemanticType> types{funcdef_return_type(funcdef)};
     for (const ParameterInfo& parameter : funcdef.parameters) types.push_back(parameter.type);
     std::vector<const ClassInfo*> named;
     for (SemanticType type : types) {

@@ -146,10 +146,11 @@ void declare_implicit_copy_function(const std::string& class_name, const ClassDe
     record.owner = class_name;
     record.access = "public";
     record.is_constructor = constructor;
-    record.return_type = resolve_type_text(constructor ? std::string("void") : class_name + "&inout");
+    record.return_type =
+        resolve_type_text(constructor ? std::string("void") : scope_independent_name(model, class_name) + "&inout");
     ParameterInfo parameter;
     parameter.name = "value";
-    parameter.type = resolve_type_text("const " + class_name + "&in");
+    parameter.type = resolve_type_text("const " + scope_independent_name(model, class_name) + "&in");
     record.parameters.push_back(std::move(parameter));
     mangle_function_name(record);
     model.functions.push_back(std::move(record));

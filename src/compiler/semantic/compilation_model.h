@@ -133,6 +133,7 @@ struct CompilationModel {
     std::unordered_set<std::string> namespace_names;
     std::unordered_set<std::string> type_names; // built-in names and every registered type
     std::unordered_set<std::string> declared_type_names;
+    std::unordered_set<std::string> namespaced_type_names; // unqualified names of types declared in namespaces
     std::unordered_set<std::string> declared_names;
     OrderedMap<const Expr*, ExprResult> expression_results; // of each expression's last compilation
     std::unordered_map<const ASTNode*, std::vector<Diagnostic>> default_argument_diagnostics;

@@ -165,7 +165,7 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
     if (value_enum && !parameter_enum && is_numeric_type(p)) return enum_number_cost(p);
     if (parameter_enum && (is_numeric_type(t) || value_enum)) {
         if (t.is_array || t.is_handle) return -1;
-        return t.name == p.name || unqualified_name(t.name) == unqualified_name(p.name) ? 0 : -1;
+        return t.name == p.name ? 0 : -1;
     }
     if (is_numeric_type(t) && is_numeric_type(p)) return number_cost(t, p);
     if (!t.is_array)
@@ -327,8 +327,7 @@ bool derives_from(const CompilationModel& model, const std::string& base, const 
 }
 
 bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef) {
-    const SemanticType wanted_return =
-        resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
+    const SemanticType wanted_return = funcdef_return_type(funcdef);
     // A reference, or a const value, is returned only where one is declared.
     const bool returns_reference = function.return_type.reference != reference_none;
     if (function.parameters.size() != funcdef.parameters.size() || !types_equal(function.return_type, wanted_return) ||

@@ -12,6 +12,7 @@ void add_type_name(CompilationModel& model, const std::string& scope, const std:
     if (name.empty()) return;
     const std::string qualified = join_scoped_name(scope, name);
     model.declared_type_names.insert(qualified);
+    if (!scope.empty()) model.namespaced_type_names.insert(name);
     model.declared_names.insert(qualified);
 }
 

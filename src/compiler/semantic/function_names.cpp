@@ -10,9 +10,16 @@ bool is_identifier_byte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// The parameter type's name as the declaration spells it, not as the analysis resolved it.
+std::string written_name(const SemanticType& type) {
+    if (type.text.empty()) return type.name;
+    const AnalysisStateScope unresolved(nullptr, nullptr);
+    return resolve_type_text(type.text).name;
+}
+
 std::string parameter_part(const SemanticType& type) {
     static const char* const reference_suffixes[] = {"", "_in", "_out", "_inout"};
-    std::string part = "__" + sanitize_identifier(type.name);
+    std::string part = "__" + sanitize_identifier(written_name(type));
     if (type.is_handle) part += "_handle";
     if (type.is_array) part += "_array";
     if (type.reference >= reference_in && type.reference <= reference_inout) part += reference_suffixes[type.reference];

@@ -19,6 +19,7 @@
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -95,7 +96,7 @@ SemanticType deduce_global_type(VarDeclStmt& declaration, const SemanticType& de
     type.is_const = declared.is_const || (type.is_const && type.is_handle);
     for (size_t position : globals_named(model, join_scoped_name(scope, declaration.name)))
         if (model.globals[position].declaration_node == &declaration) model.globals[position].type = type;
-    declaration.type_script = script_type_name(type);
+    declaration.type_script = script_type_declaration_text(type);
     declaration.type_text = scoped_cpp_type_text(type, scope, model);
     return type;
 }

@@ -78,7 +78,8 @@ TEST(GlobalInitializerOrder, OrdersByDependenciesPlainFirst) {
         {"enum E { A }\nE e;", {"e 0 plain trivial"}},
         {"class C {}\nC@ h;", {"h 0 trivial"}},
         {"class C {}\ntypedef C@ H;\nH h;\nC c;", {"h 0", "c 1"}},
-        {"typedef int T;\nnamespace A { typedef string T; namespace B { T v; } }", {"v 0 plain trivial"}},
+        {"typedef int T;\nnamespace A { typedef string T; namespace B { T v; } }", {"v 0"}},
+        {"typedef string T;\nnamespace A { typedef int T; namespace B { T v; } }", {"v 0 plain trivial"}},
         {"namespace A { namespace B { typedef string T; T v; } }", {"v 0"}},
         {"typedef U T;\ntypedef T U;\nT v;", {"v 0"}},
     };

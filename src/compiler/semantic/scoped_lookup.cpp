@@ -18,12 +18,8 @@ std::string shortened_scope(const std::string& scope) {
     return cut == std::string::npos ? std::string() : scope.substr(0, cut);
 }
 
-bool reachable_as_declared(const CompilationModel& model, const std::string& name, std::string scope) {
-    while (true) {
-        if (model.declared_type_names.count(join_scoped_name(scope, name))) return true;
-        if (scope.empty()) return false;
-        scope = shortened_scope(scope);
-    }
+bool reachable_as_declared(const CompilationModel& model, const std::string& name, const std::string& scope) {
+    return !declared_type_name(model, name, scope).empty();
 }
 
 // A script spelling whose last type suffix is "@@" ("C@@", "C@ @&in").
@@ -97,8 +93,24 @@ std::string_view last_component(const std::string& name) {
 
 } // namespace
 
+std::string declared_type_name(const CompilationModel& model, const std::string& name, std::string scope) {
+    if (name.starts_with("::")) return model.declared_type_names.count(name.substr(2)) ? name.substr(2) : std::string();
+    while (true) {
+        std::string qualified = join_scoped_name(scope, name);
+        if (model.declared_type_names.count(qualified)) return qualified;
+        if (scope.empty()) return {};
+        scope = shortened_scope(scope);
+    }
+}
+
+std::string scope_independent_name(const CompilationModel& model, const std::string& qualified) {
+    const bool shadowed = qualified.find(':') == std::string::npos && model.namespaced_type_names.count(qualified);
+    return shadowed ? "::" + qualified : qualified;
+}
+
 const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope) {
     if (name.empty()) return nullptr;
+    if (name.starts_with("::")) return lookup_scoped_name(model, name.substr(2), std::string());
     // Only records of the name's last component can answer: none or one
     // need no remembered lookup.
     const PositionList& candidates = classes_with_last_component(model, last_component(name));
@@ -121,6 +133,12 @@ SemanticType qualify_class_funcdefs(SemanticType type, const std::string& class_
     if (type.element)
         type.element = std::make_shared<SemanticType>(qualify_class_funcdefs(*type.element, class_name, model));
     return type;
+}
+
+SemanticType funcdef_return_type(const ClassInfo& funcdef) {
+    const std::string scope = shortened_scope(funcdef.name);
+    const AnalysisStateScope declared(current_model(), &scope);
+    return resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
 }
 
 bool is_extended_data_type(const CompilationModel& model, const std::string& scope, const std::string& name) {

@@ -18,12 +18,25 @@ std::string unqualified_name(const std::string& name);
 
 // The type record a name denotes from `scope`: the first record named
 // scope::name, then each enclosing namespace, then the global one; failing
-// that, the only record whose last component is the name.
+// that, the only record whose last component is the name. A name starting
+// with "::" is looked up from the global scope.
 const ClassInfo* lookup_scoped_name(const CompilationModel& model, const std::string& name, const std::string& scope);
+
+// The qualified name of the type the script declares under `name` as seen from `scope` (its own
+// namespace first, then each enclosing one; "::name" from the global one), also before the type's
+// record exists; empty for none.
+std::string declared_type_name(const CompilationModel& model, const std::string& name, std::string scope);
+
+// The name of a declared type (its qualified name) that reads alike from every scope: a global
+// type whose name some namespace declares again is written "::Name".
+std::string scope_independent_name(const CompilationModel& model, const std::string& qualified);
 
 // A type that names one of the class's funcdefs holds its qualified name, which reads alike from
 // anywhere; other names stay as written.
 SemanticType qualify_class_funcdefs(SemanticType type, const std::string& class_name, const CompilationModel& model);
+
+// A funcdef's return type as its declaration's scope reads it.
+SemanticType funcdef_return_type(const ClassInfo& funcdef);
 
 // A built-in template name at the global scope, or an engine or plugin type.
 bool is_extended_data_type(const CompilationModel& model, const std::string& scope, const std::string& name);

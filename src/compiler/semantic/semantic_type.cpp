@@ -63,7 +63,8 @@ void make_array_of(SemanticType& type, const SemanticType& inner) {
 
 void resolve_plain_name(SemanticType& type, const std::string& w) {
     std::string base = trim_spaces(w);
-    if (base.starts_with("::")) base.erase(0, 2);
+    const bool from_global = base.starts_with("::");
+    if (from_global) base.erase(0, 2);
     if (base == "int32" || base == "signed")
         base = "int";
     else if (base == "uint32" || base == "unsigned")
@@ -75,10 +76,16 @@ void resolve_plain_name(SemanticType& type, const std::string& w) {
     const CompilationModel* model = current_model();
     if (!model) return;
     const std::string* scope = current_scope();
-    const ClassInfo* found = lookup_scoped_name(*model, type.name, scope ? *scope : std::string());
+    const std::string origin = scope && !from_global ? *scope : std::string();
+    // A type the script declares is named so also before its record exists (a field of its own class).
+    const std::string declared = declared_type_name(*model, base, origin);
+    if (!declared.empty() || from_global)
+        type.name = scope_independent_name(*model, declared.empty() ? base : declared);
+    const ClassInfo* found = lookup_scoped_name(*model, type.name, declared.empty() ? origin : std::string());
     if (!found) return;
     if (found->implicit_handle) type.is_handle = true;
-    if (unqualify_api_name(found->name) != found->name) type.name = found->name;
+    if (declared.empty() && (!found->is_api || unqualify_api_name(found->name) != found->name))
+        type.name = scope_independent_name(*model, found->name);
 }
 
 } // namespace

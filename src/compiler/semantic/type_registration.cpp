@@ -37,7 +37,7 @@ void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::strin
     ClassInfo record;
     record.is_enum = true;
     const std::string qualified = join_scoped_name(scope, node.name);
-    const SemanticType enum_type = resolve_type_text(qualified);
+    const SemanticType enum_type = resolve_type_text(scope_independent_name(model, qualified));
     for (Enumerator& value : node.values) {
         value.is_resolved = false;
         record.enum_values.push_back({value.name, join_scoped_name(scope, value.name), 0, enum_type});

@@ -379,7 +379,7 @@ ExprResult call_result(CallSite& site, const FunctionInfo& function, IdentifierE
         call.constructor_call = true;
         const ClassInfo* owner = lookup_scoped_name(site.model, function.owner, std::string());
         if (name) name->texts.write().cpp_text = class_cpp_name(function.owner, site.model);
-        result.type = resolve_type_text(function.owner);
+        result.type = resolve_type_text(scope_independent_name(site.model, function.owner));
         call.adopted = owner && (owner->implicit_handle ||
                                  (owner->is_api && owner->is_value_object && owner->no_value_assignment));
         result.kind = symbol_function;

@@ -42,10 +42,6 @@ const ClassInfo* funcdef_of(const SemanticType& type, const std::string& scope, 
     return record && record->is_funcdef ? record : nullptr;
 }
 
-SemanticType funcdef_return_type(const ClassInfo& funcdef) {
-    return resolve_type_text(funcdef.return_type_text.empty() ? "void" : funcdef.return_type_text);
-}
-
 bool is_plain_void(const ExprResult& value) {
     return value.has_type && value.type.name == "void" && !value.type.is_handle && !value.type.is_array;
 }
@@ -87,7 +83,7 @@ void move_void_argument(CallSite& site) {
 
 ExprResult enum_conversion(CallSite& site, const ClassInfo& record) {
     site.call.resolution.write().call_cpp_name = global_cpp_name(record);
-    return typed(resolve_type_text(record.name));
+    return typed(resolve_type_text(scope_independent_name(site.model, record.name)));
 }
 
 bool converts(const ExprResult& value, const SemanticType& target, const CompilationModel& model) {
@@ -287,7 +283,7 @@ std::vector<const FunctionInfo*> named_callables(const CallSite& site, const Exp
 // function handle made from one callable.
 bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const ClassInfo& type, ExprResult& out) {
     if (site.arguments.empty() && (type.is_api || type.is_funcdef)) {
-        out = typed(resolve_type_text(type.name));
+        out = typed(resolve_type_text(scope_independent_name(site.model, type.name)));
         out.kind = symbol_function;
         out.symbol =
             "_CN" + std::to_string(type.name.size()) + type.name + std::to_string(name.name.size()) + name.name;
@@ -323,7 +319,7 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
                     "'");
         }
         site.call.adopted = true;
-        out = typed(resolve_type_text(type.name + "@"));
+        out = typed(resolve_type_text(scope_independent_name(site.model, type.name) + "@"));
         return true;
     }
     return false;
@@ -446,6 +442,12 @@ bool is_enum_name(const CallSite& site, const std::string& name) {
     return record && record->is_enum;
 }
 
+// The namespace a name is looked up from: the global one when it is written with a leading "::".
+std::string lookup_origin(const CallSite& site, const Expr& name) {
+    const IdentifierExpr* first = leftmost_identifier(&name);
+    return first && first->is_global_scope ? std::string() : site.scope;
+}
+
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
@@ -521,9 +523,10 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         const ClassInfo* base = own ? find_script_base_class(site.model, *own, name_scope(own->name)) : nullptr;
         return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);
     }
-    if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, site.scope)) {
+    if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, lookup_origin(site, name))) {
         // A typedef of a number converts its value as the number's type does.
-        const SemanticType named = through_typedef(resolve_type_text(type->name), site.model);
+        const SemanticType named =
+            through_typedef(resolve_type_text(scope_independent_name(site.model, type->name)), site.model);
         if (type->is_typedef && is_primitive_type_name(named.name) && named.name != "void")
             check_converted_argument(site, {name.line, name.column}, named, script_type_name(named));
         name.texts.write().cpp_text = global_cpp_name(*type);
@@ -566,12 +569,6 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
                                      argument_list_text(site, true, false) + ")'"
                                : std::string("Expression doesn't evaluate to a function"));
     return ExprResult();
-}
-
-// The namespace a scoped name is looked up from: the global one when it is written with a leading "::".
-std::string lookup_origin(const CallSite& site, const MemberAccessExpr& member) {
-    const IdentifierExpr* first = leftmost_identifier(&member);
-    return first && first->is_global_scope ? std::string() : site.scope;
 }
 
 std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
@@ -1126,14 +1123,15 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
     Expr* node = call.callee.get();
     if (auto* name = node_cast<IdentifierExpr>(node)) site.name = name->name;
     if (auto* member = node_cast<MemberAccessExpr>(node)) site.name = member->member;
-    const ClassInfo* named = lookup_scoped_name(model, expression_scoped_name(node), scope);
+    const ClassInfo* named =
+        lookup_scoped_name(model, expression_scoped_name(node), node ? lookup_origin(site, *node) : scope);
     if (named && named->is_enum &&
         (site.arguments.empty() ||
          (site.arguments.size() == 1 && site.arguments[0].has_type && is_numeric_type(site.arguments[0].type))))
         return enum_conversion(site, *named);
     if (named && named->is_enum && !named->is_api && site.arguments.size() == 1) {
         check_converted_argument(site, expression_start_position(node), resolve_type_text("int"), named->name);
-        return typed(resolve_type_text(named->name));
+        return typed(resolve_type_text(scope_independent_name(model, named->name)));
     }
     if (auto* name = node_cast<IdentifierExpr>(node)) return identifier_call(site, *name, callee);
     if (auto* member = node_cast<MemberAccessExpr>(node)) {
@@ -1143,7 +1141,9 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         if (!candidates.empty()) return select_and_complete(site, candidates);
         // A namespace's typedef of a number converts its value as the number's type does.
         if (const SemanticType aliased =
-                named && named->is_typedef ? through_typedef(resolve_type_text(named->name), model) : SemanticType();
+                named && named->is_typedef
+                    ? through_typedef(resolve_type_text(scope_independent_name(model, named->name)), model)
+                    : SemanticType();
             is_primitive_type_name(aliased.name) && aliased.name != "void" && site.arguments.size() == 1) {
             check_converted_argument(site, expression_start_position(member), aliased, script_type_name(aliased));
             return typed(aliased);

@@ -106,8 +106,7 @@ ExprResult compile_lambda(AnalysisContext& context, LambdaExpr& lambda, const st
         scopes.front()[parameter.name] = symbol;
         parameter_list += (i ? ", " : "") + (target ? script_type_name(symbol.type) : std::string("<auto>"));
     }
-    const SemanticType return_type = resolve_type_text(
-        target ? (target->return_type_text.empty() ? std::string("void") : target->return_type_text) : "auto");
+    const SemanticType return_type = target ? funcdef_return_type(*target) : resolve_type_text("auto");
     const int32_t number = context.lambda_counters[context.function_signature]++;
     const std::string name = (target ? script_type_name(return_type) : std::string("<auto>")) + " $" +
                              context.function_signature + "$" + std::to_string(number) + "(" + parameter_list + ")";
@@ -127,7 +126,7 @@ ExprResult compile_lambda(AnalysisContext& context, LambdaExpr& lambda, const st
     restore_position(context, lambda);
     ExprResult result;
     if (target) {
-        result.type = resolve_type_text(target->name + "@");
+        result.type = resolve_type_text(scope_independent_name(model, target->name) + "@");
         result.has_type = true;
     }
     return result;

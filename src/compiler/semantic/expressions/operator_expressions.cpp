@@ -870,6 +870,16 @@ bool declares_under(const CompilationModel& model, const std::string& space) {
     return under(model.globals) || under(model.functions) || under(model.classes);
 }
 
+// The qualified name a scoped value name denotes from `scope`: the innermost enclosing namespace
+// that declares it, else the name itself.
+std::string declared_from(const CompilationModel& model, const std::string& full, std::string scope) {
+    for (;; scope = name_scope(scope)) {
+        std::string name = join_scoped_name(scope, full);
+        if (model.declared_names.count(name)) return name;
+        if (scope.empty()) return full;
+    }
+}
+
 // A scoped value name that nothing declares, seen from `scope` or an enclosing namespace: the
 // qualifier is a script namespace without the member, or nothing at all lives under it.
 bool names_nothing(const CompilationModel& model, const std::string& qualifier, const std::string& member,
@@ -899,14 +909,15 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     const bool require_scope = compiler_options().require_enum_scope;
     // The enum the qualifier names from the scope: a namespace's own hides a global one.
     const IdentifierExpr* first = leftmost_identifier(&member);
-    const ClassInfo* named =
-        lookup_scoped_name(model, qualifier, first && first->is_global_scope ? std::string() : scope);
+    const std::string origin = first && first->is_global_scope ? std::string() : scope;
+    const ClassInfo* named = lookup_scoped_name(model, qualifier, origin);
     const std::string& enum_name = named && named->is_enum ? named->name : qualifier;
+    const std::string declared = declared_from(model, full, origin);
     for (const ClassInfo& record : model.classes) {
         if (!record.is_enum) continue;
         for (const EnumValueInfo& value : record.enum_values) {
             if (!((record.name == enum_name && value.name == member.member) ||
-                  (!require_scope && value.qualified_name == full)))
+                  (!require_scope && value.qualified_name == declared)))
                 continue;
             ExprResult result = typed(value.type);
             result.kind = symbol_enum_value;

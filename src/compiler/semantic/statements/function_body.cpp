@@ -185,7 +185,7 @@ void collect_function_locals(LocalScope& scope, const std::string& class_name, c
     const ClassInfo* record = lookup_scoped_name(model, class_name, "");
     if (!record) return;
     LocalSymbol self;
-    self.type = resolve_type_text(record->name);
+    self.type = resolve_type_text(scope_independent_name(model, record->name));
     scope["this"] = self;
     std::vector<const ClassInfo*> pending{record};
     std::unordered_set<const ClassInfo*> visited;

@@ -86,7 +86,7 @@ void settle_enum_value_to_type(Expr* expression, const SemanticType& type, Compi
         if (value.name != identifier->name) continue;
         identifier->texts.write().cpp_text =
             record->is_api ? std::string() : to_cpp_identifier(record->name) + "::" + to_cpp_identifier(value.name);
-        identifier->texts.write().enum_type_text = record->name;
+        identifier->texts.write().enum_type_text = scope_independent_name(model, record->name);
         ExprResult& result = model.expression_results[identifier];
         result.type = value.type;
         result.symbol = value.qualified_name;

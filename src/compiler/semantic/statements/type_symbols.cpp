@@ -33,7 +33,7 @@ void resolve_type_symbol(std::string& text, const std::string& alternative, cons
                           (record->is_class || record->interface_kind)) ||
                          !record->plugin_name.empty() || record->implicit_handle || space != mangle_namespace(space) ||
                          (record->is_funcdef && !record->cpp_name.empty()) ||
-                         (record->name != type.name && record->name.find("::") != std::string::npos);
+                         record->name.find("::") != std::string::npos || type.name.starts_with("::");
     if (rewrite) text = cpp_type_spelling(type, model, scope);
 }
 
