@@ -296,6 +296,87 @@ TEST(EditedBuild, EachEditOfADividedProgramRunsAsItsCleanBuild) {
     }
 }
 
+// The records of compiled units that the cache keeps, with their bytes.
+std::map<fs::path, std::string> unit_records() {
+    std::map<fs::path, std::string> records;
+    std::error_code error;
+    for (const fs::directory_entry& sdk : fs::directory_iterator(cache_folder(), error))
+        for (const fs::directory_entry& entry : fs::directory_iterator(sdk.path() / "program-parts" / "units", error))
+            if (entry.path().extension() == ".unit") records[entry.path()] = read_file(entry.path().string());
+    return records;
+}
+
+// Leaves the cache without the program's objects, parts and records, so that
+// the next build compiles it from scratch.
+void forget_program_objects() {
+    std::error_code error;
+    for (const fs::directory_entry& sdk : fs::directory_iterator(cache_folder(), error))
+        for (const char* kept : {"program-objects", "program-parts", "program-links"})
+            fs::remove_all(sdk.path() / kept, error);
+}
+
+// A program small enough to be compiled as one unit: globals, a class, a
+// function and main, with what the edits change.
+struct SingleUnitEdit {
+    int bonus = 0;  // in the function's body
+    int factor = 3; // in the method's body
+    int extra = 0;  // a line more in main's body when not 0
+};
+
+std::string single_unit_program(const SingleUnitEdit& edit) {
+    // Functions beside, so that main's body is not most of the unit's code.
+    std::string steps;
+    for (int k = 0; k < 8; ++k)
+        steps += "string step" + std::to_string(k) +
+                 "(int x) {\n    string text = \"\";\n    for (int i = 0; i < x; ++i) text += i * " +
+                 std::to_string(k) + ";\n    return text;\n}\n";
+    return "#pragma console\nstring title = \"rooms\";\nint visits = 0;\n" + steps +
+           "class Room {\n    string name;\n    int weight = 2;\n"
+           "    Room(const string &in name) { this.name = name; }\n"
+           "    int score() { return weight * " +
+           std::to_string(edit.factor) +
+           "; }\n}\n"
+           "int visit(Room@ room) {\n    visits += 1;\n    return room.score() + " +
+           std::to_string(edit.bonus) +
+           ";\n}\n"
+           "void main() {\n    Room@ hall = Room(\"hall\");\n    int total = visit(hall) + visit(Room(\"cellar\"));\n" +
+           (edit.extra ? "    total += " + std::to_string(edit.extra) + ";\n" : "") +
+           "    println(title + \" \" + total + \" \" + visits);\n}\n";
+}
+
+// The single unit of a program keeps its record as a divided program's units
+// do: an edited body (of a function, or of main with the definitions after it
+// moved) is compiled alone on the unit's last module, which keeps the record;
+// a method's body, an inline definition, compiles the unit whole. Each
+// program prints what its clean build prints.
+TEST(EditedBuild, ABodyEditOfASingleUnitProgramIsCompiledOnItsLastModule) {
+    const ScriptBuild game("edited_build_single_unit");
+    const struct {
+        const char* edit;
+        SingleUnitEdit program;
+        bool patched;
+    } edits[] = {
+        {"a function's body", {10}, true},
+        {"main's body, a line more", {10, 3, 100}, true},
+        {"a method's body", {10, 5, 100}, false},
+        {"the function's body again", {20, 5, 100}, true},
+    };
+    for (const char* mode : {"-C", "-c"}) {
+        EXPECT_EQ(game.run(single_unit_program({}), "", mode).second, "rooms 12 2\n") << mode;
+        for (const auto& edit : edits) {
+            const std::map<fs::path, std::string> records = unit_records();
+            EXPECT_FALSE(records.empty()) << mode << ' ' << edit.edit;
+            const std::string text = single_unit_program(edit.program);
+            const std::string edited = game.run(text, "", mode).second;
+            EXPECT_EQ(unit_records() == records, edit.patched) << mode << ' ' << edit.edit;
+            const int total = 2 * (2 * edit.program.factor + edit.program.bonus) + edit.program.extra;
+            EXPECT_EQ(edited, "rooms " + std::to_string(total) + " 2\n") << mode << ' ' << edit.edit;
+            forget_program_objects();
+            EXPECT_EQ(game.run(text, "", mode).second, edited) << mode << ' ' << edit.edit;
+        }
+    }
+}
+
 // The line of the script that holds `text` after `from`, counted from 1.
 long line_of(const std::string& script, const std::string& from, const std::string& text) {
     const size_t at = script.find(text, script.find(from));

@@ -140,9 +140,11 @@ void store_in_cache(const CompileWorkerContext& context, const fs::path& cached,
 // A program unit's parts are kept beside its objects, under the compile's
 // arguments (without its input and output) and compiler. A unit compiled on
 // the program header also keeps its records there, named without the program
-// header's arguments, so that an edit that leaves the header finds them.
+// header's arguments, so that an edit that leaves the header finds them; so
+// does the single unit of a program without lib_cpp inputs (whose headers
+// the records could not follow), named by all its arguments.
 PartCache part_cache(const CompileWorkerContext& context, const std::vector<std::string>& arguments,
-                     bool on_program_header) {
+                     const NativeCompileJob& job) {
     Poco::SHA2Engine digest(Poco::SHA2Engine::SHA_256), records(Poco::SHA2Engine::SHA_256);
     for (const std::string& text : {embedded_compiler_version(), context.driver}) {
         digest.update(text + '\n');
@@ -156,8 +158,12 @@ PartCache part_cache(const CompileWorkerContext& context, const std::vector<std:
         if (compiled_header.empty() || argument.find(compiled_header) == std::string::npos)
             records.update(argument + '\n');
     }
-    return {context.program_objects.parent_path() / "program-parts", Poco::DigestEngine::digestToHex(digest.digest()),
-            on_program_header && !compiled_header.empty() ? Poco::DigestEngine::digestToHex(records.digest()) : ""};
+    const std::string configuration = Poco::DigestEngine::digestToHex(digest.digest());
+    const bool single_unit = context.input.units.empty() && context.input.lib_cpp.empty();
+    return {context.program_objects.parent_path() / "program-parts", configuration,
+            job.on_program_header && !compiled_header.empty() ? Poco::DigestEngine::digestToHex(records.digest())
+            : single_unit                                     ? configuration
+                                                              : ""};
 }
 
 bool is_job_source(const CompileWorkerContext& context, const NativeSourceFile& file) {
@@ -181,7 +187,7 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::fu
         job.status = 0;
         return;
     }
-    PartCache parts = part_cache(context, line, job.on_program_header);
+    PartCache parts = part_cache(context, line, job);
     if (context.check_mode)
         line.insert(line.end(), {"-fsyntax-only", "-ferror-limit=0", job.source.string()});
     else

@@ -33,7 +33,12 @@ struct Item {
     bool definition = false; // ends with a closing brace
     bool patchable = true; // a definition that holds at namespace level no template, inline definition or declaration,
                            // and no preprocessor line but line directives
-    std::string heads;     // what it holds at namespace level: all of it but the bodies of its braces
+    // Left out of a patch while unchanged: a patchable definition of external
+    // linkage, or an inline definition that is always emitted (so that the
+    // unit defines it). Any other definition is kept whole.
+    bool omissible = true;
+    bool inline_definition = false; // holds one at namespace level
+    std::string heads;              // what it holds at namespace level: all of it but the bodies of its braces
 };
 
 bool identifier_char(char c) { return llvm::isAlnum(c) || c == '_'; }
@@ -43,17 +48,31 @@ std::string_view trimmed(std::string_view text) {
     return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
-// Whether a definition may stand in several units, each its own: the patch
-// could not replace the unit's.
-bool defines_inline(std::string_view head) {
+// What a definition's head says of where the definition stands.
+struct HeadWords {
+    // It may stand in several units, each its own: the patch could not replace the unit's.
+    bool inline_definition = false;
+    // Only as an inline function that is emitted wherever it is defined.
+    bool retained_inline = false;
+    bool internal = false; // of internal linkage, which a patch cannot refer to in the unit
+};
+
+HeadWords head_words(std::string_view head) {
+    const bool used = head.find("__attribute__((used") != std::string_view::npos ||
+                      head.find("[[gnu::used]]") != std::string_view::npos;
+    std::string_view before_brace = head.substr(0, head.rfind('{'));
+    while (!before_brace.empty() && llvm::isSpace(before_brace.back())) before_brace.remove_suffix(1);
+    bool inline_word = false, other_inline = false, internal = before_brace == "namespace";
     for (size_t at = 0; at < head.size();) {
         size_t end = at;
         while (end < head.size() && identifier_char(head[end])) ++end;
         const std::string_view word = head.substr(at, end - at);
-        if (word == "template" || word == "inline" || word == "constexpr" || word == "consteval") return true;
+        inline_word |= word == "inline";
+        other_inline |= word == "template" || word == "constexpr" || word == "consteval";
+        internal |= word == "static";
         at = end == at ? at + 1 : end;
     }
-    return false;
+    return {inline_word || other_inline, inline_word && used && !other_inline, internal};
 }
 
 class ItemScanner {
@@ -80,7 +99,7 @@ private:
         if (first >= text.size() || text[first] != '#') return true;
         const size_t end = text.find('\n', first);
         if (end == std::string_view::npos) return false;
-        if (inner == 0 && !text.substr(first).starts_with("#line ")) current.patchable = false;
+        if (inner == 0 && !text.substr(first).starts_with("#line ")) current.patchable = current.omissible = false;
         at = end;
         return true;
     }
@@ -166,7 +185,9 @@ private:
         head('{');
         if (inner == 0) {
             const std::string_view opened = trimmed(statement);
-            if (defines_inline(opened)) current.patchable = false;
+            const HeadWords words = head_words(opened);
+            if (words.inline_definition) current.patchable = false, current.inline_definition = true;
+            if ((words.inline_definition && !words.retained_inline) || words.internal) current.omissible = false;
             const bool level = opened.starts_with("namespace") || opened.starts_with("extern");
             braces.push_back(level);
             if (!level) ++inner;
@@ -180,7 +201,7 @@ private:
 
     // A declaration beside definitions would be lost with them.
     void end_statement() {
-        current.patchable = false;
+        current.patchable = current.omissible = false;
         statement.clear();
     }
 
@@ -220,6 +241,18 @@ private:
     std::vector<Item> result;
 };
 
+// The text without its line directives: where it stands, not what it holds.
+std::string without_line_directives(std::string_view text) {
+    std::string kept;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        const std::string_view line = text.substr(at, end - at);
+        if (!trimmed(line).starts_with("#line ")) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
 std::string line_breaks(std::string_view text) {
     return std::string(size_t(std::count(text.begin(), text.end(), '\n')), '\n');
 }
@@ -235,18 +268,23 @@ std::optional<std::string> unit_patch_text(std::string_view old_text, std::strin
     for (size_t at = 0; at < new_items->size(); ++at) {
         const Item& before = (*old_items)[at];
         const Item& item = (*new_items)[at];
-        if (item.definition && !item.patchable) return std::nullopt;
         if (item.definition) definitions += item.text.size();
         if (before.text == item.text && before.line == item.line) {
-            patch += item.definition ? line_breaks(item.text) : std::string(item.text);
+            patch += item.definition && item.omissible ? line_breaks(item.text) : std::string(item.text);
             continue;
         }
-        if (!before.definition || !item.definition || !before.patchable || before.heads != item.heads)
+        // Moved, it is compiled whole in its new lines, unless it holds an
+        // inline definition, which could not replace the unit's. Changed, it
+        // must be a definition the patch replaces.
+        const bool moved = without_line_directives(before.text) == without_line_directives(item.text);
+        if (moved ? item.inline_definition
+                  : !before.definition || !item.definition || !before.patchable || !item.patchable || !item.omissible ||
+                        before.heads != item.heads)
             return std::nullopt;
         patch += item.text;
         changed += item.text.size();
     }
-    if (changed == 0 || 2 * changed > definitions) return std::nullopt;
+    if (changed == 0 || 10 * (definitions - changed) < definitions) return std::nullopt;
     return patch;
 }
 
@@ -315,6 +353,25 @@ Result<void> drop_unit_lists(llvm::Module& patch, const llvm::Module& unit) {
         list->eraseFromParent();
     }
     return {};
+}
+
+// A strong variable of the patch comes from the text it shares with the unit:
+// the unit's definition stands where the unit defines it alike (its type
+// read into the unit's context may be a copy of the unit's under another name).
+void take_unit_variables(llvm::Module& patch, const llvm::Module& unit) {
+    const llvm::DataLayout& layout = unit.getDataLayout();
+    for (llvm::GlobalVariable& variable : patch.globals()) {
+        if (!strong(variable)) continue;
+        const llvm::GlobalVariable* own = unit.getGlobalVariable(variable.getName());
+        if (!own || !strong(*own) || own->getValueType()->getTypeID() != variable.getValueType()->getTypeID() ||
+            layout.getTypeAllocSize(own->getValueType()) != layout.getTypeAllocSize(variable.getValueType()) ||
+            own->getLinkage() != variable.getLinkage() || own->isConstant() != variable.isConstant() ||
+            own->isThreadLocal() != variable.isThreadLocal())
+            continue;
+        variable.setInitializer(nullptr);
+        variable.setLinkage(llvm::GlobalValue::ExternalLinkage);
+        variable.setComdat(nullptr);
+    }
 }
 
 // Lists each retained value once, where it was first listed.
@@ -445,6 +502,7 @@ Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> 
         replaced_no_throw[function.getName().str()] = own->doesNotThrow();
     }
     if (Result<void> dropped = drop_unit_lists(*patch, unit); !dropped) return dropped;
+    take_unit_variables(*patch, unit);
     drop_unused(*patch);
     if (Result<void> checked = check_patch(*patch, replaced); !checked) return checked;
     if (Result<void> joined = join_compile_unit(*patch, unit); !joined) return joined;

@@ -32,10 +32,12 @@ struct UnitRecord {
 // every brace at namespace level unchanged). The patch keeps the items that
 // are not definitions and the changed definitions, each on its own lines, and
 // leaves every other definition as its line breaks. Nothing when the texts
-// differ otherwise, when nothing changed, when more than half of the
-// definitions' text changed, or when a definition holds at namespace level a
-// template, an inline definition, a declaration or a preprocessor line other
-// than a line directive.
+// differ otherwise, when nothing changed, when it would leave out less than
+// a tenth of the definitions' text, or when a changed definition holds at namespace
+// level a template, an inline definition, a declaration or a preprocessor
+// line other than a line directive. Such a definition, or one of internal
+// linkage, is kept whole while unchanged, but for inline functions that are
+// always emitted, which the unit then defines.
 std::optional<std::string> unit_patch_text(std::string_view old_text, std::string_view new_text);
 
 // Gives `unit` (the module of the old text) the definitions of `patch` (the
@@ -44,11 +46,11 @@ std::optional<std::string> unit_patch_text(std::string_view old_text, std::strin
 // definitions, local statics, constants) joins the unit, and what only the
 // replaced bodies used is dropped. The patched module is the one reading
 // the unit back would give, its functions and variables in the unit's order.
-// Fails, leaving `unit` unusable, when the patch defines a strong function
-// the unit does not define alike or that can throw where the old could not
-// (or the other way round), a strong or stateful variable other than a
-// replaced function's local statics, or initialisers or inline assembly of
-// its own.
+// A strong variable the unit defines alike stays the unit's. Fails, leaving
+// `unit` unusable, when the patch defines a strong function the unit does not
+// define alike or that can throw where the old could not (or the other way
+// round), another strong or stateful variable other than a replaced
+// function's local statics, or initialisers or inline assembly of its own.
 Result<void> apply_unit_patch(llvm::Module& unit, std::unique_ptr<llvm::Module> patch);
 
 // The entry where the records of the unit compiled from `unit_file` are kept.

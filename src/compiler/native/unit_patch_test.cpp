@@ -46,17 +46,66 @@ TEST(UnitPatchText, KeepsWhatTheChangedBodiesNeedAndLeavesTheRestAsLineBreaks) {
         {"a declaration", unit(), "const char* __zoq_literals_2();\n\n" + unit().substr(unit().find("int f0")),
          std::nullopt},
         {"a definition added", unit(), unit() + "int f4(int x) { return 4; }\n", std::nullopt},
-        {"more than half the definitions", unit(), unit(1, changed + changed + changed), std::nullopt},
-        {"a template beside", unit() + "template <> int g<1>() { return 1; }\n",
-         unit(1, changed) + "template <> int g<1>() { return 1; }\n", std::nullopt},
-        {"an inline definition beside", unit() + "inline int g() { return 1; }\n",
-         unit(1, changed) + "inline int g() { return 1; }\n", std::nullopt},
-        {"a declaration on a definition's line", unit() + "int h(); int g() { return 1; }\n",
-         unit(1, changed) + "int h(); int g() { return 1; }\n", std::nullopt},
-        {"a macro beside", with_macro(unit()), with_macro(unit(1, changed)), std::nullopt},
+        {"a body of nine tenths of the definitions", unit(), unit(1, "{ return x + " + std::string(2000, '1') + "; }"),
+         std::nullopt},
         {"unbalanced", unit(), unit(1, "{ {"), std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(unit_patch_text(c.old_text, c.new_text), c.patch) << c.edit;
+}
+
+// Definitions the patch could not leave out stay whole while unchanged: the
+// changed bodies may need them, and the unit may not define them. Changed or
+// moved, those of inline functions cannot replace the unit's.
+TEST(UnitPatchText, KeepsTheDefinitionsItCannotLeaveOutWhole) {
+    const std::string changed = "{ return 5; } // {", retained = "__attribute__((used)) inline int g() { return 1; }\n";
+    const std::string patch =
+        "const char* __zoq_literals_1();\n" + std::string(10, '\n') + "int f3(int x) " + changed + "\n\n";
+    // Moved by a line the edit adds, a definition is compiled whole in its
+    // new lines, unless it holds an inline definition (retained or not).
+    const struct {
+        const char* edit;
+        std::string beside; // after the unit
+        std::optional<std::string> patch;
+        bool patched_when_moved;
+    } cases[] = {
+        {"a template", "template <> int g<1>() { return 1; }\n", patch + "template <> int g<1>() { return 1; }\n",
+         false},
+        {"an inline definition", "inline int g() { return 1; }\n", patch + "inline int g() { return 1; }\n", false},
+        {"a retained inline definition", retained, patch + "\n", false},
+        {"a retained function template", "template <class T> __attribute__((used)) inline int g() { return 1; }\n",
+         patch + "template <class T> __attribute__((used)) inline int g() { return 1; }\n", false},
+        {"a definition of internal linkage", "static int g() { return 1; }\n", patch + "static int g() { return 1; }\n",
+         true},
+        {"an anonymous namespace", "namespace {\nint g() { return 1; }\n}\n",
+         patch + "namespace {\nint g() { return 1; }\n}\n", true},
+        {"a declaration on a definition's line", "int h(); int g() { return 1; }\n",
+         patch + "int h(); int g() { return 1; }\n", true},
+        {"a macro", "#define A 1\nint g() { return A; }\n", patch + "#define A 1\nint g() { return A; }\n", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unit_patch_text(unit() + c.beside, unit(3, changed) + c.beside), c.patch) << c.edit;
+        const std::optional<std::string> moved =
+            unit_patch_text(unit() + c.beside, unit(3, "{\n    return 5;\n} // {") + c.beside);
+        EXPECT_EQ(moved.has_value(), c.patched_when_moved) << c.edit;
+        if (moved) {
+            EXPECT_TRUE(moved->ends_with(c.beside)) << c.edit;
+        }
+    }
+    EXPECT_EQ(
+        unit_patch_text(with_macro(unit()), with_macro(unit(3, changed))),
+        "const char* __zoq_literals_1();\n\n\n\n\n\n\n\n\n#define A 1\nint f2(int x) { return R\"zoq(})zoq\"[0]; }\n"
+        "\nint f3(int x) { return 5; } // {\n\n");
+    // A definition whose line directive alone changed has moved: compiled
+    // whole, even of internal linkage.
+    const std::optional<std::string> directed =
+        unit_patch_text(unit() + "#line 13 \"unit.cpp\"\nstatic int g() { return 1; }\n",
+                        unit(3, "{\n    return 5;\n} // {") + "#line 14 \"unit.cpp\"\nstatic int g() { return 1; }\n");
+    ASSERT_TRUE(directed);
+    EXPECT_TRUE(directed->ends_with("\n#line 14 \"unit.cpp\"\nstatic int g() { return 1; }\n")) << *directed;
+    // An edited inline or internal definition cannot replace the unit's.
+    for (const char* head : {"inline int g() ", "__attribute__((used)) inline int g() ", "static int g() "})
+        EXPECT_EQ(unit_patch_text(unit() + head + "{ return 1; }\n", unit() + head + "{ return 2; }\n"), std::nullopt)
+            << head;
 }
 
 // An edit that adds lines moves the definitions after it: they are compiled
