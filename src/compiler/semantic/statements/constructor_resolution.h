@@ -4,13 +4,20 @@
 
 namespace ZOQ::Compiler {
 
+class Expr;
 class VarDeclStmt;
 struct ClassInfo;
+struct SemanticType;
 struct CompilationModel;
 
 // A class whose constructors all take arguments and none copies: a copy of one is made by default
 // construction and assignment, which it cannot have.
 bool copies_through_missing_default_constructor(const ClassInfo& record, const CompilationModel& model);
+
+// An output argument for a parameter of a class without a default value, which the parameter starts
+// as: reported at the argument.
+void check_out_constructible(const SemanticType& type, const Expr* argument, const std::string& file,
+                             const std::string& scope, CompilationModel& model);
 
 // Puts the named constructor arguments of a declaration in their places: an array's, or a class's
 // where its constructor takes the arguments in order with defaults after them. Reports the others.
