@@ -61,7 +61,14 @@ public:
         }
     }
     template <class U>
-    zoq_owned_value(const zoq_handle<U>& handle) : object_(zoq_copy_object<T>(*handle)) {}
+    requires(std::is_base_of_v<std::remove_const_t<T>, std::remove_const_t<U>>)
+        zoq_owned_value(const zoq_handle<U>& handle)
+        : object_(zoq_copy_object<T>(*handle)) {}
+    // The object of a handle of another class converts as the object itself does.
+    template <class U>
+    requires(!std::is_base_of_v<std::remove_const_t<T>, std::remove_const_t<U>>)
+        zoq_owned_value(const zoq_handle<U>& handle)
+        : zoq_owned_value(*handle) {}
     // Initialised by assignment: the value first, then the default object that it is assigned to. A
     // class's own opAssign is given a value of another type converted to the class before that.
     template <class V>
@@ -335,8 +342,8 @@ requires std::is_base_of_v<zoq_managed_object, T> zoq_handle<T> zoq_handle_of(T&
 }
 // A temporary engine object given for a handle: a new object that the handle holds takes it over.
 template <class T>
-requires(std::is_base_of_v<zoq_managed_object, T> && !std::is_lvalue_reference_v<T> && !zoq_script_class<T>)
-zoq_handle<T> zoq_handle_of(T&& object) {
+requires(std::is_base_of_v<zoq_managed_object, T> && !std::is_lvalue_reference_v<T> &&
+         !zoq_script_class<T>) zoq_handle<T> zoq_handle_of(T&& object) {
     return zoq_handle<T>(zoq_new_object<T>(std::move(object)));
 }
 
@@ -394,9 +401,10 @@ auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto
     auto& object = zoq_deref(target);
     using Object = std::remove_cvref_t<decltype(object)>;
     // An opAssign that takes a handle is given the source handle itself.
-    if constexpr (!requires { object = zoq_deref(source); } && requires { object = std::forward<Source>(source); }) {
+    if constexpr (
+        !requires { object = zoq_deref(source); } && requires { object = std::forward<Source>(source); }) {
         return (object = std::forward<Source>(source));
-    // A source that converts to the handle (a weakref) gives the object to copy.
+        // A source that converts to the handle (a weakref) gives the object to copy.
     } else if constexpr (!requires { object = zoq_deref(source); } && std::is_convertible_v<Source&&, Target>) {
         return zoq_assign_through_handle(target, Target(std::forward<Source>(source)));
     } else if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; } &&
@@ -435,12 +443,14 @@ auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
     return zoq_field_value(field);
 }
 
+// A class without a default value keeps its object: the analysis lets no call give it one.
 template <class T>
 void zoq_reset_out(T& value) {
-    if constexpr (zoq_is_owned<T>::value)
-        value.value() = typename T::value_type{};
-    else
+    if constexpr (zoq_is_owned<T>::value) {
+        if constexpr (std::is_default_constructible_v<typename T::value_type>) value.value() = typename T::value_type{};
+    } else if constexpr (std::is_default_constructible_v<T>) {
         value = T{};
+    }
 }
 
 class zoq_parameter_release {

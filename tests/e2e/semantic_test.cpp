@@ -192,7 +192,7 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Switch expressions must be integral numbers"},
         {"function_into_array_method", "void g() {}\nvoid main() { int[] a; a.insert_last(g); }\n", "2 (26)",
          "No matching signatures to 'array::insert_last(::g)'"},
-        {"void_typedef", "typedef void big;\nclass Holder { big count; }\nvoid main() {}\n", "1 (1)",
+        {"void_typedef", "typedef void big;\nclass Holder { big count; }\nvoid main() {}\n", "1 (9)",
          "Unexpected token 'void'"},
         {"const_array_returned_as_handle", "int[]@ f() { const int[] r = {1}; return r; }\nvoid main() { f(); }\n",
          "1 (42)", "Can't implicitly convert from 'const int[]@' to 'int[]@'."},
@@ -206,8 +206,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Expression is not an l-value"},
         {"const_into_output", "void fill(string&out label) {}\nvoid main() { const string s; fill(s); }\n", "2 (36)",
          "Output argument expression is not assignable"},
-        {"typedef_of_reference", "typedef int8& small;\nvoid main() {}\n", "1 (1)", "Expected identifier"},
-        {"typedef_of_primitive_handle", "typedef int8@ small;\nsmall g;\nvoid main() { g = -128; }\n", "1 (1)",
+        {"typedef_of_reference", "typedef int8& small;\nvoid main() {}\n", "1 (13)", "Expected identifier"},
+        {"typedef_of_primitive_handle", "typedef int8@ small;\nsmall g;\nvoid main() { g = -128; }\n", "1 (13)",
          "Expected identifier"},
         {"string_assigned_to_typedef_number", "typedef uint64 big;\nvoid main() { big c; c = 1 + \"\"; }\n", "2 (26)",
          "Can't implicitly convert from 'string' to 'uint64'."},
@@ -215,8 +215,17 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "2 (11)", "No conversion from 'const string' to 'uint64' available."},
         {"string_added_to_typedef_number", "typedef uint64 big;\nvoid main() { big c = 5; c += \"x\"; }\n", "2 (28)",
          "No conversion from 'const string' to math type available."},
-        {"typedef_of_const", "typedef const int8 small;\nvoid main() { small a = 1; a += 2; }\n", "1 (1)",
+        {"typedef_of_const", "typedef const int8 small;\nvoid main() { small a = 1; a += 2; }\n", "1 (9)",
          "Unexpected token 'const'"},
+        // A typedef names a number or bool type by its word alone.
+        {"typedef_of_array_template", "namespace units {\n    typedef array<int> tick;\n}\nvoid main() {}\n", "2 (13)",
+         "Unexpected token '<identifier>'"},
+        {"typedef_of_string", "typedef string text;\nvoid main() {}\n", "1 (9)", "Unexpected token '<identifier>'"},
+        {"typedef_of_class_handle", "class Holder {}\ntypedef Holder@ held;\nvoid main() {}\n", "2 (9)",
+         "Unexpected token '<identifier>'"},
+        {"typedef_of_typedef", "typedef int8 small;\ntypedef small smaller;\nvoid main() {}\n", "2 (9)",
+         "Unexpected token '<identifier>'"},
+        {"typedef_of_array", "typedef int[] list;\nvoid main() {}\n", "1 (12)", "Expected identifier"},
         {"array_of_references", "void show(array<string&out>@ pieces) {}\nvoid main() {}\n", "1 (1)", "Expected '>'"},
         {"cast_to_auto", "void main() { uint8 a = 1; println(-cast<auto>(a)); }\n", "1 (42)",
          "Auto is not allowed here"},
@@ -943,6 +952,44 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "2 (24)", "Can't implicitly convert from '$func@const' to 'string'."},
         {"function_name_assigned_to", "int make() { return 1; }\nvoid main() { int k = 2; make += k; }\n", "2 (31)",
          "Invalid operation on method"},
+        // A function named as a default fits only a funcdef handle, and a method is out of a default's
+        // reach: each fails at a call that leaves the parameter to it.
+        {"default_function_name_for_number",
+         "int leveled(int n = 4) { return n; }\nnamespace inner { int deep(int n = leveled) { return n; } }\n"
+         "void main() {\n    println(inner::deep());\n}\n",
+         "1 (1)", "The type of the default argument expression doesn't match the function parameter type"},
+        {"default_namespaced_function_for_string",
+         "namespace inner { int deep(int n = 2) { return n; } }\n"
+         "string text(const string &in s = inner::deep) { return s; }\nvoid main() {\n    println(text());\n}\n",
+         "4 (13)",
+         "Failed while compiling default arg for parameter 0 in function 'string text(const string&in = "
+         "inner::deep)'"},
+        {"default_method_name",
+         "class K {\n    int m(int x = 1) { return x; }\n    int e(int n = m) { return n; }\n}\n"
+         "void main() {\n    K k;\n    println(k.e());\n}\n",
+         "7 (15)", "Failed while compiling default arg for parameter 0 in function 'int K::e(int = m)'"},
+        // A function handle is made from one callable.
+        {"funcdef_constructed_from_two_values",
+         "funcdef int Pair(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() {\n    Pair(add(1, 2), "
+         "3);\n}\n",
+         "4 (5)", "No matching signatures to 'Pair(int, const int)'"},
+        // An output argument starts as a default object of its class.
+        {"out_argument_without_default_constructor",
+         "class Count {\n    int n;\n    Count(int n) { this.n = n; }\n}\nvoid pick(Count &out c) {}\n"
+         "void main() {\n    Count x(1);\n    pick(x);\n}\n",
+         "8 (10)", "No default constructor for object of type 'Count'."},
+        {"out_argument_of_method_without_default_constructor",
+         "class Count {\n    Count(int n) {}\n}\nclass Box { void fill(Count &out c) {} }\n"
+         "void main() {\n    Count x(1);\n    Box b;\n    b.fill(x);\n}\n",
+         "8 (12)", "No appropriate opAssign method found in 'Count' for value assignment"},
+        {"out_argument_through_funcdef_without_default_constructor",
+         "class Count {\n    Count(int n) {}\n}\nfuncdef void Fill(Count &out c);\nvoid fill(Count &out c) {}\n"
+         "void main() {\n    Count x(1);\n    Fill@ f = fill;\n    f(x);\n}\n",
+         "9 (7)", "No default constructor for object of type 'Count'."},
+        {"out_argument_of_declared_constructor_without_default_constructor",
+         "class Count {\n    Count(int n) {}\n}\nclass Box { Box(Count &out c) {} }\n"
+         "void main() {\n    Count x(1);\n    Box b(x);\n}\n",
+         "7 (11)", "No default constructor for object of type 'Count'."},
         {"string_into_array", "void main() {\n    string[] text = \"abc\";\n}\n", "2 (21)",
          "Can't implicitly convert from 'const string' to 'string[]&'."},
         {"number_assigned_as_handle", "class C {}\nvoid main() {\n    C@ h;\n    @h = 1.5;\n}\n", "4 (10)",

@@ -64,6 +64,8 @@ std::string method_object(const IrExpression& object, const std::string& method,
 std::string callee_text(const IrExpression& call, GenerationContext& context) {
     const CallDetails& details = *call.call;
     const IrExpression& callee = ir_operand(call, 0);
+    // An object whose const opCall was chosen beside non-const overloads is called through a const view.
+    if (callee.const_receiver) return "::zoq_const_receiver(" + emit_object_text(callee, context) + ")";
     // A C++ function standing for a method is given the object and gives the call.
     if (!details.function_name.empty() && callee.kind == ir_member_access && !callee.member->is_scope_access)
         return details.function_name + "(" + method_object(ir_operand(callee, 0), callee.text, context) + ")";

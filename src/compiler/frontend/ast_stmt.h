@@ -200,6 +200,7 @@ public:
     std::string type_text;
     std::string type_script;
     std::string alias_name;
+    SourcePosition type_position;
 };
 
 struct Enumerator {

@@ -194,6 +194,7 @@ std::unique_ptr<FuncdefDeclStmt> Parser::parse_funcdef() {
 }
 
 std::unique_ptr<TypedefDeclStmt> Parser::parse_typedef() {
+    const Token start = current_token();
     TypeText type = parse_type();
     Token name = expect_token(K::identifier);
     expect_token(K::semicolon);
@@ -201,6 +202,7 @@ std::unique_ptr<TypedefDeclStmt> Parser::parse_typedef() {
     node->type_text = std::move(type.cpp_text);
     node->type_script = std::move(type.script_text);
     node->alias_name = name.text;
+    node->type_position = {start.line, start.column};
     return node;
 }
 

@@ -238,6 +238,10 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
             if (t.name == p.name) return 0;
             if (derives_from(model, p.name, t.name)) return 1;
         }
+        // An engine container's handle gives its object, also to be written.
+        if (t.is_handle && t.name == p.name && is_builtin_object_name(p.name) && p.name != "any" &&
+            !(t.is_const && !p.is_const) && !v.explicit_handle)
+            return 1;
     }
     const bool written = p.reference == reference_out || (p.reference == reference_inout && !p.is_const);
     // An array reference reaches the array a handle holds; "&inout" also takes an array the call

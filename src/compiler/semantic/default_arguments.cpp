@@ -10,6 +10,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/discarded_out_argument.h"
+#include "semantic/expression_names.h"
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/function_pass.h"
@@ -36,6 +37,17 @@ void flag_function(FuncDeclStmt& function, const CompilationModel& model) {
         dependent = dependent || !found.empty();
         parameter->independent_default = !dependent;
     }
+}
+
+bool names_funcdef(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    return record && record->is_funcdef;
+}
+
+bool names_method(const ExprResult& result, const CompilationModel& model) {
+    const auto positions = functions_named(model, result.symbol);
+    return std::any_of(positions.begin(), positions.end(),
+                       [&](size_t position) { return !model.functions[position].owner.empty(); });
 }
 
 SemanticType declared_type(const Parameter& parameter) {
@@ -76,8 +88,20 @@ bool compile_default(AnalysisContext& context, Parameter& parameter, const Seman
         result && result->has_type && type_is_named(type, "string") && !result->type.is_handle &&
         !result->type.is_array &&
         (is_primitive_type_name(result->type.name) || reaches_string_through_number(result->type, type, model));
-    if (!erred && result && result->has_type && (number_for_string || conversion_cost(*result, type, model) < 0))
-        report_error(model, context_file(context), value->line, value->column,
+    // A function named bare is a value only for a funcdef handle; a method is out of reach, as
+    // defaults are compiled without an object.
+    const auto* member = node_cast<const MemberAccessExpr>(value);
+    const bool bare_name = node_cast<const IdentifierExpr>(value) || (member && member->is_scope_access);
+    const bool named_function =
+        bare_name && result && result->kind == symbol_function && !names_funcdef(type, scope, model);
+    const SourcePosition at = expression_start_position(value);
+    if (!erred && bare_name && result &&
+        (result->kind == symbol_method || (named_function && names_method(*result, model))))
+        report_error(model, context_file(context), at.line, at.column,
+                     "No matching symbol '" + expression_scoped_name(value) + "'");
+    else if (!erred && result &&
+             (named_function || (result->has_type && (number_for_string || conversion_cost(*result, type, model) < 0))))
+        report_error(model, context_file(context), at.line, at.column,
                      "The type of the default argument expression doesn't match the function parameter type");
     model.current_default_argument = saved;
     const auto begin = model.diagnostics.begin() + static_cast<std::ptrdiff_t>(first);

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cctype>
+
 #include "frontend/ast.h"
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
@@ -51,15 +54,25 @@ void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, cons
     ClassInfo record;
     record.is_typedef = true;
     record.typedef_type_text = written_type(node.type_text, node.type_script);
-    // A typedef names a type, never void, a reference, a handle of a primitive or a read-only type.
-    const SemanticType aliased = resolve_type_text(record.typedef_type_text);
-    if (aliased.name == "void")
-        report_error(model, context_file(context), node.line, node.column, "Unexpected token 'void'");
-    else if (record.typedef_type_text.find('&') != std::string::npos ||
-             (aliased.is_handle && !aliased.is_array && is_primitive_type_name(aliased.name)))
-        report_error(model, context_file(context), node.line, node.column, "Expected identifier");
-    else if (aliased.is_const)
-        report_error(model, context_file(context), node.line, node.column, "Unexpected token 'const'");
+    // A typedef names a number or bool type by its word alone: a reference, handle or array after the
+    // word, or any other first word, is refused at the token that breaks the form.
+    const std::string& written = record.typedef_type_text;
+    const std::string_view script = node.type_script.empty() ? std::string_view(written) : node.type_script;
+    size_t word = 0;
+    while (word < script.size() && (std::isalnum(static_cast<unsigned char>(script[word])) || script[word] == '_'))
+        ++word;
+    const std::string first(script.substr(0, std::max<size_t>(word, 1)));
+    const SourcePosition at = node.type_position.line > 0 ? node.type_position : SourcePosition{node.line, node.column};
+    const bool number = is_primitive_type_name(first) && first != "void";
+    if (number && script.size() > first.size())
+        report_error(model, context_file(context), at.line, at.column + static_cast<int32_t>(first.size()),
+                     "Expected identifier");
+    else if (!number)
+        report_error(
+            model, context_file(context), at.line, at.column,
+            "Unexpected token '" +
+                (first == "void" || first == "const" || first == "auto" || first == "?" ? first : "<identifier>") +
+                "'");
     register_type_record(context, join_scoped_name(scope, node.alias_name), std::move(record), model);
 }
 

@@ -134,6 +134,7 @@ public:
         read_string_elements_as_bytes(argument, type, site.model);
         pass_written_string_element(argument, type, site.model);
         check_copyable(parameter, argument);
+        check_out_constructible(type, argument, context_file(site.context), scope, site.model);
     }
 
     // The arguments that a constructor of their parameter's class builds; empty when none.
@@ -434,16 +435,18 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         resolution.call_cpp_name = function_cpp_name(function);
         if (name) name->texts.write().cpp_text = resolution.call_cpp_name;
     }
-    if (name && !site.context.const_method_class.empty() && !function.owner.empty() && !function.is_const &&
-        !function.is_constructor)
+    const bool bare_method = name && !site.object_call && !function.owner.empty() && !function.is_constructor;
+    if (bare_method && !site.context.const_method_class.empty() && !function.is_const)
         name->texts.write().cpp_text = "const_cast<" + class_cpp_name(site.context.const_method_class, site.model) +
                                        "*>(this)->" + to_cpp_identifier(unqualified_name(function.name));
     // A const method chosen beside a non-const overload runs on a const view of the object, as
     // through an object.
-    if (name && site.context.const_method_class.empty() && choice.overloaded && !function.is_constructor &&
+    if (bare_method && site.context.const_method_class.empty() && choice.overloaded &&
         needs_const_receiver(function, typed(function.owner), site.scope, site.model))
         name->texts.write().cpp_text =
             "::zoq_const_receiver(*this)." + to_cpp_identifier(unqualified_name(function.name));
+    if (site.object_call && needs_const_receiver(function, typed(function.owner), site.scope, site.model))
+        call.callee->annotate().const_receiver = true;
     if (is_print_function(function)) {
         std::vector<SemanticType> types;
         for (const ExprResult& value : site.arguments) types.push_back(value.type);
@@ -458,7 +461,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
             binding.bind(j, static_cast<size_t>(choice.binding[j]));
     if (choice.overloaded && !function.is_api) convert_to_chosen_parameters(site, function, choice.binding);
     if (auto* member = node_cast<MemberAccessExpr>(call.callee.get());
-        member && member->object && site.object && choice.overloaded &&
+        member && member->object && site.object && !site.object_call && choice.overloaded &&
         needs_const_receiver(function, *site.object, site.scope, site.model))
         member->object->annotate().const_receiver = true;
     if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))

@@ -27,6 +27,7 @@
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
+#include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/type_predicates.h"
@@ -296,6 +297,14 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
         }
         return true;
     }
+    // A function handle is made from one callable; more arguments call no funcdef.
+    if (site.arguments.size() > 1 && type.is_funcdef) {
+        report_error(site.model, name.file.str(), name.line, name.column,
+                     "No matching signatures to '" + unqualified_name(type.name) + "(" +
+                         argument_list_text(site, true, true) + ")'");
+        out = typed(resolve_type_text(type.name + "@"));
+        return true;
+    }
     if (site.arguments.size() == 1 && type.is_funcdef) {
         const std::vector<const FunctionInfo*> callables = named_callables(site, *site.call.arguments[0]);
         // Only a function or a method of an object makes a function handle.
@@ -420,17 +429,18 @@ bool calls_object_without_call_operator(const CallSite& site, const SemanticType
     return collect_method_candidates(site.model, type, site.scope, "opCall", false).empty();
 }
 
-// A variable of a class with opCall methods, called: the methods chosen as for a call of a method of
-// the variable's name, a const object's among its const ones. The call stays the object's call.
-ExprResult call_operator_call(CallSite& site, const IdentifierExpr& name, const ExprResult& callee) {
-    SemanticType type = callee.type;
+// A variable or field of a class with opCall methods, called: the methods chosen as for a call of a
+// method of its name, a const object's among its const ones. The call stays the object's call.
+ExprResult call_operator_call(CallSite& site, std::string_view name, const SemanticType& held) {
+    SemanticType type = held;
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
     std::vector<const FunctionInfo*> candidates =
         collect_method_candidates(site.model, type, site.scope, "opCall", false);
-    if (callee.type.is_const)
+    if (held.is_const)
         std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
-    site.name = unqualified_name(type.name) + "::" + name.name;
+    site.name = unqualified_name(type.name) + "::" + std::string(name);
+    site.object_call = true;
     ExprResult result = select_and_complete(site, candidates);
     site.call.resolution.write().call_cpp_name.clear();
     return result;
@@ -503,7 +513,8 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
             return refuse(name.column, "No matching signatures to '" +
                                            unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
                                            "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
-        if (lookup_scoped_name(site.model, callee.type.name, site.scope)) return call_operator_call(site, name, callee);
+        if (lookup_scoped_name(site.model, callee.type.name, site.scope))
+            return call_operator_call(site, name.name, callee.type);
     }
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))
         return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
@@ -561,7 +572,8 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
     const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(site.model, type.name, site.scope);
-    if (record && class_has_method(site.model, record->name, "opCall")) return ExprResult();
+    if (record && class_has_method(site.model, record->name, "opCall"))
+        return call_operator_call(site, "opCall", callee.type);
     const bool object = type.is_array || (record && !record->is_enum && !record->is_funcdef);
     report_at_statement(site.context, site.model,
                         object ? "No matching signatures to '" +
@@ -882,7 +894,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
                              (held.is_array ? std::string("array")
                                             : unqualified_name(held.name.substr(0, held.name.find('<')))) +
                              "::" + member.member + "(" + argument_list_text(site, true, true) + ")'");
-        else
+        else if (lookup_scoped_name(site.model, held.name, site.scope)) {
+            SemanticType seen = held;
+            seen.is_const = held.is_const || (type.is_const && !held.is_handle);
+            return call_operator_call(site, member.member, seen);
+        } else
             return ExprResult();
         return typed(resolve_type_text("void"));
     }
@@ -977,8 +993,11 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     if (!choice.function || !site.call.argument_names.empty()) return typed(signature.return_type);
     convert_to_declared_parameters(site, parameters);
     // An object constructed for a handle parameter is held by the handle, as in a function's call.
-    for (size_t i = 0; i < parameters.size() && i < site.call.arguments.size(); ++i)
+    for (size_t i = 0; i < parameters.size() && i < site.call.arguments.size(); ++i) {
         if (parameters[i].is_handle) adopt_constructed_value(site.call.arguments[i].get());
+        check_out_constructible(parameters[i], site.call.arguments[i].get(), context_file(site.context), site.scope,
+                                site.model);
+    }
     return typed(signature.return_type);
 }
 

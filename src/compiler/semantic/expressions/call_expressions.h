@@ -27,6 +27,7 @@ struct CallSite {
     std::string name;                   // the callee's own name, without scope
     const ExprResult* object = nullptr; // of a member call through "."
     bool super_call = false;
+    bool object_call = false; // an object called through its opCall methods
 };
 
 // A call, given its callee's compiled value: its arguments, the function

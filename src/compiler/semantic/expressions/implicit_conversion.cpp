@@ -483,7 +483,7 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
 
 void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target) {
     if (!expression || !value.has_type || !value.type.is_handle || target.is_handle ||
-        target.reference == reference_out || target.reference == reference_inout)
+        target.reference == reference_out)
         return;
     const bool container = value.type.is_array ? target.is_array
                                                : !target.is_array && value.type.name == target.name &&

@@ -259,6 +259,23 @@ std::optional<std::vector<ExprResult>> compiled_arguments(const VarDeclStmt& dec
 
 // The implicit copy constructor (declared by no node) copies no value given with "=": only a copy
 // constructor of the class's own does.
+void check_out_constructible(const SemanticType& type, const Expr* argument, const std::string& file,
+                             const std::string& scope, CompilationModel& model) {
+    if (!argument || type.reference != reference_out || type.is_handle || type.is_array) return;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    if (!is_script_class(record)) return;
+    const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
+    if (constructors.empty() || std::any_of(constructors.begin(), constructors.end(), [&](const FunctionInfo* f) {
+            return is_default_constructor_of(*record, *f);
+        }))
+        return;
+    const SourcePosition at = expression_start_position(argument);
+    const std::string name = unqualified_name(record->name);
+    report_error(model, file, at.line, at.column, "No default constructor for object of type '" + name + "'.");
+    report_error(model, file, at.line, at.column,
+                 "No appropriate opAssign method found in '" + name + "' for value assignment");
+}
+
 bool copies_through_missing_default_constructor(const ClassInfo& record, const CompilationModel& model) {
     const std::vector<const FunctionInfo*> constructors = constructors_of(record, model);
     return !constructors.empty() && std::all_of(constructors.begin(), constructors.end(), [&](const FunctionInfo* f) {
@@ -386,6 +403,12 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     if (choice.function && !choice.ambiguous) {
         write_argument_texts(declaration, *choice.function, model);
         note_used_defaults(declaration, *choice.function, model);
+        const auto& given = declaration.constructor_arguments;
+        for (size_t j = 0; j < choice.function->parameters.size() && j < choice.binding.size(); ++j)
+            if (const int64_t a = choice.binding[j]; a >= 0 && static_cast<size_t>(a) < given.size())
+                check_out_constructible(choice.function->parameters[j].type, given[static_cast<size_t>(a)].get(),
+                                        declaration.file.empty() ? fallback_file : declaration.file.str(), scope,
+                                        model);
         return;
     }
     if (needs_no_report(declaration, *record, constructors)) return;

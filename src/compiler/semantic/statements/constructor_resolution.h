@@ -27,6 +27,11 @@ const ClassInfo* copied_without_default_constructor(const SemanticType& paramete
 bool report_copy_without_default_constructor(const AnalysisContext& context, const Expr* argument,
                                              const ClassInfo* record, CompilationModel& model);
 
+// An output argument for a parameter of a class without a default value, which the parameter starts
+// as: reported at the argument.
+void check_out_constructible(const SemanticType& type, const Expr* argument, const std::string& file,
+                             const std::string& scope, CompilationModel& model);
+
 // Puts the named constructor arguments of a declaration in their places: an array's, or a class's
 // where its constructor takes the arguments in order with defaults after them. Reports the others.
 void place_named_arguments(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
