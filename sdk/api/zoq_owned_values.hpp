@@ -353,6 +353,13 @@ const void* zoq_handle_identity(const zoq_handle<std::function<R(P...)>>& handle
     return handle.identity();
 }
 
+template <class T>
+class weakref;
+template <class V>
+struct zoq_is_weak_reference : std::false_type {};
+template <class T>
+struct zoq_is_weak_reference<weakref<T>> : std::true_type {};
+
 template <class L, class R>
 bool zoq_identity_equal(const L& left, const R& right) {
     auto identity = [](const auto& value) -> const void* {
@@ -367,6 +374,8 @@ bool zoq_identity_equal(const L& left, const R& right) {
             return zoq_handle_identity(value);
         else if constexpr (zoq_is_owned<V>::value)
             return zoq_handle<typename V::value_type>(value.shared()).identity();
+        else if constexpr (zoq_is_weak_reference<V>::value)
+            return value.get().identity(); // the object it leads to, null once that is gone
         else if constexpr (std::is_polymorphic_v<V>)
             return dynamic_cast<const void*>(&value);
         else
@@ -435,12 +444,16 @@ auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
     return zoq_field_value(field);
 }
 
+// A const output parameter is read-only in its function, not in the caller's storage it names:
+// that starts from the default value too.
 template <class T>
 void zoq_reset_out(T& value) {
-    if constexpr (zoq_is_owned<T>::value)
-        value.value() = typename T::value_type{};
+    using Stored = std::remove_const_t<T>;
+    Stored& stored = const_cast<Stored&>(value);
+    if constexpr (zoq_is_owned<Stored>::value)
+        stored.value() = typename Stored::value_type{};
     else
-        value = T{};
+        stored = Stored{};
 }
 
 class zoq_parameter_release {

@@ -906,6 +906,51 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "2 (24)", "Can't implicitly convert from '$func@const' to 'string'."},
         {"function_name_assigned_to", "int make() { return 1; }\nvoid main() { int k = 2; make += k; }\n", "2 (31)",
          "Invalid operation on method"},
+        // A weak reference gives a handle of its own type only, to a variable, an assignment or a cast.
+        {"weak_reference_to_other_class_handle",
+         "interface Named { string name(); }\nclass Part { int id = 7; }\n"
+         "class Lamp : Part, Named { string name() { return \"lamp\"; } }\n"
+         "void main() {\n    Lamp@ l = Lamp();\n    weakref<Part> w(l);\n    Named@ h = w;\n}\n",
+         "7 (16)", "Can't implicitly convert from 'weakref<Part>' to 'Named@&'."},
+        {"weak_reference_to_base_class_handle",
+         "class Part { int id = 7; }\nclass Lamp : Part {}\n"
+         "void main() {\n    Lamp@ l = Lamp();\n    weakref<Lamp> w(l);\n    Part@ h = w;\n}\n",
+         "6 (15)", "Can't implicitly convert from 'weakref<Lamp>' to 'Part@&'."},
+        {"weak_reference_handle_assigned_to_interface",
+         "interface Named { string name(); }\nclass Lamp : Named { string name() { return \"lamp\"; } }\n"
+         "void main() {\n    Lamp@ l = Lamp();\n    weakref<Lamp> w(l);\n    Named@ h;\n    @h = w;\n}\n",
+         "7 (10)", "Can't implicitly convert from 'weakref<Lamp>' to 'Named@'."},
+        {"weak_reference_cast_to_derived_class",
+         "class Part { int id = 7; }\nclass Lamp : Part {}\n"
+         "void main() {\n    Part@ l = Lamp();\n    weakref<Part> w(l);\n    Lamp@ h = cast<Lamp>(w);\n}\n",
+         "6 (15)", "No conversion from 'weakref<Part>' to 'Lamp@' available."},
+        // A property named as a function is read through its get accessor, which no call takes.
+        {"inherited_property_called",
+         "class Counter {\n    int get_count() const property { return 1; }\n}\n"
+         "class Derived : Counter {\n    void reset() { count(2); }\n}\nvoid main() {}\n",
+         "5 (20)", "Expression doesn't form a function call. 'count' evaluates to the non-function type 'int'"},
+        {"global_string_property_called", "string get_name() property { return \"n\"; }\nvoid main() { name(3); }\n",
+         "2 (15)", "No matching signatures to 'string::name(const int)'"},
+        {"global_handle_property_called",
+         "class K { int v; }\nK@ get_k() property { return K(); }\nvoid main() { k(1); }\n", "3 (15)",
+         "No matching signatures to 'K::k(const int)'"},
+        // A string repeats by a count only; beside an object it needs the object's operator method.
+        {"string_repeated_by_string", "void main() {\n    string t = \"ab\";\n    t *= \"\";\n}\n", "3 (5)",
+         "Illegal operation on 'string'"},
+        {"string_repeated_by_bool", "void main() {\n    string t = \"ab\";\n    t *= true;\n}\n", "3 (5)",
+         "Illegal operation on 'string'"},
+        {"string_times_bool", "void main() {\n    string t = \"ab\";\n    println(t * true);\n}\n", "3 (15)",
+         "No conversion from 'string' to math type available."},
+        {"bool_minus_string", "void main() {\n    string t = \"ab\";\n    println(true - t);\n}\n", "3 (18)",
+         "No conversion from 'bool' to math type available."},
+        {"string_modulo_bool", "void main() {\n    string t = \"ab\";\n    println(t % false);\n}\n", "3 (15)",
+         "No conversion from 'string' to math type available."},
+        {"string_minus_converting_object",
+         "class M { double opImplConv() const { return 3.5; } }\nvoid main() {\n    M m;\n    println(\"\" - m);\n}\n",
+         "4 (16)", "No matching operator that takes the types 'const string' and 'M&' found"},
+        {"object_times_string",
+         "class N { int v; }\nvoid main() {\n    string t = \"ab\";\n    N n;\n    println(n * t);\n}\n", "5 (15)",
+         "No matching operator that takes the types 'N&' and 'string' found"},
         {"string_into_array", "void main() {\n    string[] text = \"abc\";\n}\n", "2 (21)",
          "Can't implicitly convert from 'const string' to 'string[]&'."},
         {"number_assigned_as_handle", "class C {}\nvoid main() {\n    C@ h;\n    @h = 1.5;\n}\n", "4 (10)",
