@@ -924,6 +924,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class Part { int id = 7; }\nclass Lamp : Part {}\n"
          "void main() {\n    Part@ l = Lamp();\n    weakref<Part> w(l);\n    Lamp@ h = cast<Lamp>(w);\n}\n",
          "6 (15)", "No conversion from 'weakref<Part>' to 'Lamp@' available."},
+        // A number, bool or enum returned by value is no variable to assign.
+        {"method_value_result_assigned",
+         "class Linked {\n    int next_value() const { return 1; }\n}\n"
+         "void main() {\n    const Linked linked;\n    linked.next_value() = 9;\n}\n",
+         "6 (5)", "Expression is not an l-value"},
+        {"function_value_result_compound", "int f() { return 1; }\nvoid main() {\n    f() += 1;\n}\n", "3 (5)",
+         "Expression is not an l-value"},
+        {"const_value_result_assigned",
+         "class C { const int cget() const { return 1; } }\nvoid main() {\n    C c;\n    c.cget() = 1;\n}\n", "4 (5)",
+         "Expression is not an l-value"},
+        {"enum_value_result_assigned",
+         "enum E { a, b }\nclass C { E kind() { return E::a; } }\nvoid main() {\n    C c;\n    c.kind() = E::b;\n}\n",
+         "5 (5)", "Expression is not an l-value"},
         // A property named as a function is read through its get accessor, which no call takes.
         {"inherited_property_called",
          "class Counter {\n    int get_count() const property { return 1; }\n}\n"
