@@ -947,6 +947,24 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"global_handle_property_called",
          "class K { int v; }\nK@ get_k() property { return K(); }\nvoid main() { k(1); }\n", "3 (15)",
          "No matching signatures to 'K::k(const int)'"},
+        // An operator's or a call's object result is shown as a reference, one made by the default
+        // constructor as its handle.
+        {"operator_results_compared_without_opcmp",
+         "class V {\n    int x;\n    V(int x) { this.x = x; }\n    V opAdd(const V&in o) const { return V(x + o.x); "
+         "}\n}\n"
+         "void main() {\n    V a(1), b(2), c(3);\n    println(a + b < c + c);\n}\n",
+         "8 (19)", "No matching operator that takes the types 'V&' and 'V&' found"},
+        {"call_result_compared_without_opcmp",
+         "class V {\n    V() {}\n    V opAdd(const V&in o) const { return V(); }\n}\nV make() { return V(); }\n"
+         "void main() {\n    V a;\n    println(a < make());\n}\n",
+         "8 (15)", "No matching operator that takes the types 'V&' and 'V&' found"},
+        {"default_constructed_object_compared_without_opcmp",
+         "class V {\n    V() {}\n    V opAdd(const V&in o) const { return V(); }\n}\n"
+         "void main() {\n    V a;\n    println(V() < a);\n}\n",
+         "7 (17)", "No matching operator that takes the types 'V@&' and 'V&' found"},
+        {"string_minus_returned_object",
+         "class N { int v; }\nN mk() { return N(); }\nvoid main() {\n    println(\"\" - mk());\n}\n", "4 (16)",
+         "No matching operator that takes the types 'const string' and 'N&' found"},
         // A string repeats by a count only; beside an object it needs the object's operator method.
         {"string_repeated_by_string", "void main() {\n    string t = \"ab\";\n    t *= \"\";\n}\n", "3 (5)",
          "Illegal operation on 'string'"},

@@ -237,8 +237,12 @@ std::string object_operand_text(const ExprResult& operand, const Expr* node, con
         shown.reference = reference_none;
         return script_type_name(shown) + "&";
     }
+    // An object made by its default constructor is shown as the handle its construction gives,
+    // any other value as a reference.
+    const auto* call = node_cast<const CallExpr>(node);
+    const bool made_empty = call && call->constructor_call && call->arguments.empty();
     return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
-           (type.is_handle || !names_variable(operand) ? "@&" : "&");
+           (type.is_handle || made_empty ? "@&" : "&");
 }
 
 void report_unreached_string_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
