@@ -421,6 +421,7 @@ public:
     weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
     operator zoq_handle<T>() const { return get(); } // the implicit cast to a handle
+    operator zoq_handle<const T>() const requires(!std::is_const_v<T>) { return get(); } // and to a const one
     // Two weak references are equal when they lead to the same object (or both to none).
     bool opEquals(const weakref& other) const { return target_.lock().get() == other.target_.lock().get(); }
     bool operator==(const weakref& other) const { return opEquals(other); }

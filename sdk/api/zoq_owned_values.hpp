@@ -360,6 +360,13 @@ const void* zoq_handle_identity(const zoq_handle<std::function<R(P...)>>& handle
     return handle.identity();
 }
 
+template <class T>
+class weakref;
+template <class V>
+struct zoq_is_weak_reference : std::false_type {};
+template <class T>
+struct zoq_is_weak_reference<weakref<T>> : std::true_type {};
+
 template <class L, class R>
 bool zoq_identity_equal(const L& left, const R& right) {
     auto identity = [](const auto& value) -> const void* {
@@ -374,6 +381,8 @@ bool zoq_identity_equal(const L& left, const R& right) {
             return zoq_handle_identity(value);
         else if constexpr (zoq_is_owned<V>::value)
             return zoq_handle<typename V::value_type>(value.shared()).identity();
+        else if constexpr (zoq_is_weak_reference<V>::value)
+            return value.get().identity(); // the object it leads to, null once that is gone
         else if constexpr (std::is_polymorphic_v<V>)
             return dynamic_cast<const void*>(&value);
         else
@@ -443,13 +452,18 @@ auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
     return zoq_field_value(field);
 }
 
-// A class without a default value keeps its object: the analysis lets no call give it one.
+// A class without a default value keeps its object: the analysis lets no call give it one. A const
+// output parameter is read-only in its function, not in the caller's storage it names: that starts
+// from the default value too.
 template <class T>
 void zoq_reset_out(T& value) {
-    if constexpr (zoq_is_owned<T>::value) {
-        if constexpr (std::is_default_constructible_v<typename T::value_type>) value.value() = typename T::value_type{};
-    } else if constexpr (std::is_default_constructible_v<T>) {
-        value = T{};
+    using Stored = std::remove_const_t<T>;
+    Stored& stored = const_cast<Stored&>(value);
+    if constexpr (zoq_is_owned<Stored>::value) {
+        if constexpr (std::is_default_constructible_v<typename Stored::value_type>)
+            stored.value() = typename Stored::value_type{};
+    } else if constexpr (std::is_default_constructible_v<Stored>) {
+        stored = Stored{};
     }
 }
 

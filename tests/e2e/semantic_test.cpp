@@ -990,6 +990,82 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class Count {\n    Count(int n) {}\n}\nclass Box { Box(Count &out c) {} }\n"
          "void main() {\n    Count x(1);\n    Box b(x);\n}\n",
          "7 (11)", "No default constructor for object of type 'Count'."},
+        // A weak reference gives a handle of its own type only, to a variable, an assignment or a cast.
+        {"weak_reference_to_other_class_handle",
+         "interface Named { string name(); }\nclass Part { int id = 7; }\n"
+         "class Lamp : Part, Named { string name() { return \"lamp\"; } }\n"
+         "void main() {\n    Lamp@ l = Lamp();\n    weakref<Part> w(l);\n    Named@ h = w;\n}\n",
+         "7 (16)", "Can't implicitly convert from 'weakref<Part>' to 'Named@&'."},
+        {"weak_reference_to_base_class_handle",
+         "class Part { int id = 7; }\nclass Lamp : Part {}\n"
+         "void main() {\n    Lamp@ l = Lamp();\n    weakref<Lamp> w(l);\n    Part@ h = w;\n}\n",
+         "6 (15)", "Can't implicitly convert from 'weakref<Lamp>' to 'Part@&'."},
+        {"weak_reference_handle_assigned_to_interface",
+         "interface Named { string name(); }\nclass Lamp : Named { string name() { return \"lamp\"; } }\n"
+         "void main() {\n    Lamp@ l = Lamp();\n    weakref<Lamp> w(l);\n    Named@ h;\n    @h = w;\n}\n",
+         "7 (10)", "Can't implicitly convert from 'weakref<Lamp>' to 'Named@'."},
+        {"weak_reference_cast_to_derived_class",
+         "class Part { int id = 7; }\nclass Lamp : Part {}\n"
+         "void main() {\n    Part@ l = Lamp();\n    weakref<Part> w(l);\n    Lamp@ h = cast<Lamp>(w);\n}\n",
+         "6 (15)", "No conversion from 'weakref<Part>' to 'Lamp@' available."},
+        // A number, bool or enum returned by value is no variable to assign.
+        {"method_value_result_assigned",
+         "class Linked {\n    int next_value() const { return 1; }\n}\n"
+         "void main() {\n    const Linked linked;\n    linked.next_value() = 9;\n}\n",
+         "6 (5)", "Expression is not an l-value"},
+        {"function_value_result_compound", "int f() { return 1; }\nvoid main() {\n    f() += 1;\n}\n", "3 (5)",
+         "Expression is not an l-value"},
+        {"const_value_result_assigned",
+         "class C { const int cget() const { return 1; } }\nvoid main() {\n    C c;\n    c.cget() = 1;\n}\n", "4 (5)",
+         "Expression is not an l-value"},
+        {"enum_value_result_assigned",
+         "enum E { a, b }\nclass C { E kind() { return E::a; } }\nvoid main() {\n    C c;\n    c.kind() = E::b;\n}\n",
+         "5 (5)", "Expression is not an l-value"},
+        // A property named as a function is read through its get accessor, which no call takes.
+        {"inherited_property_called",
+         "class Counter {\n    int get_count() const property { return 1; }\n}\n"
+         "class Derived : Counter {\n    void reset() { count(2); }\n}\nvoid main() {}\n",
+         "5 (20)", "Expression doesn't form a function call. 'count' evaluates to the non-function type 'int'"},
+        {"global_string_property_called", "string get_name() property { return \"n\"; }\nvoid main() { name(3); }\n",
+         "2 (15)", "No matching signatures to 'string::name(const int)'"},
+        {"global_handle_property_called",
+         "class K { int v; }\nK@ get_k() property { return K(); }\nvoid main() { k(1); }\n", "3 (15)",
+         "No matching signatures to 'K::k(const int)'"},
+        // An operator's or a call's object result is shown as a reference, one made by the default
+        // constructor as its handle.
+        {"operator_results_compared_without_opcmp",
+         "class V {\n    int x;\n    V(int x) { this.x = x; }\n    V opAdd(const V&in o) const { return V(x + o.x); "
+         "}\n}\n"
+         "void main() {\n    V a(1), b(2), c(3);\n    println(a + b < c + c);\n}\n",
+         "8 (19)", "No matching operator that takes the types 'V&' and 'V&' found"},
+        {"call_result_compared_without_opcmp",
+         "class V {\n    V() {}\n    V opAdd(const V&in o) const { return V(); }\n}\nV make() { return V(); }\n"
+         "void main() {\n    V a;\n    println(a < make());\n}\n",
+         "8 (15)", "No matching operator that takes the types 'V&' and 'V&' found"},
+        {"default_constructed_object_compared_without_opcmp",
+         "class V {\n    V() {}\n    V opAdd(const V&in o) const { return V(); }\n}\n"
+         "void main() {\n    V a;\n    println(V() < a);\n}\n",
+         "7 (17)", "No matching operator that takes the types 'V@&' and 'V&' found"},
+        {"string_minus_returned_object",
+         "class N { int v; }\nN mk() { return N(); }\nvoid main() {\n    println(\"\" - mk());\n}\n", "4 (16)",
+         "No matching operator that takes the types 'const string' and 'N&' found"},
+        // A string repeats by a count only; beside an object it needs the object's operator method.
+        {"string_repeated_by_string", "void main() {\n    string t = \"ab\";\n    t *= \"\";\n}\n", "3 (5)",
+         "Illegal operation on 'string'"},
+        {"string_repeated_by_bool", "void main() {\n    string t = \"ab\";\n    t *= true;\n}\n", "3 (5)",
+         "Illegal operation on 'string'"},
+        {"string_times_bool", "void main() {\n    string t = \"ab\";\n    println(t * true);\n}\n", "3 (15)",
+         "No conversion from 'string' to math type available."},
+        {"bool_minus_string", "void main() {\n    string t = \"ab\";\n    println(true - t);\n}\n", "3 (18)",
+         "No conversion from 'bool' to math type available."},
+        {"string_modulo_bool", "void main() {\n    string t = \"ab\";\n    println(t % false);\n}\n", "3 (15)",
+         "No conversion from 'string' to math type available."},
+        {"string_minus_converting_object",
+         "class M { double opImplConv() const { return 3.5; } }\nvoid main() {\n    M m;\n    println(\"\" - m);\n}\n",
+         "4 (16)", "No matching operator that takes the types 'const string' and 'M&' found"},
+        {"object_times_string",
+         "class N { int v; }\nvoid main() {\n    string t = \"ab\";\n    N n;\n    println(n * t);\n}\n", "5 (15)",
+         "No matching operator that takes the types 'N&' and 'string' found"},
         {"string_into_array", "void main() {\n    string[] text = \"abc\";\n}\n", "2 (21)",
          "Can't implicitly convert from 'const string' to 'string[]&'."},
         {"number_assigned_as_handle", "class C {}\nvoid main() {\n    C@ h;\n    @h = 1.5;\n}\n", "4 (10)",

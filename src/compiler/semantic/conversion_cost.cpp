@@ -111,6 +111,17 @@ int32_t enum_number_cost(const SemanticType& parameter) {
     return parameter.name.starts_with("uint") ? 4 : 3;
 }
 
+// Records that share a qualified name, or a bare name and the record it
+// resolves to from the global scope.
+bool same_class(const CompilationModel& model, const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (unqualified_name(a) != unqualified_name(b) ||
+        (a.find("::") != std::string::npos && b.find("::") != std::string::npos))
+        return false;
+    const ClassInfo* x = global_class(model, a);
+    return x && x == global_class(model, b);
+}
+
 // Rules for values and parameters that are neither output references nor
 // exact fits, short of a conversion through a constructor.
 std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
@@ -149,6 +160,11 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
             t.name == "var" && !t.is_array && !p.is_handle && !p.is_array && is_primitive_type_name(p.name);
         return (primitive_target ? 14 : 15) + (same_handles ? 0 : 2);
     }
+    // A weak reference gives a handle of its own type (a const one for a const_weakref), or the
+    // object it leads to, and no other.
+    if (const auto given = weak_reference_target(t);
+        given && !p.is_array && p.name != "?" && p.name.find('<') == std::string::npos)
+        return same_class(model, given->name, p.name) && (!p.is_handle || p.is_const || !given->is_const) ? 10 : -1;
     if (find_implicit_cast_method(t, p, model)) return 10;
     if (!t.is_array && !p.is_array && derives_from(model, p.name, t.name)) return !t.is_handle && p.is_handle ? 2 : 1;
     if (t.name == p.name && t.is_array && p.is_array) {
@@ -176,17 +192,6 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
 std::optional<int32_t> conversion_rule_cost(const ExprResult& v, const SemanticType& p, const CompilationModel& model) {
     if (const auto cost = direct_rule_cost(v, p, model)) return cost;
     return cost_through_constructor(v, p, model);
-}
-
-// Records that share a qualified name, or a bare name and the record it
-// resolves to from the global scope.
-bool same_class(const CompilationModel& model, const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    if (unqualified_name(a) != unqualified_name(b) ||
-        (a.find("::") != std::string::npos && b.find("::") != std::string::npos))
-        return false;
-    const ClassInfo* x = global_class(model, a);
-    return x && x == global_class(model, b);
 }
 
 // A const object, or a handle to one, never becomes a handle through which the object can change.

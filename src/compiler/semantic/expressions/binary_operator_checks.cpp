@@ -8,6 +8,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
@@ -65,18 +66,27 @@ void check_void_operand(const Reporter& report, bool arithmetic, const BinaryExp
     converted(right, binary.right.get());
 }
 
-// Besides "+", a string takes part in arithmetic only as repeated by a number on its right.
+// Besides "+", a string takes part in arithmetic only as repeated by a count on its right (a value
+// that converts to uint), or through an operator method of a script object beside it.
 void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
-                             const ExprResult& right) {
+                             const ExprResult& right, const std::string& scope, const CompilationModel& model) {
     const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
+    if (!left_string && !right_string) return;
     const std::string left_text = operand_display_name(left, binary.left.get());
     const std::string right_text = operand_display_name(right, binary.right.get());
+    const ExprResult& other = left_string ? right : left;
+    if (left_string && binary.op == TokenKind::star && !right_string &&
+        conversion_cost(right, resolve_type_text("uint"), model) >= 0)
+        return;
     if (left_string && right_string)
         report("No matching operator that takes the types '" + left_text + "' and '" + right_text + "' found");
-    else if (left_string && is_numeric_operand_type(right) && binary.op != TokenKind::star)
-        report("No conversion from '" + left_text + "' to math type available.");
-    else if (right_string && is_numeric_operand_type(left))
-        report("No conversion from '" + right_text + "' to math type available.");
+    else if (is_numeric_operand_type(other) || is_plain_type_named(other, "bool"))
+        report("No conversion from '" + (is_numeric_operand_type(left) ? right_text : left_text) +
+               "' to math type available.");
+    else if (lacks_container_operator_method(binary, other, left_string ? left : right, right_string, scope, model))
+        report("No matching operator that takes the types '" +
+               object_operand_text(left, binary.left.get(), scope, model) + "' and '" +
+               object_operand_text(right, binary.right.get(), scope, model) + "' found");
 }
 
 // A string beside a var (a dictionary's value) joins it with "+", repeats by it with "*" and compares
@@ -227,8 +237,12 @@ std::string object_operand_text(const ExprResult& operand, const Expr* node, con
         shown.reference = reference_none;
         return script_type_name(shown) + "&";
     }
+    // An object made by its default constructor is shown as the handle its construction gives,
+    // any other value as a reference.
+    const auto* call = node_cast<const CallExpr>(node);
+    const bool made_empty = call && call->constructor_call && call->arguments.empty();
     return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
-           (type.is_handle || !names_variable(operand) ? "@&" : "&");
+           (type.is_handle || made_empty ? "@&" : "&");
 }
 
 void report_unreached_string_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -279,9 +293,13 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
                                  const ExprResult& right, CompilationModel& model) {
     const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
     const Reporter report{context, binary, model};
-    // A string takes no compound assignment but "+=" and the repetition "*=", whatever its other side.
+    // A string takes no compound assignment but "+=" and the repetition "*=" by a count (a value that
+    // converts to uint, or a var).
+    const bool repeated =
+        binary.op == TokenKind::star_assign &&
+        (is_plain_type_named(right, "var") || conversion_cost(right, resolve_type_text("uint"), model) >= 0);
     if (left_string && is_assignment_operator(binary.op) && binary.op != TokenKind::assign &&
-        binary.op != TokenKind::plus_assign && binary.op != TokenKind::star_assign) {
+        binary.op != TokenKind::plus_assign && !repeated) {
         report.at(binary.left.get(), "Illegal operation on 'string'");
         return;
     }
@@ -485,7 +503,7 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
                shown(*right_class, binary.right.get()) + "' found");
         return;
     }
-    if (arithmetic && binary.op != TokenKind::plus) check_string_arithmetic(report, binary, left, right);
+    if (arithmetic && binary.op != TokenKind::plus) check_string_arithmetic(report, binary, left, right, scope, model);
 }
 
 bool check_null_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,

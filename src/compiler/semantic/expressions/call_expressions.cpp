@@ -405,10 +405,10 @@ ExprResult throw_call(CallSite& site, IdentifierExpr& name) {
     return result;
 }
 
-// A variable of a number, bool, enum or array type: nothing calls it.
+// A variable or a property (through its get accessor) of a type that no call takes.
 bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
     const SemanticType& type = callee.type;
-    return callee.has_type && names_variable(callee) &&
+    return callee.has_type && (names_variable(callee) || callee.kind == symbol_property) &&
            (type.is_array ||
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
@@ -508,12 +508,13 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                                        : "Expression doesn't form a function call. '" + std::string(name.name) +
                                              "' evaluates to the non-function type '" + script_type_name(callee.type) +
                                              "'");
-    if (callee.has_type && names_variable(callee) && !callee.type.is_array) {
+    const bool property = callee.kind == symbol_property;
+    if (callee.has_type && (names_variable(callee) || property) && !callee.type.is_array) {
         if (calls_object_without_call_operator(site, callee.type))
             return refuse(name.column, "No matching signatures to '" +
                                            unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
                                            "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
-        if (lookup_scoped_name(site.model, callee.type.name, site.scope))
+        if (!property && lookup_scoped_name(site.model, callee.type.name, site.scope))
             return call_operator_call(site, name.name, callee.type);
     }
     if (site.arguments.size() != 1 && is_enum_name(site, name.name))

@@ -27,6 +27,14 @@ bool is_written(const SemanticType& target) {
     return target.reference == reference_out || target.reference == reference_inout;
 }
 
+// The type a value converts to: an assignment writes its target itself, so the reference mode of an
+// output parameter, which binds arguments, does not apply to it.
+SemanticType converted_type(const SemanticType& target, ConversionSite site) {
+    SemanticType type = target;
+    if (site == conversion_into_assigned || site == conversion_into_element) type.reference = reference_none;
+    return type;
+}
+
 std::string diagnostic_file(const AnalysisContext& context, const Expr& expression) {
     return expression.file.empty() ? context_file(context) : expression.file.str();
 }
@@ -160,7 +168,7 @@ void check_special_conversion(const AnalysisContext& context, const Expr* expres
     else if (plain && type.name == "string")
         source = node_cast<const StringExpr>(expression) ? "const string" : "string";
     else if (to_enum && (is_numeric_type(type) || is_enum_type(type, model)) &&
-             conversion_cost(value, target, model) < 0)
+             conversion_cost(value, converted_type(target, site), model) < 0)
         source = unqualified_name(type.name);
     else
         return;
@@ -188,12 +196,12 @@ bool assigns_through_operator(const ExprResult& value, const SemanticType& targe
 // allows: derivation, opImplConv, a constructor, and for a variable an opAssign.
 bool reaches_object(const Expr* expression, const ExprResult& value, const SemanticType& target,
                     const CompilationModel& model, ConversionSite site) {
-    // Template objects (a weakref gives its handle) convert by their own rules; a call's result is a
+    // Template objects other than weak references convert by their own rules; a call's result is a
     // value like any other, not the function it names.
     const std::string& name = value.type.name;
     const bool function_value = value.kind == symbol_function && !node_cast<const CallExpr>(expression);
     if (function_value || name == "var" || name == "any" || name == "?" || name == "ref" || name == "void" ||
-        name.find('<') != std::string::npos)
+        (name.find('<') != std::string::npos && !weak_reference_target(value.type)))
         return true;
     if (conversion_cost(value, target, model) >= 0) return true;
     return (site == conversion_into_variable || site == conversion_into_assigned) && !target.is_handle &&
@@ -361,6 +369,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         check_implicit_conversion(context, expression, named, named_target, model, site);
         return;
     }
+    const SemanticType converted = converted_type(target, site);
     const auto shown_target = [&] {
         SemanticType shown = target;
         shown.is_const = false;
@@ -381,13 +390,13 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     const ClassInfo* target_record = target.is_array ? nullptr : lookup_scoped_name(model, target.name, "");
     if (target_record && target_record->is_funcdef &&
         (value.type.is_array || is_object_type(value.type, model) || is_template_instance(value.type)) &&
-        conversion_cost(value, target, model) < 0) {
+        conversion_cost(value, converted, model) < 0) {
         report_conversion(context, expression, conversion_source_text(expression, value, model, true), shown_target(),
                           model);
         return;
     }
     if (target.is_array) {
-        if (reaches_array(value, target, model)) return;
+        if (reaches_array(value, converted, model)) return;
         SemanticType source = value.type;
         source.is_const =
             source.is_const || evaluate_constant(expression, model).valid || node_cast<const StringExpr>(expression);
@@ -400,7 +409,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         return;
     }
     // A weak reference is made from a handle only by its explicit constructor.
-    if (weak_reference_target(target) && !value.is_list && !reaches_weak_reference(value, target)) {
+    if (weak_reference_target(target) && !value.is_list && !reaches_weak_reference(value, converted)) {
         SemanticType shown = target;
         shown.is_const = false;
         shown.reference = reference_none;
@@ -410,7 +419,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     }
     // An instance of an engine template becomes no instance of it with other subtypes.
     if (is_template_instance(target) && is_template_instance(value.type) && !value.is_list &&
-        conversion_cost(value, target, model) < 0) {
+        conversion_cost(value, converted, model) < 0) {
         // A variable is shown as the reference it is, a made object as a handle.
         SemanticType source = value.type;
         source.reference = reference_none;
@@ -420,7 +429,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         return;
     }
     if (is_object_type(target, model) && !value.is_list) {
-        if (!reaches_object(expression, value, target, model, site))
+        if (!reaches_object(expression, value, converted, model, site))
             report_conversion(context, expression, conversion_source_text(expression, value, model, true),
                               shown_target(), model);
         return;
@@ -436,7 +445,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     // conversions; an any gives its value only to retrieve.
     if (!target.is_handle && (is_primitive_type_name(target.name) || target.name == "string") &&
         converts_only_by_methods(value.type, model) &&
-        (conversion_cost(value, target, model) < 0 || value.type.name == "any")) {
+        (conversion_cost(value, converted, model) < 0 || value.type.name == "any")) {
         const bool referred = is_written(target) || site == conversion_into_element ||
                               (site == conversion_into_assigned && target.name == "string");
         const bool template_variable = is_template_instance(value.type) && !value.type.is_handle;

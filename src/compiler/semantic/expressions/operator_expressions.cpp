@@ -169,12 +169,14 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     const auto* member = node_cast<const MemberAccessExpr>(target);
     const auto* copy = member ? node_cast<const ConditionalExpr>(member->object.get()) : nullptr;
     if (copy && copy->copies_chosen) return true;
-    // A conversion to a primitive yields a value.
+    const ExprResult* result = model.expression_results.find(target);
+    // A conversion to a primitive yields a value, as does a call that returns a number, bool or enum
+    // value other than by reference.
     if (const auto* call = node_cast<const CallExpr>(target)) {
         const auto* callee = node_cast<const IdentifierExpr>(call->callee.get());
-        return callee && is_primitive_type_name(std::string(callee->name));
+        return (callee && is_primitive_type_name(std::string(callee->name))) ||
+               (result && result->type.reference == reference_none && is_number_or_enum_value(*result, model));
     }
-    const ExprResult* result = model.expression_results.find(target);
     if (const auto* choice = node_cast<const ConditionalExpr>(target)) {
         const auto refused = [&](const Expr* branch) {
             const ExprResult* value = model.expression_results.find(branch);
