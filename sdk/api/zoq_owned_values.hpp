@@ -456,9 +456,29 @@ struct zoq_default_ref {
     operator T&() & { return value; }
 };
 
+// The copy a copy constructor with a non-const parameter works on, alive for its statement.
+template <class T>
+struct zoq_copied_argument {
+    zoq_owner<T> object;
+    operator T&() && { return *object; }
+};
+// A copy constructor with a non-const parameter is given a copy of the object a handle variable shows
+// (made as an initialisation from it), of a const object or of a temporary handle's object (member by
+// member).
 template <class T>
 auto zoq_copy_constructor_argument(T&& x) -> decltype(auto) {
-    return zoq_field_value(std::forward<T>(x));
+    using V = std::remove_reference_t<decltype(zoq_deref(zoq_field_value(std::forward<T>(x))))>;
+    using P = std::remove_const_t<V>;
+    constexpr bool handle = zoq_is_handle<std::remove_cvref_t<T>>::value;
+    if constexpr (!zoq_script_class<P> || (!std::is_const_v<V> && !handle)) {
+        return zoq_field_value(std::forward<T>(x));
+    } else if constexpr (handle && std::is_lvalue_reference_v<T>) {
+        return zoq_copied_argument<P>{zoq_copy_object<P>(zoq_deref(x))};
+    } else {
+        zoq_copied_argument<P> copy{zoq_new_object<P>()};
+        zoq_assign_members(*copy.object, zoq_deref(zoq_field_value(x)));
+        return copy;
+    }
 }
 template <class T>
 auto zoq_const_copy_constructor_argument(const T& x) -> decltype(auto) {
