@@ -456,6 +456,34 @@ struct zoq_default_ref {
     operator T&() & { return value; }
 };
 
+// A property given to an output parameter: the parameter writes a variable of its own type, which the
+// set accessor takes at the end of the statement, unless the statement raised.
+template <class T, class Set>
+class zoq_property_slot_of {
+public:
+    explicit zoq_property_slot_of(Set set) : set_(std::move(set)) {}
+    zoq_property_slot_of(const zoq_property_slot_of&) = delete;
+    zoq_property_slot_of& operator=(const zoq_property_slot_of&) = delete;
+    ~zoq_property_slot_of() noexcept(false) {
+        if (std::uncaught_exceptions() == raised_) set_(value_);
+    }
+    operator T&() { return value_; }
+
+private:
+    Set set_;
+    T value_{};
+    int raised_ = std::uncaught_exceptions();
+};
+template <class T, class Set>
+zoq_property_slot_of<T, Set> zoq_property_slot(Set set) {
+    return zoq_property_slot_of<T, Set>(std::move(set));
+}
+// The property of an object, which lives to the end of the statement as the slot does.
+template <class T, class O, class Set>
+auto zoq_property_slot(O&& object, Set set) {
+    return zoq_property_slot<T>([target = &object, set](T& value) { set(*target, value); });
+}
+
 // The copy a copy constructor with a non-const parameter works on, alive for its statement.
 template <class T>
 struct zoq_copied_argument {

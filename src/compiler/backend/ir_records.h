@@ -185,6 +185,7 @@ struct IrExpression {
     bool conversion_through_handle = false;
     bool string_byte = false;      // a string element read as its byte value
     bool string_byte_slot = false; // a string element written through an output parameter
+    std::string property_slot_type; // a property written through an output parameter: the type written
     bool enum_step = false;        // a postfix "++" or "--" of an enum value
     std::string number_conversion; // the number type the value converts to
     std::string reference_cast_method;

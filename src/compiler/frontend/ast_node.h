@@ -34,6 +34,7 @@ struct NodeAnnotations {
     bool string_operand_is_handle = false;
     bool string_byte = false;            // a string element that a number takes: its byte value
     bool string_byte_slot = false;       // a string element that an output parameter of its type writes
+    std::string property_slot_type;      // a property that an output parameter writes: the C++ type it writes
     bool held_value = false;             // a script object that a call returns, built under a shared owner
     bool shared_field = false;           // an array field that a handle takes: read as the variable that holds it
     bool reference_slot = false;         // a value given to a method's &inout parameter: passed as a temporary variable
