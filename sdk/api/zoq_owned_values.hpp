@@ -478,6 +478,12 @@ template <class T, class Set>
 zoq_property_slot_of<T, Set> zoq_property_slot(Set set) {
     return zoq_property_slot_of<T, Set>(std::move(set));
 }
+// A slot given for a number: a comparison with the number on the left takes it too.
+template <class S>
+inline constexpr bool zoq_output_slot = false;
+template <class T, class Set>
+inline constexpr bool zoq_output_slot<zoq_property_slot_of<T, Set>> = true;
+
 // The property of an object, which lives to the end of the statement as the slot does.
 template <class T, class O, class Set>
 auto zoq_property_slot(O&& object, Set set) {

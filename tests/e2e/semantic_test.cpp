@@ -1597,7 +1597,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"constant_operand_for_output_parameter",
          "class M { int opAdd(int&out o) const { o = 2; return 0; } }\nvoid main() {\n    M m;\n    println(m + "
          "1);\n}\n",
-         "4 (17)", "Not a valid reference"},
+         "4 (17)", "Output argument expression is not assignable"},
+        {"call_result_for_output_comparison_parameter",
+         "class K {\n    int v = 7;\n    int opCmp(int &out o) { o = 5; return v - o; }\n}\nint num() { return 3; }\n"
+         "void main() {\n    K k;\n    bool b = k < num();\n}\n",
+         "8 (18)", "Output argument expression is not assignable"},
         {"converted_operand_for_reference_parameter",
          "class C { int opCmp(int& o) const { return 0; } }\nvoid main() {\n    C t;\n    uint8 n = 1;\n    bool b = n "
          "< t;\n}\n",

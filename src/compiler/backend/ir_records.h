@@ -194,6 +194,7 @@ struct IrExpression {
     bool held_value = false;     // a script object that a call returns, built under a shared owner
     bool reference_slot = false; // a value that a reference parameter takes as a temporary variable
     bool copy_slot = false;      // ... as a temporary copy of it
+    std::string output_conversion_type; // a variable written through a temporary of this number type
     bool const_receiver = false; // the object of a chosen const method, seen const
     std::string type_text;
     std::string accessor_call; // kinds 2, 3 and 7: the getter accessor text (analysis)

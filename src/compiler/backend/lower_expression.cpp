@@ -59,6 +59,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.held_value = node.annotations().held_value;
     record.reference_slot = node.annotations().reference_slot;
     record.copy_slot = node.annotations().copy_slot;
+    record.output_conversion_type = node.annotations().output_conversion_type;
     record.const_receiver = node.annotations().const_receiver;
     record.source = &node;
     const ExprResult* analysis = model.expression_results.find(&node);

@@ -364,7 +364,9 @@ void report_constant_reference_operand(const AnalysisContext& context, const Bin
     const Expr* constant = constant_reference_operand(binary, left, right);
     if (!constant) return;
     const SourcePosition at = expression_start_position(constant);
-    report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
+    report_error(model, context_file(context), at.line, at.column,
+                 constant->annotations().unwritable_output ? "Output argument expression is not assignable"
+                                                           : "Not a valid reference");
 }
 
 // A ref handle takes no number, string or engine value: "@r = 5" has no handle to take, "r = 5" no
