@@ -1468,7 +1468,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "4 (17)", "Not a valid reference"},
         // A property is set after the call through its set accessor, which it needs.
         {"property_without_setter_given_to_out_reference",
-         "class B { int get_n() property { return 1; } }\nvoid f(int &out n) { n = 1; }\nvoid main() { B b; f(b.n); }\n",
+         "class B { int get_n() property { return 1; } }\nvoid f(int &out n) { n = 1; }\nvoid main() { B b; f(b.n); "
+         "}\n",
          "3 (23)", "The property has no set accessor"},
         {"property_accessor_as_reference_default",
          "int get_p() property { return 1; }\nvoid set_p(int v) property {}\nvoid f(int& n = p) {}\nvoid main() { f(); "

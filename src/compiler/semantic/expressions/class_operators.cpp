@@ -405,8 +405,8 @@ const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResul
     const auto constant = [](const Expr* operand, const ExprResult& value) {
         return operand->annotations().reference_slot &&
                (operand->annotations().unwritable_output || is_numeric_constant_expression(operand) ||
-                node_cast<const StringExpr>(operand) ||
-                (value.type.is_const && !value.type.is_handle) || !operand->annotations().number_conversion.empty());
+                node_cast<const StringExpr>(operand) || (value.type.is_const && !value.type.is_handle) ||
+                !operand->annotations().number_conversion.empty());
     };
     if (constant(binary.left.get(), left)) return binary.left.get();
     if (constant(binary.right.get(), right)) return binary.right.get();
