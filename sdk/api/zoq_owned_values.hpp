@@ -480,9 +480,63 @@ struct zoq_default_ref {
     operator T&() & { return value; }
 };
 
+// A property given to an output parameter: the parameter writes a variable of its own type, which the
+// set accessor takes at the end of the statement, unless the statement raised.
+template <class T, class Set>
+class zoq_property_slot_of {
+public:
+    explicit zoq_property_slot_of(Set set) : set_(std::move(set)) {}
+    zoq_property_slot_of(const zoq_property_slot_of&) = delete;
+    zoq_property_slot_of& operator=(const zoq_property_slot_of&) = delete;
+    ~zoq_property_slot_of() noexcept(false) {
+        if (std::uncaught_exceptions() == raised_) set_(value_);
+    }
+    operator T&() { return value_; }
+
+private:
+    Set set_;
+    T value_{};
+    int raised_ = std::uncaught_exceptions();
+};
+template <class T, class Set>
+zoq_property_slot_of<T, Set> zoq_property_slot(Set set) {
+    return zoq_property_slot_of<T, Set>(std::move(set));
+}
+// A slot given for a number: a comparison with the number on the left takes it too.
+template <class S>
+inline constexpr bool zoq_output_slot = false;
+template <class T, class Set>
+inline constexpr bool zoq_output_slot<zoq_property_slot_of<T, Set>> = true;
+
+// The property of an object, which lives to the end of the statement as the slot does.
+template <class T, class O, class Set>
+auto zoq_property_slot(O&& object, Set set) {
+    return zoq_property_slot<T>([target = &object, set](T& value) { set(*target, value); });
+}
+
+// The copy a copy constructor with a non-const parameter works on, alive for its statement.
+template <class T>
+struct zoq_copied_argument {
+    zoq_owner<T> object;
+    operator T&() && { return *object; }
+};
+// A copy constructor with a non-const parameter is given a copy of the object a handle variable shows
+// (made as an initialisation from it), of a const object or of a temporary handle's object (member by
+// member).
 template <class T>
 auto zoq_copy_constructor_argument(T&& x) -> decltype(auto) {
-    return zoq_field_value(std::forward<T>(x));
+    using V = std::remove_reference_t<decltype(zoq_deref(zoq_field_value(std::forward<T>(x))))>;
+    using P = std::remove_const_t<V>;
+    constexpr bool handle = zoq_is_handle<std::remove_cvref_t<T>>::value;
+    if constexpr (!zoq_script_class<P> || (!std::is_const_v<V> && !handle)) {
+        return zoq_field_value(std::forward<T>(x));
+    } else if constexpr (handle && std::is_lvalue_reference_v<T>) {
+        return zoq_copied_argument<P>{zoq_copy_object<P>(zoq_deref(x))};
+    } else {
+        zoq_copied_argument<P> copy{zoq_new_object<P>()};
+        zoq_assign_members(*copy.object, zoq_deref(zoq_field_value(x)));
+        return copy;
+    }
 }
 template <class T>
 auto zoq_const_copy_constructor_argument(const T& x) -> decltype(auto) {

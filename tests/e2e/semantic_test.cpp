@@ -468,6 +468,17 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Illegal operation on 'string'"},
         {"string_shift_assigned", "void main() { string s = \"a\"; s >>= 1; }\n", "1 (31)",
          "Illegal operation on 'string'"},
+        // A var may hold a real or a string: no bitwise operator or shift takes one.
+        {"var_and_number", "void main() { var v = 6; uint8 n = 3; int x = v & n; }\n", "1 (49)",
+         "No conversion from 'var' to 'int' available."},
+        {"number_shifted_by_var", "void main() { dictionary d; int x = 1 << d[\"n\"]; }\n", "1 (39)",
+         "No conversion from 'var' to 'uint' available."},
+        {"var_shifted", "void main() { var v = 6; uint x = v >>> 1; }\n", "1 (37)", "Illegal operation on 'var'"},
+        {"var_or_var", "void main() { var v = 6, w = 3; var x = v | w; }\n", "1 (43)",
+         "No matching operator that takes the types 'var' and 'var' found"},
+        {"var_and_assigned", "void main() { var v = 6; v &= 2; }\n", "1 (26)", "Illegal operation on 'var'"},
+        {"number_xor_assigned_var", "void main() { var v = 6; uint u = 1; u ^= v; }\n", "1 (40)",
+         "No conversion from 'var' to 'uint' available."},
         {"value_function_for_reference_funcdef",
          "funcdef int& Binary(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() { Binary@ f = @add; }\n",
          "3 (27)", "Can't implicitly convert from '$func@const' to 'Binary@&'."},
@@ -760,6 +771,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class C { int opIndex(int8 s) { return 1; } int opIndex(int16 s) { return 2; } }\n"
          "void main() { C c; int x = 1; c[x]; }\n",
          "2 (32)", "Multiple matching signatures to 'C::opIndex(int)'"},
+        // What an opIndex returns by value is a temporary.
+        {"index_value_assigned", "class C { int opIndex(int i) { return i; } }\nvoid main() { C c; c[1] = 3; }\n",
+         "2 (20)", "Expression is not an l-value"},
+        {"const_index_value_compound_assigned",
+         "class C { int opIndex(int i) const { return i; } }\nvoid main() { C c; c[1] += 3; }\n", "2 (20)",
+         "Expression is not an l-value"},
+        {"index_object_value_assigned",
+         "class P {}\nclass C { P opIndex(int i) { P p; return p; } }\nvoid main() { C c; c[0] = P(); }\n", "3 (20)",
+         "Expression is not an l-value"},
+        {"index_value_incremented", "class C { int opIndex(int i) { return i; } }\nvoid main() { C c; ++c[1]; }\n",
+         "2 (20)", "Reference is temporary"},
+        {"index_value_for_output",
+         "class C { int opIndex(int i) { return i; } }\nvoid f(int &out x) { x = 1; }\nvoid main() { C c; f(c[1]); }\n",
+         "3 (22)", "Output argument expression is not assignable"},
         {"const_class_index_without_const_opIndex",
          "class C { int opIndex(int s) { return s; } }\nvoid main() { const C c; c[1]; }\n", "2 (27)",
          "Type 'const C' doesn't support the indexing operator"},
@@ -1628,10 +1653,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "int get_p() property { return 1; }\nvoid set_p(int v) property {}\nvoid f(int& n) {}\nvoid main() { f(p); "
          "}\n",
          "4 (17)", "Not a valid reference"},
-        {"property_accessor_given_to_out_reference",
-         "class B { int get_n() property { return 1; } void set_n(int v) property {} }\nvoid f(int &out n) { n = 1; "
-         "}\nvoid main() { B b; f(b.n); }\n",
-         "3 (22)", "Output argument expression is not assignable"},
+        // A property is set after the call through its set accessor, which it needs.
+        {"property_without_setter_given_to_out_reference",
+         "class B { int get_n() property { return 1; } }\nvoid f(int &out n) { n = 1; }\nvoid main() { B b; f(b.n); "
+         "}\n",
+         "3 (23)", "The property has no set accessor"},
         {"property_accessor_as_reference_default",
          "int get_p() property { return 1; }\nvoid set_p(int v) property {}\nvoid f(int& n = p) {}\nvoid main() { f(); "
          "}\n",
@@ -1759,7 +1785,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"constant_operand_for_output_parameter",
          "class M { int opAdd(int&out o) const { o = 2; return 0; } }\nvoid main() {\n    M m;\n    println(m + "
          "1);\n}\n",
-         "4 (17)", "Not a valid reference"},
+         "4 (17)", "Output argument expression is not assignable"},
+        {"call_result_for_output_comparison_parameter",
+         "class K {\n    int v = 7;\n    int opCmp(int &out o) { o = 5; return v - o; }\n}\nint num() { return 3; }\n"
+         "void main() {\n    K k;\n    bool b = k < num();\n}\n",
+         "8 (18)", "Output argument expression is not assignable"},
         {"converted_operand_for_reference_parameter",
          "class C { int opCmp(int& o) const { return 0; } }\nvoid main() {\n    C t;\n    uint8 n = 1;\n    bool b = n "
          "< t;\n}\n",

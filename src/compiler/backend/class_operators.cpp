@@ -131,7 +131,8 @@ private:
     // A comparison whose left operand is a number or an enum value and whose right one is the object.
     static std::string value_friend_head() {
         return "    template <typename ZoqOther> requires (std::is_arithmetic_v<std::remove_cvref_t<ZoqOther>> || "
-               "std::is_enum_v<std::remove_cvref_t<ZoqOther>>) friend bool operator";
+               "std::is_enum_v<std::remove_cvref_t<ZoqOther>> || ::zoq_output_slot<std::remove_cvref_t<ZoqOther>>) "
+               "friend bool operator";
     }
     std::string value_friend_body() const { return "(ZoqOther&& other, const " + name_ + "& self) { return "; }
 

@@ -230,8 +230,10 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
     case ir_string:
         return emit_string_literal(expression, context);
     case ir_identifier:
+        if (!expression.property_slot_type.empty()) return emit_property_slot(expression, context);
         return emit_identifier(expression);
     case ir_member_access:
+        if (!expression.property_slot_type.empty()) return emit_property_slot(expression, context);
         if (expression.member->is_scope_access) return emit_qualified_member_text(expression, context);
         return emit_member_access(expression, context);
     case ir_call:

@@ -183,17 +183,19 @@ struct IrExpression {
     std::string conversion;
     std::string conversion_type;
     bool conversion_through_handle = false;
-    bool string_byte = false;      // a string element read as its byte value
-    bool string_byte_slot = false; // a string element written through an output parameter
-    bool enum_step = false;        // a postfix "++" or "--" of an enum value
-    std::string number_conversion; // the number type the value converts to
+    bool string_byte = false;       // a string element read as its byte value
+    bool string_byte_slot = false;  // a string element written through an output parameter
+    std::string property_slot_type; // a property written through an output parameter: the type written
+    bool enum_step = false;         // a postfix "++" or "--" of an enum value
+    std::string number_conversion;  // the number type the value converts to
     std::string reference_cast_method;
     std::string constructed_handle; // the class of a new object the value is given to
     bool dereference = false;
-    bool held_value = false;     // a script object that a call returns, built under a shared owner
-    bool reference_slot = false; // a value that a reference parameter takes as a temporary variable
-    bool copy_slot = false;      // ... as a temporary copy of it
-    bool const_receiver = false; // the object of a chosen const method, seen const
+    bool held_value = false;            // a script object that a call returns, built under a shared owner
+    bool reference_slot = false;        // a value that a reference parameter takes as a temporary variable
+    bool copy_slot = false;             // ... as a temporary copy of it
+    std::string output_conversion_type; // a variable written through a temporary of this number type
+    bool const_receiver = false;        // the object of a chosen const method, seen const
     std::string type_text;
     std::string accessor_call; // kinds 2, 3 and 7: the getter accessor text (analysis)
     std::string setter_call;   // kinds 2, 3 and 7: the setter accessor text (analysis)

@@ -51,6 +51,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.conversion_through_handle = node.annotations().string_operand_is_handle;
     record.string_byte = node.annotations().string_byte;
     record.string_byte_slot = node.annotations().string_byte_slot;
+    record.property_slot_type = node.annotations().property_slot_type;
     record.number_conversion = node.annotations().number_conversion;
     record.reference_cast_method = node.annotations().implicit_cast_method;
     record.constructed_handle = node.annotations().constructed_handle;
@@ -58,6 +59,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.held_value = node.annotations().held_value;
     record.reference_slot = node.annotations().reference_slot;
     record.copy_slot = node.annotations().copy_slot;
+    record.output_conversion_type = node.annotations().output_conversion_type;
     record.const_receiver = node.annotations().const_receiver;
     record.source = &node;
     const ExprResult* analysis = model.expression_results.find(&node);

@@ -68,6 +68,14 @@ std::string emit_property_increment(const IrExpression& member, const std::strin
            (prefix ? op + field : field + op) + "; })(" + object_value(member, context) + ")";
 }
 
+std::string emit_property_slot(const IrExpression& property, GenerationContext& context) {
+    const std::string slot = "::zoq_property_slot<" + property.property_slot_type + ">(";
+    if (property.kind == ir_member_access && !property.member->is_scope_access)
+        return slot + object_value(property, context) + ", [](auto& zoq_object, auto&& zoq_value) { zoq_object.set_" +
+               member_accessor_name(property) + "(zoq_value); })";
+    return slot + "[&](auto&& zoq_value) { " + property.setter_call + "(zoq_value); })";
+}
+
 std::string emit_indexed_property(const IrExpression& index, GenerationContext& context) {
     const IrExpression& member = ir_operand(index, 0);
     const std::string& pointer = index.index->member_pointer;

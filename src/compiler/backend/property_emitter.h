@@ -21,6 +21,10 @@ std::string emit_member_access(const IrExpression& member, GenerationContext& co
 std::string emit_property_increment(const IrExpression& member, const std::string& op, bool prefix,
                                     GenerationContext& context);
 
+// A property given to an output parameter: a variable of the written type that the set accessor
+// takes at the end of the statement (of the object evaluated once).
+std::string emit_property_slot(const IrExpression& property, GenerationContext& context);
+
 // An index (kind 7) that goes to the member's indexed getter; the index is
 // evaluated before the object.
 std::string emit_indexed_property(const IrExpression& index, GenerationContext& context);

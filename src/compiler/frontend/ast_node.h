@@ -34,10 +34,14 @@ struct NodeAnnotations {
     bool string_operand_is_handle = false;
     bool string_byte = false;            // a string element that a number takes: its byte value
     bool string_byte_slot = false;       // a string element that an output parameter of its type writes
+    std::string property_slot_type;      // a property that an output parameter writes: the C++ type it writes
     bool held_value = false;             // a script object that a call returns, built under a shared owner
     bool shared_field = false;           // an array field that a handle takes: read as the variable that holds it
     bool reference_slot = false;         // a value given to a method's &inout parameter: passed as a temporary variable
     bool copy_slot = false;              // a read-only or temporary object for a non-const reference: a copy
+    bool unwritable_output = false;      // ... a value that no variable holds, for an operator's &out parameter
+    std::string output_conversion_type;  // a number variable that an operator's &out parameter of this other
+                                         // number type writes through a temporary converted back
     bool const_receiver = false;         // the object of a const method chosen beside non-const overloads: seen const
     std::string const_operator_method;   // of an operator: the method it calls directly on its object operand
     std::string operator_method_pointer; // ... through this member pointer when the method is not const

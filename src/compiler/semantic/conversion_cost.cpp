@@ -257,6 +257,13 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         object.is_handle = false;
         if (types_equal(object, p)) return t.is_handle ? 1 : 0;
     }
+    if (p.reference == reference_out && !p.is_array && sets_output_property(v, model)) {
+        // What the parameter writes converts to the property's type as the set accessor takes it.
+        SemanticType written_value = p, property = t;
+        written_value.reference = property.reference = reference_none;
+        written_value.is_const = property.is_const = false;
+        return conversion_cost(typed_value(written_value), property, model);
+    }
     if (written) {
         if (!is_writable(v)) return -1;
         if (types_equal(t, p)) return 0;
@@ -292,13 +299,21 @@ bool is_writable(const ExprResult& value) {
     return value.assignable && value.kind != symbol_property && !(value.type.is_const && !value.type.is_handle);
 }
 
+bool sets_output_property(const ExprResult& value, const CompilationModel& model) {
+    if (value.kind != symbol_property || value.setter_symbol.empty() || value.type.is_array) return false;
+    const SemanticType& type = value.type;
+    return type.is_handle || is_primitive_type_name(type.name) || type.name == "string" || is_enum_type(type, model);
+}
+
 std::optional<UnwritableArgument> unwritable_argument(const std::vector<ParameterInfo>& parameters,
                                                       const std::vector<ExprResult>& arguments) {
     for (size_t i = 0; i < arguments.size() && i < parameters.size(); ++i) {
         const int32_t mode = parameters[i].type.reference;
         if ((mode != reference_out && mode != reference_inout) || is_writable(arguments[i])) continue;
-        return UnwritableArgument{i, mode == reference_out ? "Output argument expression is not assignable"
-                                                           : "Not a valid reference"};
+        const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
+        return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"
+                                     : without_setter      ? "The property has no set accessor"
+                                                           : "Output argument expression is not assignable"};
     }
     return std::nullopt;
 }

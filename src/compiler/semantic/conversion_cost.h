@@ -48,6 +48,10 @@ SemanticType through_typedef(const SemanticType& type, const CompilationModel& m
 // const object is itself written) and held in storage, not reached through property accessors.
 bool is_writable(const ExprResult& value);
 
+// A property with a set accessor, of a number, bool, enum, string or handle: an output parameter
+// writes a variable that the set accessor takes after the call.
+bool sets_output_property(const ExprResult& value, const CompilationModel& model);
+
 // The first argument that an &out or &inout parameter cannot take, with the message for it
 // ("Output argument expression is not assignable", "Not a valid reference").
 struct UnwritableArgument {

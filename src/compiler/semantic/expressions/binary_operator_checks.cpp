@@ -89,13 +89,15 @@ void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, c
                object_operand_text(right, binary.right.get(), scope, model) + "' found");
 }
 
+// A var, also behind a handle (a dictionary's or json container's value).
+bool is_var(const ExprResult& operand) {
+    return operand.has_type && operand.type.name == "var" && !operand.type.is_array;
+}
+
 // A string beside a var (a dictionary's value) joins it with "+", repeats by it with "*" and compares
 // with it; no other operator takes the two.
 bool check_string_var_operands(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
                                const ExprResult& right) {
-    const auto is_var = [](const ExprResult& operand) {
-        return operand.has_type && operand.type.name == "var" && !operand.type.is_array;
-    };
     const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
     if (!(left_string && is_var(right)) && !(right_string && is_var(left))) return false;
     const OperatorClass kind = operator_class(binary.op);
@@ -162,13 +164,9 @@ void check_void_integer_operand(const Reporter& report, TokenKind op, const Expr
 // A script object beside a number that no operator method takes: arithmetic finds no math type for
 // it, a bitwise operator no conversion to the integer type it works in, a shift none to the uint its
 // right operand becomes, and a shift of the object itself is no operation at all.
-void check_object_number_operand(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
-                                 const ExprResult& right, const std::string& scope, CompilationModel& model) {
-    const bool object_left = is_numeric_operand_type(right);
-    const ExprResult& number = object_left ? right : left;
-    const std::string shown = object_operand_text(object_left ? left : right,
-                                                  object_left ? binary.left.get() : binary.right.get(), scope, model);
-    switch (operator_class(applied_operator(binary.op))) {
+void report_object_number_operand(const Reporter& report, TokenKind op, const ExprResult& number,
+                                  const std::string& shown, bool object_left) {
+    switch (operator_class(applied_operator(op))) {
     case OperatorClass::additive:
     case OperatorClass::multiplicative:
     case OperatorClass::power:
@@ -185,6 +183,14 @@ void check_object_number_operand(const Reporter& report, const BinaryExpr& binar
         else
             report("Illegal operation on '" + number.type.name + "'");
     }
+}
+
+void check_object_number_operand(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
+                                 const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const bool object_left = is_numeric_operand_type(right);
+    const std::string shown = object_operand_text(object_left ? left : right,
+                                                  object_left ? binary.left.get() : binary.right.get(), scope, model);
+    report_object_number_operand(report, binary.op, object_left ? right : left, shown, object_left);
 }
 
 // An array, a dictionary, a grid or an any, also behind a handle: no operator but "is" takes one
@@ -398,6 +404,23 @@ void check_floating_integer_operand(const AnalysisContext& context, const Binary
     report("Illegal operation on '" + std::string(constant ? "const " : "") + operand.type.name + "'");
 }
 
+bool check_var_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                               const ExprResult& right, CompilationModel& model) {
+    if (!is_integer_operator(applied_operator(binary.op))) return false;
+    const bool left_var = is_var(left), right_var = is_var(right);
+    if (!left_var && !right_var) return false;
+    const Reporter report{context, binary, model};
+    if (left_var && is_assignment_operator(binary.op))
+        report.at(binary.left.get(), "Illegal operation on 'var'");
+    else if (is_numeric_operand_type(left_var ? right : left))
+        report_object_number_operand(report, binary.op, left_var ? right : left, "var", left_var);
+    else
+        report("No matching operator that takes the types '" +
+               (left_var ? std::string("var") : operand_display_name(left, binary.left.get())) + "' and '" +
+               (right_var ? std::string("var") : operand_display_name(right, binary.right.get())) + "' found");
+    return true;
+}
+
 bool check_funcdef_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const auto funcdef = [&](const Expr* node, const ExprResult& operand) {
@@ -469,7 +492,9 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         check_void_integer_operand(report, binary.op, left, right);
         return;
     }
-    if (check_string_var_operands(report, binary, left, right)) return;
+    if (check_string_var_operands(report, binary, left, right) ||
+        check_var_integer_operand(context, binary, left, right, model))
+        return;
     if (!arithmetic && operator_class(binary.op) != OperatorClass::relational) {
         if (operator_class(binary.op) == OperatorClass::equality) {
             check_string_comparison(report, binary, left, right);

@@ -67,6 +67,23 @@ bool is_plain_value(const SemanticType& type, const std::string& scope, const Co
     return record && record->is_enum;
 }
 
+// A property given to an output parameter takes what the parameter writes through its set accessor
+// after the call; an indexed property is no such target.
+void pass_output_property(CallSite& site, Expr* argument, const ExprResult& value, const SemanticType& type,
+                          const std::string& scope) {
+    if (type.reference != reference_out || !sets_output_property(value, site.model)) return;
+    if (node_cast<const IndexExpr>(argument)) {
+        const SourcePosition at = expression_start_position(argument);
+        report_error(site.model, context_file(site.context), at.line, at.column,
+                     "Output argument expression is not assignable");
+        return;
+    }
+    SemanticType written = type;
+    written.reference = reference_none;
+    written.is_const = false;
+    argument->annotate().property_slot_type = scoped_cpp_type_text(written, scope, site.model);
+}
+
 // The rules that tie one argument to its parameter.
 class ArgumentBinding {
 public:
@@ -133,6 +150,7 @@ public:
         annotate_array_literal(type, argument, site.model);
         read_string_elements_as_bytes(argument, type, site.model);
         pass_written_string_element(argument, type, site.model);
+        pass_output_property(site, argument, value, type, scope);
         check_copyable(parameter, argument);
         check_out_constructible(type, argument, context_file(site.context), scope, site.model);
     }

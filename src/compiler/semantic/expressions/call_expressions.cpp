@@ -958,7 +958,12 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     }
     if (!ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == site.arguments.size()) {
         if (const auto unwritable = unwritable_argument(candidates[0]->parameters, site.arguments)) {
-            const SourcePosition start = expression_start_position(call.arguments[unwritable->position].get());
+            // A property is reported at its member.
+            const Expr* argument = call.arguments[unwritable->position].get();
+            const SourcePosition start = node_cast<const MemberAccessExpr>(argument) &&
+                                                 site.arguments[unwritable->position].kind == symbol_property
+                                             ? SourcePosition{argument->line, argument->column}
+                                             : expression_start_position(argument);
             report_error(site.model, context_file(site.context), start.line, start.column, unwritable->message);
             return;
         }

@@ -159,10 +159,18 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
     else if (!receiver && value.has_type && primitive_becomes_string(value.type, parameter))
         operand.annotate().number_conversion = "string";
     // An &inout or &out parameter takes a variable of its type; any other value is passed as a
-    // temporary one (refused for a constant, a read-only value or one of another type).
-    if (!receiver && (parameter.reference == reference_inout || parameter.reference == reference_out) &&
-        (!is_writable(value) || !operand.annotations().number_conversion.empty()))
+    // temporary one (refused for a constant, a read-only value or one of another type). An &out
+    // parameter writes a variable of another number type through a temporary converted back, and
+    // takes no value that no variable holds.
+    const bool out = parameter.reference == reference_out;
+    const bool converted = !operand.annotations().number_conversion.empty();
+    if (!receiver && out && converted && is_writable(value)) {
+        operand.annotate().output_conversion_type = parameter.name;
+        operand.annotate().number_conversion.clear();
+    } else if (!receiver && (parameter.reference == reference_inout || out) && (!is_writable(value) || converted)) {
         operand.annotate().reference_slot = true;
+        operand.annotate().unwritable_output = out;
+    }
     const bool handle_parameter = !receiver && method.parameters[0].type.is_handle;
     if (handle_parameter) {
         adopt_constructed_value(&operand);
@@ -413,8 +421,9 @@ bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver
 const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
     const auto constant = [](const Expr* operand, const ExprResult& value) {
         return operand->annotations().reference_slot &&
-               (is_numeric_constant_expression(operand) || node_cast<const StringExpr>(operand) ||
-                (value.type.is_const && !value.type.is_handle) || !operand->annotations().number_conversion.empty());
+               (operand->annotations().unwritable_output || is_numeric_constant_expression(operand) ||
+                node_cast<const StringExpr>(operand) || (value.type.is_const && !value.type.is_handle) ||
+                !operand->annotations().number_conversion.empty());
     };
     if (constant(binary.left.get(), left)) return binary.left.get();
     if (constant(binary.right.get(), right)) return binary.right.get();

@@ -134,6 +134,22 @@ bool is_number_or_enum_value(const ExprResult& value, const CompilationModel& mo
     return is_primitive_value(&named) || (named.has_type && is_plain(named.type) && is_enum_type(named.type, model));
 }
 
+// What a script opIndex returns by value is a temporary: a number, an enum value or an object of a
+// script class there is no l-value (a string is assigned as any temporary object is).
+bool is_temporary_index_result(const ExprResult& result, const std::string& scope, const CompilationModel& model) {
+    if (!result.has_type || result.type.reference != reference_none || !is_plain(result.type)) return false;
+    const ClassInfo* record = lookup_scoped_name(model, result.type.name, scope);
+    return is_number_or_enum_value(result, model) || (record && record->is_class && !record->is_api);
+}
+
+// An opIndex result that is no l-value (see is_temporary_index_result).
+bool is_temporary_index(const Expr* target, const CompilationModel& model) {
+    const auto* index = node_cast<const IndexExpr>(target);
+    const ExprResult* result = index && !index->indexed_property ? model.expression_results.find(index) : nullptr;
+    const ExprResult* object = result ? model.expression_results.find(index->object.get()) : nullptr;
+    return object && object->has_type && !object->type.is_array && result->has_type && !result->assignable;
+}
+
 // The object of a field reached, through value fields, from an object that a call returns by value
 // or constructs from arguments (a default-constructed object is a variable).
 bool is_in_returned_value(const MemberAccessExpr& member, const CompilationModel& model) {
@@ -165,7 +181,7 @@ bool is_field_of_returned_value(const Expr* target, const CompilationModel& mode
 // copy of an object chosen from two kinds of storage, or of an object a call returns.
 bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     if (node_cast<const NumberExpr>(target) || node_cast<const StringExpr>(target)) return true;
-    if (is_field_of_returned_value(target, model)) return true;
+    if (is_field_of_returned_value(target, model) || is_temporary_index(target, model)) return true;
     const auto* member = node_cast<const MemberAccessExpr>(target);
     const auto* copy = member ? node_cast<const ConditionalExpr>(member->object.get()) : nullptr;
     if (copy && copy->copies_chosen) return true;
@@ -354,7 +370,9 @@ void report_unpassable_operand(const AnalysisContext& context, const BinaryExpr&
     const Expr* constant = constant_reference_operand(binary, left, right);
     if (!constant) return;
     const SourcePosition at = expression_start_position(constant);
-    report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
+    report_error(model, context_file(context), at.line, at.column,
+                 constant->annotations().unwritable_output ? "Output argument expression is not assignable"
+                                                           : "Not a valid reference");
 }
 
 // A ref handle takes no number, string or engine value: "@r = 5" has no handle to take, "r = 5" no
@@ -523,6 +541,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
         check_floating_integer_operand(context, binary, left, right, model);
+        check_var_integer_operand(context, binary, left, right, model);
         check_bool_operand(context, binary, left, right, model);
         check_compound_object_operand(context, binary, left, right, scope, model);
         // An enum variable takes no result of arithmetic back: that is an integer.
@@ -1030,7 +1049,8 @@ void check_incremented_operand(AnalysisContext& context, const Expr& at, const E
     const bool primitive = operand.has_type && !operand.type.is_handle && !operand.type.is_array &&
                            (is_primitive_type_name(operand.type.name) || is_enum_type(operand.type, model));
     if (is_read_only_field(operand) || operand.kind == symbol_enum_value ||
-        (primitive && ((variable && operand.type.is_const) || (node_cast<IndexExpr>(node) && !is_writable(operand)) ||
+        (primitive && ((variable && operand.type.is_const) ||
+                       (node_cast<IndexExpr>(node) && !is_writable(operand) && !is_temporary_index(node, model)) ||
                        (operand.kind == symbol_member_field && !context.const_method_class.empty()))))
         error_at(context, model, at, "Reference is read-only");
     else if (const char* unheld = unheld_number(node, operand, model))
@@ -1447,8 +1467,8 @@ ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& 
             only_mutable = true;
         } else if (method->parameters.empty()) {
             ExprResult result = typed(method->return_type);
+            result.assignable = !is_temporary_index_result(result, scope, model);
             result.type.reference = reference_none;
-            result.assignable = true;
             return result;
         }
     const std::string owner_name = owner.is_array ? std::string("array") : owner.name;
@@ -1505,6 +1525,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     if (object.type.is_array || type_is_named(value_type_of(object.type), "string"))
         check_number_index(context, index, object, scope, model);
     ExprResult result;
+    bool temporary = false;
     std::string cell;
     if (!object.type.is_array && index.more_indices.size() == 1 &&
         strip_template_wrapper(object.type.name, "grid", cell)) {
@@ -1535,11 +1556,12 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         } else {
             result = class_index(context, index, object, candidates, scope, model);
             if (!result.has_type) return result;
+            temporary = is_temporary_index_result(result, scope, model);
         }
     }
     result.type.reference = reference_none;
     // The elements of a const array are read-only.
-    result.assignable = !is_const_array_value(object.type);
+    result.assignable = !is_const_array_value(object.type) && !temporary;
     return result;
 }
 

@@ -139,6 +139,21 @@ bool needs_no_report(const VarDeclStmt& declaration, const ClassInfo& record,
     return record.is_value_type && constructors.empty();
 }
 
+// A variable holding a const handle of the class itself is copied by the class's copy constructor
+// when the class declares no opAssign.
+bool copied_through_const_handle(const ExprResult& value, const ClassInfo& record, const std::string& scope,
+                                 const CompilationModel& model) {
+    if (!value.type.is_const || !names_variable(value) || lookup_scoped_name(model, value.type.name, scope) != &record)
+        return false;
+    bool copies = false;
+    for (const FunctionInfo& function : model.functions) {
+        if (function.owner != record.name) continue;
+        if (unqualified_name(function.name) == "opAssign") return false;
+        copies = copies || (function.is_constructor && is_copy_constructor_or_assignment(function, model));
+    }
+    return copies;
+}
+
 // A script-class value initialised from a handle, or from a value of a type that is no script
 // class, is a default object that is then assigned the value.
 bool initialized_by_assignment(const VarDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
@@ -146,7 +161,7 @@ bool initialized_by_assignment(const VarDeclStmt& declaration, const ClassInfo& 
     if (!record.is_class || record.is_api || record.is_interface) return false;
     const ExprResult* value = model.expression_results.find(declaration.initializer.get());
     if (!value || !value->has_type || value->type.is_array || value->type.name == "void") return false;
-    if (value->type.is_handle) return true;
+    if (value->type.is_handle) return !copied_through_const_handle(*value, record, scope, model);
     const ClassInfo* source = lookup_scoped_name(model, value->type.name, scope);
     return !source || !source->is_class || source->is_api;
 }
