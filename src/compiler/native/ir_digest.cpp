@@ -708,6 +708,8 @@ private:
 
 IrDigest::IrDigest(const llvm::Module& module) : digests(std::make_unique<Digests>(module)) {}
 
+IrDigest::IrDigest(const IrDigest& other) : digests(std::make_unique<Digests>(*other.digests)) {}
+
 IrDigest::~IrDigest() = default;
 
 std::string IrDigest::module_frame() { return digests->module_frame().text(); }

@@ -24,6 +24,10 @@ namespace ZOQ::Compiler {
 class IrDigest {
 public:
     explicit IrDigest(const llvm::Module& module);
+    // Starts with every digest `other` has taken (of the module's frame, say),
+    // so that a thread of its own goes on from there.
+    IrDigest(const IrDigest& other);
+    IrDigest& operator=(const IrDigest&) = delete;
     ~IrDigest();
 
     // The module's target, data layout, source file name and named metadata.

@@ -348,13 +348,17 @@ private:
     // and those it borrows (each with the declarations it refers to), the
     // entries of the special lists it keeps and, with debug information,
     // which of the distinct nodes they reach are one. The parts are keyed on
-    // threads from the build's budget, each with digests of its own.
+    // threads from the build's budget, each with digests of its own that
+    // start from those of the frame (and of the walk over the module's named
+    // metadata), taken once.
     void key_parts(ModulePartition& partition) {
         const bool debug = module.debug_compile_units_begin() != module.debug_compile_units_end();
+        IrDigest framed(module);
+        const std::string frame = framed.module_frame();
+        if (debug) framed.sharing({});
         std::atomic<unsigned> next = 0;
         run_on_threads(std::min(key_threads, unsigned(contents.size())), [&] {
-            IrDigest digest(module);
-            const std::string frame = digest.module_frame();
+            IrDigest digest(framed);
             std::vector<std::string> definitions(nodes.size());
             for (unsigned part = next++; part < contents.size(); part = next++)
                 partition.parts[part].key = part_key(part, partition, digest, frame, definitions, debug);

@@ -1,5 +1,7 @@
 #include "native/module_partition.h"
 
+#include "native/ir_digest.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <llvm/AsmParser/Parser.h>
@@ -707,6 +709,26 @@ TEST(ModulePartition, DebugPartKeysChangeExactlyWithWhatThePartHolds) {
             {"the source's checksum", "0123456789abcdef0123", "fedcba98765432100123", {}},
         },
         [](llvm::Module& module, unsigned parts) { return partition_code(module, parts, false); });
+}
+
+// The threads that key the parts start from one digest of the frame and of
+// the walk over the named metadata: each goes on as a fresh digest would,
+// whatever that digested first.
+TEST(ModulePartition, KeyDigestsThatStartFromTheFramesGoOnAsFreshOnes) {
+    llvm::LLVMContext context;
+    std::unique_ptr<llvm::Module> module = parse(context, debug_program);
+    ASSERT_TRUE(module);
+    IrDigest framed(*module);
+    const std::string frame = framed.module_frame();
+    framed.sharing({});
+    for (const llvm::Function& function : *module) {
+        SCOPED_TRACE(function.getName().str());
+        IrDigest fresh(*module), copy(framed);
+        const std::string definition = fresh.definition(function), sharing = fresh.sharing({&function});
+        EXPECT_EQ(copy.definition(function), definition);
+        EXPECT_EQ(copy.sharing({&function}), sharing);
+        EXPECT_EQ(fresh.module_frame(), frame);
+    }
 }
 
 // A part holding what its key would leave out gets none; the others keep theirs.
