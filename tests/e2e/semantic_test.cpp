@@ -698,6 +698,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Invalid operation on method"},
         {"void_method_indexed_and_assigned", "class C { void add(int x) {} }\nvoid main() { C c; c.add[0] = 1; }\n",
          "2 (25)", "Invalid operation on method"},
+        {"overloaded_method_compared_without_call",
+         "class C {\n    int n;\n    bool f(int o) const { return true; }\n"
+         "    bool f(const C&in o) const { return n == o.f; }\n}\nvoid main() {}\n",
+         "4 (43)", "Invalid operation on method"},
         // An 8-bit number, a string element too, has no members.
         {"member_of_string_element", "class N { string s = \"ab\"; }\nvoid main() { N n; n.s[0].value = 9; }\n",
          "2 (26)", "'value' is not a member of 'uint8'"},
@@ -831,6 +835,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"auto_array_subtype_local", "void main() { array<auto> t = {1}; }\n", "1 (21)", "Auto is not allowed here"},
         {"auto_handle_global_from_null", "auto@ g = null;\nvoid main() {}\n", "1 (7)", "Unable to resolve auto type"},
         {"auto_global_from_null", "auto g = null;\nvoid main() {}\n", "1 (6)", "Unable to resolve auto type"},
+        // Nor does an initialisation list, of values or of lists.
+        {"auto_local_from_list", "void main() {\n    auto d = {{\"z\", 3.5}};\n}\n", "2 (10)",
+         "Unable to resolve auto type"},
+        {"auto_global_from_list", "auto g = {1, 2};\nvoid main() {}\n", "1 (6)", "Unable to resolve auto type"},
         {"const_auto_handle_local_from_null", "void main() { const auto@ t = null; }\n", "1 (27)",
          "Unable to resolve auto type"},
         {"auto_handle_local_without_value", "void main() { auto@ t; }\n", "1 (21)", "Unable to resolve auto type"},
