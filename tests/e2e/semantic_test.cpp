@@ -692,6 +692,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'f' is not a member of 'T@[]'"},
         {"unknown_member_of_number_array", "void main() { int[] x; int n = x.lengthx; }\n", "1 (33)",
          "'lengthx' is not a member of 'int[]'"},
+        {"const_weakref_beside_plain_handle",
+         "class R {}\nvoid main() {\n    R@ r = R();\n    const_weakref<R> w(r);\n    R@ h = true ? r : w;\n}\n",
+         "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A method named without a call has no elements.
         {"method_indexed_without_call",
          "class C { int[] f() { int[] a; return a; } }\nvoid main() { C c; int v = c.f[0]; }\n", "2 (31)",
