@@ -692,6 +692,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'f' is not a member of 'T@[]'"},
         {"unknown_member_of_number_array", "void main() { int[] x; int n = x.lengthx; }\n", "1 (33)",
          "'lengthx' is not a member of 'int[]'"},
+        // A typedef's conversion gives its number, which a string concatenation takes.
+        {"typedef_conversion_in_string_argument",
+         "typedef int8 small;\nvoid w(small s) {}\nvoid main() {\n    w(\"c \" + small(3));\n}\n", "4 (5)",
+         "No matching signatures to 'w(string)'"},
         {"const_weakref_beside_plain_handle",
          "class R {}\nvoid main() {\n    R@ r = R();\n    const_weakref<R> w(r);\n    R@ h = true ? r : w;\n}\n",
          "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
