@@ -696,6 +696,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"typedef_conversion_in_string_argument",
          "typedef int8 small;\nvoid w(small s) {}\nvoid main() {\n    w(\"c \" + small(3));\n}\n", "4 (5)",
          "No matching signatures to 'w(string)'"},
+        // Beside a const handle a plain one gives a const handle.
+        {"const_handle_chosen_for_plain_handle",
+         "class R {}\nvoid main() {\n    const R@ c = R();\n    R@ d;\n    R@ e = true ? d : c;\n}\n", "5 (12)",
+         "Can't implicitly convert from 'const R@' to 'R@&'."},
+        {"const_handle_chosen_for_weakref",
+         "class R {}\nconst R@ get() { return null; }\n"
+         "void main() {\n    R@ d;\n    weakref<R> k(true ? d : get());\n}\n",
+         "5 (17)", "No matching signatures to 'weakref<R>(const R@)'"},
         {"const_weakref_beside_plain_handle",
          "class R {}\nvoid main() {\n    R@ r = R();\n    const_weakref<R> w(r);\n    R@ h = true ? r : w;\n}\n",
          "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},

@@ -67,9 +67,15 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
             return base;
         }
     }
-    if (types_equal(a.type, b.type) || (derivable && derives_from(model, a.type.name, b.type.name))) return a.type;
+    // Of two handles, one const makes the chosen handle const.
+    const auto joined = [&](SemanticType type) {
+        if (a.type.is_handle && b.type.is_handle) type.is_const = a.type.is_const || b.type.is_const;
+        return type;
+    };
+    if (types_equal(a.type, b.type) || (derivable && derives_from(model, a.type.name, b.type.name)))
+        return joined(a.type);
     if ((derivable && derives_from(model, b.type.name, a.type.name)) || (is_null(a.type) && b.type.is_handle))
-        return b.type;
+        return joined(b.type);
     if (is_null(b.type) && a.type.is_handle) return a.type;
     // A weak reference beside a handle of its class gives the handle, unless only a const handle
     // takes it (a const_weakref beside a plain handle).
