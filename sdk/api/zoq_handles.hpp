@@ -328,6 +328,10 @@ public:
     zoq_handle(std::remove_const_t<T>&& value)
     requires(std::is_const_v<T> && zoq_is_container<std::remove_const_t<T>>::value)
         : zoq_handle(zoq_handle<std::remove_const_t<T>>(std::move(value))) {}
+    // A const one (a returned const value) is copied into a new object.
+    zoq_handle(const std::remove_const_t<T>&& value)
+    requires(std::is_const_v<T> && zoq_is_container<std::remove_const_t<T>>::value)
+        : zoq_handle(zoq_handle<std::remove_const_t<T>>(std::remove_const_t<T>(value))) {}
     // So do a var, an any and an engine object that a row returns by value (with its runtime state).
     template <class U>
     requires(std::is_same_v<U, T> && (std::is_same_v<U, var> || std::is_same_v<U, any> ||

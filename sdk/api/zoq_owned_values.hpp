@@ -651,6 +651,17 @@ requires(std::is_base_of_v<zoq_managed_object, U> && !zoq_pointer_converts<U, H>
          zoq_pointer_converts<H, U>) struct zoq_branch_type<U, zoq_handle<H>> {
     using type = zoq_handle<U>;
 };
+// A weak reference beside a handle of its class gives the handle.
+template <class H, class T>
+requires std::is_same_v<std::remove_const_t<T>, std::remove_const_t<H>>
+struct zoq_branch_type<zoq_handle<H>, weakref<T>> {
+    using type = zoq_handle<H>;
+};
+template <class T, class H>
+requires std::is_same_v<std::remove_const_t<T>, std::remove_const_t<H>>
+struct zoq_branch_type<weakref<T>, zoq_handle<H>> {
+    using type = zoq_handle<H>;
+};
 
 // Only the chosen branch runs. Branches of one type keep it (a reference stays assignable);
 // otherwise both give their common value type (int& with int, a handle with null).

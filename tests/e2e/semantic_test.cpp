@@ -692,12 +692,31 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'f' is not a member of 'T@[]'"},
         {"unknown_member_of_number_array", "void main() { int[] x; int n = x.lengthx; }\n", "1 (33)",
          "'lengthx' is not a member of 'int[]'"},
+        // A typedef's conversion gives its number, which a string concatenation takes.
+        {"typedef_conversion_in_string_argument",
+         "typedef int8 small;\nvoid w(small s) {}\nvoid main() {\n    w(\"c \" + small(3));\n}\n", "4 (5)",
+         "No matching signatures to 'w(string)'"},
+        // Beside a const handle a plain one gives a const handle.
+        {"const_handle_chosen_for_plain_handle",
+         "class R {}\nvoid main() {\n    const R@ c = R();\n    R@ d;\n    R@ e = true ? d : c;\n}\n", "5 (12)",
+         "Can't implicitly convert from 'const R@' to 'R@&'."},
+        {"const_handle_chosen_for_weakref",
+         "class R {}\nconst R@ get() { return null; }\n"
+         "void main() {\n    R@ d;\n    weakref<R> k(true ? d : get());\n}\n",
+         "5 (17)", "No matching signatures to 'weakref<R>(const R@)'"},
+        {"const_weakref_beside_plain_handle",
+         "class R {}\nvoid main() {\n    R@ r = R();\n    const_weakref<R> w(r);\n    R@ h = true ? r : w;\n}\n",
+         "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A method named without a call has no elements.
         {"method_indexed_without_call",
          "class C { int[] f() { int[] a; return a; } }\nvoid main() { C c; int v = c.f[0]; }\n", "2 (31)",
          "Invalid operation on method"},
         {"void_method_indexed_and_assigned", "class C { void add(int x) {} }\nvoid main() { C c; c.add[0] = 1; }\n",
          "2 (25)", "Invalid operation on method"},
+        {"overloaded_method_compared_without_call",
+         "class C {\n    int n;\n    bool f(int o) const { return true; }\n"
+         "    bool f(const C&in o) const { return n == o.f; }\n}\nvoid main() {}\n",
+         "4 (43)", "Invalid operation on method"},
         // An 8-bit number, a string element too, has no members.
         {"member_of_string_element", "class N { string s = \"ab\"; }\nvoid main() { N n; n.s[0].value = 9; }\n",
          "2 (26)", "'value' is not a member of 'uint8'"},
@@ -831,6 +850,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"auto_array_subtype_local", "void main() { array<auto> t = {1}; }\n", "1 (21)", "Auto is not allowed here"},
         {"auto_handle_global_from_null", "auto@ g = null;\nvoid main() {}\n", "1 (7)", "Unable to resolve auto type"},
         {"auto_global_from_null", "auto g = null;\nvoid main() {}\n", "1 (6)", "Unable to resolve auto type"},
+        // Nor does an initialisation list, of values or of lists.
+        {"auto_local_from_list", "void main() {\n    auto d = {{\"z\", 3.5}};\n}\n", "2 (10)",
+         "Unable to resolve auto type"},
+        {"auto_global_from_list", "auto g = {1, 2};\nvoid main() {}\n", "1 (6)", "Unable to resolve auto type"},
         {"const_auto_handle_local_from_null", "void main() { const auto@ t = null; }\n", "1 (27)",
          "Unable to resolve auto type"},
         {"auto_handle_local_without_value", "void main() { auto@ t; }\n", "1 (21)", "Unable to resolve auto type"},

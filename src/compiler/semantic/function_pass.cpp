@@ -155,8 +155,10 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
         };
         if (!is_field && takes_handle_of_plain_value(type, value))
             return error_at_name("Object handle is not supported for this type");
-        // null gives an auto global no type.
-        if (!is_field && is_deduced(type) && value.has_type && value.type.name == "null")
+        // null gives an auto global no type, nor does an initialisation list.
+        if (!is_field && is_deduced(type) &&
+            ((value.has_type && value.type.name == "null") ||
+             node_cast<ArrayLiteralExpr>(declaration.initializer.get())))
             return error_at_name("Unable to resolve auto type");
         if (!is_field && is_deduced(type) && value.has_type)
             type = deduce_global_type(declaration, type, value, scope, model);

@@ -539,9 +539,10 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         // A typedef of a number converts its value as the number's type does.
         const SemanticType named =
             through_typedef(resolve_type_text(scope_independent_name(site.model, type->name)), site.model);
-        if (type->is_typedef && is_primitive_type_name(named.name) && named.name != "void")
-            check_converted_argument(site, {name.line, name.column}, named, script_type_name(named));
+        const bool number = type->is_typedef && is_primitive_type_name(named.name) && named.name != "void";
+        if (number) check_converted_argument(site, {name.line, name.column}, named, script_type_name(named));
         name.texts.write().cpp_text = global_cpp_name(*type);
+        if (number && site.arguments.size() == 1) return typed(named);
         const auto constructors = constructors_of(*type, site.model);
         if (!constructors.empty()) return select_and_complete(site, constructors);
         ExprResult result;

@@ -67,10 +67,25 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
             return base;
         }
     }
-    if (types_equal(a.type, b.type) || (derivable && derives_from(model, a.type.name, b.type.name))) return a.type;
+    // Of two handles, one const makes the chosen handle const.
+    const auto joined = [&](SemanticType type) {
+        if (a.type.is_handle && b.type.is_handle) type.is_const = a.type.is_const || b.type.is_const;
+        return type;
+    };
+    if (types_equal(a.type, b.type) || (derivable && derives_from(model, a.type.name, b.type.name)))
+        return joined(a.type);
     if ((derivable && derives_from(model, b.type.name, a.type.name)) || (is_null(a.type) && b.type.is_handle))
-        return b.type;
+        return joined(b.type);
     if (is_null(b.type) && a.type.is_handle) return a.type;
+    // A weak reference beside a handle of its class gives the handle, unless only a const handle
+    // takes it (a const_weakref beside a plain handle).
+    for (const auto& [weak, handle] : {std::pair(&a, &b), std::pair(&b, &a)})
+        if (weak_reference_target(weak->type) && handle->type.is_handle && !handle->type.is_array &&
+            conversion_cost(*weak, handle->type, model) >= 0) {
+            SemanticType chosen = handle->type;
+            chosen.reference = reference_none;
+            return chosen;
+        }
     // Any handle converts to a ref.
     for (const SemanticType* type : {&a.type, &b.type})
         if (type->is_handle && !type->is_array && type->name == "ref" && a.type.is_handle && b.type.is_handle)

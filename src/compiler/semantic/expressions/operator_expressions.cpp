@@ -640,6 +640,18 @@ bool report_overloaded_function_name(const AnalysisContext& context, const Binar
     return true;
 }
 
+// "o.m" naming one method or several, without a call: no member or element of it exists.
+bool names_methods_without_call(const Expr* node, const ExprResult& value, const std::string& scope,
+                                const CompilationModel& model) {
+    if (names_method_value(node, value)) return true;
+    const auto* access = node_cast<const MemberAccessExpr>(node);
+    const ExprResult* owner = access && !access->is_scope_access && !value.has_type
+                                  ? model.expression_results.find(access->object.get())
+                                  : nullptr;
+    return owner && owner->has_type && !owner->type.is_array &&
+           !collect_method_candidates(model, value_type_of(owner->type), scope, access->member, false).empty();
+}
+
 // A function name as an operand: no operator takes a function, and only a funcdef handle is
 // assigned one. Reports and returns true when the operation is refused.
 bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -649,8 +661,8 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
         report_error(model, context_file(context), at.line, at.column, "Invalid operation on method");
         return true;
     }
-    const bool left_method = names_method_value(binary.left.get(), left);
-    if ((left_method || names_method_value(binary.right.get(), right)) &&
+    const bool left_method = names_methods_without_call(binary.left.get(), left, scope, model);
+    if ((left_method || names_methods_without_call(binary.right.get(), right, scope, model)) &&
         !is_funcdef_type(left_method ? right : left, scope, model)) {
         const SourcePosition at = binary_operator_position(binary);
         report_error(model, context_file(context), at.line, at.column, "Invalid operation on method");
@@ -1148,6 +1160,8 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
              (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string"))))
             error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
+        // So is an array constructed for "@", whatever then holds the handle.
+        if (operand.type.is_array && !operand.type.is_handle) adopt_constructed_value(unary.operand.get());
         ExprResult result = operand;
         result.type.is_handle = true;
         return result;
@@ -1477,18 +1491,6 @@ ExprResult compile_index_without_arguments(AnalysisContext& context, IndexExpr& 
              only_mutable ? std::string("Property accessor with index must have 1 and only 1 index argument")
                           : "No matching signatures to '" + owner_name + "::opIndex()'");
     return ExprResult();
-}
-
-// "o.m" naming one method or several, without a call: no member or element of it exists.
-bool names_methods_without_call(const Expr* node, const ExprResult& value, const std::string& scope,
-                                const CompilationModel& model) {
-    if (names_method_value(node, value)) return true;
-    const auto* access = node_cast<const MemberAccessExpr>(node);
-    const ExprResult* owner = access && !access->is_scope_access && !value.has_type
-                                  ? model.expression_results.find(access->object.get())
-                                  : nullptr;
-    return owner && owner->has_type && !owner->type.is_array &&
-           !collect_method_candidates(model, value_type_of(owner->type), scope, access->member, false).empty();
 }
 
 } // namespace

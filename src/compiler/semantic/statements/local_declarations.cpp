@@ -64,7 +64,10 @@ struct Declaration {
         if (!value) return;
         const SemanticType declared = resolve_type_text(effective_text());
         context.lambda_target = lambda_target_funcdef(value, declared, model);
-        if (node_cast<LambdaExpr>(value) && effective_text() == "auto") error_at_name("Unable to resolve auto type");
+        // Neither a lambda nor an initialisation list gives an auto variable its type.
+        if ((node_cast<LambdaExpr>(value) && effective_text() == "auto") ||
+            (node_cast<ArrayLiteralExpr>(value) && declared.name == "auto" && !declared.is_array))
+            error_at_name("Unable to resolve auto type");
         const ExprResult compiled = compile_expression(context, value, scopes, scope, model);
         settle_enum_value_to_type(value, declared, model);
         check_list_target(context, node, declared, scope, model);
