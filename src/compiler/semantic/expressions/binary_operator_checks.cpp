@@ -66,6 +66,11 @@ void check_void_operand(const Reporter& report, bool arithmetic, const BinaryExp
     converted(right, binary.right.get());
 }
 
+// A count a string repeats by: a var, or a value that converts to uint.
+bool is_repeat_count(const ExprResult& count, const CompilationModel& model) {
+    return is_plain_type_named(count, "var") || conversion_cost(count, resolve_type_text("uint"), model) >= 0;
+}
+
 // Besides "+", a string takes part in arithmetic only as repeated by a count on its right (a value
 // that converts to uint), or through an operator method of a script object beside it.
 void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
@@ -75,9 +80,7 @@ void check_string_arithmetic(const Reporter& report, const BinaryExpr& binary, c
     const std::string left_text = operand_display_name(left, binary.left.get());
     const std::string right_text = operand_display_name(right, binary.right.get());
     const ExprResult& other = left_string ? right : left;
-    if (left_string && binary.op == TokenKind::star && !right_string &&
-        conversion_cost(right, resolve_type_text("uint"), model) >= 0)
-        return;
+    if (left_string && binary.op == TokenKind::star && !right_string && is_repeat_count(right, model)) return;
     if (left_string && right_string)
         report("No matching operator that takes the types '" + left_text + "' and '" + right_text + "' found");
     else if (is_numeric_operand_type(other) || is_plain_type_named(other, "bool"))
@@ -232,6 +235,12 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
     }
 }
 
+// An object made by its default constructor: `T()`.
+bool is_default_construction(const Expr* node) {
+    const auto* call = node_cast<const CallExpr>(node);
+    return call && call->constructor_call && call->arguments.empty();
+}
+
 } // namespace
 
 std::string object_operand_text(const ExprResult& operand, const Expr* node, const std::string& scope,
@@ -245,10 +254,8 @@ std::string object_operand_text(const ExprResult& operand, const Expr* node, con
     }
     // An object made by its default constructor is shown as the handle its construction gives,
     // any other value as a reference.
-    const auto* call = node_cast<const CallExpr>(node);
-    const bool made_empty = call && call->constructor_call && call->arguments.empty();
     return (type.is_const ? "const " : "") + lookup_scoped_name(model, type.name, scope)->name +
-           (type.is_handle || made_empty ? "@&" : "&");
+           (type.is_handle || is_default_construction(node) ? "@&" : "&");
 }
 
 void report_unreached_string_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -301,9 +308,7 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
     const Reporter report{context, binary, model};
     // A string takes no compound assignment but "+=" and the repetition "*=" by a count (a value that
     // converts to uint, or a var).
-    const bool repeated =
-        binary.op == TokenKind::star_assign &&
-        (is_plain_type_named(right, "var") || conversion_cost(right, resolve_type_text("uint"), model) >= 0);
+    const bool repeated = binary.op == TokenKind::star_assign && is_repeat_count(right, model);
     if (left_string && is_assignment_operator(binary.op) && binary.op != TokenKind::assign &&
         binary.op != TokenKind::plus_assign && !repeated) {
         report.at(binary.left.get(), "Illegal operation on 'string'");
@@ -519,10 +524,8 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
     if (left_class && right_class) {
         // A default-constructed object is shown as the handle its construction gives.
         const auto shown = [&](const std::string& text, const Expr* node) {
-            const auto* call = node_cast<const CallExpr>(node);
-            return call && call->constructor_call && call->arguments.empty() && !text.ends_with("@&")
-                       ? text.substr(0, text.size() - 1) + "@&"
-                       : text;
+            return is_default_construction(node) && !text.ends_with("@&") ? text.substr(0, text.size() - 1) + "@&"
+                                                                          : text;
         };
         report("No matching operator that takes the types '" + shown(*left_class, binary.left.get()) + "' and '" +
                shown(*right_class, binary.right.get()) + "' found");

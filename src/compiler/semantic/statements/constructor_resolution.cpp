@@ -272,8 +272,6 @@ std::optional<std::vector<ExprResult>> compiled_arguments(const VarDeclStmt& dec
 
 } // namespace
 
-// The implicit copy constructor (declared by no node) copies no value given with "=": only a copy
-// constructor of the class's own does.
 void check_out_constructible(const SemanticType& type, const Expr* argument, const std::string& file,
                              const std::string& scope, CompilationModel& model) {
     if (!argument || type.reference != reference_out || type.is_handle || type.is_array) return;
@@ -291,6 +289,8 @@ void check_out_constructible(const SemanticType& type, const Expr* argument, con
                  "No appropriate opAssign method found in '" + name + "' for value assignment");
 }
 
+// The implicit copy constructor (declared by no node) copies no value given with "=": only a copy
+// constructor of the class's own does.
 bool copies_through_missing_default_constructor(const ClassInfo& record, const CompilationModel& model) {
     const std::vector<const FunctionInfo*> constructors = constructors_of(record, model);
     return !constructors.empty() && std::all_of(constructors.begin(), constructors.end(), [&](const FunctionInfo* f) {
