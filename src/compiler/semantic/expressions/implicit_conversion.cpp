@@ -372,7 +372,9 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     const SemanticType converted = converted_type(target, site);
     const auto shown_target = [&] {
         SemanticType shown = target;
-        shown.is_const = false;
+        // An array of const handles is shown so.
+        const SemanticType element = element_type(target);
+        shown.is_const = target.is_array && element.is_handle && element.is_const;
         shown.reference = reference_none;
         return script_type_name(shown) +
                (site == conversion_into_variable || site == conversion_into_assigned ? "&" : "");
