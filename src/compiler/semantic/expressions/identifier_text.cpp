@@ -5,6 +5,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/model_index.h"
@@ -183,12 +184,13 @@ void hold_returned_object(Expr* value, const CompilationModel& model) {
     if (node_cast<ConditionalExpr>(value)) release_adopted_branches(value);
 }
 
-void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
-                           const CompilationModel& model) {
-    if (type.reference != reference_none || type.is_handle || type.is_array || !value.has_type ||
-        !types_equal(value.type, type))
+void adopt_new_object(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
+                      const CompilationModel& model) {
+    const bool copied = type.reference == reference_none || (type.reference == reference_in && !type.is_const);
+    if (!copied || type.is_handle || type.is_array || !value.has_type || value.type.is_handle || value.type.is_array ||
+        !derives_from(model, type.name, value.type.name))
         return;
-    if (wrapper.rfind("::zoq_owned_value<", 0) != 0 || wrapper.ends_with(", true>")) return;
+    if (wrapper.rfind("::zoq_owned_value<", 0) != 0) return;
     if (is_unadopted_construction(argument)) {
         static_cast<CallExpr*>(argument)->adopted = true;
     } else {

@@ -29,9 +29,9 @@ void hold_returned_object(Expr* value, const CompilationModel& model);
 // A constructor call whose object is still built as a value.
 bool is_unadopted_construction(const Expr* argument);
 
-// A value parameter of `type` with the owned-copy `wrapper` takes over a construction or a returned
-// object of its own type, without a copy: the wrapper becomes the owned value's adopt.
-void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
-                           const CompilationModel& model);
+// A value or non-const &in parameter of `type` with the owned-copy `wrapper` takes over a construction or a
+// returned object of its class or a derived one, without a copy: the wrapper becomes the owned value's adopt.
+void adopt_new_object(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
+                      const CompilationModel& model);
 
 } // namespace ZOQ::Compiler
