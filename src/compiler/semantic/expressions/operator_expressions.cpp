@@ -648,8 +648,10 @@ bool names_methods_without_call(const Expr* node, const ExprResult& value, const
     const ExprResult* owner = access && !access->is_scope_access && !value.has_type
                                   ? model.expression_results.find(access->object.get())
                                   : nullptr;
-    return owner && owner->has_type && !owner->type.is_array &&
-           !collect_method_candidates(model, value_type_of(owner->type), scope, access->member, false).empty();
+    if (!owner || !owner->has_type) return false;
+    const SemanticType type = value_type_of(owner->type);
+    return (!type.is_array && !collect_method_candidates(model, type, scope, access->member, false).empty()) ||
+           names_intrinsic_method(type, access->member);
 }
 
 // A function name as an operand: no operator takes a function, and only a funcdef handle is
