@@ -96,6 +96,13 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
     }
 }
 
+void share_array_field(Expr* value, const CompilationModel& model) {
+    auto* member = node_cast<MemberAccessExpr>(value);
+    const ExprResult* result = member ? model.expression_results.find(member) : nullptr;
+    if (result && result->kind == symbol_member_field && result->type.is_array && !result->type.is_handle)
+        member->annotate().shared_field = true;
+}
+
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
     // Either branch of a conditional of two array variables may be the one shared.
     const auto* chosen = model.expression_results.find(value);
@@ -106,14 +113,8 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
         share_value_into_handle(conditional->when_false.get(), target, model);
     }
     if (target.is_handle) hold_returned_object(value, model);
-    // An array field is shared through the variable that holds it, "@s.items" as well.
-    auto* member = node_cast<MemberAccessExpr>(
-        is_handle_expression(value) ? static_cast<UnaryExpr*>(value)->operand.get() : value);
-    if (member && target.is_handle) {
-        const ExprResult* result = model.expression_results.find(member);
-        if (result && result->kind == symbol_member_field && result->type.is_array && !result->type.is_handle)
-            member->annotate().shared_field = true;
-    }
+    if (target.is_handle)
+        share_array_field(is_handle_expression(value) ? static_cast<UnaryExpr*>(value)->operand.get() : value, model);
     auto* identifier = node_cast<IdentifierExpr>(value);
     if (!identifier || !target.is_handle) return;
     const ExprResult* result = model.expression_results.find(identifier);

@@ -1162,6 +1162,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
              (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string"))))
             error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
+        share_array_field(unary.operand.get(), model);
         // So is an array constructed for "@", whatever then holds the handle.
         if (operand.type.is_array && !operand.type.is_handle) adopt_constructed_value(unary.operand.get());
         ExprResult result = operand;
