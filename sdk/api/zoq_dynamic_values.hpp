@@ -70,6 +70,13 @@ public:
         retrieve(result);
         return result;
     }
+    // A handle of a container the SDK declares a conversion to (json_object@, json_array@): the one held.
+    template <class U, class V = var>
+    requires(zoq_is_handle<U>::value && requires(const V& value) {
+        { zoq_handle_conversion(value, std::type_identity<U>{}) } -> std::same_as<U>;
+    }) operator U() const {
+        return zoq_handle_conversion(static_cast<const V&>(*this), std::type_identity<U>{});
+    }
     bool empty() const { return !value_.has_value(); }
     bool is_empty() const { return empty(); }
     void clear() { value_.reset(), write_ = nullptr, handle_type_ = nullptr; }
