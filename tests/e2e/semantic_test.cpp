@@ -1083,6 +1083,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"enum_value_result_assigned",
          "enum E { a, b }\nclass C { E kind() { return E::a; } }\nvoid main() {\n    C c;\n    c.kind() = E::b;\n}\n",
          "5 (5)", "Expression is not an l-value"},
+        // "@x = ..." rebinds only a handle: an object or array held by value has none.
+        {"object_value_rebound", "class C {}\nvoid main() {\n    C c, d;\n    @c = d;\n}\n", "4 (5)",
+         "Expression is not an l-value"},
+        {"array_field_rebound", "class H { int[] a; }\nvoid main() {\n    H h;\n    int[] y;\n    @h.a = y;\n}\n",
+         "5 (5)", "Expression is not an l-value"},
         // A property named as a function is read through its get accessor, which no call takes.
         {"inherited_property_called",
          "class Counter {\n    int get_count() const property { return 1; }\n}\n"

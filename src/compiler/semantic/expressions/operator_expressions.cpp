@@ -212,13 +212,16 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     return result && is_number_or_enum_value(*result, model);
 }
 
-// "@(c ? a : b)" rebinds a handle only when the conditional chooses one of two handle variables.
-bool chooses_no_handle_variable(const Expr* target, const CompilationModel& model) {
-    const auto* choice = is_handle_expression(target)
-                             ? node_cast<const ConditionalExpr>(static_cast<const UnaryExpr*>(target)->operand.get())
-                             : nullptr;
-    const ExprResult* chosen = choice ? model.expression_results.find(choice) : nullptr;
-    return chosen && chosen->has_type && !chosen->assignable;
+// "@e = ..." rebinds a handle variable: e holds a handle, and "@(c ? a : b)" chooses one of two such.
+bool rebinds_no_handle_variable(const Expr* target, const CompilationModel& model) {
+    if (!is_handle_expression(target)) return false;
+    const Expr* operand = static_cast<const UnaryExpr*>(target)->operand.get();
+    const ExprResult* chosen = model.expression_results.find(operand);
+    if (!chosen || !chosen->has_type) return false;
+    if (node_cast<const ConditionalExpr>(operand)) return !chosen->assignable;
+    // An array or a script object held by value has no handle of its own to rebind.
+    const SemanticType& type = chosen->type;
+    return !type.is_handle && (type.is_array || is_script_class(lookup_scoped_name(model, type.name, std::string())));
 }
 
 // Numbers of two types in a conditional meet in a value, which no conversion makes a variable.
@@ -239,7 +242,7 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
         return;
     }
-    if (is_not_lvalue(binary.left.get(), model) || chooses_no_handle_variable(binary.left.get(), model)) {
+    if (is_not_lvalue(binary.left.get(), model) || rebinds_no_handle_variable(binary.left.get(), model)) {
         const SourcePosition at = expression_start_position(binary.left.get());
         report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
         return;
