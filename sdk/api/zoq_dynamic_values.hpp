@@ -426,6 +426,11 @@ class weakref {
 public:
     weakref() = default;
     weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
+    // "@w = h" points it at another object (or at none).
+    weakref& operator=(const zoq_handle<T>& target) {
+        target_ = target.shared();
+        return *this;
+    }
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
     operator zoq_handle<T>() const { return get(); } // the implicit cast to a handle
     operator zoq_handle<const T>() const requires(!std::is_const_v<T>) { return get(); } // and to a const one
@@ -439,6 +444,12 @@ private:
 
 template <class T>
 using const_weakref = weakref<const T>;
+
+// "@w = ..." rebinds the weak reference itself.
+template <class T>
+weakref<T>& zoq_handle_of(weakref<T>& reference) {
+    return reference;
+}
 
 template <class T>
 class grid {
