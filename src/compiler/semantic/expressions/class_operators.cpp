@@ -176,9 +176,9 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
     if (handle_parameter) {
         adopt_constructed_value(&operand);
         hold_returned_object(&operand, model);
-    } else if (!receiver) {
+    } else if (const std::string scope = name_scope(method.name);
+               !receiver && is_script_class(lookup_scoped_name(model, parameter.name, scope))) {
         // A new object of the parameter's class is taken over by the copy the parameter holds.
-        const std::string scope = name_scope(method.name);
         std::string owner = owned_value_type_text(parameter, scope, model);
         adopt_new_object(&operand, value, parameter, owner, model);
         if (owner.ends_with("::zoq_adopt")) operand.annotate().adopting_owner = owner;
