@@ -70,6 +70,13 @@ public:
         retrieve(result);
         return result;
     }
+    // A handle of a container the SDK declares a conversion to (json_object@, json_array@): the one held.
+    template <class U, class V = var>
+    requires(zoq_is_handle<U>::value && requires(const V& value) {
+        { zoq_handle_conversion(value, std::type_identity<U>{}) } -> std::same_as<U>;
+    }) operator U() const {
+        return zoq_handle_conversion(static_cast<const V&>(*this), std::type_identity<U>{});
+    }
     bool empty() const { return !value_.has_value(); }
     bool is_empty() const { return empty(); }
     void clear() { value_.reset(), write_ = nullptr, handle_type_ = nullptr; }
@@ -419,6 +426,11 @@ class weakref {
 public:
     weakref() = default;
     weakref(const zoq_handle<T>& target) : target_(target.shared()) {}
+    // "@w = h" points it at another object (or at none).
+    weakref& operator=(const zoq_handle<T>& target) {
+        target_ = target.shared();
+        return *this;
+    }
     zoq_handle<T> get() const { return zoq_handle<T>(target_.lock()); }
     operator zoq_handle<T>() const { return get(); } // the implicit cast to a handle
     operator zoq_handle<const T>() const requires(!std::is_const_v<T>) { return get(); } // and to a const one
@@ -432,6 +444,12 @@ private:
 
 template <class T>
 using const_weakref = weakref<const T>;
+
+// "@w = ..." rebinds the weak reference itself.
+template <class T>
+weakref<T>& zoq_handle_of(weakref<T>& reference) {
+    return reference;
+}
 
 template <class T>
 class grid {

@@ -141,6 +141,13 @@ public:
     operator U() const {
         return static_cast<U>(value());
     }
+    // ... and the handle conversions that the SDK declares for it (a var to the container it holds).
+    template <class U>
+    requires(zoq_is_handle<U>::value && requires(const T& object) {
+        { zoq_handle_conversion(object, std::type_identity<U>{}) } -> std::same_as<U>;
+    }) operator U() const {
+        return zoq_handle_conversion(value(), std::type_identity<U>{});
+    }
     template <class... Args>
     decltype(auto) operator()(Args&&... args) const {
         return value()(std::forward<Args>(args)...);

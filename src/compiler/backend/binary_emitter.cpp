@@ -172,8 +172,12 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
     }
     const bool ordered =
         details.ordered_operands && !assignment && op != int32_t(TokenKind::and_and) && op != int32_t(TokenKind::or_or);
-    const std::string left = ordered ? "zoq_left" : side_value(expression, 0, context);
-    const std::string right = ordered ? "zoq_right" : side_value(expression, 1, context);
+    // A new object that the operator method's parameter takes over stays an rvalue.
+    const auto ordered_name = [&](size_t i, const std::string& name) {
+        return ir_operand(expression, i).adopting_owner.empty() ? name : "std::move(" + name + ")";
+    };
+    const std::string left = ordered ? ordered_name(0, "zoq_left") : side_value(expression, 0, context);
+    const std::string right = ordered ? ordered_name(1, "zoq_right") : side_value(expression, 1, context);
     const bool mixed = is_mixed_sign(details.operator_text);
     const std::string cast_type = mixed ? std::string() : details.operator_text;
     const std::string first = mixed ? "zoq_a" : left;

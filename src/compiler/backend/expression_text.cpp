@@ -16,6 +16,7 @@ std::string value_text(const IrExpression& expression, std::string plain) {
         plain = "::zoq_make_handle<" + expression.constructed_handle + ">(" + plain + ")";
     if (expression.reference_slot) plain = "::zoq_reference_slot(" + plain + ")";
     if (expression.copy_slot) plain = "::zoq_reference_slot(::zoq_copy_reference_value(" + plain + "))";
+    if (!expression.adopting_owner.empty()) plain = expression.adopting_owner + "(" + plain + ")";
     if (!expression.output_conversion_type.empty())
         plain = "::zoq_property_slot<" + expression.output_conversion_type + ">(" + plain +
                 ", [](auto& zoq_target, auto zoq_value) { zoq_target = zoq_value; })";

@@ -192,6 +192,7 @@ struct IrExpression {
     std::string constructed_handle; // the class of a new object the value is given to
     bool dereference = false;
     bool held_value = false;            // a script object that a call returns, built under a shared owner
+    std::string adopting_owner;         // ... or a construction, taken over by this owned value's adopt
     bool reference_slot = false;        // a value that a reference parameter takes as a temporary variable
     bool copy_slot = false;             // ... as a temporary copy of it
     std::string output_conversion_type; // a variable written through a temporary of this number type

@@ -57,6 +57,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.constructed_handle = node.annotations().constructed_handle;
     record.dereference = node.annotations().implicit_cast_to_value;
     record.held_value = node.annotations().held_value;
+    record.adopting_owner = node.annotations().adopting_owner;
     record.reference_slot = node.annotations().reference_slot;
     record.copy_slot = node.annotations().copy_slot;
     record.output_conversion_type = node.annotations().output_conversion_type;

@@ -36,6 +36,8 @@ struct NodeAnnotations {
     bool string_byte_slot = false;       // a string element that an output parameter of its type writes
     std::string property_slot_type;      // a property that an output parameter writes: the C++ type it writes
     bool held_value = false;             // a script object that a call returns, built under a shared owner
+    std::string adopting_owner;          // a new object that an operator method's copied parameter takes over:
+                                         // the owned value's adopt
     bool shared_field = false;           // an array field that a handle takes: read as the variable that holds it
     bool reference_slot = false;         // a value given to a method's &inout parameter: passed as a temporary variable
     bool copy_slot = false;              // a read-only or temporary object for a non-const reference: a copy

@@ -168,7 +168,7 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
     if (find_implicit_cast_method(t, p, model)) return 10;
     if (!t.is_array && !p.is_array && derives_from(model, p.name, t.name)) return !t.is_handle && p.is_handle ? 2 : 1;
     if (t.name == p.name && t.is_array && p.is_array) {
-        if (!types_equal(element_type(t), element_type(p))) return -1;
+        if (!same_element_types(t, p)) return -1;
         if (t.element_is_handle == p.element_is_handle) return same_handles ? 0 : 1;
     }
     if (t.is_array && t.name == "var" && p.is_array) return 5;

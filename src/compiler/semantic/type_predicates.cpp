@@ -54,7 +54,12 @@ bool types_equal(const SemanticType& a, const SemanticType& b) {
     if (a.name != b.name || a.is_handle != b.is_handle || a.is_array != b.is_array ||
         a.element_is_handle != b.element_is_handle)
         return false;
-    return !a.is_array || types_equal(element_type(a), element_type(b));
+    return !a.is_array || same_element_types(a, b);
+}
+
+bool same_element_types(const SemanticType& a, const SemanticType& b) {
+    const SemanticType x = element_type(a), y = element_type(b);
+    return types_equal(x, y) && (!x.is_handle || x.is_const == y.is_const);
 }
 
 std::string name_scope(const std::string& name) {

@@ -15,8 +15,11 @@ struct CompilationModel;
 struct ExprResult;
 
 // Same name, handle, array and element-is-handle flags, and equal element
-// types; const and reference mode are not compared.
+// types (a const handle element differs from a plain one); const and
+// reference mode of the types themselves are not compared.
 bool types_equal(const SemanticType& a, const SemanticType& b);
+// The element types of two arrays are equal, as types_equal compares them.
+bool same_element_types(const SemanticType& a, const SemanticType& b);
 
 // The part of a qualified name before its last "::", or empty.
 std::string name_scope(const std::string& name);

@@ -106,7 +106,7 @@ public:
             constructed.resize(site.call.arguments.size());
             constructed[a] = true;
         }
-        adopt_same_type_value(argument, value, type, wrapper, site.model);
+        adopt_new_object(argument, value, type, wrapper, site.model);
         if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {

@@ -18,6 +18,7 @@
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
+#include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statements/constructor_resolution.h"
@@ -175,6 +176,12 @@ void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* recor
     if (handle_parameter) {
         adopt_constructed_value(&operand);
         hold_returned_object(&operand, model);
+    } else if (const std::string scope = name_scope(method.name);
+               !receiver && is_script_class(lookup_scoped_name(model, parameter.name, scope))) {
+        // A new object of the parameter's class is taken over by the copy the parameter holds.
+        std::string owner = owned_value_type_text(parameter, scope, model);
+        adopt_new_object(&operand, value, parameter, owner, model);
+        if (owner.ends_with("::zoq_adopt")) operand.annotate().adopting_owner = owner;
     }
     if (record && value.type.is_handle && !handle_parameter) operand.annotate().implicit_cast_to_value = true;
     if (receiver) hold_receiver(operand, model);

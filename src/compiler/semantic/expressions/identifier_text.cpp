@@ -5,6 +5,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/model_index.h"
@@ -95,6 +96,13 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
     }
 }
 
+void share_array_field(Expr* value, const CompilationModel& model) {
+    auto* member = node_cast<MemberAccessExpr>(value);
+    const ExprResult* result = member ? model.expression_results.find(member) : nullptr;
+    if (result && result->kind == symbol_member_field && result->type.is_array && !result->type.is_handle)
+        member->annotate().shared_field = true;
+}
+
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
     // Either branch of a conditional of two array variables may be the one shared.
     const auto* chosen = model.expression_results.find(value);
@@ -105,14 +113,8 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
         share_value_into_handle(conditional->when_false.get(), target, model);
     }
     if (target.is_handle) hold_returned_object(value, model);
-    // An array field is shared through the variable that holds it, "@s.items" as well.
-    auto* member = node_cast<MemberAccessExpr>(
-        is_handle_expression(value) ? static_cast<UnaryExpr*>(value)->operand.get() : value);
-    if (member && target.is_handle) {
-        const ExprResult* result = model.expression_results.find(member);
-        if (result && result->kind == symbol_member_field && result->type.is_array && !result->type.is_handle)
-            member->annotate().shared_field = true;
-    }
+    if (target.is_handle)
+        share_array_field(is_handle_expression(value) ? static_cast<UnaryExpr*>(value)->operand.get() : value, model);
     auto* identifier = node_cast<IdentifierExpr>(value);
     if (!identifier || !target.is_handle) return;
     const ExprResult* result = model.expression_results.find(identifier);
@@ -183,12 +185,13 @@ void hold_returned_object(Expr* value, const CompilationModel& model) {
     if (node_cast<ConditionalExpr>(value)) release_adopted_branches(value);
 }
 
-void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
-                           const CompilationModel& model) {
-    if (type.reference != reference_none || type.is_handle || type.is_array || !value.has_type ||
-        !types_equal(value.type, type))
+void adopt_new_object(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
+                      const CompilationModel& model) {
+    const bool copied = type.reference == reference_none || (type.reference == reference_in && !type.is_const);
+    if (!copied || type.is_handle || type.is_array || !value.has_type || value.type.is_handle || value.type.is_array ||
+        !derives_from(model, type.name, value.type.name))
         return;
-    if (wrapper.rfind("::zoq_owned_value<", 0) != 0 || wrapper.ends_with(", true>")) return;
+    if (wrapper.rfind("::zoq_owned_value<", 0) != 0) return;
     if (is_unadopted_construction(argument)) {
         static_cast<CallExpr*>(argument)->adopted = true;
     } else {

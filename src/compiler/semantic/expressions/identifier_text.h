@@ -20,6 +20,9 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 // A name of an object held by value that is stored into a handle: the
 // handle shares the value's storage, so the name is written bare.
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model);
+// An array field that a handle is made of ("@s.items", or given to a handle) is read as the
+// variable that holds it, whose owner the handle shares.
+void share_array_field(Expr* value, const CompilationModel& model);
 
 // A script object that a call, a property or an operator method returns by value
 // (also through a conditional), used as an object (a receiver, a handle's target,
@@ -29,9 +32,9 @@ void hold_returned_object(Expr* value, const CompilationModel& model);
 // A constructor call whose object is still built as a value.
 bool is_unadopted_construction(const Expr* argument);
 
-// A value parameter of `type` with the owned-copy `wrapper` takes over a construction or a returned
-// object of its own type, without a copy: the wrapper becomes the owned value's adopt.
-void adopt_same_type_value(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
-                           const CompilationModel& model);
+// A value or non-const &in parameter of `type` with the owned-copy `wrapper` takes over a construction or a
+// returned object of its class or a derived one, without a copy: the wrapper becomes the owned value's adopt.
+void adopt_new_object(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
+                      const CompilationModel& model);
 
 } // namespace ZOQ::Compiler

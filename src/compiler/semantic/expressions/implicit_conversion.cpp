@@ -215,6 +215,15 @@ bool reaches_weak_reference(const ExprResult& value, const SemanticType& target)
     return !value.type.is_handle && types_equal(value.type, target);
 }
 
+// "@c = w": a weak reference rebound with '@' points at the object of another one of its class, a
+// read-only one also at that of a weakref.
+bool rebinds_weak_reference(const ExprResult& value, const SemanticType& target) {
+    SemanticType reference = target;
+    reference.is_handle = false;
+    const auto into = weak_reference_target(reference), from = weak_reference_target(value.type);
+    return target.is_handle && into && from && types_equal(*into, *from) && (into->is_const || !from->is_const);
+}
+
 // A string element of a brace list (a dictionary key too) made from a script object: through its
 // conversion, as "=".
 void make_string_element(const AnalysisContext& context, Expr* item, const ExprResult& value, CompilationModel& model) {
@@ -372,7 +381,9 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     const SemanticType converted = converted_type(target, site);
     const auto shown_target = [&] {
         SemanticType shown = target;
-        shown.is_const = false;
+        // An array of const handles is shown so.
+        const SemanticType element = element_type(target);
+        shown.is_const = target.is_array && element.is_handle && element.is_const;
         shown.reference = reference_none;
         return script_type_name(shown) +
                (site == conversion_into_variable || site == conversion_into_assigned ? "&" : "");
@@ -419,7 +430,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     }
     // An instance of an engine template becomes no instance of it with other subtypes.
     if (is_template_instance(target) && is_template_instance(value.type) && !value.is_list &&
-        conversion_cost(value, converted, model) < 0) {
+        conversion_cost(value, converted, model) < 0 && !rebinds_weak_reference(value, target)) {
         // A variable is shown as the reference it is, a made object as a handle.
         SemanticType source = value.type;
         source.reference = reference_none;

@@ -212,13 +212,16 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     return result && is_number_or_enum_value(*result, model);
 }
 
-// "@(c ? a : b)" rebinds a handle only when the conditional chooses one of two handle variables.
-bool chooses_no_handle_variable(const Expr* target, const CompilationModel& model) {
-    const auto* choice = is_handle_expression(target)
-                             ? node_cast<const ConditionalExpr>(static_cast<const UnaryExpr*>(target)->operand.get())
-                             : nullptr;
-    const ExprResult* chosen = choice ? model.expression_results.find(choice) : nullptr;
-    return chosen && chosen->has_type && !chosen->assignable;
+// "@e = ..." rebinds a handle variable: e holds a handle, and "@(c ? a : b)" chooses one of two such.
+bool rebinds_no_handle_variable(const Expr* target, const CompilationModel& model) {
+    if (!is_handle_expression(target)) return false;
+    const Expr* operand = static_cast<const UnaryExpr*>(target)->operand.get();
+    const ExprResult* chosen = model.expression_results.find(operand);
+    if (!chosen || !chosen->has_type) return false;
+    if (node_cast<const ConditionalExpr>(operand)) return !chosen->assignable;
+    // An array or a script object held by value has no handle of its own to rebind.
+    const SemanticType& type = chosen->type;
+    return !type.is_handle && (type.is_array || is_script_class(lookup_scoped_name(model, type.name, std::string())));
 }
 
 // Numbers of two types in a conditional meet in a value, which no conversion makes a variable.
@@ -239,7 +242,7 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
         return;
     }
-    if (is_not_lvalue(binary.left.get(), model) || chooses_no_handle_variable(binary.left.get(), model)) {
+    if (is_not_lvalue(binary.left.get(), model) || rebinds_no_handle_variable(binary.left.get(), model)) {
         const SourcePosition at = expression_start_position(binary.left.get());
         report_error(model, context_file(context), at.line, at.column, "Expression is not an l-value");
         return;
@@ -648,8 +651,10 @@ bool names_methods_without_call(const Expr* node, const ExprResult& value, const
     const ExprResult* owner = access && !access->is_scope_access && !value.has_type
                                   ? model.expression_results.find(access->object.get())
                                   : nullptr;
-    return owner && owner->has_type && !owner->type.is_array &&
-           !collect_method_candidates(model, value_type_of(owner->type), scope, access->member, false).empty();
+    if (!owner || !owner->has_type) return false;
+    const SemanticType type = value_type_of(owner->type);
+    return (!type.is_array && !collect_method_candidates(model, type, scope, access->member, false).empty()) ||
+           names_intrinsic_method(type, access->member);
 }
 
 // A function name as an operand: no operator takes a function, and only a funcdef handle is
@@ -1160,6 +1165,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
              (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string"))))
             error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
+        share_array_field(unary.operand.get(), model);
         // So is an array constructed for "@", whatever then holds the handle.
         if (operand.type.is_array && !operand.type.is_handle) adopt_constructed_value(unary.operand.get());
         ExprResult result = operand;

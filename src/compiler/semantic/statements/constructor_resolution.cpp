@@ -98,7 +98,7 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         const ExprResult* value = model.expression_results.find(argument);
         if (value && converts_through_script_constructor(*value, type, model))
             texts[j] = constructed_argument_wrapper(type, texts[j], constructor_scope, model);
-        if (value) adopt_same_type_value(argument, *value, type, texts[j], model);
+        if (value) adopt_new_object(argument, *value, type, texts[j], model);
         if (value && texts[j].empty()) texts[j] = null_argument_type_text(value->type, type, constructor_scope, model);
         if (value && texts[j].empty() && value->has_type && primitive_becomes_string(value->type, type))
             texts[j] = "::string";
