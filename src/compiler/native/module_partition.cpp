@@ -51,6 +51,9 @@ constexpr unsigned key_threads = 4;
 // Inline functions larger than this (before optimisation) are rarely inlined:
 // each is owned by one part rather than optimised again in every part.
 constexpr size_t largest_copy = 120;
+// A class whose small members weigh more than this spreads them over the
+// parts as other small definitions, rather than fill one part alone.
+constexpr size_t largest_class = instructions_per_part / 2;
 
 constexpr unsigned no_part = ~0u;
 
@@ -277,16 +280,17 @@ public:
         return true;
     }
 
-    // Large items go, largest first, to the part they add least to.
-    // Small ones, which edits add and change most, go by their name (the
-    // members of a class by their class's: they call one another, and
-    // each part that held some of them would borrow the others and copy
-    // what they inline) to parts of their own when they make no more
-    // than an even share (one part for each part's worth of them, at
-    // least two, so that an edit compiles again a part of about that
-    // size), else to the parts that large ones left below an even share:
-    // adding or changing a small definition moves no other (unless their
-    // number of parts changes) and leaves the parts that large
+    // Large items go, largest first, to the part they add least to. Small
+    // ones, which edits add and change most, go by their name (the members
+    // of a class by their class's unless they weigh more than largest_class:
+    // they call one another, and each part that held some of them would
+    // borrow the others and copy what they inline) to parts of their own
+    // when they make no more than an even share (one part for each part's
+    // worth of them, at least two, so that an edit compiles again a part of
+    // about that size), else to the parts that large ones left below an even
+    // share: adding or changing a small definition moves no other (unless
+    // their number of parts changes, or a class's members come to weigh more
+    // or less than largest_class) and leaves the parts that large
     // definitions fill as they were.
     //
     // Items that hold an edited definition go to one part of their own,
@@ -301,7 +305,9 @@ public:
         size_t total = 0, small_total = 0;
         for (const Item& item : items) {
             total += item.cost;
-            if (small(item)) small_total += own_cost(item);
+            if (!small(item)) continue;
+            small_total += own_cost(item);
+            class_weights[class_of(first_name(item))] += own_cost(item);
         }
         const unsigned large_parts = small_total > 0 && small_total * parts <= total ? parts - 1 : parts;
         if (large_parts < parts)
@@ -479,8 +485,11 @@ private:
         return best;
     }
 
+    llvm::StringRef first_name(const Item& item) const { return nodes[item.members.front()].value->getName(); }
+
     uint64_t name_hash(const Item& item) const {
-        return llvm::xxh3_64bits(class_of(nodes[item.members.front()].value->getName()));
+        const llvm::StringRef owner = class_of(first_name(item));
+        return llvm::xxh3_64bits(class_weights.lookup(owner) <= largest_class ? owner : first_name(item));
     }
 
     void add_node(llvm::GlobalValue& value) {
@@ -797,6 +806,7 @@ private:
     std::vector<std::vector<unsigned>> unit_members;
     llvm::DenseSet<unsigned> promoted;
     llvm::StringSet<> edited_names;
+    llvm::StringMap<size_t> class_weights; // of the small items, by class_of their first name
     unsigned heaviest = 0;
 };
 

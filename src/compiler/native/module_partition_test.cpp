@@ -439,9 +439,16 @@ TEST(ModulePartition, SmallFunctionsTakeAPartForEachPartsWorthAndStayThereWhenOn
 // Classes whose members call one another and an inline helper of their
 // class, beside a large function: each class's members, under every form of
 // their names (members, a local entity of a member, a thunk, the virtual
-// table), take one part, which borrows none of them and copies the helper alone.
+// table), take one part, which borrows none of them and copies the helper
+// alone; a class whose members weigh more than half a part's share spreads
+// them as other small definitions.
 TEST(ModulePartition, AClassesMembersTakeOnePart) {
     std::string text = "define i32 @large(i32 %x) {\n" + function_body(20000, 1);
+    std::vector<std::string> heavy;
+    for (size_t m = 0; m < 60; ++m) {
+        heavy.push_back("_ZN5Heavy" + std::to_string(1 + std::to_string(m).size()) + "m" + std::to_string(m) + "Ev");
+        text += "define i32 @" + heavy.back() + "(i32 %x) {\n" + function_body(60, m);
+    }
     std::vector<std::pair<std::string, std::vector<std::string>>> classes; // helper, members
     for (size_t c = 0; c < 60; ++c) {
         const std::string name = std::to_string(4 + std::to_string(c).size()) + "Item" + std::to_string(c);
@@ -483,6 +490,11 @@ TEST(ModulePartition, AClassesMembersTakeOnePart) {
         EXPECT_EQ(parts.size(), 1u);
         EXPECT_EQ(helper_parts, parts);
     }
+    std::set<size_t> heavy_parts;
+    for (size_t part = 0; part < partition.parts.size(); ++part)
+        for (const std::string& member : heavy)
+            if (partition.parts[part].definitions[index.at(member)]) heavy_parts.insert(part);
+    EXPECT_GT(heavy_parts.size(), 1u);
 }
 
 // Large functions of different sizes and small ones; the `changed` one
