@@ -51,6 +51,9 @@ constexpr unsigned key_threads = 4;
 // Inline functions larger than this (before optimisation) are rarely inlined:
 // each is owned by one part rather than optimised again in every part.
 constexpr size_t largest_copy = 120;
+// A class whose small members weigh more than this spreads them over the
+// parts as other small definitions, rather than fill one part alone.
+constexpr size_t largest_class = instructions_per_part / 2;
 
 constexpr unsigned no_part = ~0u;
 
@@ -132,6 +135,36 @@ llvm::DenseSet<const llvm::BasicBlock*> cold_blocks(const llvm::Function& functi
     for (const llvm::BasicBlock& block : function)
         if (!normal.contains(&block)) cold.insert(&block);
     return cold;
+}
+
+// Skips a thunk's call offset: "h" <offset> "_", or "v" <offset> "_" <offset> "_".
+bool skip_call_offset(llvm::StringRef& rest) {
+    const unsigned offsets = rest.consume_front("h") ? 1 : rest.consume_front("v") ? 2 : 0;
+    for (unsigned at = 0; at < offsets; ++at) {
+        const size_t end = rest.find('_');
+        if (end == llvm::StringRef::npos) return false;
+        rest = rest.drop_front(end + 1);
+    }
+    return offsets > 0;
+}
+
+// The class that a mangled name's entity belongs to, by its first name: a
+// member, a local entity of a member, a virtual table, type information or a
+// thunk; names of no class stand for themselves.
+llvm::StringRef class_of(llvm::StringRef name) {
+    llvm::StringRef rest = name;
+    if (!rest.consume_front("_Z")) return name;
+    if (rest.consume_front("T")) {
+        if (!rest.consume_front("V") && !rest.consume_front("I") && !rest.consume_front("S") &&
+            !rest.consume_front("T") && !skip_call_offset(rest))
+            return name;
+    } else {
+        rest.consume_front("Z");
+    }
+    if (rest.consume_front("N")) rest = rest.ltrim("rVKRO");
+    size_t length = 0;
+    if (rest.consumeInteger(10, length) || length == 0 || length > rest.size()) return name;
+    return rest.take_front(length);
 }
 
 bool known_appending(llvm::StringRef name) {
@@ -248,17 +281,21 @@ public:
     }
 
     // Large items go, largest first, to the part they add least to. Small
-    // ones, which edits add and change most, go by their name to parts of
-    // their own when they make no more than an even share (one part for each
-    // part's worth of them, at least two, so that an edit compiles again a
-    // part of about that size), else to the parts that large ones left below
-    // an even share: adding or changing a small definition moves no other
-    // (unless their number of parts changes) and leaves the parts that large
+    // ones, which edits add and change most, go by their name (the members
+    // of a class by their class's unless they weigh more than largest_class:
+    // they call one another, and each part that held some of them would
+    // borrow the others and copy what they inline) to parts of their own
+    // when they make no more than an even share (one part for each part's
+    // worth of them, at least two, so that an edit compiles again a part of
+    // about that size), else to the parts that large ones left below an even
+    // share: adding or changing a small definition moves no other (unless
+    // their number of parts changes, or a class's members come to weigh more
+    // or less than largest_class) and leaves the parts that large
     // definitions fill as they were.
     //
-    // Items that hold an edited definition go to one part of their own, the
-    // last, filled after the others: the parts around them keep what they
-    // hold from one edit of those definitions to the next.
+    // Items that hold an edited definition go to one part of their own,
+    // the last, filled after the others: the parts around them keep what
+    // they hold from one edit of those definitions to the next.
     void assign(unsigned parts, const std::vector<std::string>& edited) {
         edited_names.insert(edited.begin(), edited.end());
         std::vector<Item> items = root_items();
@@ -268,7 +305,9 @@ public:
         size_t total = 0, small_total = 0;
         for (const Item& item : items) {
             total += item.cost;
-            if (small(item)) small_total += own_cost(item);
+            if (!small(item)) continue;
+            small_total += own_cost(item);
+            class_weights[class_of(first_name(item))] += own_cost(item);
         }
         const unsigned large_parts = small_total > 0 && small_total * parts <= total ? parts - 1 : parts;
         if (large_parts < parts)
@@ -446,8 +485,11 @@ private:
         return best;
     }
 
+    llvm::StringRef first_name(const Item& item) const { return nodes[item.members.front()].value->getName(); }
+
     uint64_t name_hash(const Item& item) const {
-        return llvm::xxh3_64bits(nodes[item.members.front()].value->getName());
+        const llvm::StringRef owner = class_of(first_name(item));
+        return llvm::xxh3_64bits(class_weights.lookup(owner) <= largest_class ? owner : first_name(item));
     }
 
     void add_node(llvm::GlobalValue& value) {
@@ -764,6 +806,7 @@ private:
     std::vector<std::vector<unsigned>> unit_members;
     llvm::DenseSet<unsigned> promoted;
     llvm::StringSet<> edited_names;
+    llvm::StringMap<size_t> class_weights; // of the small items, by class_of their first name
     unsigned heaviest = 0;
 };
 

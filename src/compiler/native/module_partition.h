@@ -49,24 +49,24 @@ struct ModulePartition {
 // behaviour: as many as asked, or, when the small definitions, which edits
 // change most, make no more than one part's share, one fewer and the small
 // definitions in parts of their own, one for each part's worth of them (at
-// least two). Every definition that must exist once (strong and retained
-// definitions, the module's constructors) is owned by one part, and so are
-// inline functions that mostly stay out of line (large ones, never inlined
-// ones, those whose address is taken and those called on a cold path: in a
-// cleanup or on a path that ends in `unreachable`); other inline definitions,
-// internal functions that are only called and internal constants without
-// identity are copied into every part that refers to them, and small strong
-// functions and small inline functions that stay out of line are lent to the
-// parts that call them off cold paths, so inlining crosses parts. Internal
-// definitions with an identity that several parts refer to become hidden
-// definitions with a unique name, and inline functions that other parts call
-// are kept by their owner. The constructors all stay in the first part, in
-// their order. No parts when the module holds something the split does not
-// handle: the module is then left as it was and compiled whole. Each part is
-// keyed by a digest of what it holds. The definitions named in `edited`
-// (those a patch replaces) take one part more, the last, of their own, so
-// that the parts around them stay as they are from one edit of them to the
-// next.
+// least two), the members of a class together. Every definition that must
+// exist once (strong and retained definitions, the module's constructors) is
+// owned by one part, and so are inline functions that mostly stay out of
+// line (large ones, never inlined ones, those whose address is taken and
+// those called on a cold path: in a cleanup or on a path that ends in
+// `unreachable`); other inline definitions, internal functions that are only
+// called and internal constants without identity are copied into every part
+// that refers to them, and small strong functions and small inline functions
+// that stay out of line are lent to the parts that call them off cold paths,
+// so inlining crosses parts. Internal definitions with an identity that
+// several parts refer to become hidden definitions with a unique name, and
+// inline functions that other parts call are kept by their owner. The
+// constructors all stay in the first part, in their order. No parts when the
+// module holds something the split does not handle: the module is then left
+// as it was and compiled whole. Each part is keyed by a digest of what it
+// holds. The definitions named in `edited` (those a patch replaces) take one
+// part more, the last, of their own, so that the parts around them stay as
+// they are from one edit of them to the next.
 ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited = {});
 
 // Splits an optimised module into parts whose code is generated apart: as

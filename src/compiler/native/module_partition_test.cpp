@@ -436,6 +436,67 @@ TEST(ModulePartition, SmallFunctionsTakeAPartForEachPartsWorthAndStayThereWhenOn
     }
 }
 
+// Classes whose members call one another and an inline helper of their
+// class, beside a large function: each class's members, under every form of
+// their names (members, a local entity of a member, a thunk, the virtual
+// table), take one part, which borrows none of them and copies the helper
+// alone; a class whose members weigh more than half a part's share spreads
+// them as other small definitions.
+TEST(ModulePartition, AClassesMembersTakeOnePart) {
+    std::string text = "define i32 @large(i32 %x) {\n" + function_body(20000, 1);
+    std::vector<std::string> heavy;
+    for (size_t m = 0; m < 60; ++m) {
+        heavy.push_back("_ZN5Heavy" + std::to_string(1 + std::to_string(m).size()) + "m" + std::to_string(m) + "Ev");
+        text += "define i32 @" + heavy.back() + "(i32 %x) {\n" + function_body(60, m);
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> classes; // helper, members
+    for (size_t c = 0; c < 60; ++c) {
+        const std::string name = std::to_string(4 + std::to_string(c).size()) + "Item" + std::to_string(c);
+        const std::string helper = "_ZN" + name + "6detachEv", base = "_ZN" + name + "D2Ev",
+                          complete = "_ZN" + name + "D1Ev", thunk = "_ZTv0_n24_N" + name + "D1Ev",
+                          mark = "_ZN" + name + "4markEi", local = "_ZZN" + name + "4markEiENKUlvE_clEv";
+        auto add = [&](const std::string& function, const std::string& callee) {
+            text += "define i32 @" + function + "(i32 %x) {\n  %c = call i32 @" + callee + "(i32 %x)\n" +
+                    function_body(60, c);
+        };
+        text += "define linkonce_odr i32 @" + helper + "(i32 %x) {\n" + function_body(30, c);
+        add(base, helper);
+        add(complete, base);
+        add(thunk, complete);
+        add(local, helper);
+        add(mark, local);
+        text += "@_ZTV" + name + " = constant [2 x ptr] [ptr @" + complete + ", ptr @" + thunk + "]\n";
+        classes.push_back({helper, {base, complete, thunk, local, mark, "_ZTV" + name}});
+    }
+    llvm::LLVMContext context;
+    llvm::SMDiagnostic error;
+    std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(text, error, context);
+    ASSERT_TRUE(module) << error.getMessage().str();
+    const ModulePartition partition = partition_module(*module, 2);
+    ASSERT_GE(partition.parts.size(), 4u);
+    std::map<std::string, size_t> index;
+    for (size_t n = 0; n < partition.definitions.size(); ++n) index[partition.definitions[n]] = n;
+    for (const auto& [helper, members] : classes) {
+        SCOPED_TRACE(helper);
+        std::set<size_t> parts, helper_parts;
+        for (size_t part = 0; part < partition.parts.size(); ++part) {
+            const PartContents& contents = partition.parts[part];
+            for (const std::string& member : members) {
+                if (contents.definitions[index.at(member)]) parts.insert(part);
+                EXPECT_FALSE(contents.imports[index.at(member)]) << member << " lent to part " << part;
+            }
+            if (contents.definitions[index.at(helper)]) helper_parts.insert(part);
+        }
+        EXPECT_EQ(parts.size(), 1u);
+        EXPECT_EQ(helper_parts, parts);
+    }
+    std::set<size_t> heavy_parts;
+    for (size_t part = 0; part < partition.parts.size(); ++part)
+        for (const std::string& member : heavy)
+            if (partition.parts[part].definitions[index.at(member)]) heavy_parts.insert(part);
+    EXPECT_GT(heavy_parts.size(), 1u);
+}
+
 // Large functions of different sizes and small ones; the `changed` one
 // gets another constant.
 std::string mixed_functions(const std::string& changed) {
