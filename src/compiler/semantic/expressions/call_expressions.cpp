@@ -58,6 +58,7 @@ void compile_arguments(CallSite& site) {
         if (auto* lambda = node_cast<LambdaExpr>(argument))
             site.context.lambda_target =
                 infer_lambda_funcdef(call, i, lambda->parameters.size(), site.scope, site.model);
+        site.context.unread_properties.erase(argument);
         ExprResult value = compile_expression(site.context, argument, site.scopes, site.scope, site.model);
         // A function passed uncalled has no value of its return type: it fits only a funcdef.
         if (names_function(argument, value)) value.has_type = false;
@@ -436,7 +437,7 @@ ExprResult call_operator_call(CallSite& site, std::string_view name, const Seman
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
     std::vector<const FunctionInfo*> candidates =
-        collect_method_candidates(site.model, type, site.scope, "opCall", false);
+        collect_method_candidates(site.model, type, site.scope, "opCall", held.is_const);
     if (held.is_const)
         std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
     site.name = unqualified_name(type.name) + "::" + std::string(name);
@@ -457,6 +458,8 @@ std::string lookup_origin(const CallSite& site, const Expr& name) {
     const IdentifierExpr* first = leftmost_identifier(&name);
     return first && first->is_global_scope ? std::string() : site.scope;
 }
+
+ExprResult getter_value_call(CallSite& site);
 
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
@@ -491,6 +494,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     if (name.name == "throw") return throw_call(site, name);
     if (callee.has_type && callee.kind != symbol_type_name)
         if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model)) {
+            if (callee.kind == symbol_property && !callee.symbol.empty()) return getter_value_call(site);
             ExprResult result = funcdef_call(site, *funcdef);
             result.kind = callee.kind;
             return result;
@@ -514,6 +518,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
             return refuse(name.column, "No matching signatures to '" +
                                            unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
                                            "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
+        if (property && !callee.symbol.empty()) return getter_value_call(site);
         if (!property && lookup_scoped_name(site.model, callee.type.name, site.scope))
             return call_operator_call(site, name.name, callee.type);
     }
@@ -583,6 +588,32 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
                                      argument_list_text(site, true, false) + ")'"
                                : std::string("Expression doesn't evaluate to a function"));
     return ExprResult();
+}
+
+// A property called by its name: the value its get accessor gives is called, as a returned one is.
+ExprResult getter_value_call(CallSite& site) {
+    Expr* node = site.call.callee.get();
+    auto getter = std::make_unique<CallExpr>();
+    getter->file = node->file;
+    getter->line = getter->call_line = node->line;
+    getter->column = getter->call_column = node->column;
+    if (const auto* name = node_cast<const IdentifierExpr>(node)) {
+        auto accessor = make_identifier_expr("get_" + name->name);
+        accessor->is_global_scope = name->is_global_scope;
+        accessor->file = name->file;
+        accessor->line = name->line;
+        accessor->column = name->column;
+        getter->callee = std::move(accessor);
+    } else {
+        auto* member = static_cast<MemberAccessExpr*>(node);
+        member->member = "get_" + member->member;
+        getter->callee = std::move(site.call.callee);
+    }
+    site.call.callee = std::move(getter);
+    site.object = nullptr;
+    const ExprResult value =
+        compile_expression(site.context, site.call.callee.get(), site.scopes, site.scope, site.model);
+    return value_call(site, value);
 }
 
 std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
@@ -904,6 +935,7 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
             return ExprResult();
         return typed(resolve_type_text("void"));
     }
+    if (callee.kind == symbol_property && !callee.symbol.empty()) return getter_value_call(site);
     return call_without_candidates(site, callee);
 }
 
@@ -1182,6 +1214,7 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
                              expression_scoped_name(member) + "'");
             return ExprResult();
         }
+        if (callee.kind == symbol_property && !callee.symbol.empty()) return getter_value_call(site);
         return call_without_candidates(site, callee);
     }
     return value_call(site, callee);
