@@ -1098,6 +1098,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class Counter {\n    int get_count() const property { return 1; }\n}\n"
          "class Derived : Counter {\n    void reset() { count(2); }\n}\nvoid main() {}\n",
          "5 (20)", "Expression doesn't form a function call. 'count' evaluates to the non-function type 'int'"},
+        {"member_number_property_called",
+         "class H {\n    int get_n() property { return 1; }\n}\nvoid main() {\n    H h;\n    h.n(1);\n}\n", "6 (7)",
+         "Expression doesn't form a function call. 'n' evaluates to the non-function type 'int'"},
         {"global_string_property_called", "string get_name() property { return \"n\"; }\nvoid main() { name(3); }\n",
          "2 (15)", "No matching signatures to 'string::name(const int)'"},
         {"global_handle_property_called",

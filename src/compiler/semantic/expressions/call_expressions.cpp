@@ -461,6 +461,22 @@ std::string lookup_origin(const CallSite& site, const Expr& name) {
 
 ExprResult getter_value_call(CallSite& site);
 
+// Why a variable or property called is no function: its type takes no call. Empty when one may.
+std::string uncallable_value_message(const CallSite& site, const ExprResult& callee, const std::string& name) {
+    // An array is called as an array's method would be.
+    if (names_uncallable_variable(site, callee))
+        return callee.type.is_array
+                   ? "No matching signatures to 'array::" + name + "(" + argument_list_text(site, false, false) + ")'"
+                   : "Expression doesn't form a function call. '" + name + "' evaluates to the non-function type '" +
+                         script_type_name(callee.type) + "'";
+    if (callee.has_type && (names_variable(callee) || callee.kind == symbol_property) && !callee.type.is_array &&
+        calls_object_without_call_operator(site, callee.type))
+        return "No matching signatures to '" +
+               unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) + "::" + name + "(" +
+               argument_list_text(site, true, true) + ")'";
+    return std::string();
+}
+
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
@@ -504,20 +520,10 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                      message);
         return ExprResult();
     };
-    // An array is called as an array's method would be.
-    if (names_uncallable_variable(site, callee))
-        return refuse(name.column, callee.type.is_array
-                                       ? "No matching signatures to 'array::" + std::string(name.name) + "(" +
-                                             argument_list_text(site, false, false) + ")'"
-                                       : "Expression doesn't form a function call. '" + std::string(name.name) +
-                                             "' evaluates to the non-function type '" + script_type_name(callee.type) +
-                                             "'");
+    if (const std::string refused = uncallable_value_message(site, callee, name.name); !refused.empty())
+        return refuse(name.column, refused);
     const bool property = callee.kind == symbol_property;
     if (callee.has_type && (names_variable(callee) || property) && !callee.type.is_array) {
-        if (calls_object_without_call_operator(site, callee.type))
-            return refuse(name.column, "No matching signatures to '" +
-                                           unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
-                                           "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
         if (property && !callee.symbol.empty()) return getter_value_call(site);
         if (!property && lookup_scoped_name(site.model, callee.type.name, site.scope))
             return call_operator_call(site, name.name, callee.type);
@@ -614,6 +620,16 @@ ExprResult getter_value_call(CallSite& site) {
     const ExprResult value =
         compile_expression(site.context, site.call.callee.get(), site.scopes, site.scope, site.model);
     return value_call(site, value);
+}
+
+// A property with a get accessor called through an object or a namespace, refused at `at` when its
+// type takes no call.
+ExprResult property_call(CallSite& site, const ExprResult& callee, const std::string& name, SourcePosition at) {
+    if (const std::string refused = uncallable_value_message(site, callee, name); !refused.empty()) {
+        report_error(site.model, context_file(site.context), at.line, at.column, refused);
+        return ExprResult();
+    }
+    return getter_value_call(site);
 }
 
 std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
@@ -935,7 +951,8 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
             return ExprResult();
         return typed(resolve_type_text("void"));
     }
-    if (callee.kind == symbol_property && !callee.symbol.empty()) return getter_value_call(site);
+    if (callee.kind == symbol_property && !callee.symbol.empty())
+        return property_call(site, callee, member.member, member.member_position);
     return call_without_candidates(site, callee);
 }
 
@@ -1214,7 +1231,8 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
                              expression_scoped_name(member) + "'");
             return ExprResult();
         }
-        if (callee.kind == symbol_property && !callee.symbol.empty()) return getter_value_call(site);
+        if (callee.kind == symbol_property && !callee.symbol.empty())
+            return property_call(site, callee, member->member, member->member_position);
         return call_without_candidates(site, callee);
     }
     return value_call(site, callee);
