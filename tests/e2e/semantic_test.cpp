@@ -1068,6 +1068,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class Lamp : Part, Named { string name() { return \"lamp\"; } }\n"
          "void main() {\n    Lamp@ l = Lamp();\n    weakref<Part> w(l);\n    Named@ h = w;\n}\n",
          "7 (16)", "Can't implicitly convert from 'weakref<Part>' to 'Named@&'."},
+        {"weak_reference_converted_to_number",
+         "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    int8 x = int8(w);\n}\n",
+         "5 (14)", "Can't implicitly convert from 'weakref<Res>' to 'const int8'."},
         {"weak_reference_to_base_class_handle",
          "class Part { int id = 7; }\nclass Lamp : Part {}\n"
          "void main() {\n    Lamp@ l = Lamp();\n    weakref<Lamp> w(l);\n    Part@ h = w;\n}\n",

@@ -192,7 +192,7 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     if (!value.has_type) return true;
     if (value.type.name == "null") return false;
     if (value.type.is_array || type_is_named(value.type, "string") || type_is_named(value.type, "dictionary") ||
-        value.type.name == "ref")
+        value.type.name == "ref" || weak_reference_target(value.type))
         return false;
     const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
     // The engine's dynamic values convert by their content.
