@@ -1052,12 +1052,39 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class Count {\n    Count(int n) {}\n}\nclass Box { Box(Count &out c) {} }\n"
          "void main() {\n    Count x(1);\n    Box b(x);\n}\n",
          "7 (11)", "No default constructor for object of type 'Count'."},
+        // A property's set accessor that is not const is no writer of a const object's property.
+        {"const_object_property_to_output_parameter",
+         "class K {\n    int get_p() const property { return 1; }\n    void set_p(int x) property {}\n}\n"
+         "void fill(int &out x) { x = 42; }\nvoid main() {\n    const K k;\n    fill(k.p);\n}\n",
+         "8 (11)", "Non-const method call on read-only object reference"},
+        // An engine object's compound operator takes only what converts to its method's parameter.
+        {"engine_compound_operand_of_other_type", "void main() { vector v(1, 2, 3); v *= \"x\"; }\n", "1 (34)",
+         "Illegal operation on 'vector&'"},
+        {"engine_compound_operand_without_conversion", "void main() { timestamp t; t += \"a\"; }\n", "1 (28)",
+         "Illegal operation on 'timestamp&'"},
+        // What a JSON object's index gives is a var handle: a JSON value, no other object, no integer.
+        {"json_index_given_to_dictionary_handle", "void main() { json_object o; dictionary@ d = o[\"n\"]; }\n",
+         "1 (46)", "Can't implicitly convert from 'var@&' to 'dictionary@&'."},
+        {"json_index_in_bitwise_operator", "void main() { json_object o; int x = o[\"n\"] ^ 1; }\n", "1 (45)",
+         "No conversion from 'var' to 'int' available."},
+        // Functions are found before enum values: an enum value named like an engine function is not
+        // reached by its bare name.
+        {"enum_value_named_like_engine_function",
+         "enum Phase { start, round, finish }\nvoid main() { int x = round; }\n", "2 (23)",
+         "Can't implicitly convert from '$func@const' to 'int'."},
+        // A type starts with no "::", also as a template's argument.
+        {"globally_scoped_template_argument_of_field",
+         "enum Kind { small }\nnamespace shop { class Box { array<::Kind> kinds; } }\nvoid main() {}\n", "2 (30)",
+         "Expected method or property"},
         // A weak reference gives a handle of its own type only, to a variable, an assignment or a cast.
         {"weak_reference_to_other_class_handle",
          "interface Named { string name(); }\nclass Part { int id = 7; }\n"
          "class Lamp : Part, Named { string name() { return \"lamp\"; } }\n"
          "void main() {\n    Lamp@ l = Lamp();\n    weakref<Part> w(l);\n    Named@ h = w;\n}\n",
          "7 (16)", "Can't implicitly convert from 'weakref<Part>' to 'Named@&'."},
+        {"weak_reference_converted_to_number",
+         "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    int8 x = int8(w);\n}\n",
+         "5 (14)", "Can't implicitly convert from 'weakref<Res>' to 'const int8'."},
         {"weak_reference_to_base_class_handle",
          "class Part { int id = 7; }\nclass Lamp : Part {}\n"
          "void main() {\n    Lamp@ l = Lamp();\n    weakref<Lamp> w(l);\n    Part@ h = w;\n}\n",
@@ -1093,6 +1120,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class Counter {\n    int get_count() const property { return 1; }\n}\n"
          "class Derived : Counter {\n    void reset() { count(2); }\n}\nvoid main() {}\n",
          "5 (20)", "Expression doesn't form a function call. 'count' evaluates to the non-function type 'int'"},
+        {"member_number_property_called",
+         "class H {\n    int get_n() property { return 1; }\n}\nvoid main() {\n    H h;\n    h.n(1);\n}\n", "6 (7)",
+         "Expression doesn't form a function call. 'n' evaluates to the non-function type 'int'"},
         {"global_string_property_called", "string get_name() property { return \"n\"; }\nvoid main() { name(3); }\n",
          "2 (15)", "No matching signatures to 'string::name(const int)'"},
         {"global_handle_property_called",
@@ -1902,7 +1932,7 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"property_of_const_object_set",
          "class T {\n    double c = 0;\n    double get_f() const property { return c; }\n"
          "    void set_f(double f) property { c = f; }\n}\nvoid main() {\n    const T t;\n    t.f = 1;\n}\n",
-         "8 (9)", "The property has no set accessor"},
+         "8 (9)", "Non-const method call on read-only object reference"},
         {"string_and_enum_value_bitwise",
          "enum Flags { none, write = 2 }\nvoid main() {\n    string f = \"x\";\n    int b = f & write;\n}\n", "4 (15)",
          "No conversion from 'string' to 'int' available."},

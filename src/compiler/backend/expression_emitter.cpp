@@ -243,6 +243,7 @@ std::string emit_expression(const IrExpression& expression, GenerationContext& c
     case ir_binary:
         return emit_binary(expression, context);
     case ir_index:
+        if (!expression.property_slot_type.empty()) return emit_property_slot(expression, context);
         return emit_index(expression, context);
     case ir_array_literal:
         return emit_list(expression, context);

@@ -70,6 +70,20 @@ std::string emit_property_increment(const IrExpression& member, const std::strin
 
 std::string emit_property_slot(const IrExpression& property, GenerationContext& context) {
     const std::string slot = "::zoq_property_slot<" + property.property_slot_type + ">(";
+    if (property.kind == ir_index) {
+        // The index is taken when the argument is, the set accessor called with it after the call.
+        const IndexDetails& details = *property.index;
+        const std::string index =
+            "[zoq_index = " + emit_decay_copy(emit_value_text(ir_operand(property, 1), context), details.index_type) +
+            "]";
+        if (!property.setter_call.empty())
+            return slot + index + "(auto&& zoq_value) { " + property.setter_call + "(zoq_index, zoq_value); })";
+        const IrExpression& member = ir_operand(property, 0);
+        const std::string setter = details.member_pointer.empty() ? "zoq_object.set_" + cpp_member_name(member)
+                                                                  : "(zoq_object.*" + details.member_pointer + ")";
+        return slot + object_value(member, context) + ", " + index + "(auto& zoq_object, auto&& zoq_value) { " +
+               setter + "(zoq_index, zoq_value); })";
+    }
     if (property.kind == ir_member_access && !property.member->is_scope_access)
         return slot + object_value(property, context) + ", [](auto& zoq_object, auto&& zoq_value) { zoq_object.set_" +
                member_accessor_name(property) + "(zoq_value); })";

@@ -38,4 +38,10 @@ void report_at_statement(const AnalysisContext& context, CompilationModel& model
     report_error(model, context_file(context), context.current_line, context.current_column, std::move(message));
 }
 
+void withdraw_diagnostic(CompilationModel& model, size_t position) {
+    if (position >= model.diagnostics.size()) return;
+    model.diagnostics[position].severity = Diagnostic::warning;
+    model.diagnostics[position].message.clear();
+}
+
 } // namespace ZOQ::Compiler

@@ -52,6 +52,7 @@ struct AnalysisContext {
     std::unordered_set<const Stmt*> uninitialised_locals; // declaring statements
     std::unordered_map<const Expr*, NodePosition> node_locations;
     std::unordered_map<const Expr*, size_t> warning_positions; // indices into the model's diagnostics
+    std::unordered_map<const Expr*, size_t> unread_properties; // set-only properties reported as read: likewise
     const Expr* callee_expression = nullptr;                   // the expression compiled as a callee
     const ClassInfo* lambda_target = nullptr;                  // the funcdef the next lambda must match
     std::unordered_map<std::string, int32_t> lambda_counters;  // function name -> next lambda number
@@ -71,5 +72,8 @@ void report_warning(CompilationModel& model, std::string file, int32_t line, int
 
 // An error at the context's current position.
 void report_at_statement(const AnalysisContext& context, CompilationModel& model, std::string message);
+
+// Takes back the diagnostic at `position`: it is left empty and dropped with the withdrawn warnings.
+void withdraw_diagnostic(CompilationModel& model, size_t position);
 
 } // namespace ZOQ::Compiler

@@ -156,6 +156,10 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         if (t.is_array && p.is_array) return same_handles ? 5 : 7;
         // An any gives its value only through retrieve: it converts to no other type.
         if (t.name == "any" && !t.is_array && p.name != "?") return -1;
+        // A handle of a JSON value holds a number, bool, string or JSON container: no other object.
+        if (t.name == "var" && t.is_handle && !t.is_array && !p.is_array && !is_primitive_type_name(p.name) &&
+            p.name != "string" && p.name != "json_object" && p.name != "json_array" && p.name != "?")
+            return -1;
         const bool primitive_target =
             t.name == "var" && !t.is_array && !p.is_handle && !p.is_array && is_primitive_type_name(p.name);
         return (primitive_target ? 14 : 15) + (same_handles ? 0 : 2);
@@ -312,8 +316,10 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
         if ((mode != reference_out && mode != reference_inout) || is_writable(arguments[i])) continue;
         const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
         return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"
-                                     : without_setter      ? "The property has no set accessor"
-                                                           : "Output argument expression is not assignable"};
+                                     : arguments[i].read_only_setter
+                                         ? "Non-const method call on read-only object reference"
+                                     : without_setter ? "The property has no set accessor"
+                                                      : "Output argument expression is not assignable"};
     }
     return std::nullopt;
 }

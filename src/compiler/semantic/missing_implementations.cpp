@@ -191,6 +191,7 @@ void apply_warning_policy(AnalysisContext& context, CompilationModel& model) {
     std::erase_if(model.diagnostics,
                   [](const Diagnostic& d) { return d.severity == Diagnostic::warning && d.message.empty(); });
     context.warning_positions.clear();
+    context.unread_properties.clear();
     const bool warned = std::any_of(model.diagnostics.begin(), model.diagnostics.end(),
                                     [](const Diagnostic& d) { return d.severity == Diagnostic::warning; });
     if (compiler_options().compiler_warnings != 2 || !warned) return;

@@ -68,11 +68,12 @@ bool is_plain_value(const SemanticType& type, const std::string& scope, const Co
 }
 
 // A property given to an output parameter takes what the parameter writes through its set accessor
-// after the call; an indexed property is no such target.
+// after the call, an indexed one at the index given; an element is no such target.
 void pass_output_property(CallSite& site, Expr* argument, const ExprResult& value, const SemanticType& type,
                           const std::string& scope) {
     if (type.reference != reference_out || !sets_output_property(value, site.model)) return;
-    if (node_cast<const IndexExpr>(argument)) {
+    if (const auto* index = node_cast<const IndexExpr>(argument);
+        index && (!index->indexed_property || !index->more_indices.empty())) {
         const SourcePosition at = expression_start_position(argument);
         report_error(site.model, context_file(site.context), at.line, at.column,
                      "Output argument expression is not assignable");
@@ -82,6 +83,10 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
     written.reference = reference_none;
     written.is_const = false;
     argument->annotate().property_slot_type = scoped_cpp_type_text(written, scope, site.model);
+    if (const auto read = site.context.unread_properties.find(argument); read != site.context.unread_properties.end()) {
+        withdraw_diagnostic(site.model, read->second);
+        site.context.unread_properties.erase(read);
+    }
 }
 
 // The rules that tie one argument to its parameter.

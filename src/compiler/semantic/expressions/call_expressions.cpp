@@ -58,6 +58,7 @@ void compile_arguments(CallSite& site) {
         if (auto* lambda = node_cast<LambdaExpr>(argument))
             site.context.lambda_target =
                 infer_lambda_funcdef(call, i, lambda->parameters.size(), site.scope, site.model);
+        site.context.unread_properties.erase(argument);
         ExprResult value = compile_expression(site.context, argument, site.scopes, site.scope, site.model);
         // A function passed uncalled has no value of its return type: it fits only a funcdef.
         if (names_function(argument, value)) value.has_type = false;
@@ -191,7 +192,7 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     if (!value.has_type) return true;
     if (value.type.name == "null") return false;
     if (value.type.is_array || type_is_named(value.type, "string") || type_is_named(value.type, "dictionary") ||
-        value.type.name == "ref")
+        value.type.name == "ref" || weak_reference_target(value.type))
         return false;
     const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
     // The engine's dynamic values convert by their content.
@@ -436,7 +437,7 @@ ExprResult call_operator_call(CallSite& site, std::string_view name, const Seman
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
     std::vector<const FunctionInfo*> candidates =
-        collect_method_candidates(site.model, type, site.scope, "opCall", false);
+        collect_method_candidates(site.model, type, site.scope, "opCall", held.is_const);
     if (held.is_const)
         std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
     site.name = unqualified_name(type.name) + "::" + std::string(name);
@@ -456,6 +457,24 @@ bool is_enum_name(const CallSite& site, const std::string& name) {
 std::string lookup_origin(const CallSite& site, const Expr& name) {
     const IdentifierExpr* first = leftmost_identifier(&name);
     return first && first->is_global_scope ? std::string() : site.scope;
+}
+
+ExprResult getter_value_call(CallSite& site);
+
+// Why a variable or property called is no function: its type takes no call. Empty when one may.
+std::string uncallable_value_message(const CallSite& site, const ExprResult& callee, const std::string& name) {
+    // An array is called as an array's method would be.
+    if (names_uncallable_variable(site, callee))
+        return callee.type.is_array
+                   ? "No matching signatures to 'array::" + name + "(" + argument_list_text(site, false, false) + ")'"
+                   : "Expression doesn't form a function call. '" + name + "' evaluates to the non-function type '" +
+                         script_type_name(callee.type) + "'";
+    if (callee.has_type && (names_variable(callee) || callee.kind == symbol_property) && !callee.type.is_array &&
+        calls_object_without_call_operator(site, callee.type))
+        return "No matching signatures to '" +
+               unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) + "::" + name + "(" +
+               argument_list_text(site, true, true) + ")'";
+    return std::string();
 }
 
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
@@ -491,6 +510,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     if (name.name == "throw") return throw_call(site, name);
     if (callee.has_type && callee.kind != symbol_type_name)
         if (const ClassInfo* funcdef = funcdef_of(callee.type, site.scope, site.model)) {
+            if (callee.kind == symbol_property && !callee.symbol.empty()) return getter_value_call(site);
             ExprResult result = funcdef_call(site, *funcdef);
             result.kind = callee.kind;
             return result;
@@ -500,20 +520,11 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                      message);
         return ExprResult();
     };
-    // An array is called as an array's method would be.
-    if (names_uncallable_variable(site, callee))
-        return refuse(name.column, callee.type.is_array
-                                       ? "No matching signatures to 'array::" + std::string(name.name) + "(" +
-                                             argument_list_text(site, false, false) + ")'"
-                                       : "Expression doesn't form a function call. '" + std::string(name.name) +
-                                             "' evaluates to the non-function type '" + script_type_name(callee.type) +
-                                             "'");
+    if (const std::string refused = uncallable_value_message(site, callee, name.name); !refused.empty())
+        return refuse(name.column, refused);
     const bool property = callee.kind == symbol_property;
     if (callee.has_type && (names_variable(callee) || property) && !callee.type.is_array) {
-        if (calls_object_without_call_operator(site, callee.type))
-            return refuse(name.column, "No matching signatures to '" +
-                                           unqualified_name(callee.type.name.substr(0, callee.type.name.find('<'))) +
-                                           "::" + name.name + "(" + argument_list_text(site, true, true) + ")'");
+        if (property && !callee.symbol.empty()) return getter_value_call(site);
         if (!property && lookup_scoped_name(site.model, callee.type.name, site.scope))
             return call_operator_call(site, name.name, callee.type);
     }
@@ -583,6 +594,42 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
                                      argument_list_text(site, true, false) + ")'"
                                : std::string("Expression doesn't evaluate to a function"));
     return ExprResult();
+}
+
+// A property called by its name: the value its get accessor gives is called, as a returned one is.
+ExprResult getter_value_call(CallSite& site) {
+    Expr* node = site.call.callee.get();
+    auto getter = std::make_unique<CallExpr>();
+    getter->file = node->file;
+    getter->line = getter->call_line = node->line;
+    getter->column = getter->call_column = node->column;
+    if (const auto* name = node_cast<const IdentifierExpr>(node)) {
+        auto accessor = make_identifier_expr("get_" + name->name);
+        accessor->is_global_scope = name->is_global_scope;
+        accessor->file = name->file;
+        accessor->line = name->line;
+        accessor->column = name->column;
+        getter->callee = std::move(accessor);
+    } else {
+        auto* member = static_cast<MemberAccessExpr*>(node);
+        member->member = "get_" + member->member;
+        getter->callee = std::move(site.call.callee);
+    }
+    site.call.callee = std::move(getter);
+    site.object = nullptr;
+    const ExprResult value =
+        compile_expression(site.context, site.call.callee.get(), site.scopes, site.scope, site.model);
+    return value_call(site, value);
+}
+
+// A property with a get accessor called through an object or a namespace, refused at `at` when its
+// type takes no call.
+ExprResult property_call(CallSite& site, const ExprResult& callee, const std::string& name, SourcePosition at) {
+    if (const std::string refused = uncallable_value_message(site, callee, name); !refused.empty()) {
+        report_error(site.model, context_file(site.context), at.line, at.column, refused);
+        return ExprResult();
+    }
+    return getter_value_call(site);
 }
 
 std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
@@ -904,6 +951,8 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
             return ExprResult();
         return typed(resolve_type_text("void"));
     }
+    if (callee.kind == symbol_property && !callee.symbol.empty())
+        return property_call(site, callee, member.member, member.member_position);
     return call_without_candidates(site, callee);
 }
 
@@ -1182,6 +1231,8 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
                              expression_scoped_name(member) + "'");
             return ExprResult();
         }
+        if (callee.kind == symbol_property && !callee.symbol.empty())
+            return property_call(site, callee, member->member, member->member_position);
         return call_without_candidates(site, callee);
     }
     return value_call(site, callee);

@@ -586,16 +586,19 @@ bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, con
     // An engine object takes a compound assignment only through a method of its type; a var takes
     // every one.
     const ClassInfo* engine = object_class(left, scope, model);
-    if (engine && engine->is_api && engine->is_class && left.type.name != "var")
-        return operator_candidates(left, scope, name, model).empty();
-    if (!script_object(left, scope, model)) return false;
-    const FunctionInfo* method = operator_method(left, right, scope, name, model);
-    if (!method) return true;
+    const auto candidates = operator_candidates(left, scope, name, model);
+    if (engine && engine->is_api && engine->is_class && left.type.name != "var") {
+        if (candidates.empty()) return true;
+    } else if (!script_object(left, scope, model)) {
+        return false;
+    } else if (!operator_method(left, right, scope, name, model)) {
+        return true;
+    }
     // A value that converts to no parameter of the methods is no operand of theirs either.
     if (!right.has_type) return false;
-    for (const FunctionInfo* candidate : operator_candidates(left, scope, name, model))
-        if (conversion_cost(right, candidate->parameters[0].type, model) >= 0) return false;
-    return true;
+    return std::none_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* candidate) {
+        return conversion_cost(right, candidate->parameters[0].type, model) >= 0;
+    });
 }
 
 const FunctionInfo* compound_assignment_method(const BinaryExpr& binary, const ExprResult& left,

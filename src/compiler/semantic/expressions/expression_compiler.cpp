@@ -48,11 +48,13 @@ ExprResult compile_number(const AnalysisContext& context, NumberExpr& number, Co
     return typed(type);
 }
 
-// A property with a set accessor only is written, never read: reported where it is read.
-void check_readable_property(const AnalysisContext& context, const ExprResult& result, SourcePosition at,
+// A property with a set accessor only is written, never read: reported where it is read, unless an
+// output parameter turns out to take it.
+void check_readable_property(AnalysisContext& context, const Expr& node, const ExprResult& result, SourcePosition at,
                              bool assign_target, CompilationModel& model) {
     if (assign_target || result.kind != symbol_property || !result.symbol.empty() || result.setter_symbol.empty())
         return;
+    context.unread_properties[&node] = model.diagnostics.size();
     report_error(model, context_file(context), at.line, at.column, "The property has no get accessor");
 }
 
@@ -66,7 +68,7 @@ ExprResult compile_identifier(AnalysisContext& context, IdentifierExpr& identifi
         if (model.diagnostics.size() > before) context.warning_positions[&identifier] = before;
     }
     write_identifier_text(context, identifier, result, scope, model);
-    check_readable_property(context, result, {identifier.line, identifier.column}, assign_target, model);
+    check_readable_property(context, identifier, result, {identifier.line, identifier.column}, assign_target, model);
     // A type name stands for a value only as the callee that constructs or converts one.
     if (result.kind == symbol_type_name && context.callee_expression != &identifier) {
         report_error(model, context_file(context), identifier.line, identifier.column,
@@ -107,7 +109,7 @@ ExprResult finish(AnalysisContext& context, Expr& expression, const ExprResult& 
         return compile_binary(context, *binary, first, scopes, scope, model);
     if (auto* member = node_cast<MemberAccessExpr>(&expression)) {
         ExprResult result = compile_member_access(context, *member, first, scope, model);
-        check_readable_property(context, result, expression_start_position(member), assign_target, model);
+        check_readable_property(context, *member, result, expression_start_position(member), assign_target, model);
         return result;
     }
     if (auto* index = node_cast<IndexExpr>(&expression))

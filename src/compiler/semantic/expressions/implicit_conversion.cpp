@@ -200,8 +200,8 @@ bool reaches_object(const Expr* expression, const ExprResult& value, const Seman
     // value like any other, not the function it names.
     const std::string& name = value.type.name;
     const bool function_value = value.kind == symbol_function && !node_cast<const CallExpr>(expression);
-    if (function_value || name == "var" || name == "any" || name == "?" || name == "ref" || name == "void" ||
-        (name.find('<') != std::string::npos && !weak_reference_target(value.type)))
+    if (function_value || (name == "var" && !value.type.is_handle) || name == "any" || name == "?" || name == "ref" ||
+        name == "void" || (name.find('<') != std::string::npos && !weak_reference_target(value.type)))
         return true;
     if (conversion_cost(value, target, model) >= 0) return true;
     return (site == conversion_into_variable || site == conversion_into_assigned) && !target.is_handle &&

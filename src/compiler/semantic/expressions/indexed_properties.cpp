@@ -34,6 +34,13 @@ void error_at(const AnalysisContext& context, CompilationModel& model, const AST
         report_at_statement(context, model, std::move(message));
 }
 
+// A read of an indexed property without a get accessor, reported at `at`, unless an output parameter
+// turns out to take the property.
+void report_unread(AnalysisContext& context, CompilationModel& model, const IndexExpr& index, const ASTNode& at) {
+    context.unread_properties[&index] = model.diagnostics.size();
+    error_at(context, model, at, "The property has no get accessor");
+}
+
 // The index must convert to the accessor's index parameter; an accessor takes one index.
 void check_accessor_index(const AnalysisContext& context, const IndexExpr& index, const FunctionInfo& used,
                           CompilationModel& model) {
@@ -51,7 +58,7 @@ void check_accessor_index(const AnalysisContext& context, const IndexExpr& index
 void bind_accessors(AnalysisContext& context, IndexExpr& index, const MemberAccessExpr& access,
                     const SemanticType& object, const FunctionInfo* getter, const FunctionInfo* setter,
                     const std::string& scope, CompilationModel& model, bool assign_target) {
-    if (!assign_target && !getter) error_at(context, model, *access.object, "The property has no get accessor");
+    if (!assign_target && !getter) report_unread(context, model, index, *access.object);
     if (const FunctionInfo* used = assign_target ? setter : getter) {
         check_method_access(*used, scope, model, context_file(context), index.line, index.column);
         if (object.is_const && !used->is_const)
@@ -170,7 +177,7 @@ std::optional<ExprResult> compile_bare_indexed_property(AnalysisContext& context
     const FunctionInfo* getter = last_free_accessor(find_functions_by_name(model, scope, "get_" + name->name), 1);
     const FunctionInfo* setter = last_free_accessor(find_functions_by_name(model, scope, "set_" + name->name), 2);
     std::optional<ExprResult> result = free_indexed_property(context, index, scopes, scope, model, getter, setter);
-    if (result && !assign_target && !getter) error_at(context, model, *name, "The property has no get accessor");
+    if (result && !assign_target && !getter) report_unread(context, model, index, *name);
     return result;
 }
 
@@ -184,7 +191,7 @@ std::optional<ExprResult> compile_scoped_indexed_property(AnalysisContext& conte
     const FunctionInfo* getter = last_free_accessor(functions_with_name(model, prefix + "get_" + access->member), 1);
     const FunctionInfo* setter = last_free_accessor(functions_with_name(model, prefix + "set_" + access->member), 2);
     std::optional<ExprResult> result = free_indexed_property(context, index, scopes, scope, model, getter, setter);
-    if (result && !assign_target && !getter) error_at(context, model, *access, "The property has no get accessor");
+    if (result && !assign_target && !getter) report_unread(context, model, index, *access);
     return result;
 }
 

@@ -523,7 +523,9 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
     if (binary.op == TokenKind::assign && left.declaration) context.uninitialised_locals.erase(left.declaration);
     check_assignment_target(context, binary, left, model);
     if (left.kind == symbol_property && left.setter_symbol.empty())
-        error_at(context, model, binary, "The property has no set accessor");
+        error_at(context, model, binary,
+                 left.read_only_setter ? "Non-const method call on read-only object reference"
+                                       : "The property has no set accessor");
     if (assigns_handle_of_value_property(binary, left, model))
         error_at(context, model, binary, "It is not allowed to perform a handle assignment on a non-handle property");
     else if (left.kind == symbol_property)
@@ -1557,10 +1559,12 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         if (object.type.is_const)
             std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
         if (candidates.empty()) {
-            if (const FunctionInfo* method = find_api_method(model, value_type_of(object.type), "opIndex"))
-                result = typed(method->return_type);
-            else
-                return report_not_indexable(context, index, object.type, scope, model);
+            const SemanticType owner = value_type_of(object.type);
+            const FunctionInfo* method = find_api_method(model, owner, "opIndex");
+            // An engine object indexed through its accessors gives what the get accessor returns.
+            if (!method) method = find_api_method(model, owner, "get_opIndex");
+            if (!method) return report_not_indexable(context, index, object.type, scope, model);
+            result = typed(method->return_type);
         } else {
             result = class_index(context, index, object, candidates, scope, model);
             if (!result.has_type) return result;
@@ -1615,8 +1619,10 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         // no set accessor that is not const.
         if (getter && object.type.is_const && !getter->is_const && !getter->is_api)
             error_at(context, model, member, "Non-const method call on read-only object reference");
-        if (setter && object.type.is_const && !setter->is_const && !setter->is_api && getter) setter = nullptr;
+        const bool read_only_setter = setter && object.type.is_const && !setter->is_const && !setter->is_api && getter;
+        if (read_only_setter) setter = nullptr;
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
+        result.read_only_setter = read_only_setter;
         result.kind = symbol_property;
         result.symbol = getter ? getter->cpp_name : std::string();
         result.setter_symbol = setter ? setter->cpp_name : std::string();
