@@ -150,13 +150,9 @@ void hold_receiver(Expr& operand, const CompilationModel& model) {
 void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
                   const FunctionInfo& method, const CompilationModel& model) {
     const SemanticType& parameter = method.parameters[0].type;
-    // A number converts to the chosen method's parameter, so that C++ reaches that method.
-    if (!receiver && is_plain_value(value) && is_numeric_type(value.type) && !parameter.is_handle &&
-        !parameter.is_array && is_numeric_type(parameter) && is_primitive_type_name(parameter.name) &&
-        !types_equal(value.type, parameter))
-        operand.annotate().number_conversion = parameter.name;
-    // ... and a number or bool given for a string parameter arrives as its text.
-    else if (!receiver && value.has_type && primitive_becomes_string(value.type, parameter))
+    // A number or bool given for a string parameter arrives as its text.
+    if (!receiver && !convert_to_number_parameter(operand, value, parameter) && value.has_type &&
+        primitive_becomes_string(value.type, parameter))
         operand.annotate().number_conversion = "string";
     // An &inout or &out parameter takes a variable of its type; any other value is passed as a
     // temporary one (refused for a constant, a read-only value or one of another type). An &out
@@ -263,16 +259,6 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     const ExprResult& second = object_left ? number : converted;
     binary.type_text = mixed_sign_type(binary, first.type, second.type);
     return typed(arithmetic_type(binary.type_text, first, second));
-}
-
-// The other script overloads of a script method's name on the receiver's class.
-std::vector<const FunctionInfo*> other_script_overloads(const FunctionInfo& method, const ExprResult& receiver,
-                                                        const std::string& scope, const CompilationModel& model) {
-    if (method.is_api || method.owner.empty()) return {};
-    std::vector<const FunctionInfo*> overloads =
-        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), false);
-    std::erase_if(overloads, [&method](const FunctionInfo* other) { return other == &method || other->is_api; });
-    return overloads;
 }
 
 } // namespace
@@ -405,6 +391,23 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
 }
 
 bool is_class_operator(const BinaryExpr& binary) { return operator_method_name(binary.op) != nullptr; }
+
+bool convert_to_number_parameter(Expr& operand, const ExprResult& value, const SemanticType& parameter) {
+    if (!is_plain_value(value) || !is_numeric_type(value.type) || parameter.is_handle || parameter.is_array ||
+        !is_numeric_type(parameter) || !is_primitive_type_name(parameter.name) || types_equal(value.type, parameter))
+        return false;
+    operand.annotate().number_conversion = parameter.name;
+    return true;
+}
+
+std::vector<const FunctionInfo*> other_script_overloads(const FunctionInfo& method, const ExprResult& receiver,
+                                                        const std::string& scope, const CompilationModel& model) {
+    if (method.is_api || method.owner.empty()) return {};
+    std::vector<const FunctionInfo*> overloads =
+        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), true);
+    std::erase_if(overloads, [&method](const FunctionInfo* other) { return other == &method || other->is_api; });
+    return overloads;
+}
 
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                                      const CompilationModel& model) {

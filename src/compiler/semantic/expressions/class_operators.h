@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/token.h"
 #include "semantic/expr_result.h"
@@ -64,6 +65,15 @@ const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResul
 // constness against the arguments, so the call runs on a const view of the object.
 bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                           const CompilationModel& model);
+
+// A number given for a number parameter of another type converts to it, so that C++ reaches the
+// chosen method; false for any other value.
+bool convert_to_number_parameter(Expr& operand, const ExprResult& value, const SemanticType& parameter);
+
+// The other script overloads of a script method's name on the receiver's class, those that differ
+// from it only in constness too.
+std::vector<const FunctionInfo*> other_script_overloads(const FunctionInfo& method, const ExprResult& receiver,
+                                                        const std::string& scope, const CompilationModel& model);
 
 // The script method has an overload of its name that differs from it in constness.
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
