@@ -445,6 +445,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class C {\n    int opIndex() { return 1; }\n    int opIndex(int i) { return i; }\n}\nvoid main() {\n    "
          "const C k;\n    int x = k[2];\n}\n",
          "7 (14)", "Type 'const C' doesn't support the indexing operator"},
+        {"this_indexed_in_const_method_without_const_method",
+         "class C {\n    int opIndex(int i) { return i; }\n    int opIndex(double d) { return 1; }\n"
+         "    int peek() const { return this[1.5]; }\n}\nvoid main() {}\n",
+         "4 (35)", "Type 'const C' doesn't support the indexing operator"},
         {"index_that_no_method_takes",
          "class C {\n    int opIndex() { return 1; }\n    int opIndex(int i) { return i; }\n}\nvoid main() {\n    C "
          "c;\n    int x = c[\"x\"];\n}\n",

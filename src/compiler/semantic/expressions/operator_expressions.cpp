@@ -757,6 +757,11 @@ std::string function_handle_name(const Expr* node, const CompilationModel& model
     return named ? function_operand_name(unary->operand.get(), *named) : std::string();
 }
 
+bool is_this_of_const_method(const Expr* node, const AnalysisContext& context) {
+    const auto* self = node_cast<const IdentifierExpr>(node);
+    return self && self->name == "this" && !context.const_method_class.empty();
+}
+
 // What a compared function handle stands for: a funcdef, or the functions of a name ("@f"), and
 // how a message names it (a function by the first funcdef it matches).
 struct ComparedFunction {
@@ -1625,18 +1630,20 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         check_dictionary_key(context, index, model);
         result = typed("var");
     } else {
-        // A const object reaches only the const opIndex methods.
+        // A const object, and this in a const method, reach only the const opIndex methods.
+        ExprResult seen = object;
+        seen.type.is_const = seen.type.is_const || is_this_of_const_method(index.object.get(), context);
         auto candidates =
-            collect_method_candidates(model, value_type_of(object.type), scope, "opIndex", object.type.is_const);
-        if (object.type.is_const)
+            collect_method_candidates(model, value_type_of(seen.type), scope, "opIndex", seen.type.is_const);
+        if (seen.type.is_const)
             std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
         if (candidates.empty()) {
-            if (const FunctionInfo* method = find_api_method(model, value_type_of(object.type), "opIndex"))
+            if (const FunctionInfo* method = find_api_method(model, value_type_of(seen.type), "opIndex"))
                 result = typed(method->return_type);
             else
-                return report_not_indexable(context, index, object.type, scope, model);
+                return report_not_indexable(context, index, seen.type, scope, model);
         } else {
-            result = class_index(context, index, object, candidates, scope, model);
+            result = class_index(context, index, seen, candidates, scope, model);
             if (!result.has_type) return result;
             temporary = is_temporary_index_result(result, scope, model);
         }
@@ -1668,9 +1675,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         result.kind = symbol_member_field;
         result.symbol = field->qualified_name;
         // The fields of a const object, and of this in a const method, are read-only.
-        const auto* self = node_cast<const IdentifierExpr>(member.object.get());
-        result.assignable =
-            !object.type.is_const && !(self && self->name == "this" && !context.const_method_class.empty());
+        result.assignable = !object.type.is_const && !is_this_of_const_method(member.object.get(), context);
         // A value field of a read-only object is const: its array or string is not changed either.
         if (!result.assignable && !result.type.is_handle) result.type.is_const = true;
         return result;
