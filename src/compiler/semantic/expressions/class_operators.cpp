@@ -261,6 +261,16 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     return typed(arithmetic_type(binary.type_text, first, second));
 }
 
+// The other script overloads of a script method's name on the receiver's class.
+std::vector<const FunctionInfo*> other_script_overloads(const FunctionInfo& method, const ExprResult& receiver,
+                                                        const std::string& scope, const CompilationModel& model) {
+    if (method.is_api || method.owner.empty()) return {};
+    std::vector<const FunctionInfo*> overloads =
+        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), false);
+    std::erase_if(overloads, [&method](const FunctionInfo* other) { return other == &method || other->is_api; });
+    return overloads;
+}
+
 } // namespace
 
 // The C++ type of an operation between integers of different signedness,
@@ -346,7 +356,7 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     // A script object on the left whose operators do not take the right one leaves C++ its own
     // operator templates, not the right object's method.
     const bool answered_right = reversed && script_object(left, scope, model);
-    if (chosen && (answered_right || !other_script_overloads(*chosen, method ? left : right, scope, model).empty())) {
+    if (chosen && (answered_right || has_script_overloads(*chosen, method ? left : right, scope, model))) {
         // Written as the direct call of the chosen method through its member pointer: C++ would weigh
         // the receiver's constness and the argument's conversions by its own rules (two constructor
         // conversions of a number are ambiguous to it). Without a pointer, a const method chosen
@@ -400,13 +410,12 @@ bool convert_to_number_parameter(Expr& operand, const ExprResult& value, const S
     return true;
 }
 
-std::vector<const FunctionInfo*> other_script_overloads(const FunctionInfo& method, const ExprResult& receiver,
-                                                        const std::string& scope, const CompilationModel& model) {
-    if (method.is_api || method.owner.empty()) return {};
-    std::vector<const FunctionInfo*> overloads =
+bool has_script_overloads(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                          const CompilationModel& model) {
+    if (method.is_api || method.owner.empty()) return false;
+    const std::vector<const FunctionInfo*> all =
         collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), true);
-    std::erase_if(overloads, [&method](const FunctionInfo* other) { return other == &method || other->is_api; });
-    return overloads;
+    return std::count_if(all.begin(), all.end(), [](const FunctionInfo* other) { return !other->is_api; }) > 1;
 }
 
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,

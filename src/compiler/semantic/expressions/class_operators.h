@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "frontend/token.h"
 #include "semantic/expr_result.h"
@@ -70,10 +69,10 @@ bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver
 // chosen method; false for any other value.
 bool convert_to_number_parameter(Expr& operand, const ExprResult& value, const SemanticType& parameter);
 
-// The other script overloads of a script method's name on the receiver's class, those that differ
-// from it only in constness too.
-std::vector<const FunctionInfo*> other_script_overloads(const FunctionInfo& method, const ExprResult& receiver,
-                                                        const std::string& scope, const CompilationModel& model);
+// The script method has other script overloads of its name on the receiver's class, also ones
+// that differ from it only in constness: C++ would choose among them by its own rules.
+bool has_script_overloads(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                          const CompilationModel& model);
 
 // The script method has an overload of its name that differs from it in constness.
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,

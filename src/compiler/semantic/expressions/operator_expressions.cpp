@@ -1490,7 +1490,7 @@ ExprResult class_index(const AnalysisContext& context, IndexExpr& index, const E
                 nodes[j]->annotate().number_conversion = "string";
         // Beside overloads, C++ would weigh the receiver's constness and the indices' conversions by
         // its own rules: the chosen method is called through its member pointer, a number converted.
-        if (!other_script_overloads(*choice.function, object, scope, model).empty())
+        if (has_script_overloads(*choice.function, object, scope, model))
             if (std::string pointer = method_pointer_text(*choice.function, model); !pointer.empty()) {
                 index.annotate().operator_method_pointer = std::move(pointer);
                 for (size_t j = 0; j < nodes.size() && j < parameters.size(); ++j)
