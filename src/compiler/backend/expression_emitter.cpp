@@ -70,8 +70,12 @@ std::string emit_index(const IrExpression& expression, GenerationContext& contex
     const IrExpression& object = ir_operand(expression, 0);
     // A const opIndex chosen beside non-const overloads is reached through a const view.
     const std::string receiver = object.const_receiver ? "::zoq_const_receiver(" : "zoq_deref(";
-    if (expression.operands.size() != 2 && !expression.index->indexed_property) {
-        std::string text = receiver + emit_object_text(object, context) + ").opIndex(";
+    // The opIndex the analysis chose among overloads is called through its member pointer.
+    const std::string& pointer = expression.index->method_pointer;
+    if ((expression.operands.size() != 2 || !pointer.empty()) && !expression.index->indexed_property) {
+        std::string text =
+            receiver + emit_object_text(object, context) + (pointer.empty() ? ").opIndex(" : ").*" + pointer + ")(");
+        if (!pointer.empty()) text = "(" + text;
         for (size_t i = 1; i < expression.operands.size(); ++i)
             text += (i > 1 ? ", " : "") + emit_value_text(expression.operands[i], context);
         return text + ")";

@@ -141,6 +141,7 @@ struct IndexDetails {
     std::string index_type;
     std::string index_text4;
     std::string index_text5;
+    std::string method_pointer; // the chosen opIndex of a script class beside its overloads
 };
 
 // Of an identifier (kind 2).

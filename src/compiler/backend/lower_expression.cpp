@@ -156,6 +156,8 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
 // Member indexed properties are called by name (get_p, set_p); free
 // accessor functions through their C++ names and argument types.
 void lower_index_details(IrExpression& record, const IndexExpr& index) {
+    if (const std::string& pointer = index.annotations().operator_method_pointer; !pointer.empty())
+        record.index.edit().method_pointer = pointer;
     if (!index.indexed_property) return;
     IndexDetails& details = record.index.edit();
     details.indexed_property = true;

@@ -78,11 +78,14 @@ std::unique_ptr<Expr> Parser::parse_binary_level(int level) {
     auto left = parse_binary_level(level + 1);
     for (;;) {
         if (level == equality_level && check_token(K::bang) && peek_kind(1) == K::kw_is) {
-            advance_token();
+            const Token& bang = advance_token();
+            const int32_t line = bang.line, column = bang.column;
             expect_token(K::kw_is);
             auto right = parse_binary_level(level + 1);
             auto test = make<BinaryExpr>();
             test->op = K::kw_is;
+            test->operator_line = line;
+            test->operator_column = column;
             test->left = std::move(left);
             test->right = std::move(right);
             auto negation = make<UnaryExpr>();

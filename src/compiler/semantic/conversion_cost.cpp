@@ -154,6 +154,8 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
     }
     if (is_any_or_var(t.name)) {
         if (t.is_array && p.is_array) return same_handles ? 5 : 7;
+        // An array of them (a list of mixed values too) is no single value.
+        if (t.is_array && p.name != "?") return -1;
         // An any gives its value only through retrieve: it converts to no other type.
         if (t.name == "any" && !t.is_array && p.name != "?") return -1;
         // A handle of a JSON value holds a number, bool, string or JSON container: no other object.
@@ -206,6 +208,11 @@ bool loses_handle_const(const SemanticType& value, const SemanticType& parameter
     if (value.is_handle || value.is_array) return true;
     const ClassInfo* record = global_class(model, value.name);
     return record && (record->is_class || record->is_interface);
+}
+
+// An output handle writes a handle of its own constness: never into a handle of the other one.
+bool differs_in_handle_const(const SemanticType& value, const SemanticType& parameter) {
+    return value.is_handle && parameter.is_handle && value.is_const != parameter.is_const;
 }
 
 } // namespace
@@ -269,7 +276,7 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         return conversion_cost(typed_value(written_value), property, model);
     }
     if (written) {
-        if (!is_writable(v)) return -1;
+        if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
         return p.name == "any" || p.name == "?" ? 2 : -1;
     }
@@ -313,7 +320,16 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
                                                       const std::vector<ExprResult>& arguments) {
     for (size_t i = 0; i < arguments.size() && i < parameters.size(); ++i) {
         const int32_t mode = parameters[i].type.reference;
-        if ((mode != reference_out && mode != reference_inout) || is_writable(arguments[i])) continue;
+        if (mode != reference_out && mode != reference_inout) continue;
+        const SemanticType& given = arguments[i].type;
+        SemanticType written = parameters[i].type;
+        written.reference = reference_none;
+        // A handle to a const object written back into a plain handle.
+        if (is_writable(arguments[i]) && arguments[i].has_type && given.is_handle && written.is_const &&
+            !given.is_const && types_equal(given, written))
+            return UnwritableArgument{i, "Can't implicitly convert from '" + script_type_name(written) + "' to '" +
+                                             script_type_name(given) + "'."};
+        if (is_writable(arguments[i])) continue;
         const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
         return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"
                                      : arguments[i].read_only_setter

@@ -53,10 +53,11 @@ bool is_writable(const ExprResult& value);
 bool sets_output_property(const ExprResult& value, const CompilationModel& model);
 
 // The first argument that an &out or &inout parameter cannot take, with the message for it
-// ("Output argument expression is not assignable", "Not a valid reference").
+// ("Output argument expression is not assignable", "Not a valid reference", a handle to a const
+// object written into a plain handle).
 struct UnwritableArgument {
     size_t position = 0;
-    const char* message = nullptr;
+    std::string message;
 };
 std::optional<UnwritableArgument> unwritable_argument(const std::vector<ParameterInfo>& parameters,
                                                       const std::vector<ExprResult>& arguments);

@@ -151,13 +151,9 @@ void hold_receiver(Expr& operand, const CompilationModel& model) {
 void pass_operand(Expr& operand, const ExprResult& value, const ClassInfo* record, bool receiver,
                   const FunctionInfo& method, const CompilationModel& model) {
     const SemanticType& parameter = method.parameters[0].type;
-    // A number converts to the chosen method's parameter, so that C++ reaches that method.
-    if (!receiver && is_plain_value(value) && is_numeric_type(value.type) && !parameter.is_handle &&
-        !parameter.is_array && is_numeric_type(parameter) && is_primitive_type_name(parameter.name) &&
-        !types_equal(value.type, parameter))
-        operand.annotate().number_conversion = parameter.name;
-    // ... and a number or bool given for a string parameter arrives as its text.
-    else if (!receiver && value.has_type && primitive_becomes_string(value.type, parameter))
+    // A number or bool given for a string parameter arrives as its text.
+    if (!receiver && !convert_to_number_parameter(operand, value, parameter) && value.has_type &&
+        primitive_becomes_string(value.type, parameter))
         operand.annotate().number_conversion = "string";
     // An &inout or &out parameter takes a variable of its type; any other value is passed as a
     // temporary one (refused for a constant, a read-only value or one of another type). An &out
@@ -367,7 +363,7 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
     // A script object on the left whose operators do not take the right one leaves C++ its own
     // operator templates, not the right object's method.
     const bool answered_right = reversed && script_object(left, scope, model);
-    if (chosen && (answered_right || !other_script_overloads(*chosen, method ? left : right, scope, model).empty())) {
+    if (chosen && (answered_right || has_script_overloads(*chosen, method ? left : right, scope, model))) {
         // Written as the direct call of the chosen method through its member pointer: C++ would weigh
         // the receiver's constness and the argument's conversions by its own rules (two constructor
         // conversions of a number are ambiguous to it). Without a pointer, a const method chosen
@@ -412,6 +408,22 @@ std::optional<ExprResult> class_operator_result(BinaryExpr& binary, const ExprRe
 }
 
 bool is_class_operator(const BinaryExpr& binary) { return operator_method_name(binary.op) != nullptr; }
+
+bool convert_to_number_parameter(Expr& operand, const ExprResult& value, const SemanticType& parameter) {
+    if (!is_plain_value(value) || !is_numeric_type(value.type) || parameter.is_handle || parameter.is_array ||
+        !is_numeric_type(parameter) || !is_primitive_type_name(parameter.name) || types_equal(value.type, parameter))
+        return false;
+    operand.annotate().number_conversion = parameter.name;
+    return true;
+}
+
+bool has_script_overloads(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                          const CompilationModel& model) {
+    if (method.is_api || method.owner.empty()) return false;
+    const std::vector<const FunctionInfo*> all =
+        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), true);
+    return std::count_if(all.begin(), all.end(), [](const FunctionInfo* other) { return !other->is_api; }) > 1;
+}
 
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                                      const CompilationModel& model) {

@@ -65,6 +65,15 @@ const Expr* constant_reference_operand(const BinaryExpr& binary, const ExprResul
 bool needs_const_receiver(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                           const CompilationModel& model);
 
+// A number given for a number parameter of another type converts to it, so that C++ reaches the
+// chosen method; false for any other value.
+bool convert_to_number_parameter(Expr& operand, const ExprResult& value, const SemanticType& parameter);
+
+// The script method has other script overloads of its name on the receiver's class, also ones
+// that differ from it only in constness: C++ would choose among them by its own rules.
+bool has_script_overloads(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
+                          const CompilationModel& model);
+
 // The script method has an overload of its name that differs from it in constness.
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                                      const CompilationModel& model);

@@ -23,6 +23,7 @@
 #include "semantic/expressions/signed_comparisons.h"
 #include "semantic/expressions/string_operands.h"
 #include "semantic/member_lookup.h"
+#include "semantic/method_pointers.h"
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -763,11 +764,82 @@ std::string function_handle_name(const Expr* node, const CompilationModel& model
     return named ? function_operand_name(unary->operand.get(), *named) : std::string();
 }
 
+bool is_this_of_const_method(const Expr* node, const AnalysisContext& context) {
+    const auto* self = node_cast<const IdentifierExpr>(node);
+    return self && self->name == "this" && !context.const_method_class.empty();
+}
+
+// What a compared function handle stands for: a funcdef, or the functions of a name ("@f"), and
+// how a message names it (a function by the first funcdef it matches).
+struct ComparedFunction {
+    const ClassInfo* funcdef = nullptr;
+    std::string symbol;
+    std::string shown;
+    bool variable = false; // a funcdef handle held in a variable, named with "&"
+};
+
+std::optional<ComparedFunction> compared_function(const Expr* node, const ExprResult& value, const std::string& scope,
+                                                  const CompilationModel& model) {
+    if (std::string name = function_handle_name(node, model); !name.empty()) {
+        const ExprResult* named = model.expression_results.find(node_cast<const UnaryExpr>(node)->operand.get());
+        for (const ClassInfo& record : model.classes)
+            if (record.is_funcdef && matches_funcdef(model, named->symbol, record)) {
+                name = record.name;
+                break;
+            }
+        return ComparedFunction{nullptr, named->symbol, name + "@", false};
+    }
+    if (!value.has_type || value.type.is_array || !value.type.is_handle || !is_funcdef_type(value, scope, model))
+        return std::nullopt;
+    const ClassInfo* record = lookup_scoped_name(model, value.type.name, scope);
+    if (!record) return std::nullopt;
+    return ComparedFunction{record, std::string(), record->name + "@", value.assignable};
+}
+
+bool same_function_signature(const FunctionInfo& function, const ComparedFunction& other,
+                             const CompilationModel& model) {
+    if (other.funcdef) return function_matches_funcdef(function, *other.funcdef);
+    for (size_t position : functions_named(model, other.symbol)) {
+        const FunctionInfo& candidate = model.functions[position];
+        if (same_parameter_signature(function.parameters, candidate.parameters) &&
+            types_equal(function.return_type, candidate.return_type))
+            return true;
+    }
+    return false;
+}
+
+// Two function handles of other signatures ("@f == @g", "@f is h", "h is k"): neither converts to
+// the other. Reports at the operator and returns true when refused.
+bool check_function_signatures(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                               const ExprResult& right, const std::string& scope, CompilationModel& model) {
+    const std::optional<ComparedFunction> first = compared_function(binary.left.get(), left, scope, model);
+    const std::optional<ComparedFunction> second = compared_function(binary.right.get(), right, scope, model);
+    if (!first || !second) return false;
+    bool same = false;
+    if (first->funcdef && second->funcdef) {
+        same = first->funcdef == second->funcdef ||
+               (same_parameter_signature(first->funcdef->parameters, second->funcdef->parameters) &&
+                types_equal(funcdef_return_type(*first->funcdef), funcdef_return_type(*second->funcdef)));
+    } else {
+        const ComparedFunction& named = first->funcdef ? *second : *first;
+        const ComparedFunction& other = first->funcdef ? *first : *second;
+        for (size_t position : functions_named(model, named.symbol))
+            same = same || same_function_signature(model.functions[position], other, model);
+    }
+    if (same) return false;
+    const SourcePosition at = binary_operator_position(binary);
+    report_error(model, context_file(context), at.line, at.column,
+                 "No conversion from '" + first->shown + (first->variable ? "&" : "") + "' to 'const " + second->shown +
+                     "' available.");
+    return true;
+}
+
 // "@f" compared with a handle of no funcdef: the function converts to no other handle, nor the
 // handle to the function. Reports and returns true when the comparison is refused.
 bool check_function_handle_comparison(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                       const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (!is_comparison_operator(binary.op) && binary.op != TokenKind::kw_is) return false;
+    if (check_function_signatures(context, binary, left, right, scope, model)) return true;
     const std::string left_name = function_handle_name(binary.left.get(), model);
     const std::string right_name = function_handle_name(binary.right.get(), model);
     if (left_name.empty() == right_name.empty()) return false;
@@ -1089,9 +1161,12 @@ void check_stepped_type(AnalysisContext& context, const Expr& at, const Expr* no
     const ClassInfo* record = is_plain(type) ? lookup_scoped_name(model, type.name, scope) : nullptr;
     const bool enumeration = record && record->is_enum;
     if (enumeration ? postfix : is_plain(type) && is_numeric_type(type) && !function) return;
+    // An engine template instance (a grid, a weak reference) has no step methods either.
+    const bool object = !is_plain(type) || function || is_builtin_type_name(type.name) ||
+                        type.name.find('<') != std::string::npos || (record && !record->is_typedef);
     if (enumeration || type_is_named(type, "bool"))
         error_at(context, model, at, "Illegal operation on this datatype");
-    else if (!is_plain(type) || function || is_builtin_type_name(type.name) || (record && !record->is_typedef))
+    else if (object)
         error_at(context, model, at,
                  std::string("Function '") + method + (type.is_const ? "() const" : "()") + "' not found");
 }
@@ -1403,7 +1478,7 @@ void check_grid_index(const AnalysisContext& context, const IndexExpr& index, co
 }
 
 // The opIndex of a script class that the indices choose among its overloads; it gives the type.
-ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
+ExprResult class_index(const AnalysisContext& context, IndexExpr& index, const ExprResult& object,
                        const std::vector<const FunctionInfo*>& candidates, const std::string& scope,
                        CompilationModel& model) {
     std::vector<ExprResult> arguments;
@@ -1421,6 +1496,16 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
         for (size_t j = 0; j < nodes.size() && j < parameters.size(); ++j)
             if (primitive_becomes_string(arguments[j].type, parameters[j].type))
                 nodes[j]->annotate().number_conversion = "string";
+        // Beside overloads, C++ would weigh the receiver's constness and the indices' conversions by
+        // its own rules: the chosen method is called through its member pointer, a number converted.
+        if (has_script_overloads(*choice.function, object, scope, model))
+            if (std::string pointer = method_pointer_text(*choice.function, model); !pointer.empty()) {
+                index.annotate().operator_method_pointer = std::move(pointer);
+                for (size_t j = 0; j < nodes.size() && j < parameters.size(); ++j)
+                    if (parameters[j].type.reference == reference_none || parameters[j].type.reference == reference_in)
+                        convert_to_number_parameter(*nodes[j], arguments[j], parameters[j].type);
+                return typed(choice.function->return_type);
+            }
         if (needs_const_receiver(*choice.function, object, scope, model))
             index.object->annotate().const_receiver = true;
         return typed(choice.function->return_type);
@@ -1440,12 +1525,12 @@ ExprResult class_index(const AnalysisContext& context, const IndexExpr& index, c
     return ExprResult();
 }
 
-// A number, an enum value, a script object whose class has no opIndex, or an engine object
-// whose type has no index method or accessor.
+// A number, an enum value, a funcdef handle, a script object whose class has no opIndex, or an
+// engine object whose type has no index method or accessor.
 ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr& index, SemanticType type,
                                 const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    const bool script_class = record && !record->is_api && (record->is_class || record->is_enum);
+    const bool script_class = record && !record->is_api && (record->is_class || record->is_enum || record->is_funcdef);
     const auto api_index = [&](const char* name) { return find_api_method(model, value_type_of(type), name); };
     const bool engine_class =
         record && record->is_api && record->is_class && !api_index("get_opIndex") && !api_index("set_opIndex");
@@ -1553,20 +1638,22 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         check_dictionary_key(context, index, model);
         result = typed("var");
     } else {
-        // A const object reaches only the const opIndex methods.
+        // A const object, and this in a const method, reach only the const opIndex methods.
+        ExprResult seen = object;
+        seen.type.is_const = seen.type.is_const || is_this_of_const_method(index.object.get(), context);
         auto candidates =
-            collect_method_candidates(model, value_type_of(object.type), scope, "opIndex", object.type.is_const);
-        if (object.type.is_const)
+            collect_method_candidates(model, value_type_of(seen.type), scope, "opIndex", seen.type.is_const);
+        if (seen.type.is_const)
             std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
         if (candidates.empty()) {
-            const SemanticType owner = value_type_of(object.type);
+            const SemanticType owner = value_type_of(seen.type);
             const FunctionInfo* method = find_api_method(model, owner, "opIndex");
             // An engine object indexed through its accessors gives what the get accessor returns.
             if (!method) method = find_api_method(model, owner, "get_opIndex");
-            if (!method) return report_not_indexable(context, index, object.type, scope, model);
+            if (!method) return report_not_indexable(context, index, seen.type, scope, model);
             result = typed(method->return_type);
         } else {
-            result = class_index(context, index, object, candidates, scope, model);
+            result = class_index(context, index, seen, candidates, scope, model);
             if (!result.has_type) return result;
             temporary = is_temporary_index_result(result, scope, model);
         }
@@ -1598,9 +1685,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         result.kind = symbol_member_field;
         result.symbol = field->qualified_name;
         // The fields of a const object, and of this in a const method, are read-only.
-        const auto* self = node_cast<const IdentifierExpr>(member.object.get());
-        result.assignable =
-            !object.type.is_const && !(self && self->name == "this" && !context.const_method_class.empty());
+        result.assignable = !object.type.is_const && !is_this_of_const_method(member.object.get(), context);
         // A value field of a read-only object is const: its array or string is not changed either.
         if (!result.assignable && !result.type.is_handle) result.type.is_const = true;
         return result;

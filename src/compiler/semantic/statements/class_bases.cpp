@@ -7,6 +7,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_cost.h"
 #include "semantic/missing_implementations.h"
 #include "semantic/model_index.h"
 #include "semantic/scoped_lookup.h"
@@ -144,6 +145,22 @@ const ClassInfo* find_script_base_class(const CompilationModel& model, const Cla
     return nullptr;
 }
 
+namespace {
+
+// An interface that another listed base already implements: the C++ class takes it once, through
+// that base.
+bool reached_through_other_base(const CompilationModel& model, const ClassInfo& record, const ClassInfo& interface,
+                                const std::string& scope) {
+    if (!interface.is_interface) return false;
+    for (const std::string& name : record.bases) {
+        const ClassInfo* other = lookup_scoped_name(model, name, scope);
+        if (other && other != &interface && derives_from(model, interface.name, other->name)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                          const CompilationModel& model) {
     if (const ClassInfo* base = find_script_base_class(model, record, scope)) {
@@ -166,10 +183,13 @@ void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, co
                 function && (function->is_constructor || function->is_destructor || function->name == "~" + short_name))
                 function->analysis.write().base_class_cpp_name = declaration.base_class_cpp_name;
     }
-    declaration.base_cpp_names = declaration.base_types;
-    for (size_t i = 0; i < record.bases.size() && i < declaration.base_cpp_names.size(); ++i)
-        if (const ClassInfo* base = lookup_scoped_name(model, record.bases[i], scope); base && !base->name.empty())
-            declaration.base_cpp_names[i] = global_cpp_name(*base);
+    declaration.base_cpp_names.clear();
+    for (size_t i = 0; i < declaration.base_types.size(); ++i) {
+        const ClassInfo* base = i < record.bases.size() ? lookup_scoped_name(model, record.bases[i], scope) : nullptr;
+        if (base && !base->name.empty() && reached_through_other_base(model, record, *base, scope)) continue;
+        declaration.base_cpp_names.push_back(base && !base->name.empty() ? global_cpp_name(*base)
+                                                                         : declaration.base_types[i]);
+    }
 }
 
 } // namespace ZOQ::Compiler
