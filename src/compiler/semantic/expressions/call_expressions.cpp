@@ -414,14 +414,14 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
-// An array, or a class of the script or the engine, a string, dictionary, any, grid or weak
+// An array, or a class of the script or the engine, a string, dictionary, any, grid, ref or weak
 // reference, or a handle of one, called: only its opCall methods take the call.
 bool calls_object_without_call_operator(const CallSite& site, const SemanticType& held) {
     if (held.is_array) return true;
     const ClassInfo* record = lookup_scoped_name(site.model, held.name, site.scope);
     const std::string& name = held.name;
-    const bool object = name == "string" || is_builtin_object_name(name) || name.starts_with("weakref<") ||
-                        name.starts_with("const_weakref<") ||
+    const bool object = name == "string" || name == "ref" || is_builtin_object_name(name) ||
+                        name.starts_with("weakref<") || name.starts_with("const_weakref<") ||
                         (record && (record->is_class || record->is_interface) && !record->is_funcdef);
     if (!object) return false;
     SemanticType type = held;
