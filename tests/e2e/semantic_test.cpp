@@ -1618,6 +1618,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "funcdef int U(int);\nint one(int a) { return a; }\nclass H { U@ cb = one; }\n"
          "void main() { H h; h.cb(\"x\"); }\n",
          "4 (22)", "No matching signatures to 'H::cb(const string)'"},
+        {"ref_handle_called", "class A { int v = 1; }\nvoid main() {\n    ref@ r = A();\n    r(1);\n}\n", "4 (5)",
+         "No matching signatures to 'ref::r(const int)'"},
         {"weak_reference_called", "class Res {}\nvoid main() { Res@ r = Res(); weakref<Res> k(r); k(1); }\n", "2 (50)",
          "No matching signatures to 'weakref::k(const int)'"},
         // A const object reaches only its const operator methods.

@@ -18,6 +18,7 @@
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/intrinsic_methods.h"
+#include "semantic/expressions/operator_expressions.h"
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -414,14 +415,14 @@ bool names_uncallable_variable(const CallSite& site, const ExprResult& callee) {
             (!type.is_handle && (is_numeric_type(type) || type.name == "bool" || is_enum_type(type, site.model))));
 }
 
-// An array, or a class of the script or the engine, a string, dictionary, any, grid or weak
+// An array, or a class of the script or the engine, a string, dictionary, any, grid, ref or weak
 // reference, or a handle of one, called: only its opCall methods take the call.
 bool calls_object_without_call_operator(const CallSite& site, const SemanticType& held) {
     if (held.is_array) return true;
     const ClassInfo* record = lookup_scoped_name(site.model, held.name, site.scope);
     const std::string& name = held.name;
-    const bool object = name == "string" || is_builtin_object_name(name) || name.starts_with("weakref<") ||
-                        name.starts_with("const_weakref<") ||
+    const bool object = name == "string" || name == "ref" || is_builtin_object_name(name) ||
+                        name.starts_with("weakref<") || name.starts_with("const_weakref<") ||
                         (record && (record->is_class || record->is_interface) && !record->is_funcdef);
     if (!object) return false;
     SemanticType type = held;
@@ -596,6 +597,23 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
     return ExprResult();
 }
 
+// The get accessor's call made for a called property; the object it is called on was compiled already.
+ExprResult accessor_call_value(CallSite& site, CallExpr& call) {
+    auto* member = node_cast<MemberAccessExpr>(call.callee.get());
+    const ExprResult* found =
+        member && !member->is_scope_access ? site.model.expression_results.find(member->object.get()) : nullptr;
+    if (!found) return compile_expression(site.context, &call, site.scopes, site.scope, site.model);
+    const ExprResult object = *found;
+    const Expr* saved = site.context.callee_expression;
+    site.context.callee_expression = member;
+    const ExprResult callee = compile_member_access(site.context, *member, object, site.scope, site.model);
+    site.context.callee_expression = saved;
+    site.model.expression_results[member] = callee;
+    const ExprResult value = compile_call(site.context, call, callee, site.scopes, site.scope, site.model);
+    site.model.expression_results[&call] = value;
+    return value;
+}
+
 // A property called by its name: the value its get accessor gives is called, as a returned one is.
 ExprResult getter_value_call(CallSite& site) {
     Expr* node = site.call.callee.get();
@@ -617,9 +635,7 @@ ExprResult getter_value_call(CallSite& site) {
     }
     site.call.callee = std::move(getter);
     site.object = nullptr;
-    const ExprResult value =
-        compile_expression(site.context, site.call.callee.get(), site.scopes, site.scope, site.model);
-    return value_call(site, value);
+    return value_call(site, accessor_call_value(site, static_cast<CallExpr&>(*site.call.callee)));
 }
 
 // A property with a get accessor called through an object or a namespace, refused at `at` when its
