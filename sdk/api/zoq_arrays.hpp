@@ -378,6 +378,8 @@ public:
         if (items_.empty()) zoq_raise("Index out of bounds");
         return element(items_.size() - 1);
     }
+    const_element_ref front() const { return (*this)[0]; }
+    const_element_ref back() const { return const_cast<zoq_array*>(this)->back(); }
     // A friend, so that an element of an array of arrays compares as its array.
     friend bool operator==(const zoq_array& left, const zoq_array& right) {
         if (left.items_.size() != right.items_.size()) return false;

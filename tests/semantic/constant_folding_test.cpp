@@ -176,6 +176,8 @@ TEST(ConstantFolding, ConstantEvaluation) {
         {"7 / 2", "int32 3"},
         {"7 / 0", "invalid"},
         {"7.0 / 0.0", "invalid"},
+        {"7.0 / -0.0", "float64 0.000000"},
+        {"7.5f / -0", "invalid"},
         {"7 % 2", "int32 1"},
         {"-7 % 0", "invalid"},
         {"2147483647 + 1", "int32 2147483648"},

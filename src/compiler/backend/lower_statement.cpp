@@ -26,14 +26,15 @@ std::string integer_literal(const ConstantResult& value, int32_t width, bool is_
     return std::to_string(bits) + suffix;
 }
 
-// The value of a const integer's initializer that folds, as a literal of the declared type; else empty.
+// The value of a const integer's initializer that folds, converted to the declared type, as its literal; else empty.
 std::string folded_initializer(const VarDeclStmt& node, const SemanticType& type, const CompilationModel& model) {
     int32_t width = 0;
     bool is_unsigned = false;
     if (!type.is_const || !node.initializer || is_literal_expression(node.initializer.get()) ||
         !integer_type_range(type.name, width, is_unsigned))
         return {};
-    return integer_literal(evaluate_constant(node.initializer.get(), model), width, is_unsigned);
+    return integer_literal(converted_to(evaluate_constant(node.initializer.get(), model), type.name), width,
+                           is_unsigned);
 }
 
 // A case value that folds lowers to its literal, since the C++ label must be a constant expression.

@@ -165,7 +165,8 @@ ConstantResult float_binary(K op, const ConstantResult& left, const ConstantResu
         const ConstantResult power = float_constant(std::pow(a, b), wide ? 64 : 32);
         return power.value == std::numeric_limits<double>::infinity() ? overflowed() : power;
     }
-    if (op == K::slash && b == 0) return {};
+    // The interpreter refuses a division by 0.0 but folds one by -0.0 to 0.
+    if (op == K::slash && b == 0) return std::signbit(b) ? float_constant(0, wide ? 64 : 32) : ConstantResult{};
     const double value = op == K::plus ? a + b : op == K::minus ? a - b : op == K::star ? a * b : a / b;
     return float_constant(value, wide ? 64 : 32);
 }
@@ -257,17 +258,6 @@ int64_t real_to_integer_bits(double value, const ConstantResult& type) {
 
 bool is_real_name(const std::string& name) { return name == "float" || name == "double"; }
 
-// A constant converted to the named integer or real type; none for any other name.
-ConstantResult converted_to(const ConstantResult& value, const std::string& type_name) {
-    if (!value.valid) return {};
-    if (is_real_name(type_name)) return float_constant(constant_as_double(value), type_name == "float" ? 32 : 64);
-    ConstantResult result;
-    if (!integer_type_range(type_name, result.width, result.is_unsigned)) return {};
-    result.valid = true;
-    result.bits = value.is_float ? real_to_integer_bits(value.value, result) : bits_as(value, result);
-    return result;
-}
-
 // A const variable, named by an identifier or a scope access, with an initializer: its value in its declared type.
 ConstantResult named_constant(const Expr& name, const CompilationModel& model, int32_t depth) {
     const ExprResult* recorded = model.expression_results.find(&name);
@@ -308,6 +298,17 @@ ConstantResult unary_constant(const UnaryExpr& unary, const CompilationModel& mo
 }
 
 } // namespace
+
+// A constant converted to the named integer or real type; none for any other name.
+ConstantResult converted_to(const ConstantResult& value, const std::string& type_name) {
+    if (!value.valid) return {};
+    if (is_real_name(type_name)) return float_constant(constant_as_double(value), type_name == "float" ? 32 : 64);
+    ConstantResult result;
+    if (!integer_type_range(type_name, result.width, result.is_unsigned)) return {};
+    result.valid = true;
+    result.bits = value.is_float ? real_to_integer_bits(value.value, result) : bits_as(value, result);
+    return result;
+}
 
 bool integer_type_range(const std::string& name, int32_t& width, bool& is_unsigned) {
     const auto found = integer_ranges().find(name);

@@ -67,10 +67,12 @@ struct ConstantResult {
 // "+ - ~" of constants, "+ - * / % ** & | ^ << >> >>>" of two constants and
 // const variables with an initializer, named by an identifier or a scope
 // access, in their declared type (through the model's expression results), up
-// to 16 levels deep. Integer results take the type the checker recorded; a
-// division that raises has no value. "**" follows zoq_power, a real's
-// conversion to an integer zoq_real_to_integer.
+// to 16 levels deep. Integer results take the type the checker recorded; an
+// integer division that raises has no value, nor has a real one by 0.0; by -0.0 it gives 0.
+// "**" follows zoq_power, a real's conversion to an integer zoq_real_to_integer.
 ConstantResult evaluate_constant(const Expr* expression, const CompilationModel& model, int32_t depth = 0);
+// A constant converted to the named integer or real type; none for any other name.
+ConstantResult converted_to(const ConstantResult& value, const std::string& type_name);
 double constant_as_double(const ConstantResult& constant);
 // An integer constant converted to the integer type of `width` bits, extended to 64.
 int64_t constant_integer_bits(const ConstantResult& constant, int32_t width, bool is_unsigned);

@@ -51,6 +51,15 @@ int32_t candidate_cost(const std::string& overload, const std::string& conversio
     return a > b ? 16 : a == b ? 12 : 17;
 }
 
+// An add method whose one parameter may take a string: no number, array or script object.
+bool takes_string(const FunctionInfo& method, const std::string& scope, const CompilationModel& model) {
+    if (method.parameters.size() != 1) return false;
+    const SemanticType& parameter = method.parameters[0].type;
+    if (parameter.is_array || is_primitive_type_name(parameter.name)) return false;
+    const ClassInfo* record = lookup_scoped_name(model, parameter.name, scope);
+    return !record || record->is_api;
+}
+
 ConversionMethods conversion_methods(const ClassInfo& record, bool operand_const, StringOperandMode mode,
                                      const CompilationModel& model) {
     ConversionMethods found;
@@ -73,7 +82,8 @@ ConversionMethods conversion_methods(const ClassInfo& record, bool operand_const
                 if (type == "uint32") type = "uint";
                 found.by_type.emplace(type, &function);
             }
-            if ((mode == string_add && name == "opAdd_r") || (mode == string_add_reversed && name == "opAdd"))
+            if (((mode == string_add && name == "opAdd_r") || (mode == string_add_reversed && name == "opAdd")) &&
+                takes_string(function, name_scope(current->name), model))
                 found.handles_operator = true;
         }
         for (const std::string& base : current->bases)
