@@ -446,7 +446,7 @@ bool reads_through_getter(const FunctionInfo& function, const CompilationModel& 
     return false;
 }
 
-// A non-const method chosen beside a const one of the same parameters is called through its member
+// A non-const method chosen beside a const overload of its name is called through its member
 // pointer: C++ would weigh the receiver against the arguments' conversions by its own rules.
 void call_mutable_method_through_pointer(CallSite& site, const FunctionInfo& function, IdentifierExpr* name) {
     if (function.is_const || function.is_constructor || site.super_call ||

@@ -1685,11 +1685,15 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         return result;
     }
     share_constructed_object(member.object.get(), object.type, model);
-    // An array has no property accessors or methods of its elements.
-    const auto find_accessor = [&](const char* prefix, size_t parameters) {
-        return owner.is_array ? nullptr
-                              : accessor(collect_method_candidates(model, owner, scope, prefix + member.member, false),
-                                         parameters);
+    // An array has no property accessors or methods of its elements. Of accessors that differ only
+    // in constness, the one of the object's constness is taken.
+    const bool const_object = object.type.is_const || is_this_of_const_method(member.object.get(), context);
+    const auto find_accessor = [&](const char* prefix, size_t parameters) -> const FunctionInfo* {
+        if (owner.is_array) return nullptr;
+        auto found = collect_method_candidates(model, owner, scope, prefix + member.member, true);
+        std::stable_partition(found.begin(), found.end(),
+                              [const_object](const FunctionInfo* method) { return method->is_const == const_object; });
+        return accessor(found, parameters);
     };
     const FunctionInfo* getter = find_accessor("get_", 0);
     const FunctionInfo* setter = find_accessor("set_", 1);
