@@ -136,7 +136,8 @@ struct BinaryDetails {
 // Of an index (kind 7).
 struct IndexDetails {
     bool indexed_property = false;
-    std::string member_pointer;
+    std::string getter_pointer; // member pointers of the accessor methods of an indexed property
+    std::string setter_pointer;
     std::string index_text2;
     std::string index_type;
     std::string index_text4;

@@ -153,14 +153,17 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     if (call.void_argument) lower_into(details.discarded_operands, call.void_argument.get(), model);
 }
 
-// Member indexed properties are called by name (get_p, set_p); free
-// accessor functions through their C++ names and argument types.
+// Member indexed properties are called through their accessors' member
+// pointers (by name, get_p and set_p, without one); free accessor functions
+// through their C++ names and argument types.
 void lower_index_details(IrExpression& record, const IndexExpr& index) {
     if (const std::string& pointer = index.annotations().operator_method_pointer; !pointer.empty())
         record.index.edit().method_pointer = pointer;
     if (!index.indexed_property) return;
     IndexDetails& details = record.index.edit();
     details.indexed_property = true;
+    details.getter_pointer = index.getter_text;
+    details.setter_pointer = index.setter_text;
     record.accessor_call = index.getter_function_text;
     record.setter_call = index.setter_function_text;
     details.index_type = index.getter_function_text.empty() ? index.setter_call_text : index.getter_call_text;

@@ -99,9 +99,9 @@ std::string emit_index_assignment(const IrExpression& index, const IrExpression&
         if (index.operands.size() > 2) return {};
         const std::string owner = emit_value_text(ir_operand(object, 0), context);
         if (details.indexed_property) {
-            const std::string setter = details.member_pointer.empty()
+            const std::string setter = details.setter_pointer.empty()
                                            ? "zoq_deref(zoq_object).set_" + cpp_member_name(object)
-                                           : "(zoq_deref(zoq_object).*" + details.member_pointer + ")";
+                                           : "(zoq_deref(zoq_object).*" + details.setter_pointer + ")";
             return reversed_call(emit_decay_copy(value, details.index_text2) + ", " +
                                      emit_decay_copy(element, details.index_type) + ", " + owner,
                                  three, setter + "(zoq_index, zoq_value)");

@@ -79,8 +79,8 @@ std::string emit_property_slot(const IrExpression& property, GenerationContext& 
         if (!property.setter_call.empty())
             return slot + index + "(auto&& zoq_value) { " + property.setter_call + "(zoq_index, zoq_value); })";
         const IrExpression& member = ir_operand(property, 0);
-        const std::string setter = details.member_pointer.empty() ? "zoq_object.set_" + cpp_member_name(member)
-                                                                  : "(zoq_object.*" + details.member_pointer + ")";
+        const std::string setter = details.setter_pointer.empty() ? "zoq_object.set_" + cpp_member_name(member)
+                                                                  : "(zoq_object.*" + details.setter_pointer + ")";
         return slot + object_value(member, context) + ", " + index + "(auto& zoq_object, auto&& zoq_value) { " +
                setter + "(zoq_index, zoq_value); })";
     }
@@ -92,7 +92,7 @@ std::string emit_property_slot(const IrExpression& property, GenerationContext& 
 
 std::string emit_indexed_property(const IrExpression& index, GenerationContext& context) {
     const IrExpression& member = ir_operand(index, 0);
-    const std::string& pointer = index.index->member_pointer;
+    const std::string& pointer = index.index->getter_pointer;
     const std::string callee = pointer.empty() ? "zoq_deref(zoq_object).get_" + cpp_member_name(member)
                                                : "(zoq_deref(zoq_object).*" + pointer + ")";
     return "zoq_call_reversed(zoq_reversed_arguments{" +

@@ -78,7 +78,9 @@ TEST(PropertyForms, IndexedPropertiesAndElementSetters) {
                              "zoq_object, auto&& zoq_index) -> decltype(auto) { return "
                              "zoq_deref(zoq_object).get_slot(zoq_index); })");
     IrExpression through_pointer = index(member("delete"), true);
-    through_pointer.index.edit().member_pointer = "&T::set_at";
+    through_pointer.index.edit().getter_pointer = "&T::get_at";
+    through_pointer.index.edit().setter_pointer = "&T::set_at";
+    EXPECT_TRUE(holds(emitted(through_pointer), "return (zoq_deref(zoq_object).*&T::get_at)(zoq_index); })"));
     const std::string written = emitted(binary(TokenKind::assign, through_pointer, name("v")));
     EXPECT_TRUE(holds(written, "{v, i, o}, [&](auto&& zoq_object, auto&& zoq_index, auto&& zoq_value) { "
                                "(zoq_deref(zoq_object).*&T::set_at)(zoq_index, zoq_value); })"));

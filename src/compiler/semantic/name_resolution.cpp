@@ -199,7 +199,7 @@ std::vector<const FunctionInfo*> find_functions_by_name(const CompilationModel& 
         if (record && record->is_class) {
             SemanticType type;
             type.name = record->name;
-            for (const FunctionInfo* method : collect_method_candidates(model, type, space, name, false))
+            for (const FunctionInfo* method : collect_method_candidates(model, type, space, name, true))
                 if (!method->is_constructor && !method->is_destructor) found.push_back(method);
             if (!found.empty()) return true;
         }

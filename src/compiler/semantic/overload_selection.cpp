@@ -77,14 +77,19 @@ OverloadChoice select_overload(const std::vector<const FunctionInfo*>& candidate
     for (const FunctionInfo* candidate : candidates) {
         std::optional<Fit> fit = fit_candidate(*candidate, arguments, model, argument_names);
         if (!fit) continue;
+        const bool equal =
+            best && fit->cost == best->cost && fit->exact == best->exact && fit->defaults == best->defaults;
+        // Among equals a non-const method outranks a const one: a const object has had them removed.
+        if (equal && candidate->is_const && !choice.function->is_const) continue;
         const bool better = !best || fit->cost < best->cost || (fit->cost == best->cost && fit->exact > best->exact) ||
-                            (fit->cost == best->cost && fit->exact == best->exact && fit->defaults < best->defaults);
+                            (fit->cost == best->cost && fit->exact == best->exact && fit->defaults < best->defaults) ||
+                            (equal && choice.function->is_const && !candidate->is_const);
         if (better) {
             choice.function = candidate;
             choice.ambiguous = false;
             choice.binding = fit->binding;
             best = std::move(fit);
-        } else if (fit->cost == best->cost && fit->exact == best->exact && fit->defaults == best->defaults) {
+        } else if (equal) {
             choice.ambiguous = true;
         }
     }

@@ -21,8 +21,9 @@ struct OverloadChoice {
 };
 
 // Picks the candidate with the lowest total conversion cost, then the most
-// exact arguments, then the fewest defaults used; the first of equals stays
-// chosen and the choice is flagged ambiguous. `argument_names` (one per
+// exact arguments, then the fewest defaults used, then a non-const method
+// over a const one; the first of equals stays chosen and the choice is
+// flagged ambiguous. `argument_names` (one per
 // argument, empty for a positional one) may be null.
 OverloadChoice select_overload(const std::vector<const FunctionInfo*>& candidates,
                                const std::vector<ExprResult>& arguments, const CompilationModel& model,

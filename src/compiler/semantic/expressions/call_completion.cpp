@@ -20,6 +20,7 @@
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/member_access_checks.h"
+#include "semantic/method_pointers.h"
 #include "semantic/model_index.h"
 #include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
@@ -445,6 +446,29 @@ bool reads_through_getter(const FunctionInfo& function, const CompilationModel& 
     return false;
 }
 
+// A non-const method chosen beside a const overload of its name is called through its member
+// pointer: C++ would weigh the receiver against the arguments' conversions by its own rules.
+void call_mutable_method_through_pointer(CallSite& site, const FunctionInfo& function, IdentifierExpr* name) {
+    if (function.is_const || function.is_constructor || site.super_call ||
+        !has_overload_of_other_constness(function, typed(function.owner), site.scope, site.model))
+        return;
+    const std::string pointer = method_pointer_text(function, site.model);
+    if (pointer.empty()) return;
+    if (name && !site.object_call) {
+        const std::string& owner = site.context.const_method_class;
+        const std::string self =
+            owner.empty() ? "this" : "const_cast<" + class_cpp_name(owner, site.model) + "*>(this)";
+        name->texts.write().cpp_text = "(" + self + "->*" + pointer + ")";
+        return;
+    }
+    auto* member = node_cast<MemberAccessExpr>(site.call.callee.get());
+    if (site.object_call || !member || !member->object) return;
+    site.call.resolution.write().call_cpp_name =
+        "[](auto&& zoq_object) { return [&zoq_object](auto&&... zoq_arguments) -> decltype(auto) { return "
+        "(::zoq_deref(zoq_object).*" +
+        pointer + ")(static_cast<decltype(zoq_arguments)&&>(zoq_arguments)...); }; }";
+}
+
 } // namespace
 
 ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
@@ -470,6 +494,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
             "::zoq_const_receiver(*this)." + to_cpp_identifier(unqualified_name(function.name));
     if (site.object_call && needs_const_receiver(function, typed(function.owner), site.scope, site.model))
         call.callee->annotate().const_receiver = true;
+    call_mutable_method_through_pointer(site, function, name);
     if (is_print_function(function)) {
         std::vector<SemanticType> types;
         for (const ExprResult& value : site.arguments) types.push_back(value.type);

@@ -438,7 +438,7 @@ ExprResult call_operator_call(CallSite& site, std::string_view name, const Seman
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
     std::vector<const FunctionInfo*> candidates =
-        collect_method_candidates(site.model, type, site.scope, "opCall", held.is_const);
+        collect_method_candidates(site.model, type, site.scope, "opCall", true);
     if (held.is_const)
         std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
     site.name = unqualified_name(type.name) + "::" + std::string(name);
@@ -874,9 +874,10 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
         return ExprResult();
     }
     if (!site.object->has_type) return call_without_candidates(site, callee);
-    const SemanticType& type = site.object->type;
+    SemanticType type = site.object->type;
+    type.is_const = type.is_const || is_this_of_const_method(member.object.get(), site.context);
     if (!type.is_array) {
-        auto candidates = collect_method_candidates(site.model, type, site.scope, member.member, type.is_const);
+        auto candidates = collect_method_candidates(site.model, type, site.scope, member.member, true);
         // A const object takes only the const methods of a script class.
         const bool any = !candidates.empty();
         if (type.is_const)

@@ -273,7 +273,7 @@ std::vector<const FunctionInfo*> other_script_overloads(const FunctionInfo& meth
                                                         const std::string& scope, const CompilationModel& model) {
     if (method.is_api || method.owner.empty()) return {};
     std::vector<const FunctionInfo*> overloads =
-        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), false);
+        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), true);
     std::erase_if(overloads, [&method](const FunctionInfo* other) { return other == &method || other->is_api; });
     return overloads;
 }

@@ -22,7 +22,7 @@ using Candidates = std::vector<const FunctionInfo*>;
 
 Candidates accessors(const CompilationModel& model, const SemanticType& owner, const std::string& scope,
                      const std::string& name, size_t parameters) {
-    Candidates found = collect_method_candidates(model, owner, scope, name, false);
+    Candidates found = collect_method_candidates(model, owner, scope, name, true);
     keep_accessors_with_arity(found, parameters);
     return found;
 }

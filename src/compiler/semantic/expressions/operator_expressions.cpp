@@ -764,11 +764,6 @@ std::string function_handle_name(const Expr* node, const CompilationModel& model
     return named ? function_operand_name(unary->operand.get(), *named) : std::string();
 }
 
-bool is_this_of_const_method(const Expr* node, const AnalysisContext& context) {
-    const auto* self = node_cast<const IdentifierExpr>(node);
-    return self && self->name == "this" && !context.const_method_class.empty();
-}
-
 // What a compared function handle stands for: a funcdef, or the functions of a name ("@f"), and
 // how a message names it (a function by the first funcdef it matches).
 struct ComparedFunction {
@@ -1641,8 +1636,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         // A const object, and this in a const method, reach only the const opIndex methods.
         ExprResult seen = object;
         seen.type.is_const = seen.type.is_const || is_this_of_const_method(index.object.get(), context);
-        auto candidates =
-            collect_method_candidates(model, value_type_of(seen.type), scope, "opIndex", seen.type.is_const);
+        auto candidates = collect_method_candidates(model, value_type_of(seen.type), scope, "opIndex", true);
         if (seen.type.is_const)
             std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
         if (candidates.empty()) {
@@ -1691,11 +1685,15 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         return result;
     }
     share_constructed_object(member.object.get(), object.type, model);
-    // An array has no property accessors or methods of its elements.
-    const auto find_accessor = [&](const char* prefix, size_t parameters) {
-        return owner.is_array ? nullptr
-                              : accessor(collect_method_candidates(model, owner, scope, prefix + member.member, false),
-                                         parameters);
+    // An array has no property accessors or methods of its elements. Of accessors that differ only
+    // in constness, the one of the object's constness is taken.
+    const bool const_object = object.type.is_const || is_this_of_const_method(member.object.get(), context);
+    const auto find_accessor = [&](const char* prefix, size_t parameters) -> const FunctionInfo* {
+        if (owner.is_array) return nullptr;
+        auto found = collect_method_candidates(model, owner, scope, prefix + member.member, true);
+        std::stable_partition(found.begin(), found.end(),
+                              [const_object](const FunctionInfo* method) { return method->is_const == const_object; });
+        return accessor(found, parameters);
     };
     const FunctionInfo* getter = find_accessor("get_", 0);
     const FunctionInfo* setter = find_accessor("set_", 1);
@@ -1746,6 +1744,11 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     else if (names_intrinsic_method(owner, member.member))
         result.kind = symbol_method; // an array's or string's method named without a call
     return result;
+}
+
+bool is_this_of_const_method(const Expr* node, const AnalysisContext& context) {
+    const auto* self = node_cast<const IdentifierExpr>(node);
+    return self && self->name == "this" && !context.const_method_class.empty();
 }
 
 } // namespace ZOQ::Compiler

@@ -35,4 +35,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
 ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& member, ScopeStack& scopes,
                                  const std::string& scope, CompilationModel& model);
 
+// `this` inside a const method.
+bool is_this_of_const_method(const Expr* node, const AnalysisContext& context);
+
 } // namespace ZOQ::Compiler
