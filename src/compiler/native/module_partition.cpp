@@ -810,12 +810,20 @@ private:
     unsigned heaviest = 0;
 };
 
+// The analysis and the assignment only read the module; emit changes it.
 ModulePartition split(llvm::Module& module, unsigned parts, bool code_only, bool balanced,
-                      const std::vector<std::string>& edited = {}) {
+                      const std::vector<std::string>& edited = {}, const std::function<void()>& beside = {}) {
     Partitioner partitioner(module, code_only, balanced);
-    if (parts < 2 || !partitioner.analyse()) return {};
-    partitioner.assign(parts, edited);
-    return partitioner.emit();
+    bool analysed = false;
+    const std::function<void()> read = [&] {
+        analysed = parts >= 2 && partitioner.analyse();
+        if (analysed) partitioner.assign(parts, edited);
+    };
+    if (beside)
+        run_beside(beside, read);
+    else
+        read();
+    return analysed ? partitioner.emit() : ModulePartition{};
 }
 
 } // namespace
@@ -831,8 +839,9 @@ unsigned module_part_count(size_t instructions) {
     return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_large_parts));
 }
 
-ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited) {
-    return split(module, parts, false, false, edited);
+ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited,
+                                 const std::function<void()>& beside) {
+    return split(module, parts, false, false, edited, beside);
 }
 
 ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced) {

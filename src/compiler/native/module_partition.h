@@ -5,6 +5,7 @@
 #include <llvm/ADT/SmallString.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +67,11 @@ struct ModulePartition {
 // as it was and compiled whole. Each part is keyed by a digest of what it
 // holds. The definitions named in `edited` (those a patch replaces) take one
 // part more, the last, of their own, so that the parts around them stay as
-// they are from one edit of them to the next.
-ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited = {});
+// they are from one edit of them to the next. `beside` (which may only read
+// the module) runs on a thread of the build's budget while the split reads
+// the module, and ends before the split changes it.
+ModulePartition partition_module(llvm::Module& module, unsigned parts, const std::vector<std::string>& edited = {},
+                                 const std::function<void()>& beside = {});
 
 // Splits an optimised module into parts whose code is generated apart: as
 // nothing is inlined any more, every function is defined in one part only.

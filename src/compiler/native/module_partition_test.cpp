@@ -1,10 +1,12 @@
 #include "native/module_partition.h"
 
 #include "native/ir_digest.h"
+#include "native/thread_budget.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <llvm/AsmParser/Parser.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/ExecutionEngine/Orc/LLJIT.h>
 #include <llvm/ExecutionEngine/Orc/ThreadSafeModule.h>
 #include <llvm/IR/Constants.h>
@@ -269,6 +271,49 @@ TEST(ModulePartition, LeavesWhatItDoesNotHandleWhole) {
         ASSERT_TRUE(module) << text << error.getMessage().str();
         EXPECT_TRUE(partition_module(*module, 2).parts.empty()) << text;
     }
+}
+
+// What runs beside the split (the unit's record) reads the module as the
+// front end left it, on a thread of its own or, when the build has no thread
+// to spare, on the split's; the split is the one made without it.
+TEST(ModulePartition, WorkBesideTheSplitReadsTheModuleBeforeItChanges) {
+    auto bitcode = [](const llvm::Module& module) {
+        std::string text;
+        llvm::raw_string_ostream out(text);
+        llvm::WriteBitcodeToFile(module, out, true);
+        return text;
+    };
+    auto keys = [](const ModulePartition& partition) {
+        std::vector<std::string> found;
+        for (const PartContents& part : partition.parts) found.push_back(part.key);
+        return found;
+    };
+    const struct {
+        const char* text;
+        unsigned parts;
+        size_t made;
+    } cases[] = {{program, 3, 3}, {program, 1, 0}, {"module asm \".globl x\"\n@x = internal global i32 0\n", 2, 0}};
+    for (const uint32_t threads : {0u, 1u}) {
+        set_thread_budget(threads);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(c.parts) + " parts");
+            llvm::LLVMContext context;
+            std::unique_ptr<llvm::Module> module = parse(context, c.text);
+            ASSERT_TRUE(module);
+            const std::string before = bitcode(*module);
+            std::string beside;
+            const ModulePartition partition =
+                partition_module(*module, c.parts, {}, [&] { beside = bitcode(*module); });
+            EXPECT_EQ(beside, before);
+            ASSERT_EQ(partition.parts.size(), c.made);
+            if (c.made == 0) continue;
+            EXPECT_NE(bitcode(*module), before) << "the split changes nothing the case could catch";
+            llvm::LLVMContext alone_context;
+            std::unique_ptr<llvm::Module> alone = parse(alone_context, c.text);
+            EXPECT_EQ(keys(partition), keys(partition_module(*alone, c.parts)));
+        }
+    }
+    set_thread_budget(0);
 }
 
 TEST(ModulePartition, SplitsAnInlineFunctionWithAnAliasAndItsAddressTaken) {

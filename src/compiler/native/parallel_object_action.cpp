@@ -395,12 +395,16 @@ std::optional<EarlierSplit> earlier_split(const PartCache* cache, const llvm::Mo
 }
 
 // Optimises and emits a unit's module, whole or in parts, into the
-// compile's output file.
+// compile's output file. `record` (which only reads the module) runs before
+// anything changes it: beside the split's reading of it when one is made.
 void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::StringRef file,
                  const RelocatableLink& link, PartCache* cache, const std::vector<std::string>& edited,
-                 llvm::StringRef recorded) {
+                 llvm::StringRef recorded, const std::function<void()>& record) {
     std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
-    if (!out) return;
+    if (!out) {
+        if (record) record();
+        return;
+    }
     const unsigned parts = module_part_count(module_instruction_count(module));
     // Unoptimised code inlines nothing but what must be: its passes run on
     // the whole module, then its code is generated in parts that define
@@ -408,11 +412,12 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
     const bool code_only = compiler.getCodeGenOpts().OptimizationLevel == 0;
     std::string errors;
     if (code_only) {
+        if (record) record();
         run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, errors);
         if (!errors.empty()) return report(compiler, errors);
     }
     ModulePartition partition =
-        code_only ? partition_code(module, parts, false) : partition_module(module, parts, edited);
+        code_only ? partition_code(module, parts, false) : partition_module(module, parts, edited, record);
     if (partition.parts.empty()) {
         (code_only ? emit_code : emit_object)(compiler, module, std::move(out), errors);
         return report(compiler, errors);
@@ -534,8 +539,8 @@ void ParallelObjectAction::ExecuteAction() {
     // A patch that fails leaves the share to the whole unit's front end.
     if (patch && !patched()) return;
     if (!compiler.getFrontendOpts().ShowStats) front_end_done();
-    if (records) keep_record(text);
-    emit_module(compiler, *module, input_file, link, cache, edited, text);
+    const std::function<void()> record = [&] { keep_record(text); };
+    emit_module(compiler, *module, input_file, link, cache, edited, text, records ? record : nullptr);
     module.reset();
     if (patch) patch->applied = !compiler.getDiagnostics().hasErrorOccurred();
 }
