@@ -833,11 +833,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'M&' to 'uint' available."},
         {"object_plus_number", "class N { int opAdd(const N &in o) { return 0; } }\nvoid main() { N n; 1 + n; }\n",
          "2 (22)", "No conversion from 'N&' to math type available."},
-        // A string meets no add method that takes a script object.
+        // A string meets no operator method that takes a script object.
         {"handle_plus_string_through_object_opadd",
          "class V { V opAdd(const V@&in o) const { return this; } }\nstring s() { return \"\"; }\n"
          "void main() { V a; V@ h = a; h + s(); }\n",
          "3 (32)", "No matching operator that takes the types 'V@&' and 'string' found"},
+        {"string_compared_with_object_opcmp",
+         "class T { int opCmp(T@ o) { return 0; } }\nvoid main() { T t; bool b = \"\" < t; }\n", "2 (32)",
+         "No matching operator that takes the types 'const string' and 'T&' found"},
         {"unsigned_and_object", "class M {}\nvoid main() { M m; uint8 u = 1; int a = u & m; }\n", "2 (43)",
          "No conversion from 'M&' to 'uint' available."},
         {"object_or_unsigned", "class M {}\nvoid main() { M m; uint64 u = 1; int b = m | u; }\n", "2 (44)",

@@ -102,8 +102,8 @@ const ClassInfo* script_object(const ExprResult& operand, const std::string& sco
 }
 
 // A parameter that cannot take the other operand: a number or bool for a string or a script object
-// without conversion methods, a script object for a number or bool, or for a script class it does not
-// reach.
+// without conversion methods, a script object for a number, bool, string or array, or for a script
+// class it does not reach.
 bool refuses(const SemanticType& parameter, const ExprResult& other, const std::string& scope,
              const CompilationModel& model) {
     if (!parameter.is_handle && !parameter.is_array && is_primitive_type_name(parameter.name)) {
@@ -113,7 +113,7 @@ bool refuses(const SemanticType& parameter, const ExprResult& other, const std::
         return script_object(other, scope, model) && lacks_conversion_operators(value, scope, model);
     }
     if (!script_object(typed(parameter), scope, model)) return false;
-    return is_plain_value(other) ||
+    return is_plain_value(other) || is_plain_type_named(other, "string") || other.type.is_array ||
            (script_object(other, scope, model) && conversion_cost(other, parameter, model) < 0);
 }
 
