@@ -419,10 +419,7 @@ bool convert_to_number_parameter(Expr& operand, const ExprResult& value, const S
 
 bool has_script_overloads(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
                           const CompilationModel& model) {
-    if (method.is_api || method.owner.empty()) return false;
-    const std::vector<const FunctionInfo*> all =
-        collect_method_candidates(model, value_type_of(receiver.type), scope, unqualified_name(method.name), true);
-    return std::count_if(all.begin(), all.end(), [](const FunctionInfo* other) { return !other->is_api; }) > 1;
+    return !other_script_overloads(method, receiver, scope, model).empty();
 }
 
 bool has_overload_of_other_constness(const FunctionInfo& method, const ExprResult& receiver, const std::string& scope,
