@@ -891,6 +891,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"auto_subtype_nested_global", "array<array<auto>> t;\nvoid main() {}\n", "1 (13)", "Auto is not allowed here"},
         {"auto_subtype_local", "void main() { grid<auto>@ g = null; }\n", "1 (20)", "Auto is not allowed here"},
         {"auto_array_subtype_local", "void main() { array<auto> t = {1}; }\n", "1 (21)", "Auto is not allowed here"},
+        {"auto_subtype_grid_constructed", "void main() { println(grid<auto>(3, 4).height()); }\n", "1 (28)",
+         "Auto is not allowed here"},
+        {"auto_subtype_array_constructed", "void main() { int[]@ a = array<auto>(); }\n", "1 (32)",
+         "Auto is not allowed here"},
         {"auto_handle_global_from_null", "auto@ g = null;\nvoid main() {}\n", "1 (7)", "Unable to resolve auto type"},
         {"auto_global_from_null", "auto g = null;\nvoid main() {}\n", "1 (6)", "Unable to resolve auto type"},
         // Nor does an initialisation list, of values or of lists.
@@ -1092,6 +1096,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class K {\n    int get_p() const property { return 1; }\n    void set_p(int x) property {}\n}\n"
          "void fill(int &out x) { x = 42; }\nvoid main() {\n    const K k;\n    fill(k.p);\n}\n",
          "8 (11)", "Non-const method call on read-only object reference"},
+        // An output parameter writes a property of its own type only: a number is no string's text.
+        {"number_output_into_string_property",
+         "class K {\n    string get_p() property { return \"\"; }\n    void set_p(string x) property {}\n}\n"
+         "void fill(int &out x) { x = 42; }\nvoid main() {\n    K k;\n    fill(k.p);\n}\n",
+         "8 (5)", "No matching signatures to 'fill(string)'"},
+        {"number_output_into_set_only_indexed_string_property_of_base",
+         "class B {\n    void set_slot(int i, string v) property {}\n}\n"
+         "class D : B {\n    void reset() { fill(slot[2]); }\n}\nvoid fill(int &out n) { n = 5; }\nvoid main() {}\n",
+         "5 (20)", "No matching signatures to 'fill(string)'"},
         // An engine object's compound operator takes only what converts to its method's parameter.
         {"engine_compound_operand_of_other_type", "void main() { vector v(1, 2, 3); v *= \"x\"; }\n", "1 (34)",
          "Illegal operation on 'vector&'"},
@@ -1484,6 +1497,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Multiple matching signatures to '::f'"},
         {"overloaded_engine_function_printed", "void main() {\n    println(fmod);\n}\n", "2 (13)",
          "Multiple matching signatures to '::fmod'"},
+        // Only a funcdef handle assigned with "=" chooses among the overloads.
+        {"overloaded_engine_function_added_to_string", "void main() {\n    string t;\n    t += parse_json;\n}\n",
+         "3 (7)", "Multiple matching signatures to '::parse_json'"},
+        {"overloaded_function_assigned_to_string",
+         "int f(int a) { return a; }\nint f(float a) { return 2; }\nvoid main() {\n    string t;\n    t = f;\n}\n",
+         "5 (7)", "Multiple matching signatures to '::f'"},
+        {"overloaded_function_added_to_number",
+         "int f(int a) { return a; }\nint f(float a) { return 2; }\nvoid main() {\n    int n = 1;\n    n -= f;\n}\n",
+         "5 (7)", "Multiple matching signatures to '::f'"},
         {"method_printed_and_called",
          "class B { void speak() {} }\nvoid main() {\n    B b;\n    println(b.speak)();\n}\n", "4 (5)",
          "Can't pass class method as arg directly. Use a delegate object instead"},

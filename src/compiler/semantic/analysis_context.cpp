@@ -44,4 +44,11 @@ void withdraw_diagnostic(CompilationModel& model, size_t position) {
     model.diagnostics[position].message.clear();
 }
 
+void withdraw_unread_property(AnalysisContext& context, CompilationModel& model, const Expr* property) {
+    const auto read = context.unread_properties.find(property);
+    if (read == context.unread_properties.end()) return;
+    withdraw_diagnostic(model, read->second);
+    context.unread_properties.erase(read);
+}
+
 } // namespace ZOQ::Compiler

@@ -76,4 +76,7 @@ void report_at_statement(const AnalysisContext& context, CompilationModel& model
 // Takes back the diagnostic at `position`: it is left empty and dropped with the withdrawn warnings.
 void withdraw_diagnostic(CompilationModel& model, size_t position);
 
+// Takes back the "no get accessor" report of a set-only property that an output parameter takes.
+void withdraw_unread_property(AnalysisContext& context, CompilationModel& model, const Expr* property);
+
 } // namespace ZOQ::Compiler

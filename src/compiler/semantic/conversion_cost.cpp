@@ -269,10 +269,12 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         if (types_equal(object, p)) return t.is_handle ? 1 : 0;
     }
     if (p.reference == reference_out && !p.is_array && sets_output_property(v, model)) {
-        // What the parameter writes converts to the property's type as the set accessor takes it.
+        // What the parameter writes converts to the property's type as the set accessor takes it,
+        // a number or bool not to a string's text.
         SemanticType written_value = p, property = t;
         written_value.reference = property.reference = reference_none;
         written_value.is_const = property.is_const = false;
+        if (primitive_becomes_string(written_value, property)) return -1;
         return conversion_cost(typed_value(written_value), property, model);
     }
     if (written) {
@@ -317,7 +319,8 @@ bool sets_output_property(const ExprResult& value, const CompilationModel& model
 }
 
 std::optional<UnwritableArgument> unwritable_argument(const std::vector<ParameterInfo>& parameters,
-                                                      const std::vector<ExprResult>& arguments) {
+                                                      const std::vector<ExprResult>& arguments,
+                                                      const CompilationModel& model) {
     for (size_t i = 0; i < arguments.size() && i < parameters.size(); ++i) {
         const int32_t mode = parameters[i].type.reference;
         if (mode != reference_out && mode != reference_inout) continue;
@@ -329,7 +332,10 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
             !given.is_const && types_equal(given, written))
             return UnwritableArgument{i, "Can't implicitly convert from '" + script_type_name(written) + "' to '" +
                                              script_type_name(given) + "'."};
-        if (is_writable(arguments[i])) continue;
+        // A property with a set accessor takes what an output parameter writes.
+        if (is_writable(arguments[i]) ||
+            (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
+            continue;
         const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
         return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"
                                      : arguments[i].read_only_setter

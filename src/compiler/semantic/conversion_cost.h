@@ -60,7 +60,8 @@ struct UnwritableArgument {
     std::string message;
 };
 std::optional<UnwritableArgument> unwritable_argument(const std::vector<ParameterInfo>& parameters,
-                                                      const std::vector<ExprResult>& arguments);
+                                                      const std::vector<ExprResult>& arguments,
+                                                      const CompilationModel& model);
 
 // The value reaches a plain or input parameter of a script class only through
 // one of the class's one-parameter constructors.

@@ -195,8 +195,10 @@ std::optional<uint64_t> divided(K op, uint64_t a, uint64_t b, const ConstantResu
 ConstantResult binary_constant(const BinaryExpr& binary, const CompilationModel& model, int32_t depth) {
     if (!folds(binary.op)) return {};
     const ConstantResult left = evaluate_constant(binary.left.get(), model, depth + 1);
-    const ConstantResult right = evaluate_constant(binary.right.get(), model, depth + 1);
+    ConstantResult right = evaluate_constant(binary.right.get(), model, depth + 1);
     if (!left.valid || !right.valid) return {};
+    // A real shift count is converted to uint.
+    if (is_shift(binary.op) && !left.is_float && right.is_float) right = converted_to(right, "uint");
     if (left.is_float || right.is_float) return float_binary(binary.op, left, right);
     ConstantResult wider;
     wider.is_unsigned = left.is_unsigned || right.is_unsigned;

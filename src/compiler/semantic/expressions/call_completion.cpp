@@ -84,10 +84,7 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
     written.reference = reference_none;
     written.is_const = false;
     argument->annotate().property_slot_type = scoped_cpp_type_text(written, scope, site.model);
-    if (const auto read = site.context.unread_properties.find(argument); read != site.context.unread_properties.end()) {
-        withdraw_diagnostic(site.model, read->second);
-        site.context.unread_properties.erase(read);
-    }
+    withdraw_unread_property(site.context, site.model, argument);
 }
 
 // The rules that tie one argument to its parameter.

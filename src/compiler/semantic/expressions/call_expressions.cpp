@@ -486,6 +486,11 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
     const std::string written =
         name.texts->type_script.empty() ? std::string(name.name) : name.texts->type_script.str();
     const size_t errors_before = site.model.diagnostics.size();
+    if (const size_t nested_auto = auto_subtype_position(written); nested_auto != std::string::npos) {
+        report_error(site.model, context_file(site.context), name.line, name.column + static_cast<int32_t>(nested_auto),
+                     "Auto is not allowed here");
+        return ExprResult();
+    }
     if (const size_t angle = written.find('<'); angle != std::string::npos) {
         const size_t reference = written.find('&');
         resolve_data_type_identifier(site.context, resolve_type_text(written), site.model, name.line,
@@ -1024,7 +1029,11 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
         return;
     }
     if (!ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == site.arguments.size()) {
-        if (const auto unwritable = unwritable_argument(candidates[0]->parameters, site.arguments)) {
+        // A set-only property meant for an output parameter is not read.
+        for (size_t i = 0; i < site.arguments.size(); ++i)
+            if (candidates[0]->parameters[i].type.reference == reference_out)
+                withdraw_unread_property(site.context, site.model, call.arguments[i].get());
+        if (const auto unwritable = unwritable_argument(candidates[0]->parameters, site.arguments, site.model)) {
             // A property is reported at its member.
             const Expr* argument = call.arguments[unwritable->position].get();
             const SourcePosition start = node_cast<const MemberAccessExpr>(argument) &&

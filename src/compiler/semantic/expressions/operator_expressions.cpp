@@ -698,10 +698,10 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
                                 names_any_function(binary.left.get(), left, model, scope);
     if (!left_function && !right_function && !left_overloads) {
         // Nor an operand: nothing but an assigned funcdef handle chooses among its overloads.
+        const bool chosen_by_target = binary.op == TokenKind::assign && is_funcdef_type(left, scope, model);
         for (const Expr* node : {binary.left.get(), binary.right.get()})
-            if (!is_assignment_operator(binary.op) &&
-                report_overloaded_function_name(context, binary, node, node == binary.left.get() ? left : right, scope,
-                                                model))
+            if (!chosen_by_target && report_overloaded_function_name(
+                                         context, binary, node, node == binary.left.get() ? left : right, scope, model))
                 return true;
         return false;
     }
@@ -905,12 +905,15 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
         return typed("double");
     }
     if (is_numeric_operand_type(left) || is_integer_type(left.type)) {
+        // A real shift count is converted to uint: the integer on the left gives the type.
+        const ExprResult count =
+            operator_class(binary.op) == OperatorClass::shift && is_floating_type(right.type) ? typed("uint") : right;
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
         if (binary.type_text.empty()) binary.type_text = signed_constant_difference(binary, left, right);
         if (binary.type_text.empty() && is_small_unsigned_pair(binary, left.type, right.type))
             binary.type_text = "uint";
         if (mark_float_constant(binary, left, right)) return typed("float");
-        return typed(arithmetic_type(binary.type_text, left, right));
+        return typed(arithmetic_type(binary.type_text, left, count));
     }
     return ExprResult();
 }
@@ -1508,7 +1511,7 @@ ExprResult class_index(const AnalysisContext& context, IndexExpr& index, const E
     // The one opIndex given a constant for a reference parameter.
     if (const std::vector<const Expr*> nodes = index_nodes(index);
         !choice.ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == nodes.size())
-        if (const auto unwritable = unwritable_argument(candidates[0]->parameters, arguments)) {
+        if (const auto unwritable = unwritable_argument(candidates[0]->parameters, arguments, model)) {
             const SourcePosition at = expression_start_position(nodes[unwritable->position]);
             report_error(model, context_file(context), at.line, at.column, unwritable->message);
             return ExprResult();
