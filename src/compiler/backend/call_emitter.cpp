@@ -66,6 +66,9 @@ std::string callee_text(const IrExpression& call, GenerationContext& context) {
     const IrExpression& callee = ir_operand(call, 0);
     // An object whose const opCall was chosen beside non-const overloads is called through a const view.
     if (callee.const_receiver) return "::zoq_const_receiver(" + emit_object_text(callee, context) + ")";
+    // A non-const opCall chosen beside a const one is called through its member pointer.
+    if (!details.method_pointer.empty())
+        return "(::zoq_deref(" + emit_object_text(callee, context) + ").*" + details.method_pointer + ")";
     // A C++ function standing for a method is given the object and gives the call.
     if (!details.function_name.empty() && callee.kind == ir_member_access && !callee.member->is_scope_access)
         return details.function_name + "(" + method_object(ir_operand(callee, 0), callee.text, context) + ")";

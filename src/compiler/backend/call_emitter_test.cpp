@@ -47,12 +47,15 @@ TEST(CallEmitter, CalleeForms) {
     factory.call.edit().factory_declaration = "array<T>@ f(int&in, uint)";
     IrExpression list = call(name("zoq_array<int32>"), {expression(ir_array_literal, "", {name("a")})});
     list.call.edit().list_construction = true;
+    IrExpression object_call = call(name("k"), {name("x")});
+    object_call.call.edit().method_pointer = "&K::opCall";
     const std::pair<IrExpression, const char*> cases[] = {
         {call(name("f"), {}), "f()"},
         {call(name("int8"), {name("x")}), "::zoq_numeric_cast<int8>(x)"},
         {call(name("int8"), {name("x"), name("y")}), "int8(x, y)"},
         {call(name("int8x"), {name("x")}), "int8x(x)"},
         {method, "zoq_deref(d).delete_key(k)"},
+        {object_call, "(::zoq_deref(k).*&K::opCall)(x)"},
         {call(scoped("A::B", "f"), {}), "A::B::f()"},
         {resolved, "::zoq_function_print(x)"},
         {fixed, "::zoq_function_signature_not_a_function(f)"},

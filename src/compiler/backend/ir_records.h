@@ -79,6 +79,7 @@ struct CallDetails {
     std::string factory_declaration;
     bool handle_construction = false;
     std::string function_name;
+    std::string method_pointer; // an object called: its opCall chosen beside one of the other constness
     std::vector<std::string> default_wrappers;
     std::vector<std::string> argument_wrappers;
     std::vector<bool> print_object_arguments;

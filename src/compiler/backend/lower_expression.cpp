@@ -139,6 +139,7 @@ void lower_call(IrExpression& record, const CallExpr& call, const CompilationMod
     details.factory_declaration = call.annotations().array_factory_declaration;
     details.handle_construction = call.adopted;
     details.function_name = resolution.call_cpp_name;
+    details.method_pointer = call.annotations().operator_method_pointer;
     details.default_wrappers = resolution.default_wrappers;
     details.argument_wrappers = resolution.argument_wrappers;
     details.print_object_arguments = resolution.print_any_arguments;

@@ -47,7 +47,8 @@ struct NodeAnnotations {
     bool const_receiver = false;         // the object of a const method chosen beside non-const overloads: seen const
     std::string const_operator_method;   // of an operator: the method it calls directly on its object operand
     std::string operator_method_pointer; // ... through this member pointer when the method is not const;
-                                         // of an index: the chosen opIndex beside its overloads
+                                         // of an index: the chosen opIndex beside its overloads;
+                                         // of an object's call: its non-const opCall beside a const one
     bool operator_object_right = false;  // ... the object being the right operand
     std::string number_conversion;       // the number type the value converts to (a real to an integer, an operand to
                                          // the parameter of its operator method)

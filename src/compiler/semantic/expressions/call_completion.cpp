@@ -451,7 +451,11 @@ void call_mutable_method_through_pointer(CallSite& site, const FunctionInfo& fun
         return;
     const std::string pointer = method_pointer_text(function, site.model);
     if (pointer.empty()) return;
-    if (name && !site.object_call) {
+    if (site.object_call) {
+        site.call.annotate().operator_method_pointer = pointer;
+        return;
+    }
+    if (name) {
         const std::string& owner = site.context.const_method_class;
         const std::string self =
             owner.empty() ? "this" : "const_cast<" + class_cpp_name(owner, site.model) + "*>(this)";
@@ -459,7 +463,7 @@ void call_mutable_method_through_pointer(CallSite& site, const FunctionInfo& fun
         return;
     }
     auto* member = node_cast<MemberAccessExpr>(site.call.callee.get());
-    if (site.object_call || !member || !member->object) return;
+    if (!member || !member->object) return;
     site.call.resolution.write().call_cpp_name =
         "[](auto&& zoq_object) { return [&zoq_object](auto&&... zoq_arguments) -> decltype(auto) { return "
         "(::zoq_deref(zoq_object).*" +
