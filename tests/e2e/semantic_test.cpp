@@ -312,6 +312,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"conditional_bool_or_int", "void main() { bool c = true; int x = c ? true : 2; }\n", "1 (38)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // Typedefs of two number types are two types: the branches meet in no variable.
+        {"conditional_of_typedef_numbers_assigned",
+         "typedef int8 small;\ntypedef uint64 big;\nvoid main() { small a; big c; (true ? c : a) += 1; }\n", "3 (32)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"string_into_int_output", "void fill(int &out r) { r = \"\"; }\nvoid main() { int v; fill(v); }\n", "1 (29)",
          "Can't implicitly convert from 'const string' to 'int&'."},
         {"string_handle_return", "string@ kind() { return \"x\"; }\nvoid main() {}\n", "1 (1)",
