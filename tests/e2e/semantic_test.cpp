@@ -1218,6 +1218,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Output argument expression is not assignable"},
         {"const_array_element_incremented", "void main() { const int[] a = {1, 2}; a[0]++; }\n", "1 (43)",
          "Reference is read-only"},
+        // An accessor taking its index &out writes it back: the index must be a variable.
+        {"constant_index_of_property_given_to_output",
+         "class T {\n    void set_r(uint &out i, double v) property { i = 1; }\n}\n"
+         "void boil(double &out f) { f = 1; }\nvoid main() {\n    T t;\n    boil(t.r[1]);\n}\n",
+         "7 (14)", "Output argument expression is not assignable"},
+        {"constant_index_of_property_assigned",
+         "class T {\n    void set_r(uint &out i, double v) property { i = 1; }\n}\n"
+         "void main() {\n    T t;\n    t.r[2] = 2;\n}\n",
+         "6 (9)", "Output argument expression is not assignable"},
+        {"constant_index_of_property_read",
+         "class T {\n    double get_r(int &out i) property { i = 1; return 2; }\n}\n"
+         "void main() {\n    T t;\n    double v = t.r[1];\n}\n",
+         "6 (20)", "Output argument expression is not assignable"},
         {"funcdef_call_with_constant_out_argument",
          "funcdef int Fold(int, int&out);\nint fold(Fold@ f) {\n    return f(1, 2);\n}\nvoid main() {}\n", "3 (17)",
          "Output argument expression is not assignable"},
