@@ -341,6 +341,11 @@ public:
     template <class... E>
     requires zoq_is_container<T>::value zoq_handle(zoq_var_list<E...>&& list)
         : object_(zoq_new_object<T>(std::move(list))) {}
+    // So does one for a const handle.
+    template <class... E>
+    zoq_handle(zoq_var_list<E...>&& list)
+    requires(std::is_const_v<T> && zoq_is_container<std::remove_const_t<T>>::value)
+        : zoq_handle(zoq_handle<std::remove_const_t<T>>(std::move(list))) {}
     // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
     // The function object is built first and moved in: one form of make_shared for each funcdef.
     template <class F>

@@ -312,6 +312,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"conditional_bool_or_int", "void main() { bool c = true; int x = c ? true : 2; }\n", "1 (38)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // Typedefs of two number types are two types: the branches meet in no variable.
+        {"conditional_of_typedef_numbers_assigned",
+         "typedef int8 small;\ntypedef uint64 big;\nvoid main() { small a; big c; (true ? c : a) += 1; }\n", "3 (32)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"string_into_int_output", "void fill(int &out r) { r = \"\"; }\nvoid main() { int v; fill(v); }\n", "1 (29)",
          "Can't implicitly convert from 'const string' to 'int&'."},
         {"string_handle_return", "string@ kind() { return \"x\"; }\nvoid main() {}\n", "1 (1)",
@@ -1227,6 +1231,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Output argument expression is not assignable"},
         {"const_array_element_incremented", "void main() { const int[] a = {1, 2}; a[0]++; }\n", "1 (43)",
          "Reference is read-only"},
+        // An accessor taking its index &out writes it back: the index must be a variable.
+        {"constant_index_of_property_given_to_output",
+         "class T {\n    void set_r(uint &out i, double v) property { i = 1; }\n}\n"
+         "void boil(double &out f) { f = 1; }\nvoid main() {\n    T t;\n    boil(t.r[1]);\n}\n",
+         "7 (14)", "Output argument expression is not assignable"},
+        {"constant_index_of_property_assigned",
+         "class T {\n    void set_r(uint &out i, double v) property { i = 1; }\n}\n"
+         "void main() {\n    T t;\n    t.r[2] = 2;\n}\n",
+         "6 (9)", "Output argument expression is not assignable"},
+        {"constant_index_of_property_read",
+         "class T {\n    double get_r(int &out i) property { i = 1; return 2; }\n}\n"
+         "void main() {\n    T t;\n    double v = t.r[1];\n}\n",
+         "6 (20)", "Output argument expression is not assignable"},
         {"funcdef_call_with_constant_out_argument",
          "funcdef int Fold(int, int&out);\nint fold(Fold@ f) {\n    return f(1, 2);\n}\nvoid main() {}\n", "3 (17)",
          "Output argument expression is not assignable"},

@@ -71,11 +71,12 @@ std::string emit_property_increment(const IrExpression& member, const std::strin
 std::string emit_property_slot(const IrExpression& property, GenerationContext& context) {
     const std::string slot = "::zoq_property_slot<" + property.property_slot_type + ">(";
     if (property.kind == ir_index) {
-        // The index is taken when the argument is, the set accessor called with it after the call.
+        // The index is taken when the argument is, the set accessor called with it after the call; an
+        // index the accessor writes is the variable itself.
         const IndexDetails& details = *property.index;
         const std::string index =
-            "[zoq_index = " + emit_decay_copy(emit_value_text(ir_operand(property, 1), context), details.index_type) +
-            "]";
+            (details.setter_writes_index ? "[&zoq_index = " : "[zoq_index = ") +
+            emit_decay_copy(emit_value_text(ir_operand(property, 1), context), details.index_type) + "]";
         if (!property.setter_call.empty())
             return slot + index + "(auto&& zoq_value) { " + property.setter_call + "(zoq_index, zoq_value); })";
         const IrExpression& member = ir_operand(property, 0);

@@ -19,6 +19,7 @@
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/indexed_properties.h"
 #include "semantic/expressions/member_access_checks.h"
 #include "semantic/method_pointers.h"
 #include "semantic/model_index.h"
@@ -85,6 +86,8 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
     written.is_const = false;
     argument->annotate().property_slot_type = scoped_cpp_type_text(written, scope, site.model);
     withdraw_unread_property(site.context, site.model, argument);
+    if (const auto* index = node_cast<const IndexExpr>(argument); index && index->setter_writes_index)
+        report_unwritable_index(site.context, *index, site.model);
 }
 
 // The rules that tie one argument to its parameter.

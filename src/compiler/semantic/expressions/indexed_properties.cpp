@@ -13,6 +13,7 @@
 #include "semantic/name_resolution.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statement_flow.h"
 #include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
@@ -44,6 +45,7 @@ void report_unread(AnalysisContext& context, CompilationModel& model, const Inde
 // The index must convert to the accessor's index parameter; an accessor takes one index.
 void check_accessor_index(const AnalysisContext& context, const IndexExpr& index, const FunctionInfo& used,
                           CompilationModel& model) {
+    if (used.parameters[0].type.reference == reference_out && report_unwritable_index(context, index, model)) return;
     const ExprResult* key = model.expression_results.find(index.index.get());
     if (!key || !key->has_type ||
         (conversion_cost(*key, used.parameters[0].type, model) >= 0 && index.more_indices.empty()))
@@ -70,6 +72,7 @@ void bind_accessors(AnalysisContext& context, IndexExpr& index, const MemberAcce
         index.getter_call_text = accessor_argument_text(*getter, 0, model);
     }
     if (setter) {
+        index.setter_writes_index = setter->parameters[0].type.reference == reference_out;
         index.setter_text = method_pointer_text(*setter, model);
         index.setter_call_text = accessor_argument_text(*setter, 0, model);
         index.setter_value_text = accessor_argument_text(*setter, 1, model);
@@ -114,6 +117,7 @@ std::optional<ExprResult> free_indexed_property(AnalysisContext& context, IndexE
         index.getter_call_text = accessor_argument_text(*getter, 0, model);
     }
     if (setter) {
+        index.setter_writes_index = setter->parameters[0].type.reference == reference_out;
         index.setter_function_text = function_cpp_name(*setter);
         index.setter_call_text = accessor_argument_text(*setter, 0, model);
         index.setter_value_text = accessor_argument_text(*setter, 1, model);
@@ -144,6 +148,14 @@ IdentifierExpr* unresolved_index_name(const AnalysisContext& context, const Inde
 }
 
 } // namespace
+
+bool report_unwritable_index(const AnalysisContext& context, const IndexExpr& index, CompilationModel& model) {
+    const ExprResult* key = model.expression_results.find(index.index.get());
+    if (!key || !key->has_type || is_writable(*key)) return false;
+    const SourcePosition at = expression_start_position(index.index.get());
+    report_error(model, context_file(context), at.line, at.column, "Output argument expression is not assignable");
+    return true;
+}
 
 bool is_bare_indexed_property(const AnalysisContext& context, const IndexExpr& index, const ScopeStack& scopes,
                               const std::string& scope, const CompilationModel& model) {

@@ -39,4 +39,8 @@ std::optional<ExprResult> compile_index_accessors(AnalysisContext& context, Inde
                                                   ScopeStack& scopes, const std::string& scope, CompilationModel& model,
                                                   bool assign_target);
 
+// An index that an accessor takes &out is written back, so it must be a variable: when it is not,
+// "Output argument expression is not assignable" at the index, and true.
+bool report_unwritable_index(const AnalysisContext& context, const IndexExpr& index, CompilationModel& model);
+
 } // namespace ZOQ::Compiler

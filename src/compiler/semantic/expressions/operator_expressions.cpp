@@ -225,13 +225,22 @@ bool rebinds_no_handle_variable(const Expr* target, const CompilationModel& mode
     return !type.is_handle && (type.is_array || is_script_class(lookup_scoped_name(model, type.name, std::string())));
 }
 
+// The number type of a branch, a typedef seen through; empty for any other value.
+std::string branch_number_type(const Expr* branch, const CompilationModel& model) {
+    const ExprResult* found = model.expression_results.find(branch);
+    if (!found) return {};
+    ExprResult value = *found;
+    value.type = through_typedef(found->type, model);
+    return is_primitive_value(&value) ? value.type.name : std::string();
+}
+
 // Numbers of two types in a conditional meet in a value, which no conversion makes a variable.
 bool has_mixed_number_branches(const Expr* target, const CompilationModel& model) {
     const auto* choice = node_cast<const ConditionalExpr>(target);
     if (!choice) return false;
-    const ExprResult* first = model.expression_results.find(choice->when_true.get());
-    const ExprResult* second = model.expression_results.find(choice->when_false.get());
-    return is_primitive_value(first) && is_primitive_value(second) && first->type.name != second->type.name;
+    const std::string first = branch_number_type(choice->when_true.get(), model);
+    const std::string second = branch_number_type(choice->when_false.get(), model);
+    return !first.empty() && !second.empty() && first != second;
 }
 
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
