@@ -62,7 +62,8 @@ public:
 private:
     void head() {
         text_ = (c_.is_interface ? "struct " : "class ") + name_ + " : public virtual ::zoq_managed_object";
-        for (const std::string& base : c_.bases) text_ += ", public " + base;
+        for (const std::string& base : c_.bases)
+            text_ += (std::ranges::count(c_.virtual_bases, base) ? ", public virtual " : ", public ") + base;
         text_ += " {\npublic:\n";
         if (!c_.is_internal) text_ += "    using __zoq_script_type = " + name_ + ";\n";
         for (const std::string& inherited : c_.inherited_names)

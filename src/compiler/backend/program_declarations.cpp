@@ -131,6 +131,7 @@ ClassDeclaration class_record(const ClassDeclStmt& node) {
     record.base_name = node.base_class_cpp_name;
     record.inherited_names = node.redeclared_base_methods;
     record.bases = node.base_cpp_names.empty() ? node.base_types : node.base_cpp_names;
+    record.virtual_bases = node.virtual_base_cpp_names;
     record.implicit_default_alongside = node.implicit_default_constructor && node.has_explicit_constructor;
     record.implicit_copy_assignment = node.implicit_assignment;
     record.implicit_default_construct = node.implicit_default_constructor;

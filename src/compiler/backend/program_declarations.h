@@ -69,6 +69,7 @@ struct ClassDeclaration {
     std::vector<std::string> inherited_names;
     std::vector<const IrFunction*> interface_methods_from_base; // overridden by a call of the base's method
     std::vector<std::string> bases;
+    std::vector<std::string> virtual_bases; // of bases
     bool implicit_default_alongside = false;
     bool implicit_copy_assignment = false;
     bool implicit_default_construct = false;

@@ -344,6 +344,7 @@ public:
     std::string base_class_cpp_name;
     std::vector<std::string> redeclared_base_methods;             // sorted
     std::vector<std::string> base_cpp_names;                      // base_types as C++ names
+    std::vector<std::string> virtual_base_cpp_names;              // of base_cpp_names: virtual C++ bases
     std::vector<const FuncDeclStmt*> interface_methods_from_base; // implemented by the base chain only
 };
 

@@ -12,6 +12,7 @@
 #include "semantic/function_pass.h"
 #include "semantic/missing_implementations.h"
 #include "semantic/program_checks.h"
+#include "semantic/statements/class_bases.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -52,6 +53,7 @@ void run_program_passes(AnalysisContext& context, StatementList& program, Compil
     if (has_errors(model) && (declaration_failed || error_count(model) != errors_after_globals)) return;
     compile_default_arguments(context, program, std::string(), model);
     flag_independent_defaults(program, model);
+    mark_interfaces_met_twice(model);
     compile_all_functions(context, program, std::string(), model);
     check_array_subtypes_in_functions(context, program, model);
     if (check_named_arguments) check_named_arguments_bound(context, model);

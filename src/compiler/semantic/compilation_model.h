@@ -64,8 +64,9 @@ struct ClassInfo {
     bool is_final = false;
     std::string plugin_name;
     std::vector<std::string> bases;
-    bool is_reference_type = false; // engine row's reference_type
-    bool is_value_object = false;   // engine row flag: held by value without handle
+    std::vector<std::string> virtual_bases; // interfaces among the bases that a derived class meets twice
+    bool is_reference_type = false;         // engine row's reference_type
+    bool is_value_object = false;           // engine row flag: held by value without handle
     bool is_value_type = false;
     bool no_value_assignment = false;
     std::vector<FieldInfo> fields;

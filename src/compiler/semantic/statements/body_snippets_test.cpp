@@ -215,3 +215,44 @@ TEST(BodySnippets, ClassBasesAndSignatures) {
 
 } // namespace
 } // namespace ZOQ::Compiler
+
+namespace ZOQ::Compiler {
+namespace {
+
+// "Class base, base; ..." of every class that takes a base as a virtual C++ base.
+void add_virtual_bases(const StatementList& statements, std::string& out) {
+    for (const auto& statement : statements) {
+        if (const auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get()))
+            add_virtual_bases(space->members, out);
+        const auto* declared = dynamic_cast<const ClassDeclStmt*>(statement.get());
+        if (!declared || declared->virtual_base_cpp_names.empty()) continue;
+        out += (out.empty() ? "" : "; ") + declared->name;
+        for (const std::string& base : declared->virtual_base_cpp_names) out += " " + base;
+    }
+}
+
+TEST(BodySnippets, InterfacesThatAClassMeetsTwiceAreVirtualBasesEverywhere) {
+    const struct {
+        const char* program;
+        const char* virtual_bases;
+    } cases[] = {
+        {"interface A {} interface B : A {} class C : A {} class D : C {} class E : D, B {}", "B ::A; C ::A"},
+        {"interface A {} interface B1 : A {} interface B2 : A {} class P : B1, B2 {} class Q : A {}", "B1 ::A; B2 ::A"},
+        {"interface Z {} interface A : Z {} interface B : Z {} class C : A {} class D : C, B {}", "A ::Z; B ::Z"},
+        {"namespace n { interface A {} interface B : A {} class C : A {} } class D : n::C, n::B {}",
+         "B ::n::A; C ::n::A"},
+        // An interface listed again, although a base already has it, is taken once through that base.
+        {"interface A {} class C : A {} class D : C, A {} class X : A {}", ""},
+        {"interface Z {} interface A : Z {} class C : A {} class D : C, Z {} class E : A, Z {}", ""},
+    };
+    for (const auto& c : cases) {
+        AnalysedScript script = analyse_script(c.program);
+        EXPECT_EQ(diagnostic_lines(script.model), std::vector<std::string>{}) << c.program;
+        std::string found;
+        add_virtual_bases(script.program, found);
+        EXPECT_EQ(found, c.virtual_bases) << c.program;
+    }
+}
+
+} // namespace
+} // namespace ZOQ::Compiler

@@ -1,6 +1,8 @@
 #include "semantic/statements/class_bases.h"
 
+#include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "frontend/ast.h"
@@ -159,7 +161,69 @@ bool reached_through_other_base(const CompilationModel& model, const ClassInfo& 
     return false;
 }
 
+bool script_class_or_interface(const ClassInfo& record) {
+    return !record.is_api && (record.is_class || record.interface_kind || record.is_interface);
+}
+
+// The script classes and interfaces that the C++ class of `record` lists as its bases.
+std::vector<const ClassInfo*> written_script_bases(const CompilationModel& model, const ClassInfo& record) {
+    const std::string scope = name_scope(record.name);
+    std::vector<const ClassInfo*> bases;
+    for (const std::string& name : record.bases)
+        if (const ClassInfo* base = lookup_scoped_name(model, name, scope);
+            base && script_class_or_interface(*base) && !reached_through_other_base(model, record, *base, scope))
+            bases.push_back(base);
+    return bases;
+}
+
+// The interfaces below a class or interface, each with the number of its base paths that reach it
+// (2 standing for more).
+using InterfacePaths = std::unordered_map<const ClassInfo*, int>;
+
+const InterfacePaths& interface_paths(const CompilationModel& model, const ClassInfo& record,
+                                      std::unordered_map<const ClassInfo*, InterfacePaths>& known) {
+    if (auto found = known.find(&record); found != known.end()) return found->second;
+    known[&record]; // an inheritance cycle, refused elsewhere, ends here
+    InterfacePaths paths;
+    const auto add = [&](const ClassInfo* interface, int count) {
+        paths[interface] = std::min(2, paths[interface] + count);
+    };
+    for (const ClassInfo* base : written_script_bases(model, record)) {
+        if (base->is_interface) add(base, 1);
+        for (const auto& [interface, count] : interface_paths(model, *base, known)) add(interface, count);
+    }
+    return known[&record] = std::move(paths);
+}
+
+// Every class and interface at or below `record` that lists `interface` takes it as a virtual base.
+void mark_virtual_below(const CompilationModel& model, const ClassInfo& record, const ClassInfo& interface,
+                        std::unordered_map<const ClassInfo*, std::set<std::string>>& virtual_bases) {
+    std::unordered_set<const ClassInfo*> visited;
+    std::vector<const ClassInfo*> pending{&record};
+    while (!pending.empty()) {
+        const ClassInfo* current = pending.back();
+        pending.pop_back();
+        if (!visited.insert(current).second) continue;
+        for (const ClassInfo* base : written_script_bases(model, *current)) {
+            if (base == &interface) virtual_bases[current].insert(interface.name);
+            pending.push_back(base);
+        }
+    }
+}
+
 } // namespace
+
+void mark_interfaces_met_twice(CompilationModel& model) {
+    std::unordered_map<const ClassInfo*, InterfacePaths> known;
+    std::unordered_map<const ClassInfo*, std::set<std::string>> virtual_bases;
+    for (const ClassInfo& record : model.classes)
+        if (script_class_or_interface(record))
+            for (const auto& [interface, count] : interface_paths(model, record, known))
+                if (count > 1) mark_virtual_below(model, record, *interface, virtual_bases);
+    for (ClassInfo& record : model.classes)
+        if (auto found = virtual_bases.find(&record); found != virtual_bases.end())
+            record.virtual_bases.assign(found->second.begin(), found->second.end());
+}
 
 void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                          const CompilationModel& model) {
@@ -184,11 +248,14 @@ void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, co
                 function->analysis.write().base_class_cpp_name = declaration.base_class_cpp_name;
     }
     declaration.base_cpp_names.clear();
+    declaration.virtual_base_cpp_names.clear();
     for (size_t i = 0; i < declaration.base_types.size(); ++i) {
         const ClassInfo* base = i < record.bases.size() ? lookup_scoped_name(model, record.bases[i], scope) : nullptr;
         if (base && !base->name.empty() && reached_through_other_base(model, record, *base, scope)) continue;
         declaration.base_cpp_names.push_back(base && !base->name.empty() ? global_cpp_name(*base)
                                                                          : declaration.base_types[i]);
+        if (base && std::ranges::count(record.virtual_bases, base->name))
+            declaration.virtual_base_cpp_names.push_back(declaration.base_cpp_names.back());
     }
 }
 

@@ -14,9 +14,14 @@ const ClassInfo* find_script_base_class(const CompilationModel& model, const Cla
                                         const std::string& scope);
 
 // The base-class texts of a class declaration for the back end: its script
-// base's C++ name, the base methods it declares again, its bases' C++ names.
+// base's C++ name, the base methods it declares again, its bases' C++ names and which of them are
+// virtual.
 void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                          const CompilationModel& model);
+
+// An interface that a class reaches through two of its bases (directly or further down) becomes a
+// virtual C++ base of every class and interface below that class, so that the class holds it once.
+void mark_interfaces_met_twice(CompilationModel& model);
 
 // Bases that name no class, a final script base class, and final methods of the base chain that the
 // class declares again.
