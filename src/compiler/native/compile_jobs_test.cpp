@@ -400,6 +400,42 @@ TEST(CompileJobs, QueuedItemsTakeTheThreadsTheBudgetFrees) {
     give_back_threads(3);
 }
 
+// Side work runs on a thread of the budget while the work runs; with the
+// budget spent, on the calling thread after the work (beside) or before it
+// (ahead), which frees what the work does not read before the work grows.
+TEST(CompileJobs, SideWorkTakesAThreadOrItsPlaceInOrder) {
+    using Runner = void (*)(const std::function<void()>&, const std::function<void()>&);
+    struct Case {
+        Runner run;
+        uint32_t budget;
+        bool own_thread;
+        const char* order;
+    };
+    const Case cases[] = {{run_beside, 2, true, ""},
+                          {run_ahead, 2, true, ""},
+                          {run_beside, 1, false, "work side"},
+                          {run_ahead, 1, false, "side work"}};
+    for (const Case& c : cases) {
+        set_thread_budget(c.budget);
+        std::string order;
+        std::thread::id side_thread;
+        c.run(
+            [&] {
+                side_thread = std::this_thread::get_id();
+                order += order.empty() ? "side" : " side";
+            },
+            [&] { order += order.empty() ? "work" : " work"; });
+        const uint32_t free_after = take_threads(1);
+        give_back_threads(free_after);
+        set_thread_budget(0);
+        EXPECT_EQ(side_thread != std::this_thread::get_id(), c.own_thread) << c.budget;
+        if (!c.own_thread) {
+            EXPECT_EQ(order, c.order);
+        }
+        EXPECT_EQ(free_after, c.budget - 1) << "the side's thread is given back";
+    }
+}
+
 TEST(CompileJobs, ThreadCount) {
     struct Case {
         uint32_t setting, processors;

@@ -124,18 +124,32 @@ void join_started(std::mutex& mutex, std::vector<std::thread>& started) {
 
 void QueueThreads::join() { join_started(mutex, helpers); }
 
-void run_beside(const std::function<void()>& side, const std::function<void()>& work) {
-    if (take_threads(1) == 0) {
-        work();
-        side();
-        return;
-    }
+namespace {
+
+// Whether `side` ran on a thread of its own beside `work`.
+bool ran_beside(const std::function<void()>& side, const std::function<void()>& work) {
+    if (take_threads(1) == 0) return false;
     std::thread beside = start_thread([&] {
         side();
         give_back_threads(1);
     });
     work();
     beside.join();
+    return true;
+}
+
+} // namespace
+
+void run_beside(const std::function<void()>& side, const std::function<void()>& work) {
+    if (ran_beside(side, work)) return;
+    work();
+    side();
+}
+
+void run_ahead(const std::function<void()>& side, const std::function<void()>& work) {
+    if (ran_beside(side, work)) return;
+    side();
+    work();
 }
 
 } // namespace ZOQ::Compiler

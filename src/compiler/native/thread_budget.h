@@ -88,4 +88,7 @@ private:
 // after `work` when the budget is spent.
 void run_beside(const std::function<void()>& side, const std::function<void()>& work);
 
+// The same, but `side` runs before `work` when the budget is spent.
+void run_ahead(const std::function<void()>& side, const std::function<void()>& work);
+
 } // namespace ZOQ::Compiler
