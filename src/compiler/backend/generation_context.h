@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +16,21 @@ namespace ZOQ::Compiler {
 struct KeepFreeMethods;
 struct NumericRecursion;
 struct ProtectedLiteralTable;
+
+// The draws of std::mt19937 seeded with a number or with a std::seed_seq of
+// four words, from a state that is twisted a word at a time as it is drawn:
+// a literal draws a few words after each seeding, not the 624 of a twist.
+class SeededTwister {
+public:
+    static constexpr size_t size = 624;
+    explicit SeededTwister(uint32_t seed);
+    void seed(const std::array<uint32_t, 4>& words);
+    uint32_t operator()();
+
+private:
+    std::array<uint32_t, size> state_{};
+    size_t next_ = size; // the next word to twist and draw
+};
 
 // 32-bit draws for literal key material: the platform's random device, or an
 // MT19937 generator when a seed is given (identical builds give identical
@@ -31,7 +48,7 @@ public:
     uint32_t draw();
 
 private:
-    std::optional<std::mt19937> generator_;
+    std::optional<SeededTwister> generator_;
     std::unique_ptr<std::random_device> device_;
     std::optional<uint32_t> text_seed_;
     std::unordered_map<std::string, uint32_t> begun_; // literals by text

@@ -1,6 +1,8 @@
 #include "backend/number_bodies.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "backend/declaration_index.h"
 #include "frontend/cpp_identifier.h"
@@ -120,7 +122,14 @@ void add_tail_calls(const IrStatement& statement, const IrFunction& function, st
     for (const IrStatement& child : statement.children) add_tail_calls(child, function, calls);
 }
 
-bool is_numeric_recursion(const IrFunction& function, const DeclarationIndex& index) {
+// How many functions of the index bear each name.
+std::unordered_map<std::string_view, size_t> name_counts(const DeclarationIndex& index) {
+    std::unordered_map<std::string_view, size_t> counts;
+    for (const IrFunction& function : index.functions) counts[function.name]++;
+    return counts;
+}
+
+bool is_numeric_recursion(const IrFunction& function, const std::unordered_map<std::string_view, size_t>& names) {
     if (function.is_method || function.internal || function.is_import || function.native_body ||
         function.provided_by_library || function.model_from_plugin || !function.body_lowered ||
         !function.stack_profile.empty() || function.name == "main" || !function.cpp_name.empty() ||
@@ -128,9 +137,8 @@ bool is_numeric_recursion(const IrFunction& function, const DeclarationIndex& in
         return false;
     for (const LoweredParameter& parameter : function.parameters)
         if (parameter.name.empty()) return false;
-    const auto same_name = [&](const IrFunction& other) { return other.name == function.name; };
-    return std::count_if(index.functions.begin(), index.functions.end(), same_name) == 1 &&
-           calls_itself(function.body, function) && works_on_numbers(function.body, &function);
+    return names.at(function.name) == 1 && calls_itself(function.body, function) &&
+           works_on_numbers(function.body, &function);
 }
 
 } // namespace
@@ -155,8 +163,9 @@ bool is_self_call(const IrExpression& call, const IrFunction& function) {
 NumericRecursions find_numeric_recursions(const DeclarationIndex& index, const std::set<std::string>& script_names) {
     NumericRecursions found;
     std::set<std::string> taken = script_names;
+    const std::unordered_map<std::string_view, size_t> names = name_counts(index);
     for (const IrFunction& function : index.functions) {
-        if (!is_numeric_recursion(function, index)) continue;
+        if (!is_numeric_recursion(function, names)) continue;
         NumericRecursion& recursion = found[&function];
         recursion.function = &function;
         std::string name = "__zoq_recursion_" + to_cpp_identifier(function.name);

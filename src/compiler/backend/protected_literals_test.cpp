@@ -212,6 +212,32 @@ TEST(ProtectedLiterals, DeclarationsFollowTheReferences) {
     EXPECT_EQ(unused, "rest");
 }
 
+// Builds keep their texts: the literals' draws are those of std::mt19937, seeded
+// with a number or a std::seed_seq, across twists and seedings in a row.
+TEST(ProtectedLiterals, SeededTwisterDrawsAsTheStandardGenerator) {
+    const auto same_draws = [](SeededTwister& ours, std::mt19937& standard, size_t draws) {
+        for (size_t draw = 0; draw < draws; ++draw)
+            if (ours() != standard()) return testing::AssertionFailure() << "draw " << draw;
+        return testing::AssertionSuccess();
+    };
+    for (const uint32_t seed : {0u, 1u, 42u, 5489u, 0xffffffffu}) {
+        SeededTwister ours(seed);
+        std::mt19937 standard(seed);
+        EXPECT_TRUE(same_draws(ours, standard, 2 * SeededTwister::size + 3)) << seed;
+    }
+    const std::array<uint32_t, 4> words[] = {
+        {0, 0, 0, 0}, {42, 0x84222325u, 0xcbf29ce4u, 0}, {42, 0x84222325u, 0xcbf29ce4u, 1}, {~0u, ~0u, ~0u, ~0u}};
+    SeededTwister ours(7);
+    std::mt19937 standard(7);
+    for (const size_t draws : {9, 700, 1}) // short runs between seedings, and one past a twist
+        for (const std::array<uint32_t, 4>& seeded : words) {
+            ours.seed(seeded);
+            std::seed_seq sequence(seeded.begin(), seeded.end());
+            standard.seed(sequence);
+            EXPECT_TRUE(same_draws(ours, standard, draws)) << seeded[0] << ' ' << seeded[3] << ' ' << draws;
+        }
+}
+
 TEST(ProtectedLiterals, SameSeedGivesTheSameTextsAndNoTableFreshOnes) {
     auto forms = [](std::optional<uint32_t> seed) {
         GenerationContext context;

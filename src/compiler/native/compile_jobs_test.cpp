@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -398,6 +399,54 @@ TEST(CompileJobs, QueuedItemsTakeTheThreadsTheBudgetFrees) {
     EXPECT_LE(most, 4);
     EXPECT_EQ(take_threads(3), 3u) << "every helper gave its thread back";
     give_back_threads(3);
+}
+
+// Side work runs on a thread of the budget while the work runs (ahead: on a
+// stack of the size asked, since it may recurse as deep as the build's); with
+// the budget spent, on the calling thread after the work (beside) or before it
+// (ahead), which frees what the work does not read before the work grows.
+TEST(CompileJobs, SideWorkTakesAThreadOrItsPlaceInOrder) {
+    constexpr size_t stack = size_t(64) << 20;
+    const auto ahead = [](const std::function<void()>& side, const std::function<void()>& work) {
+        run_ahead(side, work, stack);
+    };
+    struct Case {
+        std::function<void(const std::function<void()>&, const std::function<void()>&)> run;
+        uint32_t budget;
+        bool own_thread;
+        const char* order;
+        size_t least_stack;
+    };
+    const Case cases[] = {{run_beside, 2, true, "", 0},
+                          {ahead, 2, true, "", stack},
+                          {run_beside, 1, false, "work side", 0},
+                          {ahead, 1, false, "side work", 0}};
+    for (const Case& c : cases) {
+        set_thread_budget(c.budget);
+        std::string order;
+        std::thread::id side_thread;
+        size_t side_stack = 0;
+        c.run(
+            [&] {
+                side_thread = std::this_thread::get_id();
+                pthread_attr_t attributes;
+                if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+                    pthread_attr_getstacksize(&attributes, &side_stack);
+                    pthread_attr_destroy(&attributes);
+                }
+                order += order.empty() ? "side" : " side";
+            },
+            [&] { order += order.empty() ? "work" : " work"; });
+        const uint32_t free_after = take_threads(1);
+        give_back_threads(free_after);
+        set_thread_budget(0);
+        EXPECT_EQ(side_thread != std::this_thread::get_id(), c.own_thread) << c.budget;
+        if (!c.own_thread) {
+            EXPECT_EQ(order, c.order);
+        }
+        EXPECT_GE(side_stack, c.least_stack);
+        EXPECT_EQ(free_after, c.budget - 1) << "the side's thread is given back";
+    }
 }
 
 TEST(CompileJobs, ThreadCount) {

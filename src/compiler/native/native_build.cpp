@@ -201,8 +201,7 @@ Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp
                                          const std::vector<std::string>& plugins, const TargetInfo& target,
                                          const NativeBuildSettings& settings) {
     NativeSetup setup;
-    set_thread_budget(settings.jobs);
-    set_low_thread_priority(settings.low_priority);
+    set_build_threads(settings);
     const fs::path tool_folder = executable_directory();
     const Result<TargetToolchain> toolchain = find_target_toolchain(tool_folder, target);
     if (!toolchain) return fail("error: the native compiler is unavailable: " + toolchain.error());
@@ -250,12 +249,16 @@ Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp
     return setup;
 }
 
-// The arguments of the program units compiled on the precompiled program
-// header, when it can be built and the build has no lib_cpp inputs: the
-// units that share the start that includes the program header. Their jobs are marked and their texts are
-// those they are compiled as.
-std::vector<std::string> use_program_header(const NativeSetup& setup, const GeneratedProgram& input,
-                                            NativeBuildSources& sources, std::vector<NativeCompileJob>& jobs) {
+// The program units compiled on the precompiled program header and their arguments.
+struct ProgramHeaderUse {
+    std::vector<std::string> arguments;
+    std::vector<size_t> units;
+};
+
+// The precompiled program header's use, when it can be built and the build has no lib_cpp inputs: the
+// units that share the start that includes the program header. Their texts are those they are compiled as.
+ProgramHeaderUse use_program_header(const NativeSetup& setup, const GeneratedProgram& input,
+                                    NativeBuildSources& sources) {
     std::vector<std::string> arguments = setup.arguments;
     const auto sdk_header = std::find(arguments.begin(), arguments.end(), "-include-pch");
     // lib_cpp headers are read from outside the cache: the units' objects
@@ -285,12 +288,13 @@ std::vector<std::string> use_program_header(const NativeSetup& setup, const Gene
     // folder, whatever configuration keyed them.
     arguments.push_back("-fdebug-prefix-map=" + fs::path(compiled).replace_extension().string() + "=zoq-build/" +
                         fs::path(header_name).stem().string());
+    ProgramHeaderUse use{std::move(arguments), {}};
     for (size_t unit = 0; unit < texts.size(); unit++) {
         if (!compiled_texts[unit]) continue;
         *texts[unit] = std::move(*compiled_texts[unit]);
-        jobs[unit].on_program_header = true;
+        use.units.push_back(unit);
     }
-    return arguments;
+    return use;
 }
 
 // The digest of what a program's object and link keys cover beside its
@@ -342,12 +346,20 @@ Result<std::string> compile_program(GeneratedProgram& input, const std::string& 
             return fail(copied.error());
 
     const std::vector<std::string> scripting = scripting_arguments(setup.arguments);
-    std::vector<NativeCompileJob> jobs =
-        compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting,
-                         {setup.arguments, setup.library_folder}, check_mode);
+    std::vector<NativeCompileJob> jobs;
+    ProgramHeaderUse header;
+    // The keys read the input's texts and the program header's, which the header's build leaves as they are.
+    run_beside(
+        [&] {
+            jobs = compile_jobs_for(input, sources, libraries.sources, build_path, driver, scripting,
+                                    {setup.arguments, setup.library_folder}, check_mode);
+        },
+        [&] {
+            if (!check_mode) header = use_program_header(setup, input, sources);
+        });
+    for (size_t unit : header.units) jobs[unit].on_program_header = true;
+    const std::vector<std::string>& header_arguments = header.arguments;
     release_texts(input);
-    const std::vector<std::string> header_arguments =
-        check_mode ? std::vector<std::string>() : use_program_header(setup, input, sources, jobs);
     // The headers' compiles ran on this thread: what they freed goes back to
     // the system rather than wait in this thread's heap through the units'.
     ::malloc_trim(0);
@@ -432,6 +444,11 @@ Result<std::string> build_native(GeneratedProgram& input, const std::string& out
 }
 
 } // namespace
+
+void set_build_threads(const NativeBuildSettings& settings) {
+    set_thread_budget(settings.jobs);
+    set_low_thread_priority(settings.low_priority);
+}
 
 Result<std::string> CompileProgram(GeneratedProgram input, const std::string& output, bool debug, bool console,
                                    const std::vector<std::string>& plugins, const TargetInfo& target,

@@ -9,6 +9,9 @@
 
 namespace ZOQ::Compiler::Linker {
 
+// Bounds the threads the build starts by the settings' jobs and sets their priority.
+void set_build_threads(const NativeBuildSettings& settings);
+
 // Compiles the generated program in process and links it into output (for
 // Android, a shared library). Returns the compiler's diagnostics; a failure
 // holds them with the reason. `linked`, when given, receives the record of

@@ -1,5 +1,6 @@
 #include "native/thread_budget.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -136,6 +137,38 @@ void run_beside(const std::function<void()>& side, const std::function<void()>& 
     });
     work();
     beside.join();
+}
+
+void run_ahead(const std::function<void()>& side, const std::function<void()>& work, size_t stack) {
+    if (take_threads(1) == 0) {
+        side();
+        work();
+        return;
+    }
+    struct Side {
+        const std::function<void()>& work;
+        int nice;
+    } ahead{side, low_nice.load()};
+    const auto run = [](void* data) -> void* {
+        const Side& ahead = *static_cast<const Side*>(data);
+        if (ahead.nice != no_nice) ::setpriority(PRIO_PROCESS, id_t(::gettid()), ahead.nice);
+        ahead.work();
+        give_back_threads(1);
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_t thread;
+    const bool made = pthread_attr_init(&attributes) == 0 && pthread_attr_setstacksize(&attributes, stack) == 0 &&
+                      pthread_create(&thread, &attributes, run, &ahead) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!made) {
+        give_back_threads(1);
+        side();
+        work();
+        return;
+    }
+    work();
+    pthread_join(thread, nullptr);
 }
 
 } // namespace ZOQ::Compiler

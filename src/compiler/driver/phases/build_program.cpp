@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "registry/compiler_options.h"
 #include "semantic/engine_registration.h"
@@ -18,10 +19,17 @@
 #include "driver/phases/build_phases.h"
 #include "driver/phases/native_compilation.h"
 #include "driver/phases/script_module_bridge.h"
+#include "native/native_build.h"
+#include "native/thread_budget.h"
 
 namespace ZOQ::Compiler {
 
 namespace {
+
+// The phases recurse over the syntax tree and its lowered records: a
+// million-term expression takes about 2 GiB of stack. Only the pages used
+// are committed.
+constexpr size_t build_stack_size = size_t(3) << 30;
 
 // Builds the engine's declarations, which every analysis starts from, under
 // the build's options; a failure is met again by the analysis itself.
@@ -117,35 +125,40 @@ CompilerPhases& compiler_phases() {
             if (!run_on(build, generate_program_phase, build.settings, build.target, build.source, build.front_end,
                         build.stack, build.generation))
                 return false;
-            // The syntax tree, the model and the index have no reader after
-            // generation: the native compile has their memory, returned to
-            // the system, since its threads allocate in heaps of their own.
+            // The syntax tree, the model, the index and the text they were
+            // parsed from have no reader after generation.
             collect_function_spans(build.front_end.program, build.generation.function_spans);
-            build.front_end = {};
-            build.generation.index = {};
-            // Nor has the text they were parsed from.
             SourceRecords& source = build.source;
-            std::string().swap(source.program_text);
-            std::string().swap(source.stack_profile_text);
-            std::vector<LineOrigin>().swap(source.preprocessed.line_origins);
-            std::vector<LineOrigin>().swap(source.stack_profile_origins);
-            ::malloc_trim(0);
+            build.spent.reset(new SpentRecords{
+                std::exchange(build.front_end, {}), std::exchange(build.generation.index, {}),
+                std::exchange(source.program_text, {}), std::exchange(source.stack_profile_text, {}),
+                std::exchange(source.preprocessed.line_origins, {}), std::exchange(source.stack_profile_origins, {})});
             return true;
         },
         [](BuildRecords& build) {
-            return compile_native_program(build.settings, build.target, build.source, build.native, build.product,
-                                          build.generation);
+            // Generation's records are freed beside the compile's start, on
+            // a stack as deep as they nest, and their memory returned to the
+            // system, since the compile's threads allocate in heaps of their own.
+            Linker::set_build_threads(build.native.settings);
+            std::unique_ptr<SpentRecords> spent = std::move(build.spent);
+            bool compiled = false;
+            run_ahead(
+                [&spent] {
+                    spent.reset();
+                    ::malloc_trim(0);
+                },
+                [&] {
+                    compiled = compile_native_program(build.settings, build.target, build.source, build.native,
+                                                      build.product, build.generation);
+                },
+                build_stack_size);
+            return compiled;
         },
     };
     return phases;
 }
 
 namespace {
-
-// The phases recurse over the syntax tree and its lowered records: a
-// million-term expression takes about 2 GiB of stack. Only the pages used
-// are committed.
-constexpr size_t build_stack_size = size_t(3) << 30;
 
 bool build_on_thread(zoq_application& application, const std::string& script_path, std::string& output_location) {
     BuildRecords build(application, script_path, output_location);

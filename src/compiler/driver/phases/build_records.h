@@ -21,6 +21,7 @@
 #include <Poco/Util/AbstractConfiguration.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ struct SourceRecords {
 // phase runner reports them when the phase ends.
 using DiagnosticLists = std::vector<std::vector<Diagnostic>>;
 
+// What C++ generation leaves without a reader: the syntax tree, the model,
+// the index and the texts they were made from.
+struct SpentRecords {
+    FrontEndResult front_end;
+    DeclarationIndex index;
+    std::string program_text, stack_profile_text;
+    std::vector<LineOrigin> line_origins, stack_profile_origins;
+};
+
 // Everything one build makes, owned by build_program for the length of the
 // call. Each phase takes the records it reads and those it fills.
 struct BuildRecords {
@@ -105,6 +115,7 @@ struct BuildRecords {
     StackMeasurement stack;     // the stack-profile tables for the C++ generation
     std::string generation_key; // names the inputs of analysis and generation; empty: not kept
     GenerationResult generation;
+    std::unique_ptr<SpentRecords> spent; // from generation to the native compile's start
     NativeResult native;
     ProductRecords product;
 
