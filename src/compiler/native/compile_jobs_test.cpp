@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -400,28 +401,39 @@ TEST(CompileJobs, QueuedItemsTakeTheThreadsTheBudgetFrees) {
     give_back_threads(3);
 }
 
-// Side work runs on a thread of the budget while the work runs; with the
-// budget spent, on the calling thread after the work (beside) or before it
+// Side work runs on a thread of the budget while the work runs (ahead: on a
+// stack of the size asked, since it may recurse as deep as the build's); with
+// the budget spent, on the calling thread after the work (beside) or before it
 // (ahead), which frees what the work does not read before the work grows.
 TEST(CompileJobs, SideWorkTakesAThreadOrItsPlaceInOrder) {
-    using Runner = void (*)(const std::function<void()>&, const std::function<void()>&);
+    constexpr size_t stack = size_t(64) << 20;
+    const auto ahead = [](const std::function<void()>& side, const std::function<void()>& work) {
+        run_ahead(side, work, stack);
+    };
     struct Case {
-        Runner run;
+        std::function<void(const std::function<void()>&, const std::function<void()>&)> run;
         uint32_t budget;
         bool own_thread;
         const char* order;
+        size_t least_stack;
     };
-    const Case cases[] = {{run_beside, 2, true, ""},
-                          {run_ahead, 2, true, ""},
-                          {run_beside, 1, false, "work side"},
-                          {run_ahead, 1, false, "side work"}};
+    const Case cases[] = {{run_beside, 2, true, "", 0},
+                          {ahead, 2, true, "", stack},
+                          {run_beside, 1, false, "work side", 0},
+                          {ahead, 1, false, "side work", 0}};
     for (const Case& c : cases) {
         set_thread_budget(c.budget);
         std::string order;
         std::thread::id side_thread;
+        size_t side_stack = 0;
         c.run(
             [&] {
                 side_thread = std::this_thread::get_id();
+                pthread_attr_t attributes;
+                if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+                    pthread_attr_getstacksize(&attributes, &side_stack);
+                    pthread_attr_destroy(&attributes);
+                }
                 order += order.empty() ? "side" : " side";
             },
             [&] { order += order.empty() ? "work" : " work"; });
@@ -432,6 +444,7 @@ TEST(CompileJobs, SideWorkTakesAThreadOrItsPlaceInOrder) {
         if (!c.own_thread) {
             EXPECT_EQ(order, c.order);
         }
+        EXPECT_GE(side_stack, c.least_stack);
         EXPECT_EQ(free_after, c.budget - 1) << "the side's thread is given back";
     }
 }

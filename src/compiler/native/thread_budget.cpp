@@ -1,5 +1,6 @@
 #include "native/thread_budget.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -124,32 +125,50 @@ void join_started(std::mutex& mutex, std::vector<std::thread>& started) {
 
 void QueueThreads::join() { join_started(mutex, helpers); }
 
-namespace {
-
-// Whether `side` ran on a thread of its own beside `work`.
-bool ran_beside(const std::function<void()>& side, const std::function<void()>& work) {
-    if (take_threads(1) == 0) return false;
+void run_beside(const std::function<void()>& side, const std::function<void()>& work) {
+    if (take_threads(1) == 0) {
+        work();
+        side();
+        return;
+    }
     std::thread beside = start_thread([&] {
         side();
         give_back_threads(1);
     });
     work();
     beside.join();
-    return true;
 }
 
-} // namespace
-
-void run_beside(const std::function<void()>& side, const std::function<void()>& work) {
-    if (ran_beside(side, work)) return;
+void run_ahead(const std::function<void()>& side, const std::function<void()>& work, size_t stack) {
+    if (take_threads(1) == 0) {
+        side();
+        work();
+        return;
+    }
+    struct Side {
+        const std::function<void()>& work;
+        int nice;
+    } ahead{side, low_nice.load()};
+    const auto run = [](void* data) -> void* {
+        const Side& ahead = *static_cast<const Side*>(data);
+        if (ahead.nice != no_nice) ::setpriority(PRIO_PROCESS, id_t(::gettid()), ahead.nice);
+        ahead.work();
+        give_back_threads(1);
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_t thread;
+    const bool made = pthread_attr_init(&attributes) == 0 && pthread_attr_setstacksize(&attributes, stack) == 0 &&
+                      pthread_create(&thread, &attributes, run, &ahead) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!made) {
+        give_back_threads(1);
+        side();
+        work();
+        return;
+    }
     work();
-    side();
-}
-
-void run_ahead(const std::function<void()>& side, const std::function<void()>& work) {
-    if (ran_beside(side, work)) return;
-    side();
-    work();
+    pthread_join(thread, nullptr);
 }
 
 } // namespace ZOQ::Compiler

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -88,7 +89,9 @@ private:
 // after `work` when the budget is spent.
 void run_beside(const std::function<void()>& side, const std::function<void()>& work);
 
-// The same, but `side` runs before `work` when the budget is spent.
-void run_ahead(const std::function<void()>& side, const std::function<void()>& work);
+// Runs `side` on a thread of its own with `stack` bytes of stack (of which
+// only the pages used are committed) while `work` runs on the calling one, or
+// before `work` when the budget is spent or no such thread can be made.
+void run_ahead(const std::function<void()>& side, const std::function<void()>& work, size_t stack);
 
 } // namespace ZOQ::Compiler

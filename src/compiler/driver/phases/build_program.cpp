@@ -26,6 +26,11 @@ namespace ZOQ::Compiler {
 
 namespace {
 
+// The phases recurse over the syntax tree and its lowered records: a
+// million-term expression takes about 2 GiB of stack. Only the pages used
+// are committed.
+constexpr size_t build_stack_size = size_t(3) << 30;
+
 // Builds the engine's declarations, which every analysis starts from, under
 // the build's options; a failure is met again by the analysis itself.
 void prepare_engine_registration(CompilerOptions options) {
@@ -131,9 +136,9 @@ CompilerPhases& compiler_phases() {
             return true;
         },
         [](BuildRecords& build) {
-            // Generation's records are freed beside the compile's start and
-            // their memory returned to the system, since the compile's
-            // threads allocate in heaps of their own.
+            // Generation's records are freed beside the compile's start, on
+            // a stack as deep as they nest, and their memory returned to the
+            // system, since the compile's threads allocate in heaps of their own.
             Linker::set_build_threads(build.native.settings);
             std::unique_ptr<SpentRecords> spent = std::move(build.spent);
             bool compiled = false;
@@ -145,7 +150,8 @@ CompilerPhases& compiler_phases() {
                 [&] {
                     compiled = compile_native_program(build.settings, build.target, build.source, build.native,
                                                       build.product, build.generation);
-                });
+                },
+                build_stack_size);
             return compiled;
         },
     };
@@ -153,11 +159,6 @@ CompilerPhases& compiler_phases() {
 }
 
 namespace {
-
-// The phases recurse over the syntax tree and its lowered records: a
-// million-term expression takes about 2 GiB of stack. Only the pages used
-// are committed.
-constexpr size_t build_stack_size = size_t(3) << 30;
 
 bool build_on_thread(zoq_application& application, const std::string& script_path, std::string& output_location) {
     BuildRecords build(application, script_path, output_location);
