@@ -432,14 +432,15 @@ bool calls_object_without_call_operator(const CallSite& site, const SemanticType
 }
 
 // A variable or field of a class with opCall methods, called: the methods chosen as for a call of a
-// method of its name, a const object's among its const ones. The call stays the object's call.
+// method of its name, a const object's (this in a const method too) among its const ones. The call stays
+// the object's call.
 ExprResult call_operator_call(CallSite& site, std::string_view name, const SemanticType& held) {
     SemanticType type = held;
     type.is_handle = type.is_const = false;
     type.reference = reference_none;
     std::vector<const FunctionInfo*> candidates =
         collect_method_candidates(site.model, type, site.scope, "opCall", true);
-    if (held.is_const)
+    if (held.is_const || is_this_of_const_method(site.call.callee.get(), site.context))
         std::erase_if(candidates, [](const FunctionInfo* method) { return !method->is_const && !method->is_api; });
     site.name = unqualified_name(type.name) + "::" + std::string(name);
     site.object_call = true;
