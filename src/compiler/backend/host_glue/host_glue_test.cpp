@@ -117,6 +117,14 @@ TEST(HostGlue, PointFactoriesAndLengthAdapter) {
     EXPECT_EQ(copy.directives, "//@zoq-source-factory 7 geo::Point\tgeo::Point@ Point(const Point&in)\n"
                                "//@zoq-source-method 8 geo::Point\tfloat length() const\n");
     EXPECT_TRUE(copy.entries.starts_with("        ZOQ_Scripting_Internal::make_source_copy_factory<::geo::Point>("));
+
+    // An interface (a shared one reaches the glue) makes no object: no factory.
+    ClassDeclaration named;
+    named.name = named.cpp_name = "Named";
+    named.is_interface = named.implicit_copy_construct = true;
+    SourceEntries none;
+    write_source_class(named, "geo", number, none, context);
+    EXPECT_EQ(none.entries + none.directives, "");
 }
 
 } // namespace

@@ -73,6 +73,22 @@ void write_method(const IrFunction& method, const ClassNames& names, int32_t& nu
         "//@zoq-source-method " + std::to_string(number++) + " " + names.script + "\t" + declaration + "\n";
 }
 
+void write_factories(const ClassDeclaration& record, const ClassNames& names, int32_t& number, SourceEntries& out,
+                     GenerationContext& context) {
+    bool any_constructor = false, copy_constructor = false;
+    for (const ClassMember& member : record.members) {
+        if (!member.method || !member.method->is_constructor) continue;
+        const bool copy = is_copy_constructor(*member.method, record, names);
+        write_factory(record, names, member.method, copy, number, out, context);
+        any_constructor = true;
+        copy_constructor = copy_constructor || copy;
+    }
+    if (!any_constructor || record.implicit_default_construct)
+        write_factory(record, names, nullptr, false, number, out, context);
+    if (!copy_constructor && record.implicit_copy_construct)
+        write_factory(record, names, nullptr, true, number, out, context);
+}
+
 } // namespace
 
 bool auto_or_optional(const IrFunction& function) {
@@ -88,18 +104,7 @@ void write_source_class(const ClassDeclaration& record, const std::string& path,
                         GenerationContext& context) {
     const ClassNames names{cpp_namespace_prefix(path) + record.cpp_name,
                            path.empty() ? record.name : path + "::" + record.name};
-    bool any_constructor = false, copy_constructor = false;
-    for (const ClassMember& member : record.members) {
-        if (!member.method || !member.method->is_constructor) continue;
-        const bool copy = is_copy_constructor(*member.method, record, names);
-        write_factory(record, names, member.method, copy, number, out, context);
-        any_constructor = true;
-        copy_constructor = copy_constructor || copy;
-    }
-    if (!any_constructor || record.implicit_default_construct)
-        write_factory(record, names, nullptr, false, number, out, context);
-    if (!copy_constructor && record.implicit_copy_construct)
-        write_factory(record, names, nullptr, true, number, out, context);
+    if (!record.is_interface) write_factories(record, names, number, out, context); // an interface makes no object
     for (const ClassMember& member : record.members) {
         const IrFunction* method = member.method;
         if (!method || !method->has_definition || method->is_constructor || method->is_destructor ||

@@ -241,6 +241,7 @@ TEST(BodySnippets, InterfacesThatAClassMeetsTwiceAreVirtualBasesEverywhere) {
         {"interface Z {} interface A : Z {} interface B : Z {} class C : A {} class D : C, B {}", "A ::Z; B ::Z"},
         {"namespace n { interface A {} interface B : A {} class C : A {} } class D : n::C, n::B {}",
          "B ::n::A; C ::n::A"},
+        {"interface A {} interface B : A {} mixin class M : B {} class C : A {} class D : C, M {}", "B ::A; C ::A"},
         // An interface listed again, although a base already has it, is taken once through that base.
         {"interface A {} class C : A {} class D : C, A {} class X : A {}", ""},
         {"interface Z {} interface A : Z {} class C : A {} class D : C, Z {} class E : A, Z {}", ""},
