@@ -1087,6 +1087,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class Count {\n    Count(int n) {}\n}\nclass Box { Box(Count &out c) {} }\n"
          "void main() {\n    Count x(1);\n    Box b(x);\n}\n",
          "7 (11)", "No default constructor for object of type 'Count'."},
+        // ... and gives its value back through the class's copy assignment, which an opAssign taking
+        // another type or the class as an output is not.
+        {"out_argument_without_copy_assignment",
+         "class Count {\n    Count@ opAssign(int x) { return this; }\n}\nvoid pick(Count &out c) {}\n"
+         "void main() {\n    Count x;\n    pick(x);\n}\n",
+         "7 (10)", "No appropriate opAssign method found in 'Count' for value assignment"},
+        {"assignment_through_output_opassign",
+         "class Count {\n    Count& opAssign(Count &out c) { return this; }\n}\n"
+         "void main() {\n    Count x, y;\n    x = y;\n}\n",
+         "6 (7)", "No appropriate opAssign method found in 'Count' for value assignment"},
         // A property's set accessor that is not const is no writer of a const object's property.
         {"const_object_property_to_output_parameter",
          "class K {\n    int get_p() const property { return 1; }\n    void set_p(int x) property {}\n}\n"

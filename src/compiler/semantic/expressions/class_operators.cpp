@@ -718,7 +718,7 @@ const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const Compi
         declares_assignment = true;
         if (function.parameters.size() != 1) continue;
         const SemanticType& type = function.parameters[0].type;
-        if (type.is_handle || type.is_array) continue;
+        if (type.is_handle || type.is_array || type.reference == reference_out) continue;
         const ClassInfo* found = lookup_scoped_name(model, type.name, name_scope(record.name));
         if (found && found->name == record.name) return &function;
     }
