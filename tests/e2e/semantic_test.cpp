@@ -1680,6 +1680,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"converted_object_shifted_by_bool",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a << true; }\n", "2 (30)",
          "Illegal operation on 'A&'"},
+        // ... and compares with a bool through that number, its bool conversion beside it unused.
+        {"bool_compared_with_object_converting_to_number_and_bool",
+         "class A {\n    bool opImplConv() const { return true; }\n    int opImplConv() const { return 6; }\n}\n"
+         "void main() { A a; A@ h = a; bool x = true == h; }\n", "5 (44)",
+         "No conversion from 'bool' to 'int' available."},
+        {"object_converting_to_real_and_bool_compared_with_bool",
+         "class A {\n    double opImplConv() const { return 6; }\n    bool opImplConv() const { return true; }\n}\n"
+         "void main() { A a; bool x = a != false; }\n", "5 (31)",
+         "No conversion from 'bool' to 'double' available."},
         {"converted_object_shifted",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a >> 1; }\n", "2 (30)",
          "Illegal operation on 'A&'"},
