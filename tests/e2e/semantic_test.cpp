@@ -728,6 +728,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_weakref_beside_plain_handle",
          "class R {}\nvoid main() {\n    R@ r = R();\n    const_weakref<R> w(r);\n    R@ h = true ? r : w;\n}\n",
          "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A function written "@g" is a function beside null as without "@".
+        {"function_handle_beside_null_chosen_for_object_handle",
+         "class C {}\nC@ g() { return C(); }\nvoid main() {\n    C@ h = true ? @g : null;\n}\n", "4 (12)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A method named without a call has no elements.
         {"method_indexed_without_call",
          "class C { int[] f() { int[] a; return a; } }\nvoid main() { C c; int v = c.f[0]; }\n", "2 (31)",
