@@ -1069,6 +1069,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class K {\n    int m(int x = 1) { return x; }\n    int e(int n = m) { return n; }\n}\n"
          "void main() {\n    K k;\n    println(k.e());\n}\n",
          "7 (15)", "Failed while compiling default arg for parameter 0 in function 'int K::e(int = m)'"},
+        // A list given as a default converts element by element.
+        {"default_list_with_null_for_numbers",
+         "int[] arr(int[] a = {null, 2, 3}) { return a; }\nvoid main() {\n    println(arr().length());\n}\n",
+         "1 (1)", "Can't implicitly convert from '<null handle>' to 'int&'."},
         // A function handle is made from one callable.
         {"funcdef_constructed_from_two_values",
          "funcdef int Pair(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() {\n    Pair(add(1, 2), "
