@@ -103,6 +103,7 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         if (value && texts[j].empty()) texts[j] = null_argument_type_text(value->type, type, constructor_scope, model);
         if (value && texts[j].empty() && value->has_type && primitive_becomes_string(value->type, type))
             texts[j] = "::string";
+        if (value && texts[j].empty()) texts[j] = argument_object_wrapper(*value, type, constructor_scope, model);
     }
 }
 
