@@ -143,9 +143,10 @@ public:
     }
     // ... and the handle conversions that the SDK declares for it (a var to the container it holds).
     template <class U>
-    requires(zoq_is_handle<U>::value && requires(const T& object) {
+    requires(zoq_is_handle<U>::value&& requires(const T& object) {
         { zoq_handle_conversion(object, std::type_identity<U>{}) } -> std::same_as<U>;
-    }) operator U() const {
+    })
+    operator U() const {
         return zoq_handle_conversion(value(), std::type_identity<U>{});
     }
     template <class... Args>
@@ -459,19 +460,28 @@ auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
     return zoq_field_value(field);
 }
 
-// A class without a default value keeps its object: the analysis lets no call give it one. A const
-// output parameter is read-only in its function, not in the caller's storage it names: that starts
-// from the default value too.
+// A class without a default value or a copy assignment keeps its object: the analysis lets no call
+// give it one. A copy assignment from a mutable object only is given a variable.
+template <class T>
+void zoq_assign_default(T& value) {
+    if constexpr (std::is_default_constructible_v<T> && std::is_assignable_v<T&, T>) {
+        value = T{};
+    } else if constexpr (std::is_default_constructible_v<T> && std::is_assignable_v<T&, T&>) {
+        T fresh{};
+        value = fresh;
+    }
+}
+
+// A const output parameter is read-only in its function, not in the caller's storage it names: that
+// starts from the default value too.
 template <class T>
 void zoq_reset_out(T& value) {
     using Stored = std::remove_const_t<T>;
     Stored& stored = const_cast<Stored&>(value);
-    if constexpr (zoq_is_owned<Stored>::value) {
-        if constexpr (std::is_default_constructible_v<typename Stored::value_type>)
-            stored.value() = typename Stored::value_type{};
-    } else if constexpr (std::is_default_constructible_v<Stored>) {
-        stored = Stored{};
-    }
+    if constexpr (zoq_is_owned<Stored>::value)
+        zoq_assign_default(stored.value());
+    else
+        zoq_assign_default(stored);
 }
 
 class zoq_parameter_release {

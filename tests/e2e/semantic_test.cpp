@@ -732,6 +732,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_weakref_beside_plain_handle",
          "class R {}\nvoid main() {\n    R@ r = R();\n    const_weakref<R> w(r);\n    R@ h = true ? r : w;\n}\n",
          "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A function written "@g" is a function beside null as without "@".
+        {"function_handle_beside_null_chosen_for_object_handle",
+         "class C {}\nC@ g() { return C(); }\nvoid main() {\n    C@ h = true ? @g : null;\n}\n", "4 (12)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A method named without a call has no elements.
         {"method_indexed_without_call",
          "class C { int[] f() { int[] a; return a; } }\nvoid main() { C c; int v = c.f[0]; }\n", "2 (31)",
@@ -1073,6 +1077,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class K {\n    int m(int x = 1) { return x; }\n    int e(int n = m) { return n; }\n}\n"
          "void main() {\n    K k;\n    println(k.e());\n}\n",
          "7 (15)", "Failed while compiling default arg for parameter 0 in function 'int K::e(int = m)'"},
+        // A list given as a default converts element by element.
+        {"default_list_with_null_for_numbers",
+         "int[] arr(int[] a = {null, 2, 3}) { return a; }\nvoid main() {\n    println(arr().length());\n}\n",
+         "1 (1)", "Can't implicitly convert from '<null handle>' to 'int&'."},
         // A function handle is made from one callable.
         {"funcdef_constructed_from_two_values",
          "funcdef int Pair(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() {\n    Pair(add(1, 2), "
@@ -1095,6 +1103,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class Count {\n    Count(int n) {}\n}\nclass Box { Box(Count &out c) {} }\n"
          "void main() {\n    Count x(1);\n    Box b(x);\n}\n",
          "7 (11)", "No default constructor for object of type 'Count'."},
+        // ... and gives its value back through the class's copy assignment, which an opAssign taking
+        // another type or the class as an output is not.
+        {"out_argument_without_copy_assignment",
+         "class Count {\n    Count@ opAssign(int x) { return this; }\n}\nvoid pick(Count &out c) {}\n"
+         "void main() {\n    Count x;\n    pick(x);\n}\n",
+         "7 (10)", "No appropriate opAssign method found in 'Count' for value assignment"},
+        {"assignment_through_output_opassign",
+         "class Count {\n    Count& opAssign(Count &out c) { return this; }\n}\n"
+         "void main() {\n    Count x, y;\n    x = y;\n}\n",
+         "6 (7)", "No appropriate opAssign method found in 'Count' for value assignment"},
         // A property's set accessor that is not const is no writer of a const object's property.
         {"const_object_property_to_output_parameter",
          "class K {\n    int get_p() const property { return 1; }\n    void set_p(int x) property {}\n}\n"
@@ -1709,6 +1727,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"converted_object_shifted_by_bool",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a << true; }\n", "2 (30)",
          "Illegal operation on 'A&'"},
+        // ... and compares with a bool through that number, its bool conversion beside it unused.
+        {"bool_compared_with_object_converting_to_number_and_bool",
+         "class A {\n    bool opImplConv() const { return true; }\n    int opImplConv() const { return 6; }\n}\n"
+         "void main() { A a; A@ h = a; bool x = true == h; }\n", "5 (44)",
+         "No conversion from 'bool' to 'int' available."},
+        {"object_converting_to_real_and_bool_compared_with_bool",
+         "class A {\n    double opImplConv() const { return 6; }\n    bool opImplConv() const { return true; }\n}\n"
+         "void main() { A a; bool x = a != false; }\n", "5 (31)",
+         "No conversion from 'bool' to 'double' available."},
         {"converted_object_shifted",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a >> 1; }\n", "2 (30)",
          "Illegal operation on 'A&'"},

@@ -248,7 +248,7 @@ TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
         {"numeric_casts.zoq",
          {"14:21: Float value truncated in implicit conversion to integer [Compiling void main()]"}},
         {"switch_computed_labels.zoq",
-         {"11:23: Implicit conversion of value is not exact", "14:21: Value is too large for data type"}},
+         {"12:23: Implicit conversion of value is not exact", "15:21: Value is too large for data type"}},
         {"compound_real_to_integer.zoq",
          {"16:22: Float value truncated in implicit conversion to integer [Compiling void main()]",
           "17:21: Float value truncated in implicit conversion to integer [Compiling void main()]",

@@ -147,9 +147,13 @@ bool is_copy_constructor_or_assignment(const FunctionInfo& function, const Compi
     if (function.is_api || function.parameters.size() != 1) return false;
     if (!function.is_constructor && unqualified_name(function.name) != "opAssign") return false;
     const SemanticType& type = function.parameters[0].type;
-    if (type.is_handle || type.is_array || type.reference != reference_in) return false;
+    if (type.is_handle || type.is_array || !is_copy_reference(type, function.is_constructor)) return false;
     const ClassInfo* found = lookup_scoped_name(model, type.name, name_scope(function.name));
     return found && found->name == function.owner;
+}
+
+bool is_copy_reference(const SemanticType& type, bool constructor) {
+    return type.reference == reference_in || (!constructor && type.reference == reference_inout);
 }
 
 bool has_named_arguments(const std::vector<std::string>& argument_names) {

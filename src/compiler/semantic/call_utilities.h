@@ -56,6 +56,8 @@ bool is_bool_number_pair(const SemanticType& a, const SemanticType& b);
 // A number or bool given for a string parameter that it need not write, passed as its text.
 bool primitive_becomes_string(const SemanticType& value, const SemanticType& parameter);
 bool is_copy_constructor_or_assignment(const FunctionInfo& function, const CompilationModel& model);
+// The reference through which a copy operation takes its class: "&in", for an assignment also "&inout".
+bool is_copy_reference(const SemanticType& type, bool constructor);
 bool has_named_arguments(const std::vector<std::string>& argument_names);
 bool has_no_named_arguments(const std::vector<std::string>& argument_names);
 

@@ -13,6 +13,7 @@
 #include "semantic/expression_names.h"
 #include "semantic/expression_text.h"
 #include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/implicit_conversion.h"
 #include "semantic/function_pass.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
@@ -78,9 +79,11 @@ bool compile_default(AnalysisContext& context, Parameter& parameter, const Seman
     compile_expression(context, value, scopes, scope, model);
     settle_enum_value_to_type(value, type, model);
     record_discarded_out_argument(value, type, scope, model);
+    const ExprResult* result = model.expression_results.find(value);
+    // A list's elements convert to the element type one by one.
+    if (result && result->is_list) check_implicit_conversion(context, value, *result, type, model);
     // A value that converts to no value of the parameter's type (a number, or an object converting to
     // one, is not made a string here) fails at each call that uses it.
-    const ExprResult* result = model.expression_results.find(value);
     const bool erred =
         std::any_of(model.diagnostics.begin() + static_cast<std::ptrdiff_t>(first), model.diagnostics.end(),
                     [](const Diagnostic& d) { return d.severity == Diagnostic::error; });

@@ -261,8 +261,24 @@ int64_t real_to_integer_bits(double value, const ConstantResult& type) {
 bool is_real_name(const std::string& name) { return name == "float" || name == "double"; }
 
 // A const variable, named by an identifier or a scope access, with an initializer: its value in its declared type.
+// An enum value, as the int it is.
+ConstantResult enum_constant(const ExprResult& value, const CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, value.type.name, "");
+    if (!record || !record->is_enum) return {};
+    for (const EnumValueInfo& entry : record->enum_values) {
+        if (entry.qualified_name != value.symbol) continue;
+        ConstantResult result;
+        result.width = 32;
+        result.bits = entry.value;
+        result.valid = true;
+        return result;
+    }
+    return {};
+}
+
 ConstantResult named_constant(const Expr& name, const CompilationModel& model, int32_t depth) {
     const ExprResult* recorded = model.expression_results.find(&name);
+    if (recorded && recorded->kind == symbol_enum_value) return enum_constant(*recorded, model);
     const auto* declaration = recorded ? node_cast<const VarDeclStmt>(recorded->declaration) : nullptr;
     if (!declaration || !declaration->initializer) return {};
     const SemanticType type = resolve_type_text(written_type(declaration->type_text, declaration->type_script));

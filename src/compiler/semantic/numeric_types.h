@@ -65,7 +65,7 @@ struct ConstantResult {
 
 // Literals, integer and real conversions ("int8(x)", "double(x)") and unary
 // "+ - ~" of constants, "+ - * / % ** & | ^ << >> >>>" of two constants and
-// const variables with an initializer, named by an identifier or a scope
+// const variables with an initializer and enum values (ints), named by an identifier or a scope
 // access, in their declared type (through the model's expression results), up
 // to 16 levels deep. Integer results take the type the checker recorded; an
 // integer division that raises has no value, nor has a real one by 0.0; by -0.0 it gives 0.

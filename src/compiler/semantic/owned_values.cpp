@@ -2,12 +2,28 @@
 
 #include "frontend/cpp_identifier.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expr_result.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
+
+bool is_primitive_or_enum_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    if (type.is_handle || type.is_array) return false;
+    if (is_primitive_type_name(type.name)) return true;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return record && record->is_enum;
+}
+
+std::string argument_object_wrapper(const ExprResult& value, const SemanticType& type, const std::string& scope,
+                                    const CompilationModel& model) {
+    const bool written = type.reference == reference_out || (type.reference == reference_inout && !type.is_const);
+    if (!written || type.is_handle || !value.has_type || (!value.type.is_handle && value.assignable)) return {};
+    const bool object = (type.is_array || !is_primitive_or_enum_value(type, scope, model)) && type.name != "string";
+    return object ? "::zoq_argument_object" : std::string();
+}
 
 std::string scoped_cpp_type_text(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
     std::string text;

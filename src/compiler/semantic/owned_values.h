@@ -7,6 +7,16 @@
 namespace ZOQ::Compiler {
 
 struct CompilationModel;
+struct ExprResult;
+
+// A primitive or enum value; handles and arrays are objects.
+bool is_primitive_or_enum_value(const SemanticType& type, const std::string& scope, const CompilationModel& model);
+
+// The wrapper of an argument for a written reference to an object (not a string) given a handle or
+// a temporary: "::zoq_argument_object", the object the handle holds or the temporary itself, which
+// C++ binds to no such reference; else empty.
+std::string argument_object_wrapper(const ExprResult& value, const SemanticType& type, const std::string& scope,
+                                    const CompilationModel& model);
 
 // The C++ type of a value as seen from `scope`, with the SDK wrappers:
 // "::zoq_array<::zoq_handle<const ::ns::C>>", "const int".

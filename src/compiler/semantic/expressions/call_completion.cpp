@@ -61,14 +61,6 @@ void forward_engine_function_arguments(CallSite& site) {
     }
 }
 
-// A primitive or enum value; handles and arrays are objects.
-bool is_plain_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
-    if (type.is_handle || type.is_array) return false;
-    if (is_primitive_type_name(type.name)) return true;
-    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    return record && record->is_enum;
-}
-
 // A property given to an output parameter takes what the parameter writes through its set accessor
 // after the call, an indexed one at the index given; an element is no such target.
 void pass_output_property(CallSite& site, Expr* argument, const ExprResult& value, const SemanticType& type,
@@ -104,7 +96,7 @@ public:
         const ExprResult& value = site.arguments[a];
         std::string& wrapper = site.call.resolution.write().argument_wrappers[a];
         record_discarded_out_argument(argument, type, scope, site.model);
-        if (function.is_api && type.reference == reference_out && !is_plain_value(type, scope, site.model))
+        if (function.is_api && type.reference == reference_out && !is_primitive_or_enum_value(type, scope, site.model))
             site.call.resolution.write().out_object_parameters[j] = true;
         if (!copy_member) wrapper = owned_value_type_text(type, scope, site.model);
         if (converts_through_script_constructor(value, type, site.model)) {
@@ -123,7 +115,7 @@ public:
             if (record && record->is_funcdef && !type.is_array)
                 wrapper = scoped_cpp_type_text(handle, scope, site.model);
         }
-        if (wrapper.empty() && takes_argument_object(value, type)) wrapper = "::zoq_argument_object";
+        if (wrapper.empty()) wrapper = argument_object_wrapper(value, type, scope, site.model);
         if (copy_member) {
             wrapper = type.is_const ? "::zoq_const_copy_constructor_argument" : "::zoq_copy_constructor_argument";
             adopt_constructed_value(argument);
@@ -141,7 +133,8 @@ public:
         // A number or bool given for a string parameter becomes its text, also one that an object's
         // conversion gives.
         if (wrapper.empty() && value.has_type && primitive_becomes_string(value.type, type)) wrapper = "::string";
-        if (wrapper.empty() && value.has_type && !value.type.is_array && !is_plain_value(value.type, scope, site.model))
+        if (wrapper.empty() && value.has_type && !value.type.is_array &&
+            !is_primitive_or_enum_value(value.type, scope, site.model))
             if (const auto conversion = conversion_method(value.type, type, site.model);
                 conversion && primitive_becomes_string(conversion->method->return_type, type))
                 wrapper = "::zoq_text_through<" + conversion->method->return_type.name + ">";
@@ -165,14 +158,6 @@ public:
     std::vector<bool> constructed;
 
 private:
-    // A written reference to an object (not a string) given a handle or a temporary: the object the
-    // handle holds, or the temporary itself, which C++ binds to no such reference.
-    bool takes_argument_object(const ExprResult& value, const SemanticType& type) const {
-        const bool written = type.reference == reference_out || (type.reference == reference_inout && !type.is_const);
-        if (!written || type.is_handle || !value.has_type || (!value.type.is_handle && value.assignable)) return false;
-        return (type.is_array || !is_plain_value(type, scope, site.model)) && type.name != "string";
-    }
-
     // A script handle that its object's opImplConv turns into a number, bool or string gives its
     // object, which a null handle does not have.
     bool passes_handle_conversion(const ExprResult& value, const SemanticType& type) const {

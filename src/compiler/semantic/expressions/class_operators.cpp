@@ -473,12 +473,14 @@ bool lacks_comparison_method(const BinaryExpr& binary, const ExprResult& left, c
         if (may_take(left, right, scope, name, model) || may_take(right, left, scope, name, model)) return false;
     }
     // An object (also behind a handle) whose opImplConv reaches the number's type compares as that
-    // number, one that converts to a string as that string.
+    // number, one that converts to a string as that string; a bool meets the object's number
+    // conversion where it has one, not its bool one.
     const auto converts = [&](const ExprResult& object, const ExprResult& other) {
         SemanticType value = object.type;
         value.is_handle = false;
         if (is_plain_type_named(other, "string")) return converts_to_string(value, model);
         const std::string number = compared_number_name(other, model);
+        if (number == "bool" && comparison_number_type(object, scope, model)) return false;
         return !number.empty() && conversion_cost(typed(value), resolve_type_text(number), model) >= 0;
     };
     return !converts(left, right) && !converts(right, left);
@@ -718,7 +720,7 @@ const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const Compi
         declares_assignment = true;
         if (function.parameters.size() != 1) continue;
         const SemanticType& type = function.parameters[0].type;
-        if (type.is_handle || type.is_array) continue;
+        if (type.is_handle || type.is_array || type.reference == reference_out) continue;
         const ClassInfo* found = lookup_scoped_name(model, type.name, name_scope(record.name));
         if (found && found->name == record.name) return &function;
     }

@@ -18,7 +18,7 @@ struct CompilationModel;
 struct FunctionInfo;
 struct SemanticType;
 
-// The class's own opAssign taking the class; `declares_assignment` tells
+// The class's own opAssign taking the class, not as an output; `declares_assignment` tells
 // whether it declares any opAssign (always with always_impl_default_copy 2).
 // A read-only or temporary object given to a copy operation's non-const reference: passed as a
 // copy, as an "&in" parameter takes it.

@@ -221,6 +221,28 @@ CallExpr* construction_beside_variable(ConditionalExpr& choice, const ExprResult
 
 } // namespace
 
+const Expr* without_handle_sign(const Expr* branch) {
+    const auto* handle = node_cast<const UnaryExpr>(branch);
+    return handle && handle->op == TokenKind::at ? handle->operand.get() : branch;
+}
+
+bool names_function_branch(const Expr* branch, const ExprResult& value, const std::string& scope,
+                           const CompilationModel& model) {
+    branch = without_handle_sign(branch);
+    return names_any_function(branch, value, model, scope) || !function_operand_name(branch, value).empty();
+}
+
+// A branch that names a function, also with "@" unless beside a funcdef handle, whose type it takes.
+bool is_function_branch(const Expr* branch, const ExprResult& value, const Expr* other_branch, const ExprResult& other,
+                        const std::string& scope, const CompilationModel& model) {
+    if (!names_function_branch(branch, value, scope, model)) return false;
+    if (without_handle_sign(branch) == branch || names_function_branch(other_branch, other, scope, model)) return true;
+    const ClassInfo* record = other.has_type && other.type.is_handle && !other.type.is_array
+                                  ? lookup_scoped_name(model, other.type.name, scope)
+                                  : nullptr;
+    return !record || !record->is_funcdef;
+}
+
 ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice, ScopeStack& scopes,
                                const std::string& scope, CompilationModel& model) {
     const ExprResult condition = compile_expression(context, choice.condition.get(), scopes, scope, model);
@@ -232,10 +254,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
     ExprResult result;
-    const bool true_function = names_any_function(choice.when_true.get(), when_true, model, scope) ||
-                               !function_operand_name(choice.when_true.get(), when_true).empty();
-    const bool false_function = names_any_function(choice.when_false.get(), when_false, model, scope) ||
-                                !function_operand_name(choice.when_false.get(), when_false).empty();
+    const bool true_function =
+        is_function_branch(choice.when_true.get(), when_true, choice.when_false.get(), when_false, scope, model);
+    const bool false_function =
+        is_function_branch(choice.when_false.get(), when_false, choice.when_true.get(), when_true, scope, model);
     if (true_function != false_function) {
         // A function name meets a value: no conversion makes them one type.
         report_error(model, context_file(context), start.line, start.column,

@@ -69,6 +69,11 @@ TEST(BodySnippets, BreakContinueAndSwitchRules) {
         {"void f(int x, int y) { switch (y) { case x: break; } }", {"1:42: Case expressions must be constants"}},
         {"const int L = 2 * 3; void f(int y) { switch (y) { case L: break; case 6: break; } }",
          {"1:71: Duplicate switch case"}},
+        // An enum value is an int constant, also inside conversions.
+        {"enum E { a, b = 5 } void f(int y) { switch (y) { case int8(double(b)): break; case 5: break; } }",
+         {"1:84: Duplicate switch case"}},
+        {"enum E { a, b = 5 } void f(int y) { switch (y) { case 5: break; case uint8(b + 0.5) * 1: break; } }",
+         {"1:70: Duplicate switch case"}},
         {"enum E { a, b } const int K = 1; void f(int y) { const int k = 2; const E e = b; "
          "switch (y) { case K: case k: case a + 4: case e + 5: case int(b) + 8: case -1: break; } }",
          {}},

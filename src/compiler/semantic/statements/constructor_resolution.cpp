@@ -12,6 +12,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/default_argument_use.h"
 #include "semantic/expressions/engine_defaults.h"
 #include "semantic/expressions/identifier_text.h"
@@ -102,6 +103,7 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         if (value && texts[j].empty()) texts[j] = null_argument_type_text(value->type, type, constructor_scope, model);
         if (value && texts[j].empty() && value->has_type && primitive_becomes_string(value->type, type))
             texts[j] = "::string";
+        if (value && texts[j].empty()) texts[j] = argument_object_wrapper(*value, type, constructor_scope, model);
     }
 }
 
@@ -278,13 +280,17 @@ void check_out_constructible(const SemanticType& type, const Expr* argument, con
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     if (!is_script_class(record)) return;
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
-    if (constructors.empty() || std::any_of(constructors.begin(), constructors.end(), [&](const FunctionInfo* f) {
+    const bool constructible =
+        constructors.empty() || std::any_of(constructors.begin(), constructors.end(), [&](const FunctionInfo* f) {
             return is_default_constructor_of(*record, *f);
-        }))
-        return;
+        });
+    bool declares_assignment = false;
+    const bool assignable = find_copy_assign_method(*record, model, declares_assignment) || !declares_assignment;
+    if (constructible && assignable) return;
     const SourcePosition at = expression_start_position(argument);
     const std::string name = unqualified_name(record->name);
-    report_error(model, file, at.line, at.column, "No default constructor for object of type '" + name + "'.");
+    if (!constructible)
+        report_error(model, file, at.line, at.column, "No default constructor for object of type '" + name + "'.");
     report_error(model, file, at.line, at.column,
                  "No appropriate opAssign method found in '" + name + "' for value assignment");
 }

@@ -28,7 +28,7 @@ bool report_copy_without_default_constructor(const AnalysisContext& context, con
                                              const ClassInfo* record, CompilationModel& model);
 
 // An output argument for a parameter of a class without a default value, which the parameter starts
-// as: reported at the argument.
+// as, or without a copy assignment, which gives the value back: reported at the argument.
 void check_out_constructible(const SemanticType& type, const Expr* argument, const std::string& file,
                              const std::string& scope, CompilationModel& model);
 

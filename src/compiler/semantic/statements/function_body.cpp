@@ -7,6 +7,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
 #include "semantic/scoped_lookup.h"
@@ -37,7 +38,7 @@ void mark_copy_operation(FuncDeclStmt& function, const std::string& owner, const
     // An opAssign taking its class by value assigns from any object of it, read-only ones too.
     if (type.reference == reference_none && !function.is_constructor)
         function.analysis.write().is_const_copy_assignment = true;
-    if (type.reference != reference_in) return;
+    if (!is_copy_reference(type, function.is_constructor)) return;
     const bool is_const = type.is_const;
     if (function.is_constructor) {
         function.analysis.write().is_copy_constructor = !is_const;

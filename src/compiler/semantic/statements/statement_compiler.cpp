@@ -191,17 +191,6 @@ struct Compiler {
         return type.is_const && constant(declaration->initializer.get());
     }
 
-    // The value of a label that names an enum value.
-    std::optional<int64_t> enum_case_value(const Expr& value) {
-        const ExprResult* result = model.expression_results.find(&value);
-        if (!result || result->kind != symbol_enum_value) return std::nullopt;
-        const ClassInfo* record = lookup_scoped_name(model, result->type.name, scope);
-        if (!record) return std::nullopt;
-        for (const EnumValueInfo& entry : record->enum_values)
-            if (entry.qualified_name == result->symbol) return entry.value;
-        return std::nullopt;
-    }
-
     // One case label: its type, a repeated value, a value that is no constant. True when it is integral.
     bool case_label(Expr& value, std::set<int64_t>& values) {
         const ExprResult label = expression(&value);
@@ -210,15 +199,13 @@ struct Compiler {
             !model.ambiguity_reports.erase(&value) && (!label.has_type || is_integral_subject(label.type));
         if (!integral) error(value, "Switch expressions must be integral numbers");
         const ConstantResult constant = evaluate_constant(&value, model);
-        const std::optional<int64_t> enum_value = enum_case_value(value);
-        if ((constant.valid && !constant.is_float &&
-             !values.insert(constant_integer_bits(constant, constant.width, constant.is_unsigned)).second) ||
-            (enum_value && !values.insert(*enum_value).second))
-            error(value, "Duplicate switch case");
-        else if (!text && !is_constant_case(&value)) {
+        const bool repeated =
+            constant.valid && !constant.is_float &&
+            !values.insert(constant_integer_bits(constant, constant.width, constant.is_unsigned)).second;
+        if (repeated || (!text && !is_constant_case(&value))) {
             const SourcePosition at = expression_start_position(&value);
             report_error(model, value.file.empty() ? context_file(context) : value.file.str(), at.line, at.column,
-                         "Case expressions must be constants");
+                         repeated ? "Duplicate switch case" : "Case expressions must be constants");
         }
         return integral;
     }
