@@ -312,6 +312,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"conditional_bool_or_int", "void main() { bool c = true; int x = c ? true : 2; }\n", "1 (38)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"conditional_of_dictionary_handle_and_construction",
+         "class Plain {}\nvoid main() {\n    dictionary d;\n    bool no = false;\n    Plain p = no ? @d : "
+         "Plain();\n}\n",
+         "5 (15)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // Typedefs of two number types are two types: the branches meet in no variable.
         {"conditional_of_typedef_numbers_assigned",
          "typedef int8 small;\ntypedef uint64 big;\nvoid main() { small a; big c; (true ? c : a) += 1; }\n", "3 (32)",
@@ -1231,6 +1235,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double get_r(int &out i) property { i = 1; return 2; }\n}\n"
          "void main() {\n    T t;\n    double v = t.r[1];\n}\n",
          "6 (20)", "Output argument expression is not assignable"},
+        // No function, nor what a call returns, is a handle of an engine container.
+        {"returned_object_given_to_dictionary_handle",
+         "class Plain {}\nPlain make() { return Plain(); }\nvoid keep(dictionary@ d) {}\nvoid main() {\n    "
+         "keep(make());\n}\n",
+         "5 (5)", "No matching signatures to 'keep(Plain&)'"},
+        {"function_given_to_grid_handle",
+         "int count() { return 1; }\nvoid keep(grid<int>@ g) {}\nvoid main() {\n    keep(count);\n}\n", "4 (5)",
+         "No matching signatures to 'keep(::count)'"},
         {"funcdef_call_with_constant_out_argument",
          "funcdef int Fold(int, int&out);\nint fold(Fold@ f) {\n    return f(1, 2);\n}\nvoid main() {}\n", "3 (17)",
          "Output argument expression is not assignable"},

@@ -137,8 +137,9 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         }
     }
     if (t.name == "null" && p.is_handle) return 1;
-    // A function (or a call's result) is no handle of an array.
-    if ((v.kind == symbol_function || t.name == "function") && p.is_handle && !p.is_array) {
+    // A function (or a call's result) is no handle of an array, nor of an engine container.
+    if ((v.kind == symbol_function || t.name == "function") && p.is_handle && !p.is_array &&
+        !is_builtin_object_name(p.name)) {
         const ClassInfo* record = global_class(model, p.name);
         if (!record || record->is_funcdef) return 1;
     }
