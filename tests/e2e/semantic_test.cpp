@@ -1100,6 +1100,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class K {\n    int get_p() const property { return 1; }\n    void set_p(int x) property {}\n}\n"
          "void fill(int &out x) { x = 42; }\nvoid main() {\n    const K k;\n    fill(k.p);\n}\n",
          "8 (11)", "Non-const method call on read-only object reference"},
+        // A set accessor taking its value by reference takes no converted value.
+        {"number_output_into_property_set_by_reference",
+         "class T {\n    double c;\n    void set_k(double& k) property { c = k; }\n}\n"
+         "void boil(int &out f) { f = 1; }\nvoid main() {\n    T t;\n    boil(t.k);\n}\n",
+         "8 (11)", "No matching signatures to 'T::set_k(int)'"},
+        {"number_output_into_indexed_property_set_by_reference",
+         "class T {\n    double c;\n    void set_r(int i, double& k) property { c = k; }\n}\n"
+         "void boil(int &out f) { f = 1; }\nvoid main() {\n    T t;\n    int i = 2;\n    boil(t.r[i]);\n}\n",
+         "9 (13)", "No matching signatures to 'T::set_r(int, int)'"},
         // An engine object's compound operator takes only what converts to its method's parameter.
         {"engine_compound_operand_of_other_type", "void main() { vector v(1, 2, 3); v *= \"x\"; }\n", "1 (34)",
          "Illegal operation on 'vector&'"},
