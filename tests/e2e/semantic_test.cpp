@@ -212,6 +212,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"plain_handle_output_into_const_handle",
          "class T {}\nvoid make(T@&out m, int n) {}\nvoid main() { const T@ b; make(b, 1); }\n", "3 (27)",
          "No matching signatures to 'make(const T@&, const int)'"},
+        // A reference to a handle of a const object is written too: it takes a handle variable only.
+        {"object_given_to_reference_of_const_handle",
+         "class A {}\nint take(const A@& o) { return 1; }\nvoid main() {\n    A q;\n    take(q);\n}\n", "5 (5)",
+         "No matching signatures to 'take(A&)'"},
+        {"object_given_to_reference_of_const_handle_operand",
+         "class A {\n    int n;\n    A() {}\n    A opSub(const A@& o) const { return A(); }\n}\nvoid main() {\n    A "
+         "p, q;\n    A r = p - q;\n}\n",
+         "8 (13)", "No matching operator that takes the types 'A&' and 'A&' found"},
         {"typedef_of_reference", "typedef int8& small;\nvoid main() {}\n", "1 (13)", "Expected identifier"},
         {"typedef_of_primitive_handle", "typedef int8@ small;\nsmall g;\nvoid main() { g = -128; }\n", "1 (13)",
          "Expected identifier"},
@@ -1167,6 +1175,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Expression is not an l-value"},
         {"array_field_rebound", "class H { int[] a; }\nvoid main() {\n    H h;\n    int[] y;\n    @h.a = y;\n}\n",
          "5 (5)", "Expression is not an l-value"},
+        // Nor does a cast or a call give one (a call returning a reference to a handle does).
+        {"cast_rebound", "class C {}\nvoid main() {\n    C@ h;\n    @cast<C>(h) = null;\n}\n", "4 (5)",
+         "Not a valid reference"},
+        {"returned_handle_rebound", "class C {}\nC@ get() { return null; }\nvoid main() {\n    @get() = null;\n}\n",
+         "4 (5)", "Expression is not an l-value"},
+        {"returned_object_rebound", "class C {}\nC make() { return C(); }\nvoid main() {\n    @make() = null;\n}\n",
+         "4 (5)", "Expression is not an l-value"},
+        {"interface_constructed", "interface I {}\nvoid main() {\n    I@ i = I();\n}\n", "3 (12)",
+         "Interface 'I' cannot be instantiated"},
         // A property named as a function is read through its get accessor, which no call takes.
         {"inherited_property_called",
          "class Counter {\n    int get_count() const property { return 1; }\n}\n"

@@ -220,6 +220,8 @@ bool rebinds_no_handle_variable(const Expr* target, const CompilationModel& mode
     const ExprResult* chosen = model.expression_results.find(operand);
     if (!chosen || !chosen->has_type) return false;
     if (node_cast<const ConditionalExpr>(operand)) return !chosen->assignable;
+    // What a call returns is a value, unless the call returns a reference.
+    if (node_cast<const CallExpr>(operand) && chosen->type.reference == reference_none) return true;
     // An array or a script object held by value has no handle of its own to rebind.
     const SemanticType& type = chosen->type;
     return !type.is_handle && (type.is_array || is_script_class(lookup_scoped_name(model, type.name, std::string())));
@@ -250,6 +252,13 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         const SourcePosition at = expression_start_position(choice->condition.get());
         report_error(model, context_file(context), at.line, at.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
+        return;
+    }
+    // A cast gives a handle, no variable that "@" could rebind.
+    if (const auto* handle = node_cast<const UnaryExpr>(binary.left.get());
+        handle && handle->op == TokenKind::at && node_cast<const CastExpr>(handle->operand.get())) {
+        const SourcePosition at = expression_start_position(binary.left.get());
+        report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
         return;
     }
     if (is_not_lvalue(binary.left.get(), model) || rebinds_no_handle_variable(binary.left.get(), model)) {
