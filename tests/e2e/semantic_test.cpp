@@ -328,6 +328,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"conditional_of_typedef_numbers_assigned",
          "typedef int8 small;\ntypedef uint64 big;\nvoid main() { small a; big c; (true ? c : a) += 1; }\n", "3 (32)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A const branch beside a typedef of its type is no variable; nor is a number made an object.
+        {"const_branch_beside_typedef_variable_assigned",
+         "typedef int8 small;\nvoid main() { const int8 g = 1; small a; (false ? g : a) = 9; }\n", "2 (42)",
+         "Expression is not an l-value"},
+        {"number_branch_beside_class_handle_assigned",
+         "class C { C(int x) {} }\nC@ kept;\nvoid main() { int v = 0; (true ? v : kept) = 1; }\n", "3 (26)",
+         "Expression is not an l-value"},
         {"string_into_int_output", "void fill(int &out r) { r = \"\"; }\nvoid main() { int v; fill(v); }\n", "1 (29)",
          "Can't implicitly convert from 'const string' to 'int&'."},
         {"string_handle_return", "string@ kind() { return \"x\"; }\nvoid main() {}\n", "1 (1)",

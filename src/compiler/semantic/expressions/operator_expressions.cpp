@@ -195,14 +195,17 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
                (result && result->type.reference == reference_none && is_number_or_enum_value(*result, model));
     }
     if (const auto* choice = node_cast<const ConditionalExpr>(target)) {
+        // A number chosen (a typedef's too) is a variable only when both branches are; a number
+        // beside an object is made the object's type, no variable.
+        const bool number = result && is_number_or_enum_value(*result, model);
         const auto refused = [&](const Expr* branch) {
             const ExprResult* value = model.expression_results.find(branch);
             return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model) ||
                    (value && (value->kind == symbol_property || value->kind == symbol_enum_value)) ||
-                   (is_primitive_value(result) && value && value->type.is_const);
+                   (number && value && value->type.is_const) ||
+                   (result && result->has_type && !number && value && is_number_or_enum_value(*value, model));
         };
-        return refused(choice->when_true.get()) || refused(choice->when_false.get()) ||
-               (is_primitive_value(result) && !result->assignable);
+        return refused(choice->when_true.get()) || refused(choice->when_false.get()) || (number && !result->assignable);
     }
     const auto* binary = node_cast<const BinaryExpr>(target);
     const auto* unary = node_cast<const UnaryExpr>(target);
