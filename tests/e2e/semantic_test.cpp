@@ -212,6 +212,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"plain_handle_output_into_const_handle",
          "class T {}\nvoid make(T@&out m, int n) {}\nvoid main() { const T@ b; make(b, 1); }\n", "3 (27)",
          "No matching signatures to 'make(const T@&, const int)'"},
+        // A reference to a handle of a const object is written too: it takes a handle variable only.
+        {"object_given_to_reference_of_const_handle",
+         "class A {}\nint take(const A@& o) { return 1; }\nvoid main() {\n    A q;\n    take(q);\n}\n", "5 (5)",
+         "No matching signatures to 'take(A&)'"},
+        {"object_given_to_reference_of_const_handle_operand",
+         "class A {\n    int n;\n    A() {}\n    A opSub(const A@& o) const { return A(); }\n}\nvoid main() {\n    A "
+         "p, q;\n    A r = p - q;\n}\n",
+         "8 (13)", "No matching operator that takes the types 'A&' and 'A&' found"},
         {"typedef_of_reference", "typedef int8& small;\nvoid main() {}\n", "1 (13)", "Expected identifier"},
         {"typedef_of_primitive_handle", "typedef int8@ small;\nsmall g;\nvoid main() { g = -128; }\n", "1 (13)",
          "Expected identifier"},
@@ -312,10 +320,21 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"conditional_bool_or_int", "void main() { bool c = true; int x = c ? true : 2; }\n", "1 (38)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"conditional_of_dictionary_handle_and_construction",
+         "class Plain {}\nvoid main() {\n    dictionary d;\n    bool no = false;\n    Plain p = no ? @d : "
+         "Plain();\n}\n",
+         "5 (15)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // Typedefs of two number types are two types: the branches meet in no variable.
         {"conditional_of_typedef_numbers_assigned",
          "typedef int8 small;\ntypedef uint64 big;\nvoid main() { small a; big c; (true ? c : a) += 1; }\n", "3 (32)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A const branch beside a typedef of its type is no variable; nor is a number made an object.
+        {"const_branch_beside_typedef_variable_assigned",
+         "typedef int8 small;\nvoid main() { const int8 g = 1; small a; (false ? g : a) = 9; }\n", "2 (42)",
+         "Expression is not an l-value"},
+        {"number_branch_beside_class_handle_assigned",
+         "class C { C(int x) {} }\nC@ kept;\nvoid main() { int v = 0; (true ? v : kept) = 1; }\n", "3 (26)",
+         "Expression is not an l-value"},
         {"string_into_int_output", "void fill(int &out r) { r = \"\"; }\nvoid main() { int v; fill(v); }\n", "1 (29)",
          "Can't implicitly convert from 'const string' to 'int&'."},
         {"string_handle_return", "string@ kind() { return \"x\"; }\nvoid main() {}\n", "1 (1)",
@@ -1127,6 +1146,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class B {\n    void set_slot(int i, string v) property {}\n}\n"
          "class D : B {\n    void reset() { fill(slot[2]); }\n}\nvoid fill(int &out n) { n = 5; }\nvoid main() {}\n",
          "5 (20)", "No matching signatures to 'fill(string)'"},
+        // A set accessor taking its value by reference takes no converted value.
+        {"number_output_into_property_set_by_reference",
+         "class T {\n    double c;\n    void set_k(double& k) property { c = k; }\n}\n"
+         "void boil(int &out f) { f = 1; }\nvoid main() {\n    T t;\n    boil(t.k);\n}\n",
+         "8 (11)", "No matching signatures to 'T::set_k(int)'"},
+        {"number_output_into_indexed_property_set_by_reference",
+         "class T {\n    double c;\n    void set_r(int i, double& k) property { c = k; }\n}\n"
+         "void boil(int &out f) { f = 1; }\nvoid main() {\n    T t;\n    int i = 2;\n    boil(t.r[i]);\n}\n",
+         "9 (13)", "No matching signatures to 'T::set_r(int, int)'"},
         // An engine object's compound operator takes only what converts to its method's parameter.
         {"engine_compound_operand_of_other_type", "void main() { vector v(1, 2, 3); v *= \"x\"; }\n", "1 (34)",
          "Illegal operation on 'vector&'"},
@@ -1185,6 +1213,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Expression is not an l-value"},
         {"array_field_rebound", "class H { int[] a; }\nvoid main() {\n    H h;\n    int[] y;\n    @h.a = y;\n}\n",
          "5 (5)", "Expression is not an l-value"},
+        // Nor does a cast or a call give one (a call returning a reference to a handle does).
+        {"cast_rebound", "class C {}\nvoid main() {\n    C@ h;\n    @cast<C>(h) = null;\n}\n", "4 (5)",
+         "Not a valid reference"},
+        {"returned_handle_rebound", "class C {}\nC@ get() { return null; }\nvoid main() {\n    @get() = null;\n}\n",
+         "4 (5)", "Expression is not an l-value"},
+        {"returned_object_rebound", "class C {}\nC make() { return C(); }\nvoid main() {\n    @make() = null;\n}\n",
+         "4 (5)", "Expression is not an l-value"},
+        {"interface_constructed", "interface I {}\nvoid main() {\n    I@ i = I();\n}\n", "3 (12)",
+         "Interface 'I' cannot be instantiated"},
         // A property named as a function is read through its get accessor, which no call takes.
         {"inherited_property_called",
          "class Counter {\n    int get_count() const property { return 1; }\n}\n"
@@ -1262,6 +1299,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double get_r(int &out i) property { i = 1; return 2; }\n}\n"
          "void main() {\n    T t;\n    double v = t.r[1];\n}\n",
          "6 (20)", "Output argument expression is not assignable"},
+        // No function, nor what a call returns, is a handle of an engine container.
+        {"returned_object_given_to_dictionary_handle",
+         "class Plain {}\nPlain make() { return Plain(); }\nvoid keep(dictionary@ d) {}\nvoid main() {\n    "
+         "keep(make());\n}\n",
+         "5 (5)", "No matching signatures to 'keep(Plain&)'"},
+        {"function_given_to_grid_handle",
+         "int count() { return 1; }\nvoid keep(grid<int>@ g) {}\nvoid main() {\n    keep(count);\n}\n", "4 (5)",
+         "No matching signatures to 'keep(::count)'"},
         {"funcdef_call_with_constant_out_argument",
          "funcdef int Fold(int, int&out);\nint fold(Fold@ f) {\n    return f(1, 2);\n}\nvoid main() {}\n", "3 (17)",
          "Output argument expression is not assignable"},

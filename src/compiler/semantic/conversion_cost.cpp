@@ -137,8 +137,9 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         }
     }
     if (t.name == "null" && p.is_handle) return 1;
-    // A function (or a call's result) is no handle of an array.
-    if ((v.kind == symbol_function || t.name == "function") && p.is_handle && !p.is_array) {
+    // A function (or a call's result) is no handle of an array, nor of an engine container.
+    if ((v.kind == symbol_function || t.name == "function") && p.is_handle && !p.is_array &&
+        !is_builtin_object_name(p.name)) {
         const ClassInfo* record = global_class(model, p.name);
         if (!record || record->is_funcdef) return 1;
     }
@@ -259,7 +260,9 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
             !(t.is_const && !p.is_const) && !v.explicit_handle)
             return 1;
     }
-    const bool written = p.reference == reference_out || (p.reference == reference_inout && !p.is_const);
+    // The const of a handle is its object's: a reference to a handle of a const object is written too.
+    const bool written =
+        p.reference == reference_out || (p.reference == reference_inout && (!p.is_const || p.is_handle));
     // An array reference reaches the array a handle holds; "&inout" also takes an array the call
     // makes. Not a const one, nor a handle written "@x".
     if (written && p.is_array && !p.is_handle && t.is_array && !t.is_const && !v.explicit_handle &&

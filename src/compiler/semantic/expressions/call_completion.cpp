@@ -28,6 +28,7 @@
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
@@ -61,6 +62,35 @@ void forward_engine_function_arguments(CallSite& site) {
     }
 }
 
+// A primitive or enum value; handles and arrays are objects.
+bool is_plain_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    if (type.is_handle || type.is_array) return false;
+    if (is_primitive_type_name(type.name)) return true;
+    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
+    return record && record->is_enum;
+}
+
+// A set accessor taking its value by reference takes only a value of the property's own type:
+// "No matching signatures to 'C::set_p(written)'" at the member (or the index) when the output
+// parameter writes another.
+bool reports_unconverted_setter_value(CallSite& site, const Expr* argument, const ExprResult& value,
+                                      const SemanticType& written) {
+    SemanticType property = value.type;
+    property.reference = reference_none;
+    property.is_const = false;
+    if (value.setter_reference != reference_inout || types_equal(property, written)) return false;
+    const auto* index = node_cast<const IndexExpr>(argument);
+    const auto* member = node_cast<const MemberAccessExpr>(index ? index->object.get() : argument);
+    const ExprResult* object = member ? site.model.expression_results.find(member->object.get()) : nullptr;
+    const ExprResult* key = index ? site.model.expression_results.find(index->index.get()) : nullptr;
+    std::string signature = object && object->has_type ? unqualified_name(object->type.name) + "::" : std::string();
+    signature += "set_" + (member ? std::string(member->member) : std::string()) + "(";
+    if (key && key->has_type) signature += script_type_name(key->type) + ", ";
+    report_error(site.model, context_file(site.context), argument->line, argument->column,
+                 "No matching signatures to '" + signature + script_type_name(written) + ")'");
+    return true;
+}
+
 // A property given to an output parameter takes what the parameter writes through its set accessor
 // after the call, an indexed one at the index given; an element is no such target.
 void pass_output_property(CallSite& site, Expr* argument, const ExprResult& value, const SemanticType& type,
@@ -78,6 +108,7 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
     written.is_const = false;
     argument->annotate().property_slot_type = scoped_cpp_type_text(written, scope, site.model);
     withdraw_unread_property(site.context, site.model, argument);
+    if (reports_unconverted_setter_value(site, argument, value, written)) return;
     if (const auto* index = node_cast<const IndexExpr>(argument); index && index->setter_writes_index)
         report_unwritable_index(site.context, *index, site.model);
 }

@@ -74,6 +74,9 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     };
     if (types_equal(a.type, b.type) || (derivable && derives_from(model, a.type.name, b.type.name)))
         return joined(a.type);
+    // A typedef is the type it names.
+    const SemanticType named_a = through_typedef(a.type, model), named_b = through_typedef(b.type, model);
+    if (types_equal(named_a, named_b)) return named_a;
     if ((derivable && derives_from(model, b.type.name, a.type.name)) || (is_null(a.type) && b.type.is_handle))
         return joined(b.type);
     if (is_null(b.type) && a.type.is_handle) return a.type;
@@ -90,7 +93,7 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     for (const SemanticType* type : {&a.type, &b.type})
         if (type->is_handle && !type->is_array && type->name == "ref" && a.type.is_handle && b.type.is_handle)
             return *type;
-    if (is_numeric_type(a.type) && is_numeric_type(b.type)) return numeric_common_type(a.type, b.type);
+    if (is_numeric_type(named_a) && is_numeric_type(named_b)) return numeric_common_type(named_a, named_b);
     // Beside a handle of a script class, a value that a constructor of the class takes is made a new object.
     const auto constructs = [&](const ExprResult& handle, const ExprResult& value) {
         return handle.type.is_handle && !handle.type.is_array && !value.type.is_handle &&
@@ -273,9 +276,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         result.has_type = true;
         // Two variables of one type (and constness) choose the variable itself; of two kinds of
         // storage, an object is copied.
-        const bool variables = when_true.assignable && when_false.assignable && when_true.has_type &&
-                               when_false.has_type && types_equal(when_true.type, when_false.type) &&
-                               when_true.type.is_const == when_false.type.is_const;
+        const bool variables =
+            when_true.assignable && when_false.assignable && when_true.has_type && when_false.has_type &&
+            types_equal(through_typedef(when_true.type, model), through_typedef(when_false.type, model)) &&
+            when_true.type.is_const == when_false.type.is_const;
         const bool one_storage = is_variable_storage(choice.when_true.get(), when_true) ==
                                  is_variable_storage(choice.when_false.get(), when_false);
         result.assignable = variables && one_storage;

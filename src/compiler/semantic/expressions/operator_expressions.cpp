@@ -195,14 +195,17 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
                (result && result->type.reference == reference_none && is_number_or_enum_value(*result, model));
     }
     if (const auto* choice = node_cast<const ConditionalExpr>(target)) {
+        // A number chosen (a typedef's too) is a variable only when both branches are; a number
+        // beside an object is made the object's type, no variable.
+        const bool number = result && is_number_or_enum_value(*result, model);
         const auto refused = [&](const Expr* branch) {
             const ExprResult* value = model.expression_results.find(branch);
             return node_cast<const ConditionalExpr>(branch) || is_not_lvalue(branch, model) ||
                    (value && (value->kind == symbol_property || value->kind == symbol_enum_value)) ||
-                   (is_primitive_value(result) && value && value->type.is_const);
+                   (number && value && value->type.is_const) ||
+                   (result && result->has_type && !number && value && is_number_or_enum_value(*value, model));
         };
-        return refused(choice->when_true.get()) || refused(choice->when_false.get()) ||
-               (is_primitive_value(result) && !result->assignable);
+        return refused(choice->when_true.get()) || refused(choice->when_false.get()) || (number && !result->assignable);
     }
     const auto* binary = node_cast<const BinaryExpr>(target);
     const auto* unary = node_cast<const UnaryExpr>(target);
@@ -220,6 +223,8 @@ bool rebinds_no_handle_variable(const Expr* target, const CompilationModel& mode
     const ExprResult* chosen = model.expression_results.find(operand);
     if (!chosen || !chosen->has_type) return false;
     if (node_cast<const ConditionalExpr>(operand)) return !chosen->assignable;
+    // What a call returns is a value, unless the call returns a reference.
+    if (node_cast<const CallExpr>(operand) && chosen->type.reference == reference_none) return true;
     // An array or a script object held by value has no handle of its own to rebind.
     const SemanticType& type = chosen->type;
     return !type.is_handle && (type.is_array || is_script_class(lookup_scoped_name(model, type.name, std::string())));
@@ -250,6 +255,13 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         const SourcePosition at = expression_start_position(choice->condition.get());
         report_error(model, context_file(context), at.line, at.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");
+        return;
+    }
+    // A cast gives a handle, no variable that "@" could rebind.
+    if (const auto* handle = node_cast<const UnaryExpr>(binary.left.get());
+        handle && handle->op == TokenKind::at && node_cast<const CastExpr>(handle->operand.get())) {
+        const SourcePosition at = expression_start_position(binary.left.get());
+        report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
         return;
     }
     if (is_not_lvalue(binary.left.get(), model) || rebinds_no_handle_variable(binary.left.get(), model)) {
