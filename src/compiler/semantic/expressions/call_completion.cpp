@@ -62,14 +62,6 @@ void forward_engine_function_arguments(CallSite& site) {
     }
 }
 
-// A primitive or enum value; handles and arrays are objects.
-bool is_plain_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
-    if (type.is_handle || type.is_array) return false;
-    if (is_primitive_type_name(type.name)) return true;
-    const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    return record && record->is_enum;
-}
-
 // A set accessor taking its value by reference takes only a value of the property's own type:
 // "No matching signatures to 'C::set_p(written)'" at the member (or the index) when the output
 // parameter writes another.
