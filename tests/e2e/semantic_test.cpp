@@ -728,6 +728,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_weakref_beside_plain_handle",
          "class R {}\nvoid main() {\n    R@ r = R();\n    const_weakref<R> w(r);\n    R@ h = true ? r : w;\n}\n",
          "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A weak reference casts to no array.
+        {"weak_reference_cast_to_array",
+         "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    println(cast<Res[]>(w) is null);\n}\n",
+         "5 (13)", "No conversion from 'weakref<Res>' to 'Res[]@' available."},
         // A function written "@g" is a function beside null as without "@".
         {"function_handle_beside_null_chosen_for_object_handle",
          "class C {}\nC@ g() { return C(); }\nvoid main() {\n    C@ h = true ? @g : null;\n}\n", "4 (12)",
