@@ -1701,6 +1701,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class A {\n    double opImplConv() const { return 6; }\n    bool opImplConv() const { return true; }\n}\n"
          "void main() { A a; bool x = a != false; }\n", "5 (31)",
          "No conversion from 'bool' to 'double' available."},
+        // Two objects that convert to numbers meet in no bitwise operator or shift.
+        {"converted_objects_in_bitwise_operator",
+         "class M { double opImplConv() { return 3.5; } }\nclass S { int opImplConv() const { return -6; } }\n"
+         "void main() { M m; S s; int x = s ^ m; }\n",
+         "3 (35)", "No matching operator that takes the types 'S&' and 'M&' found"},
+        {"converted_objects_shifted",
+         "class S { int opImplConv() const { return -6; } }\nvoid main() { S s; int y = s << s; }\n", "2 (30)",
+         "No matching operator that takes the types 'S&' and 'S&' found"},
         {"converted_object_shifted",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a >> 1; }\n", "2 (30)",
          "Illegal operation on 'A&'"},
