@@ -751,6 +751,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_weakref_beside_plain_handle",
          "class R {}\nvoid main() {\n    R@ r = R();\n    const_weakref<R> w(r);\n    R@ h = true ? r : w;\n}\n",
          "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A weak reference casts to no array.
+        {"weak_reference_cast_to_array",
+         "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    println(cast<Res[]>(w) is null);\n}\n",
+         "5 (13)", "No conversion from 'weakref<Res>' to 'Res[]@' available."},
         // A function written "@g" is a function beside null as without "@".
         {"function_handle_beside_null_chosen_for_object_handle",
          "class C {}\nC@ g() { return C(); }\nvoid main() {\n    C@ h = true ? @g : null;\n}\n", "4 (12)",
@@ -1781,6 +1785,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class A {\n    double opImplConv() const { return 6; }\n    bool opImplConv() const { return true; }\n}\n"
          "void main() { A a; bool x = a != false; }\n", "5 (31)",
          "No conversion from 'bool' to 'double' available."},
+        // Two objects that convert to numbers meet in no bitwise operator or shift.
+        {"converted_objects_in_bitwise_operator",
+         "class M { double opImplConv() { return 3.5; } }\nclass S { int opImplConv() const { return -6; } }\n"
+         "void main() { M m; S s; int x = s ^ m; }\n",
+         "3 (35)", "No matching operator that takes the types 'S&' and 'M&' found"},
+        {"converted_objects_shifted",
+         "class S { int opImplConv() const { return -6; } }\nvoid main() { S s; int y = s << s; }\n", "2 (30)",
+         "No matching operator that takes the types 'S&' and 'S&' found"},
         {"converted_object_shifted",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a >> 1; }\n", "2 (30)",
          "Illegal operation on 'A&'"},

@@ -75,9 +75,9 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
                      "No conversion from '" + script_type_name(source) + (operand.kind == symbol_global ? "" : "&") +
                          "' to '" + script_type_name(into) + "' available.");
     }
-    // A weak reference casts to a handle of its own type only.
-    if (operand.has_type && weak_reference_target(operand.type) && result.type.is_handle && !result.type.is_array &&
-        conversion_cost(operand, result.type, model) < 0)
+    // A weak reference casts to a handle of its own type only, never to an array.
+    if (operand.has_type && weak_reference_target(operand.type) && result.type.is_handle &&
+        (result.type.is_array || conversion_cost(operand, result.type, model) < 0))
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '" + script_type_name(operand.type) + "' to '" +
                          script_type_name(result.type) + "' available.");

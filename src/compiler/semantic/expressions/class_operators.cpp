@@ -520,18 +520,19 @@ bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, c
     if (!name || std::string_view(name) == "opEquals" || std::string_view(name) == "opCmp") return false;
     if (!script_object(left, scope, model) || !script_object(right, scope, model)) return false;
     const std::string reversed = std::string(name) + "_r";
-    // Without the methods, the operands meet only as what they convert to; two classes without any
-    // operator method are refused with the other operand checks.
+    // Without the methods, the operands meet only as what they convert to, never in a bitwise operator
+    // or shift; two classes without any operator method are refused with the other operand checks.
     const auto inert = [&](const ExprResult& operand) {
         SemanticType value = operand.type;
         value.is_handle = false;
         return lacks_conversion_operators(value, scope, model);
     };
+    const OperatorClass kind = operator_class(binary.op);
+    const bool bitwise = kind >= OperatorClass::bit_or && kind <= OperatorClass::shift;
     if (operator_candidates(left, scope, name, model, false).empty() &&
         operator_candidates(right, scope, reversed, model, false).empty())
-        return inert(left) && inert(right) &&
-               !(operator_less_class_description(model, scope, left) &&
-                 operator_less_class_description(model, scope, right));
+        return (bitwise || (inert(left) && inert(right))) && !(operator_less_class_description(model, scope, left) &&
+                                                               operator_less_class_description(model, scope, right));
     return !may_take(left, right, scope, name, model) && !may_take(right, left, scope, reversed, model);
 }
 

@@ -106,7 +106,8 @@ std::optional<std::string> comparison_number_type(const ExprResult& object, cons
                                                   const CompilationModel& model);
 
 // An arithmetic or bitwise operator between two script objects whose classes have operator methods
-// of its name (their own or a mixin's), none of which may take the other operand.
+// of its name (their own or a mixin's), none of which may take the other operand; or a bitwise
+// operator or shift between two that have none of its name.
 bool lacks_arithmetic_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                              const std::string& scope, const CompilationModel& model);
 
