@@ -74,6 +74,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'numbers' is not a member of 'string'"},
         {"array_given_two_indices", "void main() {\n    int[] a = {1};\n    println(a[0, 0]);\n}\n", "3 (14)",
          "No matching signatures to 'array::opIndex(const int, const int)'"},
+        {"overloaded_function_as_array_index", "void main() {\n    int[] a = {1};\n    println(a[join]);\n}\n",
+         "3 (14)", "No matching signatures to 'array::opIndex(::join)'"},
         // At the field, whichever comes first.
         {"field_named_like_later_method",
          "class Item {\n    int key;\n    int key() const { return 1; }\n}\nvoid main() {}\n", "2 (9)",

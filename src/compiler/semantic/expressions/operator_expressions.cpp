@@ -1436,7 +1436,8 @@ std::string refused_index_text(const Expr* node, const std::string& scope, const
     const ExprResult* key = model.expression_results.find(node);
     if (!key) return std::string();
     const auto* name = node_cast<const IdentifierExpr>(node);
-    if (key->kind == symbol_function && name) return "::" + name->name;
+    if (name && (key->kind == symbol_function || names_any_function(node, *key, model, scope)))
+        return "::" + name->name;
     if (!key->has_type) return std::string();
     SemanticType type = key->type;
     const bool object = is_object_without_number(type, scope, model);
