@@ -1,6 +1,5 @@
 #include "native/thread_budget.h"
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -139,6 +138,15 @@ void run_beside(const std::function<void()>& side, const std::function<void()>& 
     beside.join();
 }
 
+bool start_with_stack(size_t stack, void* (*run)(void*), void* data, pthread_t& thread) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    const bool made =
+        pthread_attr_setstacksize(&attributes, stack) == 0 && pthread_create(&thread, &attributes, run, data) == 0;
+    pthread_attr_destroy(&attributes);
+    return made;
+}
+
 void run_ahead(const std::function<void()>& side, const std::function<void()>& work, size_t stack) {
     if (take_threads(1) == 0) {
         side();
@@ -156,12 +164,8 @@ void run_ahead(const std::function<void()>& side, const std::function<void()>& w
         give_back_threads(1);
         return nullptr;
     };
-    pthread_attr_t attributes;
     pthread_t thread;
-    const bool made = pthread_attr_init(&attributes) == 0 && pthread_attr_setstacksize(&attributes, stack) == 0 &&
-                      pthread_create(&thread, &attributes, run, &ahead) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!made) {
+    if (!start_with_stack(stack, run, &ahead, thread)) {
         give_back_threads(1);
         side();
         work();

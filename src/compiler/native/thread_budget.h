@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +90,10 @@ private:
 // Runs `side` on a thread of its own while `work` runs on the calling one, or
 // after `work` when the budget is spent.
 void run_beside(const std::function<void()>& side, const std::function<void()>& work);
+
+// Starts `run(data)` on a thread with `stack` bytes of stack, of which only
+// the pages used are committed; false when no such thread can be made.
+bool start_with_stack(size_t stack, void* (*run)(void*), void* data, pthread_t& thread);
 
 // Runs `side` on a thread of its own with `stack` bytes of stack (of which
 // only the pages used are committed) while `work` runs on the calling one, or

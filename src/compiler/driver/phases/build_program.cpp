@@ -1,7 +1,6 @@
 #include "driver/phases/build_program.h"
 
 #include <malloc.h>
-#include <pthread.h>
 
 #include <exception>
 #include <functional>
@@ -190,13 +189,8 @@ bool run_with_build_stack(const std::function<bool()>& work) {
         job.options = compiler_options();
         return nullptr;
     };
-    pthread_attr_t attributes;
     pthread_t thread;
-    const bool made = pthread_attr_init(&attributes) == 0 &&
-                      pthread_attr_setstacksize(&attributes, build_stack_size) == 0 &&
-                      pthread_create(&thread, &attributes, run, &job) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!made) return work();
+    if (!start_with_stack(build_stack_size, run, &job, thread)) return work();
     pthread_join(thread, nullptr);
     compiler_options() = job.options;
     if (job.failure) std::rethrow_exception(job.failure);
