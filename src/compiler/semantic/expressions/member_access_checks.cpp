@@ -99,7 +99,7 @@ bool is_missing_member(const CompilationModel& model, const SemanticType& object
         return record->is_value_object && api_hierarchy_lacks(model, *record, member);
     }
     if (record->is_class || record->interface_kind) return script_hierarchy(model, *record, scope);
-    return record->is_enum; // an enum value has no members
+    return record->is_enum || record->is_funcdef; // an enum value and a function handle have no members
 }
 
 void check_method_access(const FunctionInfo& function, const std::string& scope, CompilationModel& model,

@@ -1562,8 +1562,12 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
     return ExprResult();
 }
 
-// The type named in "is not a member of": an array with its element type.
-std::string member_owner_text(SemanticType type) {
+// The type named in "is not a member of": an array with its element type, a function handle as
+// declared (a variable's with "&").
+std::string member_owner_text(SemanticType type, bool variable, const std::string& scope,
+                              const CompilationModel& model) {
+    const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
+    if (record && record->is_funcdef) return script_type_name(type) + (variable ? "&" : "");
     if (!type.is_array) return type.name;
     type.is_handle = false;
     type.reference = reference_none;
@@ -1581,7 +1585,8 @@ void report_missing_indexed_member(const AnalysisContext& context, const IndexEx
     if (collect_method_candidates(model, type, scope, member->member, false).empty() &&
         is_missing_member(model, type, scope, member->member))
         error_at(context, model, *member,
-                 "'" + member->member + "' is not a member of '" + member_owner_text(owner->type) + "'");
+                 "'" + member->member + "' is not a member of '" +
+                     member_owner_text(owner->type, owner->assignable, scope, model) + "'");
 }
 
 // "e[]": an opIndex of the object's class without parameters.
@@ -1765,7 +1770,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     if (is_missing_member(model, owner, scope, member.member))
         error_at(context, model, member,
                  "'" + member.member + "' is not a member of '" + (object.kind == symbol_enum_value ? "const " : "") +
-                     member_owner_text(named) + "'");
+                     member_owner_text(named, object.assignable, scope, model) + "'");
     else if (names_intrinsic_method(owner, member.member))
         result.kind = symbol_method; // an array's or string's method named without a call
     return result;
