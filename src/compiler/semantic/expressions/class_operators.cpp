@@ -63,10 +63,15 @@ const ClassInfo* object_class(const ExprResult& operand, const std::string& scop
     return record && !record->is_enum && !record->is_funcdef ? record : nullptr;
 }
 
-// How well a parameter takes the other operand: 2 its type, 1 a number for a number, else 0.
-int parameter_fit(const SemanticType& parameter, const ExprResult& other) {
-    if (parameter.name == other.type.name && parameter.is_array == other.type.is_array) return 2;
-    return is_primitive_type_name(parameter.name) && is_primitive_type_name(other.type.name) ? 1 : 0;
+// How well a parameter takes the other operand, lower better: 0 its type, a number for a number at
+// its conversion cost (int64 before double for an int), else 100.
+int32_t parameter_cost(const SemanticType& parameter, const ExprResult& other, const CompilationModel& model) {
+    if (parameter.name == other.type.name && parameter.is_array == other.type.is_array) return 0;
+    if (!is_primitive_type_name(parameter.name) || !is_primitive_type_name(other.type.name)) return 100;
+    SemanticType value = parameter;
+    value.reference = reference_none;
+    const int32_t cost = conversion_cost(other, value, model);
+    return cost < 0 ? 50 : cost;
 }
 
 // The one-parameter operator methods of that name that the operand's class (or its bases) has; a
@@ -122,11 +127,12 @@ bool refuses(const SemanticType& parameter, const ExprResult& other, const std::
 const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
                                     const std::string& name, const CompilationModel& model) {
     const FunctionInfo* best = nullptr;
-    int best_fit = -1;
+    int32_t best_cost = 0;
     for (const FunctionInfo* method : operator_candidates(operand, scope, name, model)) {
         if (refuses(method->parameters[0].type, other, scope, model)) continue;
-        const int fit = parameter_fit(method->parameters[0].type, other);
-        if (fit > best_fit || (fit == best_fit && best->is_const && !method->is_const)) best = method, best_fit = fit;
+        const int32_t cost = parameter_cost(method->parameters[0].type, other, model);
+        if (!best || cost < best_cost || (cost == best_cost && best->is_const && !method->is_const))
+            best = method, best_cost = cost;
     }
     return best;
 }
