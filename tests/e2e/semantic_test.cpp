@@ -647,6 +647,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "2 (21)", "Can't implicitly convert from 'const Phase' to 'string'."},
         {"conditional_of_string_and_enum", "enum Level { low }\nvoid main() { string s; println(true ? s : low); }\n",
          "2 (33)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // A string compares with an enum value as with an int, which it does not convert to.
+        {"string_compared_with_enum_value",
+         "enum Color { red, green }\nvoid main() {\n    string s;\n    println(s == green);\n}\n", "4 (15)",
+         "No conversion from 'string' to 'int' available."},
+        {"enum_local_compared_with_string",
+         "enum Color { red }\nvoid main() {\n    string s;\n    const Color c = red;\n    println(c != s);\n}\n",
+         "5 (15)", "No conversion from 'string' to 'int' available."},
+        {"string_ordered_against_namespaced_enum_value",
+         "namespace N { enum E { a } }\nvoid main() {\n    string s;\n    println(N::a < s);\n}\n", "4 (18)",
+         "No conversion from 'string' to 'int' available."},
         // A ref handle refers to objects: a number, string or engine value has no handle to give it.
         {"ref_handle_initialised_from_string", "void main() { ref@ r = string(); }\n", "1 (24)",
          "Object handle is not supported for this type"},
