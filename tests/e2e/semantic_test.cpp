@@ -657,6 +657,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"string_ordered_against_namespaced_enum_value",
          "namespace N { enum E { a } }\nvoid main() {\n    string s;\n    println(N::a < s);\n}\n", "4 (18)",
          "No conversion from 'string' to 'int' available."},
+        // An any takes an object, handle or array only as explicitly stored in it.
+        {"object_given_to_any_handle", "class S {}\nvoid keep(any@ a) {}\nvoid main() {\n    S s;\n    keep(s);\n}\n",
+         "5 (5)", "No matching signatures to 'keep(S&)'"},
+        {"handle_given_to_any_reference",
+         "class S {}\nvoid read(const any &in a) {}\nvoid main() {\n    S@ h = S();\n    read(h);\n}\n", "5 (5)",
+         "No matching signatures to 'read(S@&)'"},
+        {"array_given_to_any_handle", "void keep(any@ a) {}\nvoid main() {\n    int[] numbers;\n    keep(numbers);\n}\n",
+         "4 (5)", "No matching signatures to 'keep(int[]&)'"},
+        {"object_initialising_any", "class S {}\nvoid main() {\n    S s;\n    any boxed = s;\n}\n", "4 (17)",
+         "Can't implicitly convert from 'S&' to 'any&'."},
         // A ref handle refers to objects: a number, string or engine value has no handle to give it.
         {"ref_handle_initialised_from_string", "void main() { ref@ r = string(); }\n", "1 (24)",
          "Object handle is not supported for this type"},
