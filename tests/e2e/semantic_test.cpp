@@ -667,6 +667,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "4 (5)", "No matching signatures to 'keep(int[]&)'"},
         {"object_initialising_any", "class S {}\nvoid main() {\n    S s;\n    any boxed = s;\n}\n", "4 (17)",
          "Can't implicitly convert from 'S&' to 'any&'."},
+        // Nor is a number that a call returns one, nor a function handle.
+        {"call_returning_number_given_to_ref",
+         "int num() { return 3; }\nvoid take(ref@ r) {}\nvoid main() {\n    take(num());\n}\n", "4 (5)",
+         "No matching signatures to 'take(int)'"},
+        {"funcdef_handle_given_to_ref",
+         "funcdef void F();\nvoid f() {}\nvoid take(ref@ r) {}\nvoid main() {\n    F@ h = f;\n    take(h);\n}\n",
+         "6 (5)", "No matching signatures to 'take(F@&)'"},
         // A ref handle refers to objects: a number, string or engine value has no handle to give it.
         {"ref_handle_initialised_from_string", "void main() { ref@ r = string(); }\n", "1 (24)",
          "Object handle is not supported for this type"},
