@@ -794,10 +794,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"weak_reference_cast_to_array",
          "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    println(cast<Res[]>(w) is null);\n}\n",
          "5 (13)", "No conversion from 'weakref<Res>' to 'Res[]@' available."},
-        // A function written "@g" is a function beside null as without "@".
+        // A function written "@g" is a function beside null as without "@": a funcdef handle, no object's.
         {"function_handle_beside_null_chosen_for_object_handle",
          "class C {}\nC@ g() { return C(); }\nvoid main() {\n    C@ h = true ? @g : null;\n}\n", "4 (12)",
-         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+         "Can't implicitly convert from '$func@const' to 'C@'."},
+        {"function_beside_null_chosen_for_object_handle",
+         "class C {}\nC@ mk() { return C(); }\nvoid main() {\n    bool c = true;\n    C@ o = c ? mk : null;\n}\n",
+         "5 (12)", "Can't implicitly convert from '$func@const' to 'C@'."},
         // A method named without a call has no elements.
         {"method_indexed_without_call",
          "class C { int[] f() { int[] a; return a; } }\nvoid main() { C c; int v = c.f[0]; }\n", "2 (31)",

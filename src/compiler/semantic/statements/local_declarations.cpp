@@ -117,11 +117,12 @@ struct Declaration {
         const ClassInfo* funcdef =
             declared.is_handle && !declared.is_array ? lookup_scoped_name(model, declared.name, scope) : nullptr;
         if (!funcdef || !funcdef->is_funcdef) {
+            const SourcePosition start = expression_start_position(&value);
             if (declared.name == "auto")
                 error_at_name("Unable to resolve auto type");
-            else if (identifier && (result.kind != symbol_function ||
-                                    unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name))))
-                report_error(model, context_file(context), value.line, value.column,
+            else if (!identifier || result.kind != symbol_function ||
+                     unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name)))
+                report_error(model, context_file(context), start.line, start.column,
                              "Can't implicitly convert from '$func@const' to '" + script_type_name(declared) + "'.");
             return;
         }
