@@ -346,15 +346,19 @@ public:
     zoq_handle(zoq_var_list<E...>&& list)
     requires(std::is_const_v<T> && zoq_is_container<std::remove_const_t<T>>::value)
         : zoq_handle(zoq_handle<std::remove_const_t<T>>(std::move(list))) {}
-    // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value.
+    // A funcdef handle takes any callable: a function, a lambda, a delegate or a funcdef value;
+    // a null function pointer (a conditional's null beside a function) leaves it null.
     // The function object is built first and moved in: one form of make_shared for each funcdef.
     template <class F>
     requires(zoq_is_funcdef<std::remove_cv_t<T>>::value && !zoq_is_handle<std::remove_cvref_t<F>>::value &&
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
              !std::is_same_v<std::remove_cvref_t<F>, zoq_owner<T>> &&
              std::is_constructible_v<std::remove_cv_t<T>, F&&>)
-    zoq_handle(F&& callable)
-        : object_(std::make_shared<std::remove_cv_t<T>>(std::remove_cv_t<T>(std::forward<F>(callable)))) {}
+    zoq_handle(F&& callable) {
+        if constexpr (std::is_pointer_v<std::remove_cvref_t<F>>)
+            if (!callable) return;
+        object_ = std::make_shared<std::remove_cv_t<T>>(std::remove_cv_t<T>(std::forward<F>(callable)));
+    }
     // A handle taken of a script object (this, or an object behind another handle) shares its owner.
     template <class U>
     requires(std::is_base_of_v<zoq_managed_object, U> && zoq_pointer_converts<U, T>) zoq_handle(U& object)

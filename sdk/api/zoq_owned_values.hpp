@@ -709,3 +709,11 @@ auto zoq_conditional(Choice&& choice, Then&& then_branch, Else&& else_branch) ->
         return value(else_branch());
     }
 }
+
+// The function a conditional chose to call: null, beside a function, is no function to call.
+template <class F>
+decltype(auto) zoq_bound_function(F&& function) {
+    if constexpr (std::is_pointer_v<std::remove_cvref_t<F>>)
+        if (!function) zoq_raise("Unbound function called");
+    return std::forward<F>(function);
+}

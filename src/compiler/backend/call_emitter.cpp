@@ -80,6 +80,8 @@ std::string callee_text(const IrExpression& call, GenerationContext& context) {
         return (object.const_receiver ? "::zoq_const_receiver(" : "zoq_deref(") +
                method_object(object, callee.text, context) + ")." + cpp_member_name(callee);
     }
+    // A conditional may choose null beside a function.
+    if (callee.kind == ir_conditional) return "::zoq_bound_function(" + value(callee, context) + ")";
     return value(callee, context);
 }
 

@@ -137,19 +137,28 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         }
     }
     if (t.name == "null" && p.is_handle) return 1;
+    // A ref holds an object: no number, string, array or function, also none a call returns.
+    if (p.name == "ref" && !p.is_array) {
+        const ClassInfo* record = global_class(model, t.name);
+        if (t.is_array || is_primitive_type_name(t.name) || t.name == "string" || is_enum_type(t, model) ||
+            t.name == "function" || (record && record->is_funcdef))
+            return -1;
+        return same_handles ? 15 : 17;
+    }
     // A function (or a call's result) is no handle of an array, nor of an engine container.
     if ((v.kind == symbol_function || t.name == "function") && p.is_handle && !p.is_array &&
         !is_builtin_object_name(p.name)) {
         const ClassInfo* record = global_class(model, p.name);
         if (!record || record->is_funcdef) return 1;
     }
-    if (p.name == "ref" && !p.is_array) {
-        if (t.is_array || is_primitive_type_name(t.name) || t.name == "string" || is_enum_type(t, model)) return -1;
-        return same_handles ? 15 : 17;
-    }
     if (is_any_or_var(p.name)) {
-        // An any holds a number or string only when constructed: a handle to one takes none.
+        // An any holds a number or string only when constructed: a handle to one takes none. An
+        // object, array or engine value is stored in one only explicitly.
         if (p.name == "any" && p.is_handle && !p.is_array && is_primitive_or_string_value(v)) return -1;
+        if (p.name == "any" && !p.is_array &&
+            (t.is_array || (!is_any_or_var(t.name) && !is_primitive_type_name(t.name) && t.name != "string" &&
+                            !is_enum_type(t, model))))
+            return -1;
         if (!p.is_array) return same_handles ? 15 : 17;
         if (t.is_array || is_any_or_var(t.name)) return same_handles ? 5 : 7;
     }

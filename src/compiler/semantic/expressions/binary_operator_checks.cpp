@@ -115,15 +115,17 @@ bool check_string_var_operands(const Reporter& report, const BinaryExpr& binary,
     return true;
 }
 
-// A comparison of a string with a number converts the string to the number's type, which it cannot.
+// A comparison of a string with a number (an enum value being an int) converts the string to the
+// number's type, which it cannot.
 void check_string_comparison(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right) {
     const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
     const ExprResult& number = left_string ? right : left;
-    if (left_string == right_string || !is_numeric_operand_type(number)) return;
+    const bool enum_value = is_enum_type(number.type, report.model);
+    if (left_string == right_string || (!is_numeric_operand_type(number) && !enum_value)) return;
     report("No conversion from '" +
            operand_display_name(left_string ? left : right, left_string ? binary.left.get() : binary.right.get()) +
-           "' to '" + number.type.name + "' available.");
+           "' to '" + (enum_value ? std::string("int") : number.type.name) + "' available.");
 }
 
 // A comparison of a bool with a number converts the bool to the number's type (narrow integers

@@ -47,11 +47,14 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
     if (!result.type.is_handle &&
         (is_object_value_type(result.type, scope, model) || from_handle || (target && target->is_interface))) {
         result.type.is_handle = true;
-        // A cast of a const array, or of a handle to one, gives a handle to a const array.
+        // A cast of a const array or object, or of a handle to one, gives a handle to a const one.
+        const bool class_target = target && (target->is_class || target->is_interface) && !result.type.is_array;
         const bool read_only =
-            operand.has_type && operand.type.is_array && operand.type.is_const && result.type.is_array;
+            operand.has_type && operand.type.is_const &&
+            ((operand.type.is_array && result.type.is_array) || (class_target && !operand.type.is_array));
+        const bool made_const = read_only && !result.type.is_const;
         result.type.is_const = result.type.is_const || read_only;
-        cast.cpp_type_text = "zoq_handle<" + std::string(read_only ? "const " : "") + cast.cpp_type_text + ">";
+        cast.cpp_type_text = "zoq_handle<" + std::string(made_const ? "const " : "") + cast.cpp_type_text + ">";
     }
     // An array value cast to its handle gives a handle to its own storage.
     if (result.type.is_array && result.type.is_handle && operand.has_type && operand.type.is_array &&

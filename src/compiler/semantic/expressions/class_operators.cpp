@@ -63,10 +63,15 @@ const ClassInfo* object_class(const ExprResult& operand, const std::string& scop
     return record && !record->is_enum && !record->is_funcdef ? record : nullptr;
 }
 
-// How well a parameter takes the other operand: 2 its type, 1 a number for a number, else 0.
-int parameter_fit(const SemanticType& parameter, const ExprResult& other) {
-    if (parameter.name == other.type.name && parameter.is_array == other.type.is_array) return 2;
-    return is_primitive_type_name(parameter.name) && is_primitive_type_name(other.type.name) ? 1 : 0;
+// How well a parameter takes the other operand, lower better: 0 its type, a number for a number at
+// its conversion cost (int64 before double for an int), else 100.
+int32_t parameter_cost(const SemanticType& parameter, const ExprResult& other, const CompilationModel& model) {
+    if (parameter.name == other.type.name && parameter.is_array == other.type.is_array) return 0;
+    if (!is_primitive_type_name(parameter.name) || !is_primitive_type_name(other.type.name)) return 100;
+    SemanticType value = parameter;
+    value.reference = reference_none;
+    const int32_t cost = conversion_cost(other, value, model);
+    return cost < 0 ? 50 : cost;
 }
 
 // The one-parameter operator methods of that name that the operand's class (or its bases) has; a
@@ -122,11 +127,12 @@ bool refuses(const SemanticType& parameter, const ExprResult& other, const std::
 const FunctionInfo* operator_method(const ExprResult& operand, const ExprResult& other, const std::string& scope,
                                     const std::string& name, const CompilationModel& model) {
     const FunctionInfo* best = nullptr;
-    int best_fit = -1;
+    int32_t best_cost = 0;
     for (const FunctionInfo* method : operator_candidates(operand, scope, name, model)) {
         if (refuses(method->parameters[0].type, other, scope, model)) continue;
-        const int fit = parameter_fit(method->parameters[0].type, other);
-        if (fit > best_fit || (fit == best_fit && best->is_const && !method->is_const)) best = method, best_fit = fit;
+        const int32_t cost = parameter_cost(method->parameters[0].type, other, model);
+        if (!best || cost < best_cost || (cost == best_cost && best->is_const && !method->is_const))
+            best = method, best_cost = cost;
     }
     return best;
 }
@@ -234,24 +240,20 @@ void compare_through_number(Expr& operand, const ExprResult& object, const std::
     operand.annotate().string_operand_is_handle = false;
 }
 
-// An object that no operator method takes computes with a number as the number its widest opImplConv
-// gives (the operand is written through that one when it has several); the type of the operation.
-std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const ExprResult& left,
-                                                      const ExprResult& right, const std::string& scope,
-                                                      const CompilationModel& model) {
-    const bool object_left = !is_plain_value(left);
-    const ExprResult& object = object_left ? left : right;
-    const ExprResult& number = object_left ? right : left;
-    const ClassInfo* record = script_object(object, scope, model);
-    if (!record || !is_plain_value(number) || number.type.name == "bool") return std::nullopt;
-    const bool bitwise = binary.op == TokenKind::amp || binary.op == TokenKind::pipe || binary.op == TokenKind::caret ||
-                         binary.op == TokenKind::shift_left || binary.op == TokenKind::shift_right ||
-                         binary.op == TokenKind::shift_right_unsigned;
-    std::optional<NumberConversion> conversion = comparison_conversion(*record, model, bitwise);
-    Expr& operand = object_left ? *binary.left : *binary.right;
-    // A bitwise operator truncates the real that an object without integer conversions gives to an int.
+bool is_integer_operation(TokenKind op) {
+    return op == TokenKind::amp || op == TokenKind::pipe || op == TokenKind::caret || op == TokenKind::shift_left ||
+           op == TokenKind::shift_right || op == TokenKind::shift_right_unsigned;
+}
+
+// The number an object computes as with another number: its widest opImplConv (an integer one for
+// a bitwise operator, else a real truncated to int), the operand written through that one when
+// its class has several.
+std::optional<NumberConversion> compute_as_number(Expr& operand, const ExprResult& object, const ClassInfo& record,
+                                                  bool bitwise, const std::string& scope,
+                                                  const CompilationModel& model) {
+    std::optional<NumberConversion> conversion = comparison_conversion(record, model, bitwise);
     const std::optional<NumberConversion> real =
-        bitwise && !conversion ? comparison_conversion(*record, model) : std::nullopt;
+        bitwise && !conversion ? comparison_conversion(record, model) : std::nullopt;
     if (real) {
         conversion = NumberConversion{real->method, "int"};
         operand.annotate().string_operand_type = real->method->return_type.name;
@@ -261,6 +263,22 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     if (!conversion) return std::nullopt;
     if (object.type.is_handle) operand.annotate().implicit_cast_to_value = true;
     if (!real) compare_through_number(operand, object, scope, model, bitwise);
+    return conversion;
+}
+
+// An object that no operator method takes computes with a number as the number it converts to;
+// the type of the operation.
+std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const ExprResult& left,
+                                                      const ExprResult& right, const std::string& scope,
+                                                      const CompilationModel& model) {
+    const bool object_left = !is_plain_value(left);
+    const ExprResult& object = object_left ? left : right;
+    const ExprResult& number = object_left ? right : left;
+    const ClassInfo* record = script_object(object, scope, model);
+    if (!record || !is_plain_value(number) || number.type.name == "bool") return std::nullopt;
+    const std::optional<NumberConversion> conversion = compute_as_number(
+        object_left ? *binary.left : *binary.right, object, *record, is_integer_operation(binary.op), scope, model);
+    if (!conversion) return std::nullopt;
     const ExprResult converted = typed(conversion->compared_as);
     const ExprResult& first = object_left ? converted : number;
     const ExprResult& second = object_left ? number : converted;
@@ -579,6 +597,10 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
     const OperatorFacts* facts = operator_facts(binary.op);
     if (!facts || facts->applies == TokenKind::end_of_file) return;
     const ClassInfo* left_class = object_class(left, scope, model);
+    // A number takes an object as the number the object computes as.
+    if (const ClassInfo* record = script_object(right, scope, model);
+        !left_class && record && is_plain_value(left) && left.type.name != "bool")
+        compute_as_number(*binary.right, right, *record, is_integer_operation(facts->applies), scope, model);
     if (!left_class) return;
     const std::string name = class_method_of(binary.op);
     if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {

@@ -261,7 +261,16 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         is_function_branch(choice.when_true.get(), when_true, choice.when_false.get(), when_false, scope, model);
     const bool false_function =
         is_function_branch(choice.when_false.get(), when_false, choice.when_true.get(), when_true, scope, model);
-    if (true_function != false_function) {
+    const ExprResult& other = true_function ? when_false : when_true;
+    const FunctionInfo* function = named_function(true_function ? when_true : when_false, model);
+    if (true_function != false_function && other.has_type && is_null(other.type) && function &&
+        function->owner.empty()) {
+        // Beside null a function is a function handle, null or not, which only a funcdef handle takes.
+        result = true_function ? when_true : when_false;
+        result.type = resolve_type_text("function");
+        write_engine_function_branch(true_function ? choice.when_true.get() : choice.when_false.get(), result, scope,
+                                     model);
+    } else if (true_function != false_function) {
         // A function name meets a value: no conversion makes them one type.
         report_error(model, context_file(context), start.line, start.column,
                      "Can't find unambiguous implicit conversion to make both expressions have the same type");

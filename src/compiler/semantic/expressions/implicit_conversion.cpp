@@ -585,6 +585,13 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
         dereference_engine_object_handle(expression, value, target, model);
     if (target.name == "ref" || target.name == "any" || target.name == "var" || target.name == "?") return;
     dereference_engine_object_handle(expression, value, target, model);
+    // A weak reference given for an object gives the object it leads to (a null access once gone).
+    if (weak_reference_target(value.type) && !weak_reference_target(target) && !target.is_handle && !target.is_array &&
+        conversion_cost(value, target, model) >= 0) {
+        expression->annotate().implicit_cast_method = "get";
+        expression->annotate().implicit_cast_to_value = true;
+        return;
+    }
     std::string method;
     if (!find_implicit_cast_method(value.type, target, model, &method)) return;
     expression->annotate().implicit_cast_method = method;

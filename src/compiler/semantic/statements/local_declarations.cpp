@@ -110,18 +110,22 @@ struct Declaration {
         return false;
     }
 
-    // A function name initialising a funcdef handle: one overload must match
-    // the funcdef; an engine function is passed as a forwarding lambda.
+    // A function name (also scoped, or a conditional of one beside null) initialising a funcdef
+    // handle: one overload must match the funcdef; an engine function is passed as a forwarding lambda.
     void check_function_value(Expr& value, IdentifierExpr* identifier, const ExprResult& result,
                               const SemanticType& declared) {
         const ClassInfo* funcdef =
             declared.is_handle && !declared.is_array ? lookup_scoped_name(model, declared.name, scope) : nullptr;
         if (!funcdef || !funcdef->is_funcdef) {
+            const SourcePosition start = expression_start_position(&value);
+            const Expr* operand = is_handle_expression(&value) ? static_cast<UnaryExpr&>(value).operand.get() : &value;
             if (declared.name == "auto")
                 error_at_name("Unable to resolve auto type");
-            else if (identifier && (result.kind != symbol_function ||
-                                    unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name))))
-                report_error(model, context_file(context), value.line, value.column,
+            else if ((!identifier && !node_cast<CallExpr>(operand)) ||
+                     (identifier &&
+                      (result.kind != symbol_function ||
+                       unqualified_name(result.symbol) == unqualified_name(std::string(identifier->name)))))
+                report_error(model, context_file(context), start.line, start.column,
                              "Can't implicitly convert from '$func@const' to '" + script_type_name(declared) + "'.");
             return;
         }
