@@ -330,6 +330,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"conditional_of_typedef_numbers_assigned",
          "typedef int8 small;\ntypedef uint64 big;\nvoid main() { small a; big c; (true ? c : a) += 1; }\n", "3 (32)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"conditional_of_typedef_number_and_string",
+         "typedef uint64 big;\nvoid main() { big c; string f; (true ? f : c) += 1; }\n", "2 (33)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A const branch beside a typedef of its type is no variable; nor is a number made an object.
         {"const_branch_beside_typedef_variable_assigned",
          "typedef int8 small;\nvoid main() { const int8 g = 1; small a; (false ? g : a) = 9; }\n", "2 (42)",
@@ -755,7 +758,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A weak reference casts to no array.
         {"weak_reference_cast_to_array",
-         "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    println(cast<Res[]>(w) is null);\n}\n",
+         "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    println(cast<Res[]>(w) is "
+         "null);\n}\n",
          "5 (13)", "No conversion from 'weakref<Res>' to 'Res[]@' available."},
         // A function written "@g" is a function beside null as without "@".
         {"function_handle_beside_null_chosen_for_object_handle",
@@ -1104,8 +1108,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "7 (15)", "Failed while compiling default arg for parameter 0 in function 'int K::e(int = m)'"},
         // A list given as a default converts element by element.
         {"default_list_with_null_for_numbers",
-         "int[] arr(int[] a = {null, 2, 3}) { return a; }\nvoid main() {\n    println(arr().length());\n}\n",
-         "1 (1)", "Can't implicitly convert from '<null handle>' to 'int&'."},
+         "int[] arr(int[] a = {null, 2, 3}) { return a; }\nvoid main() {\n    println(arr().length());\n}\n", "1 (1)",
+         "Can't implicitly convert from '<null handle>' to 'int&'."},
         // A function handle is made from one callable.
         {"funcdef_constructed_from_two_values",
          "funcdef int Pair(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() {\n    Pair(add(1, 2), "
@@ -1781,12 +1785,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // ... and compares with a bool through that number, its bool conversion beside it unused.
         {"bool_compared_with_object_converting_to_number_and_bool",
          "class A {\n    bool opImplConv() const { return true; }\n    int opImplConv() const { return 6; }\n}\n"
-         "void main() { A a; A@ h = a; bool x = true == h; }\n", "5 (44)",
-         "No conversion from 'bool' to 'int' available."},
+         "void main() { A a; A@ h = a; bool x = true == h; }\n",
+         "5 (44)", "No conversion from 'bool' to 'int' available."},
         {"object_converting_to_real_and_bool_compared_with_bool",
          "class A {\n    double opImplConv() const { return 6; }\n    bool opImplConv() const { return true; }\n}\n"
-         "void main() { A a; bool x = a != false; }\n", "5 (31)",
-         "No conversion from 'bool' to 'double' available."},
+         "void main() { A a; bool x = a != false; }\n",
+         "5 (31)", "No conversion from 'bool' to 'double' available."},
         // Two objects that convert to numbers meet in no bitwise operator or shift.
         {"converted_objects_in_bitwise_operator",
          "class M { double opImplConv() { return 3.5; } }\nclass S { int opImplConv() const { return -6; } }\n"
