@@ -1309,6 +1309,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double get_r(int &out i) property { i = 1; return 2; }\n}\n"
          "void main() {\n    T t;\n    double v = t.r[1];\n}\n",
          "6 (20)", "Output argument expression is not assignable"},
+        // ... as does one taking it by a reference not const.
+        {"constant_index_of_reference_property_given_to_output",
+         "class T {\n    void set_r(int& i, double v) property { i = 1; }\n}\n"
+         "void boil(double &out f) { f = 1; }\nvoid main() {\n    T t;\n    boil(t.r[1]);\n}\n",
+         "7 (14)", "Not a valid reference"},
+        {"constant_index_of_reference_property_assigned",
+         "class T {\n    void set_r(int& i, double v) property { i = 1; }\n}\n"
+         "void main() {\n    T t;\n    t.r[2] = 2;\n}\n",
+         "6 (9)", "Not a valid reference"},
+        {"constant_index_of_reference_property_read",
+         "class T {\n    double get_r(int& i) property { i = 1; return 2; }\n}\n"
+         "void main() {\n    T t;\n    double v = t.r[1];\n}\n",
+         "6 (20)", "Not a valid reference"},
         // No function, nor what a call returns, is a handle of an engine container.
         {"returned_object_given_to_dictionary_handle",
          "class Plain {}\nPlain make() { return Plain(); }\nvoid keep(dictionary@ d) {}\nvoid main() {\n    "

@@ -101,8 +101,8 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
     argument->annotate().property_slot_type = scoped_cpp_type_text(written, scope, site.model);
     withdraw_unread_property(site.context, site.model, argument);
     if (reports_unconverted_setter_value(site, argument, value, written)) return;
-    if (const auto* index = node_cast<const IndexExpr>(argument); index && index->setter_writes_index)
-        report_unwritable_index(site.context, *index, site.model);
+    if (const auto* index = node_cast<const IndexExpr>(argument); index && index->setter_index_reference)
+        report_unwritable_index(site.context, *index, index->setter_index_reference, site.model);
 }
 
 // The rules that tie one argument to its parameter.
