@@ -763,7 +763,10 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
                                       : at;
     std::string message;
     if (binary.op == TokenKind::assign) {
-        if (!right_function || !left.has_type) return false;
+        // A var (a dictionary value) holds a script function as a handle of it.
+        const PositionList& named = functions_named(model, right.symbol);
+        const bool held = is_plain_type_named(left, "var") && named.size() == 1 && !model.functions[named[0]].is_api;
+        if (!right_function || !left.has_type || held) return false;
         message = "Can't implicitly convert from '$func@const' to '" + script_type_name(left.type) + "'.";
     } else {
         std::string target = "math type";
