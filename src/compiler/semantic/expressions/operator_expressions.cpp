@@ -1627,7 +1627,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         return *property;
     compile_expression(context, index.index.get(), scopes, scope, model);
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
-    if (object.kind == symbol_function && node_cast<const IdentifierExpr>(index.object.get())) {
+    if (names_any_function(index.object.get(), object, model, scope) ||
+        !function_operand_name(index.object.get(), object).empty()) {
         error_at(context, model, index, "Type '$func@const' doesn't support the indexing operator");
         return ExprResult();
     }
