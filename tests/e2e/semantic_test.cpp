@@ -1587,6 +1587,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'grid<int>(const int)'"},
         {"grid_indexed_with_null", "void main() {\n    grid<int> g(1, 1);\n    g[0, null] = 1;\n}\n", "3 (6)",
          "No matching signatures to 'grid::opIndex(const int, <null handle>)'"},
+        // A grid takes two indices.
+        {"grid_given_to_output_with_one_index",
+         "void fill(int &out n) { n = 3; }\nvoid main() {\n    grid<int> g(1, 1);\n    fill(g[null]);\n}\n", "4 (11)",
+         "No matching signatures to 'grid::opIndex(<null handle>)'"},
+        {"grid_read_with_three_indices", "void main() {\n    grid<int> g(1, 1);\n    println(g[1, 2, 3]);\n}\n",
+         "3 (14)", "No matching signatures to 'grid::opIndex(const int, const int, const int)'"},
         {"string_element_compared_with_bool", "void main() {\n    string s = \"ab\";\n    println(s[1] == true);\n}\n",
          "3 (18)", "No conversion from 'bool' to 'uint' available."},
         {"narrow_number_compared_with_bool", "void main() { int8 n = 1; bool b = n < false; }\n", "1 (38)",

@@ -1492,12 +1492,14 @@ void check_number_index(const AnalysisContext& context, const IndexExpr& index, 
         report_index_signature(context, index, object, "No", object.type.is_array ? "array" : "string", shown, model);
 }
 
-// A grid's two indices, shown as the interpreter lists them when one does not convert.
+// A grid's two indices, shown as the interpreter lists them when one does not convert or they
+// are not two.
 void check_grid_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
                       const std::string& scope, CompilationModel& model) {
     bool refused = false;
     const std::string shown = shown_indices(index, scope, model, refused);
-    if (refused) report_index_signature(context, index, object, "No", "grid", shown, model);
+    if (refused || index.more_indices.size() != 1)
+        report_index_signature(context, index, object, "No", "grid", shown, model);
 }
 
 // The opIndex of a script class that the indices choose among its overloads; it gives the type.
@@ -1646,8 +1648,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     ExprResult result;
     bool temporary = false;
     std::string cell;
-    if (!object.type.is_array && index.more_indices.size() == 1 &&
-        strip_template_wrapper(object.type.name, "grid", cell)) {
+    if (!object.type.is_array && strip_template_wrapper(object.type.name, "grid", cell)) {
         check_grid_index(context, index, object, scope, model);
         result = typed(cell);
     } else if (object.type.is_array) {
