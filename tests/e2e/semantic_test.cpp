@@ -1248,6 +1248,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"member_number_property_called",
          "class H {\n    int get_n() property { return 1; }\n}\nvoid main() {\n    H h;\n    h.n(1);\n}\n", "6 (7)",
          "Expression doesn't form a function call. 'n' evaluates to the non-function type 'int'"},
+        // A field hides a function of its name.
+        {"string_field_named_as_function_called",
+         "class C {\n    string println = \"cd\";\n    void go() { println(1); }\n}\nvoid main() {}\n", "3 (17)",
+         "No matching signatures to 'string::println(const int)'"},
         {"global_string_property_called", "string get_name() property { return \"n\"; }\nvoid main() { name(3); }\n",
          "2 (15)", "No matching signatures to 'string::name(const int)'"},
         {"global_handle_property_called",
