@@ -28,6 +28,8 @@ public:
             value_ = static_cast<int64>(value);
         else if constexpr (std::is_convertible_v<D, const char*>)
             value_ = string(value);
+        else if constexpr (std::is_function_v<std::remove_pointer_t<D>>) // a function: a handle of its signature
+            return *this = zoq_handle<decltype(std::function(value))>(value);
         else if constexpr (zoq_is_owned<D>::value) // an element of an array of arrays: its value
             return *this = value.value();
         else if constexpr (zoq_managed_handle<D>)
@@ -346,7 +348,7 @@ public:
         if constexpr (std::is_same_v<D, std::nullptr_t>)
             target_ = zoq_handle<zoq_managed_object>();
         else if constexpr (std::is_pointer_v<D> && std::is_function_v<std::remove_pointer_t<D>>)
-            target_ = zoq_handle<decltype(std::function(value))>(value); // "@f" of a function
+            target_ = value; // "@f" of a function
         else
             target_ = zoq_handle_of(std::forward<V>(value));
         return *this;

@@ -330,6 +330,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"conditional_of_typedef_numbers_assigned",
          "typedef int8 small;\ntypedef uint64 big;\nvoid main() { small a; big c; (true ? c : a) += 1; }\n", "3 (32)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"conditional_of_typedef_number_and_string",
+         "typedef uint64 big;\nvoid main() { big c; string f; (true ? f : c) += 1; }\n", "2 (33)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A const branch beside a typedef of its type is no variable; nor is a number made an object.
         {"const_branch_beside_typedef_variable_assigned",
          "typedef int8 small;\nvoid main() { const int8 g = 1; small a; (false ? g : a) = 9; }\n", "2 (42)",
@@ -799,7 +802,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "5 (12)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         // A weak reference casts to no array.
         {"weak_reference_cast_to_array",
-         "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    println(cast<Res[]>(w) is null);\n}\n",
+         "class Res {}\nvoid main() {\n    Res@ r = Res();\n    weakref<Res> w(r);\n    println(cast<Res[]>(w) is "
+         "null);\n}\n",
          "5 (13)", "No conversion from 'weakref<Res>' to 'Res[]@' available."},
         // A function written "@g" is a function beside null as without "@": a funcdef handle, no object's.
         {"function_handle_beside_null_chosen_for_object_handle",
@@ -1021,6 +1025,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'array::opIndex(::println)'"},
         {"function_indexed", "int fails() { return fails[5]; }\nvoid main() {}\n", "1 (27)",
          "Type '$func@const' doesn't support the indexing operator"},
+        // ... as is an engine, overloaded or namespaced one.
+        {"engine_function_indexed", "void main() {\n    println(join[0]);\n}\n", "2 (17)",
+         "Type '$func@const' doesn't support the indexing operator"},
+        {"overloaded_function_indexed", "void f(int a) {}\nvoid f(float a) {}\nvoid main() {\n    println(f[0]);\n}\n",
+         "4 (14)", "Type '$func@const' doesn't support the indexing operator"},
+        {"namespaced_function_indexed",
+         "namespace n { int h() { return 1; } }\nvoid main() {\n    println(n::h[0]);\n}\n", "3 (17)",
+         "Type '$func@const' doesn't support the indexing operator"},
         {"funcdef_handle_indexed",
          "funcdef int F(int);\nint t(int x) { return x; }\nvoid main() { F@ f = t; f[\"a\"] = 3; }\n", "3 (26)",
          "Type 'F@' doesn't support the indexing operator"},
@@ -1154,8 +1166,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "7 (15)", "Failed while compiling default arg for parameter 0 in function 'int K::e(int = m)'"},
         // A list given as a default converts element by element.
         {"default_list_with_null_for_numbers",
-         "int[] arr(int[] a = {null, 2, 3}) { return a; }\nvoid main() {\n    println(arr().length());\n}\n",
-         "1 (1)", "Can't implicitly convert from '<null handle>' to 'int&'."},
+         "int[] arr(int[] a = {null, 2, 3}) { return a; }\nvoid main() {\n    println(arr().length());\n}\n", "1 (1)",
+         "Can't implicitly convert from '<null handle>' to 'int&'."},
         // A function handle is made from one callable.
         {"funcdef_constructed_from_two_values",
          "funcdef int Pair(int, int);\nint add(int a, int b) { return a + b; }\nvoid main() {\n    Pair(add(1, 2), "
@@ -1286,6 +1298,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"member_number_property_called",
          "class H {\n    int get_n() property { return 1; }\n}\nvoid main() {\n    H h;\n    h.n(1);\n}\n", "6 (7)",
          "Expression doesn't form a function call. 'n' evaluates to the non-function type 'int'"},
+        // A field hides a function of its name.
+        {"string_field_named_as_function_called",
+         "class C {\n    string println = \"cd\";\n    void go() { println(1); }\n}\nvoid main() {}\n", "3 (17)",
+         "No matching signatures to 'string::println(const int)'"},
         {"global_string_property_called", "string get_name() property { return \"n\"; }\nvoid main() { name(3); }\n",
          "2 (15)", "No matching signatures to 'string::name(const int)'"},
         {"global_handle_property_called",
@@ -1355,6 +1371,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double get_r(int &out i) property { i = 1; return 2; }\n}\n"
          "void main() {\n    T t;\n    double v = t.r[1];\n}\n",
          "6 (20)", "Output argument expression is not assignable"},
+        // ... as does one taking it by a reference not const.
+        {"constant_index_of_reference_property_given_to_output",
+         "class T {\n    void set_r(int& i, double v) property { i = 1; }\n}\n"
+         "void boil(double &out f) { f = 1; }\nvoid main() {\n    T t;\n    boil(t.r[1]);\n}\n",
+         "7 (14)", "Not a valid reference"},
+        {"constant_index_of_reference_property_assigned",
+         "class T {\n    void set_r(int& i, double v) property { i = 1; }\n}\n"
+         "void main() {\n    T t;\n    t.r[2] = 2;\n}\n",
+         "6 (9)", "Not a valid reference"},
+        {"constant_index_of_reference_property_read",
+         "class T {\n    double get_r(int& i) property { i = 1; return 2; }\n}\n"
+         "void main() {\n    T t;\n    double v = t.r[1];\n}\n",
+         "6 (20)", "Not a valid reference"},
         // No function, nor what a call returns, is a handle of an engine container.
         {"returned_object_given_to_dictionary_handle",
          "class Plain {}\nPlain make() { return Plain(); }\nvoid keep(dictionary@ d) {}\nvoid main() {\n    "
@@ -1612,6 +1641,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'grid<int>(const int)'"},
         {"grid_indexed_with_null", "void main() {\n    grid<int> g(1, 1);\n    g[0, null] = 1;\n}\n", "3 (6)",
          "No matching signatures to 'grid::opIndex(const int, <null handle>)'"},
+        // A grid takes two indices.
+        {"grid_given_to_output_with_one_index",
+         "void fill(int &out n) { n = 3; }\nvoid main() {\n    grid<int> g(1, 1);\n    fill(g[null]);\n}\n", "4 (11)",
+         "No matching signatures to 'grid::opIndex(<null handle>)'"},
+        {"grid_read_with_three_indices", "void main() {\n    grid<int> g(1, 1);\n    println(g[1, 2, 3]);\n}\n",
+         "3 (14)", "No matching signatures to 'grid::opIndex(const int, const int, const int)'"},
         {"string_element_compared_with_bool", "void main() {\n    string s = \"ab\";\n    println(s[1] == true);\n}\n",
          "3 (18)", "No conversion from 'bool' to 'uint' available."},
         {"narrow_number_compared_with_bool", "void main() { int8 n = 1; bool b = n < false; }\n", "1 (38)",
@@ -1831,12 +1866,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // ... and compares with a bool through that number, its bool conversion beside it unused.
         {"bool_compared_with_object_converting_to_number_and_bool",
          "class A {\n    bool opImplConv() const { return true; }\n    int opImplConv() const { return 6; }\n}\n"
-         "void main() { A a; A@ h = a; bool x = true == h; }\n", "5 (44)",
-         "No conversion from 'bool' to 'int' available."},
+         "void main() { A a; A@ h = a; bool x = true == h; }\n",
+         "5 (44)", "No conversion from 'bool' to 'int' available."},
         {"object_converting_to_real_and_bool_compared_with_bool",
          "class A {\n    double opImplConv() const { return 6; }\n    bool opImplConv() const { return true; }\n}\n"
-         "void main() { A a; bool x = a != false; }\n", "5 (31)",
-         "No conversion from 'bool' to 'double' available."},
+         "void main() { A a; bool x = a != false; }\n",
+         "5 (31)", "No conversion from 'bool' to 'double' available."},
         // Two objects that convert to numbers meet in no bitwise operator or shift.
         {"converted_objects_in_bitwise_operator",
          "class M { double opImplConv() { return 3.5; } }\nclass S { int opImplConv() const { return -6; } }\n"

@@ -139,7 +139,7 @@ struct IndexDetails {
     bool indexed_property = false;
     std::string getter_pointer; // member pointers of the accessor methods of an indexed property
     std::string setter_pointer;
-    bool setter_writes_index = false; // the set accessor takes its index &out
+    bool setter_writes_index = false; // the set accessor writes its index (&out, &inout)
     std::string index_text2;
     std::string index_type;
     std::string index_text4;

@@ -165,7 +165,7 @@ void lower_index_details(IrExpression& record, const IndexExpr& index) {
     details.indexed_property = true;
     details.getter_pointer = index.getter_text;
     details.setter_pointer = index.setter_text;
-    details.setter_writes_index = index.setter_writes_index;
+    details.setter_writes_index = index.setter_index_reference != 0;
     record.accessor_call = index.getter_function_text;
     record.setter_call = index.setter_function_text;
     details.index_type = index.getter_function_text.empty() ? index.setter_call_text : index.getter_call_text;

@@ -179,7 +179,7 @@ public:
     SlotText getter_call_text; // C++ types the index and the value are passed as
     SlotText setter_call_text;
     SlotText setter_value_text;
-    bool setter_writes_index = false; // the set accessor takes its index &out
+    int32_t setter_index_reference = 0; // how a set accessor that writes its index takes it (&out, &inout)
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;

@@ -101,8 +101,8 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
     argument->annotate().property_slot_type = scoped_cpp_type_text(written, scope, site.model);
     withdraw_unread_property(site.context, site.model, argument);
     if (reports_unconverted_setter_value(site, argument, value, written)) return;
-    if (const auto* index = node_cast<const IndexExpr>(argument); index && index->setter_writes_index)
-        report_unwritable_index(site.context, *index, site.model);
+    if (const auto* index = node_cast<const IndexExpr>(argument); index && index->setter_index_reference)
+        report_unwritable_index(site.context, *index, index->setter_index_reference, site.model);
 }
 
 // The rules that tie one argument to its parameter.
@@ -139,6 +139,13 @@ public:
                 wrapper = scoped_cpp_type_text(handle, scope, site.model);
         }
         if (wrapper.empty()) wrapper = argument_object_wrapper(value, type, scope, site.model);
+        // An object for a constructor's handle of its own class is made the handle first: C++
+        // would as well give it to the class's copy constructor.
+        if (wrapper.empty() && gives_object_for_own_handle(value, type)) {
+            SemanticType handle = type;
+            handle.reference = reference_none;
+            wrapper = scoped_cpp_type_text(handle, scope, site.model);
+        }
         if (copy_member) {
             wrapper = type.is_const ? "::zoq_const_copy_constructor_argument" : "::zoq_copy_constructor_argument";
             adopt_constructed_value(argument);
@@ -181,6 +188,15 @@ public:
     std::vector<bool> constructed;
 
 private:
+    bool gives_object_for_own_handle(const ExprResult& value, const SemanticType& type) const {
+        if (!function.is_constructor || !type.is_handle || type.is_array || !value.has_type || value.type.is_handle ||
+            value.type.is_array)
+            return false;
+        const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
+        return record && record->name == function.owner &&
+               lookup_scoped_name(site.model, value.type.name, scope) == record;
+    }
+
     // A script handle that its object's opImplConv turns into a number, bool or string gives its
     // object, which a null handle does not have.
     bool passes_handle_conversion(const ExprResult& value, const SemanticType& type) const {

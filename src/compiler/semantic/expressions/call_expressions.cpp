@@ -507,9 +507,10 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
                      name.column,
                      "No matching signatures to '" + written + "(" + argument_list_text(site, true, true) + ")'");
     }
-    // A local variable hides the functions of its name.
+    // A local variable or a field hides the functions of its name.
     const bool hidden =
-        !name.is_global_scope && callee.has_type && (callee.kind == symbol_local || callee.kind == symbol_parameter);
+        !name.is_global_scope && callee.has_type &&
+        (callee.kind == symbol_local || callee.kind == symbol_parameter || callee.kind == symbol_member_field);
     auto candidates =
         hidden ? std::vector<const FunctionInfo*>()
                : find_functions_by_name(site.model, name.is_global_scope ? std::string() : site.scope, name.name);

@@ -128,7 +128,9 @@ bool is_any_object(const ExprResult& value) {
 // branch is made into).
 bool meet_nowhere(const ExprResult& a, const ExprResult& b, const std::string& scope, const CompilationModel& model) {
     const auto inert = [&](const ExprResult& value) {
-        return is_primitive_or_string_value(value) || lacks_conversion_operators(value.type, scope, model) ||
+        ExprResult named = value; // a typedef is the type it names
+        named.type = through_typedef(value.type, model);
+        return is_primitive_or_string_value(named) || lacks_conversion_operators(value.type, scope, model) ||
                (value.has_type && !value.type.is_handle && !value.type.is_array && is_enum_type(value.type, model));
     };
     // A string meets a script object only through the object's conversion to a string.

@@ -42,10 +42,19 @@ void report_unread(AnalysisContext& context, CompilationModel& model, const Inde
     error_at(context, model, at, "The property has no get accessor");
 }
 
+// How an accessor takes an index it writes (&out, or a reference not const), else reference_none.
+int32_t written_index_reference(const FunctionInfo& accessor) {
+    const SemanticType& type = accessor.parameters[0].type;
+    const bool written = type.reference == reference_out || (type.reference == reference_inout && !type.is_const);
+    return written ? type.reference : reference_none;
+}
+
 // The index must convert to the accessor's index parameter; an accessor takes one index.
 void check_accessor_index(const AnalysisContext& context, const IndexExpr& index, const FunctionInfo& used,
                           CompilationModel& model) {
-    if (used.parameters[0].type.reference == reference_out && report_unwritable_index(context, index, model)) return;
+    if (const int32_t written = written_index_reference(used);
+        written != reference_none && report_unwritable_index(context, index, written, model))
+        return;
     const ExprResult* key = model.expression_results.find(index.index.get());
     if (!key || !key->has_type ||
         (conversion_cost(*key, used.parameters[0].type, model) >= 0 && index.more_indices.empty()))
@@ -72,7 +81,7 @@ void bind_accessors(AnalysisContext& context, IndexExpr& index, const MemberAcce
         index.getter_call_text = accessor_argument_text(*getter, 0, model);
     }
     if (setter) {
-        index.setter_writes_index = setter->parameters[0].type.reference == reference_out;
+        index.setter_index_reference = written_index_reference(*setter);
         index.setter_text = method_pointer_text(*setter, model);
         index.setter_call_text = accessor_argument_text(*setter, 0, model);
         index.setter_value_text = accessor_argument_text(*setter, 1, model);
@@ -117,7 +126,7 @@ std::optional<ExprResult> free_indexed_property(AnalysisContext& context, IndexE
         index.getter_call_text = accessor_argument_text(*getter, 0, model);
     }
     if (setter) {
-        index.setter_writes_index = setter->parameters[0].type.reference == reference_out;
+        index.setter_index_reference = written_index_reference(*setter);
         index.setter_function_text = function_cpp_name(*setter);
         index.setter_call_text = accessor_argument_text(*setter, 0, model);
         index.setter_value_text = accessor_argument_text(*setter, 1, model);
@@ -149,11 +158,13 @@ IdentifierExpr* unresolved_index_name(const AnalysisContext& context, const Inde
 
 } // namespace
 
-bool report_unwritable_index(const AnalysisContext& context, const IndexExpr& index, CompilationModel& model) {
+bool report_unwritable_index(const AnalysisContext& context, const IndexExpr& index, int32_t reference,
+                             CompilationModel& model) {
     const ExprResult* key = model.expression_results.find(index.index.get());
     if (!key || !key->has_type || is_writable(*key)) return false;
     const SourcePosition at = expression_start_position(index.index.get());
-    report_error(model, context_file(context), at.line, at.column, "Output argument expression is not assignable");
+    report_error(model, context_file(context), at.line, at.column,
+                 reference == reference_out ? "Output argument expression is not assignable" : "Not a valid reference");
     return true;
 }
 

@@ -39,8 +39,10 @@ std::optional<ExprResult> compile_index_accessors(AnalysisContext& context, Inde
                                                   ScopeStack& scopes, const std::string& scope, CompilationModel& model,
                                                   bool assign_target);
 
-// An index that an accessor takes &out is written back, so it must be a variable: when it is not,
-// "Output argument expression is not assignable" at the index, and true.
-bool report_unwritable_index(const AnalysisContext& context, const IndexExpr& index, CompilationModel& model);
+// An index that an accessor takes &out (or by a reference not const) is written back, so it must be a
+// variable: when it is not, "Output argument expression is not assignable" ("Not a valid reference")
+// at the index, and true.
+bool report_unwritable_index(const AnalysisContext& context, const IndexExpr& index, int32_t reference,
+                             CompilationModel& model);
 
 } // namespace ZOQ::Compiler

@@ -763,7 +763,10 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
                                       : at;
     std::string message;
     if (binary.op == TokenKind::assign) {
-        if (!right_function || !left.has_type) return false;
+        // A var (a dictionary value) holds a script function as a handle of it.
+        const PositionList& named = functions_named(model, right.symbol);
+        const bool held = is_plain_type_named(left, "var") && named.size() == 1 && !model.functions[named[0]].is_api;
+        if (!right_function || !left.has_type || held) return false;
         message = "Can't implicitly convert from '$func@const' to '" + script_type_name(left.type) + "'.";
     } else {
         std::string target = "math type";
@@ -1489,12 +1492,14 @@ void check_number_index(const AnalysisContext& context, const IndexExpr& index, 
         report_index_signature(context, index, object, "No", object.type.is_array ? "array" : "string", shown, model);
 }
 
-// A grid's two indices, shown as the interpreter lists them when one does not convert.
+// A grid's two indices, shown as the interpreter lists them when one does not convert or they
+// are not two.
 void check_grid_index(const AnalysisContext& context, const IndexExpr& index, const ExprResult& object,
                       const std::string& scope, CompilationModel& model) {
     bool refused = false;
     const std::string shown = shown_indices(index, scope, model, refused);
-    if (refused) report_index_signature(context, index, object, "No", "grid", shown, model);
+    if (refused || index.more_indices.size() != 1)
+        report_index_signature(context, index, object, "No", "grid", shown, model);
 }
 
 // The opIndex of a script class that the indices choose among its overloads; it gives the type.
@@ -1629,7 +1634,8 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         return *property;
     compile_expression(context, index.index.get(), scopes, scope, model);
     for (auto& more : index.more_indices) compile_expression(context, more.get(), scopes, scope, model);
-    if (object.kind == symbol_function && node_cast<const IdentifierExpr>(index.object.get())) {
+    if (names_any_function(index.object.get(), object, model, scope) ||
+        !function_operand_name(index.object.get(), object).empty()) {
         error_at(context, model, index, "Type '$func@const' doesn't support the indexing operator");
         return ExprResult();
     }
@@ -1647,8 +1653,7 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
     ExprResult result;
     bool temporary = false;
     std::string cell;
-    if (!object.type.is_array && index.more_indices.size() == 1 &&
-        strip_template_wrapper(object.type.name, "grid", cell)) {
+    if (!object.type.is_array && strip_template_wrapper(object.type.name, "grid", cell)) {
         check_grid_index(context, index, object, scope, model);
         result = typed(cell);
     } else if (object.type.is_array) {
