@@ -104,6 +104,7 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         if (value && texts[j].empty() && value->has_type && primitive_becomes_string(value->type, type))
             texts[j] = "::string";
         if (value && texts[j].empty()) texts[j] = argument_object_wrapper(*value, type, constructor_scope, model);
+        pass_into_handle_parameter(argument, type, model);
     }
 }
 
