@@ -1161,6 +1161,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double c;\n    void set_r(int i, double& k) property { c = k; }\n}\n"
          "void boil(int &out f) { f = 1; }\nvoid main() {\n    T t;\n    int i = 2;\n    boil(t.r[i]);\n}\n",
          "9 (13)", "No matching signatures to 'T::set_r(int, int)'"},
+        // A declared engine object takes only arguments that one of its constructors takes.
+        {"engine_object_declared_with_unmatched_argument", "void main() {\n    json_object made(int16(3));\n}\n",
+         "2 (21)", "No matching signatures to 'json_object(const int16)'"},
+        {"dictionary_declared_with_argument", "void main() {\n    dictionary d(\"x\");\n}\n", "2 (17)",
+         "No matching signatures to 'dictionary(const string)'"},
         // An engine object's compound operator takes only what converts to its method's parameter.
         {"engine_compound_operand_of_other_type", "void main() { vector v(1, 2, 3); v *= \"x\"; }\n", "1 (34)",
          "Illegal operation on 'vector&'"},
