@@ -1353,7 +1353,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "void main() {\n    int[] numbers = {1, 2};\n    array<int>@ back = numbers;\n    ref@ made = "
          "back<int>(2, 5);\n}\n",
          "4 (25)", "Expected '('"},
-        {"input_reference_returned", "int&in twice(int value) { return value; }\nvoid main() {}\n", "1 (1)",
+        // A returned reference has no direction: the parser stops at the mode word, or at a class
+        // member's start.
+        {"input_reference_returned", "int&in twice(int value) { return value; }\nvoid main() {}\n", "1 (5)",
+         "Expected identifier"},
+        {"inout_reference_returned", "int g = 1;\nint&inout f() { return g; }\nvoid main() {}\n", "2 (5)",
+         "Expected identifier"},
+        {"input_reference_returned_by_method",
+         "class T {\n    const string&in name() const { return \"t\"; }\n}\nvoid main() {}\n", "2 (5)",
+         "Expected method or property"},
+        {"output_reference_returned_by_interface_method", "interface I { int&out f(); }\nvoid main() {}\n", "1 (19)",
+         "Expected identifier"},
+        {"input_reference_returned_by_funcdef", "funcdef int&in F();\nvoid main() {}\n", "1 (13)",
+         "Expected identifier"},
+        {"output_reference_returned_by_import", "import int&out f() from \"m\";\nvoid main() {}\n", "1 (12)",
          "Expected identifier"},
         {"number_returned_as_engine_object", "class K { dictionary g() { return 3; } }\nvoid main() {}\n", "1 (35)",
          "Can't implicitly convert from 'const int' to 'dictionary'."},
