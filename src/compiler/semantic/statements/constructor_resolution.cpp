@@ -420,7 +420,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         return;
     }
     if (!record || type.is_handle || type.is_array || record->is_interface || record->is_enum || record->is_funcdef ||
-        record->is_typedef || declaration.initializer || (record->is_api && !record->is_value_type))
+        record->is_typedef || declaration.initializer)
         return;
 
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
