@@ -1172,6 +1172,22 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"engine_compound_operand_without_conversion", "void main() { timestamp t; t += \"a\"; }\n", "1 (28)",
          "Illegal operation on 'timestamp&'"},
         // What a JSON object's index gives is a var handle: a JSON value, no other object, no integer.
+        // A compound assignment gives such an accessor only a number of the property's own type: the
+        // operation carries 8- and 16-bit integers in 32 bits.
+        {"compound_small_integer_into_property_set_by_reference",
+         "class C {\n    uint8 v;\n    uint8 get_p() property { return v; }\n    void set_p(uint8& x) property { v = "
+         "x; }\n}\n"
+         "void main() {\n    C c;\n    c.p += 1;\n}\n",
+         "8 (9)", "No matching signatures to 'C::set_p(uint)'"},
+        {"compound_real_into_property_set_by_reference",
+         "class C {\n    uint v;\n    uint get_p() property { return v; }\n    void set_p(uint& x) property { v = x; "
+         "}\n}\n"
+         "void main() {\n    C c;\n    double big = 3e9;\n    c.p -= big;\n}\n",
+         "9 (9)", "No matching signatures to 'C::set_p(double)'"},
+        {"compound_wider_integer_into_global_property_set_by_reference",
+         "int v;\nint get_p() property { return v; }\nvoid set_p(int& x) property { v = x; }\n"
+         "void main() {\n    int64 w = 2;\n    p *= w;\n}\n",
+         "6 (7)", "No matching signatures to 'set_p(int64)'"},
         {"json_index_given_to_dictionary_handle", "void main() { json_object o; dictionary@ d = o[\"n\"]; }\n",
          "1 (46)", "Can't implicitly convert from 'var@&' to 'dictionary@&'."},
         {"json_index_in_bitwise_operator", "void main() { json_object o; int x = o[\"n\"] ^ 1; }\n", "1 (45)",
