@@ -74,6 +74,17 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'numbers' is not a member of 'string'"},
         {"array_given_two_indices", "void main() {\n    int[] a = {1};\n    println(a[0, 0]);\n}\n", "3 (14)",
          "No matching signatures to 'array::opIndex(const int, const int)'"},
+        // sort takes a function of exactly "bool less(const T&in, const T&in)".
+        {"sort_order_of_other_signature",
+         "bool shorter(string a, string b) { return a < b; }\nvoid main() {\n    string[] n = {\"b\", \"a\"};\n"
+         "    n.sort(shorter);\n}\n",
+         "4 (7)", "No matching signatures to 'array::sort(::shorter)'"},
+        {"sort_order_of_other_funcdef",
+         "funcdef bool Loose(int, int);\nbool less(int a, int b) { return a < b; }\nvoid main() {\n"
+         "    int[] n = {2, 1};\n    Loose@ order = less;\n    n.sort(order);\n}\n",
+         "6 (7)", "No matching signatures to 'array::sort(Loose@&)'"},
+        {"sort_order_null", "void main() {\n    int[] n = {2, 1};\n    n.sort(null);\n}\n", "3 (7)",
+         "No matching signatures to 'array::sort(<null handle>)'"},
         {"overloaded_function_as_array_index", "void main() {\n    int[] a = {1};\n    println(a[join]);\n}\n",
          "3 (14)", "No matching signatures to 'array::opIndex(::join)'"},
         // At the field, whichever comes first.
@@ -1161,17 +1172,6 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double c;\n    void set_r(int i, double& k) property { c = k; }\n}\n"
          "void boil(int &out f) { f = 1; }\nvoid main() {\n    T t;\n    int i = 2;\n    boil(t.r[i]);\n}\n",
          "9 (13)", "No matching signatures to 'T::set_r(int, int)'"},
-        // A declared engine object takes only arguments that one of its constructors takes.
-        {"engine_object_declared_with_unmatched_argument", "void main() {\n    json_object made(int16(3));\n}\n",
-         "2 (21)", "No matching signatures to 'json_object(const int16)'"},
-        {"dictionary_declared_with_argument", "void main() {\n    dictionary d(\"x\");\n}\n", "2 (17)",
-         "No matching signatures to 'dictionary(const string)'"},
-        // An engine object's compound operator takes only what converts to its method's parameter.
-        {"engine_compound_operand_of_other_type", "void main() { vector v(1, 2, 3); v *= \"x\"; }\n", "1 (34)",
-         "Illegal operation on 'vector&'"},
-        {"engine_compound_operand_without_conversion", "void main() { timestamp t; t += \"a\"; }\n", "1 (28)",
-         "Illegal operation on 'timestamp&'"},
-        // What a JSON object's index gives is a var handle: a JSON value, no other object, no integer.
         // A compound assignment gives such an accessor only a number of the property's own type: the
         // operation carries 8- and 16-bit integers in 32 bits.
         {"compound_small_integer_into_property_set_by_reference",
@@ -1188,6 +1188,17 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "int v;\nint get_p() property { return v; }\nvoid set_p(int& x) property { v = x; }\n"
          "void main() {\n    int64 w = 2;\n    p *= w;\n}\n",
          "6 (7)", "No matching signatures to 'set_p(int64)'"},
+        // A declared engine object takes only arguments that one of its constructors takes.
+        {"engine_object_declared_with_unmatched_argument", "void main() {\n    json_object made(int16(3));\n}\n",
+         "2 (21)", "No matching signatures to 'json_object(const int16)'"},
+        {"dictionary_declared_with_argument", "void main() {\n    dictionary d(\"x\");\n}\n", "2 (17)",
+         "No matching signatures to 'dictionary(const string)'"},
+        // An engine object's compound operator takes only what converts to its method's parameter.
+        {"engine_compound_operand_of_other_type", "void main() { vector v(1, 2, 3); v *= \"x\"; }\n", "1 (34)",
+         "Illegal operation on 'vector&'"},
+        {"engine_compound_operand_without_conversion", "void main() { timestamp t; t += \"a\"; }\n", "1 (28)",
+         "Illegal operation on 'timestamp&'"},
+        // What a JSON object's index gives is a var handle: a JSON value, no other object, no integer.
         {"json_index_given_to_dictionary_handle", "void main() { json_object o; dictionary@ d = o[\"n\"]; }\n",
          "1 (46)", "Can't implicitly convert from 'var@&' to 'dictionary@&'."},
         {"json_index_in_bitwise_operator", "void main() { json_object o; int x = o[\"n\"] ^ 1; }\n", "1 (45)",

@@ -781,6 +781,34 @@ std::string array_argument_kinds(const std::string& symbol, size_t count) {
     return std::string(count, '?');
 }
 
+// The order that sort takes: a lambda, or a function (named or held by a funcdef handle) of exactly
+// the signature "bool less(const T&in, const T&in)" for elements T; a var or any is seen at run time.
+bool is_sort_order(const Expr* expression, const ExprResult& argument, const SemanticType& array,
+                   const CallSite& site) {
+    const SemanticType& type = argument.type;
+    if (node_cast<const LambdaExpr>(expression) || type.name == "var" || type.name == "any" || type.name == "?")
+        return true;
+    std::vector<ParameterInfo> less(2);
+    for (ParameterInfo& parameter : less) {
+        parameter.type = element_type(array);
+        parameter.type.is_const = true;
+        parameter.type.reference = reference_in;
+    }
+    const auto orders = [&](const SemanticType& returned, const std::vector<ParameterInfo>& parameters) {
+        return type_is_named(returned, "bool") && !returned.is_const && returned.reference == reference_none &&
+               same_parameter_signature(parameters, less);
+    };
+    if (argument.kind == symbol_function) {
+        const PositionList& named = functions_named(site.model, argument.symbol);
+        return std::any_of(named.begin(), named.end(), [&](size_t position) {
+            const FunctionInfo& function = site.model.functions[position];
+            return orders(function.return_type, function.parameters);
+        });
+    }
+    const ClassInfo* funcdef = funcdef_of(type, site.scope, site.model);
+    return funcdef && orders(funcdef_return_type(*funcdef), funcdef->parameters);
+}
+
 // Lengths and positions are numbers or enum values; an element converts to the element type.
 bool takes_array_arguments(const std::string& symbol, const SemanticType& array, const CallSite& site) {
     const std::string kinds = array_argument_kinds(symbol, site.arguments.size());
@@ -790,9 +818,7 @@ bool takes_array_arguments(const std::string& symbol, const SemanticType& array,
         const bool plain = !type.is_handle && !type.is_array;
         if (kinds[i] == 'x') return false;
         if ((!argument.has_type && argument.kind != symbol_function) || kinds[i] == '?') continue;
-        if (kinds[i] == 'f' && argument.kind != symbol_function && !funcdef_of(type, site.scope, site.model) &&
-            type.name != "null" && type.name != "var" && type.name != "any" && type.name != "?")
-            return false;
+        if (kinds[i] == 'f' && !is_sort_order(site.call.arguments[i].get(), argument, array, site)) return false;
         if (kinds[i] == 'n' && !(plain && (is_numeric_type(type) || is_enum_type(type, site.model) ||
                                            type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
