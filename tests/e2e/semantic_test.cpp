@@ -74,6 +74,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'numbers' is not a member of 'string'"},
         {"array_given_two_indices", "void main() {\n    int[] a = {1};\n    println(a[0, 0]);\n}\n", "3 (14)",
          "No matching signatures to 'array::opIndex(const int, const int)'"},
+        // A ref holds no number.
+        {"ref_made_of_number", "void main() {\n    ref@ r = ref(3);\n}\n", "2 (18)",
+         "Object handle is not supported for this type"},
         // sort takes a function of exactly "bool less(const T&in, const T&in)".
         {"sort_order_of_other_signature",
          "bool shorter(string a, string b) { return a < b; }\nvoid main() {\n    string[] n = {\"b\", \"a\"};\n"

@@ -16,6 +16,7 @@
 #include "semantic/expressions/call_argument_targets.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/intrinsic_methods.h"
 #include "semantic/expressions/operator_expressions.h"
@@ -237,6 +238,22 @@ void check_converted_argument(const CallSite& site, const SourcePosition& at, co
                               "' to 'const " + shown + "'";
     report_error(site.model, file, at.line, at.column, "Can't implicitly convert " + texts + ".");
     report_error(site.model, file, at.line, at.column, "No conversion " + texts + " available.");
+}
+
+// "ref(x)" is a handle of x's object, "ref()" a null one; a number, bool or string has no handle.
+ExprResult ref_construction(CallSite& site, IdentifierExpr& name) {
+    const SemanticType handle = resolve_type_text("ref@");
+    if (site.arguments.size() == 1) {
+        Expr* argument = site.call.arguments[0].get();
+        if (ref_cannot_hold(site.arguments[0], site.model)) {
+            const SourcePosition at = expression_start_position(argument);
+            report_error(site.model, context_file(site.context), at.line, at.column,
+                         "Object handle is not supported for this type");
+        }
+        pass_into_handle_parameter(argument, handle, site.model);
+    }
+    name.texts.write().cpp_text = site.arguments.empty() ? "::zoq_handle<::ref>" : "::zoq_ref_initialize";
+    return typed(handle);
 }
 
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
@@ -545,6 +562,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         (site.arguments.size() >= 2 ||
          (site.arguments.size() == 1 && (site.arguments[0].type.is_array || site.arguments[0].type.name == "any"))))
         return string_formatting(site, name);
+    if (name.name == "ref" && site.arguments.size() <= 1) return ref_construction(site, name);
     if (is_builtin_type_name(name.name)) return builtin_conversion(site, name);
     if (name.name == "super" && site.context.in_constructor && !site.context.current_class.empty()) {
         site.super_call = true;
