@@ -74,6 +74,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'numbers' is not a member of 'string'"},
         {"array_given_two_indices", "void main() {\n    int[] a = {1};\n    println(a[0, 0]);\n}\n", "3 (14)",
          "No matching signatures to 'array::opIndex(const int, const int)'"},
+        // A function that a conditional chose takes no defaults.
+        {"function_chosen_by_conditional_called_without_default",
+         "int f(int a, int b = 5) { return a + b; }\nvoid main() {\n    int x = (true ? f : f)(1);\n}\n", "3 (27)",
+         "No matching signatures to 'f(const int)'"},
+        {"engine_function_chosen_by_conditional_called_without_default",
+         "void main() {\n    string s = (true ? format_uint : format_uint)(255);\n}\n", "2 (50)",
+         "No matching signatures to 'format_uint(const int)'"},
         // A ref holds no number.
         {"ref_made_of_number", "void main() {\n    ref@ r = ref(3);\n}\n", "2 (18)",
          "Object handle is not supported for this type"},

@@ -594,9 +594,13 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
 ExprResult value_call(CallSite& site, const ExprResult& callee) {
     // A call's result names the function called, but is the value it returned.
     if (callee.kind == symbol_function && !node_cast<CallExpr>(site.call.callee.get())) {
+        // A function that a conditional chose is called as a handle of it: without defaults.
+        const bool chosen = node_cast<const ConditionalExpr>(site.call.callee.get());
         std::vector<const FunctionInfo*> candidates;
         for (size_t position : functions_named(site.model, callee.symbol))
-            candidates.push_back(&site.model.functions[position]);
+            if (const FunctionInfo& function = site.model.functions[position];
+                !chosen || function.parameters.size() == site.arguments.size())
+                candidates.push_back(&function);
         site.name = unqualified_name(callee.symbol);
         ExprResult result = select_and_complete(site, candidates);
         site.call.resolution.write().call_cpp_name.clear();
@@ -1100,6 +1104,9 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     if (member && member->member_position.line > 0) {
         report_error(site.model, context_file(site.context), member->member_position.line,
                      member->member_position.column, message);
+    } else if (node_cast<const ConditionalExpr>(callee) && call.open_position.line > 0) {
+        report_error(site.model, context_file(site.context), call.open_position.line, call.open_position.column,
+                     message);
     } else if (all_constructors(candidates) || call.constructor_call || node_cast<const IdentifierExpr>(callee)) {
         at(*callee, message);
     } else {
