@@ -74,6 +74,27 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'numbers' is not a member of 'string'"},
         {"array_given_two_indices", "void main() {\n    int[] a = {1};\n    println(a[0, 0]);\n}\n", "3 (14)",
          "No matching signatures to 'array::opIndex(const int, const int)'"},
+        // A function that a conditional chose takes no defaults.
+        {"function_chosen_by_conditional_called_without_default",
+         "int f(int a, int b = 5) { return a + b; }\nvoid main() {\n    int x = (true ? f : f)(1);\n}\n", "3 (27)",
+         "No matching signatures to 'f(const int)'"},
+        {"engine_function_chosen_by_conditional_called_without_default",
+         "void main() {\n    string s = (true ? format_uint : format_uint)(255);\n}\n", "2 (50)",
+         "No matching signatures to 'format_uint(const int)'"},
+        // A ref holds no number.
+        {"ref_made_of_number", "void main() {\n    ref@ r = ref(3);\n}\n", "2 (18)",
+         "Object handle is not supported for this type"},
+        // sort takes a function of exactly "bool less(const T&in, const T&in)".
+        {"sort_order_of_other_signature",
+         "bool shorter(string a, string b) { return a < b; }\nvoid main() {\n    string[] n = {\"b\", \"a\"};\n"
+         "    n.sort(shorter);\n}\n",
+         "4 (7)", "No matching signatures to 'array::sort(::shorter)'"},
+        {"sort_order_of_other_funcdef",
+         "funcdef bool Loose(int, int);\nbool less(int a, int b) { return a < b; }\nvoid main() {\n"
+         "    int[] n = {2, 1};\n    Loose@ order = less;\n    n.sort(order);\n}\n",
+         "6 (7)", "No matching signatures to 'array::sort(Loose@&)'"},
+        {"sort_order_null", "void main() {\n    int[] n = {2, 1};\n    n.sort(null);\n}\n", "3 (7)",
+         "No matching signatures to 'array::sort(<null handle>)'"},
         {"overloaded_function_as_array_index", "void main() {\n    int[] a = {1};\n    println(a[join]);\n}\n",
          "3 (14)", "No matching signatures to 'array::opIndex(::join)'"},
         // At the field, whichever comes first.
@@ -1223,6 +1244,27 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double c;\n    void set_r(int i, double& k) property { c = k; }\n}\n"
          "void boil(int &out f) { f = 1; }\nvoid main() {\n    T t;\n    int i = 2;\n    boil(t.r[i]);\n}\n",
          "9 (13)", "No matching signatures to 'T::set_r(int, int)'"},
+        // A compound assignment gives such an accessor only a number of the property's own type: the
+        // operation carries 8- and 16-bit integers in 32 bits.
+        {"compound_small_integer_into_property_set_by_reference",
+         "class C {\n    uint8 v;\n    uint8 get_p() property { return v; }\n    void set_p(uint8& x) property { v = "
+         "x; }\n}\n"
+         "void main() {\n    C c;\n    c.p += 1;\n}\n",
+         "8 (9)", "No matching signatures to 'C::set_p(uint)'"},
+        {"compound_real_into_property_set_by_reference",
+         "class C {\n    uint v;\n    uint get_p() property { return v; }\n    void set_p(uint& x) property { v = x; "
+         "}\n}\n"
+         "void main() {\n    C c;\n    double big = 3e9;\n    c.p -= big;\n}\n",
+         "9 (9)", "No matching signatures to 'C::set_p(double)'"},
+        {"compound_wider_integer_into_global_property_set_by_reference",
+         "int v;\nint get_p() property { return v; }\nvoid set_p(int& x) property { v = x; }\n"
+         "void main() {\n    int64 w = 2;\n    p *= w;\n}\n",
+         "6 (7)", "No matching signatures to 'set_p(int64)'"},
+        // A declared engine object takes only arguments that one of its constructors takes.
+        {"engine_object_declared_with_unmatched_argument", "void main() {\n    json_object made(int16(3));\n}\n",
+         "2 (21)", "No matching signatures to 'json_object(const int16)'"},
+        {"dictionary_declared_with_argument", "void main() {\n    dictionary d(\"x\");\n}\n", "2 (17)",
+         "No matching signatures to 'dictionary(const string)'"},
         // An engine object's compound operator takes only what converts to its method's parameter.
         {"engine_compound_operand_of_other_type", "void main() { vector v(1, 2, 3); v *= \"x\"; }\n", "1 (34)",
          "Illegal operation on 'vector&'"},
@@ -1427,7 +1469,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "void main() {\n    int[] numbers = {1, 2};\n    array<int>@ back = numbers;\n    ref@ made = "
          "back<int>(2, 5);\n}\n",
          "4 (25)", "Expected '('"},
-        {"input_reference_returned", "int&in twice(int value) { return value; }\nvoid main() {}\n", "1 (1)",
+        // A returned reference has no direction: the parser stops at the mode word, or at a class
+        // member's start.
+        {"input_reference_returned", "int&in twice(int value) { return value; }\nvoid main() {}\n", "1 (5)",
+         "Expected identifier"},
+        {"inout_reference_returned", "int g = 1;\nint&inout f() { return g; }\nvoid main() {}\n", "2 (5)",
+         "Expected identifier"},
+        {"input_reference_returned_by_method",
+         "class T {\n    const string&in name() const { return \"t\"; }\n}\nvoid main() {}\n", "2 (5)",
+         "Expected method or property"},
+        {"output_reference_returned_by_interface_method", "interface I { int&out f(); }\nvoid main() {}\n", "1 (19)",
+         "Expected identifier"},
+        {"input_reference_returned_by_funcdef", "funcdef int&in F();\nvoid main() {}\n", "1 (13)",
+         "Expected identifier"},
+        {"output_reference_returned_by_import", "import int&out f() from \"m\";\nvoid main() {}\n", "1 (12)",
          "Expected identifier"},
         {"number_returned_as_engine_object", "class K { dictionary g() { return 3; } }\nvoid main() {}\n", "1 (35)",
          "Can't implicitly convert from 'const int' to 'dictionary'."},

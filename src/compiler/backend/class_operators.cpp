@@ -269,8 +269,9 @@ std::string integer_literal_overload(const IrFunction& method, const std::vector
         parameters += (i ? ", " : "") + signature[i] + " " + parameter;
         arguments += (i ? ", " : "") + ("static_cast<" + method.parameters[i].cpp_type + ">(" + parameter + ")");
     }
-    return "    auto " + function + "(" + parameters + ")" + (method.is_const ? " const" : "") + " { return " +
-           function + "(" + arguments + "); }\n";
+    // As const as the method, so that C++ sees beside it only the overloads the method's object may call.
+    return "    auto " + function + "(" + parameters + ")" + (method.is_const ? " const" : "") + " { return " + function +
+           "(" + arguments + "); }\n";
 }
 
 } // namespace

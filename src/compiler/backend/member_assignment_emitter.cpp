@@ -44,10 +44,11 @@ std::string emit_accessor_assignment(const IrExpression& target, const std::stri
     const std::string helper = operator_helper_name(op);
     std::string next = helper.empty() ? "(" + name_text + " " + compound_operator_text(op) + " zoq_value)"
                                       : helper + "(" + name_text + ", zoq_value)";
-    if (is_real_into_integer(target, right))
-        next = "::zoq_stored_number<std::decay_t<decltype(" + name_text + ")>>(" + next + ")";
-    return "([&](auto&& zoq_value) { auto zoq_result = " + next + "; " + setter_name + "(zoq_result); })(" + value +
-           ")";
+    const std::string property_type = "std::decay_t<decltype(" + name_text + ")>";
+    if (is_real_into_integer(target, right)) next = "::zoq_stored_number<" + property_type + ">(" + next + ")";
+    // The property's type, also for a set accessor that takes its value by reference.
+    return "([&](auto&& zoq_value) { " + property_type + " zoq_result = " + next + "; " + setter_name +
+           "(zoq_result); })(" + value + ")";
 }
 
 std::string emit_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
@@ -74,11 +75,17 @@ std::string emit_member_assignment(const IrExpression& member, int32_t op, const
     const bool value_first = changes_state(ir_operand(member, 0)) || changes_state(right);
     const std::string right_text = emit_operand_text(right, context);
     const std::string take_right = value_first ? "" : "auto&& zoq_right = " + right_text + "; ";
-    const std::string body = "if constexpr (requires { " + getter + "; " + setter + "(" + getter +
-                             "); }) { auto zoq_current = " + getter + "; " + take_right + "auto zoq_value = " + value +
-                             "; " + setter + "(zoq_value); return zoq_value; } else return zoq_assign_field(" + field +
-                             ", [&]() -> decltype(auto) { " + take_right + "return " +
-                             compound_value(helper, op, "zoq_field_value(" + field + ")") + "; });";
+    const auto through_accessors = [&](const std::string& value_type) {
+        return "{ auto zoq_current = " + getter + "; " + take_right + value_type + " zoq_value = " + value + "; " +
+               setter + "(zoq_value); return zoq_value; }";
+    };
+    // A set accessor taking its value by reference is given the property's type.
+    const std::string property_type = "std::decay_t<decltype(" + getter + ")>";
+    const std::string body = "if constexpr (requires { " + getter + "; " + setter + "(" + getter + "); }) " +
+                             through_accessors("auto") + " else if constexpr (requires(" + property_type +
+                             "& zoq_probe) { " + setter + "(zoq_probe); }) " + through_accessors(property_type) +
+                             " else return zoq_assign_field(" + field + ", [&]() -> decltype(auto) { " + take_right +
+                             "return " + compound_value(helper, op, "zoq_field_value(" + field + ")") + "; });";
     if (value_first)
         return emit_reversed_call(right_text + ", " + object,
                                   "[&](auto&& zoq_object, auto&& zoq_right) -> decltype(auto) { " + body + " }");

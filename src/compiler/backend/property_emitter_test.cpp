@@ -121,7 +121,8 @@ TEST(PropertyForms, CompoundAssignmentsThroughHelpers) {
     level.accessor_call = "get_level";
     level.setter_call = "set_level";
     EXPECT_EQ(emitted(binary(TokenKind::minus_assign, level, name("v"))),
-              "([&](auto&& zoq_value) { auto zoq_result = (get_level() - zoq_value); set_level(zoq_result); })(v)");
+              "([&](auto&& zoq_value) { std::decay_t<decltype(get_level())> zoq_result = (get_level() - zoq_value); "
+              "set_level(zoq_result); })(v)");
     EXPECT_EQ(emitted(binary(TokenKind::assign, level, name("v"))),
               "([&](auto&& zoq_value) { set_level(zoq_value); })(v)");
 }
@@ -147,8 +148,8 @@ TEST(PropertyForms, StaticMemberAssignment) {
     counter.accessor_call = "Stats::get_count";
     counter.setter_call = "Stats::set_count";
     EXPECT_EQ(emitted(binary(TokenKind::star_star_assign, counter, name("v"))),
-              "([&](auto&& zoq_value) { auto zoq_result = ::zoq_power(Stats::get_count(), zoq_value); "
-              "Stats::set_count(zoq_result); })(v)");
+              "([&](auto&& zoq_value) { std::decay_t<decltype(Stats::get_count())> zoq_result = "
+              "::zoq_power(Stats::get_count(), zoq_value); Stats::set_count(zoq_result); })(v)");
 }
 
 TEST(PropertyForms, HandleAssignmentToAMember) {

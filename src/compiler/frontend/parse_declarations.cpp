@@ -118,7 +118,7 @@ std::string section_return_text(const TypeText& type) {
 
 std::unique_ptr<FuncDeclStmt> Parser::parse_function(bool is_native) {
     const Token start = current_token();
-    TypeText return_type = parse_type();
+    TypeText return_type = parse_return_type();
     Token name = expect_token(K::identifier);
     expect_token(K::left_paren);
     auto node = std::make_unique<FuncDeclStmt>();
@@ -165,7 +165,7 @@ std::unique_ptr<NamespaceDeclStmt> Parser::parse_namespace() {
 
 std::unique_ptr<FuncdefDeclStmt> Parser::parse_funcdef() {
     const Token start = current_token();
-    TypeText return_type = parse_type();
+    TypeText return_type = parse_return_type();
     Token name = expect_token(K::identifier);
     expect_token(K::left_paren);
     std::vector<Parameter> parameters;
@@ -209,7 +209,7 @@ std::unique_ptr<TypedefDeclStmt> Parser::parse_typedef() {
 std::unique_ptr<Stmt> Parser::parse_import() {
     const Token import_token = advance_token();
     auto faulty = [this] { return make<EmptyStmt>(); };
-    TypeText return_type = parse_type();
+    TypeText return_type = parse_return_type();
     if (recovering) return faulty();
     Token name = expect_token(K::identifier, "Expected identifier");
     if (recovering) return faulty();

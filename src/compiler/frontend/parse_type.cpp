@@ -117,6 +117,18 @@ TypeText Parser::parse_type(bool reference) {
     return type;
 }
 
+bool Parser::ends_in_reference_mode() const {
+    if (cursor < 2 || tokens[cursor - 2].kind != K::amp) return false;
+    const std::string& mode = tokens[cursor - 1].text;
+    return mode == "in" || mode == "out" || mode == "inout";
+}
+
+TypeText Parser::parse_return_type() {
+    TypeText type = parse_type();
+    if (ends_in_reference_mode()) report_parse_error(cursor - 1, "Expected identifier", true);
+    return type;
+}
+
 SharedName Parser::shared_type_text(std::string text) {
     const auto found = type_texts.find(text);
     if (found != type_texts.end()) return found->second;

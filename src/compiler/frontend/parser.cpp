@@ -330,7 +330,8 @@ bool Parser::member_follows(bool is_interface) {
     }
     SavedState saved = save_state();
     parse_type();
-    bool named = check_token(K::identifier);
+    // A field or a returned reference has no direction; an interface method's is reported at its mode.
+    bool named = check_token(K::identifier) && (is_interface || !ends_in_reference_mode());
     bool follows = false;
     uint64_t after_name = cursor + 1;
     if (named) {

@@ -117,6 +117,8 @@ private:
     // Types (parse_type.cpp)
     // reference: a trailing "&", "&in", "&out" or "&inout" belongs to the type (not in a cast).
     TypeText parse_type(bool reference = true);
+    TypeText parse_return_type();        // a returned reference has no "in", "out" or "inout"
+    bool ends_in_reference_mode() const; // the last type read ended in "&in", "&out" or "&inout"
     std::string parse_type_text() { return parse_type().cpp_text; }
     bool starts_like_type() const;
     bool is_declaration_ahead();

@@ -168,10 +168,7 @@ public:
             if (const auto conversion = conversion_method(value.type, type, site.model);
                 conversion && primitive_becomes_string(conversion->method->return_type, type))
                 wrapper = "::zoq_text_through<" + conversion->method->return_type.name + ">";
-        if (type.is_handle) {
-            adopt_constructed_value(argument);
-            share_value_into_handle(argument, type, site.model);
-        }
+        pass_into_handle_parameter(argument, type, site.model);
         if (type.reference == reference_out) forget_uninitialised_use(argument);
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
             check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);

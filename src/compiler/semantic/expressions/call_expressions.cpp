@@ -16,6 +16,7 @@
 #include "semantic/expressions/call_argument_targets.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
+#include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
 #include "semantic/expressions/intrinsic_methods.h"
 #include "semantic/expressions/operator_expressions.h"
@@ -237,6 +238,22 @@ void check_converted_argument(const CallSite& site, const SourcePosition& at, co
                               "' to 'const " + shown + "'";
     report_error(site.model, file, at.line, at.column, "Can't implicitly convert " + texts + ".");
     report_error(site.model, file, at.line, at.column, "No conversion " + texts + " available.");
+}
+
+// "ref(x)" is a handle of x's object, "ref()" a null one; a number, bool or string has no handle.
+ExprResult ref_construction(CallSite& site, IdentifierExpr& name) {
+    const SemanticType handle = resolve_type_text("ref@");
+    if (site.arguments.size() == 1) {
+        Expr* argument = site.call.arguments[0].get();
+        if (ref_cannot_hold(site.arguments[0], site.model)) {
+            const SourcePosition at = expression_start_position(argument);
+            report_error(site.model, context_file(site.context), at.line, at.column,
+                         "Object handle is not supported for this type");
+        }
+        pass_into_handle_parameter(argument, handle, site.model);
+    }
+    name.texts.write().cpp_text = site.arguments.empty() ? "::zoq_handle<::ref>" : "::zoq_ref_initialize";
+    return typed(handle);
 }
 
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
@@ -546,6 +563,7 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         (site.arguments.size() >= 2 ||
          (site.arguments.size() == 1 && (site.arguments[0].type.is_array || site.arguments[0].type.name == "any"))))
         return string_formatting(site, name);
+    if (name.name == "ref" && site.arguments.size() <= 1) return ref_construction(site, name);
     if (is_builtin_type_name(name.name)) return builtin_conversion(site, name);
     if (name.name == "super" && site.context.in_constructor && !site.context.current_class.empty()) {
         site.super_call = true;
@@ -577,9 +595,13 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
 ExprResult value_call(CallSite& site, const ExprResult& callee) {
     // A call's result names the function called, but is the value it returned.
     if (callee.kind == symbol_function && !node_cast<CallExpr>(site.call.callee.get())) {
+        // A function that a conditional chose is called as a handle of it: without defaults.
+        const bool chosen = node_cast<const ConditionalExpr>(site.call.callee.get());
         std::vector<const FunctionInfo*> candidates;
         for (size_t position : functions_named(site.model, callee.symbol))
-            candidates.push_back(&site.model.functions[position]);
+            if (const FunctionInfo& function = site.model.functions[position];
+                !chosen || function.parameters.size() == site.arguments.size())
+                candidates.push_back(&function);
         site.name = unqualified_name(callee.symbol);
         ExprResult result = select_and_complete(site, candidates);
         site.call.resolution.write().call_cpp_name.clear();
@@ -782,6 +804,34 @@ std::string array_argument_kinds(const std::string& symbol, size_t count) {
     return std::string(count, '?');
 }
 
+// The order that sort takes: a lambda, or a function (named or held by a funcdef handle) of exactly
+// the signature "bool less(const T&in, const T&in)" for elements T; a var or any is seen at run time.
+bool is_sort_order(const Expr* expression, const ExprResult& argument, const SemanticType& array,
+                   const CallSite& site) {
+    const SemanticType& type = argument.type;
+    if (node_cast<const LambdaExpr>(expression) || type.name == "var" || type.name == "any" || type.name == "?")
+        return true;
+    std::vector<ParameterInfo> less(2);
+    for (ParameterInfo& parameter : less) {
+        parameter.type = element_type(array);
+        parameter.type.is_const = true;
+        parameter.type.reference = reference_in;
+    }
+    const auto orders = [&](const SemanticType& returned, const std::vector<ParameterInfo>& parameters) {
+        return type_is_named(returned, "bool") && !returned.is_const && returned.reference == reference_none &&
+               same_parameter_signature(parameters, less);
+    };
+    if (argument.kind == symbol_function) {
+        const PositionList& named = functions_named(site.model, argument.symbol);
+        return std::any_of(named.begin(), named.end(), [&](size_t position) {
+            const FunctionInfo& function = site.model.functions[position];
+            return orders(function.return_type, function.parameters);
+        });
+    }
+    const ClassInfo* funcdef = funcdef_of(type, site.scope, site.model);
+    return funcdef && orders(funcdef_return_type(*funcdef), funcdef->parameters);
+}
+
 // Lengths and positions are numbers or enum values; an element converts to the element type.
 bool takes_array_arguments(const std::string& symbol, const SemanticType& array, const CallSite& site) {
     const std::string kinds = array_argument_kinds(symbol, site.arguments.size());
@@ -791,9 +841,7 @@ bool takes_array_arguments(const std::string& symbol, const SemanticType& array,
         const bool plain = !type.is_handle && !type.is_array;
         if (kinds[i] == 'x') return false;
         if ((!argument.has_type && argument.kind != symbol_function) || kinds[i] == '?') continue;
-        if (kinds[i] == 'f' && argument.kind != symbol_function && !funcdef_of(type, site.scope, site.model) &&
-            type.name != "null" && type.name != "var" && type.name != "any" && type.name != "?")
-            return false;
+        if (kinds[i] == 'f' && !is_sort_order(site.call.arguments[i].get(), argument, array, site)) return false;
         if (kinds[i] == 'n' && !(plain && (is_numeric_type(type) || is_enum_type(type, site.model) ||
                                            type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
@@ -1057,6 +1105,9 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     if (member && member->member_position.line > 0) {
         report_error(site.model, context_file(site.context), member->member_position.line,
                      member->member_position.column, message);
+    } else if (node_cast<const ConditionalExpr>(callee) && call.open_position.line > 0) {
+        report_error(site.model, context_file(site.context), call.open_position.line, call.open_position.column,
+                     message);
     } else if (all_constructors(candidates) || call.constructor_call || node_cast<const IdentifierExpr>(callee)) {
         at(*callee, message);
     } else {

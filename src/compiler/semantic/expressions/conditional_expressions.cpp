@@ -67,6 +67,13 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
             return base;
         }
     }
+    // An array beside a handle of its type gives the handle, which the array shares.
+    if (derivable && a.type.is_array && a.type.is_handle != b.type.is_handle) {
+        SemanticType handle = a.type.is_handle ? a.type : b.type;
+        handle.is_const = a.type.is_const || b.type.is_const;
+        handle.reference = reference_none;
+        return handle;
+    }
     // Of two handles, one const makes the chosen handle const.
     const auto joined = [&](SemanticType type) {
         if (a.type.is_handle && b.type.is_handle) type.is_const = a.type.is_const || b.type.is_const;

@@ -12,6 +12,7 @@
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
+#include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -128,6 +129,12 @@ void share_value_into_handle(Expr* value, const SemanticType& target, const Comp
     const std::string& text = identifier->texts->cpp_text;
     if (text.starts_with(wrapper) && text.ends_with(")"))
         identifier->texts.write().cpp_text = text.substr(wrapper.size(), text.size() - wrapper.size() - 1);
+}
+
+void pass_into_handle_parameter(Expr* argument, const SemanticType& parameter, const CompilationModel& model) {
+    if (!parameter.is_handle) return;
+    adopt_constructed_value(argument);
+    share_value_into_handle(argument, parameter, model);
 }
 
 namespace {

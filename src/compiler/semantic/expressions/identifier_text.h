@@ -20,6 +20,9 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
 // A name of an object held by value that is stored into a handle: the
 // handle shares the value's storage, so the name is written bare.
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model);
+// An argument for a handle parameter: a construction is built as the handle's object, a variable
+// or returned object is shared by it.
+void pass_into_handle_parameter(Expr* argument, const SemanticType& parameter, const CompilationModel& model);
 // An array field that a handle is made of ("@s.items", or given to a handle) is read as the
 // variable that holds it, whose owner the handle shares.
 void share_array_field(Expr* value, const CompilationModel& model);

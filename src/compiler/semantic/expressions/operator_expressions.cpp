@@ -1,6 +1,7 @@
 #include "semantic/expressions/operator_expressions.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "frontend/ast.h"
 #include "frontend/operator_table.h"
@@ -485,7 +486,7 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
 // The set accessor an assignment calls, as the interpreter names a call of it: the owner, the
 // accessor and the types of the indices and the value.
 std::string setter_call_text(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
-                             const ExprResult& right, const CompilationModel& model) {
+                             const std::string& value_text, const CompilationModel& model) {
     const Expr* target = binary.left.get();
     if (const auto* handle = node_cast<const UnaryExpr>(target); handle && handle->op == TokenKind::at)
         target = handle->operand.get();
@@ -510,14 +511,45 @@ std::string setter_call_text(const AnalysisContext& context, const BinaryExpr& b
         const ExprResult* value = model.expression_results.find(argument);
         text += (value ? conversion_source_text(argument, *value, model, true) : "?") + ", ";
     }
-    return text + conversion_source_text(binary.right.get(), right, model, true) + ")";
+    return text + value_text + ")";
+}
+
+// The number a compound assignment gives the set accessor, as the operation types it: 8- and 16-bit
+// integers are carried in 32 bits, a shift has its left operand's type, a real constant beside a
+// float is a float. None for other operands.
+std::optional<SemanticType> compound_number_type(const BinaryExpr& binary, const ExprResult& left,
+                                                 const ExprResult& right) {
+    if (!is_numeric_operand_type(left) || !is_numeric_operand_type(right)) return std::nullopt;
+    const bool constant = is_numeric_constant_expression(binary.right.get());
+    if (binary.op == TokenKind::shift_left_assign || binary.op == TokenKind::shift_right_assign ||
+        binary.op == TokenKind::shift_right_unsigned_assign)
+        return arithmetic_type(std::string(), left, left);
+    if (is_plain_type_named(left, "float") && is_plain_type_named(right, "double") && constant)
+        return resolve_type_text("float");
+    return arithmetic_type(mixed_sign_result_type(left.type, right.type, false, constant), left, right);
+}
+
+// A set accessor taking its value by a reference it writes takes from a compound assignment only a
+// number of the property's own type.
+void check_compound_setter_value(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                                 const ExprResult& right, CompilationModel& model) {
+    if (left.setter_reference != reference_out && left.setter_reference != reference_inout) return;
+    const std::optional<SemanticType> value = compound_number_type(binary, left, right);
+    if (!value || types_equal(*value, value_type_of(left.type))) return;
+    error_at(context, model, binary,
+             "No matching signatures to '" + setter_call_text(context, binary, left, script_type_name(*value), model) +
+                 "'");
 }
 
 // A value assigned through a set accessor must convert to the accessor's value type, and be a
 // variable of that type when the accessor takes it by a reference it writes.
 void check_setter_value(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                         const ExprResult& right, CompilationModel& model) {
-    if (binary.op != TokenKind::assign || left.setter_symbol.empty() || !left.has_type || !right.has_type) return;
+    if (left.setter_symbol.empty() || !left.has_type || !right.has_type) return;
+    if (binary.op != TokenKind::assign) {
+        check_compound_setter_value(context, binary, left, right, model);
+        return;
+    }
     SemanticType parameter = left.type;
     const bool written = left.setter_reference == reference_out || left.setter_reference == reference_inout;
     parameter.reference = written && !parameter.is_const ? left.setter_reference : reference_none;
@@ -528,7 +560,10 @@ void check_setter_value(const AnalysisContext& context, const BinaryExpr& binary
     }
     if (conversion_cost(right, parameter, model) >= 0) return;
     error_at(context, model, binary,
-             "No matching signatures to '" + setter_call_text(context, binary, left, right, model) + "'");
+             "No matching signatures to '" +
+                 setter_call_text(context, binary, left, conversion_source_text(binary.right.get(), right, model, true),
+                                  model) +
+                 "'");
 }
 
 // "@p = …" of a property whose accessors take and give no handle.

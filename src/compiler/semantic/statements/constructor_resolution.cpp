@@ -104,6 +104,7 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
         if (value && texts[j].empty() && value->has_type && primitive_becomes_string(value->type, type))
             texts[j] = "::string";
         if (value && texts[j].empty()) texts[j] = argument_object_wrapper(*value, type, constructor_scope, model);
+        pass_into_handle_parameter(argument, type, model);
     }
 }
 
@@ -409,18 +410,28 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         pass_engine_defaults(declaration, *record, model);
     const std::optional<std::vector<ExprResult>> arguments = compiled_arguments(declaration, model);
     if (!arguments) return; // an argument reported its own error
-    if (!declaration.constructor_arguments.empty() && !template_constructor_takes(type, *arguments, model)) {
+    // A dictionary is made empty only.
+    const bool dictionary = type.name == "dictionary" && !type.is_handle && !type.is_array;
+    if (!declaration.constructor_arguments.empty() &&
+        (dictionary || !template_constructor_takes(type, *arguments, model))) {
         report(declaration, fallback_file, model,
                "No matching signatures to '" +
                    call_text(script_type_name(type), declaration, *arguments, scope, model) + "'");
         return;
     }
     if (!record || type.is_handle || type.is_array || record->is_interface || record->is_enum || record->is_funcdef ||
-        record->is_typedef || declaration.initializer || (record->is_api && !record->is_value_type))
+        record->is_typedef || declaration.initializer)
         return;
 
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
     const OverloadChoice choice = select_overload(constructors, *arguments, model);
+    // An engine reference type takes its arguments as written, once a constructor takes them.
+    if (record->is_api && !record->is_value_type) {
+        if (!choice.function && !constructors.empty() && !arguments->empty())
+            report(declaration, fallback_file, model,
+                   "No matching signatures to '" + call_text(type.name, declaration, *arguments, scope, model) + "'");
+        return;
+    }
     if (choice.function && !choice.ambiguous) {
         write_argument_texts(declaration, *choice.function, model);
         note_used_defaults(declaration, *choice.function, model);
