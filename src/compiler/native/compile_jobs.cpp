@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -203,6 +204,11 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::fu
     if (job.status == 0 && !job.cache_key.empty()) store_in_cache(context, cached, job, read_files);
 }
 
+// The job taken `taken`-th.
+size_t job_at(const CompileWorkerContext& context, uint64_t taken) {
+    return context.order.empty() ? size_t(taken) : context.order[taken];
+}
+
 // What a unit's compile adds at most to the build's memory, per byte of its
 // text: its front end's syntax tree and module, then its parts' modules
 // (about 550 MB for a generated unit of 5.2 MB).
@@ -259,8 +265,9 @@ private:
 
 void CompileChains::run() {
     for (;;) {
-        const uint64_t index = context.job_index.fetch_add(1);
-        if (index >= context.jobs.size()) return;
+        const uint64_t taken = context.job_index.fetch_add(1);
+        if (taken >= context.jobs.size()) return;
+        const size_t index = job_at(context, taken);
         Unit unit;
         run_job(
             context, context.jobs[index], [&] { offer_hand_on(index, unit, 1); },
@@ -283,8 +290,9 @@ void CompileChains::offer_hand_on(uint64_t index, Unit& unit, double rest) {
 }
 
 bool CompileChains::hand_on(uint64_t index, double rest) {
-    const uint64_t next = context.job_index.load();
-    if (next >= context.jobs.size()) return false;
+    const uint64_t taken = context.job_index.load();
+    if (taken >= context.jobs.size()) return false;
+    const size_t next = job_at(context, taken);
     // The front ends running now still grow; each is taken as large as the next.
     const uint64_t running = context.front_ends ? context.front_ends->counts().holding : 0;
     const uint64_t added =
@@ -307,6 +315,14 @@ void run_compile_workers(const CompileWorkerContext& context, uint32_t threads) 
         CompileChains chains(context);
         run_on_threads(threads, [&] { chains.run(); });
     });
+}
+
+std::vector<size_t> compile_order(size_t jobs, size_t program_units) {
+    std::vector<size_t> order(jobs);
+    std::iota(order.begin(), order.end(), size_t(0));
+    if (program_units >= 2 && program_units <= jobs)
+        std::rotate(order.begin(), order.begin() + 1, order.begin() + ptrdiff_t(program_units));
+    return order;
 }
 
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count) {

@@ -34,6 +34,7 @@ struct CompileWorkerContext {
     std::vector<NativeSourceFile>& sources;
     bool check_mode = false;
     MemoryBudget* front_ends = nullptr; // each compile holds a share of it while its front end runs
+    std::vector<size_t> order = {};     // the jobs in the order they are taken, by index; empty: as they stand
 };
 
 // A cached program object, "<key>.o": the files its compile read, beside
@@ -46,6 +47,13 @@ bool read_files_unchanged(const std::filesystem::path& cached);
 // next front end starts beside its unit's parts when the budget has a
 // thread for it.
 void run_compile_workers(const CompileWorkerContext& context, uint32_t threads);
+
+// The order the jobs are taken in, by index: as they stand, but a divided
+// program's first unit (of `program_units`, the first jobs) after the
+// other units. It holds no script definitions and its parts take the least
+// time: the build then ends with the shortest of the units' parts, which
+// run with no other unit beside them.
+std::vector<size_t> compile_order(size_t jobs, size_t program_units);
 
 // The number of compile threads: the setting, or by default one on machines
 // with fewer than four processors and two otherwise; never above the jobs.

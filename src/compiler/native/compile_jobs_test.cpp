@@ -42,6 +42,7 @@ struct JobBench {
     fs::path program_objects = scratch / "sdk" / "program-objects";
     std::vector<fs::path> content_named_folders = {scratch / "sdk"};
     MemoryBudget* front_ends = nullptr;
+    std::vector<size_t> order;
 
     JobBench() { fs::create_directories(scripting_objects.parent_path()); }
 
@@ -58,10 +59,22 @@ struct JobBench {
     void run(uint32_t threads, bool check_mode = false) {
         std::atomic<uint64_t> index{0};
         const std::string driver_path = driver;
-        const CompileWorkerContext context{
-            index,   jobs,           library_arguments, program_arguments, program_arguments,     scripting_arguments,
-            input,   library_folder, scripting_objects, program_objects,   content_named_folders, driver_path,
-            sources, check_mode,     front_ends};
+        const CompileWorkerContext context{index,
+                                           jobs,
+                                           library_arguments,
+                                           program_arguments,
+                                           program_arguments,
+                                           scripting_arguments,
+                                           input,
+                                           library_folder,
+                                           scripting_objects,
+                                           program_objects,
+                                           content_named_folders,
+                                           driver_path,
+                                           sources,
+                                           check_mode,
+                                           front_ends,
+                                           order};
         run_compile_workers(context, threads);
         EXPECT_EQ(index.load(), jobs.size() + threads);
     }
@@ -447,6 +460,41 @@ TEST(CompileJobs, SideWorkTakesAThreadOrItsPlaceInOrder) {
         EXPECT_GE(side_stack, c.least_stack);
         EXPECT_EQ(free_after, c.budget - 1) << "the side's thread is given back";
     }
+}
+
+// A divided program's first unit is taken after its other units, before
+// the jobs that are no program unit; other builds take the jobs as they stand.
+TEST(CompileJobs, TheFirstUnitOfADividedProgramIsCompiledAfterTheOthers) {
+    struct Case {
+        size_t jobs, program_units;
+        std::vector<size_t> order;
+    };
+    const Case cases[] = {{0, 0, {}},     {1, 1, {0}},          {4, 1, {0, 1, 2, 3}},
+                          {2, 2, {1, 0}}, {4, 4, {1, 2, 3, 0}}, {6, 4, {1, 2, 3, 0, 4, 5}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(compile_order(c.jobs, c.program_units), c.order) << c.jobs << " " << c.program_units;
+
+    // The workers follow the order: with one thread in all, each front end
+    // starts once the jobs before it in the order are done (their texts freed).
+    JobBench bench;
+    for (int i = 0; i < 3; i++)
+        bench.unit("game.unit" + std::to_string(i) + ".cpp",
+                   annotate + " int f" + std::to_string(i) + "() { return 1; }\n");
+    bench.order = compile_order(bench.jobs.size(), bench.jobs.size());
+    MemoryBudget front_ends(0, 0);
+    std::vector<std::vector<size_t>> done_at_start;
+    front_ends.on_taken = [&](const MemoryBudget::Counts&) {
+        std::vector<size_t> done;
+        for (size_t i = 0; i < bench.sources.size(); i++)
+            if (bench.sources[i].text.empty()) done.push_back(i);
+        done_at_start.push_back(done);
+    };
+    bench.front_ends = &front_ends;
+    set_thread_budget(1);
+    bench.run(1);
+    set_thread_budget(0);
+    for (const NativeCompileJob& job : bench.jobs) EXPECT_EQ(job.status, 0) << job.output;
+    EXPECT_EQ(done_at_start, (std::vector<std::vector<size_t>>{{}, {1}, {1, 2}}));
 }
 
 TEST(CompileJobs, ThreadCount) {

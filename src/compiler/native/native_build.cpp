@@ -368,10 +368,12 @@ Result<std::string> compile_program(GeneratedProgram& input, const std::string& 
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = setup.sdk / "scripting-objects", program_objects = setup.sdk / "program-objects";
     const std::vector<fs::path> content_named = {setup.sdk, fs::path(driver).parent_path().parent_path()};
+    const std::vector<size_t> order = compile_order(jobs.size(), sources.program_units);
     const CompileWorkerContext context{
         job_index,     jobs,   setup.library_arguments, setup.arguments,   header_arguments,
         scripting,     input,  setup.library_folder,    scripting_objects, program_objects,
-        content_named, driver, sources.files,           check_mode,        &front_ends};
+        content_named, driver, sources.files,           check_mode,        &front_ends,
+        order};
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     run_compile_workers(context,
                         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));
