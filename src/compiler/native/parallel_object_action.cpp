@@ -417,14 +417,13 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
         if (!errors.empty()) return report(compiler, errors);
     }
     ModulePartition partition =
-        code_only ? partition_code(module, parts, false) : partition_module(module, parts, edited, record);
+        code_only ? partition_code(module, parts, false, edited) : partition_module(module, parts, edited, record);
     if (partition.parts.empty()) {
         (code_only ? emit_code : emit_object)(compiler, module, std::move(out), errors);
         return report(compiler, errors);
     }
     std::vector<PartResult> results(2 * partition.parts.size());
-    const std::optional<EarlierSplit> earlier =
-        code_only ? std::nullopt : earlier_split(cache, module, partition, file, recorded, edited);
+    const std::optional<EarlierSplit> earlier = earlier_split(cache, module, partition, file, recorded, edited);
     emit_parts(compiler, module, partition, results, cache, code_only, earlier ? &*earlier : nullptr);
     for (size_t part = 0; part < results.size(); ++part) {
         results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
