@@ -844,8 +844,9 @@ ModulePartition partition_module(llvm::Module& module, unsigned parts, const std
     return split(module, parts, false, false, edited, beside);
 }
 
-ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced) {
-    return split(module, parts, true, balanced);
+ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced,
+                               const std::vector<std::string>& edited) {
+    return split(module, parts, true, balanced, edited);
 }
 
 void write_partition_bitcode(const llvm::Module& module, ModulePartition& partition) {

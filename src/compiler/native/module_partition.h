@@ -76,10 +76,12 @@ ModulePartition partition_module(llvm::Module& module, unsigned parts, const std
 // Splits an optimised module into parts whose code is generated apart: as
 // nothing is inlined any more, every function is defined in one part only.
 // Small definitions take parts of their own, as partition_module places
-// them, so that an edit moves no other; a balanced split gives exactly the
-// parts asked for, of about the same size. The parts of a split that is not
-// balanced are keyed as partition_module keys them, debug information included.
-ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced);
+// them, so that an edit moves no other, and the definitions named in
+// `edited` the last part; a balanced split gives exactly the parts asked
+// for, of about the same size. The parts of a split that is not balanced are
+// keyed as partition_module keys them, debug information included.
+ModulePartition partition_code(llvm::Module& module, unsigned parts, bool balanced,
+                               const std::vector<std::string>& edited = {});
 
 // Writes the split module's bitcode, which extract_part reads: once the
 // split is made and before any part is cut from the module itself.

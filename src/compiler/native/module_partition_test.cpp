@@ -563,32 +563,35 @@ std::vector<std::string> names_in(const ModulePartition& partition, size_t part)
 
 // An edited definition, large or small, takes one part more, of its own:
 // the others hold what they held without it, and keep their keys when it
-// is edited again.
+// is edited again; in a split to optimise and in one to generate code alike.
 TEST(ModulePartition, AnEditedDefinitionTakesAPartOfItsOwn) {
-    for (const std::string edited : {"large5", "small100"}) {
-        SCOPED_TRACE(edited);
-        auto split = [](const std::string& changed, const std::vector<std::string>& edits) {
-            llvm::LLVMContext context;
-            llvm::SMDiagnostic error;
-            std::unique_ptr<llvm::Module> module = llvm::parseAssemblyString(mixed_functions(changed), error, context);
-            return module ? partition_module(*module, 4, edits) : ModulePartition{};
-        };
-        const ModulePartition plain = split("", {}), first = split("", {edited}), again = split(edited, {edited});
-        ASSERT_GE(plain.parts.size(), 4u);
-        ASSERT_EQ(first.parts.size(), plain.parts.size() + 1);
-        ASSERT_EQ(again.parts.size(), first.parts.size());
-        const size_t own = plain.parts.size();
-        EXPECT_EQ(names_in(first, own), std::vector<std::string>{edited});
-        for (size_t part = 0; part < own; ++part) {
-            std::vector<std::string> expected = names_in(plain, part);
-            std::erase(expected, edited);
-            EXPECT_EQ(names_in(first, part), expected) << part;
+    for (const bool code_only : {false, true})
+        for (const std::string edited : {"large5", "small100"}) {
+            SCOPED_TRACE(edited + (code_only ? " code only" : ""));
+            auto split = [code_only](const std::string& changed, const std::vector<std::string>& edits) {
+                llvm::LLVMContext context;
+                llvm::SMDiagnostic error;
+                std::unique_ptr<llvm::Module> module =
+                    llvm::parseAssemblyString(mixed_functions(changed), error, context);
+                if (!module) return ModulePartition{};
+                return code_only ? partition_code(*module, 4, false, edits) : partition_module(*module, 4, edits);
+            };
+            const ModulePartition plain = split("", {}), first = split("", {edited}), again = split(edited, {edited});
+            ASSERT_GE(plain.parts.size(), 4u);
+            ASSERT_EQ(first.parts.size(), plain.parts.size() + 1);
+            ASSERT_EQ(again.parts.size(), first.parts.size());
+            const size_t own = plain.parts.size();
+            EXPECT_EQ(names_in(first, own), std::vector<std::string>{edited});
+            for (size_t part = 0; part < own; ++part) {
+                std::vector<std::string> expected = names_in(plain, part);
+                std::erase(expected, edited);
+                EXPECT_EQ(names_in(first, part), expected) << part;
+            }
+            for (size_t part = 0; part <= own; ++part) {
+                ASSERT_FALSE(first.parts[part].key.empty()) << part;
+                EXPECT_EQ(first.parts[part].key == again.parts[part].key, part != own) << part;
+            }
         }
-        for (size_t part = 0; part <= own; ++part) {
-            ASSERT_FALSE(first.parts[part].key.empty()) << part;
-            EXPECT_EQ(first.parts[part].key == again.parts[part].key, part != own) << part;
-        }
-    }
 }
 
 // Functions that share an inline helper, a string, an internal counter, a

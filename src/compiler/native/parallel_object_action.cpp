@@ -397,9 +397,11 @@ std::optional<EarlierSplit> earlier_split(const PartCache* cache, const llvm::Mo
 // Optimises and emits a unit's module, whole or in parts, into the
 // compile's output file. `record` (which only reads the module) runs before
 // anything changes it: beside the split's reading of it when one is made.
+// Once the parts are compiled nothing reads the module: `release` frees it
+// and its context beside the merge of their objects.
 void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::StringRef file,
                  const RelocatableLink& link, PartCache* cache, const std::vector<std::string>& edited,
-                 llvm::StringRef recorded, const std::function<void()>& record) {
+                 llvm::StringRef recorded, const std::function<void()>& record, const std::function<void()>& release) {
     std::unique_ptr<llvm::raw_pwrite_stream> out = compiler.createDefaultOutputFile(true, file, "o");
     if (!out) {
         if (record) record();
@@ -417,14 +419,13 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
         if (!errors.empty()) return report(compiler, errors);
     }
     ModulePartition partition =
-        code_only ? partition_code(module, parts, false) : partition_module(module, parts, edited, record);
+        code_only ? partition_code(module, parts, false, edited) : partition_module(module, parts, edited, record);
     if (partition.parts.empty()) {
         (code_only ? emit_code : emit_object)(compiler, module, std::move(out), errors);
         return report(compiler, errors);
     }
     std::vector<PartResult> results(2 * partition.parts.size());
-    const std::optional<EarlierSplit> earlier =
-        code_only ? std::nullopt : earlier_split(cache, module, partition, file, recorded, edited);
+    const std::optional<EarlierSplit> earlier = earlier_split(cache, module, partition, file, recorded, edited);
     emit_parts(compiler, module, partition, results, cache, code_only, earlier ? &*earlier : nullptr);
     for (size_t part = 0; part < results.size(); ++part) {
         results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
@@ -434,7 +435,9 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
     }
     if (!errors.empty() || compiler.getDiagnostics().hasErrorOccurred()) return report(compiler, errors);
     std::string merged;
-    if (merge_objects(results, link, merged, errors))
+    bool linked = false;
+    run_beside(release, [&] { linked = merge_objects(results, link, merged, errors); });
+    if (linked)
         *out << merged;
     else
         report(compiler, "the parts of the object could not be merged: " + errors);
@@ -540,7 +543,14 @@ void ParallelObjectAction::ExecuteAction() {
     if (patch && !patched()) return;
     if (!compiler.getFrontendOpts().ShowStats) front_end_done();
     const std::function<void()> record = [&] { keep_record(text); };
-    emit_module(compiler, *module, input_file, link, cache, edited, text, records ? record : nullptr);
+    // Statistics keep the code generator, which refers to the module's context.
+    std::unique_ptr<llvm::LLVMContext>& module_context = patch ? base_context : context;
+    const bool kept = compiler.getFrontendOpts().ShowStats;
+    emit_module(compiler, *module, input_file, link, cache, edited, text, records ? record : nullptr, [&] {
+        if (kept) return;
+        module.reset();
+        module_context.reset();
+    });
     module.reset();
     if (patch) patch->applied = !compiler.getDiagnostics().hasErrorOccurred();
 }

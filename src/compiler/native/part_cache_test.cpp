@@ -178,8 +178,10 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
 // compile left, which keeps its record, anything else compiles the unit
 // whole and records it; every object runs as the whole unit's. Only the
 // parts holding a changed body miss the cache, so the patched module keys its
-// parts as the whole compile does; in release units a patched body takes a
-// part of its own, which alone is compiled when it is edited again.
+// parts as the whole compile does; a patched body takes a part of its own,
+// which alone is compiled when it is edited again, and the whole compile's
+// objects of the part it left stand in for that part, in release and debug
+// units alike.
 TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
     const std::string declared = "int later(int x);\n";
     std::string other_body = unit_text(true), throwing = unit_text(true), again = unit_text(true);
@@ -191,17 +193,17 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
         const char* edit;
         std::string text;
         unsigned patched;
-        unsigned compiled[2]; // parts compiled after the first: release, debug
-        unsigned stood_in;    // release parts the whole compile's objects stand in for
+        unsigned compiled; // parts compiled after the first
+        unsigned stood_in; // parts the whole compile's objects stand in for
     } edits[] = {
-        {"first", unit_text(false), 0, {0, 0}, 0},
+        {"first", unit_text(false), 0, 0, 0},
         // Its own part: the one it leaves comes from the whole compile.
-        {"a body", unit_text(true), 1, {1, 1}, 1},
-        {"the same body again", again, 1, {1, 1}, 1},
-        {"a body that may throw", throwing, 0, {1, 1}, 0},
-        {"a declaration", unit_text(true) + declared, 0, {1, 0}, 0},
-        {"another body after it", other_body + declared, 1, {1, 1}, 1},
-        {"back to the first", unit_text(false) + declared, 1, {1, 0}, 1},
+        {"a body", unit_text(true), 1, 1, 1},
+        {"the same body again", again, 1, 1, 1},
+        {"a body that may throw", throwing, 0, 1, 0},
+        {"a declaration", unit_text(true) + declared, 0, 1, 0},
+        {"another body after it", other_body + declared, 1, 1, 1},
+        {"back to the first", unit_text(false) + declared, 1, 1, 1},
     };
     for (const std::vector<std::string>& mode : {optimised, debug}) {
         SCOPED_TRACE(mode.front());
@@ -218,8 +220,8 @@ TEST(PartCache, AnEditedBodyIsCompiledAloneOnTheModuleTheLastCompileLeft) {
             if (parts == 0) parts = entry_count(scratch / "warm");
             ASSERT_GE(parts, 2u);
             if (&edit != edits) {
-                EXPECT_EQ(compiled.compiled, edit.compiled[mode == debug]);
-                EXPECT_EQ(compiled.stood_in, mode == debug ? 0 : edit.stood_in);
+                EXPECT_EQ(compiled.compiled, edit.compiled);
+                EXPECT_EQ(compiled.stood_in, edit.stood_in);
             }
             if (mode != debug) continue;
             const DebugSummary summary = debug_summary(compiled.object);
