@@ -995,6 +995,7 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"auto_array_local", "void main() { int[][] p = {{1}}; auto[]@ line = p[0]; }\n", "1 (42)",
          "Auto is not allowed here"},
         // An auto template argument, at the auto; an auto that null or nothing types, at the name.
+        {"auto_funcdef_return", "funcdef auto Fold(int);\nvoid main() {}\n", "1 (9)", "Auto is not allowed here"},
         {"auto_subtype_global", "const array<auto> t = {};\nvoid main() {}\n", "1 (13)", "Auto is not allowed here"},
         {"auto_subtype_nested_global", "array<array<auto>> t;\nvoid main() {}\n", "1 (13)", "Auto is not allowed here"},
         {"auto_subtype_local", "void main() { grid<auto>@ g = null; }\n", "1 (20)", "Auto is not allowed here"},

@@ -83,6 +83,12 @@ void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, cons
     record.is_funcdef = true;
     record.return_type_text = written_type(node.return_type_text, node.return_type_script);
     check_not_void_reference(record.return_type_text, context_file(context), node, node.return_type_position, model);
+    // Nothing gives a funcdef's auto return type a type.
+    if (!node.internal && resolve_type_text(record.return_type_text).name == "auto") {
+        const SourcePosition at =
+            node.return_type_position.line > 0 ? node.return_type_position : SourcePosition{node.line, node.column};
+        report_error(model, context_file(context), at.line, at.column, "Auto is not allowed here");
+    }
     for (const Parameter& parameter : node.parameters) {
         ParameterInfo entry;
         entry.name = parameter.name;
