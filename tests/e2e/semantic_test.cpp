@@ -397,6 +397,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'int[]&' to 'dictionary@' available."},
         {"cast_of_const_array_to_grid", "void main() { const int[] a; cast<grid<int>>(a); }\n", "1 (30)",
          "No conversion from 'const int[]&' to 'const grid<int>@' available."},
+        // A number of another type matches no &inout number parameter, a constant neither.
+        {"const_parameter_given_to_reference_of_other_number",
+         "void g(uint& x) {}\nvoid t(const int p) { g(p); }\nvoid main() {}\n", "2 (23)",
+         "No matching signatures to 'g(const int)'"},
+        {"literal_given_to_reference_of_other_number", "void u(uint& x) {}\nvoid main() {\n    u(5);\n}\n", "3 (5)",
+         "No matching signatures to 'u(const int)'"},
         // A cast of a const object, or of a handle to one, gives a handle to a const object.
         {"cast_of_const_handle_into_plain_handle",
          "interface V {}\nclass C : V {}\nvoid main() {\n    C c;\n    const C@ k = c;\n    V@ v = cast<V>(k);\n}\n",

@@ -348,6 +348,10 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
         if (is_writable(arguments[i]) ||
             (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
             continue;
+        // A number of another type matches no &inout number parameter at all: no signature takes it.
+        if (mode == reference_inout && arguments[i].has_type && is_numeric_type(written) && !written.is_handle &&
+            !written.is_array && !types_equal(through_typedef(given, model), through_typedef(written, model)))
+            continue;
         const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
         return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"
                                      : arguments[i].read_only_setter
