@@ -1248,6 +1248,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"member_number_property_called",
          "class H {\n    int get_n() property { return 1; }\n}\nvoid main() {\n    H h;\n    h.n(1);\n}\n", "6 (7)",
          "Expression doesn't form a function call. 'n' evaluates to the non-function type 'int'"},
+        // The members of a grid, an any, a ref and a weak reference are their methods.
+        {"grid_member_missing", "void main() {\n    grid<int> o(1, 1);\n    println(o.length);\n}\n", "3 (14)",
+         "'length' is not a member of 'grid<int>'"},
+        {"any_member_missing", "void main() {\n    any o;\n    o.size.x = 1;\n}\n", "3 (6)",
+         "'size' is not a member of 'any'"},
+        {"ref_member_missing", "void main() {\n    ref@ o;\n    println(o.length);\n}\n", "3 (14)",
+         "'length' is not a member of 'ref'"},
+        {"weak_reference_member_missing",
+         "class C {}\nvoid main() {\n    C c;\n    weakref<C> w(c);\n    println(w.p.length());\n}\n", "5 (14)",
+         "'p' is not a member of 'weakref<C>'"},
         // A field hides a function of its name.
         {"string_field_named_as_function_called",
          "class C {\n    string println = \"cd\";\n    void go() { println(1); }\n}\nvoid main() {}\n", "3 (17)",
