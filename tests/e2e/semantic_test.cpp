@@ -1837,6 +1837,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class M { double opImplConv() { return 3.5; } }\nclass S { int opImplConv() const { return -6; } }\n"
          "void main() { M m; S s; int x = s ^ m; }\n",
          "3 (35)", "No matching operator that takes the types 'S&' and 'M&' found"},
+        // ... nor beside a string.
+        {"converted_object_xor_string",
+         "class S { int opImplConv() const { return -6; } }\nvoid main() { S s; int x = s ^ \"a\"; }\n", "2 (30)",
+         "No matching operator that takes the types 'S&' and 'const string' found"},
+        {"string_shifted_by_converted_object",
+         "class S { int opImplConv() const { return -6; } }\nvoid main() { S s; string t; int x = t << s; }\n",
+         "2 (40)", "No matching operator that takes the types 'string' and 'S&' found"},
         {"converted_objects_shifted",
          "class S { int opImplConv() const { return -6; } }\nvoid main() { S s; int y = s << s; }\n", "2 (30)",
          "No matching operator that takes the types 'S&' and 'S&' found"},
