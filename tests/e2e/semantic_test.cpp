@@ -1347,6 +1347,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"member_number_property_called",
          "class H {\n    int get_n() property { return 1; }\n}\nvoid main() {\n    H h;\n    h.n(1);\n}\n", "6 (7)",
          "Expression doesn't form a function call. 'n' evaluates to the non-function type 'int'"},
+        // The members of a grid, an any, a ref and a weak reference are their methods.
+        {"grid_member_missing", "void main() {\n    grid<int> o(1, 1);\n    println(o.length);\n}\n", "3 (14)",
+         "'length' is not a member of 'grid<int>'"},
+        {"any_member_missing", "void main() {\n    any o;\n    o.size.x = 1;\n}\n", "3 (6)",
+         "'size' is not a member of 'any'"},
+        {"ref_member_missing", "void main() {\n    ref@ o;\n    println(o.length);\n}\n", "3 (14)",
+         "'length' is not a member of 'ref'"},
+        {"weak_reference_member_missing",
+         "class C {}\nvoid main() {\n    C c;\n    weakref<C> w(c);\n    println(w.p.length());\n}\n", "5 (14)",
+         "'p' is not a member of 'weakref<C>'"},
         // A field hides a function of its name.
         {"string_field_named_as_function_called",
          "class C {\n    string println = \"cd\";\n    void go() { println(1); }\n}\nvoid main() {}\n", "3 (17)",
@@ -1939,6 +1949,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class M { double opImplConv() { return 3.5; } }\nclass S { int opImplConv() const { return -6; } }\n"
          "void main() { M m; S s; int x = s ^ m; }\n",
          "3 (35)", "No matching operator that takes the types 'S&' and 'M&' found"},
+        // ... nor beside a string.
+        {"converted_object_xor_string",
+         "class S { int opImplConv() const { return -6; } }\nvoid main() { S s; int x = s ^ \"a\"; }\n", "2 (30)",
+         "No matching operator that takes the types 'S&' and 'const string' found"},
+        {"string_shifted_by_converted_object",
+         "class S { int opImplConv() const { return -6; } }\nvoid main() { S s; string t; int x = t << s; }\n",
+         "2 (40)", "No matching operator that takes the types 'string' and 'S&' found"},
         {"converted_objects_shifted",
          "class S { int opImplConv() const { return -6; } }\nvoid main() { S s; int y = s << s; }\n", "2 (30)",
          "No matching operator that takes the types 'S&' and 'S&' found"},

@@ -508,6 +508,11 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
             if (binary.op != TokenKind::kw_is) check_bool_number_comparison(report, left, right);
         }
         check_string_number_operand(context, binary, left, right, model);
+        // A string meets an object in a bitwise operator or shift only through the object's method.
+        const OperatorClass kind = operator_class(binary.op);
+        if (kind >= OperatorClass::bit_or && kind <= OperatorClass::shift &&
+            !(is_basic_operand_type(left) && is_basic_operand_type(right)))
+            check_string_arithmetic(report, binary, left, right, scope, model);
         check_floating_integer_operand(context, binary, left, right, model);
         check_bool_operand(context, binary, left, right, model);
         return;

@@ -83,8 +83,12 @@ bool script_hierarchy(const CompilationModel& model, const ClassInfo& start, con
 
 bool is_missing_member(const CompilationModel& model, const SemanticType& object, const std::string& scope,
                        const std::string& member) {
-    // An array's and a string's members are their intrinsic methods.
-    if (object.is_array || object.name == "string") return !names_intrinsic_method(object, member);
+    // The members of an array, a string, a grid, a weak reference, an any and a ref are their
+    // intrinsic methods.
+    const auto templated = [&](const char* prefix) { return object.name.starts_with(prefix); };
+    if (object.is_array || object.name == "string" || object.name == "any" || object.name == "ref" ||
+        templated("grid<") || templated("weakref<") || templated("const_weakref<"))
+        return !names_intrinsic_method(object, member);
     if (object.name == "void") return true; // a void call's result
     const ClassInfo* record = lookup_scoped_name(model, object.name, scope);
     if (!record) {
