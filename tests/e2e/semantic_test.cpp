@@ -741,6 +741,17 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"member_of_function_handle_assigned",
          "funcdef void G();\nvoid f() {}\nvoid main() {\n    G@ g = @f;\n    g.value = 1;\n}\n", "5 (6)",
          "'value' is not a member of 'G@&'"},
+        // A cast to a handle written with "@" is of a non-const object; a function handle is no number.
+        {"const_handle_cast_to_written_handle",
+         "interface I {}\nclass A : I {}\nvoid main() {\n    A a;\n    const A@ h = a;\n"
+         "    println(cast<I@>(h) is null);\n}\n",
+         "6 (13)", "Can't implicitly convert from 'const I@&' to 'I@'."},
+        {"const_object_cast_to_written_handle",
+         "class A {}\nclass B : A {}\nvoid main() {\n    const B b;\n    const A@ a = cast<A@>(b);\n}\n", "5 (18)",
+         "Can't implicitly convert from 'const A&' to 'A@'."},
+        {"function_handle_converted_to_number",
+         "funcdef int Step(int);\nvoid main() {\n    Step@ later;\n    int x = int(later);\n}\n", "4 (13)",
+         "Can't implicitly convert from 'Step@&' to 'const int'."},
         {"call_result_into_array_handle", "int g() { return 1; }\nvoid take(int[]@ a) {}\nvoid main() { take(g()); }\n",
          "3 (15)", "No matching signatures to 'take(int)'"},
         {"string_plus_handle", "class C {}\nvoid main() { C c; C@ h = c; string s = \"m \" + h; }\n", "2 (46)",

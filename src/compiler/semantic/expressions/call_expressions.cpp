@@ -183,8 +183,8 @@ ExprResult string_formatting(CallSite& site, IdentifierExpr& name) {
     return typed(resolve_type_text("string"));
 }
 
-// Numbers, bool, enums and objects with a conversion method convert to a number; strings, arrays
-// and functions do not.
+// Numbers, bool, enums and objects with a conversion method convert to a number; strings, arrays,
+// functions and function handles do not.
 bool names_function(const ExprResult& value, const Expr* node) {
     return value.kind == symbol_function && node_cast<const IdentifierExpr>(node);
 }
@@ -199,7 +199,8 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
     // The engine's dynamic values convert by their content.
     static const std::unordered_set<std::string> dynamic = {"var", "any", "dictionaryValue"};
-    if (!record || record->is_enum || record->is_funcdef || record->is_typedef || dynamic.count(record->name) ||
+    if (record && record->is_funcdef) return false;
+    if (!record || record->is_enum || record->is_typedef || dynamic.count(record->name) ||
         !(record->is_class || record->interface_kind))
         return true;
     // An engine object needs a conversion method that gives a number, a script object one that gives
@@ -210,6 +211,12 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
                 (!record->is_api || is_string_or_primitive_type(found->return_type)))
                 return true;
     return false;
+}
+
+// A function handle variable is shown as the reference it is.
+bool is_function_handle_variable(const CallSite& site, const ExprResult& value) {
+    const ClassInfo* record = value.has_type ? lookup_scoped_name(site.model, value.type.name, site.scope) : nullptr;
+    return record && record->is_funcdef && value.assignable;
 }
 
 // T(value) of a number, bool or enum type T (`target`, an enum as "int") with a value that converts
@@ -235,7 +242,7 @@ void check_converted_argument(const CallSite& site, const SourcePosition& at, co
                               (!value.has_type || names_function(value, argument) ? std::string("$func@const")
                                : from.name == "null"                              ? std::string("<null handle>")
                                                                                   : script_type_name(from)) +
-                              "' to 'const " + shown + "'";
+                              (is_function_handle_variable(site, value) ? "&" : "") + "' to 'const " + shown + "'";
     report_error(site.model, file, at.line, at.column, "Can't implicitly convert " + texts + ".");
     report_error(site.model, file, at.line, at.column, "No conversion " + texts + " available.");
 }

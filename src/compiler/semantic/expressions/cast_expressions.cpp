@@ -56,6 +56,17 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         result.type.is_const = result.type.is_const || read_only;
         cast.cpp_type_text = "zoq_handle<" + std::string(made_const ? "const " : "") + cast.cpp_type_text + ">";
     }
+    // A cast to a handle written with "@" gives a handle to a non-const object, which a const one
+    // does not give.
+    else if (target && (target->is_class || target->is_interface) && !result.type.is_array && !result.type.is_const &&
+             operand.has_type && operand.type.is_const && !operand.type.is_array) {
+        SemanticType object = result.type;
+        object.is_handle = false;
+        object.is_const = true;
+        report_error(model, context_file(context), cast.line, cast.column,
+                     "Can't implicitly convert from '" + script_type_name(object) +
+                         (operand.type.is_handle ? "@&" : "&") + "' to '" + script_type_name(result.type) + "'.");
+    }
     // An array value cast to its handle gives a handle to its own storage.
     if (result.type.is_array && result.type.is_handle && operand.has_type && operand.type.is_array &&
         !operand.type.is_handle)
