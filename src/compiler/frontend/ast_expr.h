@@ -179,7 +179,8 @@ public:
     SlotText getter_call_text; // C++ types the index and the value are passed as
     SlotText setter_call_text;
     SlotText setter_value_text;
-    bool setter_writes_index = false; // the set accessor takes its index &out
+    bool setter_writes_index = false;    // the set accessor takes its index &out
+    bool setter_index_converted = false; // the variable given for it is of another type
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;
