@@ -1262,6 +1262,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class T {\n    double c;\n    void set_r(int i, double& k) property { c = k; }\n}\n"
          "void boil(int &out f) { f = 1; }\nvoid main() {\n    T t;\n    int i = 2;\n    boil(t.r[i]);\n}\n",
          "9 (13)", "No matching signatures to 'T::set_r(int, int)'"},
+        // An index that the set accessor writes goes back only to a variable of its own type.
+        {"output_into_indexed_property_writing_an_index_of_another_type",
+         "class T {\n    void set_peak(uint &out i, double r) property { i = 1; }\n}\n"
+         "void boil(double &out f) { f = 212; }\nvoid main() {\n    T t;\n    int64 at = 0;\n"
+         "    boil(t.peak[at]);\n}\n",
+         "8 (17)", "Output argument expression is not assignable"},
         // A compound assignment gives such an accessor only a number of the property's own type: the
         // operation carries 8- and 16-bit integers in 32 bits.
         {"compound_small_integer_into_property_set_by_reference",

@@ -179,7 +179,8 @@ public:
     SlotText getter_call_text; // C++ types the index and the value are passed as
     SlotText setter_call_text;
     SlotText setter_value_text;
-    int32_t setter_index_reference = 0; // how a set accessor that writes its index takes it (&out, &inout)
+    int32_t setter_index_reference = 0;  // how a set accessor that writes its index takes it (&out, &inout)
+    bool setter_index_converted = false; // the variable given for it is of another type
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;

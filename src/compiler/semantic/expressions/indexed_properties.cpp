@@ -14,6 +14,7 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
+#include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
@@ -65,10 +66,20 @@ void check_accessor_index(const AnalysisContext& context, const IndexExpr& index
              "No matching signatures to '" + unqualified_name(used.name) + "(" + script_type_name(shown) + ")'");
 }
 
+// Whether the set accessor writes its index, and into a variable of another type.
+void note_written_index(IndexExpr& index, const FunctionInfo& setter, const CompilationModel& model) {
+    const SemanticType& parameter = setter.parameters[0].type;
+    const ExprResult* key = model.expression_results.find(index.index.get());
+    index.setter_index_reference = written_index_reference(setter);
+    index.setter_index_converted = index.setter_index_reference != reference_none && key && key->has_type &&
+                                   !types_equal(value_type_of(key->type), value_type_of(parameter));
+}
+
 // The checks of the one accessor used, then the accessor texts.
 void bind_accessors(AnalysisContext& context, IndexExpr& index, const MemberAccessExpr& access,
                     const SemanticType& object, const FunctionInfo* getter, const FunctionInfo* setter,
                     const std::string& scope, CompilationModel& model, bool assign_target) {
+    if (setter) note_written_index(index, *setter, model);
     if (!assign_target && !getter) report_unread(context, model, index, *access.object);
     if (const FunctionInfo* used = assign_target ? setter : getter) {
         check_method_access(*used, scope, model, context_file(context), index.line, index.column);
@@ -81,7 +92,6 @@ void bind_accessors(AnalysisContext& context, IndexExpr& index, const MemberAcce
         index.getter_call_text = accessor_argument_text(*getter, 0, model);
     }
     if (setter) {
-        index.setter_index_reference = written_index_reference(*setter);
         index.setter_text = method_pointer_text(*setter, model);
         index.setter_call_text = accessor_argument_text(*setter, 0, model);
         index.setter_value_text = accessor_argument_text(*setter, 1, model);
@@ -110,6 +120,7 @@ std::optional<ExprResult> free_indexed_property(AnalysisContext& context, IndexE
                                                 const FunctionInfo* getter, const FunctionInfo* setter) {
     if (!getter && !setter) return std::nullopt;
     compile_expression(context, index.index.get(), scopes, scope, model);
+    if (setter) note_written_index(index, *setter, model);
     check_accessor_index(context, index, getter ? *getter : *setter, model);
     ExprResult result;
     result.kind = symbol_property;
@@ -126,7 +137,6 @@ std::optional<ExprResult> free_indexed_property(AnalysisContext& context, IndexE
         index.getter_call_text = accessor_argument_text(*getter, 0, model);
     }
     if (setter) {
-        index.setter_index_reference = written_index_reference(*setter);
         index.setter_function_text = function_cpp_name(*setter);
         index.setter_call_text = accessor_argument_text(*setter, 0, model);
         index.setter_value_text = accessor_argument_text(*setter, 1, model);
@@ -161,7 +171,8 @@ IdentifierExpr* unresolved_index_name(const AnalysisContext& context, const Inde
 bool report_unwritable_index(const AnalysisContext& context, const IndexExpr& index, int32_t reference,
                              CompilationModel& model) {
     const ExprResult* key = model.expression_results.find(index.index.get());
-    if (!key || !key->has_type || is_writable(*key)) return false;
+    // Only a variable of the index's own type takes what the accessor writes into it.
+    if (!key || !key->has_type || (is_writable(*key) && !index.setter_index_converted)) return false;
     const SourcePosition at = expression_start_position(index.index.get());
     report_error(model, context_file(context), at.line, at.column,
                  reference == reference_out ? "Output argument expression is not assignable" : "Not a valid reference");
