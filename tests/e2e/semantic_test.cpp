@@ -752,6 +752,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"function_handle_converted_to_number",
          "funcdef int Step(int);\nvoid main() {\n    Step@ later;\n    int x = int(later);\n}\n", "4 (13)",
          "Can't implicitly convert from 'Step@&' to 'const int'."},
+        // An enum value is no variable; a reference to a handle is of its object's constness.
+        {"enum_value_assigned", "enum Phase { idle, done }\nvoid main() {\n    idle = done;\n}\n", "3 (5)",
+         "Expression is not an l-value"},
+        {"handle_returned_as_reference_to_const_handle",
+         "class C {}\nC@ kept = C();\nconst C@& kept_handle() { return kept; }\nvoid main() {}\n", "3 (27)",
+         "Can't implicitly convert from 'C@&' to 'const C@&'."},
         {"call_result_into_array_handle", "int g() { return 1; }\nvoid take(int[]@ a) {}\nvoid main() { take(g()); }\n",
          "3 (15)", "No matching signatures to 'take(int)'"},
         {"string_plus_handle", "class C {}\nvoid main() { C c; C@ h = c; string s = \"m \" + h; }\n", "2 (46)",

@@ -151,8 +151,9 @@ void check_return_reference(ReturnStmt& statement, const SemanticType& return_ty
     SemanticType value = result->type;
     const bool literal = node_cast<const StringExpr>(statement.value.get()) != nullptr;
     if (literal || (const_method && field_of_this(statement.value.get(), model))) value.is_const = true;
+    // A handle's const is its object's: a reference to a handle of the other constness is of another type.
     if (script_type_name(without_reference(value, true)) == script_type_name(without_reference(return_type, true)) &&
-        !(value.is_const && !return_type.is_const))
+        !(value.is_const && !return_type.is_const) && !(value.is_handle && value.is_const != return_type.is_const))
         return;
     report("Can't implicitly convert from '" + script_type_name(without_reference(value, false)) +
            (literal ? "" : "&") + "' to '" + script_type_name(without_reference(return_type, false)) + "&'.");

@@ -188,6 +188,7 @@ bool is_not_lvalue(const Expr* target, const CompilationModel& model) {
     const auto* copy = member ? node_cast<const ConditionalExpr>(member->object.get()) : nullptr;
     if (copy && copy->copies_chosen) return true;
     const ExprResult* result = model.expression_results.find(target);
+    if (result && result->kind == symbol_enum_value) return true;
     // A conversion to a primitive yields a value, as does a call that returns a number, bool or enum
     // value other than by reference.
     if (const auto* call = node_cast<const CallExpr>(target)) {

@@ -93,7 +93,7 @@ TEST(OperatorResults, ResultTypes) {
         {"string s", "s[0]", "uint8"},
         {"dictionary d", "d[\"k\"]", "var"},
         {"grid<float> g", "g[0, 1]", "float"},
-        {"grid<float> g", "g[0]", ""},
+        {"grid<float> g", "g[0]", "float"}, // reported, typed as an element
         {"grid<dictionary@>@ g", "g[1, 1]", "dictionary@"},
         {"int a", "!a", "bool"},
         {"int a", "~a", "uint"},

@@ -425,9 +425,10 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
 
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
     const OverloadChoice choice = select_overload(constructors, *arguments, model);
-    // An engine reference type takes its arguments as written, once a constructor takes them.
+    // An engine reference type takes its arguments as written, once a constructor takes them; an any
+    // stores whatever its constructor's call form stores.
     if (record->is_api && !record->is_value_type) {
-        if (!choice.function && !constructors.empty() && !arguments->empty())
+        if (!choice.function && !constructors.empty() && !arguments->empty() && type.name != "any")
             report(declaration, fallback_file, model,
                    "No matching signatures to '" + call_text(type.name, declaration, *arguments, scope, model) + "'");
         return;
