@@ -421,9 +421,10 @@ auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto
     if constexpr (
         !requires { object = zoq_deref(source); } && requires { object = std::forward<Source>(source); }) {
         return (object = std::forward<Source>(source));
-        // A source that converts to the handle (a weakref) gives the object to copy.
-    } else if constexpr (!requires { object = zoq_deref(source); } && std::is_convertible_v<Source&&, Target>) {
-        return zoq_assign_through_handle(target, Target(std::forward<Source>(source)));
+        // A weak reference gives the object to copy, a const one a const object.
+    } else if constexpr (!requires { object = zoq_deref(source); } &&
+                         zoq_is_weak_reference<std::remove_cvref_t<Source>>::value) {
+        return zoq_assign_through_handle(target, source.get());
     } else if constexpr (zoq_script_class<Object> && !requires { typename Object::zoq_script_assignment; } &&
                          std::is_same_v<decltype(object = zoq_deref(source)), Object&>) {
         const auto& value = zoq_deref(source);
@@ -496,6 +497,17 @@ struct zoq_default_ref {
     operator T&() && { return value; }
     operator T&() & { return value; }
 };
+
+// The default of a reference parameter: a variable is passed itself, a value
+// as a temporary that lives until the call's statement ends.
+template <class T>
+T& zoq_as_place(T& place) {
+    return place;
+}
+template <class T>
+T& zoq_as_place(std::type_identity_t<T>&& value) {
+    return value;
+}
 
 // A property given to an output parameter: the parameter writes a variable of its own type, which the
 // set accessor takes at the end of the statement, unless the statement raised.

@@ -30,14 +30,13 @@ std::string default_text(const LoweredParameter& parameter, GenerationContext& c
     context.outside_body = outside_body;
     const std::string type = without_const(parameter.cpp_type);
     if (is_owned_type(type)) return " = " + type + "(" + value + ")";
+    if (!parameter.cpp_type.ends_with("&") || parameter.cpp_type.starts_with("const")) return " = " + value;
+    std::string base = parameter.cpp_type;
+    while (!base.empty() && (base.back() == '&' || base.back() == ' ')) base.pop_back();
     // An output reference is written, never read: its default is a place of its own.
-    if (parameter.cpp_type.ends_with("&") && !parameter.cpp_type.starts_with("const") &&
-        (value.empty() || value == "{}" || parameter.declared_type.ends_with("&out"))) {
-        std::string base = parameter.cpp_type;
-        while (!base.empty() && (base.back() == '&' || base.back() == ' ')) base.pop_back();
+    if (value.empty() || value == "{}" || parameter.declared_type.ends_with("&out"))
         return " = zoq_default_ref<" + base + ">()";
-    }
-    return " = " + value;
+    return " = ::zoq_as_place<" + base + ">(" + value + ")";
 }
 
 std::string function_cpp_name(const IrFunction& function) {

@@ -70,7 +70,7 @@ TEST(FunctionEmitter, ParameterDefaultsByParameterType) {
          "const ::zoq_owned_value<array<int32>> l = ::zoq_owned_value<array<int32>>({})"},
         {defaulted("int32 &", "r", empty), "int32 & r = zoq_default_ref<int32>()"},
         {defaulted("const string&", "s", empty), "const string& s = {}"},
-        {defaulted("int32&", "r", number("2")), "int32& r = 2"},
+        {defaulted("int32&", "r", number("2")), "int32& r = ::zoq_as_place<int32>(2)"},
         {defaulted("int32", "failed", IrExpression{}), "int32 failed"}, // its default did not compile
         {parameter("int32", "int"), "int32 zoq_identifier_int"},
     };

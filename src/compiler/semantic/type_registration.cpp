@@ -43,6 +43,11 @@ void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::strin
     const SemanticType enum_type = resolve_type_text(scope_independent_name(model, qualified));
     for (Enumerator& value : node.values) {
         value.is_resolved = false;
+        const auto& values = record.enum_values;
+        if (std::any_of(values.begin(), values.end(),
+                        [&](const EnumValueInfo& seen) { return seen.name == value.name; }))
+            report_error(model, context_file(context), value.position.line, value.position.column,
+                         "Name conflict. '" + value.name + "' is already used.");
         record.enum_values.push_back({value.name, join_scoped_name(scope, value.name), 0, enum_type});
     }
     register_type_record(context, qualified, std::move(record), model);

@@ -222,7 +222,7 @@ private:
         // no copy constructor.
         const ExprResult* value = site.model.expression_results.find(argument);
         if (value && report_copy_without_default_constructor(
-                         site.context, argument,
+                         context_file(site.context), argument,
                          copied_without_default_constructor(type, argument, *value, scope, site.model), site.model))
             return;
         const bool copied = type.reference == reference_none || (type.reference == reference_in && !type.is_const);
@@ -279,6 +279,15 @@ void order_parameters(CallSite& site, const std::vector<int64_t>& binding) {
     call.ordered_arguments = collected >= 2 && effects;
 }
 
+// A reference parameter that may be written takes its default as a place: a
+// variable itself, a value as a temporary of the call's statement.
+std::string default_wrapper_text(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    if (type.reference != reference_inout || type.is_const) return owned_value_type_text(type, scope, model);
+    SemanticType place = type;
+    place.reference = reference_none;
+    return "::zoq_as_place<" + scoped_cpp_type_text(place, scope, model) + ">";
+}
+
 void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vector<int64_t>& binding) {
     CallExpr& call = site.call;
     CallResolution& resolution = call.resolution.write();
@@ -295,7 +304,7 @@ void fill_defaults(CallSite& site, const FunctionInfo& function, const std::vect
         std::optional<std::string> engine_text;
         if (function.is_api) engine_text = engine_default_text(parameter, site.model);
         std::string text = engine_text ? *engine_text : default_value_text(parameter);
-        const std::string wrapper = owned_value_type_text(parameter.type, scope, site.model);
+        const std::string wrapper = default_wrapper_text(parameter.type, scope, site.model);
         resolution.default_wrappers[j] = wrapper;
         if (!wrapper.empty()) text = wrapper + "(" + text + ")";
         resolution.default_texts[j] = text;

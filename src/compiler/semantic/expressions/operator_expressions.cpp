@@ -393,7 +393,7 @@ void mark_handle_assignment(BinaryExpr& binary, const ExprResult& left, const Ex
 void report_unpassable_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const auto [argument, record] = uncopyable_operator_argument(binary, left, right, scope, model);
-    if (report_copy_without_default_constructor(context, argument, record, model)) return;
+    if (report_copy_without_default_constructor(context_file(context), argument, record, model)) return;
     const Expr* constant = constant_reference_operand(binary, left, right);
     if (!constant) return;
     const SourcePosition at = expression_start_position(constant);

@@ -320,11 +320,10 @@ const ClassInfo* copied_without_default_constructor(const SemanticType& paramete
     return record;
 }
 
-bool report_copy_without_default_constructor(const AnalysisContext& context, const Expr* argument,
-                                             const ClassInfo* record, CompilationModel& model) {
+bool report_copy_without_default_constructor(const std::string& file, const Expr* argument, const ClassInfo* record,
+                                             CompilationModel& model) {
     if (!record) return false;
     const SourcePosition at = expression_start_position(argument);
-    const std::string file = context_file(context);
     report_error(model, file, at.line, at.column,
                  "No default constructor for object of type '" + unqualified_name(record->name) + "'.");
     report_error(model, file, at.line, at.column,
@@ -437,11 +436,18 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         write_argument_texts(declaration, *choice.function, model);
         note_used_defaults(declaration, *choice.function, model);
         const auto& given = declaration.constructor_arguments;
-        for (size_t j = 0; j < choice.function->parameters.size() && j < choice.binding.size(); ++j)
-            if (const int64_t a = choice.binding[j]; a >= 0 && static_cast<size_t>(a) < given.size())
-                check_out_constructible(choice.function->parameters[j].type, given[static_cast<size_t>(a)].get(),
-                                        declaration.file.empty() ? fallback_file : declaration.file.str(), scope,
-                                        model);
+        const std::string file = declaration.file.empty() ? fallback_file : declaration.file.str();
+        for (size_t j = 0; j < choice.function->parameters.size() && j < choice.binding.size(); ++j) {
+            const int64_t a = choice.binding[j];
+            if (a < 0 || static_cast<size_t>(a) >= given.size()) continue;
+            const SemanticType& parameter = choice.function->parameters[j].type;
+            const Expr* argument = given[static_cast<size_t>(a)].get();
+            if (!report_copy_without_default_constructor(
+                    file, argument,
+                    copied_without_default_constructor(parameter, argument, (*arguments)[size_t(a)], scope, model),
+                    model))
+                check_out_constructible(parameter, argument, file, scope, model);
+        }
         return;
     }
     if (needs_no_report(declaration, *record, constructors)) return;

@@ -24,8 +24,8 @@ const ClassInfo* copied_without_default_constructor(const SemanticType& paramete
                                                     const CompilationModel& model);
 
 // Reports the copy of `argument` that `record` (when not null) cannot make; tells whether it did.
-bool report_copy_without_default_constructor(const AnalysisContext& context, const Expr* argument,
-                                             const ClassInfo* record, CompilationModel& model);
+bool report_copy_without_default_constructor(const std::string& file, const Expr* argument, const ClassInfo* record,
+                                             CompilationModel& model);
 
 // An output argument for a parameter of a class without a default value, which the parameter starts
 // as, or without a copy assignment, which gives the value back: reported at the argument.
