@@ -45,7 +45,8 @@ std::string scoped_cpp_type_text(const SemanticType& type, const std::string& sc
                               (record->is_class || record->interface_kind);
     if (const_inside) text = "const " + text;
     if (type.is_handle) text = "::zoq_handle<" + text + ">";
-    if (type.is_const && !const_inside) text = "const " + text;
+    const bool funcdef_handle = type.is_handle && !type.is_array && record && record->is_funcdef;
+    if (type.is_const && !const_inside && !funcdef_handle) text = "const " + text;
     return text;
 }
 

@@ -39,7 +39,9 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
     // An array of const elements is itself const only when written so.
     const bool element_const =
         type.is_array && type.element && type.element->is_const && !type.text.starts_with("const ");
-    const bool is_const = type.is_const && !element_const;
+    // A function handle of a const funcdef may still be rebound: a function has no const of its own.
+    const bool funcdef_handle = type.is_handle && !type.is_array && record && record->is_funcdef;
+    const bool is_const = type.is_const && !element_const && !funcdef_handle;
     // An input reference, also to a handle of a const object, binds any value of its type.
     if ((!const_inside && is_const) || type.reference == reference_in) text = "const " + text;
     if (type.reference != reference_none) text += "&";

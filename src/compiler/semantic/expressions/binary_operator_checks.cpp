@@ -559,7 +559,11 @@ bool check_null_operand(const AnalysisContext& context, const BinaryExpr& binary
     const auto object = [&](const ExprResult& operand) {
         return !value(operand) && operand.type.name != "null" && operand.type.name != "void";
     };
-    const OperatorClass kind = operator_class(binary.op);
+    // A compound assignment takes null as the operator it applies does, but for a script class's
+    // own assignment method.
+    const OperatorClass kind = operator_class(applied_operator(binary.op));
+    if (is_assignment_operator(binary.op) && is_script_class(lookup_scoped_name(model, left.type.name, scope)))
+        return false;
     if (kind < OperatorClass::relational || kind > OperatorClass::power ||
         !((left_null && object(right)) || (right_null && object(left))))
         return false;

@@ -1139,6 +1139,12 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     }
     const ClassInfo* record = lookup_scoped_name(model, qualifier, scope);
     if (context.callee_expression == &member) return ExprResult();
+    // A type name stands for a value only as the callee that constructs or converts one.
+    if (lookup_scoped_name(model, full, scope)) {
+        const SourcePosition at = expression_start_position(&member);
+        report_error(model, context_file(context), at.line, at.column, "Expression '" + full + "' is a data type");
+        return ExprResult();
+    }
     // A namespace is no value either.
     const bool names_namespace =
         model.namespace_names.count(full) || model.namespace_names.count(join_scoped_name(scope, full));

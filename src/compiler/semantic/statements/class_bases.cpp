@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
@@ -113,11 +114,24 @@ void check_base_names(const ClassDeclStmt& declaration, const ClassInfo& record,
     }
 }
 
+// A class derives from one class at most, beside any number of interfaces.
+void check_single_base_class(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
+                             const std::string& file, CompilationModel& model) {
+    bool seen = false;
+    for (size_t i = 0; i < record.bases.size() && i < declaration.base_positions.size(); ++i) {
+        const ClassInfo* found = lookup_scoped_name(model, record.bases[i], scope);
+        if (!is_script_class(found) || found->is_mixin || !std::exchange(seen, true)) continue;
+        report_error(model, file, declaration.base_positions[i].line, declaration.base_positions[i].column,
+                     "Can't inherit from multiple classes");
+    }
+}
+
 } // namespace
 
 void check_final_inheritance(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                              const std::string& file, CompilationModel& model) {
     check_base_names(declaration, record, scope, file, model);
+    check_single_base_class(declaration, record, scope, file, model);
     const ClassInfo* base = find_script_base_class(model, record, scope);
     if (!base) return;
     if (base->is_final) {
