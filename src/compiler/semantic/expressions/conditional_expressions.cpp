@@ -96,6 +96,16 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
             chosen.reference = reference_none;
             return chosen;
         }
+    // Beside an object of its class a weak reference gives a copy of the object it leads to.
+    for (const auto& [weak, object] : {std::pair(&a, &b), std::pair(&b, &a)})
+        if (weak_reference_target(weak->type) && !object->type.is_handle && !object->type.is_array &&
+            is_script_class(lookup_scoped_name(model, object->type.name, "")) &&
+            conversion_cost(*weak, object->type, model) >= 0) {
+            SemanticType chosen = object->type;
+            chosen.reference = reference_none;
+            chosen.is_const = false;
+            return chosen;
+        }
     // Any handle converts to a ref.
     for (const SemanticType* type : {&a.type, &b.type})
         if (type->is_handle && !type->is_array && type->name == "ref" && a.type.is_handle && b.type.is_handle)
@@ -328,6 +338,11 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         if (branches[i] && result.has_type && is_reference_type_value(value_type, scope, model) &&
             results[i]->has_type && results[i]->type.is_handle)
             branches[i]->annotate().implicit_cast_to_value = true;
+    for (size_t i = 0; i < 2; ++i)
+        if (branches[i] && result.has_type && !result.type.is_handle && weak_reference_target(results[i]->type)) {
+            record_implicit_cast(branches[i], *results[i], value_type, model);
+            choice.copies_chosen = true;
+        }
     // An array or script object beside a handle is shared by the handle the conditional gives.
     for (size_t i = 0; i < 2; ++i)
         if (branches[i] && result.has_type && result.type.is_handle && results[i]->has_type &&
