@@ -71,9 +71,11 @@ std::string null_argument_type_text(const SemanticType& argument, const Semantic
         parameter.reference == reference_inout)
         return std::string();
     SemanticType handle = parameter;
-    handle.is_const = false;
     handle.reference = reference_none;
-    return scoped_cpp_type_text(handle, scope, model);
+    // The handle itself is no const; a handle of a const object keeps its const inside.
+    std::string text = scoped_cpp_type_text(handle, scope, model);
+    if (text.starts_with("const ")) text.erase(0, 6);
+    return text;
 }
 
 std::string constructed_argument_wrapper(const SemanticType& parameter, const std::string& owned,

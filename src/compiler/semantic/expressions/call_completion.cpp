@@ -139,9 +139,9 @@ public:
                 wrapper = scoped_cpp_type_text(handle, scope, site.model);
         }
         if (wrapper.empty()) wrapper = argument_object_wrapper(value, type, scope, site.model);
-        // An object for a constructor's handle of its own class is made the handle first: C++
-        // would as well give it to the class's copy constructor.
-        if (wrapper.empty() && gives_object_for_own_handle(value, type)) {
+        // An object, or a handle of other constness, for a constructor's handle of its own class is
+        // made the handle first: C++ would as well give it to the class's copy constructor.
+        if (wrapper.empty() && converts_for_own_handle(value, type)) {
             SemanticType handle = type;
             handle.reference = reference_none;
             wrapper = scoped_cpp_type_text(handle, scope, site.model);
@@ -163,7 +163,10 @@ public:
         // A number or bool given for a string parameter becomes its text, also one that an object's
         // conversion gives.
         if (wrapper.empty() && value.has_type && primitive_becomes_string(value.type, type)) wrapper = "::string";
-        if (wrapper.empty() && value.has_type && !value.type.is_array &&
+        // (A parameter's own copy of the string is made from that text.)
+        const bool string_copy = type.name == "string" && type.reference == reference_in && !type.is_const &&
+                                 !type.is_handle && !type.is_array;
+        if ((wrapper.empty() || string_copy) && value.has_type && !value.type.is_array &&
             !is_primitive_or_enum_value(value.type, scope, site.model))
             if (const auto conversion = conversion_method(value.type, type, site.model);
                 conversion && primitive_becomes_string(conversion->method->return_type, type))
@@ -185,9 +188,9 @@ public:
     std::vector<bool> constructed;
 
 private:
-    bool gives_object_for_own_handle(const ExprResult& value, const SemanticType& type) const {
-        if (!function.is_constructor || !type.is_handle || type.is_array || !value.has_type || value.type.is_handle ||
-            value.type.is_array)
+    bool converts_for_own_handle(const ExprResult& value, const SemanticType& type) const {
+        if (!function.is_constructor || !type.is_handle || type.is_array || !value.has_type || value.type.is_array ||
+            (value.type.is_handle && value.type.is_const == type.is_const))
             return false;
         const ClassInfo* record = lookup_scoped_name(site.model, type.name, scope);
         return record && record->name == function.owner &&
