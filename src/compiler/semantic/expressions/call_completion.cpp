@@ -80,9 +80,9 @@ void report_setter_signature(CallSite& site, const Expr* argument, const Semanti
     std::string signature = methods.empty() ? setter : unqualified_name(methods.front()->owner) + "::" + setter;
     signature += "(";
     if (key && key->has_type)
-        signature += (key->type.name == "null" ? std::string("<null handle>")
-                                               : expression_type_text(index->index.get(), *key)) +
-                     ", ";
+        signature +=
+            (key->type.name == "null" ? std::string("<null handle>") : expression_type_text(index->index.get(), *key)) +
+            ", ";
     report_error(site.model, context_file(site.context), argument->line, argument->column,
                  "No matching signatures to '" + signature + script_type_name(written) + ")'");
 }
