@@ -366,6 +366,11 @@ public:
     template <class U>
     requires(zoq_pointer_converts<U, T> && !std::is_same_v<U, T>) zoq_handle(const zoq_handle<U>& other)
         : object_(other.shared()) {}
+    // A "ref" handle holds a const object as its object: a ref keeps no constness.
+    template <class U>
+    requires(std::is_same_v<T, zoq_managed_object> && std::is_const_v<U> && std::is_base_of_v<zoq_managed_object, U>)
+    zoq_handle(const zoq_handle<U>& other)
+        : object_(other.shared().erased(), const_cast<std::remove_const_t<U>*>(other.shared().get())) {}
     // A "ref" handle of an array or a grid holds it in a box.
     template <class U>
     requires(std::is_same_v<T, zoq_managed_object> && zoq_is_container<std::remove_cv_t<U>>::value &&

@@ -705,8 +705,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"handle_given_to_any_reference",
          "class S {}\nvoid read(const any &in a) {}\nvoid main() {\n    S@ h = S();\n    read(h);\n}\n", "5 (5)",
          "No matching signatures to 'read(S@&)'"},
-        {"array_given_to_any_handle", "void keep(any@ a) {}\nvoid main() {\n    int[] numbers;\n    keep(numbers);\n}\n",
-         "4 (5)", "No matching signatures to 'keep(int[]&)'"},
+        {"array_given_to_any_handle",
+         "void keep(any@ a) {}\nvoid main() {\n    int[] numbers;\n    keep(numbers);\n}\n", "4 (5)",
+         "No matching signatures to 'keep(int[]&)'"},
         {"object_initialising_any", "class S {}\nvoid main() {\n    S s;\n    any boxed = s;\n}\n", "4 (17)",
          "Can't implicitly convert from 'S&' to 'any&'."},
         // Nor is a number that a call returns one, nor a function handle.
@@ -2450,6 +2451,47 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class M {\n    int v;\n    M@ opAssign(int x) { v = x; return this; }\n}\n"
          "void main() {\n    M@ m = M();\n    M n;\n    m = n;\n}\n",
          "8 (7)", "No appropriate opAssign method found in 'M' for value assignment"},
+        // An object is an index only through an opImplConv that gives a number: not a string, bool or
+        // enum value (which converts no further than to its enum).
+        {"array_index_of_object_converting_to_string",
+         "class V { string opImplConv() const { return \"1\"; } }\nvoid main() {\n    V c;\n    int[] a = {1, 2};\n"
+         "    println(a[c]);\n}\n",
+         "5 (14)", "No matching signatures to 'array::opIndex(V&)'"},
+        {"string_index_of_object_converting_to_bool",
+         "class V { bool opImplConv() const { return true; } }\nvoid main() {\n    V c;\n    string s = \"ab\";\n"
+         "    println(s[c]);\n}\n",
+         "5 (14)", "No matching signatures to 'string::opIndex(V&)'"},
+        {"array_index_of_conditional_constructing_object",
+         "class V {\n    int x;\n    V() {}\n    V(int x) { this.x = x; }\n    string opImplConv() const { return "
+         "\"V\"; }\n"
+         "}\nvoid main() {\n    V c;\n    int[] a = {1, 2};\n    println(a[true ? 0 : c]);\n}\n",
+         "10 (14)", "No matching signatures to 'array::opIndex(V&)'"},
+        {"object_converting_to_enum_given_for_int",
+         "enum E { a, b }\nclass V { E opImplConv() const { return b; } }\nvoid main() {\n    V c;\n    int k = "
+         "c;\n}\n",
+         "5 (13)", "Can't implicitly convert from 'V&' to 'int'."},
+        // An output argument writes an indexed property through a set accessor that must take the index.
+        {"output_into_inherited_indexed_property_of_null_index",
+         "class Counter { void set_slot(int i, int value) property {} }\nclass Derived : Counter {\n"
+         "    void reset() { fill(slot[null]); }\n}\nvoid fill(int &out n) { n = 5; }\nvoid main() {}\n",
+         "3 (29)", "No matching signatures to 'Counter::set_slot(<null handle>, int)'"},
+        {"output_into_indexed_property_of_string_index",
+         "class C { void set_slot(int i, int value) property {} }\nvoid fill(int &out n) { n = 5; }\nvoid main() {\n"
+         "    C c;\n    fill(c.slot[\"x\"]);\n}\n",
+         "5 (16)", "No matching signatures to 'C::set_slot(const string, int)'"},
+        {"indexed_member_of_function",
+         "class Box { int[] items = {4}; }\nBox box;\nBox@ boxed() { return box; }\n"
+         "void main() {\n    (boxed).items[0] = 3;\n}\n",
+         "5 (12)", "'items' is not a member of '$func'"},
+        // A conversion to a number takes a conversion method giving a number, one to bool one giving a bool.
+        {"number_conversion_of_object_converting_to_object",
+         "class M {}\nclass Feet { M opImplConv() const { return M(); } }\nvoid main() {\n    Feet f;\n"
+         "    println(int16(f));\n}\n",
+         "5 (13)", "Can't implicitly convert from 'Feet' to 'const int16'."},
+        {"bool_conversion_of_handle_converting_to_number",
+         "class K { double opConv() const { return 2.5; } }\nvoid main() {\n    K@ k = K();\n    "
+         "println(bool(k));\n}\n",
+         "4 (13)", "Can't implicitly convert from 'K@' to 'const bool'."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -181,6 +181,7 @@ public:
     SlotText setter_value_text;
     int32_t setter_index_reference = 0;  // how a set accessor that writes its index takes it (&out, &inout)
     bool setter_index_converted = false; // the variable given for it is of another type
+    bool setter_index_refused = false;   // the index converts to no index parameter of the set accessor
     std::unique_ptr<Expr> object;
     std::unique_ptr<Expr> index;
     ExpressionList more_indices;

@@ -54,8 +54,11 @@ std::optional<ConversionMethod> conversion_method(const SemanticType& value, con
         const SemanticType& type = function.return_type;
         const bool object = !parameter.is_handle && !parameter.is_array && type.name == parameter.name &&
                             is_script_class(global_class(model, type.name));
+        // An enum value converts no further than to its own enum.
+        const bool other_enum = is_enum_type(type, model) && type.name != parameter.name;
         if (unqualified_name(function.name) != "opImplConv" || !function.parameters.empty() || type.is_handle ||
-            type.is_array || !(object || is_numeric_type(type) || type.name == "bool" || type.name == "string"))
+            type.is_array || other_enum ||
+            !(object || is_numeric_type(type) || type.name == "bool" || type.name == "string"))
             continue;
         const int32_t cost = conversion_cost(typed_value(type), parameter, model);
         if (cost >= 0 && cost <= 11 && (!best || cost + 6 < best->cost)) best = ConversionMethod{&function, cost + 6};

@@ -62,24 +62,39 @@ void forward_engine_function_arguments(CallSite& site) {
     }
 }
 
-// A set accessor taking its value by reference takes only a value of the property's own type:
-// "No matching signatures to 'C::set_p(written)'" at the member (or the index) when the output
-// parameter writes another.
+// "No matching signatures to 'C::set_p(index, written)'" at the member (or the index) that an output
+// parameter writes through its set accessor.
+void report_setter_signature(CallSite& site, const Expr* argument, const SemanticType& written) {
+    const auto* index = node_cast<const IndexExpr>(argument);
+    const Expr* property = index ? index->object.get() : argument;
+    const auto* member = node_cast<const MemberAccessExpr>(property);
+    const auto* name = node_cast<const IdentifierExpr>(property);
+    const ExprResult* object = member ? site.model.expression_results.find(member->object.get()) : nullptr;
+    const ExprResult* key = index ? site.model.expression_results.find(index->index.get()) : nullptr;
+    const std::string setter = "set_" + (member ? std::string(member->member) : name ? name->name : std::string());
+    // A method is shown with the class that declares it.
+    const std::vector<const FunctionInfo*> methods =
+        object && object->has_type
+            ? collect_method_candidates(site.model, value_type_of(object->type), site.scope, setter, false)
+            : std::vector<const FunctionInfo*>();
+    std::string signature = methods.empty() ? setter : unqualified_name(methods.front()->owner) + "::" + setter;
+    signature += "(";
+    if (key && key->has_type)
+        signature +=
+            (key->type.name == "null" ? std::string("<null handle>") : expression_type_text(index->index.get(), *key)) +
+            ", ";
+    report_error(site.model, context_file(site.context), argument->line, argument->column,
+                 "No matching signatures to '" + signature + script_type_name(written) + ")'");
+}
+
+// A set accessor taking its value by reference takes only a value of the property's own type.
 bool reports_unconverted_setter_value(CallSite& site, const Expr* argument, const ExprResult& value,
                                       const SemanticType& written) {
     SemanticType property = value.type;
     property.reference = reference_none;
     property.is_const = false;
     if (value.setter_reference != reference_inout || types_equal(property, written)) return false;
-    const auto* index = node_cast<const IndexExpr>(argument);
-    const auto* member = node_cast<const MemberAccessExpr>(index ? index->object.get() : argument);
-    const ExprResult* object = member ? site.model.expression_results.find(member->object.get()) : nullptr;
-    const ExprResult* key = index ? site.model.expression_results.find(index->index.get()) : nullptr;
-    std::string signature = object && object->has_type ? unqualified_name(object->type.name) + "::" : std::string();
-    signature += "set_" + (member ? std::string(member->member) : std::string()) + "(";
-    if (key && key->has_type) signature += script_type_name(key->type) + ", ";
-    report_error(site.model, context_file(site.context), argument->line, argument->column,
-                 "No matching signatures to '" + signature + script_type_name(written) + ")'");
+    report_setter_signature(site, argument, written);
     return true;
 }
 
@@ -100,8 +115,10 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
     written.is_const = false;
     argument->annotate().property_slot_type = scoped_cpp_type_text(written, scope, site.model);
     withdraw_unread_property(site.context, site.model, argument);
+    const auto* index = node_cast<const IndexExpr>(argument);
+    if (index && index->setter_index_refused) return report_setter_signature(site, argument, written);
     if (reports_unconverted_setter_value(site, argument, value, written)) return;
-    if (const auto* index = node_cast<const IndexExpr>(argument); index && index->setter_index_reference)
+    if (index && index->setter_index_reference)
         report_unwritable_index(site.context, *index, index->setter_index_reference, site.model);
 }
 

@@ -189,7 +189,8 @@ bool names_function(const ExprResult& value, const Expr* node) {
     return value.kind == symbol_function && node_cast<const IdentifierExpr>(node);
 }
 
-bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument) {
+bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument,
+                        const SemanticType& target) {
     if (names_function(value, argument)) return false;
     if (!value.has_type) return true;
     if (value.type.name == "null") return false;
@@ -204,12 +205,15 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
         !(record->is_class || record->interface_kind))
         return true;
     // An engine object needs a conversion method that gives a number, a script object one that gives
-    // anything but a string.
+    // a bool for a bool, else a number that is no enum value.
+    const auto gives = [&](const SemanticType& type) {
+        if (record->is_api) return !type_is_named(type, "string") && is_string_or_primitive_type(type);
+        if (type_is_named(target, "bool")) return type_is_named(type, "bool");
+        return is_numeric_type(type) && !is_enum_type(type, site.model);
+    };
     for (const char* method : {"opConv", "opImplConv"})
         for (const FunctionInfo* found : collect_method_candidates(site.model, value.type, site.scope, method, false))
-            if (!type_is_named(found->return_type, "string") &&
-                (!record->is_api || is_string_or_primitive_type(found->return_type)))
-                return true;
+            if (gives(found->return_type)) return true;
     return false;
 }
 
@@ -237,7 +241,7 @@ void check_converted_argument(const CallSite& site, const SourcePosition& at, co
                      "No conversion from '" + script_type_name(from) + "' to 'const " + shown + "' available.");
         return;
     }
-    if (converts_to_number(site, value, argument)) return;
+    if (converts_to_number(site, value, argument, target)) return;
     const std::string texts = "from '" +
                               (!value.has_type || names_function(value, argument) ? std::string("$func@const")
                                : from.name == "null"                              ? std::string("<null handle>")

@@ -782,7 +782,7 @@ std::string expression_type_text(const Expr* expression, const ExprResult& resul
     SemanticType type = result.type;
     if (is_numeric_constant_expression(expression) || node_cast<const StringExpr>(expression)) type.is_const = true;
     std::string text = script_type_name(type);
-    if (result.assignable && !is_primitive_type_name(type.name) && !type.is_handle) text += "&";
+    if (result.assignable && (type.is_array || !is_primitive_type_name(type.name)) && !type.is_handle) text += "&";
     return text;
 }
 

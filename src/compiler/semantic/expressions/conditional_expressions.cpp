@@ -112,17 +112,20 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
             return *type;
     if (is_numeric_type(named_a) && is_numeric_type(named_b)) return numeric_common_type(named_a, named_b);
     // Beside a handle of a script class, a value that a constructor of the class takes is made a new object.
-    const auto constructs = [&](const ExprResult& handle, const ExprResult& value) {
-        return handle.type.is_handle && !handle.type.is_array && !value.type.is_handle &&
-               converts_through_script_constructor(value, value_type_of(handle.type), model);
+    const auto constructs = [&](const ExprResult& object, const ExprResult& value, bool handle) {
+        return object.type.is_handle == handle && !object.type.is_array && !value.type.is_handle &&
+               converts_through_script_constructor(value, value_type_of(object.type), model);
     };
-    if (constructs(a, b)) return a.type;
-    if (constructs(b, a)) return b.type;
+    if (constructs(a, b, true)) return a.type;
+    if (constructs(b, a, true)) return b.type;
     // An object beside a number converts to the number's type.
     for (const auto& [object, number] : {std::pair(&a, &b), std::pair(&b, &a)})
         if (is_plain_numeric(*number) && !object->type.is_array && conversion_cost(*object, number->type, model) >= 0 &&
             is_script_class(lookup_scoped_name(model, object->type.name, "")))
             return numeric_value(number->type);
+    // Else a value that a constructor of a script object's class takes is made an object of it.
+    if (constructs(a, b, false)) return value_type_of(a.type);
+    if (constructs(b, a, false)) return value_type_of(b.type);
     // A value that converts to a var meets a var in one.
     if (is_plain_type_named(a, "var") && conversion_cost(b, a.type, model) >= 0) return a.type;
     if (is_plain_type_named(b, "var") && conversion_cost(a, b.type, model) >= 0) return b.type;

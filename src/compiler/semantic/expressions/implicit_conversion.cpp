@@ -388,8 +388,9 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         return script_type_name(shown) +
                (site == conversion_into_variable || site == conversion_into_assigned ? "&" : "");
     };
-    // A const object or array, or a handle to one, never loses its const.
-    if (target.is_handle && !target.is_const && value.type.is_const && target.is_array == value.type.is_array &&
+    // A const object or array, or a handle to one, never loses its const; a ref keeps no constness.
+    const bool ref = target.name == "ref" && !target.is_array;
+    if (target.is_handle && !target.is_const && !ref && value.type.is_const && target.is_array == value.type.is_array &&
         (value.type.is_handle || value.type.is_array || is_object_type(value.type, model))) {
         SemanticType source = value.type;
         source.reference = reference_none;

@@ -66,13 +66,16 @@ void check_accessor_index(const AnalysisContext& context, const IndexExpr& index
              "No matching signatures to '" + unqualified_name(used.name) + "(" + script_type_name(shown) + ")'");
 }
 
-// Whether the set accessor writes its index, and into a variable of another type.
+// Whether the set accessor writes its index, and into a variable of another type; whether it takes
+// an index it only reads.
 void note_written_index(IndexExpr& index, const FunctionInfo& setter, const CompilationModel& model) {
     const SemanticType& parameter = setter.parameters[0].type;
     const ExprResult* key = model.expression_results.find(index.index.get());
     index.setter_index_reference = written_index_reference(setter);
     index.setter_index_converted = index.setter_index_reference != reference_none && key && key->has_type &&
                                    !types_equal(value_type_of(key->type), value_type_of(parameter));
+    index.setter_index_refused = index.setter_index_reference == reference_none && key && key->has_type &&
+                                 conversion_cost(*key, parameter, model) < 0;
 }
 
 // The checks of the one accessor used, then the accessor texts.

@@ -1462,16 +1462,27 @@ void check_dictionary_key(const AnalysisContext& context, const IndexExpr& index
                  (null ? std::string("<null handle>") : script_type_name(type) + (type.is_array ? "&" : "")) + ")'");
 }
 
-// A script object without opImplConv, or an engine object that converts to no number: no conversion
-// makes it an index.
+// The class or one of its bases has an opImplConv whose result converts to an index.
+bool converts_to_index(const ClassInfo& record, const CompilationModel& model, int32_t depth = 0) {
+    SemanticType value;
+    value.name = record.name;
+    if (conversion_method(value, resolve_type_text("uint"), model)) return true;
+    for (const std::string& base : record.bases) {
+        const ClassInfo* found = lookup_scoped_name(model, base, name_scope(record.name));
+        if (found && depth < 32 && converts_to_index(*found, model, depth + 1)) return true;
+    }
+    return false;
+}
+
+// A script object (or handle) without an opImplConv to a number, or an engine object that converts
+// to no number: no conversion makes it an index.
 bool is_object_without_number(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
     if (type.is_array || is_primitive_type_name(type.name) || type.name == "string" || type.name == "null")
         return false;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     if (!record) return conversion_cost(typed(type), resolve_type_text("uint"), model) < 0;
     if (record->is_funcdef) return true;
-    return !record->is_api && (record->is_class || record->is_interface) &&
-           !class_has_method(model, record->name, "opImplConv");
+    return !record->is_api && (record->is_class || record->is_interface) && !converts_to_index(*record, model);
 }
 
 // An array, string or grid index is a number: null, bool, strings, arrays, functions, funcdef handles and objects
@@ -1503,8 +1514,8 @@ void report_index_signature(const AnalysisContext& context, const IndexExpr& ind
                  (object.type.is_const ? " const" : "") + "'");
 }
 
-std::vector<const Expr*> index_nodes(const IndexExpr& index) {
-    std::vector<const Expr*> nodes{index.index.get()};
+std::vector<Expr*> index_nodes(const IndexExpr& index) {
+    std::vector<Expr*> nodes{index.index.get()};
     for (const auto& more : index.more_indices) nodes.push_back(more.get());
     return nodes;
 }
@@ -1522,6 +1533,17 @@ std::string shown_indices(const IndexExpr& index, const std::string& scope, cons
         shown += (shown.empty() ? "" : ", ") + text;
     }
     return shown;
+}
+
+// A script handle index gives its object, which converts to the number.
+void index_by_handle_objects(IndexExpr& index, const std::string& scope, CompilationModel& model) {
+    for (Expr* node : index_nodes(index)) {
+        const ExprResult* key = model.expression_results.find(node);
+        if (key && key->has_type && key->type.is_handle && !key->type.is_array &&
+            is_script_class(lookup_scoped_name(model, key->type.name, scope)) &&
+            !is_object_without_number(key->type, scope, model))
+            node->annotate().implicit_cast_to_value = true;
+    }
 }
 
 // The index of an array or string, shown as the interpreter lists it when it does not convert
@@ -1557,8 +1579,7 @@ ExprResult class_index(const AnalysisContext& context, IndexExpr& index, const E
     const OverloadChoice choice = select_overload(candidates, arguments, model);
     if (choice.function && !choice.ambiguous) {
         // A number or bool given for a string parameter arrives as its text.
-        std::vector<Expr*> nodes{index.index.get()};
-        for (const auto& more : index.more_indices) nodes.push_back(more.get());
+        const std::vector<Expr*> nodes = index_nodes(index);
         const std::vector<ParameterInfo>& parameters = choice.function->parameters;
         for (size_t j = 0; j < nodes.size() && j < parameters.size(); ++j)
             if (primitive_becomes_string(arguments[j].type, parameters[j].type))
@@ -1578,7 +1599,7 @@ ExprResult class_index(const AnalysisContext& context, IndexExpr& index, const E
         return typed(choice.function->return_type);
     }
     // The one opIndex given a constant for a reference parameter.
-    if (const std::vector<const Expr*> nodes = index_nodes(index);
+    if (const std::vector<Expr*> nodes = index_nodes(index);
         !choice.ambiguous && candidates.size() == 1 && candidates[0]->parameters.size() == nodes.size())
         if (const auto unwritable = unwritable_argument(candidates[0]->parameters, arguments, model)) {
             const SourcePosition at = expression_start_position(nodes[unwritable->position]);
@@ -1681,6 +1702,13 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         error_at(context, model, index, "Type '$func@const' doesn't support the indexing operator");
         return ExprResult();
     }
+    // A function has no fields to index.
+    if (const auto* member = node_cast<const MemberAccessExpr>(index.object.get()); member && !member->is_scope_access)
+        if (const ExprResult* function = model.expression_results.find(member->object.get());
+            function && names_any_function(member->object.get(), *function, model, scope)) {
+            error_at(context, model, *member, "'" + member->member + "' is not a member of '$func'");
+            return ExprResult();
+        }
     if (names_methods_without_call(index.object.get(), object, scope, model)) {
         error_at(context, model, index, "Invalid operation on method");
         return ExprResult();
@@ -1690,13 +1718,16 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         return ExprResult();
     }
     if (!index.index) return compile_index_without_arguments(context, index, object, scope, model);
-    if (object.type.is_array || type_is_named(value_type_of(object.type), "string"))
+    if (object.type.is_array || type_is_named(value_type_of(object.type), "string")) {
         check_number_index(context, index, object, scope, model);
+        index_by_handle_objects(index, scope, model);
+    }
     ExprResult result;
     bool temporary = false;
     std::string cell;
     if (!object.type.is_array && strip_template_wrapper(object.type.name, "grid", cell)) {
         check_grid_index(context, index, object, scope, model);
+        index_by_handle_objects(index, scope, model);
         result = typed(cell);
     } else if (object.type.is_array) {
         result = typed(element_type(object.type));
