@@ -29,4 +29,16 @@ bool find_bool_conversion_method(const ClassInfo& record, const CompilationModel
 const FunctionInfo* find_implicit_cast_method(const SemanticType& source, const SemanticType& target,
                                               const CompilationModel& model, std::string* cpp_name = nullptr);
 
+// The conversion method through which an object of a script class becomes a number or bool of the
+// type named `target`: of its opImplConv methods (with `explicit_cast` its opConv ones too) and its
+// bases', the first declared of those whose result the target ranks first. An integer target ranks
+// its own type, then the other signedness of its size, the wider integers from the nearest, the
+// narrower ones from the nearest, double and float; a real target itself, the other real, then the
+// integers from the widest, signed first; bool takes bool only. Null when none converts.
+const FunctionInfo* number_conversion_method(const ClassInfo& record, const std::string& target, bool explicit_cast,
+                                             const CompilationModel& model);
+
+// The member pointer through which the generated C++ calls a script class's conversion method.
+std::string conversion_method_pointer(const FunctionInfo& method, const CompilationModel& model);
+
 } // namespace ZOQ::Compiler
