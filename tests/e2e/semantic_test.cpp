@@ -2003,6 +2003,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"object_converting_to_number_made_bool",
          "class X { int opConv() const { return 1; } }\nvoid main() { X x; bool y = bool(x); }\n", "2 (29)",
          "No conversion from 'X' to 'const bool' available."},
+        // An auto variable of a function chosen beside null is a handle of a funcdef of its signature.
+        {"auto_function_handle_without_funcdef",
+         "int twice(int x) { return x * 2; }\nvoid main() { bool c = true; auto f = c ? twice : null; }\n", "2 (35)",
+         "ZOQ does not yet support an auto variable of a function handle whose signature no funcdef declares"},
         // A function or method named without a call is no statement.
         {"method_named_as_statement", "class X { int size() { return 1; } }\nvoid main() {\n    X x;\n    x.size;\n}\n",
          "4 (5)", "Invalid expression: ambiguous name"},
