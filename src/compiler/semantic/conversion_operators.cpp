@@ -12,6 +12,7 @@
 #include "semantic/declaration_branches.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/statements/class_bases.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
@@ -39,24 +40,6 @@ std::string declared_return_text(const FunctionInfo& function) {
     return node ? written_type(node->return_type_text, node->return_type_script) : std::string();
 }
 
-// The C++ name of a conversion method: its own for the first of its name in its class, else its name,
-// "__zoq_" and its sanitised return type text.
-std::string conversion_method_name(const FunctionInfo& chosen, const CompilationModel& model) {
-    const std::string method = unqualified_name(chosen.name);
-    std::set<std::string> earlier;
-    for (size_t position : functions_with_last_component(model, method)) {
-        const FunctionInfo& function = model.functions[position];
-        if (&function == &chosen) break;
-        if (function.owner == chosen.owner && is_conversion_named(function, method) && function.declaration_node)
-            earlier.insert(declared_return_text(function));
-    }
-    const std::string own = declared_return_text(chosen);
-    if (earlier.empty() || earlier.count(own)) return method;
-    std::string name = method + "__zoq_";
-    for (char c : own) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
 // How late the target takes a conversion's result of the type `given` (0 first), none when it takes
 // no such result.
 std::optional<int32_t> conversion_rank(const std::string& given, const std::string& target) {
@@ -76,6 +59,10 @@ std::optional<int32_t> conversion_rank(const std::string& given, const std::stri
 }
 
 } // namespace
+
+bool is_conversion_operator_name(std::string_view name) {
+    return name == "opConv" || name == "opImplConv" || name == "opCast" || name == "opImplCast";
+}
 
 bool owns_method_named(const ClassInfo& record, const CompilationModel& model, std::string_view first,
                        std::string_view second) {
@@ -121,6 +108,28 @@ const FunctionInfo* find_implicit_cast_method(const SemanticType& source, const 
         return &function;
     }
     return nullptr;
+}
+
+std::string conversion_method_name(const FunctionInfo& chosen, const CompilationModel& model) {
+    const std::string method = unqualified_name(chosen.name);
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* record = lookup_scoped_name(model, chosen.owner, std::string()); record && chain.size() <= 32;
+         record = find_script_base_class(model, *record, name_scope(record->name)))
+        chain.push_back(record);
+    std::string first;
+    for (auto record = chain.rbegin(); record != chain.rend() && first.empty(); ++record)
+        for (size_t position : functions_owned_by(model, (*record)->name)) {
+            const FunctionInfo& function = model.functions[position];
+            if (is_conversion_named(function, method) && function.declaration_node) {
+                first = declared_return_text(function);
+                break;
+            }
+        }
+    const std::string own = declared_return_text(chosen);
+    if (first.empty() || first == own) return method;
+    std::string name = method + "__zoq_";
+    for (char c : own) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 const FunctionInfo* number_conversion_method(const ClassInfo& record, const std::string& target, bool explicit_cast,

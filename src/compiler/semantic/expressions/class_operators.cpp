@@ -1,7 +1,6 @@
 #include "semantic/expressions/class_operators.h"
 
 #include <algorithm>
-#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
