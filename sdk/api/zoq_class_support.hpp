@@ -81,7 +81,7 @@ decltype(auto) zoq_const_receiver(T&& x) {
 // seen as an A.
 template <class Base, class T>
 Base& zoq_base_view(T&& x) {
-    return zoq_deref(std::forward<T>(x));
+    return zoq_deref(x);
 }
 
 template <class T>

@@ -2003,6 +2003,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"object_converting_to_number_made_bool",
          "class X { int opConv() const { return 1; } }\nvoid main() { X x; bool y = bool(x); }\n", "2 (29)",
          "No conversion from 'X' to 'const bool' available."},
+        // A(x) of a derived object is a view of x, which an object that a call returns does not outlive.
+        {"base_view_of_returned_object",
+         "class A { int v = 1; }\nclass B : A {}\nB made() { return B(); }\nvoid main() { int v = A(made()).v; }\n",
+         "4 (23)", "ZOQ does not yet support a base class view of an object that a call returns"},
         // An auto variable of a function chosen beside null is a handle of a funcdef of its signature.
         {"auto_function_handle_without_funcdef",
          "int twice(int x) { return x * 2; }\nvoid main() { bool c = true; auto f = c ? twice : null; }\n", "2 (35)",

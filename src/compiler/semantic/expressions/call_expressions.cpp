@@ -332,6 +332,10 @@ std::optional<ExprResult> base_view(CallSite& site, const ClassInfo& type) {
     const ClassInfo* given = lookup_scoped_name(site.model, value.type.name, site.scope);
     if (!is_script_class(given) || given == &type || !derives_from(site.model, type.name, given->name))
         return std::nullopt;
+    if (!value.type.is_handle && value.type.reference == reference_none &&
+        node_cast<const CallExpr>(site.call.arguments[0].get()))
+        report_at_statement(site.context, site.model,
+                            "ZOQ does not yet support a base class view of an object that a call returns");
     site.call.resolution.write().call_cpp_name = "::zoq_base_view<" + global_cpp_name(type) + ">";
     ExprResult view = typed(resolve_type_text(scope_independent_name(site.model, type.name)));
     view.type.reference = reference_inout; // the object itself, as a returned reference
