@@ -213,6 +213,16 @@ constexpr T zoq_numeric_cast(const V& value) {
     }
 }
 
+// A script object (or a handle of one: a null one raises) converted through the conversion method the
+// analysis chose, a member pointer, and its result then to T.
+template <class T, class V, class Method>
+T zoq_converted_through(const V& value, Method method) {
+    if constexpr (zoq_is_handle<V>::value || zoq_is_owned<V>::value)
+        return zoq_converted_through<T>(zoq_deref(value), method);
+    else
+        return zoq_numeric_cast<T>((const_cast<V&>(value).*method)());
+}
+
 // Explicit casts: a handle cast yields null when the object is not of the target class.
 template <class T, class V>
 auto zoq_cast(V&& value) {

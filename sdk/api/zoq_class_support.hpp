@@ -77,6 +77,13 @@ decltype(auto) zoq_const_receiver(T&& x) {
         return static_cast<const decltype(object)>(std::move(object));
 }
 
+// A(x) of an object of a class derived from A, or of a handle of one (a null one raises): that object
+// seen as an A.
+template <class Base, class T>
+Base& zoq_base_view(T&& x) {
+    return zoq_deref(x);
+}
+
 template <class T>
 decltype(auto) zoq_primitive_argument(T&& x) {
     if constexpr (std::is_same_v<std::remove_cvref_t<T>, var>)

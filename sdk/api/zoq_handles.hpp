@@ -436,8 +436,11 @@ public:
         ::new (static_cast<void*>(&object_)) zoq_owner<T>();
     }
 
+    // A null function handle is no function to call.
     template <class... Args>
     decltype(auto) operator()(Args&&... args) const {
+        if constexpr (zoq_is_funcdef<std::remove_cv_t<T>>::value)
+            if (!object_) zoq_raise("Unbound function called");
         return (*checked())(std::forward<Args>(args)...);
     }
     template <class U>

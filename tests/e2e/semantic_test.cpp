@@ -1998,6 +1998,31 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"converted_object_shifted",
          "class A { int opImplConv() const { return 6; } }\nvoid main() { A a; int x = a >> 1; }\n", "2 (30)",
          "Illegal operation on 'A&'"},
+        // Arithmetic, bitwise operators and compound assignments take an object through an implicit
+        // conversion to a number only; an explicit conversion takes one that its type accepts.
+        {"explicitly_converted_object_added",
+         "class X { int opConv() const { return 1; } }\nvoid main() { X x; int y = x + 1; }\n", "2 (30)",
+         "No conversion from 'X&' to math type available."},
+        {"explicitly_converted_object_subtracted_in_assignment",
+         "class X { int opConv() const { return 1; } }\nvoid main() { X x; int y = 2; y -= x; }\n", "2 (33)",
+         "No conversion from 'X&' to math type available."},
+        {"explicitly_converted_object_in_bitwise_operator",
+         "class X { int opConv() const { return 1; } }\nvoid main() { X x; int y = 1 | x; }\n", "2 (30)",
+         "No conversion from 'X&' to 'int' available."},
+        {"object_converting_to_bool_multiplied",
+         "class X { bool opImplConv() const { return true; } }\nvoid main() { X x; int y = 2 * x; }\n", "2 (30)",
+         "No conversion from 'bool' to math type available."},
+        {"object_converting_to_number_made_bool",
+         "class X { int opConv() const { return 1; } }\nvoid main() { X x; bool y = bool(x); }\n", "2 (29)",
+         "No conversion from 'X' to 'const bool' available."},
+        // A(x) of a derived object is a view of x, which an object that a call returns does not outlive.
+        {"base_view_of_returned_object",
+         "class A { int v = 1; }\nclass B : A {}\nB made() { return B(); }\nvoid main() { int v = A(made()).v; }\n",
+         "4 (23)", "ZOQ does not yet support a base class view of an object that a call returns"},
+        // An auto variable of a function chosen beside null is a handle of a funcdef of its signature.
+        {"auto_function_handle_without_funcdef",
+         "int twice(int x) { return x * 2; }\nvoid main() { bool c = true; auto f = c ? twice : null; }\n", "2 (35)",
+         "ZOQ does not yet support an auto variable of a function handle whose signature no funcdef declares"},
         // A function or method named without a call is no statement.
         {"method_named_as_statement", "class X { int size() { return 1; } }\nvoid main() {\n    X x;\n    x.size;\n}\n",
          "4 (5)", "Invalid expression: ambiguous name"},

@@ -3,11 +3,20 @@
 #include "backend/class_operators.h"
 
 namespace ZOQ::Compiler {
+namespace {
+
+// A value converted to a number, through the script conversion method the analysis chose when it has one.
+std::string converted_text(const std::string& type, const std::string& value, const std::string& method) {
+    if (method.empty()) return "::zoq_numeric_cast<" + type + ">(" + value + ")";
+    return "::zoq_converted_through<" + type + ">(" + value + ", " + method + ")";
+}
+
+} // namespace
 
 std::string value_text(const IrExpression& expression, std::string plain) {
     if (expression.string_byte) plain = "::zoq_string_byte(" + plain + ")";
     if (!expression.number_conversion.empty())
-        plain = "::zoq_numeric_cast<" + expression.number_conversion + ">(" + plain + ")";
+        plain = converted_text(expression.number_conversion, plain, expression.conversion_method);
     if (!expression.reference_cast_method.empty())
         plain = "::zoq_script_ref_cast(" + plain + ", [](auto& zoq_object) { return zoq_object." +
                 expression.reference_cast_method + "(); })";
@@ -27,6 +36,10 @@ std::string operand_text(const IrExpression& expression, std::string value) {
     const std::string& conversion = expression.conversion;
     if (conversion.empty()) return value;
     if (conversion == "zoq_string_operand") return "::zoq_string_operand(" + value + ")";
+    if (!expression.conversion_method.empty())
+        return converted_text(expression.conversion_type.empty() ? conversion_operator_type(conversion)
+                                                                 : expression.conversion_type,
+                              value, expression.conversion_method);
     std::string call = "(" + value + ")" + (expression.conversion_through_handle ? "->" : ".") + "operator " +
                        conversion_operator_type(conversion) + "()";
     if (expression.conversion_type.empty()) return call;

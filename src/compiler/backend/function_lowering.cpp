@@ -1,8 +1,5 @@
 #include "backend/function_lowering.h"
 
-#include <cctype>
-#include <map>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +8,8 @@
 #include "frontend/ast_stmt.h"
 #include "semantic/analysis_state.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_operators.h"
+#include "semantic/model_index.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
 
@@ -154,19 +153,16 @@ bool is_conversion_operator(const std::string& name) {
     return name == "opImplConv" || name == "opConv" || name == "opImplCast";
 }
 
-// Further conversion operators of one name get a name of their own: C++
-// cannot overload on the return type alone.
-std::string conversion_method_name(const FuncDeclStmt& method, std::map<std::string, std::set<std::string>>& seen) {
+// A conversion operator is named as the analysis calls it.
+std::string conversion_cpp_name(const std::string& owner, const FuncDeclStmt& method, const CompilationModel& model) {
     if (!method.parameters.empty() || !is_conversion_operator(method.name)) return "";
-    std::set<std::string>& returns = seen[method.name];
-    const std::string& type = method.return_type_text;
-    std::string name;
-    if (!returns.empty() && !returns.count(type)) {
-        name = method.name + "__zoq_";
-        for (unsigned char c : type) name += std::isalnum(c) ? char(c) : '_';
+    for (size_t position : functions_owned_by(model, owner)) {
+        const FunctionInfo& function = model.functions[position];
+        if (function.declaration_node != &method) continue;
+        const std::string name = conversion_method_name(function, model);
+        return name == method.name ? "" : name;
     }
-    returns.insert(type);
-    return name;
+    return "";
 }
 
 void lower_global_initializer(const std::string& qualifier, const VarDeclStmt& declaration, DeclarationIndex& index,
@@ -188,11 +184,10 @@ void FunctionWalk::walk(const StatementList& statements, const std::string& qual
         } else if (const auto* declared_class = node_cast<const ClassDeclStmt>(statement.get())) {
             if (declared_class->duplicate_shared_interface) continue;
             const std::string class_qualifier = qualify_name(qualifier, declared_class->name);
-            std::map<std::string, std::set<std::string>> conversions;
             for (const auto& member : declared_class->members)
                 if (const auto* method = node_cast<const FuncDeclStmt>(member.get()))
                     lower(qualify_name(class_qualifier, method->name), *method,
-                          conversion_method_name(*method, conversions));
+                          conversion_cpp_name(class_qualifier, *method, model));
         } else if (const auto* function = node_cast<const FuncDeclStmt>(statement.get())) {
             lower(qualify_name(qualifier, function->name), *function, "");
         }

@@ -192,6 +192,7 @@ struct IrExpression {
     std::string property_slot_type; // a property written through an output parameter: the type written
     bool enum_step = false;         // a postfix "++" or "--" of an enum value
     std::string number_conversion;  // the number type the value converts to
+    std::string conversion_method;  // ... or `conversion` converts to: the conversion method's member pointer
     std::string reference_cast_method;
     std::string constructed_handle; // the class of a new object the value is given to
     bool dereference = false;

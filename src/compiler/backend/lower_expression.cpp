@@ -53,6 +53,7 @@ void attach_expression_analysis(IrExpression& record, const Expr& node, const Co
     record.string_byte_slot = node.annotations().string_byte_slot;
     record.property_slot_type = node.annotations().property_slot_type;
     record.number_conversion = node.annotations().number_conversion;
+    record.conversion_method = node.annotations().conversion_method;
     record.reference_cast_method = node.annotations().implicit_cast_method;
     record.constructed_handle = node.annotations().constructed_handle;
     record.dereference = node.annotations().implicit_cast_to_value;

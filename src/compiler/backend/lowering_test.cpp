@@ -156,8 +156,7 @@ TEST(FunctionLowering, ConversionOperatorsGetDistinctNames) {
         if (function.declared && function.owner_class == "C" && function.name != "C")
             names.push_back(function.name + ":" + function.cpp_method_name);
     EXPECT_EQ(names, (std::vector<std::string>{"opConv:", "opConv:opConv__zoq_double", "opConv:", "opImplConv:",
-                                               "opImplConv:opImplConv__zoq_zoq_handle_zoq_array_zoq_handle___C___",
-                                               "opConv:"}));
+                                               "opImplConv:opImplConv__zoq_array_C___", "opConv:"}));
 }
 
 TEST(FunctionLowering, DeclarationsFindTheirOwnRecords) {

@@ -20,7 +20,7 @@ bool is_number(const IRTypeRef& type) {
 // leaves as it is.
 bool works_on_numbers(const IrExpression& expression, const IrFunction* self = nullptr) {
     if (!expression.accessor_call.empty() || !expression.setter_call.empty() || !expression.conversion.empty() ||
-        !expression.reference_cast_method.empty())
+        !expression.conversion_method.empty() || !expression.reference_cast_method.empty())
         return false;
     switch (expression.kind) {
     case ir_identifier:

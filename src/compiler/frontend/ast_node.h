@@ -52,6 +52,8 @@ struct NodeAnnotations {
     bool operator_object_right = false;  // ... the object being the right operand
     std::string number_conversion;       // the number type the value converts to (a real to an integer, an operand to
                                          // the parameter of its operator method)
+    std::string conversion_method;       // the member pointer of the script conversion method through which the
+                                         // value becomes that number, or its string operand type
 };
 
 // The class of a syntax node. Statements come first, expressions last; the

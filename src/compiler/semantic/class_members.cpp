@@ -1,9 +1,10 @@
-#include <set>
+#include <algorithm>
 
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/declarations.h"
 #include "semantic/function_names.h"
@@ -40,10 +41,8 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
     if (!special && !node.internal && node.name == owner.name)
         report_error(model, node_file(context, node), node.line, node.column,
                      "The method cannot be named with the class name");
-    // Conversion operators differ by their return types.
-    static const std::set<std::string> conversions = {"opConv", "opImplConv", "opCast", "opImplCast"};
     const PositionList& owned = functions_owned_by(model, class_name);
-    if (!conversions.count(node.name) && std::any_of(owned.begin(), owned.end(), [&](size_t position) {
+    if (!is_conversion_operator_name(node.name) && std::any_of(owned.begin(), owned.end(), [&](size_t position) {
             const FunctionInfo& other = model.functions[position];
             return other.name == record.name && other.is_const == record.is_const && !other.is_constructor &&
                    same_declared_parameters(other, record);

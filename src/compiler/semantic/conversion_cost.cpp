@@ -48,6 +48,15 @@ std::optional<int32_t> smallest(std::optional<int32_t> best, int32_t candidate) 
 
 std::optional<ConversionMethod> conversion_method(const SemanticType& value, const SemanticType& parameter,
                                                   const CompilationModel& model) {
+    // A number or bool takes the conversion that its type ranks first.
+    const ClassInfo* record = global_class(model, value.name);
+    if (is_script_class(record) && !parameter.is_handle && !parameter.is_array &&
+        is_primitive_type_name(parameter.name) && parameter.name != "void") {
+        const FunctionInfo* method = number_conversion_method(*record, parameter.name, false, model);
+        const int32_t cost = method ? conversion_cost(typed_value(method->return_type), parameter, model) : -1;
+        if (cost >= 0 && cost <= 11) return ConversionMethod{method, cost + 6};
+        return std::nullopt;
+    }
     std::optional<ConversionMethod> best;
     for (size_t position : functions_owned_by(model, value.name)) {
         const FunctionInfo& function = model.functions[position];

@@ -20,8 +20,9 @@ struct ExprResult;
 int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
 
 // The opImplConv method of the value's class through which it reaches the parameter, and that cost
-// (the cost of its result + 6): the cheapest, the first of equal ones; none when no result fits at a
-// cost of 11 or less.
+// (the cost of its result + 6): for a number or bool parameter the one its type ranks first
+// (number_conversion_method), else the cheapest, the first of equal ones; none when no result fits
+// at a cost of 11 or less.
 struct ConversionMethod {
     const FunctionInfo* method = nullptr;
     int32_t cost = 0;

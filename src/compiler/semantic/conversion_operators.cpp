@@ -1,14 +1,20 @@
 #include "semantic/conversion_operators.h"
 
+#include <bit>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/declaration_branches.h"
+#include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
+#include "semantic/statements/class_bases.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -23,31 +29,40 @@ bool has_conversion_to_bool(const ClassInfo& record, const CompilationModel& mod
     return false;
 }
 
-bool is_cast_method(const FunctionInfo& function) {
-    return unqualified_name(function.name) == "opImplCast" && function.parameters.empty() && !function.owner.empty();
+bool is_conversion_named(const FunctionInfo& function, std::string_view name) {
+    return unqualified_name(function.name) == name && function.parameters.empty() && !function.owner.empty();
 }
+
+bool is_cast_method(const FunctionInfo& function) { return is_conversion_named(function, "opImplCast"); }
 
 std::string declared_return_text(const FunctionInfo& function) {
     const FuncDeclStmt* node = function.declaration_node;
     return node ? written_type(node->return_type_text, node->return_type_script) : std::string();
 }
 
-std::string cast_method_name(const FunctionInfo& chosen, const CompilationModel& model) {
-    std::set<std::string> earlier;
-    for (size_t position : functions_with_last_component(model, "opImplCast")) {
-        const FunctionInfo& function = model.functions[position];
-        if (&function == &chosen) break;
-        if (function.owner == chosen.owner && is_cast_method(function) && function.declaration_node)
-            earlier.insert(declared_return_text(function));
-    }
-    const std::string own = declared_return_text(chosen);
-    if (earlier.empty() || earlier.count(own)) return "opImplCast";
-    std::string name = "opImplCast__zoq_";
-    for (char c : own) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
+// How late the target takes a conversion's result of the type `given` (0 first), none when it takes
+// no such result.
+std::optional<int32_t> conversion_rank(const std::string& given, const std::string& target) {
+    if (given == target) return 0;
+    int32_t given_width = 0, target_width = 0;
+    bool given_unsigned = false, target_unsigned = false;
+    const bool given_integer = integer_type_range(given, given_width, given_unsigned);
+    const bool target_integer = integer_type_range(target, target_width, target_unsigned);
+    const bool given_real = given == "float" || given == "double";
+    const bool target_real = target == "float" || target == "double";
+    if (!(given_integer || given_real) || !(target_integer || target_real)) return std::nullopt;
+    const auto steps = [](int32_t width) { return std::countr_zero(static_cast<uint32_t>(width)) - 3; };
+    if (target_real) return given_real ? 1 : 2 + 2 * (3 - steps(given_width)) + given_unsigned;
+    if (given_real) return 16 + (given == "float");
+    const int32_t distance = steps(given_width) - steps(target_width);
+    return 2 * (distance >= 0 ? distance : 3 - distance) + (given_unsigned != target_unsigned);
 }
 
 } // namespace
+
+bool is_conversion_operator_name(std::string_view name) {
+    return name == "opConv" || name == "opImplConv" || name == "opCast" || name == "opImplCast";
+}
 
 bool owns_method_named(const ClassInfo& record, const CompilationModel& model, std::string_view first,
                        std::string_view second) {
@@ -89,10 +104,63 @@ const FunctionInfo* find_implicit_cast_method(const SemanticType& source, const 
         if (!derives_from(model, function.owner, source.name)) continue;
         if (source.is_const && !function.is_const) continue;
         if (!types_equal(function.return_type, wanted)) continue;
-        if (cpp_name) *cpp_name = cast_method_name(function, model);
+        if (cpp_name) *cpp_name = conversion_method_name(function, model);
         return &function;
     }
     return nullptr;
+}
+
+std::string conversion_method_name(const FunctionInfo& chosen, const CompilationModel& model) {
+    const std::string method = unqualified_name(chosen.name);
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* record = lookup_scoped_name(model, chosen.owner, std::string()); record && chain.size() <= 32;
+         record = find_script_base_class(model, *record, name_scope(record->name)))
+        chain.push_back(record);
+    std::string first;
+    for (auto record = chain.rbegin(); record != chain.rend() && first.empty(); ++record)
+        for (size_t position : functions_owned_by(model, (*record)->name)) {
+            const FunctionInfo& function = model.functions[position];
+            if (is_conversion_named(function, method) && function.declaration_node) {
+                first = declared_return_text(function);
+                break;
+            }
+        }
+    const std::string own = declared_return_text(chosen);
+    if (first.empty() || first == own) return method;
+    std::string name = method + "__zoq_";
+    for (char c : own) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+const FunctionInfo* number_conversion_method(const ClassInfo& record, const std::string& target, bool explicit_cast,
+                                             const CompilationModel& model) {
+    const FunctionInfo* best = nullptr;
+    int32_t best_rank = 0;
+    std::vector<const ClassInfo*> pending = {&record};
+    for (size_t next = 0; next < pending.size() && next <= 32; ++next) {
+        for (size_t position : functions_owned_by(model, pending[next]->name)) {
+            const FunctionInfo& function = model.functions[position];
+            const SemanticType& type = function.return_type;
+            if (!(is_conversion_named(function, "opImplConv") ||
+                  (explicit_cast && is_conversion_named(function, "opConv"))) ||
+                type.is_handle || type.is_array)
+                continue;
+            const std::optional<int32_t> rank = conversion_rank(type.name, target);
+            if (rank && (!best || *rank < best_rank)) {
+                best = &function;
+                best_rank = *rank;
+            }
+        }
+        for (const std::string& base : pending[next]->bases)
+            if (const ClassInfo* found = lookup_scoped_name(model, base, name_scope(pending[next]->name)))
+                pending.push_back(found);
+    }
+    return best;
+}
+
+std::string conversion_method_pointer(const FunctionInfo& method, const CompilationModel& model) {
+    const ClassInfo* owner = lookup_scoped_name(model, method.owner, std::string());
+    return "&" + (owner ? global_cpp_name(*owner) : "::" + method.owner) + "::" + conversion_method_name(method, model);
 }
 
 } // namespace ZOQ::Compiler

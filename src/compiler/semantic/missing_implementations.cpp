@@ -7,6 +7,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 
@@ -78,7 +79,10 @@ void check_override_returns(AnalysisContext& context, const ClassDeclStmt& node,
                             const Hierarchy& hierarchy, SourcePosition at, CompilationModel& model) {
     for (size_t position : functions_owned_by(model, record.name)) {
         const FunctionInfo& method = model.functions[position];
-        if (method.is_constructor || method.is_destructor) continue;
+        // A conversion to another type is another method.
+        if (method.is_constructor || method.is_destructor ||
+            (method.parameters.empty() && is_conversion_operator_name(unqualified_name(method.name))))
+            continue;
         for (const ClassInfo* base : hierarchy.classes) {
             if (base == &record) continue;
             for (size_t replaced : functions_owned_by(model, base->name)) {

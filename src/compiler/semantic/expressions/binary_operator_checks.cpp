@@ -9,6 +9,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
@@ -190,11 +191,21 @@ void report_object_number_operand(const Reporter& report, TokenKind op, const Ex
     }
 }
 
+// An object whose class converts implicitly to a bool but to no number computes as that bool.
+bool computes_as_bool(TokenKind op, const ExprResult& object, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, object.type.name, scope);
+    return is_arithmetic(applied_operator(op)) && is_script_class(record) &&
+           number_conversion_method(*record, "bool", false, model);
+}
+
 void check_object_number_operand(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
                                  const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool object_left = is_numeric_operand_type(right);
-    const std::string shown = object_operand_text(object_left ? left : right,
-                                                  object_left ? binary.left.get() : binary.right.get(), scope, model);
+    const ExprResult& object = object_left ? left : right;
+    const std::string shown =
+        computes_as_bool(binary.op, object, scope, model)
+            ? "bool"
+            : object_operand_text(object, object_left ? binary.left.get() : binary.right.get(), scope, model);
     report_object_number_operand(report, binary.op, object_left ? right : left, shown, object_left);
 }
 

@@ -10,6 +10,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/expression_names.h"
 #include "semantic/expression_text.h"
 #include "semantic/expressions/async_construction.h"
@@ -183,12 +184,12 @@ ExprResult string_formatting(CallSite& site, IdentifierExpr& name) {
     return typed(resolve_type_text("string"));
 }
 
-// Numbers, bool, enums and objects with a conversion method convert to a number; strings, arrays,
-// functions and function handles do not.
 bool names_function(const ExprResult& value, const Expr* node) {
     return value.kind == symbol_function && node_cast<const IdentifierExpr>(node);
 }
 
+// Numbers, bool, enums and objects with a conversion method that the target takes convert to a number
+// or bool; strings, arrays, functions and function handles do not.
 bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument,
                         const SemanticType& target) {
     if (names_function(value, argument)) return false;
@@ -204,16 +205,13 @@ bool converts_to_number(const CallSite& site, const ExprResult& value, const Exp
     if (!record || record->is_enum || record->is_typedef || dynamic.count(record->name) ||
         !(record->is_class || record->interface_kind))
         return true;
-    // An engine object needs a conversion method that gives a number, a script object one that gives
-    // a bool for a bool, else a number that is no enum value.
-    const auto gives = [&](const SemanticType& type) {
-        if (record->is_api) return !type_is_named(type, "string") && is_string_or_primitive_type(type);
-        if (type_is_named(target, "bool")) return type_is_named(type, "bool");
-        return is_numeric_type(type) && !is_enum_type(type, site.model);
-    };
+    // A script object needs a conversion method that the target takes, an engine object one that gives
+    // a number.
+    if (!record->is_api) return number_conversion_method(*record, target.name, true, site.model) != nullptr;
     for (const char* method : {"opConv", "opImplConv"})
         for (const FunctionInfo* found : collect_method_candidates(site.model, value.type, site.scope, method, false))
-            if (gives(found->return_type)) return true;
+            if (!type_is_named(found->return_type, "string") && is_string_or_primitive_type(found->return_type))
+                return true;
     return false;
 }
 
@@ -267,6 +265,19 @@ ExprResult ref_construction(CallSite& site, IdentifierExpr& name) {
     return typed(handle);
 }
 
+// T(object) of a number or bool type T converts a script object through the conversion method that T
+// ranks first.
+void convert_explicitly(CallSite& site, const SemanticType& target) {
+    if (site.arguments.size() != 1 || !site.arguments[0].has_type || site.arguments[0].type.is_array) return;
+    const ClassInfo* record = lookup_scoped_name(site.model, site.arguments[0].type.name, site.scope);
+    const FunctionInfo* method =
+        is_script_class(record) ? number_conversion_method(*record, target.name, true, site.model) : nullptr;
+    if (!method) return;
+    NodeAnnotations& annotations = site.call.arguments[0]->annotate();
+    annotations.number_conversion = target.name;
+    annotations.conversion_method = conversion_method_pointer(*method, site.model);
+}
+
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
     if (site.arguments.size() > 1)
         report_at_statement(site.context, site.model,
@@ -278,8 +289,10 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
                      "No matching signatures to 'dictionary(" + argument_list_text(site, true, false) + ")'");
     if (site.arguments.empty() && is_primitive_type_name(result.name))
         report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
-    if (is_primitive_type_name(result.name) && result.name != "void")
+    if (is_primitive_type_name(result.name) && result.name != "void") {
         check_converted_argument(site, {name.line, name.column}, result, script_type_name(result));
+        convert_explicitly(site, result);
+    }
     if (site.arguments.size() == 1) read_string_elements_as_bytes(site.call.arguments[0].get(), result, site.model);
     return typed(result);
 }
@@ -308,6 +321,26 @@ std::vector<const FunctionInfo*> named_callables(const CallSite& site, const Exp
             found.push_back(&site.model.functions[position]);
     }
     return found;
+}
+
+// A(x) of a mutable object or handle of a script class derived from A is that object seen as an A,
+// whatever constructors A has; a const one is copied as an A by A's constructors.
+std::optional<ExprResult> base_view(CallSite& site, const ClassInfo& type) {
+    if (site.arguments.size() != 1 || !is_script_class(&type)) return std::nullopt;
+    const ExprResult& value = site.arguments[0];
+    if (!value.has_type || value.type.is_array || value.type.is_const) return std::nullopt;
+    const ClassInfo* given = lookup_scoped_name(site.model, value.type.name, site.scope);
+    if (!is_script_class(given) || given == &type || !derives_from(site.model, type.name, given->name))
+        return std::nullopt;
+    if (!value.type.is_handle && value.type.reference == reference_none &&
+        node_cast<const CallExpr>(site.call.arguments[0].get()))
+        report_at_statement(site.context, site.model,
+                            "ZOQ does not yet support a base class view of an object that a call returns");
+    site.call.resolution.write().call_cpp_name = "::zoq_base_view<" + global_cpp_name(type) + ">";
+    ExprResult view = typed(resolve_type_text(scope_independent_name(site.model, type.name)));
+    view.type.reference = reference_inout; // the object itself, as a returned reference
+    view.assignable = true;
+    return view;
 }
 
 // A type without constructors called like one: its default value, or a
@@ -590,9 +623,13 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         const SemanticType named =
             through_typedef(resolve_type_text(scope_independent_name(site.model, type->name)), site.model);
         const bool number = type->is_typedef && is_primitive_type_name(named.name) && named.name != "void";
-        if (number) check_converted_argument(site, {name.line, name.column}, named, script_type_name(named));
+        if (number) {
+            check_converted_argument(site, {name.line, name.column}, named, script_type_name(named));
+            convert_explicitly(site, named);
+        }
         name.texts.write().cpp_text = global_cpp_name(*type);
         if (number && site.arguments.size() == 1) return typed(named);
+        if (const std::optional<ExprResult> view = base_view(site, *type)) return *view;
         const auto constructors = constructors_of(*type, site.model);
         if (!constructors.empty()) return select_and_complete(site, constructors);
         ExprResult result;

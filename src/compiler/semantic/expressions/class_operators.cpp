@@ -1,7 +1,6 @@
 #include "semantic/expressions/class_operators.h"
 
 #include <algorithm>
-#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -44,14 +43,6 @@ std::vector<const FunctionInfo*> value_conversions(const std::string& class_name
             found.push_back(&function);
     }
     return found;
-}
-
-// A class of its own whose conversions give strings only: no number comes of it.
-bool converts_only_to_string(const ClassInfo& record, const CompilationModel& model) {
-    const std::vector<const FunctionInfo*> conversions = value_conversions(record.name, model);
-    return record.bases.empty() && !conversions.empty() &&
-           std::all_of(conversions.begin(), conversions.end(),
-                       [](const FunctionInfo* function) { return function->return_type.name == "string"; });
 }
 
 // The class of a value or handle operand, unless it is a primitive, a string, an enum or an array.
@@ -205,39 +196,41 @@ struct NumberConversion {
     const char* compared_as;
 };
 
-// By precision, the widest first; narrower integers compare as int or uint. A bitwise operator
-// takes integers only: it skips the two reals, which stand first.
+// The conversion through which an object computes and compares with a number: the one a double ranks
+// first, for a bitwise operator the one an int ranks first (a real then truncated to int). A narrower
+// integer computes as int or uint.
 std::optional<NumberConversion> comparison_conversion(const ClassInfo& record, const CompilationModel& model,
                                                       bool integers = false) {
-    static const std::pair<const char*, const char*> ranks[] = {
+    static const std::pair<const char*, const char*> computed[] = {
         {"double", "double"}, {"float", "float"}, {"int64", "int64"}, {"uint64", "uint64"},
         {"int", "int"},       {"int32", "int"},   {"uint", "uint"},   {"uint32", "uint"},
         {"int16", "int"},     {"uint16", "uint"}, {"int8", "int"},    {"uint8", "uint"},
     };
-    const std::vector<const FunctionInfo*> conversions = value_conversions(record.name, model);
-    for (const auto& [returned, compared_as] : integers ? std::span(ranks).subspan(2) : std::span(ranks))
-        for (const FunctionInfo* function : conversions)
-            if (function->return_type.name == returned) return NumberConversion{function, compared_as};
+    const FunctionInfo* method = number_conversion_method(record, integers ? "int" : "double", false, model);
+    if (!method) return std::nullopt;
+    const std::string& returned = method->return_type.name;
+    const bool real = returned == "double" || returned == "float";
+    for (const auto& [type, computed_as] : computed)
+        if (returned == type) return NumberConversion{method, integers && real ? "int" : computed_as};
     return std::nullopt;
 }
 
-// An object whose class converts to more than one number or bool leaves C++ no single conversion
-// for a comparison with a number: the operand is written through the one it compares with, in the
+// An object taken as a number is written through the conversion method chosen for it, in the
 // conversion slot that class operands of string operators use too.
-void compare_through_number(Expr& operand, const ExprResult& object, const std::string& scope,
-                            const CompilationModel& model, bool integers = false) {
-    const ClassInfo* record = script_object(object, scope, model);
-    if (!record) return;
-    const std::vector<const FunctionInfo*> conversions = value_conversions(record->name, model);
-    const auto numbers = std::count_if(conversions.begin(), conversions.end(), [](const FunctionInfo* function) {
-        return function->return_type.name != "string";
-    });
-    const std::optional<NumberConversion> conversion = comparison_conversion(*record, model, integers);
-    if (numbers < 2 || !conversion) return;
-    const std::string& returned = conversion->method->return_type.name;
+void write_through_conversion(Expr& operand, const NumberConversion& conversion, const CompilationModel& model) {
+    const std::string& returned = conversion.method->return_type.name;
     operand.annotate().string_operand_type = returned;
-    operand.annotate().string_operand_cast = returned == conversion->compared_as ? "" : conversion->compared_as;
+    operand.annotate().string_operand_cast = returned == conversion.compared_as ? "" : conversion.compared_as;
     operand.annotate().string_operand_is_handle = false;
+    operand.annotate().conversion_method = conversion_method_pointer(*conversion.method, model);
+}
+
+void compare_through_number(Expr& operand, const ExprResult& object, const std::string& scope,
+                            const CompilationModel& model) {
+    const ClassInfo* record = script_object(object, scope, model);
+    if (const std::optional<NumberConversion> conversion =
+            record ? comparison_conversion(*record, model) : std::nullopt)
+        write_through_conversion(operand, *conversion, model);
 }
 
 bool is_integer_operation(TokenKind op) {
@@ -245,24 +238,13 @@ bool is_integer_operation(TokenKind op) {
            op == TokenKind::shift_right || op == TokenKind::shift_right_unsigned;
 }
 
-// The number an object computes as with another number: its widest opImplConv (an integer one for
-// a bitwise operator, else a real truncated to int), the operand written through that one when
-// its class has several.
+// The number an object computes as with another number, the operand written through its conversion.
 std::optional<NumberConversion> compute_as_number(Expr& operand, const ExprResult& object, const ClassInfo& record,
-                                                  bool bitwise, const std::string& scope,
-                                                  const CompilationModel& model) {
-    std::optional<NumberConversion> conversion = comparison_conversion(record, model, bitwise);
-    const std::optional<NumberConversion> real =
-        bitwise && !conversion ? comparison_conversion(record, model) : std::nullopt;
-    if (real) {
-        conversion = NumberConversion{real->method, "int"};
-        operand.annotate().string_operand_type = real->method->return_type.name;
-        operand.annotate().string_operand_cast = "int";
-        operand.annotate().string_operand_is_handle = false;
-    }
+                                                  bool bitwise, const CompilationModel& model) {
+    const std::optional<NumberConversion> conversion = comparison_conversion(record, model, bitwise);
     if (!conversion) return std::nullopt;
     if (object.type.is_handle) operand.annotate().implicit_cast_to_value = true;
-    if (!real) compare_through_number(operand, object, scope, model, bitwise);
+    write_through_conversion(operand, *conversion, model);
     return conversion;
 }
 
@@ -277,7 +259,7 @@ std::optional<ExprResult> computed_through_conversion(BinaryExpr& binary, const 
     const ClassInfo* record = script_object(object, scope, model);
     if (!record || !is_plain_value(number) || number.type.name == "bool") return std::nullopt;
     const std::optional<NumberConversion> conversion = compute_as_number(
-        object_left ? *binary.left : *binary.right, object, *record, is_integer_operation(binary.op), scope, model);
+        object_left ? *binary.left : *binary.right, object, *record, is_integer_operation(binary.op), model);
     if (!conversion) return std::nullopt;
     const ExprResult converted = typed(conversion->compared_as);
     const ExprResult& first = object_left ? converted : number;
@@ -321,18 +303,8 @@ void convert_object_to_number(Expr& operand, const ExprResult& object, const Sem
                               const std::string& scope, const CompilationModel& model) {
     const ClassInfo* record = script_object(object, scope, model);
     if (!record || !is_plain_value(typed(number))) return;
-    const FunctionInfo* method = nullptr;
-    for (const FunctionInfo* conversion : value_conversions(record->name, model))
-        if (conversion->return_type.name == number.name) method = conversion;
-    if (!method) {
-        const std::optional<NumberConversion> widest = comparison_conversion(*record, model);
-        if (!widest) return;
-        method = widest->method;
-    }
-    const std::string& returned = method->return_type.name;
-    operand.annotate().string_operand_type = returned;
-    operand.annotate().string_operand_cast = returned == number.name ? "" : number.name;
-    operand.annotate().string_operand_is_handle = object.type.is_handle;
+    if (const FunctionInfo* method = number_conversion_method(*record, number.name, false, model))
+        write_through_conversion(operand, NumberConversion{method, number.name.c_str()}, model);
 }
 
 bool converts_to_string(const SemanticType& type, const CompilationModel& model) {
@@ -566,11 +538,9 @@ const ClassInfo* lacks_number_operator_method(const BinaryExpr& binary, const Ex
     const ExprResult& object = object_left ? left : right;
     const ExprResult& number = object_left ? right : left;
     if (!is_numeric_operand_type(number) || is_plain_type_named(number, "bool")) return nullptr;
+    // Only an implicit conversion to a number takes part.
     const ClassInfo* record = script_object(object, scope, model);
-    SemanticType value = object.type;
-    value.is_handle = false;
-    if (!record || !(lacks_conversion_operators(value, scope, model) || converts_only_to_string(*record, model)))
-        return nullptr;
+    if (!record || number_conversion_method(*record, "double", false, model)) return nullptr;
     const std::string method = object_left ? std::string(name) : std::string(name) + "_r";
     return !compound && may_take(object, number, scope, method, model) ? nullptr : record;
 }
@@ -600,7 +570,7 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
     // A number takes an object as the number the object computes as.
     if (const ClassInfo* record = script_object(right, scope, model);
         !left_class && record && is_plain_value(left) && left.type.name != "bool")
-        compute_as_number(*binary.right, right, *record, is_integer_operation(facts->applies), scope, model);
+        compute_as_number(*binary.right, right, *record, is_integer_operation(facts->applies), model);
     if (!left_class) return;
     const std::string name = class_method_of(binary.op);
     if (const FunctionInfo* method = operator_method(left, right, scope, name, model)) {

@@ -565,10 +565,13 @@ void choose_funcdef_overload(Expr* expression, const ExprResult& value, const Se
 void convert_script_object_to_number(Expr* expression, const ExprResult& value, const SemanticType& target,
                                      const CompilationModel& model) {
     if (target.is_handle || target.is_array || !is_primitive_type_name(target.name) || target.name == "bool" ||
-        target.name == "void" || value.type.is_array ||
-        !is_script_class(lookup_scoped_name(model, value.type.name, "")))
+        target.name == "void" || value.type.is_array)
         return;
-    if (conversion_cost(value, target, model) >= 0) expression->annotate().number_conversion = target.name;
+    const ClassInfo* record = lookup_scoped_name(model, value.type.name, "");
+    if (!is_script_class(record) || conversion_cost(value, target, model) < 0) return;
+    expression->annotate().number_conversion = target.name;
+    if (const FunctionInfo* method = number_conversion_method(*record, target.name, false, model))
+        expression->annotate().conversion_method = conversion_method_pointer(*method, model);
 }
 
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,

@@ -1,5 +1,6 @@
 #include "semantic/statements/local_declarations.h"
 
+#include <optional>
 #include <regex>
 
 #include "frontend/ast.h"
@@ -88,7 +89,9 @@ struct Declaration {
             const SourcePosition start = expression_start_position(value);
             report_error(model, context_file(context), start.line, start.column, "Data type can't be 'void'");
         }
-        if (function_name) check_function_value(*value, identifier, result, declared);
+        if (function_name)
+            if (const std::optional<SemanticType> target = chosen_function_type(*value, result, declared))
+                check_function_value(*value, identifier, result, *target);
         // auto@ takes the initializer's type, which must be one that has handles.
         if (!function_name && takes_handle_of_plain_value(declared, result))
             error_at_name("Object handle is not supported for this type");
@@ -96,6 +99,32 @@ struct Declaration {
         share_value_into_handle(value, inferred, model);
         // An object constructed for an auto handle is built as the handle's object.
         if (inferred.is_handle && declared.name == "auto" && !declared.is_handle) adopt_constructed_value(value);
+    }
+
+    // An auto variable that a conditional of a function and null initialises holds a handle to a
+    // function of its signature: the variable is declared a handle of the first funcdef (of the program,
+    // else of the engine) that has the signature. None when no funcdef has it (reported).
+    std::optional<SemanticType> chosen_function_type(const Expr& value, const ExprResult& result,
+                                                     const SemanticType& declared) {
+        if (declared.name != "auto" || declared.is_array || !node_cast<const ConditionalExpr>(&value)) return declared;
+        const PositionList& named = functions_named(model, result.symbol);
+        if (named.size() != 1) return declared;
+        const FunctionInfo& function = model.functions[named.front()];
+        const ClassInfo* found = nullptr;
+        for (const ClassInfo& record : model.classes)
+            if (record.is_funcdef && function_matches_funcdef(function, record) &&
+                (!found || (found->is_api && !record.is_api)))
+                found = &record;
+        if (!found) {
+            error_at_name("ZOQ does not yet support an auto variable of a function handle whose signature no "
+                          "funcdef declares");
+            return std::nullopt;
+        }
+        SemanticType handle = resolve_type_text(scope_independent_name(model, found->name) + "@");
+        handle.is_const = declared.is_const;
+        node.type_script = SharedName(script_type_name(handle));
+        node.type_text = SharedName(scoped_cpp_type_text(handle, scope, model));
+        return handle;
     }
 
     bool declares_funcdef_handle(const SemanticType& declared) const {
