@@ -431,8 +431,11 @@ public:
         ::new (static_cast<void*>(&object_)) zoq_owner<T>();
     }
 
+    // A null funcdef handle holds no function to call; another null handle, no object with opCall.
     template <class... Args>
     decltype(auto) operator()(Args&&... args) const {
+        if constexpr (zoq_is_funcdef<std::remove_cv_t<T>>::value)
+            if (!object_) zoq_raise("Unbound function called");
         return (*checked())(std::forward<Args>(args)...);
     }
     template <class U>

@@ -693,8 +693,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"handle_given_to_any_reference",
          "class S {}\nvoid read(const any &in a) {}\nvoid main() {\n    S@ h = S();\n    read(h);\n}\n", "5 (5)",
          "No matching signatures to 'read(S@&)'"},
-        {"array_given_to_any_handle", "void keep(any@ a) {}\nvoid main() {\n    int[] numbers;\n    keep(numbers);\n}\n",
-         "4 (5)", "No matching signatures to 'keep(int[]&)'"},
+        {"array_given_to_any_handle",
+         "void keep(any@ a) {}\nvoid main() {\n    int[] numbers;\n    keep(numbers);\n}\n", "4 (5)",
+         "No matching signatures to 'keep(int[]&)'"},
         {"object_initialising_any", "class S {}\nvoid main() {\n    S s;\n    any boxed = s;\n}\n", "4 (17)",
          "Can't implicitly convert from 'S&' to 'any&'."},
         // Nor is a number that a call returns one, nor a function handle.
@@ -2438,6 +2439,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class M {\n    int v;\n    M@ opAssign(int x) { v = x; return this; }\n}\n"
          "void main() {\n    M@ m = M();\n    M n;\n    m = n;\n}\n",
          "8 (7)", "No appropriate opAssign method found in 'M' for value assignment"},
+        // A function given for an object handle is no handle of that object, also written "@f".
+        {"function_handle_given_for_object_handle",
+         "class C {}\nvoid take(C@ c) {}\nC@ make() { return C(); }\nvoid main() {\n    take(@make);\n}\n", "5 (5)",
+         "No matching signatures to 'take(::make)'"},
+        // An engine object's indexed property is named with its index only.
+        {"indexed_engine_property_named_without_index",
+         "void main() {\n    json_object o;\n    println(o.opIndex.x);\n}\n", "3 (14)",
+         "'opIndex' is not a member of 'json_object'"},
+        // An any is made from one value.
+        {"any_declared_with_two_values", "void main() {\n    any a(1, 2);\n}\n", "2 (10)",
+         "No matching signatures to 'any(const int, const int)'"},
+        {"any_declared_with_void_value", "void nothing() {}\nvoid main() {\n    any a(nothing());\n}\n", "3 (10)",
+         "No matching signatures to 'any(void)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,7 +63,7 @@ void compile_arguments(CallSite& site) {
         site.context.unread_properties.erase(argument);
         ExprResult value = compile_expression(site.context, argument, site.scopes, site.scope, site.model);
         // A function passed uncalled has no value of its return type: it fits only a funcdef.
-        if (names_function(argument, value)) value.has_type = false;
+        if (names_function_argument(argument, value)) value.has_type = false;
         value.explicit_handle = is_handle_expression(argument);
         site.arguments.push_back(std::move(value));
     }
@@ -892,6 +892,9 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
             wrappers[1] = "::zoq_copy_reference_value";
         }
     }
+    // An any or dictionary holds an engine function as a handle of it.
+    if ((result.symbol == "zoq_intrinsic_any_store" || result.symbol == "zoq_intrinsic_dict_set") && !a.empty())
+        write_engine_function_value(call.arguments.back().get(), a.back(), site.scope, site.model, true);
     if (!site.object->type.is_array || !element_type(site.object->type).is_handle) return;
     const auto* member = node_cast<const MemberAccessExpr>(call.callee.get());
     const ClassInfo* funcdef = funcdef_of(element_type(site.object->type), site.scope, site.model);
@@ -1049,7 +1052,7 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
             entry = "{...}";
         } else if (const auto* lambda = node_cast<const LambdaExpr>(argument); call_forms && lambda) {
             entry = lambda_type_text(*lambda);
-        } else if (const auto* name = node_cast<const IdentifierExpr>(argument);
+        } else if (const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(argument));
                    call_forms && name && value.kind == symbol_function) {
             entry = "::" + name->name;
         } else if (value.has_type && !is_string_or_primitive_type(value.type) &&

@@ -268,7 +268,7 @@ std::optional<std::vector<ExprResult>> compiled_arguments(const VarDeclStmt& dec
         const ExprResult* result = model.expression_results.find(argument);
         if (!result) return std::nullopt;
         arguments.push_back(*result);
-        if (names_function(argument, *result)) arguments.back().has_type = false;
+        if (names_function_argument(argument, *result)) arguments.back().has_type = false;
     }
     return arguments;
 }
@@ -425,12 +425,16 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
 
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
     const OverloadChoice choice = select_overload(constructors, *arguments, model);
-    // An engine reference type takes its arguments as written, once a constructor takes them; an any
-    // stores whatever its constructor's call form stores.
+    // An engine reference type takes its arguments as written, once a constructor takes them; a
+    // value of any type holds an engine function as a handle of it.
     if (record->is_api && !record->is_value_type) {
-        if (!choice.function && !constructors.empty() && !arguments->empty() && type.name != "any")
+        if (!choice.function && !constructors.empty() && !arguments->empty())
             report(declaration, fallback_file, model,
                    "No matching signatures to '" + call_text(type.name, declaration, *arguments, scope, model) + "'");
+        for (size_t j = 0; choice.function && j < choice.binding.size(); ++j)
+            if (const int64_t a = choice.binding[j]; a >= 0 && choice.function->parameters[j].type.name == "?")
+                write_engine_function_value(declaration.constructor_arguments[static_cast<size_t>(a)].get(),
+                                            (*arguments)[static_cast<size_t>(a)], scope, model, true);
         return;
     }
     if (choice.function && !choice.ambiguous) {
