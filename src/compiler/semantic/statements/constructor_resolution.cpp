@@ -374,6 +374,20 @@ void check_weak_reference_construction(VarDeclStmt& declaration, const SemanticT
                "'");
 }
 
+// An engine function given for a parameter of any type ("?") is held as a handle of it.
+void hold_engine_functions(VarDeclStmt& declaration, const OverloadChoice& choice,
+                           const std::vector<ExprResult>& arguments, const std::string& scope,
+                           const CompilationModel& model) {
+    const std::vector<const Expr*> values = declaration.argument_values();
+    for (const auto& argument : declaration.constructor_arguments) {
+        const auto at = std::find(values.begin(), values.end(), argument.get()) - values.begin();
+        const auto parameter = std::find(choice.binding.begin(), choice.binding.end(), at) - choice.binding.begin();
+        if (static_cast<size_t>(parameter) < choice.function->parameters.size() &&
+            choice.function->parameters[static_cast<size_t>(parameter)].type.name == "?")
+            write_engine_function_value(argument.get(), arguments[static_cast<size_t>(at)], scope, model, true);
+    }
+}
+
 } // namespace
 
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
@@ -431,10 +445,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         if (!choice.function && !constructors.empty() && !arguments->empty())
             report(declaration, fallback_file, model,
                    "No matching signatures to '" + call_text(type.name, declaration, *arguments, scope, model) + "'");
-        for (size_t j = 0; choice.function && j < choice.binding.size(); ++j)
-            if (const int64_t a = choice.binding[j]; a >= 0 && choice.function->parameters[j].type.name == "?")
-                write_engine_function_value(declaration.constructor_arguments[static_cast<size_t>(a)].get(),
-                                            (*arguments)[static_cast<size_t>(a)], scope, model, true);
+        if (choice.function) hold_engine_functions(declaration, choice, *arguments, scope, model);
         return;
     }
     if (choice.function && !choice.ambiguous) {
