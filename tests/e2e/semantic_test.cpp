@@ -2452,6 +2452,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'any(const int, const int)'"},
         {"any_declared_with_void_value", "void nothing() {}\nvoid main() {\n    any a(nothing());\n}\n", "3 (10)",
          "No matching signatures to 'any(void)'"},
+        // Nothing chooses among the overloads of a function it is given, named bare or with "@".
+        {"any_declared_with_overloaded_function",
+         "int f(int a) { return a; }\nint f(float a) { return 1; }\nvoid main() {\n    any a(f);\n}\n", "4 (11)",
+         "Multiple matching signatures to '::f'"},
+        {"any_declared_with_handle_of_overloaded_function",
+         "int f(int a) { return a; }\nint f(float a) { return 1; }\nvoid main() {\n    any a(@f);\n}\n", "4 (12)",
+         "Multiple matching signatures to '::f'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1042,6 +1042,23 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
 
 } // namespace
 
+const IdentifierExpr* overloaded_function_argument(const std::vector<const Expr*>& nodes,
+                                                   const std::vector<ExprResult>& values,
+                                                   const std::vector<const FunctionInfo*>& candidates,
+                                                   const std::string& scope, const CompilationModel& model) {
+    for (size_t i = 0; i < values.size() && i < nodes.size(); ++i) {
+        const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(nodes[i]));
+        if (!name || values[i].has_type || find_functions_by_name(model, scope, name->name).size() < 2) continue;
+        const bool funcdef_parameter = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
+            const ClassInfo* record =
+                i < f->parameters.size() ? lookup_scoped_name(model, f->parameters[i].type.name, "") : nullptr;
+            return record && record->is_funcdef;
+        });
+        if (!funcdef_parameter) return name;
+    }
+    return nullptr;
+}
+
 std::string argument_list_text(const CallSite& site, bool literal_const, bool call_forms) {
     std::string text;
     for (size_t i = 0; i < site.arguments.size(); ++i) {
@@ -1202,27 +1219,11 @@ bool passes_method(const CallSite& site) {
     return false;
 }
 
-// An overloaded function named as an argument that no candidate takes as a funcdef: nothing
-// chooses among its overloads.
-const IdentifierExpr* overloaded_function_argument(const CallSite& site,
-                                                   const std::vector<const FunctionInfo*>& candidates) {
-    for (size_t i = 0; i < site.arguments.size(); ++i) {
-        const auto* name = node_cast<const IdentifierExpr>(site.call.arguments[i].get());
-        if (!name || site.arguments[i].has_type ||
-            find_functions_by_name(site.model, site.scope, name->name).size() < 2)
-            continue;
-        const bool funcdef_parameter = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
-            const ClassInfo* record =
-                i < f->parameters.size() ? lookup_scoped_name(site.model, f->parameters[i].type.name, "") : nullptr;
-            return record && record->is_funcdef;
-        });
-        if (!funcdef_parameter) return name;
-    }
-    return nullptr;
-}
-
 bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
-    const IdentifierExpr* overloaded = overloaded_function_argument(site, candidates);
+    std::vector<const Expr*> nodes;
+    for (const auto& argument : site.call.arguments) nodes.push_back(argument.get());
+    const IdentifierExpr* overloaded =
+        overloaded_function_argument(nodes, site.arguments, candidates, site.scope, site.model);
     if (overloaded)
         report_error(site.model, context_file(site.context), overloaded->line, overloaded->column,
                      "Multiple matching signatures to '::" + overloaded->name + "'");

@@ -12,6 +12,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/default_argument_use.h"
 #include "semantic/expressions/engine_defaults.h"
@@ -438,6 +439,12 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         return;
 
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
+    if (const IdentifierExpr* overloaded =
+            overloaded_function_argument(declaration.argument_values(), *arguments, constructors, scope, model)) {
+        report_error(model, declaration.file.empty() ? fallback_file : declaration.file.str(), overloaded->line,
+                     overloaded->column, "Multiple matching signatures to '::" + overloaded->name + "'");
+        return;
+    }
     const OverloadChoice choice = select_overload(constructors, *arguments, model);
     // An engine reference type takes its arguments as written, once a constructor takes them; a
     // value of any type holds an engine function as a handle of it.
