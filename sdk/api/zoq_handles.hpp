@@ -436,7 +436,7 @@ public:
         ::new (static_cast<void*>(&object_)) zoq_owner<T>();
     }
 
-    // A null function handle is no function to call.
+    // A null funcdef handle holds no function to call; another null handle, no object with opCall.
     template <class... Args>
     decltype(auto) operator()(Args&&... args) const {
         if constexpr (zoq_is_funcdef<std::remove_cv_t<T>>::value)

@@ -2517,6 +2517,26 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class K { double opConv() const { return 2.5; } }\nvoid main() {\n    K@ k = K();\n    "
          "println(bool(k));\n}\n",
          "4 (13)", "Can't implicitly convert from 'K@' to 'const bool'."},
+        // A function given for an object handle is no handle of that object, also written "@f".
+        {"function_handle_given_for_object_handle",
+         "class C {}\nvoid take(C@ c) {}\nC@ make() { return C(); }\nvoid main() {\n    take(@make);\n}\n", "5 (5)",
+         "No matching signatures to 'take(::make)'"},
+        // An engine object's indexed property is named with its index only.
+        {"indexed_engine_property_named_without_index",
+         "void main() {\n    json_object o;\n    println(o.opIndex.x);\n}\n", "3 (14)",
+         "'opIndex' is not a member of 'json_object'"},
+        // An any is made from one value.
+        {"any_declared_with_two_values", "void main() {\n    any a(1, 2);\n}\n", "2 (10)",
+         "No matching signatures to 'any(const int, const int)'"},
+        {"any_declared_with_void_value", "void nothing() {}\nvoid main() {\n    any a(nothing());\n}\n", "3 (10)",
+         "No matching signatures to 'any(void)'"},
+        // Nothing chooses among the overloads of a function it is given, named bare or with "@".
+        {"any_declared_with_overloaded_function",
+         "int f(int a) { return a; }\nint f(float a) { return 1; }\nvoid main() {\n    any a(f);\n}\n", "4 (11)",
+         "Multiple matching signatures to '::f'"},
+        {"any_declared_with_handle_of_overloaded_function",
+         "int f(int a) { return a; }\nint f(float a) { return 1; }\nvoid main() {\n    any a(@f);\n}\n", "4 (12)",
+         "Multiple matching signatures to '::f'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,7 +47,9 @@ const ApiMembers& derived_members() {
     return members;
 }
 
-std::string member_name(const ApiMemberRow& row) {
+// The names a row gives its type's members: a property's, a method's, and the property an accessor
+// serves, unless it takes an index (such a property is named only with one).
+void add_member_names(const ApiMemberRow& row, std::unordered_set<std::string>& names) {
     std::string name;
     if (row.kind == "property") {
         std::string type;
@@ -56,19 +58,17 @@ std::string member_name(const ApiMemberRow& row) {
         ApiDeclaration declaration;
         parse_api_declaration(declaration, row.declaration);
         name = declaration.name;
+        const bool setter = name.starts_with("set_");
+        if (name.size() > 4 && (setter || name.starts_with("get_")) &&
+            declaration.parameters.size() == (setter ? 1u : 0u))
+            names.insert(name.substr(4));
     }
-    return name;
+    if (!name.empty()) names.insert(std::move(name));
 }
 
 MemberNameIndex build_member_index(const std::vector<ApiMemberRow>& rows) {
     MemberNameIndex index;
-    for (const ApiMemberRow& row : rows) {
-        auto& names = index[row.type];
-        std::string name = member_name(row);
-        if (name.empty()) continue;
-        if (name.size() > 4 && (name.starts_with("get_") || name.starts_with("set_"))) names.insert(name.substr(4));
-        names.insert(std::move(name));
-    }
+    for (const ApiMemberRow& row : rows) add_member_names(row, index[row.type]);
     return index;
 }
 

@@ -97,6 +97,14 @@ bool names_function(const Expr* node, const ExprResult& value) {
            unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
 }
 
+const Expr* without_handle_mark(const Expr* node) {
+    return is_handle_expression(node) ? static_cast<const UnaryExpr*>(node)->operand.get() : node;
+}
+
+bool names_function_argument(const Expr* node, const ExprResult& value) {
+    return names_function(without_handle_mark(node), value);
+}
+
 bool names_method_value(const Expr* node, const ExprResult& value) {
     const auto* member = node_cast<const MemberAccessExpr>(node);
     return member && !member->is_scope_access && value.kind == symbol_method;

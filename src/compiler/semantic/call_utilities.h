@@ -33,6 +33,11 @@ bool is_c_math_function_name(const FunctionInfo& function);
 bool is_builtin_type_name(const std::string& name);
 // A bare function name (not a property's get accessor) used as a value.
 bool names_function(const Expr* node, const ExprResult& value);
+// The operand of "@x"; any other node itself.
+const Expr* without_handle_mark(const Expr* node);
+// A function named as an argument, bare or written "@f": a handle of the function, no value of
+// its return type.
+bool names_function_argument(const Expr* node, const ExprResult& value);
 // A method named through an object without a call: no value (only a delegate's argument).
 bool names_method_value(const Expr* node, const ExprResult& value);
 // The name an operand that gives a function shows: a function name, written with its scope, or the

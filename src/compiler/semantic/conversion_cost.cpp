@@ -174,6 +174,8 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         if (!p.is_array) return same_handles ? 15 : 17;
         if (t.is_array || is_any_or_var(t.name)) return same_handles ? 5 : 7;
     }
+    // A "?" parameter takes a value of any type.
+    if (p.name == "?" && !p.is_array) return same_handles ? 15 : 17;
     if (is_any_or_var(t.name)) {
         if (t.is_array && p.is_array) return same_handles ? 5 : 7;
         // An array of them (a list of mixed values too) is no single value.

@@ -9,6 +9,7 @@
 #include "registry/api_rows.h"
 #include "registry/api_type_kinds.h"
 #include "registry/compiler_options.h"
+#include "registry/global_function_declaration.h"
 #include "registry/module_namespaces.h"
 #include "registry/type_spelling_code.h"
 #include "semantic/analysis_context.h"
@@ -48,6 +49,17 @@ FunctionInfo engine_function(const ApiFunction& row) {
     return record;
 }
 
+void register_method(const ApiObjectType& row, const ApiFunction& method, CompilationModel& model) {
+    FunctionInfo function = engine_function(method);
+    function.name = row.name + "::" + method.name;
+    function.owner = row.name;
+    function.is_virtual = row.is_interface;
+    function.is_abstract = row.is_interface;
+    function.is_constructor = method.name == unqualified_name(row.name);
+    mangle_function_name(function);
+    model.functions.push_back(std::move(function));
+}
+
 void register_object_type(AnalysisContext& context, const ApiObjectType& row, CompilationModel& model) {
     ClassInfo record;
     record.is_interface = row.is_interface;
@@ -62,17 +74,9 @@ void register_object_type(AnalysisContext& context, const ApiObjectType& row, Co
         record.fields.push_back(
             {field.name, row.name + "::" + field.name, resolve_type_text(field.type), false, "public"});
     register_type_record(context, row.name, std::move(record), model);
-
-    for (const ApiFunction& method : row.methods) {
-        FunctionInfo function = engine_function(method);
-        function.name = row.name + "::" + method.name;
-        function.owner = row.name;
-        function.is_virtual = row.is_interface;
-        function.is_abstract = row.is_interface;
-        function.is_constructor = method.name == unqualified_name(row.name);
-        mangle_function_name(function);
-        model.functions.push_back(std::move(function));
-    }
+    for (const ApiFunction& method : row.methods) register_method(row, method, model);
+    // An any is also made from one value of any type, which the API tables do not list.
+    if (row.name == "any") register_method(row, *parse_function_declaration("void any(?&in value)"), model);
 }
 
 void register_funcdef(AnalysisContext& context, const ApiFunction& row, CompilationModel& model) {

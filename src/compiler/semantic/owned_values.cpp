@@ -44,7 +44,7 @@ std::string scoped_cpp_type_text(const SemanticType& type, const std::string& sc
     const bool const_inside = type.is_handle && type.is_const && !type.is_array && record && !record->is_api &&
                               (record->is_class || record->interface_kind);
     if (const_inside) text = "const " + text;
-    if (type.is_handle) text = "::zoq_handle<" + text + ">";
+    if (type.is_handle || is_ref_type(type)) text = "::zoq_handle<" + text + ">";
     const bool funcdef_handle = type.is_handle && !type.is_array && record && record->is_funcdef;
     if (type.is_const && !const_inside && !funcdef_handle) text = "const " + text;
     return text;

@@ -114,6 +114,8 @@ SemanticType value_type_of(SemanticType type) {
     return type;
 }
 
+bool is_ref_type(const SemanticType& type) { return !type.is_array && type.name == "ref"; }
+
 bool ref_cannot_hold(const ExprResult& value, const CompilationModel& model) {
     const std::string& name = value.type.name;
     if (is_primitive_or_string_value(value) || (value.has_type && is_enum_type(value.type, model))) return true;

@@ -45,6 +45,8 @@ bool is_builtin_object_name(const std::string& name);
 // The object type of a value, handle or reference: neither handle nor const nor reference.
 SemanticType value_type_of(SemanticType type);
 
+// A ref, also one written without "@": in C++ a handle.
+bool is_ref_type(const SemanticType& type);
 // A value no ref handle can refer to: a number, bool, enum, string or engine value held by value.
 bool ref_cannot_hold(const ExprResult& value, const CompilationModel& model);
 

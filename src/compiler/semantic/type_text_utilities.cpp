@@ -7,6 +7,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
 
@@ -35,7 +36,7 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
         type.is_handle && type.is_const &&
         (type.is_array || (record && !record->is_api && (record->is_class || record->interface_kind)));
     if (const_inside) text = "const " + text;
-    if (type.is_handle || (record && record->implicit_handle)) text = "zoq_handle<" + text + ">";
+    if (type.is_handle || is_ref_type(type) || (record && record->implicit_handle)) text = "zoq_handle<" + text + ">";
     // An array of const elements is itself const only when written so.
     const bool element_const =
         type.is_array && type.element && type.element->is_const && !type.text.starts_with("const ");

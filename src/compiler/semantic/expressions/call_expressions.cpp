@@ -64,7 +64,7 @@ void compile_arguments(CallSite& site) {
         site.context.unread_properties.erase(argument);
         ExprResult value = compile_expression(site.context, argument, site.scopes, site.scope, site.model);
         // A function passed uncalled has no value of its return type: it fits only a funcdef.
-        if (names_function(argument, value)) value.has_type = false;
+        if (names_function_argument(argument, value)) value.has_type = false;
         value.explicit_handle = is_handle_expression(argument);
         site.arguments.push_back(std::move(value));
     }
@@ -933,6 +933,9 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
             wrappers[1] = "::zoq_copy_reference_value";
         }
     }
+    // An any or dictionary holds an engine function as a handle of it.
+    if ((result.symbol == "zoq_intrinsic_any_store" || result.symbol == "zoq_intrinsic_dict_set") && !a.empty())
+        write_engine_function_value(call.arguments.back().get(), a.back(), site.scope, site.model, true);
     if (!site.object->type.is_array || !element_type(site.object->type).is_handle) return;
     const auto* member = node_cast<const MemberAccessExpr>(call.callee.get());
     const ClassInfo* funcdef = funcdef_of(element_type(site.object->type), site.scope, site.model);
@@ -1080,6 +1083,23 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
 
 } // namespace
 
+const IdentifierExpr* overloaded_function_argument(const std::vector<const Expr*>& nodes,
+                                                   const std::vector<ExprResult>& values,
+                                                   const std::vector<const FunctionInfo*>& candidates,
+                                                   const std::string& scope, const CompilationModel& model) {
+    for (size_t i = 0; i < values.size() && i < nodes.size(); ++i) {
+        const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(nodes[i]));
+        if (!name || values[i].has_type || find_functions_by_name(model, scope, name->name).size() < 2) continue;
+        const bool funcdef_parameter = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
+            const ClassInfo* record =
+                i < f->parameters.size() ? lookup_scoped_name(model, f->parameters[i].type.name, "") : nullptr;
+            return record && record->is_funcdef;
+        });
+        if (!funcdef_parameter) return name;
+    }
+    return nullptr;
+}
+
 std::string argument_list_text(const CallSite& site, bool literal_const, bool call_forms) {
     std::string text;
     for (size_t i = 0; i < site.arguments.size(); ++i) {
@@ -1090,7 +1110,7 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
             entry = "{...}";
         } else if (const auto* lambda = node_cast<const LambdaExpr>(argument); call_forms && lambda) {
             entry = lambda_type_text(*lambda);
-        } else if (const auto* name = node_cast<const IdentifierExpr>(argument);
+        } else if (const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(argument));
                    call_forms && name && value.kind == symbol_function) {
             entry = "::" + name->name;
         } else if (value.has_type && !is_string_or_primitive_type(value.type) &&
@@ -1240,27 +1260,11 @@ bool passes_method(const CallSite& site) {
     return false;
 }
 
-// An overloaded function named as an argument that no candidate takes as a funcdef: nothing
-// chooses among its overloads.
-const IdentifierExpr* overloaded_function_argument(const CallSite& site,
-                                                   const std::vector<const FunctionInfo*>& candidates) {
-    for (size_t i = 0; i < site.arguments.size(); ++i) {
-        const auto* name = node_cast<const IdentifierExpr>(site.call.arguments[i].get());
-        if (!name || site.arguments[i].has_type ||
-            find_functions_by_name(site.model, site.scope, name->name).size() < 2)
-            continue;
-        const bool funcdef_parameter = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
-            const ClassInfo* record =
-                i < f->parameters.size() ? lookup_scoped_name(site.model, f->parameters[i].type.name, "") : nullptr;
-            return record && record->is_funcdef;
-        });
-        if (!funcdef_parameter) return name;
-    }
-    return nullptr;
-}
-
 bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
-    const IdentifierExpr* overloaded = overloaded_function_argument(site, candidates);
+    std::vector<const Expr*> nodes;
+    for (const auto& argument : site.call.arguments) nodes.push_back(argument.get());
+    const IdentifierExpr* overloaded =
+        overloaded_function_argument(nodes, site.arguments, candidates, site.scope, site.model);
     if (overloaded)
         report_error(site.model, context_file(site.context), overloaded->line, overloaded->column,
                      "Multiple matching signatures to '::" + overloaded->name + "'");

@@ -10,6 +10,7 @@ namespace ZOQ::Compiler {
 
 class CallExpr;
 class Expr;
+class IdentifierExpr;
 struct AnalysisContext;
 struct CompilationModel;
 struct FunctionInfo;
@@ -44,6 +45,13 @@ void order_arguments(CallSite& site, bool converted = false, const std::vector<b
 // Completes a call whose function the overload selection chose: callee and
 // argument texts, defaults, result.
 ExprResult complete_call(CallSite& site, const OverloadChoice& choice);
+
+// An overloaded function named as an argument (bare or "@f") that no candidate takes as a funcdef:
+// nothing chooses among its overloads. Null when there is none.
+const IdentifierExpr* overloaded_function_argument(const std::vector<const Expr*>& nodes,
+                                                   const std::vector<ExprResult>& values,
+                                                   const std::vector<const FunctionInfo*>& candidates,
+                                                   const std::string& scope, const CompilationModel& model);
 
 // The argument list of the matching-signatures messages: "int, const string".
 // `literal_const` spells string literals const; `call_forms` writes lambdas

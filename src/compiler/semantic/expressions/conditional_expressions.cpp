@@ -188,26 +188,6 @@ ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, 
     return ExprResult();
 }
 
-// An engine function has no C++ value of one type: as a branch it becomes a lambda of its script
-// signature that calls it, so that both branches give one function pointer type.
-void write_engine_function_branch(Expr* branch, const ExprResult& value, const std::string& scope,
-                                  const CompilationModel& model) {
-    auto* identifier = node_cast<IdentifierExpr>(branch);
-    const FunctionInfo* function = named_function(value, model);
-    if (!identifier || !function || !function->is_api) return;
-    std::string parameters, arguments;
-    for (size_t i = 0; i < function->parameters.size(); ++i) {
-        const std::string name = "zoq_argument_" + std::to_string(i);
-        parameters += (i ? ", " : "") + cpp_type_spelling(function->parameters[i].type, model, scope) + " " + name;
-        arguments += (i ? ", " : "") + name;
-    }
-    const std::string callee =
-        is_c_math_function_name(*function) ? "::zoq_math::" + function->name : function_cpp_name(*function);
-    identifier->texts.write().cpp_text = "+[](" + parameters + ") -> " +
-                                         cpp_type_spelling(function->return_type, model, scope) + " { return " +
-                                         callee + "(" + arguments + "); }";
-}
-
 // A conditional that is no variable gives a copy of a script object, which a class whose
 // constructors all take arguments cannot make (default construction, then assignment).
 void check_copied_object(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& result,
@@ -290,8 +270,8 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         // Beside null a function is a function handle, null or not, which only a funcdef handle takes.
         result = true_function ? when_true : when_false;
         result.type = resolve_type_text("function");
-        write_engine_function_branch(true_function ? choice.when_true.get() : choice.when_false.get(), result, scope,
-                                     model);
+        write_engine_function_value(true_function ? choice.when_true.get() : choice.when_false.get(), result, scope,
+                                    model);
     } else if (true_function != false_function) {
         // A function name meets a value: no conversion makes them one type.
         report_error(model, context_file(context), start.line, start.column,
@@ -299,8 +279,8 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     } else if (true_function) {
         result = function_choice(context, when_true, when_false, start, model);
         if (result.has_type) {
-            write_engine_function_branch(choice.when_true.get(), when_true, scope, model);
-            write_engine_function_branch(choice.when_false.get(), when_false, scope, model);
+            write_engine_function_value(choice.when_true.get(), when_true, scope, model);
+            write_engine_function_value(choice.when_false.get(), when_false, scope, model);
         }
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;

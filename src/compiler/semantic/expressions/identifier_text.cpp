@@ -14,6 +14,7 @@
 #include "semantic/statement_flow.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -66,6 +67,29 @@ void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& ident
 }
 
 } // namespace
+
+void write_engine_function_value(Expr* value, const ExprResult& result, const std::string& scope,
+                                 const CompilationModel& model, bool held) {
+    if (is_handle_expression(value)) value = static_cast<UnaryExpr*>(value)->operand.get();
+    auto* identifier = node_cast<IdentifierExpr>(value);
+    const PositionList& named = functions_named(model, result.symbol);
+    if (!identifier || result.kind != symbol_function || named.size() != 1) return;
+    const FunctionInfo& function = model.functions[named[0]];
+    if (!function.is_api) return;
+    std::string parameters, arguments;
+    for (size_t i = 0; i < function.parameters.size(); ++i) {
+        const std::string name = "zoq_argument_" + std::to_string(i);
+        parameters += (i ? ", " : "") + cpp_type_spelling(function.parameters[i].type, model, scope) + " " + name;
+        arguments += (i ? ", " : "") + name;
+    }
+    const std::string callee =
+        is_c_math_function_name(function) ? "::zoq_math::" + function.name : function_cpp_name(function);
+    std::string lambda = "+[](" + parameters + ") -> " + cpp_type_spelling(function.return_type, model, scope) +
+                         " { return " + callee + "(" + arguments + "); }";
+    if (held && function.variadic) lambda = "+[](std::nullptr_t) {}";
+    // Held, it is the function itself, as a script function's name is.
+    identifier->texts.write().cpp_text = held ? "(*" + lambda + ")" : lambda;
+}
 
 bool is_unadopted_construction(const Expr* argument) {
     const auto* call = node_cast<const CallExpr>(argument);

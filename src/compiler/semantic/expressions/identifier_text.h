@@ -17,6 +17,13 @@ struct SemanticType;
 void write_identifier_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
                            const std::string& scope, CompilationModel& model);
 
+// An engine function named as a value (bare or "@f") has no C++ value of one type: it becomes a
+// lambda of its script signature that calls it, which converts to a function pointer. `held` by a
+// dynamic value, one that takes values of any type, whose signature no funcdef declares, becomes a
+// function that none takes.
+void write_engine_function_value(Expr* value, const ExprResult& result, const std::string& scope,
+                                 const CompilationModel& model, bool held = false);
+
 // A name of an object held by value that is stored into a handle: the
 // handle shares the value's storage, so the name is written bare.
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model);

@@ -799,9 +799,8 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
                                       : at;
     std::string message;
     if (binary.op == TokenKind::assign) {
-        // A var (a dictionary value) holds a script function as a handle of it.
-        const PositionList& named = functions_named(model, right.symbol);
-        const bool held = is_plain_type_named(left, "var") && named.size() == 1 && !model.functions[named[0]].is_api;
+        // A var (a dictionary value) holds a function as a handle of it.
+        const bool held = is_plain_type_named(left, "var") && functions_named(model, right.symbol).size() == 1;
         if (!right_function || !left.has_type || held) return false;
         message = "Can't implicitly convert from '$func@const' to '" + script_type_name(left.type) + "'.";
     } else {
@@ -1430,6 +1429,8 @@ ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const Ex
         check_function_handle_comparison(context, binary, left, right, scope, model) ||
         check_funcdef_operand(context, binary, left, right, scope, model))
         return ExprResult();
+    if (binary.op == TokenKind::assign && is_plain_type_named(left, "var"))
+        write_engine_function_value(binary.right.get(), right, scope, model, true);
     if (left.has_type && right.has_type && check_null_operand(context, binary, left, right, scope, model))
         return ExprResult();
     if (left.has_type && right.has_type) select_string_operand(context, binary, left, right, scope, model);

@@ -12,6 +12,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/expressions/call_expressions.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/default_argument_use.h"
 #include "semantic/expressions/engine_defaults.h"
@@ -268,7 +269,7 @@ std::optional<std::vector<ExprResult>> compiled_arguments(const VarDeclStmt& dec
         const ExprResult* result = model.expression_results.find(argument);
         if (!result) return std::nullopt;
         arguments.push_back(*result);
-        if (names_function(argument, *result)) arguments.back().has_type = false;
+        if (names_function_argument(argument, *result)) arguments.back().has_type = false;
     }
     return arguments;
 }
@@ -373,6 +374,20 @@ void check_weak_reference_construction(VarDeclStmt& declaration, const SemanticT
                "'");
 }
 
+// An engine function given for a parameter of any type ("?") is held as a handle of it.
+void hold_engine_functions(VarDeclStmt& declaration, const OverloadChoice& choice,
+                           const std::vector<ExprResult>& arguments, const std::string& scope,
+                           const CompilationModel& model) {
+    const std::vector<const Expr*> values = declaration.argument_values();
+    for (const auto& argument : declaration.constructor_arguments) {
+        const auto at = std::find(values.begin(), values.end(), argument.get()) - values.begin();
+        const auto parameter = std::find(choice.binding.begin(), choice.binding.end(), at) - choice.binding.begin();
+        if (static_cast<size_t>(parameter) < choice.function->parameters.size() &&
+            choice.function->parameters[static_cast<size_t>(parameter)].type.name == "?")
+            write_engine_function_value(argument.get(), arguments[static_cast<size_t>(at)], scope, model, true);
+    }
+}
+
 } // namespace
 
 void resolve_call(VarDeclStmt& declaration, const std::string& scope, CompilationModel& model,
@@ -423,13 +438,20 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         return;
 
     const std::vector<const FunctionInfo*> constructors = constructors_of(*record, model);
+    if (const IdentifierExpr* overloaded =
+            overloaded_function_argument(declaration.argument_values(), *arguments, constructors, scope, model)) {
+        report_error(model, declaration.file.empty() ? fallback_file : declaration.file.str(), overloaded->line,
+                     overloaded->column, "Multiple matching signatures to '::" + overloaded->name + "'");
+        return;
+    }
     const OverloadChoice choice = select_overload(constructors, *arguments, model);
-    // An engine reference type takes its arguments as written, once a constructor takes them; an any
-    // stores whatever its constructor's call form stores.
+    // An engine reference type takes its arguments as written, once a constructor takes them; a
+    // value of any type holds an engine function as a handle of it.
     if (record->is_api && !record->is_value_type) {
-        if (!choice.function && !constructors.empty() && !arguments->empty() && type.name != "any")
+        if (!choice.function && !constructors.empty() && !arguments->empty())
             report(declaration, fallback_file, model,
                    "No matching signatures to '" + call_text(type.name, declaration, *arguments, scope, model) + "'");
+        if (choice.function) hold_engine_functions(declaration, choice, *arguments, scope, model);
         return;
     }
     if (choice.function && !choice.ambiguous) {

@@ -21,8 +21,9 @@ bool has_const_element(const SemanticType& type) {
 void resolve_type_symbol(std::string& text, const std::string& alternative, const std::string& scope,
                          const CompilationModel& model) {
     const SemanticType type = resolve_type_text(alternative.empty() ? text : alternative);
-    // A handle to a const array holds the const inside, as one to a const object does.
-    if (has_const_element(type) || (type.is_const && type.is_handle && type.is_array)) {
+    // A handle to a const array holds the const inside, as one to a const object does; a ref (also an
+    // element) is a handle by itself.
+    if (has_const_element(type) || (type.is_const && type.is_handle && type.is_array) || type.name == "ref") {
         text = cpp_type_spelling(type, model, scope);
         return;
     }
