@@ -121,6 +121,13 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
                      "No conversion from '" + script_type_name(source) + (referred ? "&" : "") + "' to '" +
                          script_type_name(into) + "' available.");
     }
+    // A function handle is no object of a class, an interface or an engine type.
+    const ClassInfo* operand_record = operand.has_type ? lookup_scoped_name(model, operand.type.name, scope) : nullptr;
+    if (operand_record && operand_record->is_funcdef && operand.type.is_handle && !operand.type.is_array &&
+        ((object_target && result.type.is_handle) || result.type.name == "ref") && !(target && target->is_funcdef))
+        report_error(model, context_file(context), cast.line, cast.column,
+                     "No conversion from '" + script_type_name(operand.type) + "' to '" +
+                         script_type_name(result.type) + "' available.");
     // A reference cast needs a type that has handles: void, numbers, bool, enums and strings have none.
     const bool plain_target = !result.type.is_handle && !result.type.is_array;
     const size_t nested_auto =

@@ -1614,12 +1614,13 @@ ExprResult class_index(const AnalysisContext& context, IndexExpr& index, const E
     return ExprResult();
 }
 
-// A number, an enum value, a funcdef handle, a script object whose class has no opIndex, or an
+// A number, an enum value, a funcdef handle, a script object whose class or interface has no opIndex, or an
 // engine object whose type has no index method or accessor.
 ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr& index, SemanticType type,
                                 const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    const bool script_class = record && !record->is_api && (record->is_class || record->is_enum || record->is_funcdef);
+    const bool script_class = record && !record->is_api &&
+                              (record->is_class || record->interface_kind || record->is_enum || record->is_funcdef);
     const auto api_index = [&](const char* name) { return find_api_method(model, value_type_of(type), name); };
     const bool engine_class =
         record && record->is_api && record->is_class && !api_index("get_opIndex") && !api_index("set_opIndex");
