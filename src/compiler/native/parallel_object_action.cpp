@@ -277,7 +277,7 @@ void emit_in_place(clang::CompilerInstance& compiler, llvm::Module& module, cons
 
 // The parts the split keyed are looked up first. A lone part that the cache
 // does not hold is cut from the module itself. Otherwise the module's
-// bitcode is written and the module freed (`release`) while the parts, the
+// bitcode is written and the module freed (`release`) before the parts, the
 // heaviest first when the cache misses it, are read from the bitcode, each
 // into its own context on the thread that compiles it: no part is held
 // before a thread takes it or after it ends. Result `parts + p` holds the
@@ -336,9 +336,9 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModuleP
         ::malloc_trim(0);
         ended();
     });
-    threads.start();
     release();
     ::malloc_trim(0);
+    threads.start();
     threads.run();
 }
 
