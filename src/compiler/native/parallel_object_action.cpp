@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -172,17 +174,34 @@ bool stood_in(const llvm::Module& module, const ModulePartition& partition, unsi
 }
 
 // The parts still to read what they keep from a split's bitcode, which goes
-// once the last has read it (some 50 MB of a 5 MB unit's split).
+// once the last has read it (some 50 MB of a 5 MB unit's split). Each read
+// holds the split's declarations and initialisers in a context of its own
+// while it lasts: no more than `at_once` read at a time, and what a read freed
+// goes back to the system before its part is compiled.
 class BitcodeReaders {
 public:
     BitcodeReaders(ModulePartition& partition, size_t readers) : partition(partition), left(readers) {}
-    void read() {
+    Result<std::unique_ptr<llvm::Module>> read(unsigned part, llvm::LLVMContext& context) {
+        std::unique_lock<std::mutex> lock(mutex);
+        turn.wait(lock, [&] { return reading < at_once; });
+        ++reading;
+        lock.unlock();
+        Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
         if (--left == 0) llvm::SmallString<0>().swap(partition.bitcode);
+        ::malloc_trim(0);
+        lock.lock();
+        --reading;
+        turn.notify_one();
+        return module;
     }
 
 private:
+    static constexpr unsigned at_once = 4;
     ModulePartition& partition;
     std::atomic<size_t> left;
+    std::mutex mutex;
+    std::condition_variable turn;
+    unsigned reading = 0;
 };
 
 // Whether a part may be compiled; what is wrong with it goes to the errors.
@@ -203,8 +222,7 @@ void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
     compiler.createVirtualFileSystem(files, result.diagnostics.get());
     compiler.createDiagnostics(result.diagnostics.get(), false);
     CountedContext context;
-    Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
-    readers.read();
+    Result<std::unique_ptr<llvm::Module>> module = readers.read(part, context);
     if (!compiler.createTarget()) return;
     if (!module) {
         result.errors += module.error() + '\n';
