@@ -414,31 +414,6 @@ TEST(CompileJobs, QueuedItemsTakeTheThreadsTheBudgetFrees) {
     give_back_threads(3);
 }
 
-// Threads that come back to the budget while the queue's own thread runs a
-// long item go to the items that wait, which then run beside it.
-TEST(CompileJobs, WaitingItemsTakeTheThreadsGivenBackDuringALongItem) {
-    set_thread_budget(3);
-    const uint32_t held = take_threads(2);
-    ASSERT_EQ(held, 2u);
-    std::atomic<uint32_t> others = 0, beside_first = 0;
-    QueueThreads threads(3, [&](size_t at) {
-        if (at != 0) {
-            ++others;
-            return;
-        }
-        give_back_threads(held);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (others.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        beside_first = others.load();
-    });
-    threads.start();
-    threads.run();
-    set_thread_budget(0);
-    EXPECT_EQ(beside_first, 2u);
-    EXPECT_EQ(take_threads(2), 2u) << "every helper gave its thread back";
-    give_back_threads(2);
-}
-
 // Side work runs on a thread of the budget while the work runs (ahead: on a
 // stack of the size asked, since it may recurse as deep as the build's); with
 // the budget spent, on the calling thread after the work (beside) or before it

@@ -20,11 +20,6 @@ std::mutex budget_mutex;
 uint32_t budget_total = 0; // 0 until set: the machine's hardware threads
 uint32_t budget_taken = 0; // by threads the build started
 
-// Queues with items that wait for a thread, offered the threads given back;
-// taken before a queue's mutex.
-std::mutex waiting_mutex;
-std::vector<QueueThreads*> waiting;
-
 // The nice value of the build's threads at a low priority; none at a normal one.
 std::atomic<int> low_nice = no_nice;
 
@@ -76,12 +71,8 @@ uint32_t take_threads(uint32_t wanted) {
 }
 
 void give_back_threads(uint32_t threads) {
-    {
-        const std::lock_guard<std::mutex> lock(budget_mutex);
-        budget_taken -= std::min(threads, budget_taken);
-    }
-    const std::lock_guard<std::mutex> lock(waiting_mutex);
-    std::erase_if(waiting, [](QueueThreads* queue) { return !queue->start_helpers(); });
+    const std::lock_guard<std::mutex> lock(budget_mutex);
+    budget_taken -= std::min(threads, budget_taken);
 }
 
 void run_on_threads(uint32_t threads, const std::function<void()>& work) {
@@ -96,23 +87,15 @@ void run_on_threads(uint32_t threads, const std::function<void()>& work) {
     for (std::thread& thread : pool) thread.join();
 }
 
-bool QueueThreads::start_helpers() {
+void QueueThreads::start() {
     const std::lock_guard<std::mutex> lock(mutex);
     const size_t taken = std::min(next.load(), items);
-    const uint32_t wanted = static_cast<uint32_t>(std::min<size_t>(items - taken, UINT32_MAX));
-    const uint32_t more = take_threads(wanted);
+    const uint32_t more = take_threads(static_cast<uint32_t>(std::min<size_t>(items - taken, UINT32_MAX)));
     for (uint32_t helper = 0; helper < more; ++helper)
         helpers.push_back(start_thread([this] {
             take_items();
             give_back_threads(1);
         }));
-    return more < wanted;
-}
-
-void QueueThreads::start() {
-    if (!start_helpers()) return;
-    const std::lock_guard<std::mutex> lock(waiting_mutex);
-    if (std::find(waiting.begin(), waiting.end(), this) == waiting.end()) waiting.push_back(this);
 }
 
 void QueueThreads::take_items() {
@@ -139,12 +122,7 @@ void join_started(std::mutex& mutex, std::vector<std::thread>& started) {
     }
 }
 
-// Once its items are all taken and its helpers joined, nothing starts more.
-void QueueThreads::join() {
-    join_started(mutex, helpers);
-    const std::lock_guard<std::mutex> lock(waiting_mutex);
-    std::erase(waiting, this);
-}
+void QueueThreads::join() { join_started(mutex, helpers); }
 
 void run_beside(const std::function<void()>& side, const std::function<void()>& work) {
     if (take_threads(1) == 0) {

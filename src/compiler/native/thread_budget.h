@@ -61,8 +61,8 @@ void join_started(std::mutex& mutex, std::vector<std::thread>& started);
 
 // Items of a queue taken in order by the thread that runs them and by helper
 // threads from the budget: as many as it gives when they start, and more
-// whenever an item ends, or threads come back to the budget (another unit's
-// part threads have ended), while others wait, so that no item waits for a
+// whenever an item ends while others wait and the budget has threads again
+// (another unit's part threads have ended), so that no item waits for a
 // thread that the budget could give.
 class QueueThreads {
 public:
@@ -71,16 +71,12 @@ public:
     QueueThreads(const QueueThreads&) = delete;
     QueueThreads& operator=(const QueueThreads&) = delete;
 
-    // Helpers for the items that wait, as many as the budget gives now; those
-    // left without one take the threads given back later.
+    // Helpers for the items that wait, as many as the budget gives now.
     void start();
     // Takes items on this thread until none is left, then joins the helpers.
     void run();
 
 private:
-    friend void give_back_threads(uint32_t threads);
-    // Whether some items were left without a helper.
-    bool start_helpers();
     void take_items();
     void join();
 
