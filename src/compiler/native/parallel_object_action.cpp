@@ -36,10 +36,30 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <set>
 
 namespace ZOQ::Compiler {
+
+namespace {
+
+std::atomic<unsigned> live_contexts = 0;
+
+} // namespace
+
+// A unit's or a part's context, counted while it lives.
+class CountedContext : public llvm::LLVMContext {
+public:
+    CountedContext() { ++live_contexts; }
+    ~CountedContext() { --live_contexts; }
+    CountedContext(const CountedContext&) = delete;
+    CountedContext& operator=(const CountedContext&) = delete;
+};
+
+unsigned live_compile_contexts() { return live_contexts.load(); }
 
 namespace {
 
@@ -154,17 +174,34 @@ bool stood_in(const llvm::Module& module, const ModulePartition& partition, unsi
 }
 
 // The parts still to read what they keep from a split's bitcode, which goes
-// once the last has read it (some 50 MB of a 5 MB unit's split).
+// once the last has read it (some 50 MB of a 5 MB unit's split). Each read
+// holds the split's declarations and initialisers in a context of its own
+// while it lasts: no more than `at_once` read at a time, and what a read freed
+// goes back to the system before its part is compiled.
 class BitcodeReaders {
 public:
     BitcodeReaders(ModulePartition& partition, size_t readers) : partition(partition), left(readers) {}
-    void read() {
+    Result<std::unique_ptr<llvm::Module>> read(unsigned part, llvm::LLVMContext& context) {
+        std::unique_lock<std::mutex> lock(mutex);
+        turn.wait(lock, [&] { return reading < at_once; });
+        ++reading;
+        lock.unlock();
+        Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
         if (--left == 0) llvm::SmallString<0>().swap(partition.bitcode);
+        ::malloc_trim(0);
+        lock.lock();
+        --reading;
+        turn.notify_one();
+        return module;
     }
 
 private:
+    static constexpr unsigned at_once = 4;
     ModulePartition& partition;
     std::atomic<size_t> left;
+    std::mutex mutex;
+    std::condition_variable turn;
+    unsigned reading = 0;
 };
 
 // Whether a part may be compiled; what is wrong with it goes to the errors.
@@ -184,9 +221,8 @@ void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
     clang::CompilerInstance compiler(invocation);
     compiler.createVirtualFileSystem(files, result.diagnostics.get());
     compiler.createDiagnostics(result.diagnostics.get(), false);
-    llvm::LLVMContext context;
-    Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
-    readers.read();
+    CountedContext context;
+    Result<std::unique_ptr<llvm::Module>> module = readers.read(part, context);
     if (!compiler.createTarget()) return;
     if (!module) {
         result.errors += module.error() + '\n';
@@ -238,16 +274,38 @@ void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, Part
         own_half);
 }
 
-// The parts the split keyed are looked up first. One part that the cache
-// does not hold (the heaviest when it misses) is cut from the module itself
-// on this thread, without reading the bitcode again; the module's bitcode is
-// written only when other parts are to be read from it, each on its own
-// thread. Result `parts + p` holds the other half of part p. When the cache
-// holds the heaviest part, the others bound the compile: each is then
-// generated in halves, unless the parts only generate code (`code_only`: the
-// module's passes have run).
+// The part the cache does not hold, compiled alone on the module itself
+// (cut to that part), without its bitcode.
+void emit_in_place(clang::CompilerInstance& compiler, llvm::Module& module, const ModulePartition& partition,
+                   unsigned part, PartResult& result, PartResult& other, CachedObjects& cached, bool code_only) {
+    safely(result, [&] {
+        if (Result<void> kept = keep_part(module, partition, part); !kept) {
+            result.errors += kept.error() + '\n';
+            return;
+        }
+        cached.key_by_module(module);
+        if (cached.found || !checked(module, part, result)) return;
+        if (code_only)
+            emit_code(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
+        else
+            emit_heaviest(compiler, module, result, other);
+        cached.store(result.errors + other.errors);
+    });
+}
+
+// The parts the split keyed are looked up first. A lone part that the cache
+// does not hold is cut from the module itself. Otherwise the module's
+// bitcode is written and the module freed (`release`) before the parts, the
+// heaviest first when the cache misses it, are read from the bitcode, each
+// into its own context on the thread that compiles it: no part is held
+// before a thread takes it or after it ends. Result `parts + p` holds the
+// other half of part p. The heaviest part is generated in halves; when the
+// cache holds it, the others bound the compile and each is generated in
+// halves, unless the parts only generate code (`code_only`: the module's
+// passes have run).
 void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModulePartition& partition,
-                std::vector<PartResult>& results, PartCache* cache, bool code_only, const EarlierSplit* earlier) {
+                std::vector<PartResult>& results, PartCache* cache, bool code_only, const EarlierSplit* earlier,
+                const std::function<void()>& release) {
     const unsigned parts = static_cast<unsigned>(partition.parts.size());
     std::vector<CachedObjects> cached;
     cached.reserve(parts);
@@ -260,53 +318,45 @@ void emit_parts(clang::CompilerInstance& compiler, llvm::Module& module, ModuleP
             queue.push_back(part);
     }
     if (queue.empty()) return;
-    const bool heaviest_missed = std::ranges::find(queue, partition.heaviest) != queue.end();
-    const unsigned own = heaviest_missed ? partition.heaviest : queue.front();
-    std::erase(queue, own);
-    if (!queue.empty()) write_partition_bitcode(module, partition);
+    const auto heaviest = std::ranges::find(queue, partition.heaviest);
+    const bool heaviest_missed = heaviest != queue.end();
+    if (heaviest_missed) std::rotate(queue.begin(), heaviest, heaviest + 1);
+    // As each part ends, what the build waits for may fit beside the rest.
+    const std::function<void(double)> part_done = part_done_hook();
+    std::atomic<size_t> unended = queue.size();
+    auto ended = [&] {
+        const size_t left = --unended;
+        if (part_done) part_done(double(left) / double(queue.size()));
+    };
+    if (queue.size() == 1) {
+        emit_in_place(compiler, module, partition, queue.front(), results[queue.front()],
+                      results[parts + queue.front()], cached[queue.front()], code_only);
+        return ended();
+    }
+    write_partition_bitcode(module, partition);
     BitcodeReaders readers(partition, queue.size());
-    const bool halves = !code_only && !heaviest_missed;
     std::vector<std::shared_ptr<clang::CompilerInvocation>> invocations;
     for (size_t at = 0; at < queue.size(); ++at) {
         invocations.push_back(std::make_shared<clang::CompilerInvocation>(compiler.getInvocation()));
         invocations.back()->getCodeGenOpts().DisableLLVMPasses |= code_only;
     }
-    // As each part ends, what the build waits for may fit beside the rest.
-    const std::function<void(double)> part_done = part_done_hook();
-    std::atomic<size_t> unended = queue.size() + 1;
-    auto ended = [&] {
-        const size_t left = --unended;
-        if (part_done) part_done(double(left) / double(queue.size() + 1));
-    };
+    const llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> files = compiler.getVirtualFileSystemPtr();
     // The part threads draw from the build's thread budget; what they leave
-    // runs on this thread after its own part.
+    // runs on this thread.
     QueueThreads threads(queue.size(), [&](size_t at) {
         const unsigned part = queue[at];
+        const bool halves = !code_only && (!heaviest_missed || at == 0);
         safely(results[part], [&] {
-            emit_part(invocations[at], compiler.getVirtualFileSystemPtr(), partition, readers, part, results[part],
-                      cached[part], &results[parts + part], halves);
+            emit_part(invocations[at], files, partition, readers, part, results[part], cached[part],
+                      &results[parts + part], halves);
         });
         // What the part freed goes back to the system while the other parts still run.
         ::malloc_trim(0);
         ended();
     });
+    release();
+    ::malloc_trim(0);
     threads.start();
-    PartResult& result = results[own];
-    PartResult& other = results[parts + own];
-    safely(result, [&] {
-        if (Result<void> kept = keep_part(module, partition, own); !kept) {
-            result.errors += kept.error() + '\n';
-            return;
-        }
-        cached[own].key_by_module(module);
-        if (cached[own].found || !checked(module, own, result)) return;
-        if (code_only)
-            emit_code(compiler, module, std::make_unique<llvm::raw_svector_ostream>(result.object), result.errors);
-        else
-            emit_heaviest(compiler, module, result, other);
-        cached[own].store(result.errors + other.errors);
-    });
-    ended();
     threads.run();
 }
 
@@ -397,8 +447,9 @@ std::optional<EarlierSplit> earlier_split(const PartCache* cache, const llvm::Mo
 // Optimises and emits a unit's module, whole or in parts, into the
 // compile's output file. `record` (which only reads the module) runs before
 // anything changes it: beside the split's reading of it when one is made.
-// Once the parts are compiled nothing reads the module: `release` frees it
-// and its context beside the merge of their objects.
+// Once the parts are read from its bitcode, or compiled, nothing reads the
+// module: `release` frees it and its context (again beside the merge of the
+// parts' objects, when a part was cut from the module itself).
 void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::StringRef file,
                  const RelocatableLink& link, PartCache* cache, const std::vector<std::string>& edited,
                  llvm::StringRef recorded, const std::function<void()>& record, const std::function<void()>& release) {
@@ -426,7 +477,7 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
     }
     std::vector<PartResult> results(2 * partition.parts.size());
     const std::optional<EarlierSplit> earlier = earlier_split(cache, module, partition, file, recorded, edited);
-    emit_parts(compiler, module, partition, results, cache, code_only, earlier ? &*earlier : nullptr);
+    emit_parts(compiler, module, partition, results, cache, code_only, earlier ? &*earlier : nullptr, release);
     for (size_t part = 0; part < results.size(); ++part) {
         results[part].diagnostics->FlushDiagnostics(compiler.getDiagnostics());
         if (!results[part].errors.empty())
@@ -502,7 +553,7 @@ std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clan
     // every build, so that a part's module does not change with the build.
     if (cache)
         compiler.getCodeGenOpts().DebugPrefixMap.emplace_back(llvm::sys::path::parent_path(file).str(), "zoq-build");
-    context = std::make_unique<llvm::LLVMContext>();
+    context = std::make_unique<CountedContext>();
     input_file = file.str();
     if (patch) read_base();
     std::unique_ptr<clang::CodeGenerator> generator = clang::CreateLLVMCodeGen(compiler, file, *context);
@@ -544,7 +595,7 @@ void ParallelObjectAction::ExecuteAction() {
     if (!compiler.getFrontendOpts().ShowStats) front_end_done();
     const std::function<void()> record = [&] { keep_record(text); };
     // Statistics keep the code generator, which refers to the module's context.
-    std::unique_ptr<llvm::LLVMContext>& module_context = patch ? base_context : context;
+    std::unique_ptr<CountedContext>& module_context = patch ? base_context : context;
     const bool kept = compiler.getFrontendOpts().ShowStats;
     emit_module(compiler, *module, input_file, link, cache, edited, text, records ? record : nullptr, [&] {
         if (kept) return;
@@ -558,7 +609,7 @@ void ParallelObjectAction::ExecuteAction() {
 // The record's module is read into a context of its own, on a thread of the
 // build's budget while the patch's front end runs when one is free.
 void ParallelObjectAction::read_base() {
-    base_context = std::make_unique<llvm::LLVMContext>();
+    base_context = std::make_unique<CountedContext>();
     auto read = [this, name = input_file] {
         llvm::Expected<std::unique_ptr<llvm::Module>> unit =
             llvm::parseBitcodeFile(llvm::MemoryBufferRef(patch->base.bitcode, name), *base_context);

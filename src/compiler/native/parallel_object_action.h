@@ -15,6 +15,7 @@ class Module;
 
 namespace ZOQ::Compiler {
 
+class CountedContext;
 struct PartCache;
 struct UnitRecord;
 
@@ -34,6 +35,10 @@ using RelocatableLink = std::function<bool(const std::vector<std::string>& argum
 // optimised compile for x86-64 ELF with no option that needs the module whole
 // (debug information, profiles, remarks, side outputs, link-time optimisation).
 bool parallel_object_applies(const clang::CompilerInstance& compiler);
+
+// The LLVM contexts that the object compiles of this process hold now: their
+// units' and their parts'.
+unsigned live_compile_contexts();
 
 // Emits the object as the compiler's own action does, collecting the unit's
 // source functions on the side. A module large enough is split before
@@ -63,11 +68,11 @@ private:
     RelocatableLink link;
     PartCache* cache;
     UnitPatch* patch;
-    std::unique_ptr<llvm::LLVMContext> context;
-    std::unique_ptr<llvm::LLVMContext> base_context; // the record's, which the patch is carried into
-    std::unique_ptr<llvm::Module> module;            // made by code generation, emitted after the syntax tree is freed
-    std::unique_ptr<llvm::Module> base;              // the record's module that a patch goes into
-    std::thread reader;                              // reads the record while the patch's front end runs
+    std::unique_ptr<CountedContext> context;
+    std::unique_ptr<CountedContext> base_context; // the record's, which the patch is carried into
+    std::unique_ptr<llvm::Module> module;         // made by code generation, emitted after the syntax tree is freed
+    std::unique_ptr<llvm::Module> base;           // the record's module that a patch goes into
+    std::thread reader;                           // reads the record while the patch's front end runs
     std::string input_file;
     std::vector<std::string> deferred_no_builtins;
     std::vector<std::string> edited; // the definitions the patch replaces

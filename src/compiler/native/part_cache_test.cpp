@@ -1,6 +1,9 @@
 #include "native/part_cache.h"
 
 #include "native/embedded_compiler.h"
+#include "native/memory_budget.h"
+#include "native/parallel_object_action.h"
+#include "native/thread_budget.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +175,24 @@ TEST(PartCache, AnEditedUnitReusesTheObjectsOfItsUnchangedParts) {
             EXPECT_TRUE(summary.table_lines.contains(f + first_function_line)) << f;
         }
     }
+}
+
+// The unit's module is freed once its split's bitcode is written, and each
+// part lives in its own context only while its thread compiles it: on one
+// thread, every part ends with no other context alive, in release and debug
+// units alike.
+TEST(PartCache, APartEndsWithNoOtherContextAlive) {
+    set_thread_budget(1);
+    for (const std::vector<std::string>& mode : {optimised, debug}) {
+        SCOPED_TRACE(mode.front());
+        ScratchDirectory scratch;
+        std::vector<unsigned> alive;
+        const FrontEndShare share(nullptr, {}, [&](double) { alive.push_back(live_compile_contexts()); });
+        const Compiled compiled = compile(scratch, unit_text(false), scratch / "parts", mode);
+        ASSERT_GE(compiled.compiled, 2u);
+        EXPECT_EQ(alive, std::vector<unsigned>(compiled.compiled, 0u));
+    }
+    set_thread_budget(0);
 }
 
 // Each edit in turn: bodies are compiled alone on the module the last whole
