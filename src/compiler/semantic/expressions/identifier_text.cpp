@@ -60,7 +60,7 @@ void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& ident
     const ClassInfo* record = lookup_scoped_name(model, result.type.name, scope);
     if (record && record->is_enum && (!record->is_api || record->name == "network_event_type"))
         identifier.texts.write().cpp_text =
-            to_cpp_identifier(record->name) + "::" + to_cpp_identifier(unqualified_name(result.symbol));
+            global_cpp_name(*record) + "::" + to_cpp_identifier(unqualified_name(result.symbol));
     if (!result.ambiguous_enum) return;
     const SourcePosition start = expression_start_position(&identifier);
     model.ambiguity_reports[&identifier] = {context_file(context), start.line, start.column, scope};
