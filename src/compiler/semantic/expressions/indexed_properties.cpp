@@ -238,7 +238,8 @@ std::optional<ExprResult> compile_member_indexed_property(AnalysisContext& conte
     auto* access = node_cast<MemberAccessExpr>(index.object.get());
     if (!access || access->is_scope_access) return std::nullopt;
     const ExprResult* object = model.expression_results.find(access->object.get());
-    if (!object || !object->has_type) return std::nullopt;
+    // An array has no properties of its elements' class.
+    if (!object || !object->has_type || object->type.is_array) return std::nullopt;
     const SemanticType object_type = object->type;
     SemanticType owner = object_type;
     owner.is_handle = false;
