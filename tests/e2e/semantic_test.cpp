@@ -76,6 +76,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"indexed_property_of_array_of_class",
          "class Acc { int get_p(int i) const property { return 1; } }\nvoid main() { Acc[] a; println(a.p[0]); }\n",
          "2 (33)", "'p' is not a member of 'Acc[]'"},
+        // A get accessor's value is a temporary: no reference to it is returned.
+        {"indexed_property_returned_by_reference",
+         "class B {\n    int get_slot(int i) property { return i; }\n    int& use() { return slot[0]; }\n}\n"
+         "void main() {}\n",
+         "3 (18)", "Not a valid reference"},
+        {"object_property_returned_by_reference",
+         "class O {}\nclass B {\n    O ob;\n    O get_o() property { return ob; }\n    O& use() { return o; }\n}\n"
+         "void main() {}\n",
+         "5 (16)", "Can't return reference to local value."},
         {"two_base_classes", "class Base {}\nclass Own : Base, Later {}\nclass Later {}\nvoid main() {}\n", "2 (19)",
          "Can't inherit from multiple classes"},
         {"namespaced_type_as_operand",

@@ -20,6 +20,8 @@ int32_t temporary_value(bool primitive) { return primitive ? 1 : 2; }
 
 int32_t problem_of(const Expr& expression, const ExprResult& result, const CompilationModel& model) {
     const bool p = primitive_like(result.type, model);
+    // A get accessor that returns a value gives a temporary (which the interpreter returns dangling).
+    if (result.kind == symbol_property) return result.type.reference == reference_none ? temporary_value(p) : 0;
     if (const auto* identifier = node_cast<const IdentifierExpr>(&expression)) {
         if (identifier->name == "true" || identifier->name == "false") return 1;
         switch (result.kind) {
@@ -40,7 +42,6 @@ int32_t problem_of(const Expr& expression, const ExprResult& result, const Compi
             if (result.kind == symbol_enum_value) return 1;
             return result.kind == symbol_global && p && result.type.is_const ? 1 : 0;
         }
-        if (result.kind == symbol_property) return 0;
         return root_is_local_object(access->object.get(), model) ? 3 : 0;
     }
     if (const auto* index = node_cast<const IndexExpr>(&expression)) {

@@ -76,7 +76,7 @@ TEST(ReferenceReturns, ProblemCodesAndMessages) {
         {"p_obj", {-1, ""}, "Obj&", local},
         {"local_obj.field", {symbol_member_field, "int"}, "int&", cleanup},
         {"this.field", {symbol_member_field, "int"}, "int&", ""},
-        {"local_obj.prop", {symbol_property, "int"}, "int&", ""},
+        {"local_obj.prop", {symbol_property, "int"}, "int&", invalid},
         {"g_arr[0]", {symbol_none, "int&"}, "int&", deferred},
         {"l_arr[0]", {symbol_none, "int&"}, "int&", cleanup},
         {"g_int = 3", {-1, ""}, "int&", ""},
