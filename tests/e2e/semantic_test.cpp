@@ -85,6 +85,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class O {}\nclass B {\n    O ob;\n    O get_o() property { return ob; }\n    O& use() { return o; }\n}\n"
          "void main() {}\n",
          "5 (16)", "Can't return reference to local value."},
+        {"object_without_conversion_into_enum_list",
+         "enum Phase { idle }\nclass Job { int v; }\nvoid main() { Job job; Phase[] ps = {idle, job}; }\n", "3 (44)",
+         "Can't implicitly convert from 'Job&' to 'Phase&'."},
         {"two_base_classes", "class Base {}\nclass Own : Base, Later {}\nclass Later {}\nvoid main() {}\n", "2 (19)",
          "Can't inherit from multiple classes"},
         {"namespaced_type_as_operand",

@@ -453,9 +453,10 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                           model);
         return;
     }
-    // An object, or a funcdef handle, becomes a number, bool or string only through its class's
-    // conversions; an any gives its value only to retrieve.
-    if (!target.is_handle && (is_primitive_type_name(target.name) || target.name == "string") &&
+    // An object, or a funcdef handle, becomes a number, bool, enum value or string only through its
+    // class's conversions; an any gives its value only to retrieve.
+    if (!target.is_handle &&
+        (is_primitive_type_name(target.name) || target.name == "string" || is_enum_type(target, model)) &&
         converts_only_by_methods(value.type, model) &&
         (conversion_cost(value, converted, model) < 0 || value.type.name == "any")) {
         const bool referred = is_written(target) || site == conversion_into_element ||
