@@ -28,8 +28,8 @@ TEST(IdentifierSnippets, CppTexts) {
         const char* name;
         const char* text;
     } cases[] = {
-        {"enum Color { red, green } void f() { Color c = green; }", "green", "Color::green"},
-        {"enum Color { red } void f() { int n = red + 1; }", "red", "Color::red"},
+        {"enum Color { red, green } void f() { Color c = green; }", "green", "::Color::green"},
+        {"enum Color { red } void f() { int n = red + 1; }", "red", "::Color::red"},
         {"int twice(int a) { return a * 2; } void f() { int x = twice(1); }", "twice", "::twice"},
         {"int printf(int a) { return a; } void f() { int x = printf(1); }", "printf", "::zoq_function_printf"},
         {"int counter = 0; void f() { counter = 1; }", "counter", "::counter"},

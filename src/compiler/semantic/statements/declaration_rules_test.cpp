@@ -29,7 +29,7 @@ TEST(DeclarationRules, AmbiguousEnumValuesTakeTheDeclaredType) {
     ASSERT_NE(name, nullptr);
     const SemanticType declared = resolve_type_text("B");
     const std::string first_enum = name->texts->cpp_text; // the identifier's own text names the first enum
-    EXPECT_EQ(first_enum, "A::red");
+    EXPECT_EQ(first_enum, "::A::red");
     analysed.model.ambiguity_reports.clear();
     settle_enum_value_to_type(name, declared, analysed.model);
     EXPECT_EQ(name->texts->cpp_text, first_enum) << "settles only a reported ambiguity";
