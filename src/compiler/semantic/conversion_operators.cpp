@@ -159,8 +159,12 @@ const FunctionInfo* number_conversion_method(const ClassInfo& record, const std:
 }
 
 std::string conversion_method_pointer(const FunctionInfo& method, const CompilationModel& model) {
-    const ClassInfo* owner = lookup_scoped_name(model, method.owner, std::string());
-    return "&" + (owner ? global_cpp_name(*owner) : "::" + method.owner) + "::" + conversion_method_name(method, model);
+    const ClassInfo* record = lookup_scoped_name(model, method.owner, std::string());
+    const std::string owner = record ? global_cpp_name(*record) : "::" + method.owner;
+    // Typed, since a const and a non-const method of one name can both be in the class's scope.
+    const std::string pointer = cpp_type_spelling(method.return_type, model, std::string()) + " (" + owner + "::*)()" +
+                                (method.is_const ? " const" : "");
+    return "static_cast<" + pointer + ">(&" + owner + "::" + conversion_method_name(method, model) + ")";
 }
 
 } // namespace ZOQ::Compiler
