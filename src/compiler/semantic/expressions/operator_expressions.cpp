@@ -250,6 +250,20 @@ bool has_mixed_number_branches(const Expr* target, const CompilationModel& model
     return !first.empty() && !second.empty() && first != second;
 }
 
+// A value assignment to a const array or object, or through a handle to a const object (also an
+// array's element), writes that object; null clears the handle. A conditional of const objects
+// gives a copy.
+bool assigns_const_object(const BinaryExpr& binary, const ExprResult& left, const CompilationModel& model) {
+    if (binary.op != TokenKind::assign || !left.has_type || is_handle_expression(binary.left.get())) return false;
+    const ExprResult* value = model.expression_results.find(binary.right.get());
+    if (value && value->has_type && value->type.name == "null") return false;
+    if (left.type.is_array) return is_const_array_value(left.type);
+    const ClassInfo* record = lookup_scoped_name(model, left.type.name, std::string());
+    const bool object = record && (record->is_class || record->is_interface) && !record->is_funcdef &&
+                        !node_cast<const ConditionalExpr>(binary.left.get());
+    return left.type.is_const && (left.type.is_handle || object);
+}
+
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              CompilationModel& model) {
     if (has_mixed_number_branches(binary.left.get(), model)) {
@@ -278,7 +292,7 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
             left.has_type && left.type.is_const && !left.type.is_handle && !index->indexed_property;
         if (object && object->has_type &&
             (is_const_array_value(object->type) || const_result ||
-             (left.type.is_const && is_string_element(index, model))))
+             (left.type.is_const && is_string_element(index, model)) || assigns_const_object(binary, left, model)))
             error_at(context, model, binary, "Reference is read-only");
         else if (object && object->has_type && object->type.is_const && !object->type.is_array &&
                  object->type.name == "dictionary")
@@ -319,17 +333,7 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         }
         return;
     }
-    // A value assignment to a const array or object, or through a handle to a const object, writes
-    // that object; null clears the handle. A conditional of const objects gives a copy.
-    const ExprResult* value = model.expression_results.find(binary.right.get());
-    const ClassInfo* record = left.has_type ? lookup_scoped_name(model, left.type.name, std::string()) : nullptr;
-    const bool object = record && (record->is_class || record->is_interface) && !record->is_funcdef &&
-                        !node_cast<const ConditionalExpr>(binary.left.get());
-    const bool const_object =
-        left.has_type &&
-        (left.type.is_array ? is_const_array_value(left.type) : left.type.is_const && (left.type.is_handle || object));
-    if (binary.op == TokenKind::assign && const_object && !is_handle_expression(binary.left.get()) &&
-        !(value && value->has_type && value->type.name == "null")) {
+    if (assigns_const_object(binary, left, model)) {
         error_at(context, model, binary, "Reference is read-only");
         return;
     }
