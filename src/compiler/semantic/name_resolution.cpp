@@ -203,8 +203,9 @@ std::vector<const FunctionInfo*> find_functions_by_name(const CompilationModel& 
                 if (!method->is_constructor && !method->is_destructor) found.push_back(method);
             if (!found.empty()) return true;
         }
+        // A constructor is reached through its type, never by a scoped name ("T::T").
         for (size_t position : functions_named(model, join_scoped_name(space, name)))
-            found.push_back(&model.functions[position]);
+            if (!model.functions[position].is_constructor) found.push_back(&model.functions[position]);
         return !found.empty();
     });
     // A script function hides the engine function of the same signature.

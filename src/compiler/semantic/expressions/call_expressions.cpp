@@ -740,7 +740,8 @@ std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const Me
     const auto named = [&](const std::string& text) {
         std::vector<const FunctionInfo*> out;
         for (const FunctionInfo& function : site.model.functions)
-            if (function.name == text || function.cpp_name == text) out.push_back(&function);
+            if ((function.name == text || function.cpp_name == text) && !function.is_constructor)
+                out.push_back(&function);
         return out;
     };
     found = named(full);

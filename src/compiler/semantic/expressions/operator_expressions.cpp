@@ -1135,6 +1135,7 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
         return result;
     }
     for (size_t position : functions_named(model, full)) {
+        if (model.functions[position].is_constructor) continue;
         ExprResult result = typed(model.functions[position].return_type);
         result.kind = symbol_function;
         result.symbol = model.functions[position].name;
