@@ -131,9 +131,14 @@ std::string constructor_definition(IrFunction& function, const ClassDeclaration&
     const std::string name = class_cpp_name(function, owner);
     const std::string arguments = forwarded_arguments(function.parameters);
     const std::string parameters = emit_parameter_list(function.parameters, false, context);
+    // A value parameter is moved on, so the forwarding constructor holds it without const.
+    std::vector<LoweredParameter> moved = function.parameters;
+    for (LoweredParameter& parameter : moved)
+        if (parameter.cpp_type.starts_with("const ") && parameter.cpp_type.find('&') == std::string::npos)
+            parameter.cpp_type.erase(0, 6);
     // The class's alias, since a parameter may be named like the class.
     const std::string self = owner.is_internal ? name : "__zoq_script_type";
-    std::string text = prefix + name + "::" + name + "(" + parameters + ") : " + self +
+    std::string text = prefix + name + "::" + name + "(" + emit_parameter_list(moved, false, context) + ") : " + self +
                        "(__zoq_base_construct_tag{}) {\n        this->__zoq_construct(" + arguments + ");\n    }\n\n";
     text += prefix + "void " + name + "::__zoq_construct(" + parameters + ") {\n";
     text += emit_constructor_field_init(function, owner, false, context);
