@@ -612,6 +612,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching symbol 'Tag::Tag'"},
         {"global_from_constructor_by_scoped_name", "class Tag {}\nauto t = Tag::Tag();\nvoid main() {}\n", "2 (10)",
          "No matching symbol 'Tag::Tag'"},
+        {"function_handle_of_another_signature",
+         "funcdef int Unary(int);\nfuncdef bool Test(int);\nint twice(int x) { return x * 2; }\n"
+         "void main() { Unary@ u = twice; Test@ t = u; }\n",
+         "4 (43)", "Can't implicitly convert from 'Unary@&' to 'Test@&'."},
         {"value_assigned_to_const_handle_element",
          "class C { int v; }\nvoid main() { array<const C@> a = {C()}; C c; a[0] = c; }\n", "2 (52)",
          "Reference is read-only"},

@@ -197,6 +197,11 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         return same_class(model, given->name, p.name) && (!p.is_handle || p.is_const || !given->is_const) ? 10 : -1;
     if (find_implicit_cast_method(t, p, model)) return 10;
     if (!t.is_array && !p.is_array && derives_from(model, p.name, t.name)) return !t.is_handle && p.is_handle ? 2 : 1;
+    // A function handle is one of every funcdef of its signature.
+    if (const ClassInfo* given = t.is_array ? nullptr : global_class(model, t.name),
+        *wanted = p.is_array ? nullptr : global_class(model, p.name);
+        given && wanted && given->is_funcdef && wanted->is_funcdef && t.is_handle && p.is_handle)
+        return same_funcdef_signature(*given, *wanted) ? 1 : -1;
     if (t.name == p.name && t.is_array && p.is_array) {
         if (!same_element_types(t, p)) return -1;
         if (t.element_is_handle == p.element_is_handle) return same_handles ? 0 : 1;
@@ -417,6 +422,13 @@ bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& fun
         function.return_type.is_const != wanted_return.is_const)
         return false;
     return same_parameter_signature(function.parameters, funcdef.parameters);
+}
+
+bool same_funcdef_signature(const ClassInfo& a, const ClassInfo& b) {
+    const SemanticType first = funcdef_return_type(a);
+    const SemanticType second = funcdef_return_type(b);
+    return types_equal(first, second) && first.reference == second.reference && first.is_const == second.is_const &&
+           same_parameter_signature(a.parameters, b.parameters);
 }
 
 bool same_parameter_signature(const std::vector<ParameterInfo>& a, const std::vector<ParameterInfo>& b) {

@@ -77,6 +77,9 @@ bool derives_from(const CompilationModel& model, const std::string& base, const 
 // The function has the funcdef's return and parameter types.
 bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef);
 
+// Two funcdefs of one return type and parameter signature.
+bool same_funcdef_signature(const ClassInfo& a, const ClassInfo& b);
+
 // Parameters of one type each, passed alike (by value, or by reference of the same kind and constness).
 bool same_parameter_signature(const std::vector<ParameterInfo>& a, const std::vector<ParameterInfo>& b);
 

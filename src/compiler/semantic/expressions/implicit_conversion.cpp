@@ -398,11 +398,19 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         report_conversion(context, expression, script_type_name(source), shown_target(), model);
         return;
     }
-    // A funcdef handle takes functions and function handles: no array or object becomes one.
+    // A funcdef handle takes functions and function handles of its signature: no array or object
+    // becomes one. A class's funcdefs are named without the class inside it.
     const ClassInfo* target_record = target.is_array ? nullptr : lookup_scoped_name(model, target.name, "");
-    if (target_record && target_record->is_funcdef &&
-        (value.type.is_array || is_object_type(value.type, model) || is_template_instance(value.type)) &&
-        conversion_cost(value, converted, model) < 0) {
+    const ClassInfo* wanted = target.is_array ? nullptr : lookup_scoped_name(model, target.name, context.current_class);
+    const ClassInfo* given =
+        value.type.is_array ? nullptr : lookup_scoped_name(model, value.type.name, context.current_class);
+    const bool function_name = value.kind == symbol_function || value.kind == symbol_method;
+    const bool other_signature = wanted && given && wanted->is_funcdef && given->is_funcdef && value.type.is_handle &&
+                                 !function_name && !same_funcdef_signature(*given, *wanted);
+    if (other_signature ||
+        (target_record && target_record->is_funcdef &&
+         (value.type.is_array || is_object_type(value.type, model) || is_template_instance(value.type)) &&
+         conversion_cost(value, converted, model) < 0)) {
         report_conversion(context, expression, conversion_source_text(expression, value, model, true), shown_target(),
                           model);
         return;
