@@ -616,6 +616,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "funcdef int Unary(int);\nfuncdef bool Test(int);\nint twice(int x) { return x * 2; }\n"
          "void main() { Unary@ u = twice; Test@ t = u; }\n",
          "4 (43)", "Can't implicitly convert from 'Unary@&' to 'Test@&'."},
+        {"namespace_number_called", "namespace units { int16 tick; }\nvoid main() { units::tick(7); }\n", "2 (15)",
+         "Expression doesn't form a function call. 'tick' evaluates to the non-function type 'int16'"},
+        {"namespace_string_called", "namespace units { string name; }\nvoid main() { units::name(1); }\n", "2 (15)",
+         "No matching signatures to 'units::name(const int)'"},
         {"value_assigned_to_const_handle_element",
          "class C { int v; }\nvoid main() { array<const C@> a = {C()}; C c; a[0] = c; }\n", "2 (52)",
          "Reference is read-only"},

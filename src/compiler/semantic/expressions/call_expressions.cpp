@@ -540,6 +540,20 @@ std::string uncallable_value_message(const CallSite& site, const ExprResult& cal
     return std::string();
 }
 
+// A namespace's variable called: a number or enum value is no function, and an array, string or
+// object without opCall takes no arguments.
+std::string scoped_uncallable_message(const CallSite& site, const ExprResult& callee, const MemberAccessExpr& member) {
+    if (!callee.has_type || !names_variable(callee)) return std::string();
+    const SemanticType& type = callee.type;
+    if (!type.is_handle && !type.is_array && (is_primitive_type_name(type.name) || is_enum_type(type, site.model)))
+        return "Expression doesn't form a function call. '" + member.member + "' evaluates to the non-function type '" +
+               script_type_name(type) + "'";
+    if (type.is_array || calls_object_without_call_operator(site, type))
+        return "No matching signatures to '" + expression_scoped_name(&member) + "(" +
+               argument_list_text(site, true, true) + ")'";
+    return std::string();
+}
+
 ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResult& callee) {
     CallExpr& call = site.call;
     if (!call.arguments.empty()) wrap_async_function_argument(name.name, call.arguments, call, site.model);
@@ -1348,6 +1362,11 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         const auto candidates = scope_candidates(site, *member);
         if (!candidates.empty() && calls_method_without_object(site, *member, *candidates.front())) return ExprResult();
         if (!candidates.empty()) return select_and_complete(site, candidates);
+        if (const std::string refused = scoped_uncallable_message(site, callee, *member); !refused.empty()) {
+            const SourcePosition at = expression_start_position(member);
+            report_error(model, context_file(context), at.line, at.column, refused);
+            return ExprResult();
+        }
         // A namespace's typedef of a number converts its value as the number's type does.
         if (const SemanticType aliased =
                 named && named->is_typedef
