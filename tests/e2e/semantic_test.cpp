@@ -620,6 +620,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Expression doesn't form a function call. 'tick' evaluates to the non-function type 'int16'"},
         {"namespace_string_called", "namespace units { string name; }\nvoid main() { units::name(1); }\n", "2 (15)",
          "No matching signatures to 'units::name(const int)'"},
+        {"weak_reference_into_array_handle", "class R {}\nvoid main() { R@ r = R(); weakref<R> w(r); R[]@ a = w; }\n",
+         "2 (53)", "Can't implicitly convert from 'weakref<R>' to 'R[]@&'."},
         {"value_assigned_to_const_handle_element",
          "class C { int v; }\nvoid main() { array<const C@> a = {C()}; C c; a[0] = c; }\n", "2 (52)",
          "Reference is read-only"},

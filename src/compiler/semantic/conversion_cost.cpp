@@ -191,10 +191,11 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         return (primitive_target ? 14 : 15) + (same_handles ? 0 : 2);
     }
     // A weak reference gives a handle of its own type (a const one for a const_weakref), or the
-    // object it leads to, and no other.
-    if (const auto given = weak_reference_target(t);
-        given && !p.is_array && p.name != "?" && p.name.find('<') == std::string::npos)
-        return same_class(model, given->name, p.name) && (!p.is_handle || p.is_const || !given->is_const) ? 10 : -1;
+    // object it leads to, and no other (no array).
+    if (const auto given = weak_reference_target(t); given && p.name != "?" && p.name.find('<') == std::string::npos)
+        return !p.is_array && same_class(model, given->name, p.name) && (!p.is_handle || p.is_const || !given->is_const)
+                   ? 10
+                   : -1;
     if (find_implicit_cast_method(t, p, model)) return 10;
     if (!t.is_array && !p.is_array && derives_from(model, p.name, t.name)) return !t.is_handle && p.is_handle ? 2 : 1;
     // A function handle is one of every funcdef of its signature.

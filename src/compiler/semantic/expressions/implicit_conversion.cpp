@@ -135,7 +135,8 @@ bool reaches_array(const ExprResult& value, const SemanticType& target, const Co
     const SemanticType& type = value.type;
     if (type.name == "null") return target.is_handle;
     if (value.is_list || type.name == "var" || type.name == "any" || type.name == "?") return true;
-    if (!type.is_array && is_object_type(type, model)) return conversion_cost(value, target, model) >= 0;
+    if (!type.is_array && (is_object_type(type, model) || weak_reference_target(type)))
+        return conversion_cost(value, target, model) >= 0;
     if (is_plain_value(type))
         return !(is_numeric_type(type) || type.name == "bool" || type.name == "string" || is_enum_type(type, model));
     return !type.is_array || conversion_cost(value, target, model) >= 0;
