@@ -129,11 +129,12 @@ void share_array_field(Expr* value, const CompilationModel& model) {
 }
 
 void share_value_into_handle(Expr* value, const SemanticType& target, const CompilationModel& model) {
-    // Either branch of a conditional of two array variables may be the one shared.
+    // Either branch of a conditional of two array variables may be the one shared, also by a ref.
     const auto* chosen = model.expression_results.find(value);
     auto* conditional = node_cast<ConditionalExpr>(value);
     if (conditional && target.is_handle) conditional->copy_into_handle = conditional->copies_chosen;
-    if (conditional && target.is_handle && target.is_array && chosen && chosen->assignable) {
+    if (conditional && target.is_handle && chosen && chosen->assignable &&
+        (target.is_array || (is_ref_type(target) && chosen->type.is_array))) {
         share_value_into_handle(conditional->when_true.get(), target, model);
         share_value_into_handle(conditional->when_false.get(), target, model);
     }
