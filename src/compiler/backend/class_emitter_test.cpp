@@ -137,7 +137,7 @@ TEST_F(ClassShapes, ConversionsAndTheirAlias) {
 }
 
 TEST_F(ClassShapes, IntegerLiteralOverloads) {
-    method("f", "void", {{"int64", "x"}, {"string", "s"}});
+    method("f", "void", {{"int64", "f"}, {"string", "s"}});
     method("f", "void", {{"double", "x"}, {"string", "s"}});
     method("g", "void", {{"::int64", "x"}});
     method("g", "void", {{"float", "x"}});
@@ -146,7 +146,9 @@ TEST_F(ClassShapes, IntegerLiteralOverloads) {
     method("N", "void", {{"double", "x"}});
     const std::string written = text();
     EXPECT_NE(
-        written.find("    auto f(int x, string s) { return f(static_cast<int64>(x), static_cast<string>(s)); }\n"),
+        written.find(
+            "    auto f(int zoq_argument_0, string zoq_argument_1) { return f(static_cast<int64>(zoq_argument_0), "
+            "static_cast<string>(zoq_argument_1)); }\n"),
         std::string::npos);
     EXPECT_EQ(occurrences(written, "    auto "), 1u);
 }

@@ -265,13 +265,14 @@ std::string integer_literal_overload(const IrFunction& method, const std::vector
     const std::string function = to_cpp_identifier(method.name);
     std::string parameters, arguments;
     for (size_t i = 0; i < signature.size(); ++i) {
-        const std::string parameter = to_cpp_identifier(method.parameters[i].name);
+        // Named apart from the method, which a script parameter may be named like.
+        const std::string parameter = "zoq_argument_" + std::to_string(i);
         parameters += (i ? ", " : "") + signature[i] + " " + parameter;
         arguments += (i ? ", " : "") + ("static_cast<" + method.parameters[i].cpp_type + ">(" + parameter + ")");
     }
     // As const as the method, so that C++ sees beside it only the overloads the method's object may call.
-    return "    auto " + function + "(" + parameters + ")" + (method.is_const ? " const" : "") + " { return " + function +
-           "(" + arguments + "); }\n";
+    return "    auto " + function + "(" + parameters + ")" + (method.is_const ? " const" : "") + " { return " +
+           function + "(" + arguments + "); }\n";
 }
 
 } // namespace
