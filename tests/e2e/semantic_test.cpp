@@ -622,6 +622,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'units::name(const int)'"},
         {"weak_reference_into_array_handle", "class R {}\nvoid main() { R@ r = R(); weakref<R> w(r); R[]@ a = w; }\n",
          "2 (53)", "Can't implicitly convert from 'weakref<R>' to 'R[]@&'."},
+        {"bool_into_function_handle", "funcdef int Other(int);\nvoid main() { bool yes = true; Other@ o = yes; }\n",
+         "2 (43)", "Can't implicitly convert from 'bool' to 'Other@&'."},
         {"value_assigned_to_const_handle_element",
          "class C { int v; }\nvoid main() { array<const C@> a = {C()}; C c; a[0] = c; }\n", "2 (52)",
          "Reference is read-only"},

@@ -19,6 +19,7 @@
 #include "semantic/statement_flow.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -399,8 +400,8 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         report_conversion(context, expression, script_type_name(source), shown_target(), model);
         return;
     }
-    // A funcdef handle takes functions and function handles of its signature: no array or object
-    // becomes one. A class's funcdefs are named without the class inside it.
+    // A funcdef handle takes functions and function handles of its signature: no number, string,
+    // array or object becomes one. A class's funcdefs are named without the class inside it.
     const ClassInfo* target_record = target.is_array ? nullptr : lookup_scoped_name(model, target.name, "");
     const ClassInfo* wanted = target.is_array ? nullptr : lookup_scoped_name(model, target.name, context.current_class);
     const ClassInfo* given =
@@ -410,7 +411,8 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                                  !function_name && !same_funcdef_signature(*given, *wanted);
     if (other_signature ||
         (target_record && target_record->is_funcdef &&
-         (value.type.is_array || is_object_type(value.type, model) || is_template_instance(value.type)) &&
+         (value.type.is_array || is_object_type(value.type, model) || is_template_instance(value.type) ||
+          (!function_name && (is_string_or_primitive_type(value.type) || is_enum_type(value.type, model)))) &&
          conversion_cost(value, converted, model) < 0)) {
         report_conversion(context, expression, conversion_source_text(expression, value, model, true), shown_target(),
                           model);
