@@ -14,26 +14,37 @@ thread_local FrontEndShare* current_share = nullptr;
 
 } // namespace
 
-bool MemoryBudget::fits() const {
+bool MemoryBudget::fits(bool staggered) const {
+    if (staggered && state.in_first_half > 0) return false;
     if (state.holding == 0) return true;
     return share == 0 || limit == 0 || (state.holding + 1) * share <= limit;
 }
 
-void MemoryBudget::take() {
+void MemoryBudget::take(bool staggered) {
     std::unique_lock<std::mutex> lock(mutex);
     ++state.waiting;
-    freed.wait(lock, [&] { return fits(); });
+    freed.wait(lock, [&] { return fits(staggered); });
     --state.waiting;
     ++state.holding;
+    state.in_first_half += staggered;
     const Counts now = state;
     lock.unlock();
     if (on_taken) on_taken(now);
 }
 
-void MemoryBudget::give_back() {
+void MemoryBudget::past_half() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        --state.in_first_half;
+    }
+    freed.notify_all();
+}
+
+void MemoryBudget::give_back(bool in_first_half) {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         --state.holding;
+        state.in_first_half -= in_first_half;
         ++state.returned;
     }
     freed.notify_all();
@@ -49,9 +60,10 @@ MemoryBudget::Counts MemoryBudget::counts() const {
 }
 
 FrontEndShare::FrontEndShare(MemoryBudget* budget, std::function<void()> when_done,
-                             std::function<void(double)> when_part_done)
-    : when_part_done(std::move(when_part_done)), budget(budget), when_done(std::move(when_done)), outer(current_share) {
-    if (budget) budget->take();
+                             std::function<void(double)> when_part_done, bool staggered)
+    : when_part_done(std::move(when_part_done)), budget(budget), in_first_half(budget && staggered),
+      when_done(std::move(when_done)), outer(current_share) {
+    if (budget) budget->take(staggered);
     current_share = this;
 }
 
@@ -61,8 +73,12 @@ FrontEndShare::~FrontEndShare() {
 }
 
 void FrontEndShare::give_back() {
-    if (budget) budget->give_back();
+    if (budget) budget->give_back(std::exchange(in_first_half, false));
     budget = nullptr;
+}
+
+void FrontEndShare::past_half() {
+    if (budget && std::exchange(in_first_half, false)) budget->past_half();
 }
 
 void FrontEndShare::done() {
@@ -72,6 +88,10 @@ void FrontEndShare::done() {
 
 void front_end_done() {
     if (current_share) current_share->done();
+}
+
+void front_end_past_half() {
+    if (current_share) current_share->past_half();
 }
 
 std::function<void(double)> part_done_hook() { return current_share ? current_share->when_part_done : nullptr; }

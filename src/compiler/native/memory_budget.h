@@ -12,18 +12,26 @@ namespace ZOQ::Compiler {
 // (`compiler.memory_per_job`), fit in `limit` (what the machine has
 // available). One always runs, however large its share. A share of 0, or a
 // limit of 0 (the machine's memory is not known), bounds nothing.
+// A staggered front end (a program unit's) also starts only once no other
+// staggered one is in the first half of its text, so that the units' front
+// ends, and the parts that follow them, do not run in step: one unit's
+// parts take the threads while the next front end works.
 class MemoryBudget {
 public:
     MemoryBudget(uint64_t share, uint64_t limit) : share(share), limit(limit) {}
 
     struct Counts {
         uint32_t holding = 0, waiting = 0, returned = 0;
+        uint32_t in_first_half = 0; // staggered front ends not yet past half their text
     };
 
     // Waits until a share fits, then holds it; `on_taken`, when set, runs
     // after each take with the counts of that moment.
-    void take();
-    void give_back();
+    void take(bool staggered = false);
+    // A staggered front end taken with `take(true)` is past half its text;
+    // once only, before its share goes back.
+    void past_half();
+    void give_back(bool in_first_half = false);
     Counts counts() const;
     std::function<void(const Counts&)> on_taken;
 
@@ -32,7 +40,7 @@ public:
     bool fits_beside(uint64_t bytes) const;
 
 private:
-    bool fits() const;
+    bool fits(bool staggered) const;
 
     const uint64_t share, limit;
     mutable std::mutex mutex;
@@ -44,20 +52,23 @@ private:
 // through front_end_done, as soon as the unit's syntax tree is freed; then,
 // once, `when_done` runs (the unit's compile goes on without its front end),
 // and `when_part_done` as each part of the unit's compile ends (on the part's
-// thread), with the fraction of the unit's parts still to end.
+// thread), with the fraction of the unit's parts still to end. A staggered
+// share is in its first half until front_end_past_half or its end.
 class FrontEndShare {
 public:
     explicit FrontEndShare(MemoryBudget* budget, std::function<void()> when_done = {},
-                           std::function<void(double)> when_part_done = {});
+                           std::function<void(double)> when_part_done = {}, bool staggered = false);
     ~FrontEndShare();
     FrontEndShare(const FrontEndShare&) = delete;
     FrontEndShare& operator=(const FrontEndShare&) = delete;
     void give_back();
+    void past_half();
     void done();
     const std::function<void(double)> when_part_done;
 
 private:
     MemoryBudget* budget;
+    bool in_first_half;
     std::function<void()> when_done;
     FrontEndShare* outer;
 };
@@ -65,6 +76,9 @@ private:
 // The front end running on this thread is done: its share goes back and
 // its `when_done` runs, if any.
 void front_end_done();
+
+// The front end running on this thread has parsed half its unit's text.
+void front_end_past_half();
 
 // What the parts of the unit compiling on this thread call as each ends
 // (its share's `when_part_done`); empty when there is none.

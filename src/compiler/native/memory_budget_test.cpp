@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace ZOQ::Compiler {
 namespace {
 
@@ -21,6 +25,38 @@ TEST(MemoryBudget, AFrontEndShareGoesBackOnceWhenItsFrontEndIsDone) {
     const FrontEndShare without_budget(nullptr);
     front_end_done();
     EXPECT_EQ(budget.counts().returned, 1u);
+}
+
+// A staggered front end waits while another is in the first half of its
+// text, until that one is past half or its share goes back; an unstaggered
+// one does not wait.
+TEST(MemoryBudget, AStaggeredFrontEndWaitsForAnotherInItsFirstHalf) {
+    for (const bool ends_before_half : {false, true}) {
+        MemoryBudget budget(0, 0);
+        std::atomic<bool> started = false;
+        std::thread second;
+        {
+            const FrontEndShare first(&budget, {}, {}, true);
+            std::thread([&] { const FrontEndShare plain(&budget); }).join();
+            second = std::thread([&] {
+                const FrontEndShare share(&budget, {}, {}, true);
+                started = true;
+            });
+            while (budget.counts().waiting == 0) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(started);
+            EXPECT_EQ(budget.counts().in_first_half, 1u);
+            if (!ends_before_half) {
+                front_end_past_half();
+                front_end_past_half(); // once only
+                while (!started) std::this_thread::yield();
+            }
+        }
+        second.join();
+        EXPECT_TRUE(started);
+        EXPECT_EQ(budget.counts().in_first_half, 0u);
+        EXPECT_EQ(budget.counts().returned, 3u);
+    }
 }
 
 // Work beside what the process holds fits within one share and the limit.

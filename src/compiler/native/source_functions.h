@@ -22,6 +22,19 @@ private:
     std::vector<std::string>& source_functions;
 };
 
+// Tells the build once, through front_end_past_half, when the parser has
+// passed half of the unit's own text.
+class HalfwayConsumer : public clang::ASTConsumer {
+public:
+    void Initialize(clang::ASTContext& context) override;
+    bool HandleTopLevelDecl(clang::DeclGroupRef group) override;
+
+private:
+    const clang::SourceManager* sources = nullptr;
+    unsigned half = 0;
+    bool passed = false;
+};
+
 // Emits the object as the compiler's own action does and collects the unit's
 // source functions on the side, before code generation sees the unit's end.
 class NativeInspectionAction : public clang::EmitObjAction {
