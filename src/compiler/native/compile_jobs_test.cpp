@@ -370,30 +370,26 @@ TEST(CompileJobs, AWorkersNextFrontEndStartsBesideItsUnitsPartsWhenMemoryAllows)
 // A compile reads the files that are no job's source and its own unit; each
 // unit's text is freed once its job is done, the shared header's is kept.
 // Program units on two workers: a unit's front end starts only once no other
-// is in the first half of its text, and then beside it, so the units' front
-// ends do not run in step.
-TEST(CompileJobs, AProgramUnitsFrontEndStartsOnceTheOthersArePastHalfTheirText) {
+// still parses its text, so the units' front ends do not run in step; each
+// compile tells when its text is parsed.
+TEST(CompileJobs, AProgramUnitsFrontEndStartsOnceNoOtherParses) {
     JobBench bench;
     bench.program_arguments = {"-O1", "-std=c++20"};
-    std::string text = large_unit();
-    for (const char* name : {"h", "k"}) {
-        std::string half = large_unit();
-        for (size_t at = half.find(" g"); at != std::string::npos; at = half.find(" g", at + 2)) half[at + 1] = name[0];
-        text += half;
-    }
-    for (int i = 0; i < 2; i++) bench.unit("game.unit" + std::to_string(i) + ".cpp", text).checks_read_files = true;
+    const std::string large = large_unit();
+    for (int i = 0; i < 2; i++) bench.unit("game.unit" + std::to_string(i) + ".cpp", large).checks_read_files = true;
     MemoryBudget budget(0, 0);
     std::mutex mutex;
-    std::vector<std::pair<uint32_t, uint32_t>> at_takes; // in the first half, returned
+    std::vector<uint32_t> parsing;
     budget.on_taken = [&](const MemoryBudget::Counts& now) {
         const std::lock_guard<std::mutex> lock(mutex);
-        at_takes.emplace_back(now.in_first_half, now.returned);
+        parsing.push_back(now.parsing);
     };
     bench.front_ends = &budget;
     bench.run(2);
     for (const NativeCompileJob& job : bench.jobs) EXPECT_EQ(job.status, 0) << job.output;
-    EXPECT_THAT(at_takes, ElementsAre(std::pair(1u, 0u), std::pair(1u, 0u)));
-    EXPECT_EQ(budget.counts().in_first_half, 0u);
+    EXPECT_THAT(parsing, ElementsAre(1u, 1u));
+    EXPECT_EQ(budget.counts().parsing, 0u);
+    EXPECT_EQ(budget.counts().parsed, 2u);
 }
 
 TEST(CompileJobs, ACompileSeesOnlyTheSharedFilesAndItsOwnUnit) {

@@ -15,7 +15,7 @@ thread_local FrontEndShare* current_share = nullptr;
 } // namespace
 
 bool MemoryBudget::fits(bool staggered) const {
-    if (staggered && state.in_first_half > 0) return false;
+    if (staggered && state.parsing >= parsing_at_once) return false;
     if (state.holding == 0) return true;
     return share == 0 || limit == 0 || (state.holding + 1) * share <= limit;
 }
@@ -26,25 +26,26 @@ void MemoryBudget::take(bool staggered) {
     freed.wait(lock, [&] { return fits(staggered); });
     --state.waiting;
     ++state.holding;
-    state.in_first_half += staggered;
+    state.parsing += staggered;
     const Counts now = state;
     lock.unlock();
     if (on_taken) on_taken(now);
 }
 
-void MemoryBudget::past_half() {
+void MemoryBudget::parsed() {
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        --state.in_first_half;
+        --state.parsing;
+        ++state.parsed;
     }
     freed.notify_all();
 }
 
-void MemoryBudget::give_back(bool in_first_half) {
+void MemoryBudget::give_back(bool parsing) {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         --state.holding;
-        state.in_first_half -= in_first_half;
+        state.parsing -= parsing;
         ++state.returned;
     }
     freed.notify_all();
@@ -61,7 +62,7 @@ MemoryBudget::Counts MemoryBudget::counts() const {
 
 FrontEndShare::FrontEndShare(MemoryBudget* budget, std::function<void()> when_done,
                              std::function<void(double)> when_part_done, bool staggered)
-    : when_part_done(std::move(when_part_done)), budget(budget), in_first_half(budget && staggered),
+    : when_part_done(std::move(when_part_done)), budget(budget), parsing(budget && staggered),
       when_done(std::move(when_done)), outer(current_share) {
     if (budget) budget->take(staggered);
     current_share = this;
@@ -73,12 +74,12 @@ FrontEndShare::~FrontEndShare() {
 }
 
 void FrontEndShare::give_back() {
-    if (budget) budget->give_back(std::exchange(in_first_half, false));
+    if (budget) budget->give_back(std::exchange(parsing, false));
     budget = nullptr;
 }
 
-void FrontEndShare::past_half() {
-    if (budget && std::exchange(in_first_half, false)) budget->past_half();
+void FrontEndShare::parsed() {
+    if (budget && std::exchange(parsing, false)) budget->parsed();
 }
 
 void FrontEndShare::done() {
@@ -90,8 +91,8 @@ void front_end_done() {
     if (current_share) current_share->done();
 }
 
-void front_end_past_half() {
-    if (current_share) current_share->past_half();
+void front_end_parsed() {
+    if (current_share) current_share->parsed();
 }
 
 std::function<void(double)> part_done_hook() { return current_share ? current_share->when_part_done : nullptr; }

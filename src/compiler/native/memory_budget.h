@@ -12,26 +12,27 @@ namespace ZOQ::Compiler {
 // (`compiler.memory_per_job`), fit in `limit` (what the machine has
 // available). One always runs, however large its share. A share of 0, or a
 // limit of 0 (the machine's memory is not known), bounds nothing.
-// A staggered front end (a program unit's) also starts only once no other
-// staggered one is in the first half of its text, so that the units' front
-// ends, and the parts that follow them, do not run in step: one unit's
-// parts take the threads while the next front end works.
+// A staggered front end (a program unit's) also starts only while fewer
+// than `parsing_at_once` staggered ones still parse their text, so that the
+// units' front ends, and the parts that follow them, do not run in step: one
+// unit's parts take the threads while the next front end works.
 class MemoryBudget {
 public:
-    MemoryBudget(uint64_t share, uint64_t limit) : share(share), limit(limit) {}
+    MemoryBudget(uint64_t share, uint64_t limit, uint32_t parsing_at_once = 1)
+        : share(share), limit(limit), parsing_at_once(parsing_at_once) {}
 
     struct Counts {
         uint32_t holding = 0, waiting = 0, returned = 0;
-        uint32_t in_first_half = 0; // staggered front ends not yet past half their text
+        uint32_t parsing = 0, parsed = 0; // staggered front ends parsing their text, and done with it
     };
 
     // Waits until a share fits, then holds it; `on_taken`, when set, runs
     // after each take with the counts of that moment.
     void take(bool staggered = false);
-    // A staggered front end taken with `take(true)` is past half its text;
+    // A staggered front end taken with `take(true)` has parsed its text;
     // once only, before its share goes back.
-    void past_half();
-    void give_back(bool in_first_half = false);
+    void parsed();
+    void give_back(bool parsing = false);
     Counts counts() const;
     std::function<void(const Counts&)> on_taken;
 
@@ -43,6 +44,7 @@ private:
     bool fits(bool staggered) const;
 
     const uint64_t share, limit;
+    const uint32_t parsing_at_once;
     mutable std::mutex mutex;
     std::condition_variable freed;
     Counts state;
@@ -53,7 +55,7 @@ private:
 // once, `when_done` runs (the unit's compile goes on without its front end),
 // and `when_part_done` as each part of the unit's compile ends (on the part's
 // thread), with the fraction of the unit's parts still to end. A staggered
-// share is in its first half until front_end_past_half or its end.
+// share parses until front_end_parsed or its end.
 class FrontEndShare {
 public:
     explicit FrontEndShare(MemoryBudget* budget, std::function<void()> when_done = {},
@@ -62,13 +64,13 @@ public:
     FrontEndShare(const FrontEndShare&) = delete;
     FrontEndShare& operator=(const FrontEndShare&) = delete;
     void give_back();
-    void past_half();
+    void parsed();
     void done();
     const std::function<void(double)> when_part_done;
 
 private:
     MemoryBudget* budget;
-    bool in_first_half;
+    bool parsing;
     std::function<void()> when_done;
     FrontEndShare* outer;
 };
@@ -77,8 +79,9 @@ private:
 // its `when_done` runs, if any.
 void front_end_done();
 
-// The front end running on this thread has parsed half its unit's text.
-void front_end_past_half();
+// The front end running on this thread has parsed its unit's text (its code
+// generation goes on).
+void front_end_parsed();
 
 // What the parts of the unit compiling on this thread call as each ends
 // (its share's `when_part_done`); empty when there is none.

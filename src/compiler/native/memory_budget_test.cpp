@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace ZOQ::Compiler {
@@ -27,35 +28,43 @@ TEST(MemoryBudget, AFrontEndShareGoesBackOnceWhenItsFrontEndIsDone) {
     EXPECT_EQ(budget.counts().returned, 1u);
 }
 
-// A staggered front end waits while another is in the first half of its
-// text, until that one is past half or its share goes back; an unstaggered
-// one does not wait.
-TEST(MemoryBudget, AStaggeredFrontEndWaitsForAnotherInItsFirstHalf) {
-    for (const bool ends_before_half : {false, true}) {
-        MemoryBudget budget(0, 0);
+// A staggered front end waits while `parsing_at_once` others still parse
+// their texts, until one has parsed it or its share goes back; an
+// unstaggered one does not wait.
+TEST(MemoryBudget, AStaggeredFrontEndWaitsWhileOthersParse) {
+    struct Case {
+        uint32_t at_once;
+        bool ends_before_parsed;
+    };
+    for (const Case c : {Case{1, false}, Case{1, true}, Case{2, false}}) {
+        MemoryBudget budget(0, 0, c.at_once);
         std::atomic<bool> started = false;
-        std::thread second;
+        std::thread waiter;
         {
             const FrontEndShare first(&budget, {}, {}, true);
+            std::optional<FrontEndShare> second;
+            if (c.at_once == 2) second.emplace(&budget, nullptr, nullptr, true);
             std::thread([&] { const FrontEndShare plain(&budget); }).join();
-            second = std::thread([&] {
+            waiter = std::thread([&] {
                 const FrontEndShare share(&budget, {}, {}, true);
                 started = true;
             });
             while (budget.counts().waiting == 0) std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             EXPECT_FALSE(started);
-            EXPECT_EQ(budget.counts().in_first_half, 1u);
-            if (!ends_before_half) {
-                front_end_past_half();
-                front_end_past_half(); // once only
+            EXPECT_EQ(budget.counts().parsing, c.at_once);
+            if (!c.ends_before_parsed) {
+                front_end_parsed();
+                front_end_parsed(); // once only
                 while (!started) std::this_thread::yield();
             }
         }
-        second.join();
+        waiter.join();
         EXPECT_TRUE(started);
-        EXPECT_EQ(budget.counts().in_first_half, 0u);
-        EXPECT_EQ(budget.counts().returned, 3u);
+        const MemoryBudget::Counts counts = budget.counts();
+        EXPECT_EQ(counts.parsing, 0u);
+        EXPECT_EQ(counts.parsed, c.ends_before_parsed ? 0u : 1u);
+        EXPECT_EQ(counts.returned, c.at_once + 2);
     }
 }
 

@@ -1,12 +1,10 @@
 #include "native/source_functions.h"
 
 #include "native/builtin_attributes.h"
-#include "native/memory_budget.h"
 
 #include <clang/AST/ASTContext.h>
 #include <clang/AST/Attr.h>
 #include <clang/AST/DeclCXX.h>
-#include <clang/AST/DeclGroup.h>
 #include <clang/AST/GlobalDecl.h>
 #include <clang/AST/Mangle.h>
 #include <clang/Frontend/MultiplexConsumer.h>
@@ -75,28 +73,13 @@ void NativeInspectionConsumer::HandleTranslationUnit(clang::ASTContext& context)
     SourceFunctionWalk(*mangle, source_functions).walk(*context.getTranslationUnitDecl());
 }
 
-void HalfwayConsumer::Initialize(clang::ASTContext& context) {
-    sources = &context.getSourceManager();
-    half = unsigned(sources->getBufferData(sources->getMainFileID()).size() / 2);
-}
-
-bool HalfwayConsumer::HandleTopLevelDecl(clang::DeclGroupRef group) {
-    if (passed || group.begin() == group.end()) return true;
-    const auto [file, offset] = sources->getDecomposedExpansionLoc((*group.begin())->getLocation());
-    if (file == sources->getMainFileID() && offset >= half) {
-        passed = true;
-        front_end_past_half();
-    }
-    return true;
-}
-
 std::unique_ptr<clang::ASTConsumer> NativeInspectionAction::CreateASTConsumer(clang::CompilerInstance& compiler,
                                                                               llvm::StringRef file) {
     std::unique_ptr<clang::ASTConsumer> code_generator = EmitObjAction::CreateASTConsumer(compiler, file);
     if (!code_generator) return nullptr;
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
-    consumers.push_back(std::make_unique<HalfwayConsumer>());
+    consumers.push_back(std::make_unique<ParseEndConsumer>());
     consumers.push_back(std::move(code_generator));
     return std::make_unique<clang::MultiplexConsumer>(std::move(consumers));
 }

@@ -3,6 +3,8 @@
 #include <clang/AST/ASTConsumer.h>
 #include <clang/CodeGen/CodeGenAction.h>
 
+#include "native/memory_budget.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,17 +24,10 @@ private:
     std::vector<std::string>& source_functions;
 };
 
-// Tells the build once, through front_end_past_half, when the parser has
-// passed half of the unit's own text.
-class HalfwayConsumer : public clang::ASTConsumer {
+// Tells the build, through front_end_parsed, that the unit's text is parsed.
+class ParseEndConsumer : public clang::ASTConsumer {
 public:
-    void Initialize(clang::ASTContext& context) override;
-    bool HandleTopLevelDecl(clang::DeclGroupRef group) override;
-
-private:
-    const clang::SourceManager* sources = nullptr;
-    unsigned half = 0;
-    bool passed = false;
+    void HandleTranslationUnit(clang::ASTContext&) override { front_end_parsed(); }
 };
 
 // Emits the object as the compiler's own action does and collects the unit's
