@@ -14,14 +14,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-bool valid_property_signature(const FuncDeclStmt& node, const FunctionInfo& record) {
-    if (node.name.size() < 4) return false;
-    const size_t count = record.parameters.size();
-    if (node.name.starts_with("get_")) return count <= 1 && record.return_type.name != "void";
-    if (node.name.starts_with("set_")) return count >= 1 && count <= 2 && record.return_type.name == "void";
-    return false;
-}
-
 void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt& node, const std::string& class_name,
                     const std::string& access, CompilationModel& model) {
     node.analysis.write().source_type_name = owner.source_type_name;
@@ -36,8 +28,7 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
     record.return_type = qualify_class_funcdefs(record.return_type, class_name, model);
     for (ParameterInfo& parameter : record.parameters)
         parameter.type = qualify_class_funcdefs(parameter.type, class_name, model);
-    if (node.is_property && !valid_property_signature(node, record))
-        report_error(model, node_file(context, node), node.line, node.column, "Invalid signature for virtual property");
+    check_property_signature(context, node, record, model);
     if (!special && !node.internal && node.name == owner.name)
         report_error(model, node_file(context, node), node.line, node.column,
                      "The method cannot be named with the class name");
