@@ -2566,6 +2566,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"namespaced_setter_returning_value",
          "namespace n { int set_v(int v) property { return v; } }\nvoid main() {}\n", "1 (15)",
          "Invalid signature for virtual property"},
+        // A class declares its copy constructor itself: none is made for it.
+        {"declared_from_object_without_copy_constructor",
+         "class Plain { int v = 1; Plain() {} }\nvoid main() { Plain a; Plain b(a); }\n", "2 (31)",
+         "No matching signatures to 'Plain(Plain&)'"},
+        {"constructed_from_object_without_constructors",
+         "class Plain { int v = 1; }\nvoid main() {\n    Plain a;\n    println(Plain(a).v);\n}\n", "4 (13)",
+         "No matching signatures to 'Plain(Plain&)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

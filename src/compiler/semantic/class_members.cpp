@@ -48,7 +48,6 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
 struct DeclaredMembers {
     bool copy_constructor = false;
     bool user_assignment = false;
-    bool single_parameter_constructor = false;
     bool constructor_with_body = false;
     bool argumentless_constructor = false;
 };
@@ -72,7 +71,6 @@ DeclaredMembers declared_members(const std::string& class_name, const std::strin
             }
         }
         if (!record.is_constructor) continue;
-        members.single_parameter_constructor = members.single_parameter_constructor || record.parameters.size() == 1;
         members.constructor_with_body = members.constructor_with_body || record.has_body;
         members.argumentless_constructor = members.argumentless_constructor || callable_without_arguments(record);
     }
@@ -87,8 +85,8 @@ void declare_implicit_members(ClassDeclStmt& node, const std::string& class_name
     const int32_t construct_mode = node.internal ? 0 : options.always_impl_default_construct;
     const bool skip_assignment = node.internal || options.always_impl_default_copy != 1 || members.user_assignment;
 
-    if (!members.copy_constructor && !node.is_interface &&
-        (copy_construct_mode == 1 || (copy_construct_mode == 0 && !members.single_parameter_constructor))) {
+    // Only on request: a copy is otherwise a default object assigned the source.
+    if (!members.copy_constructor && !node.is_interface && copy_construct_mode == 1) {
         declare_implicit_copy_function(class_name, node, model, true);
         node.implicit_copy_constructor = true;
     }
