@@ -48,6 +48,7 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
 struct DeclaredMembers {
     bool copy_constructor = false;
     bool user_assignment = false;
+    bool value_assignment = false;
     bool constructor_with_body = false;
     bool argumentless_constructor = false;
 };
@@ -67,7 +68,10 @@ DeclaredMembers declared_members(const std::string& class_name, const std::strin
             const ClassInfo* found = lookup_scoped_name(model, record.parameters[0].type.name, scope);
             if (found && found->name == class_name) {
                 members.copy_constructor = members.copy_constructor || record.is_constructor;
-                members.user_assignment = members.user_assignment || unqualified_name(record.name) == "opAssign";
+                const bool assignment = unqualified_name(record.name) == "opAssign";
+                members.user_assignment = members.user_assignment || assignment;
+                members.value_assignment =
+                    members.value_assignment || (assignment && record.parameters[0].type.reference == reference_none);
             }
         }
         if (!record.is_constructor) continue;
@@ -111,6 +115,7 @@ void declare_implicit_members(ClassDeclStmt& node, const std::string& class_name
     if (!members.copy_constructor && !node.implicit_copy_constructor && !node.is_interface &&
         (members.argumentless_constructor || node.implicit_default_constructor))
         node.default_constructible = true;
+    node.assigns_from_value = members.value_assignment;
 }
 
 } // namespace
