@@ -51,11 +51,12 @@ public:
         text_ += emit_integer_literal_overloads(c_);
         collector_hooks();
         if (class_mode_ && !c_.is_internal) member_assignment();
-        // A copy is a default object assigned the source, which a class without copy assignment lacks;
-        // no constructor of the class takes the source.
-        if (class_mode_ && default_constructible() && c_.copy_by_assignment && !deletes_copy_assignment(c_))
+        // A copy is a default object assigned the source, member by member where the class has no copy
+        // assignment; no constructor of the class takes the source.
+        if (class_mode_ && default_constructible() && c_.copy_by_assignment)
             text_ += "    " + name_ + "(const " + name_ + "& zoq_copy_source) : " + name_ +
-                     "() { *this = zoq_copy_source; }\n    using __zoq_copied_by_assignment = " + name_ + ";\n";
+                     "() { ::zoq_assign_members(*this, zoq_copy_source); }\n    using __zoq_copied_by_assignment = " +
+                     name_ + ";\n";
         return text_ + "};";
     }
 
