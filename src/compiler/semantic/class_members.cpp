@@ -85,12 +85,13 @@ void declare_implicit_members(ClassDeclStmt& node, const std::string& class_name
                               CompilationModel& model) {
     const DeclaredMembers members = declared_members(class_name, scope, model);
     const CompilerOptions& options = compiler_options();
-    const int32_t copy_construct_mode = node.internal ? 0 : options.always_impl_default_copy_construct;
+    // The compiler's own classes are copied member by member; a script's only on request, as a copy is
+    // otherwise a default object assigned the source.
+    const bool implicit_copy = node.internal || options.always_impl_default_copy_construct == 1;
     const int32_t construct_mode = node.internal ? 0 : options.always_impl_default_construct;
     const bool skip_assignment = node.internal || options.always_impl_default_copy != 1 || members.user_assignment;
 
-    // Only on request: a copy is otherwise a default object assigned the source.
-    if (!members.copy_constructor && !node.is_interface && copy_construct_mode == 1) {
+    if (!members.copy_constructor && !node.is_interface && implicit_copy) {
         declare_implicit_copy_function(class_name, node, model, true);
         node.implicit_copy_constructor = true;
     }
