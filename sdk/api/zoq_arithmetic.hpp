@@ -258,7 +258,7 @@ auto zoq_cast(V&& value) {
 }
 
 template <class X, class Method>
-auto zoq_script_ref_cast(const X& x, Method&& method) {
+auto zoq_script_ref_cast(X&& x, Method&& method) {
     decltype(auto) value = zoq_field_value(x);
     using D = std::remove_cvref_t<decltype(value)>;
     if constexpr (zoq_is_handle<D>::value) {

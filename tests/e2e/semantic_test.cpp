@@ -2576,6 +2576,22 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"any_declared_with_handle_of_overloaded_function",
          "int f(int a) { return a; }\nint f(float a) { return 1; }\nvoid main() {\n    any a(@f);\n}\n", "4 (12)",
          "Multiple matching signatures to '::f'"},
+        // A global accessor keeps the rules of a method's: a get_ or set_ name, the parameters and return type.
+        {"global_accessor_without_prefix",
+         "int[] shelf = {0, 0};\nint inner(uint i) property { return shelf[i]; }\nnamespace inner {}\nvoid main() {}\n",
+         "2 (1)", "Invalid signature for virtual property"},
+        {"global_getter_with_two_parameters", "int get_at(int a, int b) property { return a; }\nvoid main() {}\n",
+         "1 (1)", "Invalid signature for virtual property"},
+        {"namespaced_setter_returning_value",
+         "namespace n { int set_v(int v) property { return v; } }\nvoid main() {}\n", "1 (15)",
+         "Invalid signature for virtual property"},
+        // A class declares its copy constructor itself: none is made for it.
+        {"declared_from_object_without_copy_constructor",
+         "class Plain { int v = 1; Plain() {} }\nvoid main() { Plain a; Plain b(a); }\n", "2 (31)",
+         "No matching signatures to 'Plain(Plain&)'"},
+        {"constructed_from_object_without_constructors",
+         "class Plain { int v = 1; }\nvoid main() {\n    Plain a;\n    println(Plain(a).v);\n}\n", "4 (13)",
+         "No matching signatures to 'Plain(Plain&)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

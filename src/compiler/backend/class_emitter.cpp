@@ -51,11 +51,12 @@ public:
         text_ += emit_integer_literal_overloads(c_);
         collector_hooks();
         if (class_mode_ && !c_.is_internal) member_assignment();
-        // A copy is a default object assigned the source, which a class without copy assignment lacks;
-        // no constructor of the class takes the source.
-        if (class_mode_ && default_constructible() && c_.copy_by_assignment && !deletes_copy_assignment(c_))
+        // A copy is a default object assigned the source, member by member where the class has no copy
+        // assignment; no constructor of the class takes the source.
+        if (class_mode_ && default_constructible() && c_.copy_by_assignment)
             text_ += "    " + name_ + "(const " + name_ + "& zoq_copy_source) : " + name_ +
-                     "() { *this = zoq_copy_source; }\n    using __zoq_copied_by_assignment = " + name_ + ";\n";
+                     "() { ::zoq_assign_members(*this, zoq_copy_source); }\n    using __zoq_copied_by_assignment = " +
+                     name_ + ";\n";
         return text_ + "};";
     }
 
@@ -180,11 +181,12 @@ private:
     }
 
     // A class without a copy assignment is still copied member by member into a class that holds it
-    // or derives from it and declares no opAssign: the base first, then the fields.
+    // or derives from it and declares no opAssign: the base first, then the fields. So is the copy
+    // that an opAssign taking its class by value is given.
     void member_assignment() {
         const bool own_assignment = any_method(c_, [](const IrFunction& m) { return m.name == "opAssign"; });
         const bool derived_copy = script_base_ && !own_assignment && !c_.implicit_copy_assignment;
-        if (!derived_copy && !deletes_copy_assignment(c_)) return;
+        if (!derived_copy && !deletes_copy_assignment(c_) && !c_.assigns_from_value) return;
         text_ += "    void __zoq_assign_members(const " + name_ + "& other) {\n";
         if (script_base_)
             text_ += "        ::zoq_assign_members(static_cast<" + base_ + "&>(*this), static_cast<const " + base_ +

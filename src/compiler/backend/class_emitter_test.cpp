@@ -156,7 +156,8 @@ TEST_F(ClassShapes, IntegerLiteralOverloads) {
 TEST_F(ClassShapes, ConstructionMembersFollowTheConstructors) {
     const std::string default_construct = "    void __zoq_construct() {\n";
     const std::string default_constructor = "    N() : N(__zoq_base_construct_tag{}) { this->__zoq_construct(); }\n";
-    const std::string by_assignment = "    N(const N& zoq_copy_source) : N() { *this = zoq_copy_source; }\n";
+    const std::string by_assignment =
+        "    N(const N& zoq_copy_source) : N() { ::zoq_assign_members(*this, zoq_copy_source); }\n";
     class_.copy_by_assignment = true;
     class_.default_factory_profile = "factory_profile";
     method("N", "void", {{"int32", "x"}});

@@ -44,7 +44,7 @@ TEST(ExpressionEmitter, NumbersKeepTheirValueExactly) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(emitted(expression(ir_number, text)), expected) << text;
     IrExpression number = expression(ir_number, "7");
     number.number.edit().long_unsigned_suffix = true;
-    EXPECT_EQ(emitted(number), "7ULL");
+    EXPECT_EQ(emitted(number), "uint64(7ULL)");
     number.number.edit().unsigned_suffix = true;
     EXPECT_EQ(emitted(number), "7u");
 }

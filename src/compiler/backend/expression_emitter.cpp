@@ -27,7 +27,8 @@ constexpr uint32_t max_expression_depth = 2048;
 
 std::string emit_number(const IrExpression& number) {
     if (number.number->unsigned_suffix) return number.text + "u";
-    if (number.number->long_unsigned_suffix) return number.text + "ULL";
+    // uint64 is unsigned long on Linux: a bare ULL literal would weigh as another type in overloads.
+    if (number.number->long_unsigned_suffix) return "uint64(" + number.text + "ULL)";
     double value = 0;
     bool float_suffix = false;
     if (!parse_real_literal(number.text, value, float_suffix)) return number.text;

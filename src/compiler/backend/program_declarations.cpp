@@ -137,6 +137,7 @@ ClassDeclaration class_record(const ClassDeclStmt& node) {
     record.implicit_default_construct = node.implicit_default_constructor;
     record.implicit_copy_construct = node.implicit_copy_constructor;
     record.copy_by_assignment = node.default_constructible;
+    record.assigns_from_value = node.assigns_from_value;
     record.declaration = &node;
     return record;
 }

@@ -75,6 +75,7 @@ struct ClassDeclaration {
     bool implicit_default_construct = false;
     bool implicit_copy_construct = false;
     bool copy_by_assignment = false;
+    bool assigns_from_value = false; // the copy its opAssign takes is made member by member
     std::string default_factory_profile;
     std::string default_constructor_profile;
     std::string copy_factory_profile;

@@ -325,6 +325,7 @@ public:
     bool implicit_copy_constructor = false;
     bool default_constructible = false;
     bool implicit_assignment = false;
+    bool assigns_from_value = false; // an opAssign takes the class by value
     bool is_implicit_handle = false;
     bool is_final = false;
     std::string name;

@@ -14,14 +14,6 @@
 namespace ZOQ::Compiler {
 namespace {
 
-bool valid_property_signature(const FuncDeclStmt& node, const FunctionInfo& record) {
-    if (node.name.size() < 4) return false;
-    const size_t count = record.parameters.size();
-    if (node.name.starts_with("get_")) return count <= 1 && record.return_type.name != "void";
-    if (node.name.starts_with("set_")) return count >= 1 && count <= 2 && record.return_type.name == "void";
-    return false;
-}
-
 void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt& node, const std::string& class_name,
                     const std::string& access, CompilationModel& model) {
     node.analysis.write().source_type_name = owner.source_type_name;
@@ -36,8 +28,7 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
     record.return_type = qualify_class_funcdefs(record.return_type, class_name, model);
     for (ParameterInfo& parameter : record.parameters)
         parameter.type = qualify_class_funcdefs(parameter.type, class_name, model);
-    if (node.is_property && !valid_property_signature(node, record))
-        report_error(model, node_file(context, node), node.line, node.column, "Invalid signature for virtual property");
+    check_property_signature(context, node, record, model);
     if (!special && !node.internal && node.name == owner.name)
         report_error(model, node_file(context, node), node.line, node.column,
                      "The method cannot be named with the class name");
@@ -57,7 +48,7 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
 struct DeclaredMembers {
     bool copy_constructor = false;
     bool user_assignment = false;
-    bool single_parameter_constructor = false;
+    bool value_assignment = false;
     bool constructor_with_body = false;
     bool argumentless_constructor = false;
 };
@@ -77,11 +68,13 @@ DeclaredMembers declared_members(const std::string& class_name, const std::strin
             const ClassInfo* found = lookup_scoped_name(model, record.parameters[0].type.name, scope);
             if (found && found->name == class_name) {
                 members.copy_constructor = members.copy_constructor || record.is_constructor;
-                members.user_assignment = members.user_assignment || unqualified_name(record.name) == "opAssign";
+                const bool assignment = unqualified_name(record.name) == "opAssign";
+                members.user_assignment = members.user_assignment || assignment;
+                members.value_assignment =
+                    members.value_assignment || (assignment && record.parameters[0].type.reference == reference_none);
             }
         }
         if (!record.is_constructor) continue;
-        members.single_parameter_constructor = members.single_parameter_constructor || record.parameters.size() == 1;
         members.constructor_with_body = members.constructor_with_body || record.has_body;
         members.argumentless_constructor = members.argumentless_constructor || callable_without_arguments(record);
     }
@@ -92,12 +85,13 @@ void declare_implicit_members(ClassDeclStmt& node, const std::string& class_name
                               CompilationModel& model) {
     const DeclaredMembers members = declared_members(class_name, scope, model);
     const CompilerOptions& options = compiler_options();
-    const int32_t copy_construct_mode = node.internal ? 0 : options.always_impl_default_copy_construct;
+    // The compiler's own classes are copied member by member; a script's only on request, as a copy is
+    // otherwise a default object assigned the source.
+    const bool implicit_copy = node.internal || options.always_impl_default_copy_construct == 1;
     const int32_t construct_mode = node.internal ? 0 : options.always_impl_default_construct;
     const bool skip_assignment = node.internal || options.always_impl_default_copy != 1 || members.user_assignment;
 
-    if (!members.copy_constructor && !node.is_interface &&
-        (copy_construct_mode == 1 || (copy_construct_mode == 0 && !members.single_parameter_constructor))) {
+    if (!members.copy_constructor && !node.is_interface && implicit_copy) {
         declare_implicit_copy_function(class_name, node, model, true);
         node.implicit_copy_constructor = true;
     }
@@ -122,6 +116,7 @@ void declare_implicit_members(ClassDeclStmt& node, const std::string& class_name
     if (!members.copy_constructor && !node.implicit_copy_constructor && !node.is_interface &&
         (members.argumentless_constructor || node.implicit_default_constructor))
         node.default_constructible = true;
+    node.assigns_from_value = members.value_assignment;
 }
 
 } // namespace

@@ -32,18 +32,18 @@ TEST(ClassMembers, ImplicitMembersByOptions) {
         const char* expected;
     };
     const Case cases[] = {
-        {"class C {}", 0, 0, 0, " copy default"},
+        {"class C {}", 0, 0, 0, " default constructible"},
         {"class C { C(int x) {} }", 0, 0, 0, ""},
         {"class C { C(int x) {} }", 1, 0, 0, " default constructible"},
         {"class C { C(int x = 0) {} }", 1, 0, 0, " constructible"},
         {"class C { C(int x) {} }", 0, 0, 1, " copy"},
         {"class C { C(const C &in other) {} }", 0, 0, 1, ""},
         {"class C { C(C@ other) {} }", 0, 0, 1, " copy"},
-        {"class C {}", 2, 0, 0, " copy"},
-        {"class C { C() {} }", 0, 0, 0, " copy"},
-        {"class C {}", 0, 1, 0, " copy assign default"},
-        {"class C { C& opAssign(const C &in o) { return this; } }", 0, 1, 0, " copy default"},
-        {"class C { C& opAssign(C@ o) { return this; } }", 0, 1, 0, " copy assign default"},
+        {"class C {}", 2, 0, 0, ""},
+        {"class C { C() {} }", 0, 0, 0, " constructible"},
+        {"class C {}", 0, 1, 0, " assign default constructible"},
+        {"class C { C& opAssign(const C &in o) { return this; } }", 0, 1, 0, " default constructible"},
+        {"class C { C& opAssign(C@ o) { return this; } }", 0, 1, 0, " assign default constructible"},
         {"interface C {}", 0, 1, 0, " default"},
         {"interface C {}", 2, 1, 1, ""},
     };
@@ -55,9 +55,9 @@ TEST(ClassMembers, ImplicitMembersByOptions) {
 }
 
 TEST(ClassMembers, ImplicitRecords) {
-    compiler_options().always_impl_default_copy = 1;
+    compiler_options().always_impl_default_copy = compiler_options().always_impl_default_copy_construct = 1;
     const AnalysedScript script = analyse_script("namespace ns { class Foo { private int x; } }");
-    compiler_options().always_impl_default_copy = 0;
+    compiler_options().always_impl_default_copy = compiler_options().always_impl_default_copy_construct = 0;
 
     const FunctionInfo* copy = find_function(script.model, "ns::Foo::Foo");
     ASSERT_NE(copy, nullptr);

@@ -58,15 +58,15 @@ std::optional<ConversionMethod> conversion_method(const SemanticType& value, con
         return std::nullopt;
     }
     std::optional<ConversionMethod> best;
-    for (size_t position : functions_owned_by(model, value.name)) {
-        const FunctionInfo& function = model.functions[position];
+    for (const FunctionInfo* method :
+         record ? conversion_methods_named(*record, "opImplConv", model) : std::vector<const FunctionInfo*>()) {
+        const FunctionInfo& function = *method;
         const SemanticType& type = function.return_type;
         const bool object = !parameter.is_handle && !parameter.is_array && type.name == parameter.name &&
                             is_script_class(global_class(model, type.name));
         // An enum value converts no further than to its own enum.
         const bool other_enum = is_enum_type(type, model) && type.name != parameter.name;
-        if (unqualified_name(function.name) != "opImplConv" || !function.parameters.empty() || type.is_handle ||
-            type.is_array || other_enum ||
+        if (type.is_handle || type.is_array || other_enum ||
             !(object || is_numeric_type(type) || type.name == "bool" || type.name == "string"))
             continue;
         const int32_t cost = conversion_cost(typed_value(type), parameter, model);

@@ -33,8 +33,6 @@ bool is_conversion_named(const FunctionInfo& function, std::string_view name) {
     return unqualified_name(function.name) == name && function.parameters.empty() && !function.owner.empty();
 }
 
-bool is_cast_method(const FunctionInfo& function) { return is_conversion_named(function, "opImplCast"); }
-
 std::string declared_return_text(const FunctionInfo& function) {
     const FuncDeclStmt* node = function.declaration_node;
     return node ? written_type(node->return_type_text, node->return_type_script) : std::string();
@@ -89,6 +87,11 @@ bool find_bool_conversion_method(const ClassInfo& record, const CompilationModel
 
 const FunctionInfo* find_implicit_cast_method(const SemanticType& source, const SemanticType& target,
                                               const CompilationModel& model, std::string* cpp_name) {
+    return find_cast_method(source, target, model, false, cpp_name);
+}
+
+const FunctionInfo* find_cast_method(const SemanticType& source, const SemanticType& target,
+                                     const CompilationModel& model, bool explicit_cast, std::string* cpp_name) {
     if (source.is_array || source.name == "null" || target.name.empty()) return nullptr;
     const ClassInfo* record = lookup_scoped_name(model, source.name, std::string());
     if (!record || !record->is_class || record->is_api) return nullptr;
@@ -98,14 +101,18 @@ const FunctionInfo* find_implicit_cast_method(const SemanticType& source, const 
     wanted.is_handle = true;
     wanted.is_const = false;
     wanted.reference = reference_none;
-    for (size_t position : functions_with_last_component(model, "opImplCast")) {
-        const FunctionInfo& function = model.functions[position];
-        if (!is_cast_method(function) || !function.return_type.is_handle) continue;
-        if (!derives_from(model, function.owner, source.name)) continue;
-        if (source.is_const && !function.is_const) continue;
-        if (!types_equal(function.return_type, wanted)) continue;
-        if (cpp_name) *cpp_name = conversion_method_name(function, model);
-        return &function;
+    // An explicit cast prefers opCast.
+    for (const char* name : {"opCast", "opImplCast"}) {
+        if (!explicit_cast && std::string_view(name) == "opCast") continue;
+        for (size_t position : functions_with_last_component(model, name)) {
+            const FunctionInfo& function = model.functions[position];
+            if (!is_conversion_named(function, name) || !function.return_type.is_handle) continue;
+            if (!derives_from(model, function.owner, source.name)) continue;
+            if (source.is_const && !function.is_const) continue;
+            if (!types_equal(function.return_type, wanted)) continue;
+            if (cpp_name) *cpp_name = conversion_method_name(function, model);
+            return &function;
+        }
     }
     return nullptr;
 }
@@ -130,6 +137,20 @@ std::string conversion_method_name(const FunctionInfo& chosen, const Compilation
     std::string name = method + "__zoq_";
     for (char c : own) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
+}
+
+std::vector<const FunctionInfo*> conversion_methods_named(const ClassInfo& record, std::string_view name,
+                                                          const CompilationModel& model) {
+    std::vector<const FunctionInfo*> found;
+    std::vector<const ClassInfo*> pending = {&record};
+    for (size_t next = 0; next < pending.size() && next <= 32; ++next) {
+        for (size_t position : functions_owned_by(model, pending[next]->name))
+            if (is_conversion_named(model.functions[position], name)) found.push_back(&model.functions[position]);
+        for (const std::string& base : pending[next]->bases)
+            if (const ClassInfo* base_record = lookup_scoped_name(model, base, name_scope(pending[next]->name)))
+                pending.push_back(base_record);
+    }
+    return found;
 }
 
 const FunctionInfo* number_conversion_method(const ClassInfo& record, const std::string& target, bool explicit_cast,

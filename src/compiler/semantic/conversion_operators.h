@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "semantic/semantic_type.h"
 
@@ -35,6 +36,13 @@ std::string conversion_method_name(const FunctionInfo& method, const Compilation
 // handle of `target`, or null. `cpp_name` receives the method's C++ name.
 const FunctionInfo* find_implicit_cast_method(const SemanticType& source, const SemanticType& target,
                                               const CompilationModel& model, std::string* cpp_name = nullptr);
+// So for an explicit cast<T>, which takes an opCast method first, then an opImplCast one.
+const FunctionInfo* find_cast_method(const SemanticType& source, const SemanticType& target,
+                                     const CompilationModel& model, bool explicit_cast, std::string* cpp_name);
+
+// The methods of that name without parameters of the class, then of its bases, nearest first.
+std::vector<const FunctionInfo*> conversion_methods_named(const ClassInfo& record, std::string_view name,
+                                                          const CompilationModel& model);
 
 // The conversion method through which an object of a script class becomes a number or bool of the
 // type named `target`: of its opImplConv methods (with `explicit_cast` its opConv ones too) and its

@@ -45,6 +45,10 @@ const std::string& written_type(const std::string& cpp_text, const std::string& 
 // "auto" is a type only where an initialiser gives it: not for fields, parameters or return types.
 void check_auto_not_allowed(const SemanticType& type, const std::string& file, const Stmt& node,
                             CompilationModel& model);
+// A function declared "property" is a get_ accessor returning a value with at most one (index)
+// parameter or a set_ accessor returning void with one or two.
+void check_property_signature(const AnalysisContext& context, const FuncDeclStmt& node, const FunctionInfo& record,
+                              CompilationModel& model);
 // Variables and fields hold no void.
 void check_not_void(const SemanticType& type, const std::string& file, const Stmt& node, SourcePosition at,
                     CompilationModel& model);

@@ -56,6 +56,18 @@ void check_not_void(const SemanticType& type, const std::string& file, const Stm
         report_error(model, file, at.line, at.column, "Data type can't be 'void'");
 }
 
+void check_property_signature(const AnalysisContext& context, const FuncDeclStmt& node, const FunctionInfo& record,
+                              CompilationModel& model) {
+    if (!node.is_property) return;
+    const size_t count = record.parameters.size();
+    const bool is_void = record.return_type.name == "void";
+    const bool valid = node.name.starts_with("get_")   ? count <= 1 && !is_void
+                       : node.name.starts_with("set_") ? count >= 1 && count <= 2 && is_void
+                                                       : false;
+    if (!valid)
+        report_error(model, node_file(context, node), node.line, node.column, "Invalid signature for virtual property");
+}
+
 namespace {
 
 bool is_funcdef_value(const SemanticType& type, const std::string& scope, const CompilationModel& model) {

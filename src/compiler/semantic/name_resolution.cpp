@@ -174,7 +174,9 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         for (const FunctionInfo* getter : find_functions_by_name(model, scope, "get_" + name))
             if (getter->is_api && getter->parameters.empty())
                 return typed_result(getter->return_type, symbol_property, function_cpp_name(*getter));
-    if (functions.size() == 1) return typed_result(functions[0]->return_type, symbol_function, functions[0]->name);
+    // The class's name in its own methods names the class, not its constructor.
+    if (functions.size() == 1 && !functions[0]->is_constructor)
+        return typed_result(functions[0]->return_type, symbol_function, functions[0]->name);
     if (functions.empty()) {
         const std::vector<const FunctionInfo*> getters = find_functions_by_name(model, scope, "get_" + name);
         // A default argument sees no members of the method's class.

@@ -561,7 +561,11 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     for (size_t j = 0; j < function.parameters.size() && j < choice.binding.size(); ++j)
         if (is_argument(choice.binding[j], call.arguments.size()))
             binding.bind(j, static_cast<size_t>(choice.binding[j]));
-    if (choice.overloaded && !function.is_api) convert_to_chosen_parameters(site, function, choice.binding);
+    // A const object's call chose among the const methods, but C++ sees every overload of the name.
+    if (!function.is_api &&
+        (choice.overloaded ||
+         (!function.owner.empty() && has_script_overloads(function, typed(function.owner), site.scope, site.model))))
+        convert_to_chosen_parameters(site, function, choice.binding);
     if (auto* member = node_cast<MemberAccessExpr>(call.callee.get());
         member && member->object && site.object && !site.object_call && choice.overloaded &&
         needs_const_receiver(function, *site.object, site.scope, site.model))

@@ -6,6 +6,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/expression_forms.h"
 #include "semantic/expressions/identifier_text.h"
@@ -71,6 +72,11 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
     if (result.type.is_array && result.type.is_handle && operand.has_type && operand.type.is_array &&
         !operand.type.is_handle)
         share_value_into_handle(cast.operand.get(), result.type, model);
+    // A handle of an unrelated class is cast through the operand's opCast or opImplCast method.
+    std::string method;
+    if (operand.has_type && result.type.is_handle && !result.type.is_array && target &&
+        (target->is_class || target->is_interface) && find_cast_method(operand.type, result.type, model, true, &method))
+        cast.operand->annotate().implicit_cast_method = method;
     // A function handle's C++ type is a handle already.
     if (target && target->is_funcdef) result.type.is_handle = true;
     // A function name is cast only to the handle of a funcdef that it matches.

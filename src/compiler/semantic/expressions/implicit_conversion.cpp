@@ -608,6 +608,11 @@ void record_implicit_cast(Expr* expression, const ExprResult& value, const Seman
         expression->annotate().implicit_cast_to_value = true;
         return;
     }
+    record_cast_method(expression, value, target, model);
+}
+
+void record_cast_method(Expr* expression, const ExprResult& value, const SemanticType& target,
+                        const CompilationModel& model) {
     std::string method;
     if (!find_implicit_cast_method(value.type, target, model, &method)) return;
     expression->annotate().implicit_cast_method = method;

@@ -65,6 +65,9 @@ void convert_script_object_to_number(Expr* expression, const ExprResult& value, 
 // class to the target.
 void record_implicit_cast(Expr* expression, const ExprResult& value, const SemanticType& target,
                           const CompilationModel& model);
+// Only the opImplCast method of that conversion.
+void record_cast_method(Expr* expression, const ExprResult& value, const SemanticType& target,
+                        const CompilationModel& model);
 
 // A string element: a string value indexed once.
 bool is_string_element(const Expr* expression, const CompilationModel& model);

@@ -143,8 +143,8 @@ TEST(ConstructorResolution, DefaultConstructionBeforeInitializer) {
                                 {"void f() { C c = make_c(); }", false},
                                 {"void f() { P@ p = handle(); }", false},
                                 {"void f() { N n = make_n(); }", true},
-                                {"void f() { T t = make_t(); }", false},
-                                {"void f() { T t = T(); }", false},
+                                {"void f() { T t = make_t(); }", true},
+                                {"void f() { T t = T(); }", true},
                                 {"void f() { T t = number(); }", true},
                             },
                             &VarDeclStmt::default_constructed_first);

@@ -258,6 +258,7 @@ struct Compiler {
             construct_handle_target(node.value.get(), value, *context.current_return_type, model);
             if (value.has_type) {
                 convert_script_object_to_number(node.value.get(), value, *context.current_return_type, model);
+                record_cast_method(node.value.get(), value, *context.current_return_type, model);
                 convert_object_to_string_text(node.value.get(), value, *context.current_return_type, model);
             }
         }
