@@ -756,6 +756,18 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Object handle is not supported for this type"},
         {"ref_list_of_numbers_and_enums", "enum E { a }\nvoid main() { ref@[] rs = {null, a, 5}; }\n", "2 (34)",
          "No appropriate opAssign method found in 'ref' for value assignment"},
+        // No element of a list of refs is assigned: handles, objects and null alike.
+        {"ref_list_of_handle", "class K {}\nvoid main() { K k; K@ h = k; array<ref@> l = {h}; }\n", "2 (47)",
+         "No appropriate opAssign method found in 'ref' for value assignment"},
+        {"ref_list_of_funcdef_handle", "funcdef void F();\nvoid f() {}\nvoid main() { F@ g = f; ref@[] l = {g}; }\n",
+         "3 (37)", "No appropriate opAssign method found in 'ref' for value assignment"},
+        {"ref_list_of_null", "void main() { ref@[] l = {null}; }\n", "1 (27)",
+         "Can't implicitly convert from '<null handle>' to 'ref&'."},
+        // An any element is given another any only.
+        {"any_list_of_number", "void main() { array<any> l = {any(1), 2}; }\n", "1 (39)",
+         "Can't implicitly convert from 'const int' to 'any'."},
+        {"any_list_of_string_variable", "void main() { string s; any[] l = {s}; }\n", "1 (36)",
+         "Can't implicitly convert from 'string' to 'any'."},
         {"enum_given_to_ref_parameter", "enum E { a }\nvoid f(ref@ r) {}\nvoid main() { f(a); }\n", "3 (15)",
          "No matching signatures to 'f(const E)'"},
         // An any gives its value only through retrieve: no number, string or object parameter takes it.
