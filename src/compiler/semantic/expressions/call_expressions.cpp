@@ -676,6 +676,42 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
     return ExprResult();
 }
 
+// Whether the value names methods: "o.m", or a method's own name in its class.
+bool names_method(const CallSite& site, const Expr* node, const ExprResult& value) {
+    if (value.kind == symbol_method) return true;
+    const auto* name = node_cast<const IdentifierExpr>(node);
+    if (!name || (value.kind != symbol_function && value.kind != symbol_none)) return false;
+    const auto functions =
+        find_functions_by_name(site.model, name->is_global_scope ? std::string() : site.scope, name->name);
+    return !functions.empty() && !functions.front()->owner.empty();
+}
+
+// A parenthesised name called is a value: a function's takes no call, a method's is none, nor is a
+// type's. Reports and returns true when the call is refused.
+bool refuses_parenthesised_callee(CallSite& site, const ExprResult& callee) {
+    const Expr* node = site.call.callee.get();
+    if (!node || node->annotations().paren_position.line == 0) return false;
+    const Expr* named = without_handle_mark(node);
+    if (!node_cast<const IdentifierExpr>(named) && !node_cast<const MemberAccessExpr>(named)) return false;
+    const SourcePosition open = site.call.open_position;
+    const auto refuse = [&](SourcePosition at, const std::string& message) {
+        report_error(site.model, context_file(site.context), at.line, at.column, message);
+        return true;
+    };
+    const auto* scoped = node_cast<const MemberAccessExpr>(named);
+    if (callee.kind == symbol_type_name ||
+        (scoped && scoped->is_scope_access && !callee.has_type &&
+         lookup_scoped_name(site.model, expression_scoped_name(named), lookup_origin(site, *named)))) {
+        const IdentifierExpr* first = leftmost_identifier(named);
+        return refuse(first ? SourcePosition{first->line, first->column} : SourcePosition{named->line, named->column},
+                      "Expression '" + expression_scoped_name(named) + "' is a data type");
+    }
+    if (names_method(site, named, callee)) return refuse(open, "Invalid operation on method");
+    if (names_any_function(named, callee, site.model, site.scope) || !function_operand_name(named, callee).empty())
+        return refuse(open, "No matching signatures to '$func::opCall(" + argument_list_text(site, true, false) + ")'");
+    return false;
+}
+
 // The get accessor's call made for a called property; the object it is called on was compiled already.
 ExprResult accessor_call_value(CallSite& site, CallExpr& call) {
     auto* member = node_cast<MemberAccessExpr>(call.callee.get());
@@ -1328,6 +1364,7 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
     }
     move_void_argument(site);
     order_arguments(site);
+    if (refuses_parenthesised_callee(site, callee)) return ExprResult();
     Expr* node = call.callee.get();
     if (auto* name = node_cast<IdentifierExpr>(node)) site.name = name->name;
     if (auto* member = node_cast<MemberAccessExpr>(node)) site.name = member->member;
