@@ -643,12 +643,13 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
 ExprResult value_call(CallSite& site, const ExprResult& callee) {
     // A call's result names the function called, but is the value it returned.
     if (callee.kind == symbol_function && !node_cast<CallExpr>(site.call.callee.get())) {
-        // A function that a conditional chose is called as a handle of it: without defaults.
+        // A function that a conditional chose is called as a handle of it: without defaults, nor
+        // further arguments.
         const bool chosen = node_cast<const ConditionalExpr>(site.call.callee.get());
         std::vector<const FunctionInfo*> candidates;
         for (size_t position : functions_named(site.model, callee.symbol))
             if (const FunctionInfo& function = site.model.functions[position];
-                !chosen || function.parameters.size() == site.arguments.size())
+                !chosen || (!function.variadic && function.parameters.size() == site.arguments.size()))
                 candidates.push_back(&function);
         site.name = unqualified_name(callee.symbol);
         ExprResult result = select_and_complete(site, candidates);

@@ -178,7 +178,7 @@ ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, 
     const char* refused = nullptr;
     if ((first && !first->owner.empty()) || (second && !second->owner.empty()))
         refused = "Invalid operation on method";
-    else if (!first || !second || first->variadic || second->variadic ||
+    else if (!first || !second || (first != second && (first->variadic || second->variadic)) ||
              !same_parameter_signature(first->parameters, second->parameters) ||
              !types_equal(first->return_type, second->return_type) ||
              first->return_type.is_const != second->return_type.is_const)
@@ -248,14 +248,54 @@ bool is_function_branch(const Expr* branch, const ExprResult& value, const Expr*
     return !record || !record->is_funcdef;
 }
 
+namespace {
+
+// A function named beside a funcdef handle of its signature is a handle of it, as "@f" is: the
+// branch becomes one.
+void take_function_handle(AnalysisContext& context, std::unique_ptr<Expr>& branch, ExprResult& value,
+                          const ExprResult& other, ScopeStack& scopes, const std::string& scope,
+                          CompilationModel& model) {
+    if (!branch || without_handle_sign(branch.get()) != branch.get() ||
+        !names_function_branch(branch.get(), value, scope, model))
+        return;
+    const ClassInfo* record = other.has_type && other.type.is_handle && !other.type.is_array
+                                  ? lookup_scoped_name(model, other.type.name, scope)
+                                  : nullptr;
+    const FunctionInfo* function = named_function(value, model);
+    if (!record || !record->is_funcdef || !function || function->variadic ||
+        !function_matches_funcdef(*function, *record))
+        return;
+    auto handle = std::make_unique<UnaryExpr>();
+    handle->op = TokenKind::at;
+    handle->file = branch->file;
+    handle->line = handle->operator_line = branch->line;
+    handle->column = handle->operator_column = branch->column;
+    handle->operand = std::move(branch);
+    branch = std::move(handle);
+    value = compile_expression(context, branch.get(), scopes, scope, model);
+}
+
+// A method named without a call is no value that a conditional chooses.
+bool report_method_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
+                          const ExprResult& b, SourcePosition start, CompilationModel& model) {
+    if (!names_method_value(choice.when_true.get(), a) && !names_method_value(choice.when_false.get(), b)) return false;
+    report_error(model, context_file(context), start.line, start.column, "Invalid operation on method");
+    return true;
+}
+
+} // namespace
+
 ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice, ScopeStack& scopes,
                                const std::string& scope, CompilationModel& model) {
     const ExprResult condition = compile_expression(context, choice.condition.get(), scopes, scope, model);
     check_bool_condition(condition, choice.condition.get(), context_file(context), context.current_line,
                          context.current_column, model, nullptr, nullptr);
-    const ExprResult when_true = compile_expression(context, choice.when_true.get(), scopes, scope, model);
-    const ExprResult when_false = compile_expression(context, choice.when_false.get(), scopes, scope, model);
+    ExprResult when_true = compile_expression(context, choice.when_true.get(), scopes, scope, model);
+    ExprResult when_false = compile_expression(context, choice.when_false.get(), scopes, scope, model);
+    take_function_handle(context, choice.when_true, when_true, when_false, scopes, scope, model);
+    take_function_handle(context, choice.when_false, when_false, when_true, scopes, scope, model);
     const SourcePosition start = expression_start_position(choice.condition.get());
+    if (report_method_branch(context, choice, when_true, when_false, start, model)) return ExprResult();
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
     ExprResult result;
