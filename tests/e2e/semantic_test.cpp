@@ -1133,7 +1133,7 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"conversion_of_function_to_number",
          "int twice(int x) { return x * 2; }\nvoid main() { float f = float(twice); }\n", "2 (25)",
          "No conversion from '$func@const' to 'const float' available."},
-        {"conversion_without_argument", "void main() { float third = float() / 3; }\n", "1 (29)",
+        {"conversion_without_argument", "void main() { float third = float() / 3; }\n", "1 (34)",
          "A cast operator has one argument"},
         {"array_index_of_null_bool_or_array",
          "void main() { int[] a = {1}; bool b = true; a[null] = 1; a[b] = 2; a[a] = 3; }\n", "1 (69)",
@@ -1910,8 +1910,7 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"string_array_declared_with_a_number_value", "void main() { string[] s(2, 3); }\n", "1 (25)",
          "No matching signatures to 'string[](const int, const int)'"},
         {"string_array_constructed_with_a_number_value", "void main() { string[]@ s = string[](2, 3); }\n", "1 (29)",
-         "no matching array constructor for 'string[]'; use (), (length), (length, value), (array), or a list of "
-         "compatible elements"},
+         "No matching signatures to 'string[](const int, const int)'"},
         // A call without a value is no operand of a condition, "!" or a comparison.
         {"void_call_in_logical_and", "void f() {}\nvoid main() { bool a = true && f(); }\n", "2 (29)",
          "No conversion from 'void' to 'bool' available."},
@@ -2587,6 +2586,20 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // An any is made from one value.
         {"any_declared_with_two_values", "void main() {\n    any a(1, 2);\n}\n", "2 (10)",
          "No matching signatures to 'any(const int, const int)'"},
+        // ... and so is one made as a value: a cast takes one value, a dictionary none.
+        {"any_made_of_two_values", "void main() { any(1, 2); }\n", "1 (15)",
+         "No matching signatures to 'any(const int, const int)'"},
+        {"dictionary_made_of_two_values", "void main() { dictionary(1, 2); }\n", "1 (15)",
+         "No matching signatures to 'dictionary(const int, const int)'"},
+        {"number_cast_of_two_values", "void main() { float f = float(1, 2); }\n", "1 (30)",
+         "A cast operator has one argument"},
+        {"number_cast_of_nothing", "void main() { double x = double(); }\n", "1 (32)",
+         "A cast operator has one argument"},
+        {"array_made_of_three_values", "void main() { array<string>(1, 2, 3); }\n", "1 (15)",
+         "No matching signatures to 'string[](const int, const int, const int)'"},
+        // A list given as the array to copy holds the array's elements.
+        {"array_made_of_list_of_other_elements", "void main() { int[] a = int[]({1, \"x\"}); }\n", "1 (25)",
+         "No matching signatures to 'int[]({...})'"},
         {"any_declared_with_void_value", "void nothing() {}\nvoid main() {\n    any a(nothing());\n}\n", "3 (10)",
          "No matching signatures to 'any(void)'"},
         // Nothing chooses among the overloads of a function it is given, named bare or with "@".

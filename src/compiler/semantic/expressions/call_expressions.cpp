@@ -117,7 +117,8 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
         return ExprResult();
     }
     const auto& a = site.arguments;
-    const auto* list = call.is_list_construct && !call.arguments.empty()
+    // A list, also one given as the array to copy, holds elements of the array's type.
+    const auto* list = (call.is_list_construct || call.arguments.size() == 1) && !call.arguments.empty()
                            ? node_cast<ArrayLiteralExpr>(call.arguments[0].get())
                            : nullptr;
     bool accepted = false;
@@ -131,12 +132,11 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
         accepted = template_constructor_takes(type, a, site.model);
     }
     if (!accepted)
-        report_at_statement(
-            site.context, site.model,
-            "no matching array constructor for '" +
-                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str() +
-                "'; use (), (length), (length, value), (array), or a list of compatible elements");
-    if (accepted && list && element.is_handle)
+        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line,
+                     name.column,
+                     "No matching signatures to '" + script_type_name(type) + "(" +
+                         argument_list_text(site, true, false) + ")'");
+    if (accepted && call.is_list_construct && list && element.is_handle)
         for (auto& item : list->elements) adopt_constructed_value(item.get());
     return typed(type);
 }
@@ -279,17 +279,17 @@ void convert_explicitly(CallSite& site, const SemanticType& target) {
 }
 
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
-    if (site.arguments.size() > 1)
-        report_at_statement(site.context, site.model,
-                            "type conversion to '" + name.name + "' takes at most 1 argument");
     const SemanticType result = resolve_type_text(name.name);
-    // A dictionary is made empty only.
-    if (name.name == "dictionary" && !site.arguments.empty())
-        report_error(site.model, name.file.str(), name.line, name.column,
-                     "No matching signatures to 'dictionary(" + argument_list_text(site, true, false) + ")'");
-    if (site.arguments.empty() && is_primitive_type_name(result.name))
-        report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
-    if (is_primitive_type_name(result.name) && result.name != "void") {
+    const bool primitive = is_primitive_type_name(result.name);
+    const std::string file = name.file.empty() ? context_file(site.context) : name.file.str();
+    // A cast takes one value; an engine type is made of one value at most, a dictionary of none.
+    if (primitive && site.arguments.size() != 1)
+        report_error(site.model, file, site.call.open_position.line, site.call.open_position.column,
+                     "A cast operator has one argument");
+    if (!primitive && (site.arguments.size() > 1 || (name.name == "dictionary" && !site.arguments.empty())))
+        report_error(site.model, file, name.line, name.column,
+                     "No matching signatures to '" + name.name + "(" + argument_list_text(site, true, false) + ")'");
+    if (primitive && result.name != "void") {
         check_converted_argument(site, {name.line, name.column}, result, script_type_name(result));
         convert_explicitly(site, result);
     }
