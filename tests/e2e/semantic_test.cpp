@@ -1652,11 +1652,33 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'const C@' to 'C@'."},
         {"const_object_in_list_of_handles", "class C {}\nvoid main() { const C a; C@[] l = {a}; }\n", "2 (36)",
          "Can't implicitly convert from 'const C@' to 'C@'."},
-        // An overloaded function is no number, given to a funcdef handle's call too.
+        // An overloaded function is no number, given to a funcdef handle's call too: no signature matches.
         {"overloaded_function_to_funcdef_call",
          "funcdef int B(int, int);\nint s(int a) { return a; }\nint s(int a, int b) { return a; }\n"
          "void main() { B@ f = s; f(s, 2); }\n",
-         "4 (27)", "Multiple matching signatures to '::s'"},
+         "4 (25)", "No matching signatures to 'f(::s, const int)'"},
+        {"overloaded_function_to_number_parameter",
+         "int g(int x) { return x; }\nint g(string x) { return 1; }\nvoid take(int x) {}\nvoid main() { take(g); }\n",
+         "4 (15)", "No matching signatures to 'take(::g)'"},
+        {"overloaded_function_to_method_parameter",
+         "int g(int x) { return x; }\nint g(string x) { return 1; }\nclass C { void take(int x) {} }\n"
+         "void main() { C c; c.take(g); }\n",
+         "4 (22)", "No matching signatures to 'C::take(::g)'"},
+        {"overloaded_function_to_constructor_parameter",
+         "int g(int x) { return x; }\nint g(string x) { return 1; }\nclass C { C(int x) {} }\n"
+         "void main() { C c(g); }\n",
+         "4 (18)", "No matching signatures to 'C(::g)'"},
+        {"overloaded_function_to_number_array",
+         "int g(int x) { return x; }\nint g(string x) { return 1; }\nvoid main() { int[] a; a.insert_last(g); }\n",
+         "3 (26)", "No matching signatures to 'array::insert_last(::g)'"},
+        {"overloaded_function_matching_two_funcdefs",
+         "int g(int x) { return x; }\nint g(string x) { return 1; }\nfuncdef int F(int);\nfuncdef int S(string);\n"
+         "void take(F@ f) {}\nvoid take(S@ f) {}\nvoid main() { take(g); }\n",
+         "7 (15)", "Multiple matching signatures to 'take(::g)'"},
+        // ... and a value of any type takes none of them.
+        {"overloaded_function_stored_in_dictionary",
+         "int g(int x) { return x; }\nint g(string x) { return 1; }\nvoid main() { dictionary d; d.set(\"a\", g); }\n",
+         "3 (40)", "Multiple matching signatures to '::g'"},
         // A handle written "@a" is no array reference, also where a handle variable is one.
         {"explicit_handle_to_array_reference", "void f(int[]& a) {}\nvoid main() {\n    int[] a;\n    f(@a);\n}\n",
          "4 (5)", "No matching signatures to 'f(int[]@&)'"},

@@ -399,8 +399,10 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
 
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
 ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef);
-// An overloaded function named as an argument that no funcdef parameter takes: reported.
+// An overloaded function named as an argument that a parameter of any type takes: reported.
 bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
+std::vector<const Expr*> argument_nodes(const CallSite& site);
+std::vector<ExprResult> selection_values(const CallSite& site);
 
 bool names_template_type(const CallSite& site, const std::string& name) {
     return name == "async" || is_extended_data_type(site.model, site.scope, name) ||
@@ -920,8 +922,9 @@ bool is_sort_order(const Expr* expression, const ExprResult& argument, const Sem
 // Lengths and positions are numbers or enum values; an element converts to the element type.
 bool takes_array_arguments(const std::string& symbol, const SemanticType& array, const CallSite& site) {
     const std::string kinds = array_argument_kinds(symbol, site.arguments.size());
+    const std::vector<ExprResult> values = selection_values(site);
     for (size_t i = 0; i < kinds.size(); ++i) {
-        const ExprResult& argument = site.arguments[i];
+        const ExprResult& argument = values[i];
         const SemanticType& type = argument.type;
         const bool plain = !type.is_handle && !type.is_array;
         if (kinds[i] == 'x') return false;
@@ -1038,6 +1041,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     }
     ExprResult result;
     if (compile_intrinsic_method(type, member.member, site.arguments, result)) {
+        // An engine object's method takes a function as a value of any type: of overloaded functions, none.
+        FunctionInfo of_any_values;
+        of_any_values.variadic = true;
+        if (!type.is_array && type.name != "string" && report_overloaded_function_argument(site, {&of_any_values}))
+            return result;
         if (!type.is_array && !type.is_handle && type.name == "string") {
             std::vector<SemanticType> parameters;
             // A literal is a const string.
@@ -1127,14 +1135,27 @@ const IdentifierExpr* overloaded_function_argument(const std::vector<const Expr*
     for (size_t i = 0; i < values.size() && i < nodes.size(); ++i) {
         const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(nodes[i]));
         if (!name || values[i].has_type || find_functions_by_name(model, scope, name->name).size() < 2) continue;
-        const bool funcdef_parameter = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
-            const ClassInfo* record =
-                i < f->parameters.size() ? lookup_scoped_name(model, f->parameters[i].type.name, "") : nullptr;
-            return record && record->is_funcdef;
+        const bool any_value = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
+            if (i >= f->parameters.size()) return f->variadic;
+            const std::string& type = f->parameters[i].type.name;
+            return type == "?" || type == "any" || type == "var";
         });
-        if (!funcdef_parameter) return name;
+        if (any_value) return name;
     }
     return nullptr;
+}
+
+std::vector<ExprResult> selection_values(const std::vector<const Expr*>& nodes, std::vector<ExprResult> values,
+                                         const std::string& scope, const CompilationModel& model) {
+    for (size_t i = 0; i < values.size() && i < nodes.size(); ++i) {
+        const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(nodes[i]));
+        if (!name || values[i].has_type || values[i].kind != symbol_none) continue;
+        const auto functions = find_functions_by_name(model, name->is_global_scope ? std::string() : scope, name->name);
+        if (functions.size() < 2) continue;
+        values[i].kind = symbol_function;
+        values[i].symbol = functions.front()->name;
+    }
+    return values;
 }
 
 std::string argument_list_text(const CallSite& site, bool literal_const, bool call_forms) {
@@ -1148,7 +1169,8 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         } else if (const auto* lambda = node_cast<const LambdaExpr>(argument); call_forms && lambda) {
             entry = lambda_type_text(*lambda);
         } else if (const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(argument));
-                   call_forms && name && value.kind == symbol_function) {
+                   call_forms && name &&
+                   (value.kind == symbol_function || names_any_function(name, value, site.model, site.scope))) {
             entry = "::" + name->name;
         } else if (value.has_type && !is_string_or_primitive_type(value.type) &&
                    !is_enum_type(value.type, site.model)) {
@@ -1166,6 +1188,16 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
 }
 
 namespace {
+
+std::vector<const Expr*> argument_nodes(const CallSite& site) {
+    std::vector<const Expr*> nodes;
+    for (const auto& argument : site.call.arguments) nodes.push_back(argument.get());
+    return nodes;
+}
+
+std::vector<ExprResult> selection_values(const CallSite& site) {
+    return selection_values(argument_nodes(site), site.arguments, site.scope, site.model);
+}
 
 // The messages of a call that no single candidate takes.
 void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& candidates, bool ambiguous) {
@@ -1228,7 +1260,8 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     signature.parameters = funcdef.parameters;
     const std::vector<const FunctionInfo*> candidates{&signature};
     if (report_overloaded_function_argument(site, candidates)) return typed(signature.return_type);
-    const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    const OverloadChoice choice =
+        select_overload(candidates, selection_values(site), site.model, &site.call.argument_names);
     if (!choice.function) report_no_choice(site, candidates, false);
     std::vector<SemanticType> parameters;
     for (const ParameterInfo& parameter : funcdef.parameters) parameters.push_back(parameter.type);
@@ -1281,7 +1314,7 @@ OverloadChoice select_with_qualified_names(const CallSite& site, const std::vect
     }
     std::vector<const FunctionInfo*> pointers;
     for (const FunctionInfo& copy : qualified) pointers.push_back(&copy);
-    std::vector<ExprResult> arguments = site.arguments;
+    std::vector<ExprResult> arguments = selection_values(site);
     for (ExprResult& argument : arguments)
         if (argument.has_type) argument.type = qualify_type_names(argument.type, site.model, site.scope);
     OverloadChoice choice = select_overload(pointers, arguments, site.model, &site.call.argument_names);
@@ -1298,10 +1331,8 @@ bool passes_method(const CallSite& site) {
 }
 
 bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
-    std::vector<const Expr*> nodes;
-    for (const auto& argument : site.call.arguments) nodes.push_back(argument.get());
     const IdentifierExpr* overloaded =
-        overloaded_function_argument(nodes, site.arguments, candidates, site.scope, site.model);
+        overloaded_function_argument(argument_nodes(site), site.arguments, candidates, site.scope, site.model);
     if (overloaded)
         report_error(site.model, context_file(site.context), overloaded->line, overloaded->column,
                      "Multiple matching signatures to '::" + overloaded->name + "'");
@@ -1317,7 +1348,7 @@ ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionI
         return ExprResult();
     }
     settle_ambiguous_enum_arguments(site, candidates);
-    OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    OverloadChoice choice = select_overload(candidates, selection_values(site), site.model, &site.call.argument_names);
     if (!choice.function) choice = select_with_qualified_names(site, candidates);
     if (!choice.function || choice.ambiguous) {
         report_no_choice(site, candidates, choice.ambiguous);
