@@ -776,7 +776,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"enum_given_for_same_named_enum_of_namespace",
          "enum Kind { big = 9 }\nnamespace shop { enum Kind { huge } string which(Kind x) { return \"\"; } }\n"
          "void main() { shop::which(big); }\n",
-         "3 (21)", "No matching signatures to 'which(const Kind)'"},
+         "3 (15)", "No matching signatures to 'shop::which(const Kind)'"},
+        // A function named through its namespaces is shown so, where its name starts.
+        {"nested_namespace_function_of_other_parameter",
+         "namespace a { namespace b { void take(int x) {} } }\nvoid main() { a::b::take(\"s\"); }\n", "2 (15)",
+         "No matching signatures to 'a::b::take(const string)'"},
+        {"namespaced_class_constructed_of_other_value",
+         "namespace ns { class C { C(int x) {} } }\nvoid main() { ns::C@ c = ns::C(\"x\"); }\n", "2 (26)",
+         "No matching signatures to 'ns::C(const string)'"},
         {"ref_handle_initialised_from_enum", "namespace n { enum F { b } }\nvoid main() { ref@ r = n::b; }\n", "2 (24)",
          "Object handle is not supported for this type"},
         {"ref_handle_assigned_an_enum", "enum E { a }\nvoid main() { ref@ r; @r = E(0); }\n", "2 (28)",

@@ -1236,10 +1236,16 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     std::string owner;
     if (site.object && site.object->has_type)
         owner = (site.object->type.is_array ? std::string("array") : unqualified_name(site.object->type.name)) + "::";
-    const std::string message =
-        count + " matching signatures to '" + owner + site.name + "(" + argument_list_text(site, true, true) + ")'";
+    // A function named through its namespace is shown so, where its name starts.
     const auto* member = node_cast<const MemberAccessExpr>(callee);
-    if (member && member->member_position.line > 0) {
+    const bool scoped = member && member->is_scope_access;
+    const std::string message = count + " matching signatures to '" + owner +
+                                (scoped ? expression_scoped_name(member) : site.name) + "(" +
+                                argument_list_text(site, true, true) + ")'";
+    if (scoped) {
+        const SourcePosition start = expression_start_position(member);
+        report_error(site.model, context_file(site.context), start.line, start.column, message);
+    } else if (member && member->member_position.line > 0) {
         report_error(site.model, context_file(site.context), member->member_position.line,
                      member->member_position.column, message);
     } else if (node_cast<const ConditionalExpr>(callee) && call.open_position.line > 0) {
