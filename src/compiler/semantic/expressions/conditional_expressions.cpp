@@ -275,10 +275,12 @@ void take_function_handle(AnalysisContext& context, std::unique_ptr<Expr>& branc
     value = compile_expression(context, branch.get(), scopes, scope, model);
 }
 
-// A method named without a call is no value that a conditional chooses.
+// A method named without a call, also with "@", is no value that a conditional chooses.
 bool report_method_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
                           const ExprResult& b, SourcePosition start, CompilationModel& model) {
-    if (!names_method_value(choice.when_true.get(), a) && !names_method_value(choice.when_false.get(), b)) return false;
+    if (!names_method_value(without_handle_sign(choice.when_true.get()), a) &&
+        !names_method_value(without_handle_sign(choice.when_false.get()), b))
+        return false;
     report_error(model, context_file(context), start.line, start.column, "Invalid operation on method");
     return true;
 }
