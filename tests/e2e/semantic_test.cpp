@@ -391,6 +391,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'println(const string)'"},
         {"engine_function_of_any_arguments_into_funcdef", "funcdef void F();\nvoid main() { F@ h = println; }\n",
          "2 (22)", "Can't implicitly convert from '$func@const' to 'F@&'."},
+        // A conditional's function of another signature is shown as the handle it is.
+        {"conditional_of_namespaced_function_into_other_funcdef",
+         "funcdef void F();\nnamespace ns { int f() { return 1; } }\nvoid main() { F@ h = false ? ns::f : ns::f; }\n",
+         "3 (22)", "Can't implicitly convert from 'ns::f@&' to 'F@&'."},
+        {"conditional_of_engine_function_into_funcdef",
+         "funcdef void F();\nvoid main() { F@ h = true ? println : println; }\n", "2 (22)",
+         "Can't implicitly convert from 'println@&' to 'F@&'."},
         {"conditional_of_methods_called", "class C { void m() {} }\nvoid main() { C c; (true ? c.m : c.m)(); }\n",
          "2 (21)", "Invalid operation on method"},
         {"conditional_of_method_handle_and_null",

@@ -178,9 +178,14 @@ struct Declaration {
                 candidate = true;
                 matched = matched || function_matches_funcdef(function, *funcdef);
             }
+        // The function a conditional chose is a handle of it, shown by its name where the choice starts.
+        const bool chosen = node_cast<const ConditionalExpr>(&value);
+        const SourcePosition at = chosen ? expression_start_position(&value) : SourcePosition{value.line, value.column};
         if (candidate && !matched)
-            report_error(model, context_file(context), value.line, value.column,
-                         "Can't implicitly convert from '$func@const' to '" + unqualified_name(funcdef->name) + "@&'.");
+            report_error(model, context_file(context), at.line, at.column,
+                         "Can't implicitly convert from '" +
+                             (chosen ? result.symbol + "@&" : std::string("$func@const")) + "' to '" +
+                             unqualified_name(funcdef->name) + "@&'.");
         if (!identifier || !identifier->texts->cpp_text.empty()) return;
         bool engine = false, scripted = false;
         for (const FunctionInfo& function : model.functions)
