@@ -12,6 +12,7 @@
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/member_lookup.h"
 #include "semantic/model_index.h"
+#include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
@@ -275,6 +276,31 @@ void take_function_handle(AnalysisContext& context, std::unique_ptr<Expr>& branc
     value = compile_expression(context, branch.get(), scopes, scope, model);
 }
 
+// The name of overloaded functions, also with "@", names no one function to choose. Beside a
+// function, a funcdef handle or null nothing more is reported; beside another value, the choice is
+// refused too.
+bool report_overloaded_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
+                              const ExprResult& b, const std::string& scope, CompilationModel& model) {
+    const std::pair<const Expr*, const ExprResult*> branches[] = {{choice.when_true.get(), &a},
+                                                                  {choice.when_false.get(), &b}};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& [branch, value] = branches[i];
+        const auto* name = node_cast<const IdentifierExpr>(without_handle_sign(branch));
+        if (!name || value->has_type || value->kind != symbol_none ||
+            find_functions_by_name(model, name->is_global_scope ? std::string() : scope, name->name).size() < 2)
+            continue;
+        const SourcePosition at = expression_start_position(branch);
+        report_error(model, context_file(context), at.line, at.column,
+                     "Multiple matching signatures to '::" + name->name + "'");
+        const auto& [other, other_value] = branches[1 - i];
+        const ClassInfo* record =
+            other_value->has_type ? lookup_scoped_name(model, other_value->type.name, scope) : nullptr;
+        return names_function_branch(other, *other_value, scope, model) ||
+               (other_value->has_type && is_null(other_value->type)) || (record && record->is_funcdef);
+    }
+    return false;
+}
+
 // A method named without a call, also with "@", is no value that a conditional chooses.
 bool report_method_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
                           const ExprResult& b, SourcePosition start, CompilationModel& model) {
@@ -297,7 +323,9 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     take_function_handle(context, choice.when_true, when_true, when_false, scopes, scope, model);
     take_function_handle(context, choice.when_false, when_false, when_true, scopes, scope, model);
     const SourcePosition start = expression_start_position(choice.condition.get());
-    if (report_method_branch(context, choice, when_true, when_false, start, model)) return ExprResult();
+    if (report_overloaded_branch(context, choice, when_true, when_false, scope, model) ||
+        report_method_branch(context, choice, when_true, when_false, start, model))
+        return ExprResult();
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
     ExprResult result;
