@@ -1709,6 +1709,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "void take(F@ f) {}\nvoid take(S@ f) {}\nvoid main() { take(g); }\n",
          "7 (15)", "Multiple matching signatures to 'take(::g)'"},
         // ... and a value of any type takes none of them.
+        // A method called, or given, by its name alone in its class is shown by the class.
+        {"own_method_given_other_value", "class C { void take(int x) {} void t() { take(\"s\"); } }\nvoid main() {}\n",
+         "1 (42)", "No matching signatures to 'C::take(const string)'"},
+        {"own_method_given_as_argument",
+         "class C { int g(int x) { return x; } void take(int x) {} void t() { take(g); } }\nvoid main() {}\n", "1 (69)",
+         "Can't pass class method as arg directly. Use a delegate object instead"},
+        {"overloaded_own_method_given_as_argument",
+         "class C { int g(int x) { return x; } int g(string x) { return 1; } void take(int x) {} void t() { take(g); } "
+         "}\nvoid main() {}\n",
+         "1 (99)", "No matching signatures to 'C::take(C::g)'"},
         {"overloaded_function_stored_in_dictionary",
          "int g(int x) { return x; }\nint g(string x) { return 1; }\nvoid main() { dictionary d; d.set(\"a\", g); }\n",
          "3 (40)", "Multiple matching signatures to '::g'"},

@@ -1171,7 +1171,11 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         } else if (const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(argument));
                    call_forms && name &&
                    (value.kind == symbol_function || names_any_function(name, value, site.model, site.scope))) {
-            entry = "::" + name->name;
+            // A method is shown by its class.
+            const auto functions = find_functions_by_name(site.model, site.scope, name->name);
+            entry = (names_method(site, name, value) && !functions.empty() ? unqualified_name(functions.front()->owner)
+                                                                           : std::string()) +
+                    "::" + name->name;
         } else if (value.has_type && !is_string_or_primitive_type(value.type) &&
                    !is_enum_type(value.type, site.model)) {
             entry = conversion_source_text(argument, value, site.model, false);
@@ -1236,6 +1240,10 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     std::string owner;
     if (site.object && site.object->has_type)
         owner = (site.object->type.is_array ? std::string("array") : unqualified_name(site.object->type.name)) + "::";
+    // A method called on this without it is shown by its class.
+    else if (!candidates.empty() && !candidates.front()->owner.empty() && !candidates.front()->is_constructor &&
+             node_cast<const IdentifierExpr>(callee) && unqualified_name(candidates.front()->name) == site.name)
+        owner = unqualified_name(candidates.front()->owner) + "::";
     // A function named through its namespace is shown so, where its name starts.
     const auto* member = node_cast<const MemberAccessExpr>(callee);
     const bool scoped = member && member->is_scope_access;
@@ -1332,7 +1340,10 @@ OverloadChoice select_with_qualified_names(const CallSite& site, const std::vect
 // A method named without a call is no value: only a delegate (a funcdef constructed from it) is.
 bool passes_method(const CallSite& site) {
     for (size_t i = 0; i < site.arguments.size(); ++i)
-        if (names_method_value(site.call.arguments[i].get(), site.arguments[i])) return true;
+        if (const Expr* named = without_handle_mark(site.call.arguments[i].get());
+            names_method_value(site.call.arguments[i].get(), site.arguments[i]) ||
+            (node_cast<const IdentifierExpr>(named) && names_method(site, named, site.arguments[i])))
+            return true;
     return false;
 }
 
