@@ -418,7 +418,9 @@ bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& fun
     const SemanticType wanted_return = funcdef_return_type(funcdef);
     // A reference, or a const value, is returned only where one is declared.
     const bool returns_reference = function.return_type.reference != reference_none;
-    if (function.parameters.size() != funcdef.parameters.size() || !types_equal(function.return_type, wanted_return) ||
+    // A function of any number of arguments has no one signature.
+    if (function.variadic || function.parameters.size() != funcdef.parameters.size() ||
+        !types_equal(function.return_type, wanted_return) ||
         returns_reference != (wanted_return.reference != reference_none) ||
         function.return_type.is_const != wanted_return.is_const)
         return false;

@@ -117,7 +117,8 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
         return ExprResult();
     }
     const auto& a = site.arguments;
-    const auto* list = call.is_list_construct && !call.arguments.empty()
+    // A list, also one given as the array to copy, holds elements of the array's type.
+    const auto* list = (call.is_list_construct || call.arguments.size() == 1) && !call.arguments.empty()
                            ? node_cast<ArrayLiteralExpr>(call.arguments[0].get())
                            : nullptr;
     bool accepted = false;
@@ -131,12 +132,11 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
         accepted = template_constructor_takes(type, a, site.model);
     }
     if (!accepted)
-        report_at_statement(
-            site.context, site.model,
-            "no matching array constructor for '" +
-                (name.texts->type_script.empty() ? name.texts->type_text : name.texts->type_script).str() +
-                "'; use (), (length), (length, value), (array), or a list of compatible elements");
-    if (accepted && list && element.is_handle)
+        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line,
+                     name.column,
+                     "No matching signatures to '" + script_type_name(type) + "(" +
+                         argument_list_text(site, true, false) + ")'");
+    if (accepted && call.is_list_construct && list && element.is_handle)
         for (auto& item : list->elements) adopt_constructed_value(item.get());
     return typed(type);
 }
@@ -279,17 +279,17 @@ void convert_explicitly(CallSite& site, const SemanticType& target) {
 }
 
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
-    if (site.arguments.size() > 1)
-        report_at_statement(site.context, site.model,
-                            "type conversion to '" + name.name + "' takes at most 1 argument");
     const SemanticType result = resolve_type_text(name.name);
-    // A dictionary is made empty only.
-    if (name.name == "dictionary" && !site.arguments.empty())
-        report_error(site.model, name.file.str(), name.line, name.column,
-                     "No matching signatures to 'dictionary(" + argument_list_text(site, true, false) + ")'");
-    if (site.arguments.empty() && is_primitive_type_name(result.name))
-        report_error(site.model, name.file.str(), name.line, name.column, "A cast operator has one argument");
-    if (is_primitive_type_name(result.name) && result.name != "void") {
+    const bool primitive = is_primitive_type_name(result.name);
+    const std::string file = name.file.empty() ? context_file(site.context) : name.file.str();
+    // A cast takes one value; an engine type is made of one value at most, a dictionary of none.
+    if (primitive && site.arguments.size() != 1)
+        report_error(site.model, file, site.call.open_position.line, site.call.open_position.column,
+                     "A cast operator has one argument");
+    if (!primitive && (site.arguments.size() > 1 || (name.name == "dictionary" && !site.arguments.empty())))
+        report_error(site.model, file, name.line, name.column,
+                     "No matching signatures to '" + name.name + "(" + argument_list_text(site, true, false) + ")'");
+    if (primitive && result.name != "void") {
         check_converted_argument(site, {name.line, name.column}, result, script_type_name(result));
         convert_explicitly(site, result);
     }
@@ -399,8 +399,10 @@ bool construct_without_constructors(CallSite& site, IdentifierExpr& name, const 
 
 ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
 ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef);
-// An overloaded function named as an argument that no funcdef parameter takes: reported.
+// An overloaded function named as an argument that a parameter of any type takes: reported.
 bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates);
+std::vector<const Expr*> argument_nodes(const CallSite& site);
+std::vector<ExprResult> selection_values(const CallSite& site);
 
 bool names_template_type(const CallSite& site, const std::string& name) {
     return name == "async" || is_extended_data_type(site.model, site.scope, name) ||
@@ -657,12 +659,13 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
 ExprResult value_call(CallSite& site, const ExprResult& callee) {
     // A call's result names the function called, but is the value it returned.
     if (callee.kind == symbol_function && !node_cast<CallExpr>(site.call.callee.get())) {
-        // A function that a conditional chose is called as a handle of it: without defaults.
+        // A function that a conditional chose is called as a handle of it: without defaults, nor
+        // further arguments.
         const bool chosen = node_cast<const ConditionalExpr>(site.call.callee.get());
         std::vector<const FunctionInfo*> candidates;
         for (size_t position : functions_named(site.model, callee.symbol))
             if (const FunctionInfo& function = site.model.functions[position];
-                !chosen || function.parameters.size() == site.arguments.size())
+                !chosen || (!function.variadic && function.parameters.size() == site.arguments.size()))
                 candidates.push_back(&function);
         site.name = unqualified_name(callee.symbol);
         ExprResult result = select_and_complete(site, candidates);
@@ -688,6 +691,42 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
                                      argument_list_text(site, true, false) + ")'"
                                : std::string("Expression doesn't evaluate to a function"));
     return ExprResult();
+}
+
+// Whether the value names methods: "o.m", or a method's own name in its class.
+bool names_method(const CallSite& site, const Expr* node, const ExprResult& value) {
+    if (value.kind == symbol_method) return true;
+    const auto* name = node_cast<const IdentifierExpr>(node);
+    if (!name || (value.kind != symbol_function && value.kind != symbol_none)) return false;
+    const auto functions =
+        find_functions_by_name(site.model, name->is_global_scope ? std::string() : site.scope, name->name);
+    return !functions.empty() && !functions.front()->owner.empty();
+}
+
+// A parenthesised name called is a value: a function's takes no call, a method's is none, nor is a
+// type's. Reports and returns true when the call is refused.
+bool refuses_parenthesised_callee(CallSite& site, const ExprResult& callee) {
+    const Expr* node = site.call.callee.get();
+    if (!node || node->annotations().paren_position.line == 0) return false;
+    const Expr* named = without_handle_mark(node);
+    if (!node_cast<const IdentifierExpr>(named) && !node_cast<const MemberAccessExpr>(named)) return false;
+    const SourcePosition open = site.call.open_position;
+    const auto refuse = [&](SourcePosition at, const std::string& message) {
+        report_error(site.model, context_file(site.context), at.line, at.column, message);
+        return true;
+    };
+    const auto* scoped = node_cast<const MemberAccessExpr>(named);
+    if (callee.kind == symbol_type_name ||
+        (scoped && scoped->is_scope_access && !callee.has_type &&
+         lookup_scoped_name(site.model, expression_scoped_name(named), lookup_origin(site, *named)))) {
+        const IdentifierExpr* first = leftmost_identifier(named);
+        return refuse(first ? SourcePosition{first->line, first->column} : SourcePosition{named->line, named->column},
+                      "Expression '" + expression_scoped_name(named) + "' is a data type");
+    }
+    if (names_method(site, named, callee)) return refuse(open, "Invalid operation on method");
+    if (names_any_function(named, callee, site.model, site.scope) || !function_operand_name(named, callee).empty())
+        return refuse(open, "No matching signatures to '$func::opCall(" + argument_list_text(site, true, false) + ")'");
+    return false;
 }
 
 // The get accessor's call made for a called property; the object it is called on was compiled already.
@@ -898,8 +937,9 @@ bool is_sort_order(const Expr* expression, const ExprResult& argument, const Sem
 // Lengths and positions are numbers or enum values; an element converts to the element type.
 bool takes_array_arguments(const std::string& symbol, const SemanticType& array, const CallSite& site) {
     const std::string kinds = array_argument_kinds(symbol, site.arguments.size());
+    const std::vector<ExprResult> values = selection_values(site);
     for (size_t i = 0; i < kinds.size(); ++i) {
-        const ExprResult& argument = site.arguments[i];
+        const ExprResult& argument = values[i];
         const SemanticType& type = argument.type;
         const bool plain = !type.is_handle && !type.is_array;
         if (kinds[i] == 'x') return false;
@@ -1016,6 +1056,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
     }
     ExprResult result;
     if (compile_intrinsic_method(type, member.member, site.arguments, result)) {
+        // An engine object's method takes a function as a value of any type: of overloaded functions, none.
+        FunctionInfo of_any_values;
+        of_any_values.variadic = true;
+        if (!type.is_array && type.name != "string" && report_overloaded_function_argument(site, {&of_any_values}))
+            return result;
         if (!type.is_array && !type.is_handle && type.name == "string") {
             std::vector<SemanticType> parameters;
             // A literal is a const string.
@@ -1105,14 +1150,27 @@ const IdentifierExpr* overloaded_function_argument(const std::vector<const Expr*
     for (size_t i = 0; i < values.size() && i < nodes.size(); ++i) {
         const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(nodes[i]));
         if (!name || values[i].has_type || find_functions_by_name(model, scope, name->name).size() < 2) continue;
-        const bool funcdef_parameter = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
-            const ClassInfo* record =
-                i < f->parameters.size() ? lookup_scoped_name(model, f->parameters[i].type.name, "") : nullptr;
-            return record && record->is_funcdef;
+        const bool any_value = std::any_of(candidates.begin(), candidates.end(), [&](const FunctionInfo* f) {
+            if (i >= f->parameters.size()) return f->variadic;
+            const std::string& type = f->parameters[i].type.name;
+            return type == "?" || type == "any" || type == "var";
         });
-        if (!funcdef_parameter) return name;
+        if (any_value) return name;
     }
     return nullptr;
+}
+
+std::vector<ExprResult> selection_values(const std::vector<const Expr*>& nodes, std::vector<ExprResult> values,
+                                         const std::string& scope, const CompilationModel& model) {
+    for (size_t i = 0; i < values.size() && i < nodes.size(); ++i) {
+        const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(nodes[i]));
+        if (!name || values[i].has_type || values[i].kind != symbol_none) continue;
+        const auto functions = find_functions_by_name(model, name->is_global_scope ? std::string() : scope, name->name);
+        if (functions.size() < 2) continue;
+        values[i].kind = symbol_function;
+        values[i].symbol = functions.front()->name;
+    }
+    return values;
 }
 
 std::string argument_list_text(const CallSite& site, bool literal_const, bool call_forms) {
@@ -1126,8 +1184,13 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
         } else if (const auto* lambda = node_cast<const LambdaExpr>(argument); call_forms && lambda) {
             entry = lambda_type_text(*lambda);
         } else if (const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(argument));
-                   call_forms && name && value.kind == symbol_function) {
-            entry = "::" + name->name;
+                   call_forms && name &&
+                   (value.kind == symbol_function || names_any_function(name, value, site.model, site.scope))) {
+            // A method is shown by its class.
+            const auto functions = find_functions_by_name(site.model, site.scope, name->name);
+            entry = (names_method(site, name, value) && !functions.empty() ? unqualified_name(functions.front()->owner)
+                                                                           : std::string()) +
+                    "::" + name->name;
         } else if (value.has_type && !is_string_or_primitive_type(value.type) &&
                    !is_enum_type(value.type, site.model)) {
             entry = conversion_source_text(argument, value, site.model, false);
@@ -1144,6 +1207,16 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
 }
 
 namespace {
+
+std::vector<const Expr*> argument_nodes(const CallSite& site) {
+    std::vector<const Expr*> nodes;
+    for (const auto& argument : site.call.arguments) nodes.push_back(argument.get());
+    return nodes;
+}
+
+std::vector<ExprResult> selection_values(const CallSite& site) {
+    return selection_values(argument_nodes(site), site.arguments, site.scope, site.model);
+}
 
 // The messages of a call that no single candidate takes.
 void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& candidates, bool ambiguous) {
@@ -1182,10 +1255,20 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
     std::string owner;
     if (site.object && site.object->has_type)
         owner = (site.object->type.is_array ? std::string("array") : unqualified_name(site.object->type.name)) + "::";
-    const std::string message =
-        count + " matching signatures to '" + owner + site.name + "(" + argument_list_text(site, true, true) + ")'";
+    // A method called on this without it is shown by its class.
+    else if (!candidates.empty() && !candidates.front()->owner.empty() && !candidates.front()->is_constructor &&
+             node_cast<const IdentifierExpr>(callee) && unqualified_name(candidates.front()->name) == site.name)
+        owner = unqualified_name(candidates.front()->owner) + "::";
+    // A function named through its namespace is shown so, where its name starts.
     const auto* member = node_cast<const MemberAccessExpr>(callee);
-    if (member && member->member_position.line > 0) {
+    const bool scoped = member && member->is_scope_access;
+    const std::string message = count + " matching signatures to '" + owner +
+                                (scoped ? expression_scoped_name(member) : site.name) + "(" +
+                                argument_list_text(site, true, true) + ")'";
+    if (scoped) {
+        const SourcePosition start = expression_start_position(member);
+        report_error(site.model, context_file(site.context), start.line, start.column, message);
+    } else if (member && member->member_position.line > 0) {
         report_error(site.model, context_file(site.context), member->member_position.line,
                      member->member_position.column, message);
     } else if (node_cast<const ConditionalExpr>(callee) && call.open_position.line > 0) {
@@ -1206,7 +1289,8 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     signature.parameters = funcdef.parameters;
     const std::vector<const FunctionInfo*> candidates{&signature};
     if (report_overloaded_function_argument(site, candidates)) return typed(signature.return_type);
-    const OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    const OverloadChoice choice =
+        select_overload(candidates, selection_values(site), site.model, &site.call.argument_names);
     if (!choice.function) report_no_choice(site, candidates, false);
     std::vector<SemanticType> parameters;
     for (const ParameterInfo& parameter : funcdef.parameters) parameters.push_back(parameter.type);
@@ -1259,7 +1343,7 @@ OverloadChoice select_with_qualified_names(const CallSite& site, const std::vect
     }
     std::vector<const FunctionInfo*> pointers;
     for (const FunctionInfo& copy : qualified) pointers.push_back(&copy);
-    std::vector<ExprResult> arguments = site.arguments;
+    std::vector<ExprResult> arguments = selection_values(site);
     for (ExprResult& argument : arguments)
         if (argument.has_type) argument.type = qualify_type_names(argument.type, site.model, site.scope);
     OverloadChoice choice = select_overload(pointers, arguments, site.model, &site.call.argument_names);
@@ -1271,15 +1355,16 @@ OverloadChoice select_with_qualified_names(const CallSite& site, const std::vect
 // A method named without a call is no value: only a delegate (a funcdef constructed from it) is.
 bool passes_method(const CallSite& site) {
     for (size_t i = 0; i < site.arguments.size(); ++i)
-        if (names_method_value(site.call.arguments[i].get(), site.arguments[i])) return true;
+        if (const Expr* named = without_handle_mark(site.call.arguments[i].get());
+            names_method_value(site.call.arguments[i].get(), site.arguments[i]) ||
+            (node_cast<const IdentifierExpr>(named) && names_method(site, named, site.arguments[i])))
+            return true;
     return false;
 }
 
 bool report_overloaded_function_argument(CallSite& site, const std::vector<const FunctionInfo*>& candidates) {
-    std::vector<const Expr*> nodes;
-    for (const auto& argument : site.call.arguments) nodes.push_back(argument.get());
     const IdentifierExpr* overloaded =
-        overloaded_function_argument(nodes, site.arguments, candidates, site.scope, site.model);
+        overloaded_function_argument(argument_nodes(site), site.arguments, candidates, site.scope, site.model);
     if (overloaded)
         report_error(site.model, context_file(site.context), overloaded->line, overloaded->column,
                      "Multiple matching signatures to '::" + overloaded->name + "'");
@@ -1295,7 +1380,7 @@ ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionI
         return ExprResult();
     }
     settle_ambiguous_enum_arguments(site, candidates);
-    OverloadChoice choice = select_overload(candidates, site.arguments, site.model, &site.call.argument_names);
+    OverloadChoice choice = select_overload(candidates, selection_values(site), site.model, &site.call.argument_names);
     if (!choice.function) choice = select_with_qualified_names(site, candidates);
     if (!choice.function || choice.ambiguous) {
         report_no_choice(site, candidates, choice.ambiguous);
@@ -1343,6 +1428,7 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
     }
     move_void_argument(site);
     order_arguments(site);
+    if (refuses_parenthesised_callee(site, callee)) return ExprResult();
     Expr* node = call.callee.get();
     if (auto* name = node_cast<IdentifierExpr>(node)) site.name = name->name;
     if (auto* member = node_cast<MemberAccessExpr>(node)) site.name = member->member;

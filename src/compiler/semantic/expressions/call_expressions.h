@@ -46,12 +46,17 @@ void order_arguments(CallSite& site, bool converted = false, const std::vector<b
 // argument texts, defaults, result.
 ExprResult complete_call(CallSite& site, const OverloadChoice& choice);
 
-// An overloaded function named as an argument (bare or "@f") that no candidate takes as a funcdef:
-// nothing chooses among its overloads. Null when there is none.
+// An overloaded function named as an argument (bare or "@f") that a candidate takes as a value of
+// any type: nothing chooses among its overloads. Null when there is none.
 const IdentifierExpr* overloaded_function_argument(const std::vector<const Expr*>& nodes,
                                                    const std::vector<ExprResult>& values,
                                                    const std::vector<const FunctionInfo*>& candidates,
                                                    const std::string& scope, const CompilationModel& model);
+
+// The arguments as overload selection sees them: the name of overloaded functions (bare or "@f")
+// is a function, which only a funcdef of one of their signatures, or a value of any type, takes.
+std::vector<ExprResult> selection_values(const std::vector<const Expr*>& nodes, std::vector<ExprResult> values,
+                                         const std::string& scope, const CompilationModel& model);
 
 // The argument list of the matching-signatures messages: "int, const string".
 // `literal_const` spells string literals const; `call_forms` writes lambdas

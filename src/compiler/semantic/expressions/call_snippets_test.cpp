@@ -58,10 +58,9 @@ std::string callee_text(const CallExpr& call) {
 TEST(CallSnippets, FailureMessages) {
     const Snippet cases[] = {
         {"void f() { int[] a = int[](1, 2, 3); }",
-         {"1:22: no matching array constructor for 'int[]'; use (), (length), (length, value), (array), or a list "
-          "of compatible elements"}},
+         {"1:22: No matching signatures to 'int[](const int, const int, const int)'"}},
         {"void f() { int[] a = int[](3, 0); int[] b = int[](a); }", {}},
-        {"void f() { int x = int(1, 2); }", {"1:20: type conversion to 'int' takes at most 1 argument"}},
+        {"void f() { int x = int(1, 2); }", {"1:23: A cast operator has one argument"}},
         {"void f(bool b) { int x = int(b); }", {"1:26: No conversion from 'const bool' to 'const int' available."}},
         {"void f() { bool b = bool(1); }", {"1:21: No conversion from 'const int' to 'const bool' available."}},
         {"void f() { string s = string(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17); }",

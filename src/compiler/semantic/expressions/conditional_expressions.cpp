@@ -12,6 +12,7 @@
 #include "semantic/expressions/operator_expressions.h"
 #include "semantic/member_lookup.h"
 #include "semantic/model_index.h"
+#include "semantic/name_resolution.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
@@ -178,7 +179,7 @@ ExprResult function_choice(const AnalysisContext& context, const ExprResult& a, 
     const char* refused = nullptr;
     if ((first && !first->owner.empty()) || (second && !second->owner.empty()))
         refused = "Invalid operation on method";
-    else if (!first || !second || first->variadic || second->variadic ||
+    else if (!first || !second || (first != second && (first->variadic || second->variadic)) ||
              !same_parameter_signature(first->parameters, second->parameters) ||
              !types_equal(first->return_type, second->return_type) ||
              first->return_type.is_const != second->return_type.is_const)
@@ -248,14 +249,83 @@ bool is_function_branch(const Expr* branch, const ExprResult& value, const Expr*
     return !record || !record->is_funcdef;
 }
 
+namespace {
+
+// A function named beside a funcdef handle of its signature is a handle of it, as "@f" is: the
+// branch becomes one.
+void take_function_handle(AnalysisContext& context, std::unique_ptr<Expr>& branch, ExprResult& value,
+                          const ExprResult& other, ScopeStack& scopes, const std::string& scope,
+                          CompilationModel& model) {
+    if (!branch || without_handle_sign(branch.get()) != branch.get() ||
+        !names_function_branch(branch.get(), value, scope, model))
+        return;
+    const ClassInfo* record = other.has_type && other.type.is_handle && !other.type.is_array
+                                  ? lookup_scoped_name(model, other.type.name, scope)
+                                  : nullptr;
+    const FunctionInfo* function = named_function(value, model);
+    if (!record || !record->is_funcdef || !function || function->variadic ||
+        !function_matches_funcdef(*function, *record))
+        return;
+    auto handle = std::make_unique<UnaryExpr>();
+    handle->op = TokenKind::at;
+    handle->file = branch->file;
+    handle->line = handle->operator_line = branch->line;
+    handle->column = handle->operator_column = branch->column;
+    handle->operand = std::move(branch);
+    branch = std::move(handle);
+    value = compile_expression(context, branch.get(), scopes, scope, model);
+}
+
+// The name of overloaded functions, also with "@", names no one function to choose. Beside a
+// function, a funcdef handle or null nothing more is reported; beside another value, the choice is
+// refused too.
+bool report_overloaded_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
+                              const ExprResult& b, const std::string& scope, CompilationModel& model) {
+    const std::pair<const Expr*, const ExprResult*> branches[] = {{choice.when_true.get(), &a},
+                                                                  {choice.when_false.get(), &b}};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& [branch, value] = branches[i];
+        const auto* name = node_cast<const IdentifierExpr>(without_handle_sign(branch));
+        if (!name || value->has_type || value->kind != symbol_none ||
+            find_functions_by_name(model, name->is_global_scope ? std::string() : scope, name->name).size() < 2)
+            continue;
+        const SourcePosition at = expression_start_position(branch);
+        report_error(model, context_file(context), at.line, at.column,
+                     "Multiple matching signatures to '::" + name->name + "'");
+        const auto& [other, other_value] = branches[1 - i];
+        const ClassInfo* record =
+            other_value->has_type ? lookup_scoped_name(model, other_value->type.name, scope) : nullptr;
+        return names_function_branch(other, *other_value, scope, model) ||
+               (other_value->has_type && is_null(other_value->type)) || (record && record->is_funcdef);
+    }
+    return false;
+}
+
+// A method named without a call, also with "@", is no value that a conditional chooses.
+bool report_method_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
+                          const ExprResult& b, SourcePosition start, CompilationModel& model) {
+    if (!names_method_value(without_handle_sign(choice.when_true.get()), a) &&
+        !names_method_value(without_handle_sign(choice.when_false.get()), b))
+        return false;
+    report_error(model, context_file(context), start.line, start.column, "Invalid operation on method");
+    return true;
+}
+
+} // namespace
+
 ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice, ScopeStack& scopes,
                                const std::string& scope, CompilationModel& model) {
     const ExprResult condition = compile_expression(context, choice.condition.get(), scopes, scope, model);
     check_bool_condition(condition, choice.condition.get(), context_file(context), context.current_line,
                          context.current_column, model, nullptr, nullptr);
-    const ExprResult when_true = compile_expression(context, choice.when_true.get(), scopes, scope, model);
-    const ExprResult when_false = compile_expression(context, choice.when_false.get(), scopes, scope, model);
+    ExprResult when_true = compile_expression(context, choice.when_true.get(), scopes, scope, model);
+    ExprResult when_false = compile_expression(context, choice.when_false.get(), scopes, scope, model);
+    take_function_handle(context, choice.when_true, when_true, when_false, scopes, scope, model);
+    take_function_handle(context, choice.when_false, when_false, when_true, scopes, scope, model);
     const SourcePosition start = expression_start_position(choice.condition.get());
+    if (report_overloaded_branch(context, choice, when_true, when_false, scope, model) ||
+        report_method_branch(context, choice, when_true, when_false, start, model))
+        return ExprResult();
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
     ExprResult result;

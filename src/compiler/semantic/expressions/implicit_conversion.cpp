@@ -241,6 +241,22 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
     for (const auto& item : list.elements) {
         const ExprResult* value = model.expression_results.find(item.get());
         if (!value) continue;
+        // A ref element is assigned its value, which no ref takes; nor is null a ref.
+        if (element.is_handle && element.name == "ref") {
+            const SourcePosition at = expression_start_position(item.get());
+            if (value->has_type && value->type.name == "null" && !value->type.is_handle)
+                report_conversion(context, item.get(), "<null handle>", "ref&", model);
+            else
+                report_error(model, diagnostic_file(context, *item), at.line, at.column,
+                             "No appropriate opAssign method found in 'ref' for value assignment");
+            continue;
+        }
+        // An any element takes no number, string or enum value: only another any.
+        if (!element.is_handle && !element.is_array && element.name == "any" && ref_cannot_hold(*value, model)) {
+            report_conversion(context, item.get(), conversion_source_text(item.get(), *value, model, true), "any",
+                              model);
+            continue;
+        }
         // A function is an element only of a funcdef's handles (a string element shows its name).
         const auto* name = node_cast<const IdentifierExpr>(item.get());
         if (name && names_any_function(name, *value, model, "") && !(record && record->is_funcdef)) {
@@ -253,13 +269,6 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
         if (name && names_any_function(name, *value, model, "") && !functions_named(model, value->symbol).empty() &&
             !matches_funcdef(model, value->symbol, *record)) {
             report_conversion(context, item.get(), "$func@const", script_type_name(element), model);
-            continue;
-        }
-        // A ref element is assigned its value: a number, string or enum has none to give.
-        if (element.is_handle && element.name == "ref" && ref_cannot_hold(*value, model)) {
-            const SourcePosition at = expression_start_position(item.get());
-            report_error(model, diagnostic_file(context, *item), at.line, at.column,
-                         "No appropriate opAssign method found in 'ref' for value assignment");
             continue;
         }
         choose_funcdef_overload(item.get(), *value, element, model);

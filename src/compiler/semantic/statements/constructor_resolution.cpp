@@ -444,7 +444,8 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
                      overloaded->column, "Multiple matching signatures to '::" + overloaded->name + "'");
         return;
     }
-    const OverloadChoice choice = select_overload(constructors, *arguments, model);
+    const std::vector<ExprResult> selected = selection_values(declaration.argument_values(), *arguments, scope, model);
+    const OverloadChoice choice = select_overload(constructors, selected, model);
     // An engine reference type takes its arguments as written, once a constructor takes them; a
     // value of any type holds an engine function as a handle of it.
     if (record->is_api && !record->is_value_type) {
@@ -476,7 +477,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
     const std::string& name = type.name;
     if (!arguments->empty() || record->is_api)
         report(declaration, fallback_file, model,
-               "No matching signatures to '" + call_text(name, declaration, *arguments, scope, model) + "'");
+               "No matching signatures to '" + call_text(name, declaration, selected, scope, model) + "'");
     else if (compiler_options().always_impl_default_construct == 2 &&
              std::any_of(constructors.begin(), constructors.end(),
                          [](const FunctionInfo* constructor) { return constructor->has_body; }))

@@ -74,10 +74,21 @@ struct Declaration {
         check_list_target(context, node, declared, scope, model);
         const ExprResult* stored = compiled.ambiguous_enum ? model.expression_results.find(value) : nullptr;
         const ExprResult result = stored ? *stored : compiled;
-        if (names_method_value(value, result) && !declares_funcdef_handle(declared)) {
+        // A method named without a call, also with "@", is no value: a funcdef handle sees its object.
+        if (const Expr* method = without_handle_mark(value); names_method_value(method, result)) {
             if (declared.name == "auto") return error_at_name("Unable to resolve auto type");
             const SourcePosition start = expression_start_position(value);
-            return report_error(model, context_file(context), start.line, start.column, "Invalid operation on method");
+            const ExprResult* owner =
+                model.expression_results.find(static_cast<const MemberAccessExpr*>(method)->object.get());
+            if (!declares_funcdef_handle(declared) || !owner || !owner->has_type)
+                return report_error(model, context_file(context), start.line, start.column,
+                                    "Invalid operation on method");
+            SemanticType object = owner->type;
+            object.is_handle = object.is_const = false;
+            object.reference = reference_none;
+            return report_error(model, context_file(context), start.line, start.column,
+                                "Can't implicitly convert from '" + script_type_name(object) + "' to '" +
+                                    script_type_name(declared) + "&'.");
         }
         // "@f" names the function f as well.
         auto* identifier = node_cast<IdentifierExpr>(
@@ -167,9 +178,14 @@ struct Declaration {
                 candidate = true;
                 matched = matched || function_matches_funcdef(function, *funcdef);
             }
+        // The function a conditional chose is a handle of it, shown by its name where the choice starts.
+        const bool chosen = node_cast<const ConditionalExpr>(&value);
+        const SourcePosition at = chosen ? expression_start_position(&value) : SourcePosition{value.line, value.column};
         if (candidate && !matched)
-            report_error(model, context_file(context), value.line, value.column,
-                         "Can't implicitly convert from '$func@const' to '" + unqualified_name(funcdef->name) + "@&'.");
+            report_error(model, context_file(context), at.line, at.column,
+                         "Can't implicitly convert from '" +
+                             (chosen ? result.symbol + "@&" : std::string("$func@const")) + "' to '" +
+                             unqualified_name(funcdef->name) + "@&'.");
         if (!identifier || !identifier->texts->cpp_text.empty()) return;
         bool engine = false, scripted = false;
         for (const FunctionInfo& function : model.functions)
