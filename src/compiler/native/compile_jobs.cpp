@@ -196,7 +196,9 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::fu
     job.output.clear();
     job.source_functions.clear();
     std::vector<std::string> read_files;
-    const FrontEndShare share(context.front_ends, std::move(front_end_done), std::move(part_done));
+    // A program unit's compile tells when its text is parsed.
+    const FrontEndShare share(context.front_ends, std::move(front_end_done), std::move(part_done),
+                              job.checks_read_files && !context.check_mode);
     job.status = run_embedded_compiler_on(context.driver, line, job.output, job_files(context, job),
                                           job.is_native_library ? nullptr : &job.source_functions,
                                           job.checks_read_files ? &read_files : nullptr,

@@ -45,7 +45,8 @@ bool read_files_unchanged(const std::filesystem::path& cached);
 // the calling thread and on as many more threads as the thread budget
 // allows, and joins them all; results stay in the job records. A worker's
 // next front end starts beside its unit's parts when the budget has a
-// thread for it.
+// thread for it. A program unit's front end waits while half the workers
+// (at least one) have front ends that still parse their units' texts.
 void run_compile_workers(const CompileWorkerContext& context, uint32_t threads);
 
 // The order the jobs are taken in, by index: as they stand, but a divided

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace ZOQ::Compiler {
@@ -368,6 +369,29 @@ TEST(CompileJobs, AWorkersNextFrontEndStartsBesideItsUnitsPartsWhenMemoryAllows)
 
 // A compile reads the files that are no job's source and its own unit; each
 // unit's text is freed once its job is done, the shared header's is kept.
+// Program units on two workers: a unit's front end starts only once no other
+// still parses its text, so the units' front ends do not run in step; each
+// compile tells when its text is parsed.
+TEST(CompileJobs, AProgramUnitsFrontEndStartsOnceNoOtherParses) {
+    JobBench bench;
+    bench.program_arguments = {"-O1", "-std=c++20"};
+    const std::string large = large_unit();
+    for (int i = 0; i < 2; i++) bench.unit("game.unit" + std::to_string(i) + ".cpp", large).checks_read_files = true;
+    MemoryBudget budget(0, 0);
+    std::mutex mutex;
+    std::vector<uint32_t> parsing;
+    budget.on_taken = [&](const MemoryBudget::Counts& now) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        parsing.push_back(now.parsing);
+    };
+    bench.front_ends = &budget;
+    bench.run(2);
+    for (const NativeCompileJob& job : bench.jobs) EXPECT_EQ(job.status, 0) << job.output;
+    EXPECT_THAT(parsing, ElementsAre(1u, 1u));
+    EXPECT_EQ(budget.counts().parsing, 0u);
+    EXPECT_EQ(budget.counts().parsed, 2u);
+}
+
 TEST(CompileJobs, ACompileSeesOnlyTheSharedFilesAndItsOwnUnit) {
     JobBench bench;
     bench.sources.push_back({(bench.scratch / "shared.hpp").string(), "inline int shared() { return 2; }\n", false});

@@ -14,26 +14,38 @@ thread_local FrontEndShare* current_share = nullptr;
 
 } // namespace
 
-bool MemoryBudget::fits() const {
+bool MemoryBudget::fits(bool staggered) const {
+    if (staggered && state.parsing >= parsing_at_once) return false;
     if (state.holding == 0) return true;
     return share == 0 || limit == 0 || (state.holding + 1) * share <= limit;
 }
 
-void MemoryBudget::take() {
+void MemoryBudget::take(bool staggered) {
     std::unique_lock<std::mutex> lock(mutex);
     ++state.waiting;
-    freed.wait(lock, [&] { return fits(); });
+    freed.wait(lock, [&] { return fits(staggered); });
     --state.waiting;
     ++state.holding;
+    state.parsing += staggered;
     const Counts now = state;
     lock.unlock();
     if (on_taken) on_taken(now);
 }
 
-void MemoryBudget::give_back() {
+void MemoryBudget::parsed() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        --state.parsing;
+        ++state.parsed;
+    }
+    freed.notify_all();
+}
+
+void MemoryBudget::give_back(bool parsing) {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         --state.holding;
+        state.parsing -= parsing;
         ++state.returned;
     }
     freed.notify_all();
@@ -49,9 +61,10 @@ MemoryBudget::Counts MemoryBudget::counts() const {
 }
 
 FrontEndShare::FrontEndShare(MemoryBudget* budget, std::function<void()> when_done,
-                             std::function<void(double)> when_part_done)
-    : when_part_done(std::move(when_part_done)), budget(budget), when_done(std::move(when_done)), outer(current_share) {
-    if (budget) budget->take();
+                             std::function<void(double)> when_part_done, bool staggered)
+    : when_part_done(std::move(when_part_done)), budget(budget), parsing(budget && staggered),
+      when_done(std::move(when_done)), outer(current_share) {
+    if (budget) budget->take(staggered);
     current_share = this;
 }
 
@@ -61,8 +74,12 @@ FrontEndShare::~FrontEndShare() {
 }
 
 void FrontEndShare::give_back() {
-    if (budget) budget->give_back();
+    if (budget) budget->give_back(std::exchange(parsing, false));
     budget = nullptr;
+}
+
+void FrontEndShare::parsed() {
+    if (budget && std::exchange(parsing, false)) budget->parsed();
 }
 
 void FrontEndShare::done() {
@@ -72,6 +89,10 @@ void FrontEndShare::done() {
 
 void front_end_done() {
     if (current_share) current_share->done();
+}
+
+void front_end_parsed() {
+    if (current_share) current_share->parsed();
 }
 
 std::function<void(double)> part_done_hook() { return current_share ? current_share->when_part_done : nullptr; }

@@ -12,18 +12,27 @@ namespace ZOQ::Compiler {
 // (`compiler.memory_per_job`), fit in `limit` (what the machine has
 // available). One always runs, however large its share. A share of 0, or a
 // limit of 0 (the machine's memory is not known), bounds nothing.
+// A staggered front end (a program unit's) also starts only while fewer
+// than `parsing_at_once` staggered ones still parse their text, so that the
+// units' front ends, and the parts that follow them, do not run in step: one
+// unit's parts take the threads while the next front end works.
 class MemoryBudget {
 public:
-    MemoryBudget(uint64_t share, uint64_t limit) : share(share), limit(limit) {}
+    MemoryBudget(uint64_t share, uint64_t limit, uint32_t parsing_at_once = 1)
+        : share(share), limit(limit), parsing_at_once(parsing_at_once) {}
 
     struct Counts {
         uint32_t holding = 0, waiting = 0, returned = 0;
+        uint32_t parsing = 0, parsed = 0; // staggered front ends parsing their text, and done with it
     };
 
     // Waits until a share fits, then holds it; `on_taken`, when set, runs
     // after each take with the counts of that moment.
-    void take();
-    void give_back();
+    void take(bool staggered = false);
+    // A staggered front end taken with `take(true)` has parsed its text;
+    // once only, before its share goes back.
+    void parsed();
+    void give_back(bool parsing = false);
     Counts counts() const;
     std::function<void(const Counts&)> on_taken;
 
@@ -32,9 +41,10 @@ public:
     bool fits_beside(uint64_t bytes) const;
 
 private:
-    bool fits() const;
+    bool fits(bool staggered) const;
 
     const uint64_t share, limit;
+    const uint32_t parsing_at_once;
     mutable std::mutex mutex;
     std::condition_variable freed;
     Counts state;
@@ -44,20 +54,23 @@ private:
 // through front_end_done, as soon as the unit's syntax tree is freed; then,
 // once, `when_done` runs (the unit's compile goes on without its front end),
 // and `when_part_done` as each part of the unit's compile ends (on the part's
-// thread), with the fraction of the unit's parts still to end.
+// thread), with the fraction of the unit's parts still to end. A staggered
+// share parses until front_end_parsed or its end.
 class FrontEndShare {
 public:
     explicit FrontEndShare(MemoryBudget* budget, std::function<void()> when_done = {},
-                           std::function<void(double)> when_part_done = {});
+                           std::function<void(double)> when_part_done = {}, bool staggered = false);
     ~FrontEndShare();
     FrontEndShare(const FrontEndShare&) = delete;
     FrontEndShare& operator=(const FrontEndShare&) = delete;
     void give_back();
+    void parsed();
     void done();
     const std::function<void(double)> when_part_done;
 
 private:
     MemoryBudget* budget;
+    bool parsing;
     std::function<void()> when_done;
     FrontEndShare* outer;
 };
@@ -65,6 +78,10 @@ private:
 // The front end running on this thread is done: its share goes back and
 // its `when_done` runs, if any.
 void front_end_done();
+
+// The front end running on this thread has parsed its unit's text (its code
+// generation goes on).
+void front_end_parsed();
 
 // What the parts of the unit compiling on this thread call as each ends
 // (its share's `when_part_done`); empty when there is none.

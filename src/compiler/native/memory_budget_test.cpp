@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace ZOQ::Compiler {
 namespace {
 
@@ -21,6 +26,46 @@ TEST(MemoryBudget, AFrontEndShareGoesBackOnceWhenItsFrontEndIsDone) {
     const FrontEndShare without_budget(nullptr);
     front_end_done();
     EXPECT_EQ(budget.counts().returned, 1u);
+}
+
+// A staggered front end waits while `parsing_at_once` others still parse
+// their texts, until one has parsed it or its share goes back; an
+// unstaggered one does not wait.
+TEST(MemoryBudget, AStaggeredFrontEndWaitsWhileOthersParse) {
+    struct Case {
+        uint32_t at_once;
+        bool ends_before_parsed;
+    };
+    for (const Case c : {Case{1, false}, Case{1, true}, Case{2, false}}) {
+        MemoryBudget budget(0, 0, c.at_once);
+        std::atomic<bool> started = false;
+        std::thread waiter;
+        {
+            const FrontEndShare first(&budget, {}, {}, true);
+            std::optional<FrontEndShare> second;
+            if (c.at_once == 2) second.emplace(&budget, nullptr, nullptr, true);
+            std::thread([&] { const FrontEndShare plain(&budget); }).join();
+            waiter = std::thread([&] {
+                const FrontEndShare share(&budget, {}, {}, true);
+                started = true;
+            });
+            while (budget.counts().waiting == 0) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(started);
+            EXPECT_EQ(budget.counts().parsing, c.at_once);
+            if (!c.ends_before_parsed) {
+                front_end_parsed();
+                front_end_parsed(); // once only
+                while (!started) std::this_thread::yield();
+            }
+        }
+        waiter.join();
+        EXPECT_TRUE(started);
+        const MemoryBudget::Counts counts = budget.counts();
+        EXPECT_EQ(counts.parsing, 0u);
+        EXPECT_EQ(counts.parsed, c.ends_before_parsed ? 0u : 1u);
+        EXPECT_EQ(counts.returned, c.at_once + 2);
+    }
 }
 
 // Work beside what the process holds fits within one share and the limit.

@@ -20,6 +20,7 @@
 #include "native/thread_budget.h"
 #include "native/toolchain_location.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -364,7 +365,11 @@ Result<std::string> compile_program(GeneratedProgram& input, const std::string& 
     // the system rather than wait in this thread's heap through the units'.
     ::malloc_trim(0);
 
-    MemoryBudget front_ends(uint64_t(settings.memory_per_job) << 20, machine_available_memory());
+    const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const uint32_t threads =
+        compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size());
+    MemoryBudget front_ends(uint64_t(settings.memory_per_job) << 20, machine_available_memory(),
+                            std::max<uint32_t>(1, threads / 2));
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = setup.sdk / "scripting-objects", program_objects = setup.sdk / "program-objects";
     const std::vector<fs::path> content_named = {setup.sdk, fs::path(driver).parent_path().parent_path()};
@@ -374,9 +379,7 @@ Result<std::string> compile_program(GeneratedProgram& input, const std::string& 
         scripting,     input,  setup.library_folder,    scripting_objects, program_objects,
         content_named, driver, sources.files,           check_mode,        &front_ends,
         order};
-    const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
-    run_compile_workers(context,
-                        compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size()));
+    run_compile_workers(context, threads);
 
     Result<std::string> compiled = job_outputs(jobs, driver);
     if (!compiled || check_mode) return compiled;

@@ -560,6 +560,7 @@ std::unique_ptr<clang::ASTConsumer> ParallelObjectAction::CreateASTConsumer(clan
     auto taker = std::make_unique<ModuleTaker>(compiler, *generator, deferred_no_builtins, cache != nullptr, module);
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
+    consumers.push_back(std::make_unique<ParseEndConsumer>());
     consumers.push_back(std::move(generator));
     consumers.push_back(std::move(taker));
     return std::make_unique<clang::MultiplexConsumer>(std::move(consumers));

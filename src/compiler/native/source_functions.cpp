@@ -79,6 +79,7 @@ std::unique_ptr<clang::ASTConsumer> NativeInspectionAction::CreateASTConsumer(cl
     if (!code_generator) return nullptr;
     std::vector<std::unique_ptr<clang::ASTConsumer>> consumers;
     consumers.push_back(std::make_unique<NativeInspectionConsumer>(source_functions));
+    consumers.push_back(std::make_unique<ParseEndConsumer>());
     consumers.push_back(std::move(code_generator));
     return std::make_unique<clang::MultiplexConsumer>(std::move(consumers));
 }

@@ -3,6 +3,8 @@
 #include <clang/AST/ASTConsumer.h>
 #include <clang/CodeGen/CodeGenAction.h>
 
+#include "native/memory_budget.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,12 @@ public:
 
 private:
     std::vector<std::string>& source_functions;
+};
+
+// Tells the build, through front_end_parsed, that the unit's text is parsed.
+class ParseEndConsumer : public clang::ASTConsumer {
+public:
+    void HandleTranslationUnit(clang::ASTContext&) override { front_end_parsed(); }
 };
 
 // Emits the object as the compiler's own action does and collects the unit's
