@@ -59,7 +59,7 @@ std::optional<ConversionMethod> conversion_method(const SemanticType& value, con
     }
     std::optional<ConversionMethod> best;
     for (const FunctionInfo* method :
-         record ? conversion_methods_named(*record, "opImplConv", model) : std::vector<const FunctionInfo*>()) {
+         record ? conversion_methods_named(*record, {"opImplConv"}, model) : std::vector<const FunctionInfo*>()) {
         const FunctionInfo& function = *method;
         const SemanticType& type = function.return_type;
         const bool object = !parameter.is_handle && !parameter.is_array && type.name == parameter.name &&

@@ -1,5 +1,6 @@
 #include "semantic/conversion_operators.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <set>
@@ -139,13 +140,17 @@ std::string conversion_method_name(const FunctionInfo& chosen, const Compilation
     return name;
 }
 
-std::vector<const FunctionInfo*> conversion_methods_named(const ClassInfo& record, std::string_view name,
+std::vector<const FunctionInfo*> conversion_methods_named(const ClassInfo& record,
+                                                          const std::vector<std::string_view>& names,
                                                           const CompilationModel& model) {
     std::vector<const FunctionInfo*> found;
     std::vector<const ClassInfo*> pending = {&record};
     for (size_t next = 0; next < pending.size() && next <= 32; ++next) {
         for (size_t position : functions_owned_by(model, pending[next]->name))
-            if (is_conversion_named(model.functions[position], name)) found.push_back(&model.functions[position]);
+            if (std::any_of(names.begin(), names.end(), [&](std::string_view name) {
+                    return is_conversion_named(model.functions[position], name);
+                }))
+                found.push_back(&model.functions[position]);
         for (const std::string& base : pending[next]->bases)
             if (const ClassInfo* base_record = lookup_scoped_name(model, base, name_scope(pending[next]->name)))
                 pending.push_back(base_record);
@@ -157,24 +162,16 @@ const FunctionInfo* number_conversion_method(const ClassInfo& record, const std:
                                              const CompilationModel& model) {
     const FunctionInfo* best = nullptr;
     int32_t best_rank = 0;
-    std::vector<const ClassInfo*> pending = {&record};
-    for (size_t next = 0; next < pending.size() && next <= 32; ++next) {
-        for (size_t position : functions_owned_by(model, pending[next]->name)) {
-            const FunctionInfo& function = model.functions[position];
-            const SemanticType& type = function.return_type;
-            if (!(is_conversion_named(function, "opImplConv") ||
-                  (explicit_cast && is_conversion_named(function, "opConv"))) ||
-                type.is_handle || type.is_array)
-                continue;
-            const std::optional<int32_t> rank = conversion_rank(type.name, target);
-            if (rank && (!best || *rank < best_rank)) {
-                best = &function;
-                best_rank = *rank;
-            }
+    const std::vector<std::string_view> names = explicit_cast ? std::vector<std::string_view>{"opImplConv", "opConv"}
+                                                              : std::vector<std::string_view>{"opImplConv"};
+    for (const FunctionInfo* function : conversion_methods_named(record, names, model)) {
+        const SemanticType& type = function->return_type;
+        if (type.is_handle || type.is_array) continue;
+        const std::optional<int32_t> rank = conversion_rank(type.name, target);
+        if (rank && (!best || *rank < best_rank)) {
+            best = function;
+            best_rank = *rank;
         }
-        for (const std::string& base : pending[next]->bases)
-            if (const ClassInfo* found = lookup_scoped_name(model, base, name_scope(pending[next]->name)))
-                pending.push_back(found);
     }
     return best;
 }

@@ -40,8 +40,10 @@ const FunctionInfo* find_implicit_cast_method(const SemanticType& source, const 
 const FunctionInfo* find_cast_method(const SemanticType& source, const SemanticType& target,
                                      const CompilationModel& model, bool explicit_cast, std::string* cpp_name);
 
-// The methods of that name without parameters of the class, then of its bases, nearest first.
-std::vector<const FunctionInfo*> conversion_methods_named(const ClassInfo& record, std::string_view name,
+// The methods of those names without parameters of the class, then of its bases, nearest first,
+// each class's in the order they are declared.
+std::vector<const FunctionInfo*> conversion_methods_named(const ClassInfo& record,
+                                                          const std::vector<std::string_view>& names,
                                                           const CompilationModel& model);
 
 // The conversion method through which an object of a script class becomes a number or bool of the

@@ -411,7 +411,6 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     }
     // A funcdef handle takes functions and function handles of its signature: no number, string,
     // array or object becomes one. A class's funcdefs are named without the class inside it.
-    const ClassInfo* target_record = target.is_array ? nullptr : lookup_scoped_name(model, target.name, "");
     const ClassInfo* wanted = target.is_array ? nullptr : lookup_scoped_name(model, target.name, context.current_class);
     const ClassInfo* given =
         value.type.is_array ? nullptr : lookup_scoped_name(model, value.type.name, context.current_class);
@@ -419,7 +418,7 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     const bool other_signature = wanted && given && wanted->is_funcdef && given->is_funcdef && value.type.is_handle &&
                                  !function_name && !same_funcdef_signature(*given, *wanted);
     if (other_signature ||
-        (target_record && target_record->is_funcdef &&
+        (wanted && wanted->is_funcdef &&
          (value.type.is_array || is_object_type(value.type, model) || is_template_instance(value.type) ||
           (!function_name && (is_string_or_primitive_type(value.type) || is_enum_type(value.type, model)))) &&
          conversion_cost(value, converted, model) < 0)) {
