@@ -227,14 +227,9 @@ CallExpr* construction_beside_variable(ConditionalExpr& choice, const ExprResult
 
 } // namespace
 
-const Expr* without_handle_sign(const Expr* branch) {
-    const auto* handle = node_cast<const UnaryExpr>(branch);
-    return handle && handle->op == TokenKind::at ? handle->operand.get() : branch;
-}
-
 bool names_function_branch(const Expr* branch, const ExprResult& value, const std::string& scope,
                            const CompilationModel& model) {
-    branch = without_handle_sign(branch);
+    branch = without_handle_mark(branch);
     return names_any_function(branch, value, model, scope) || !function_operand_name(branch, value).empty();
 }
 
@@ -242,7 +237,7 @@ bool names_function_branch(const Expr* branch, const ExprResult& value, const st
 bool is_function_branch(const Expr* branch, const ExprResult& value, const Expr* other_branch, const ExprResult& other,
                         const std::string& scope, const CompilationModel& model) {
     if (!names_function_branch(branch, value, scope, model)) return false;
-    if (without_handle_sign(branch) == branch || names_function_branch(other_branch, other, scope, model)) return true;
+    if (without_handle_mark(branch) == branch || names_function_branch(other_branch, other, scope, model)) return true;
     const ClassInfo* record = other.has_type && other.type.is_handle && !other.type.is_array
                                   ? lookup_scoped_name(model, other.type.name, scope)
                                   : nullptr;
@@ -256,7 +251,7 @@ namespace {
 void take_function_handle(AnalysisContext& context, std::unique_ptr<Expr>& branch, ExprResult& value,
                           const ExprResult& other, ScopeStack& scopes, const std::string& scope,
                           CompilationModel& model) {
-    if (!branch || without_handle_sign(branch.get()) != branch.get() ||
+    if (!branch || without_handle_mark(branch.get()) != branch.get() ||
         !names_function_branch(branch.get(), value, scope, model))
         return;
     const ClassInfo* record = other.has_type && other.type.is_handle && !other.type.is_array
@@ -285,7 +280,7 @@ bool report_overloaded_branch(const AnalysisContext& context, const ConditionalE
                                                                   {choice.when_false.get(), &b}};
     for (size_t i = 0; i < 2; ++i) {
         const auto& [branch, value] = branches[i];
-        const auto* name = node_cast<const IdentifierExpr>(without_handle_sign(branch));
+        const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(branch));
         if (!name || value->has_type || value->kind != symbol_none ||
             find_functions_by_name(model, name->is_global_scope ? std::string() : scope, name->name).size() < 2)
             continue;
@@ -304,8 +299,8 @@ bool report_overloaded_branch(const AnalysisContext& context, const ConditionalE
 // A method named without a call, also with "@", is no value that a conditional chooses.
 bool report_method_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
                           const ExprResult& b, SourcePosition start, CompilationModel& model) {
-    if (!names_method_value(without_handle_sign(choice.when_true.get()), a) &&
-        !names_method_value(without_handle_sign(choice.when_false.get()), b))
+    if (!names_method_value(without_handle_mark(choice.when_true.get()), a) &&
+        !names_method_value(without_handle_mark(choice.when_false.get()), b))
         return false;
     report_error(model, context_file(context), start.line, start.column, "Invalid operation on method");
     return true;
