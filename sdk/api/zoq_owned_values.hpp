@@ -412,9 +412,10 @@ void zoq_release_global(T& global) noexcept {
 }
 
 // The implicit copy of a script class copies in the class of the target object, which the source
-// must be of or derive from: through base handles the two may differ from the handles' class.
+// must be of or derive from: through base handles the two may differ from the handles' class. The
+// target handle may be a temporary, as a conditional of a handle and an object gives.
 template <class Target, class Source>
-auto zoq_assign_through_handle(Target& target, Source&& source) -> decltype(auto) {
+auto zoq_assign_through_handle(Target&& target, Source&& source) -> decltype(auto) {
     auto& object = zoq_deref(target);
     using Object = std::remove_cvref_t<decltype(object)>;
     // An opAssign that takes a handle is given the source handle itself.

@@ -2294,6 +2294,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // funcdef handle only with its signature.
         {"string_of_enum_value", "enum Level { low, high }\nvoid main() { println(string(high)); }\n", "2 (23)",
          "No matching signatures to 'string(const Level)'"},
+        {"string_of_object_converting_to_a_number",
+         "class Mix { double opImplConv() const { return 7.5; } }\nclass Derived : Mix {}\n"
+         "void main() { Derived d; println(string(d)); }\n",
+         "3 (34)", "No matching signatures to 'string(Derived&)'"},
+        {"string_of_handle_without_conversion", "class T {}\nvoid main() { T@ t; string s = string(t); }\n", "2 (32)",
+         "No matching signatures to 'string(T@&)'"},
+        {"string_of_null", "void main() { string s = string(null); }\n", "1 (26)",
+         "No matching signatures to 'string(<null handle>)'"},
         {"handle_assignment_to_value_property",
          "class T {}\nclass H { T@ s; void set_b(T v) property { @s = v; } }\nvoid main() { H h; T x; @h.b = x; }\n",
          "3 (30)", "It is not allowed to perform a handle assignment on a non-handle property"},

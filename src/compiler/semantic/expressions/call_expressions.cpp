@@ -278,6 +278,19 @@ void convert_explicitly(CallSite& site, const SemanticType& target) {
     annotations.conversion_method = conversion_method_pointer(*method, site.model);
 }
 
+// string(value) of a null handle, or of a script object without a conversion method to string.
+bool makes_no_string(const CallSite& site, const ExprResult& value) {
+    if (!value.has_type) return false;
+    if (value.type.name == "null") return true;
+    const ClassInfo* record =
+        value.type.is_array ? nullptr : lookup_scoped_name(site.model, value.type.name, site.scope);
+    if (!record || record->is_api || !(record->is_class || record->interface_kind)) return false;
+    const auto methods = conversion_methods_named(*record, {"opConv", "opImplConv"}, site.model);
+    return std::none_of(methods.begin(), methods.end(), [](const FunctionInfo* method) {
+        return type_is_named(method->return_type, "string") && !method->return_type.is_handle;
+    });
+}
+
 ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
     const SemanticType result = resolve_type_text(name.name);
     const bool primitive = is_primitive_type_name(result.name);
@@ -289,6 +302,9 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
     if (!primitive && (site.arguments.size() > 1 || (name.name == "dictionary" && !site.arguments.empty())))
         report_error(site.model, file, name.line, name.column,
                      "No matching signatures to '" + name.name + "(" + argument_list_text(site, true, false) + ")'");
+    if (result.name == "string" && site.arguments.size() == 1 && makes_no_string(site, site.arguments[0]))
+        report_error(site.model, file, name.line, name.column,
+                     "No matching signatures to 'string(" + argument_list_text(site, true, false) + ")'");
     if (primitive && result.name != "void") {
         check_converted_argument(site, {name.line, name.column}, result, script_type_name(result));
         convert_explicitly(site, result);
