@@ -573,6 +573,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching signatures to 'array::a()'"},
         {"enum_conversion_of_two", "enum Level { low }\nvoid main() { int f = 1; Level(f, f); }\n", "2 (31)",
          "A cast operator has one argument"},
+        {"scoped_enum_conversion_of_two",
+         "namespace units { enum E { a, b } }\nvoid main() { units::E y = units::E(1, 2); }\n", "2 (36)",
+         "A cast operator has one argument"},
         {"function_compared_with_number", "int f(int x) { return x; }\nvoid main() { bool b = f == 0; }\n", "2 (24)",
          "No conversion from 'f@' to 'int' available."},
         {"const_field", "class Node { const int id; }\nvoid main() { Node n; }\n", "1 (14)",
@@ -669,6 +672,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "funcdef int Unary(int);\nfuncdef bool Test(int);\nint twice(int x) { return x * 2; }\n"
          "void main() { Unary@ u = twice; Test@ t = u; }\n",
          "4 (43)", "Can't implicitly convert from 'Unary@&' to 'Test@&'."},
+        {"function_handle_of_another_signature_assigned",
+         "funcdef int Unary(int);\nfuncdef bool Test(int);\nint twice(int x) { return x * 2; }\n"
+         "void main() { Unary@ u = twice; Test@ t; t = u; }\n",
+         "4 (46)", "Can't implicitly convert from 'Unary@&' to 'const Test&'."},
         {"namespace_number_called", "namespace units { int16 tick; }\nvoid main() { units::tick(7); }\n", "2 (15)",
          "Expression doesn't form a function call. 'tick' evaluates to the non-function type 'int16'"},
         {"namespace_string_called", "namespace units { string name; }\nvoid main() { units::name(1); }\n", "2 (15)",

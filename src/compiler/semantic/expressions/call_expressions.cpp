@@ -529,11 +529,6 @@ ExprResult call_operator_call(CallSite& site, std::string_view name, const Seman
 }
 
 // An enum: called, its name converts its one argument.
-bool is_enum_name(const CallSite& site, const std::string& name) {
-    const ClassInfo* record = lookup_scoped_name(site.model, name, site.scope);
-    return record && record->is_enum;
-}
-
 // The namespace a name is looked up from: the global one when it is written with a leading "::".
 std::string lookup_origin(const CallSite& site, const Expr& name) {
     const IdentifierExpr* first = leftmost_identifier(&name);
@@ -629,8 +624,6 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         if (!property && lookup_scoped_name(site.model, callee.type.name, site.scope))
             return call_operator_call(site, name.name, callee.type);
     }
-    if (site.arguments.size() != 1 && is_enum_name(site, name.name))
-        return refuse(name.column + static_cast<int32_t>(name.name.size()), "A cast operator has one argument");
     if (name.name == "get_function_signature" && call.arguments.size() == 1) return function_signature(site);
     // An enum value has no text of its own.
     if (name.name == "string" && site.arguments.size() == 1 && is_enum_type(site.arguments[0].type, site.model))
@@ -1454,6 +1447,11 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
         (site.arguments.empty() ||
          (site.arguments.size() == 1 && site.arguments[0].has_type && is_numeric_type(site.arguments[0].type))))
         return enum_conversion(site, *named);
+    if (named && named->is_enum && site.arguments.size() > 1) {
+        report_error(model, context_file(context), call.open_position.line, call.open_position.column,
+                     "A cast operator has one argument");
+        return ExprResult();
+    }
     if (named && named->is_enum && !named->is_api && site.arguments.size() == 1) {
         check_converted_argument(site, expression_start_position(node), resolve_type_text("int"), named->name);
         return typed(resolve_type_text(scope_independent_name(model, named->name)));

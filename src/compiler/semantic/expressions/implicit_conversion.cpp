@@ -422,7 +422,14 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
          (value.type.is_array || is_object_type(value.type, model) || is_template_instance(value.type) ||
           (!function_name && (is_string_or_primitive_type(value.type) || is_enum_type(value.type, model)))) &&
          conversion_cost(value, converted, model) < 0)) {
-        report_conversion(context, expression, conversion_source_text(expression, value, model, true), shown_target(),
+        // A value assignment to a funcdef handle is shown as one to the funcdef.
+        SemanticType funcdef = target;
+        funcdef.is_handle = false;
+        funcdef.is_const = true;
+        funcdef.reference = reference_none;
+        report_conversion(context, expression, conversion_source_text(expression, value, model, true),
+                          other_signature && site == conversion_into_assigned ? script_type_name(funcdef) + "&"
+                                                                              : shown_target(),
                           model);
         return;
     }
