@@ -18,6 +18,7 @@
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/control_flow.h"
+#include "semantic/statements/initializer_checks.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
@@ -239,6 +240,12 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
     const SemanticType element = element_type(target);
     const ClassInfo* record = element.is_array ? nullptr : lookup_scoped_name(model, element.name, "");
     for (const auto& item : list.elements) {
+        if (const auto* inner = node_cast<const ArrayLiteralExpr>(item.get());
+            inner && takes_no_list(element, "", model)) {
+            report_error(model, diagnostic_file(context, *item), inner->open_position.line, inner->open_position.column,
+                         list_refusal(element));
+            continue;
+        }
         const ExprResult* value = model.expression_results.find(item.get());
         if (!value) continue;
         // A ref element is assigned its value, which no ref takes; nor is null a ref.

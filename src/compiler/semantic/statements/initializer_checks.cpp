@@ -25,15 +25,18 @@ bool takes_no_list(const SemanticType& type, const std::string& scope, const Com
     return record && (!record->is_api || record->is_enum || record->is_funcdef);
 }
 
+std::string list_refusal(const SemanticType& type) {
+    SemanticType shown = type;
+    shown.is_handle = shown.is_handle && type.name != "ref"; // a ref is a handle by itself
+    return "Initialization lists cannot be used with '" + script_type_name(shown) + "'";
+}
+
 void check_list_target(const AnalysisContext& context, const VarDeclStmt& declaration, const SemanticType& type,
                        const std::string& scope, CompilationModel& model) {
     const auto* list = node_cast<const ArrayLiteralExpr>(declaration.initializer.get());
     if (!list || !takes_no_list(type, scope, model)) return;
-    SemanticType shown = type;
-    shown.is_handle = shown.is_handle && type.name != "ref"; // a ref is a handle by itself
     report_error(model, list->file.empty() ? context_file(context) : list->file.str(), list->open_position.line,
-                 list->open_position.column,
-                 "Initialization lists cannot be used with '" + script_type_name(shown) + "'");
+                 list->open_position.column, list_refusal(type));
 }
 
 void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& declaration, const SemanticType& type,

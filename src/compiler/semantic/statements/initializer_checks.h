@@ -19,6 +19,8 @@ void check_initializer_conversion(const AnalysisContext& context, VarDeclStmt& d
 // Arrays and the engine's container types take brace lists; values of
 // primitives, enums, strings, ref, any and of script types take none.
 bool takes_no_list(const SemanticType& type, const std::string& scope, const CompilationModel& model);
+// The message that refuses a brace list for a value of that type.
+std::string list_refusal(const SemanticType& type);
 
 // A brace list initialising a type that takes none.
 void check_list_target(const AnalysisContext& context, const VarDeclStmt& declaration, const SemanticType& type,
