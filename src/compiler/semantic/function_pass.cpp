@@ -15,6 +15,7 @@
 #include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
+#include "semantic/statements/constructor_rules.h"
 #include "semantic/statements/function_body.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/statements/type_symbols.h"
@@ -223,8 +224,10 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
         if (auto* group = node_cast<VarDeclGroupStmt>(member.get()))
             for (auto& inner : group->declarations) member_variables.push_back(inner.get());
     }
+    bool constructed = false;
     for (auto& member : declared.members) {
         auto* function = node_cast<FuncDeclStmt>(member.get());
+        constructed = constructed || (function && function->is_constructor);
         if (function && function->is_constructor)
             function->analysis.write().class_member_declarations = member_variables;
         if (function)
@@ -234,6 +237,8 @@ void compile_class(AnalysisContext& context, ClassDeclStmt& declared, const std:
         else
             compile_variables(context, *member, owner, true, model);
     }
+    if (!constructed && !record->is_interface && !record->is_mixin)
+        check_implicit_constructor(declared, owner, member_variables, scope, model);
 }
 
 } // namespace

@@ -93,6 +93,18 @@ void apply_constructor_rules(FuncDeclStmt& constructor, const std::string& owner
                   "Base class doesn't have default constructor. Make explicit call to base constructor");
 }
 
+void check_implicit_constructor(const ClassDeclStmt& declared, const std::string& owner,
+                                const std::vector<VarDeclStmt*>& members, const std::string& scope,
+                                CompilationModel& model) {
+    const ClassInfo* record = lookup_scoped_name(model, owner, "");
+    if (!record) return;
+    if (const ClassInfo* base = find_script_base_class(model, *record, scope);
+        base && !has_parameterless_constructor(*base, model))
+        report_error(model, declared.file.str(), declared.name_position.line, declared.name_position.column,
+                     "Base class doesn't have default constructor. Make explicit call to base constructor");
+    check_default_constructible(members, {}, scope, model);
+}
+
 void check_default_constructible(const std::vector<VarDeclStmt*>& declarations, const std::vector<std::string>& skipped,
                                  const std::string& scope, CompilationModel& model) {
     if (compiler_options().always_impl_default_construct == 2) return;

@@ -5,6 +5,7 @@
 
 namespace ZOQ::Compiler {
 
+class ClassDeclStmt;
 class FuncDeclStmt;
 class VarDeclStmt;
 struct CompilationModel;
@@ -14,6 +15,12 @@ struct CompilationModel;
 // base construction and its default constructor.
 void apply_constructor_rules(FuncDeclStmt& constructor, const std::string& owner, const std::string& scope,
                              CompilationModel& model);
+
+// For a class that declares no constructor, whose implicit one constructs
+// its base and members by their default constructors.
+void check_implicit_constructor(const ClassDeclStmt& declared, const std::string& owner,
+                                const std::vector<VarDeclStmt*>& members, const std::string& scope,
+                                CompilationModel& model);
 
 // Members declared without initializer or arguments (other than `skipped`)
 // whose script class has no default constructor.

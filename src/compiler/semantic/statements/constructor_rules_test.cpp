@@ -28,6 +28,11 @@ TEST(ConstructorRules, BaseConstructionAndMembers) {
         {"class B {} class D : B { D() {} }", {}},
         {"class C { C(int a) {} } class D { C c; D() {} }", {"1:37: No default constructor for object of type 'C'."}},
         {"class C { C(int a) {} } class D { C@ h; C d(1); D() {} }", {}},
+        // A class without constructors constructs its base and members by default.
+        {"class B { B(int a = 1) {} } class D : B {}",
+         {"1:35: Base class doesn't have default constructor. Make explicit call to base constructor"}},
+        {"class C { C(int a) {} } class D { C c; }", {"1:37: No default constructor for object of type 'C'."}},
+        {"class B { B() {} B(int a) {} } class D : B { B b; }", {}},
     };
     expect_messages(cases);
 }
