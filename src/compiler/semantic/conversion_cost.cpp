@@ -196,7 +196,9 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         return !p.is_array && same_class(model, given->name, p.name) && (!p.is_handle || p.is_const || !given->is_const)
                    ? 10
                    : -1;
-    if (find_implicit_cast_method(t, p, model)) return 10;
+    // An opImplCast that gives a const handle gives no handle to a non-const object.
+    if (const FunctionInfo* cast = find_implicit_cast_method(t, p, model))
+        return cast->return_type.is_const && p.is_handle && !p.is_const ? -1 : 10;
     if (!t.is_array && !p.is_array && derives_from(model, p.name, t.name)) return !t.is_handle && p.is_handle ? 2 : 1;
     // A function handle is one of every funcdef of its signature.
     if (const ClassInfo* given = t.is_array ? nullptr : global_class(model, t.name),

@@ -31,6 +31,21 @@ bool is_foreign_array_cast(const ExprResult& operand, const SemanticType& target
     return target_type.is_handle;
 }
 
+// cast<T>(x) through a method that gives a const handle, which no handle to a non-const T takes.
+void refuse_const_cast_result(const AnalysisContext& context, const CastExpr& cast, const FunctionInfo& method,
+                              CompilationModel& model) {
+    SemanticType given = method.return_type, wanted = method.return_type;
+    given.reference = wanted.reference = reference_none;
+    wanted.is_const = false;
+    const std::string file = context_file(context);
+    report_error(model, file, cast.line, cast.column,
+                 "Can't implicitly convert from '" + script_type_name(given) + "&' to '" + script_type_name(wanted) +
+                     "'.");
+    report_error(model, file, cast.line, cast.column,
+                 "No conversion from '" + script_type_name(given) + "' to '" + script_type_name(wanted) +
+                     "' available.");
+}
+
 } // namespace
 
 ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& scopes, const std::string& scope,
@@ -74,9 +89,14 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         share_value_into_handle(cast.operand.get(), result.type, model);
     // A handle of an unrelated class is cast through the operand's opCast or opImplCast method.
     std::string method;
-    if (operand.has_type && result.type.is_handle && !result.type.is_array && target &&
-        (target->is_class || target->is_interface) && find_cast_method(operand.type, result.type, model, true, &method))
+    if (const FunctionInfo* found = operand.has_type && result.type.is_handle && !result.type.is_array && target &&
+                                            (target->is_class || target->is_interface)
+                                        ? find_cast_method(operand.type, result.type, model, true, &method)
+                                        : nullptr) {
         cast.operand->annotate().implicit_cast_method = method;
+        if (found->return_type.is_const && !result.type.is_const)
+            refuse_const_cast_result(context, cast, *found, model);
+    }
     // A function handle's C++ type is a handle already.
     if (target && target->is_funcdef) result.type.is_handle = true;
     // A function name is cast only to the handle of a funcdef that it matches.

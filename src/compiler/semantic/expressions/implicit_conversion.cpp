@@ -416,6 +416,13 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         report_conversion(context, expression, script_type_name(source), shown_target(), model);
         return;
     }
+    if (const FunctionInfo* cast = find_implicit_cast_method(value.type, target, model);
+        cast && cast->return_type.is_const && target.is_handle && !target.is_const) {
+        SemanticType given = cast->return_type;
+        given.reference = reference_none;
+        report_conversion(context, expression, script_type_name(given), shown_target(), model);
+        return;
+    }
     // A funcdef handle takes functions and function handles of its signature: no number, string,
     // array or object becomes one. A class's funcdefs are named without the class inside it.
     const ClassInfo* wanted = target.is_array ? nullptr : lookup_scoped_name(model, target.name, context.current_class);
