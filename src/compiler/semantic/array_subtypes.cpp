@@ -9,6 +9,7 @@
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/function_sections.h"
+#include "semantic/member_initialization.h"
 #include "semantic/program_checks.h"
 #include "semantic/scoped_lookup.h"
 
@@ -29,14 +30,6 @@ private:
 bool may_be_element_class(const ClassInfo& record) {
     return !record.is_api && !record.is_mixin && !record.implicit_handle &&
            !(record.interface_kind && !record.is_interface) && (record.is_interface || record.is_class);
-}
-
-bool has_parameterless_constructor(const CompilationModel& model, const std::string& owner) {
-    for (size_t index : functions_owned_by(model, owner)) {
-        const FunctionInfo& function = model.functions[index];
-        if (function.is_constructor && function.parameters.empty()) return true;
-    }
-    return false;
 }
 
 void report_use(CompilationModel& model, const ArrayTypeUse& use, const SubtypeProblem& problem) {

@@ -6,6 +6,7 @@
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/model_index.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
 
@@ -256,6 +257,13 @@ bool check_member_init_expression(MemberInitState& state, Expr* expression, bool
     }
     if (auto* binary = node_cast<BinaryExpr>(expression)) return check_assignment(state, *binary, called);
     return called;
+}
+
+bool has_parameterless_constructor(const CompilationModel& model, const std::string& owner) {
+    const PositionList& owned = functions_owned_by(model, owner);
+    return std::any_of(owned.begin(), owned.end(), [&](size_t position) {
+        return model.functions[position].is_constructor && model.functions[position].parameters.empty();
+    });
 }
 
 bool is_default_constructor_of(const ClassInfo& record, const FunctionInfo& function) {

@@ -44,6 +44,9 @@ MemberInitState make_member_init_state(const ClassInfo& owner, const std::vector
 bool check_member_initialization(MemberInitState& state, Stmt* statement, bool called);
 bool check_member_init_expression(MemberInitState& state, Expr* expression, bool called);
 
+// Whether the class declares (or is given) a constructor without parameters.
+bool has_parameterless_constructor(const CompilationModel& model, const std::string& owner);
+
 // A constructor of the class whose every parameter has a default.
 bool is_default_constructor_of(const ClassInfo& record, const FunctionInfo& function);
 

@@ -62,12 +62,6 @@ void check_initialization_after_return(const FuncDeclStmt& constructor, const Me
     }
 }
 
-bool has_parameterless_constructor(const ClassInfo& base, const CompilationModel& model) {
-    return std::any_of(model.functions.begin(), model.functions.end(), [&](const FunctionInfo& function) {
-        return function.is_constructor && function.owner == base.name && function.parameters.empty();
-    });
-}
-
 } // namespace
 
 void apply_constructor_rules(FuncDeclStmt& constructor, const std::string& owner, const std::string& scope,
@@ -88,7 +82,7 @@ void apply_constructor_rules(FuncDeclStmt& constructor, const std::string& owner
     constructor.analysis.write().needs_implicit_base_construction = base && !called;
     constructor.analysis.write().member_init_flag = !(base && called) || tracking;
     if (constructor.analysis->needs_implicit_base_construction && constructor.body &&
-        !has_parameterless_constructor(*base, model))
+        !has_parameterless_constructor(model, base->name))
         report_at(model, *constructor.body,
                   "Base class doesn't have default constructor. Make explicit call to base constructor");
 }
@@ -99,7 +93,7 @@ void check_implicit_constructor(const ClassDeclStmt& declared, const std::string
     const ClassInfo* record = lookup_scoped_name(model, owner, "");
     if (!record) return;
     if (const ClassInfo* base = find_script_base_class(model, *record, scope);
-        base && !has_parameterless_constructor(*base, model))
+        base && !has_parameterless_constructor(model, base->name))
         report_error(model, declared.file.str(), declared.name_position.line, declared.name_position.column,
                      "Base class doesn't have default constructor. Make explicit call to base constructor");
     check_default_constructible(members, {}, scope, model);
