@@ -2319,6 +2319,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_implicit_cast_into_handle",
          "class T {}\nclass B { const T@ opImplCast() { return T(); } }\nvoid main() { B b; T@ t = b; }\n", "3 (27)",
          "Can't implicitly convert from 'const T@' to 'T@&'."},
+        {"function_as_any_element", "void fn() {}\nvoid main() { array<any> l = {fn}; }\n", "2 (31)",
+         "Can't implicitly convert from '$func@const' to 'any'."},
         {"string_of_null", "void main() { string s = string(null); }\n", "1 (26)",
          "No matching signatures to 'string(<null handle>)'"},
         {"handle_assignment_to_value_property",

@@ -268,8 +268,11 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
         const auto* name = node_cast<const IdentifierExpr>(item.get());
         if (name && names_any_function(name, *value, model, "") && !(record && record->is_funcdef)) {
             const bool text = element.name == "string" && !element.is_array && !element.is_handle;
+            // A number, string or enum element is shown as a reference, an object or handle is not.
+            const bool value_element = !element.is_array && !element.is_handle &&
+                                       (is_string_or_primitive_type(element) || is_enum_type(element, model));
             report_conversion(context, item.get(), text ? name->name + "@" : "$func@const",
-                              script_type_name(element) + "&", model);
+                              script_type_name(element) + (value_element ? "&" : ""), model);
             continue;
         }
         // ... and one of its overloads must have the funcdef's signature.
