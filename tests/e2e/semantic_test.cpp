@@ -666,6 +666,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Reference is read-only"},
         {"constructor_called_by_scoped_name", "class Tag {}\nvoid main() { Tag::Tag(); }\n", "2 (15)",
          "No matching symbol 'Tag::Tag'"},
+        {"engine_constructor_called_by_scoped_name", "void main() { timer::timer(); }\n", "1 (15)",
+         "No matching symbol 'timer::timer'"},
         {"global_from_constructor_by_scoped_name", "class Tag {}\nauto t = Tag::Tag();\nvoid main() {}\n", "2 (10)",
          "No matching symbol 'Tag::Tag'"},
         {"function_handle_of_another_signature",
