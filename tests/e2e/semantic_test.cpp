@@ -651,6 +651,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"var_or_var", "void main() { var v = 6, w = 3; var x = v | w; }\n", "1 (43)",
          "No matching operator that takes the types 'var' and 'var' found"},
         {"var_and_assigned", "void main() { var v = 6; v &= 2; }\n", "1 (26)", "Illegal operation on 'var'"},
+        {"string_subtracted_from_var", "void main() { var v = 6; v -= \"\"; }\n", "1 (28)",
+         "No matching operator that takes the types 'var' and 'const string' found"},
         {"number_xor_assigned_var", "void main() { var v = 6; uint u = 1; u ^= v; }\n", "1 (40)",
          "No conversion from 'var' to 'uint' available."},
         {"value_function_for_reference_funcdef",

@@ -99,14 +99,15 @@ bool is_var(const ExprResult& operand) {
 }
 
 // A string beside a var (a dictionary's value) joins it with "+", repeats by it with "*" and compares
-// with it; no other operator takes the two.
+// with it; no other operator takes the two, compound assignments included.
 bool check_string_var_operands(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
                                const ExprResult& right) {
     const bool left_string = is_plain_type_named(left, "string"), right_string = is_plain_type_named(right, "string");
     if (!(left_string && is_var(right)) && !(right_string && is_var(left))) return false;
-    const OperatorClass kind = operator_class(binary.op);
-    if (binary.op == TokenKind::plus || (binary.op == TokenKind::star && left_string) ||
-        kind == OperatorClass::equality || kind == OperatorClass::relational)
+    const TokenKind op = applied_operator(binary.op);
+    const OperatorClass kind = operator_class(op);
+    if (op == TokenKind::plus || (op == TokenKind::star && left_string) || kind == OperatorClass::equality ||
+        kind == OperatorClass::relational)
         return false;
     const auto shown = [&](const ExprResult& operand, const Expr* node) {
         return is_var(operand) ? std::string("var") : operand_display_name(operand, node);
@@ -420,6 +421,11 @@ void check_floating_integer_operand(const AnalysisContext& context, const Binary
         operand.type.is_const || node_cast<const NumberExpr>(left_floating ? binary.left.get() : binary.right.get());
     const Reporter report{context, binary, model};
     report("Illegal operation on '" + std::string(constant ? "const " : "") + operand.type.name + "'");
+}
+
+bool check_string_var_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                              const ExprResult& right, CompilationModel& model) {
+    return check_string_var_operands(Reporter{context, binary, model}, binary, left, right);
 }
 
 bool check_var_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,

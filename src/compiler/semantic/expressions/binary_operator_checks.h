@@ -30,6 +30,11 @@ void check_string_number_operand(const AnalysisContext& context, const BinaryExp
 void check_floating_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                     const ExprResult& right, CompilationModel& model);
 
+// Refuses a string beside a var in an operator other than "+", a comparison or a string repeated by
+// "*", compound assignments included. True when it reported.
+bool check_string_var_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                              const ExprResult& right, CompilationModel& model);
+
 // Refuses a var operand of a bitwise operator or shift, compound assignments included: a var may
 // hold a real or a string, which no integer operation takes. True when it reported.
 bool check_var_integer_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,

@@ -608,7 +608,8 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
                                      property ? binary.line : 0, property ? binary.column : 0);
         check_string_number_operand(context, binary, left, right, model);
         check_floating_integer_operand(context, binary, left, right, model);
-        check_var_integer_operand(context, binary, left, right, model);
+        if (!check_string_var_operand(context, binary, left, right, model))
+            check_var_integer_operand(context, binary, left, right, model);
         check_bool_operand(context, binary, left, right, model);
         check_compound_object_operand(context, binary, left, right, scope, model);
         // An enum variable takes no result of arithmetic back: that is an integer.
