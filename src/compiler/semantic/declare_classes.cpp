@@ -99,8 +99,7 @@ void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDec
     FieldInfo entry;
     entry.type =
         qualify_class_funcdefs(resolve_type_text(written_type(field.type_text, field.type_script)), class_name, model);
-    const bool plain = !entry.type.is_handle && !entry.type.is_array;
-    if (entry.type.is_const && plain && !field.internal)
+    if (entry.type.is_const && !entry.type.is_handle && !field.internal)
         report_error(model, context_file(context), field.line, field.column,
                      "Class properties cannot be declared as const");
     check_not_void(entry.type, context_file(context), field, at, model);

@@ -1173,6 +1173,12 @@ const IdentifierExpr* overloaded_function_argument(const std::vector<const Expr*
 std::vector<ExprResult> selection_values(const std::vector<const Expr*>& nodes, std::vector<ExprResult> values,
                                          const std::string& scope, const CompilationModel& model) {
     for (size_t i = 0; i < values.size() && i < nodes.size(); ++i) {
+        // A scoped function name is typed as its return type, which it does not give.
+        if (const auto* scoped = node_cast<const MemberAccessExpr>(without_handle_mark(nodes[i]));
+            scoped && scoped->is_scope_access && values[i].kind == symbol_function) {
+            values[i].has_type = false;
+            continue;
+        }
         const auto* name = node_cast<const IdentifierExpr>(without_handle_mark(nodes[i]));
         if (!name || values[i].has_type || values[i].kind != symbol_none) continue;
         const auto functions = find_functions_by_name(model, name->is_global_scope ? std::string() : scope, name->name);
@@ -1201,6 +1207,9 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
             entry = (names_method(site, name, value) && !functions.empty() ? unqualified_name(functions.front()->owner)
                                                                            : std::string()) +
                     "::" + name->name;
+        } else if (const auto* scoped = node_cast<const MemberAccessExpr>(without_handle_mark(argument));
+                   call_forms && scoped && scoped->is_scope_access && value.kind == symbol_function) {
+            entry = expression_scoped_name(scoped);
         } else if (value.has_type && !is_string_or_primitive_type(value.type) &&
                    !is_enum_type(value.type, site.model)) {
             entry = conversion_source_text(argument, value, site.model, false);
