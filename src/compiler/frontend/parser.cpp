@@ -198,10 +198,11 @@ std::unique_ptr<Stmt> Parser::parse_typed_declaration(bool is_shared) {
     parse_type();
     advance_token(); // the name: is_declaration_ahead saw an identifier here
     bool is_function = false;
-    // In a body, "T name();" declares a local constructed without arguments.
-    const bool empty_local = body_depth > 0 && check_token(K::left_paren) && peek_kind(1) == K::right_paren &&
-                             peek_kind(2) == K::semicolon;
-    if (!empty_local && match_token(K::left_paren))
+    // In a body or a class, "T name();" declares a variable constructed without arguments.
+    const bool in_class = !current_class.empty() && !in_interface && !method_prototypes;
+    const bool empty_construction = (body_depth > 0 || in_class) && check_token(K::left_paren) &&
+                                    peek_kind(1) == K::right_paren && peek_kind(2) == K::semicolon;
+    if (!empty_construction && match_token(K::left_paren))
         is_function = tokens[start].kind == K::kw_void || check_token(K::right_paren) || is_declaration_ahead() ||
                       is_parameter_type_ahead();
     cursor = start;
@@ -253,9 +254,11 @@ std::unique_ptr<ClassDeclStmt> Parser::parse_class(bool is_value_or_interface, b
     expect_token(K::left_brace);
     const uint64_t body = cursor;
     std::string saved_class = std::exchange(current_class, name.text);
+    const bool saved_interface = std::exchange(in_interface, is_interface);
     while (!recovering && !check_token(K::right_brace) && !is_at_end() &&
            parse_class_member(*node, name.text, is_interface)) {}
     current_class = saved_class;
+    in_interface = saved_interface;
     if (is_mixin && !recovering && !had_error) mixin_bodies[name.text] = body;
     if (recovering) {
         cursor = error_index;

@@ -30,6 +30,8 @@ public:
     bool errors_all_in_functions() const;
     // The array types the parse met, for the analysis of this program.
     const std::vector<ArrayTypeUse>& array_type_uses() const { return array_uses; }
+    // Plugin interfaces declare methods without bodies: there "T name();" in a class is a method.
+    void declare_method_prototypes() { method_prototypes = true; }
 
 private:
     struct SavedState {
@@ -180,6 +182,8 @@ private:
     std::string current_function_name;
     Token current_function_token;
     std::string current_class;
+    bool in_interface = false;
+    bool method_prototypes = false;
     int32_t body_depth = 0;
     std::vector<ArrayTypeUse> array_uses;
     bool last_body_had_errors = false;

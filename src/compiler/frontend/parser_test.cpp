@@ -242,6 +242,29 @@ TEST_F(ParserTest, ClassBodiesGetLabelsAndMemberFlags) {
     EXPECT_FALSE(parsed.at<ClassDeclStmt>(4).is_final || parsed.at<ClassDeclStmt>(4).is_shared);
 }
 
+// "T name();" in a class declares a member constructed without arguments, as in a body; an interface
+// and a plugin interface declare a method so.
+TEST_F(ParserTest, EmptyParenthesesAfterAMemberNameConstructIt) {
+    const std::string text = "class A { P p(); int n(); }\ninterface I { P p(); }";
+    const auto member_kinds = [](const ClassDeclStmt& owner) {
+        std::string kinds;
+        for (const auto& member : owner.members) {
+            if (dynamic_cast<const VarDeclStmt*>(member.get())) kinds += 'v';
+            if (dynamic_cast<const FuncDeclStmt*>(member.get())) kinds += 'f';
+        }
+        return kinds;
+    };
+    ParsedScript script(text);
+    ASSERT_TRUE(script.errors.empty()) << dump_diagnostics(script.errors);
+    EXPECT_EQ(member_kinds(script.at<ClassDeclStmt>(0)), "vv");
+    EXPECT_EQ(member_kinds(script.at<ClassDeclStmt>(1)), "f");
+    Lexer lexer(text, "plugin.zoq");
+    Parser parser(lexer.tokenize(), &text);
+    parser.declare_method_prototypes();
+    const StatementList plugin = parser.parse_program();
+    EXPECT_EQ(member_kinds(dynamic_cast<const ClassDeclStmt&>(*plugin.at(0))), "ff");
+}
+
 // A mixin's members are parsed into each class that names it, ahead of the class's own, except
 // those the class declares itself; its bases take its place, and the mixin leaves the program.
 TEST_F(ParserTest, MixinMembersArePartOfTheClassesThatIncludeThem) {

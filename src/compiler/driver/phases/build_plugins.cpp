@@ -16,7 +16,8 @@ namespace {
 bool analyse_interface(const BuildSettings& settings, const PluginInterfaceFile& file, SourceRecords& source,
                        DiagnosticLists& diagnostics) {
     FrontEndResult interface =
-        run_front_end({file.text, file.path.string(), nullptr, -1, /*attach_text=*/false}, analyse_plugin_interfaces);
+        run_front_end({file.text, file.path.string(), nullptr, -1, /*attach_text=*/false, /*method_prototypes=*/true},
+                      analyse_plugin_interfaces);
     if (!interface.ok()) {
         interface.add_diagnostics(diagnostics);
         return false;

@@ -27,6 +27,7 @@ FrontEndResult parse_script(const FrontEndInput& input) {
     if (input.internal_from >= 0)
         for (Token& token : tokens) token.internal = token.start >= uint64_t(input.internal_from);
     Parser parser(std::move(tokens), input.attach_text ? &input.text : nullptr); // the tokens go with the parser
+    if (input.method_prototypes) parser.declare_method_prototypes();
     result.program = parser.parse_program();
     result.array_type_uses = parser.array_type_uses();
     if (parser.has_errors()) {

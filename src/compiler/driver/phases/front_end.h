@@ -20,8 +20,9 @@ struct FrontEndInput {
     const std::string& text;
     std::string file;
     const std::vector<LineOrigin>* line_origins = nullptr;
-    int64_t internal_from = -1; // tokens that start here or later are internal; -1 none
-    bool attach_text = true;    // the parser keeps the source texts of declarations
+    int64_t internal_from = -1;     // tokens that start here or later are internal; -1 none
+    bool attach_text = true;        // the parser keeps the source texts of declarations
+    bool method_prototypes = false; // a plugin interface: methods declared without bodies
 };
 
 enum class FrontEndStage { done, lexing, parsing, analysis };
