@@ -195,6 +195,11 @@ std::string cpp_member_name(const IrExpression& member) {
     return member.text == "delete" ? "delete_key" : to_cpp_identifier(member.text);
 }
 
+std::string cpp_field_name(const IrExpression& member) {
+    const std::string& owner = member.member->field_class;
+    return (owner.empty() ? std::string() : owner + "::") + cpp_member_name(member);
+}
+
 std::string emit_call_expression(const IrExpression& call, GenerationContext& context) {
     const CallDetails& details = *call.call;
     if (!details.fixed_call_text.empty()) return details.fixed_call_text;

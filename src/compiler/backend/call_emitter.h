@@ -19,5 +19,7 @@ std::string emit_qualified_member_text(const IrExpression& member, GenerationCon
 
 // The C++ name of a member: "delete_key" for "delete".
 std::string cpp_member_name(const IrExpression& member);
+// ... as a field: qualified by its class where a method of a derived class hides it.
+std::string cpp_field_name(const IrExpression& member);
 
 } // namespace ZOQ::Compiler

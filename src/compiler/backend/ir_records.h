@@ -165,6 +165,7 @@ struct MemberDetails {
     bool member_flag = false;        // names a property accessor
     bool field = false;              // names a field of a script class
     bool shared_field = false;       // an array field read as its holder, which a handle shares (analysis)
+    std::string field_class;         // the C++ class that qualifies a field a derived class's method hides
 };
 
 // Of a lambda (kind 13).

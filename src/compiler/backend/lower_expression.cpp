@@ -244,6 +244,7 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         details.member_flag = analysis && analysis->kind == symbol_property;
         details.field = analysis && analysis->kind == symbol_member_field;
         details.shared_field = node.annotations().shared_field;
+        details.field_class = node.annotations().hidden_field_class;
         lower_into(record.operands, member->object.get(), model);
     } else if (const auto* call = node_cast<const CallExpr>(&node)) {
         lower_call(record, *call, model);

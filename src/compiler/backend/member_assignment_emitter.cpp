@@ -54,7 +54,7 @@ std::string emit_accessor_assignment(const IrExpression& target, const std::stri
 std::string emit_member_assignment(const IrExpression& member, int32_t op, const IrExpression& right,
                                    GenerationContext& context) {
     if (member.member->is_scope_access) return static_member_assignment(member, op, right, context);
-    const std::string field = "zoq_object." + cpp_member_name(member);
+    const std::string field = "zoq_object." + cpp_field_name(member);
     const std::string getter = "zoq_object.get_" + member_accessor_name(member) + "()";
     const std::string setter = "zoq_object.set_" + member_accessor_name(member);
     const std::string object = "zoq_deref(" + emit_value_text(ir_operand(member, 0), context) + ")";

@@ -27,7 +27,7 @@ std::string emit_member_value(const IrExpression& member, GenerationContext& con
     const std::string getter = "get_" + (member.member->field_prefix ? "zoq_field_" + field : field);
     const std::string lambda = "[&]() -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
                                "(); }) return zoq_object." + getter + "(); else return zoq_field_value(zoq_object." +
-                               field + "); }";
+                               cpp_field_name(member) + "); }";
     if (member.member->field) return lambda + "()";
     // What a get accessor returns would die with the lambda: the full expression keeps it.
     context.kept_temporaries = true;
@@ -41,7 +41,7 @@ bool is_string_element_access(const IrExpression& index) {
 
 std::string emit_member_access(const IrExpression& member, GenerationContext& context) {
     const std::string getter = "get_" + member_accessor_name(member);
-    const std::string field = cpp_member_name(member);
+    const std::string field = cpp_field_name(member);
     const std::string name = emit_protected_literal("\"" + member.text + "\"", context);
     const std::string read =
         member.member->shared_field ? "(zoq_object." + field + ")" : "zoq_field_value(zoq_object." + field + ")";
@@ -61,7 +61,7 @@ std::string emit_property_increment(const IrExpression& member, const std::strin
     const std::string accessor = member_accessor_name(member);
     const std::string getter = "zoq_object.get_" + accessor + "()";
     const std::string setter = "zoq_object.set_" + accessor;
-    const std::string field = "zoq_object." + cpp_member_name(member);
+    const std::string field = "zoq_object." + cpp_field_name(member);
     return "([](auto&& zoq_object) { if constexpr (requires { " + getter + "; " + setter + "(" + getter +
            "); }) { auto zoq_previous = " + getter + "; auto zoq_next = zoq_previous; " + op + "zoq_next; " + setter +
            "(zoq_next); return " + (prefix ? "zoq_next" : "zoq_previous") + "; } else return " +

@@ -39,6 +39,7 @@ struct NodeAnnotations {
     std::string adopting_owner;          // a new object that an operator method's copied parameter takes over:
                                          // the owned value's adopt
     bool shared_field = false;           // an array field that a handle takes: read as the variable that holds it
+    std::string hidden_field_class;      // a field that a method of a derived class hides: its class's C++ name
     bool reference_slot = false;         // a value given to a method's &inout parameter: passed as a temporary variable
     bool copy_slot = false;              // a read-only or temporary object for a non-const reference: a copy
     bool unwritable_output = false;      // ... a value that no variable holds, for an operator's &out parameter

@@ -12,6 +12,7 @@
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/statement_flow.h"
+#include "semantic/statements/class_bases.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
@@ -49,6 +50,17 @@ void write_local_text(IdentifierExpr& identifier, const ExprResult& result, cons
     const bool wrap = is_object_value_type(result.type, scope, model) ||
                       (result.kind == symbol_parameter && !owned_value_type_text(result.type, scope, model).empty());
     if (wrap) identifier.texts.write().cpp_text = "::zoq_field_value(" + to_cpp_identifier(identifier.name) + ")";
+}
+
+// A field named alone in a method: qualified by its class where a method of a class between hides it.
+void write_field_text(const AnalysisContext& context, IdentifierExpr& identifier, const ExprResult& result,
+                      const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* own = lookup_scoped_name(model, context.current_class, "");
+    const ClassInfo* hidden = own ? field_hidden_by_method(model, *own, identifier.name) : nullptr;
+    if (!hidden) return write_local_text(identifier, result, scope, model);
+    const std::string name = global_cpp_name(*hidden) + "::" + to_cpp_identifier(identifier.name);
+    identifier.texts.write().cpp_text =
+        is_object_value_type(result.type, scope, model) ? "::zoq_field_value(" + name + ")" : name;
 }
 
 void write_enum_value_text(const AnalysisContext& context, IdentifierExpr& identifier, ExprResult& result,
@@ -110,8 +122,10 @@ void write_identifier_text(const AnalysisContext& context, IdentifierExpr& ident
         break;
     case symbol_local:
     case symbol_parameter:
-    case symbol_member_field:
         write_local_text(identifier, result, scope, model);
+        break;
+    case symbol_member_field:
+        write_field_text(context, identifier, result, scope, model);
         break;
     case symbol_enum_value:
         write_enum_value_text(context, identifier, result, scope, model);

@@ -32,11 +32,13 @@
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
 #include "semantic/statement_flow.h"
+#include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/initializer_checks.h"
 #include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
+#include "semantic/type_text_utilities.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -1794,6 +1796,9 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         ExprResult result = typed(field->type);
         result.kind = symbol_member_field;
         result.symbol = field->qualified_name;
+        if (const ClassInfo* record = owner.is_array ? nullptr : lookup_scoped_name(model, owner.name, scope))
+            if (const ClassInfo* hidden = field_hidden_by_method(model, *record, member.member))
+                member.annotate().hidden_field_class = global_cpp_name(*hidden);
         // The fields of a const object, and of this in a const method, are read-only.
         result.assignable = !object.type.is_const && !is_this_of_const_method(member.object.get(), context);
         // A value field of a read-only object is const: its array or string is not changed either.

@@ -11,6 +11,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/missing_implementations.h"
 #include "semantic/model_index.h"
 #include "semantic/scoped_lookup.h"
@@ -237,6 +238,20 @@ void mark_interfaces_met_twice(CompilationModel& model) {
     for (ClassInfo& record : model.classes)
         if (auto found = virtual_bases.find(&record); found != virtual_bases.end())
             record.virtual_bases.assign(found->second.begin(), found->second.end());
+}
+
+const ClassInfo* field_hidden_by_method(const CompilationModel& model, const ClassInfo& record,
+                                        const std::string& name) {
+    bool hidden = false;
+    const ClassInfo* current = &record;
+    for (int depth = 0; current && depth <= 32; ++depth) {
+        if (std::any_of(current->fields.begin(), current->fields.end(),
+                        [&](const FieldInfo& field) { return field.name == name; }))
+            return hidden ? current : nullptr;
+        hidden = hidden || owns_method_named(*current, model, name, "");
+        current = find_script_base_class(model, *current, name_scope(current->name));
+    }
+    return nullptr;
 }
 
 void prepare_class_bases(ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,

@@ -13,6 +13,11 @@ struct CompilationModel;
 const ClassInfo* find_script_base_class(const CompilationModel& model, const ClassInfo& record,
                                         const std::string& scope);
 
+// The class of a field named `name` that `record` inherits while it or a class between declares a
+// method of that name, which hides the field from C++; null when none does.
+const ClassInfo* field_hidden_by_method(const CompilationModel& model, const ClassInfo& record,
+                                        const std::string& name);
+
 // The base-class texts of a class declaration for the back end: its script
 // base's C++ name, the base methods it declares again, its bases' C++ names and which of them are
 // virtual.
