@@ -99,7 +99,9 @@ void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDec
     FieldInfo entry;
     entry.type =
         qualify_class_funcdefs(resolve_type_text(written_type(field.type_text, field.type_script)), class_name, model);
-    if (entry.type.is_const && !entry.type.is_handle && !field.internal)
+    // An array of const elements is not itself const.
+    const bool const_array = entry.type.is_array && entry.type.text.starts_with("const ");
+    if (entry.type.is_const && !entry.type.is_handle && (!entry.type.is_array || const_array) && !field.internal)
         report_error(model, context_file(context), field.line, field.column,
                      "Class properties cannot be declared as const");
     check_not_void(entry.type, context_file(context), field, at, model);

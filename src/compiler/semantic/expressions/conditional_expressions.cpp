@@ -24,6 +24,8 @@
 namespace ZOQ::Compiler {
 namespace {
 
+bool is_ref(const ExprResult& value) { return value.has_type && value.type.name == "ref" && !value.type.is_array; }
+
 bool is_null(const SemanticType& type) { return type.name == "null" && !type.is_handle && !type.is_array; }
 
 bool is_plain_numeric(const ExprResult& value) {
@@ -347,6 +349,13 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
             write_engine_function_value(choice.when_true.get(), when_true, scope, model);
             write_engine_function_value(choice.when_false.get(), when_false, scope, model);
         }
+    } else if (is_ref(when_true) != is_ref(when_false)) {
+        // The branch beside a ref is assigned into one by value, which no ref takes; the choice is a ref.
+        const SourcePosition at = expression_start_position(choice.when_true.get());
+        for (int i = 0; i < 2; ++i)
+            report_error(model, context_file(context), at.line, at.column,
+                         "No appropriate opAssign method found in 'ref' for value assignment");
+        result = typed((is_ref(when_true) ? when_true : when_false).type);
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
