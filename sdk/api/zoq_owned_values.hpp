@@ -170,10 +170,15 @@ public:
 
 private:
     // A default object given its value by assignment; a const one is assigned before it becomes const.
+    // An object of the class itself is assigned member by member where the class has no copy assignment.
     template <class V>
     static zoq_owner<T> assigned_object(V&& value) {
-        zoq_owner<std::remove_const_t<T>> object = zoq_new_object<std::remove_const_t<T>>();
-        *object = std::forward<V>(value);
+        using O = std::remove_const_t<T>;
+        zoq_owner<O> object = zoq_new_object<O>();
+        if constexpr (std::is_same_v<std::remove_cvref_t<V>, O>)
+            zoq_assign_members(*object, value);
+        else
+            *object = std::forward<V>(value);
         return object;
     }
 

@@ -2332,6 +2332,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from '$func@const' to 'any'."},
         {"conditional_of_object_and_ref", "class H {}\nvoid main() { ref r; H h; ref@ x = (true ? h : r); }\n",
          "2 (44)", "No appropriate opAssign method found in 'ref' for value assignment"},
+        {"function_as_dictionary_key", "void main() { dictionary c = {{println, 1}}; }\n", "1 (32)",
+         "Can't implicitly convert from 'println@' to 'string&'."},
         {"string_of_null", "void main() { string s = string(null); }\n", "1 (26)",
          "No matching signatures to 'string(<null handle>)'"},
         {"handle_assignment_to_value_property",

@@ -234,6 +234,21 @@ void make_string_element(const AnalysisContext& context, Expr* item, const ExprR
     select_string_construction(item, value, "", at.line, at.column, diagnostic_file(context, *item), model);
 }
 
+// A function named as an element of a list (or a dictionary's key), which no such element takes: a
+// string element shows its name. True when it reported.
+bool report_function_element(const AnalysisContext& context, const Expr* item, const ExprResult& value,
+                             const SemanticType& element, CompilationModel& model) {
+    const auto* name = node_cast<const IdentifierExpr>(item);
+    if (!name || !names_any_function(name, value, model, "")) return false;
+    const bool text = element.name == "string" && !element.is_array && !element.is_handle;
+    // A number, string or enum element is shown as a reference, an object or handle is not.
+    const bool value_element = !element.is_array && !element.is_handle &&
+                               (is_string_or_primitive_type(element) || is_enum_type(element, model));
+    report_conversion(context, item, text ? name->name + "@" : "$func@const",
+                      script_type_name(element) + (value_element ? "&" : ""), model);
+    return true;
+}
+
 // Each element of a brace list converts to the element type; nested lists likewise.
 void check_list_element_conversions(const AnalysisContext& context, const ArrayLiteralExpr& list,
                                     const SemanticType& target, CompilationModel& model) {
@@ -264,17 +279,10 @@ void check_list_element_conversions(const AnalysisContext& context, const ArrayL
                               model);
             continue;
         }
-        // A function is an element only of a funcdef's handles (a string element shows its name).
+        // A function is an element only of a funcdef's handles.
         const auto* name = node_cast<const IdentifierExpr>(item.get());
-        if (name && names_any_function(name, *value, model, "") && !(record && record->is_funcdef)) {
-            const bool text = element.name == "string" && !element.is_array && !element.is_handle;
-            // A number, string or enum element is shown as a reference, an object or handle is not.
-            const bool value_element = !element.is_array && !element.is_handle &&
-                                       (is_string_or_primitive_type(element) || is_enum_type(element, model));
-            report_conversion(context, item.get(), text ? name->name + "@" : "$func@const",
-                              script_type_name(element) + (value_element ? "&" : ""), model);
+        if (!(record && record->is_funcdef) && report_function_element(context, item.get(), *value, element, model))
             continue;
-        }
         // ... and one of its overloads must have the funcdef's signature.
         if (name && names_any_function(name, *value, model, "") && !functions_named(model, value->symbol).empty() &&
             !matches_funcdef(model, value->symbol, *record)) {
@@ -311,7 +319,8 @@ void check_dictionary_entries(const AnalysisContext& context, const ArrayLiteral
                                 model);
             continue;
         }
-        if (const ExprResult* value = model.expression_results.find(entry->elements[0].get())) {
+        if (const ExprResult* value = model.expression_results.find(entry->elements[0].get());
+            value && !report_function_element(context, entry->elements[0].get(), *value, key, model)) {
             check_implicit_conversion(context, entry->elements[0].get(), *value, key, model, conversion_into_element);
             make_string_element(context, entry->elements[0].get(), *value, model);
         }
