@@ -52,6 +52,7 @@ bool make_type_declaration(const Stmt* statement, const CompilationModel& model,
     if (const auto* declared_enum = node_cast<const EnumDeclStmt>(statement)) {
         record.kind = type_enum;
         record.name = declared_enum->name;
+        record.cpp_name = declared_enum->cpp_name;
         if (declared_enum->is_shared) record.source_text = declared_enum->shared_source;
         for (const Enumerator& enumerator : declared_enum->values) {
             EnumValue& value = record.values.emplace_back();
@@ -65,6 +66,7 @@ bool make_type_declaration(const Stmt* statement, const CompilationModel& model,
     } else if (const auto* alias = node_cast<const TypedefDeclStmt>(statement)) {
         record.kind = type_typedef;
         record.name = alias->alias_name;
+        record.cpp_name = alias->cpp_name;
         record.type_text = alias->type_text;
     } else if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(statement)) {
         record.kind = type_funcdef;
@@ -115,7 +117,7 @@ struct RecordMaps {
 ClassDeclaration class_record(const ClassDeclStmt& node) {
     ClassDeclaration record;
     record.name = node.name;
-    record.cpp_name = to_cpp_identifier(node.name);
+    record.cpp_name = node.cpp_name.empty() ? to_cpp_identifier(node.name) : node.cpp_name;
     record.ignored_duplicate = node.duplicate_shared_interface;
     record.file = node.file;
     record.is_mixin = node.is_mixin;
@@ -243,6 +245,10 @@ std::vector<ProgramDeclaration> declaration_tree(const StatementList& statements
 }
 
 } // namespace
+
+std::string type_cpp_name(const TypeDeclaration& type) {
+    return type.cpp_name.empty() ? to_cpp_identifier(type.name) : type.cpp_name;
+}
 
 std::deque<IrStatement> collect_variable_declarations(const StatementList& program, const CompilationModel& model,
                                                       const GlobalInitializationPlan& plan) {

@@ -576,19 +576,29 @@ bool collides_with_c_library_name(const std::string& name) {
            qualify_api_name(name) != name;
 }
 
-std::string function_cpp_name(const FunctionInfo& function) {
+bool takes_function_name_apart(const CompilationModel& model, const std::string& qualified_name) {
+    const bool global = qualified_name.find("::") == std::string::npos;
+    return (global && collides_with_c_library_name(qualified_name)) || model.namespace_names.count(qualified_name);
+}
+
+std::string function_cpp_name(const FunctionInfo& function, const CompilationModel& model) {
     const bool free_function = !function.is_api && function.owner.empty();
     // The script's main is defined as zoq_main, beside the program's own main.
     if (free_function && function.name == "main") return "::zoq_main";
-    if (free_function && function.name.find("::") == std::string::npos && collides_with_c_library_name(function.name))
-        return "::zoq_function_" + function.name;
     if (function.is_api) return "::" + to_cpp_identifier(function.name);
     if (function.declaration_node && !function.declaration_node->analysis->owner_cpp_path.empty())
         return "::" + function.declaration_node->analysis->owner_cpp_path +
                "::" + to_cpp_identifier(unqualified_name(function.name));
     std::string last;
     const std::string path = namespace_path(function.name, last);
+    if (free_function && takes_function_name_apart(model, function.name)) return "::" + path + "zoq_function_" + last;
     return "::" + path + to_cpp_identifier(last);
+}
+
+std::string type_cpp_name_apart(const CompilationModel& model, const std::string& qualified_name) {
+    const std::string name = unqualified_name(qualified_name);
+    const bool taken = collides_with_c_library_name(name) || model.namespace_names.count(qualified_name);
+    return taken ? "zoq_type_" + name : std::string();
 }
 
 std::string global_variable_cpp_name(const std::string& qualified_name) {

@@ -91,7 +91,7 @@ bool resolve_property(const std::string& name, const std::string& scope, const C
         const FunctionInfo* getter = last_accessor(model, join_scoped_name(space, "get_" + name), 0);
         const FunctionInfo* setter = last_accessor(model, join_scoped_name(space, "set_" + name), 1);
         if (getter) {
-            result = typed_result(getter->return_type, symbol_property, function_cpp_name(*getter));
+            result = typed_result(getter->return_type, symbol_property, function_cpp_name(*getter, model));
             result.assignable = setter != nullptr;
         } else if (setter) {
             result = typed_result(setter->parameters[0].type, symbol_property, std::string());
@@ -99,7 +99,7 @@ bool resolve_property(const std::string& name, const std::string& scope, const C
         } else {
             return false;
         }
-        if (setter) result.setter_symbol = function_cpp_name(*setter);
+        if (setter) result.setter_symbol = function_cpp_name(*setter, model);
         if (setter) result.setter_reference = setter->parameters.back().type.reference;
         return true;
     });
@@ -173,7 +173,7 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         // An engine value that is both a function and a getter ("DATE_YEAR") is read through its getter.
         for (const FunctionInfo* getter : find_functions_by_name(model, scope, "get_" + name))
             if (getter->is_api && getter->parameters.empty())
-                return typed_result(getter->return_type, symbol_property, function_cpp_name(*getter));
+                return typed_result(getter->return_type, symbol_property, function_cpp_name(*getter, model));
     // The class's name in its own methods names the class, not its constructor.
     if (functions.size() == 1 && !functions[0]->is_constructor)
         return typed_result(functions[0]->return_type, symbol_function, functions[0]->name);

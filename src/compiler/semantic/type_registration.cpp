@@ -5,6 +5,7 @@
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/cpp_names.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/declarations.h"
 #include "semantic/scoped_lookup.h"
@@ -35,6 +36,21 @@ void register_type_record(AnalysisContext& context, const std::string& qualified
                  "Name conflict. '" + qualified_name + "' is " + type_kind_word(found) + ".");
 }
 
+namespace {
+
+// The record's C++ path from the C++ name its declaration has in the namespace `space`.
+void set_cpp_path(ClassInfo& record, const std::string& space, const std::string& cpp_name) {
+    if (!cpp_name.empty()) record.cpp_name = space.empty() ? cpp_name : mangle_namespace(space) + "::" + cpp_name;
+}
+
+} // namespace
+
+void name_type_apart(std::string& cpp_name, ClassInfo& record, const std::string& scope, const std::string& name,
+                     const CompilationModel& model) {
+    cpp_name = type_cpp_name_apart(model, join_scoped_name(scope, name));
+    set_cpp_path(record, scope, cpp_name);
+}
+
 void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::string& scope, CompilationModel& model) {
     if (node.name.empty()) return;
     ClassInfo record;
@@ -50,10 +66,11 @@ void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::strin
                          "Name conflict. '" + value.name + "' is already used.");
         record.enum_values.push_back({value.name, join_scoped_name(scope, value.name), 0, enum_type});
     }
+    name_type_apart(node.cpp_name, record, scope, node.name, model);
     register_type_record(context, qualified, std::move(record), model);
 }
 
-void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, const std::string& scope,
+void declare_typedef(AnalysisContext& context, TypedefDeclStmt& node, const std::string& scope,
                      CompilationModel& model) {
     if (node.alias_name.empty()) return;
     ClassInfo record;
@@ -78,10 +95,11 @@ void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, cons
             "Unexpected token '" +
                 (first == "void" || first == "const" || first == "auto" || first == "?" ? first : "<identifier>") +
                 "'");
+    name_type_apart(node.cpp_name, record, scope, node.alias_name, model);
     register_type_record(context, join_scoped_name(scope, node.alias_name), std::move(record), model);
 }
 
-void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, const std::string& scope,
+void declare_funcdef(AnalysisContext& context, FuncdefDeclStmt& node, const std::string& scope,
                      CompilationModel& model) {
     if (node.name.empty()) return;
     ClassInfo record;
@@ -100,10 +118,11 @@ void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, cons
         entry.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
         record.parameters.push_back(std::move(entry));
     }
-    if (!node.cpp_name.empty()) {
-        const std::string space = name_scope(scope);
-        record.cpp_name = space.empty() ? node.cpp_name : mangle_namespace(space) + "::" + node.cpp_name;
-    }
+    // A class's funcdef is named at its namespace's level already.
+    if (node.cpp_name.empty())
+        name_type_apart(node.cpp_name, record, scope, node.name, model);
+    else
+        set_cpp_path(record, name_scope(scope), node.cpp_name);
     register_type_record(context, join_scoped_name(scope, node.name), std::move(record), model);
 }
 

@@ -1098,8 +1098,8 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
             if (record.is_api && record.name == qualifier) {
                 member.api_enum_scope = true;
                 member.qualifier_text = mangle_namespace(name_scope(record.name));
-            } else if (!record.is_api && record.name != qualifier) {
-                member.qualifier_text = mangle_namespace(record.name);
+            } else if (!record.is_api && (record.name != qualifier || !record.cpp_name.empty())) {
+                member.qualifier_text = record.cpp_name.empty() ? mangle_namespace(record.name) : record.cpp_name;
             }
             return result;
         }
@@ -1128,8 +1128,8 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     if (getter || setter) {
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
         result.kind = symbol_property;
-        result.symbol = getter ? function_cpp_name(*getter) : std::string();
-        result.setter_symbol = setter ? function_cpp_name(*setter) : std::string();
+        result.symbol = getter ? function_cpp_name(*getter, model) : std::string();
+        result.setter_symbol = setter ? function_cpp_name(*setter, model) : std::string();
         if (setter) result.setter_reference = setter->parameters.back().type.reference;
         result.assignable = setter != nullptr;
         return result;
