@@ -185,11 +185,13 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         if (getters.size() == 1 && getters[0]->parameters.empty() && !member_in_default &&
             (getters[0]->is_api || getters[0]->is_property_accessor))
             return typed_result(getters[0]->return_type, symbol_function, getters[0]->name);
-        if (!compiler_options().require_enum_scope && resolve_enum_value(name, scope, model, result)) return result;
     }
+    // A type hides an enum value of its name.
     const std::string qualified = join_scoped_name(scope, name);
     if (model.type_names.count(qualified) || model.type_names.count(name))
         return typed_result(resolve_type_text(name), symbol_type_name, qualified);
+    if (functions.empty() && !compiler_options().require_enum_scope && resolve_enum_value(name, scope, model, result))
+        return result;
     return ExprResult{};
 }
 
