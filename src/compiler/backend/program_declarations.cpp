@@ -5,6 +5,8 @@
 #include "backend/lowering.h"
 #include "frontend/ast_stmt.h"
 #include "frontend/cpp_identifier.h"
+#include "semantic/cpp_names.h"
+#include "semantic/scoped_lookup.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -17,31 +19,33 @@ struct VariablePass {
     const GlobalInitializationPlan& plan;
     std::deque<IrStatement>& out;
 
-    void add(const VarDeclStmt& declaration, bool is_global) {
+    // `scope`: the namespace of a global; empty for a field.
+    void add(const VarDeclStmt& declaration, bool is_global, const std::string& scope) {
         IrStatement& record = out.emplace_back(lower_statement(&declaration, model));
         record.is_global = is_global;
+        if (is_global) record.cpp_name = global_variable_own_cpp_name(join_scoped_name(scope, declaration.name), model);
         if (auto found = plan.find(&declaration); is_global && found != plan.end()) {
             record.initialization_order = found->second.order;
             record.direct_initialization = found->second.direct_initialization;
         }
     }
 
-    void add_own(const StatementList& statements, bool is_global) {
+    void add_own(const StatementList& statements, bool is_global, const std::string& scope) {
         for (const auto& statement : statements) {
             if (const auto* variable = node_cast<const VarDeclStmt>(statement.get()))
-                add(*variable, is_global);
+                add(*variable, is_global, scope);
             else if (const auto* group = node_cast<const VarDeclGroupStmt>(statement.get()))
-                for (const auto& declaration : group->declarations) add(*declaration, is_global);
+                for (const auto& declaration : group->declarations) add(*declaration, is_global, scope);
         }
     }
 
-    void walk(const StatementList& statements) {
-        add_own(statements, true);
+    void walk(const StatementList& statements, const std::string& scope) {
+        add_own(statements, true, scope);
         for (const auto& statement : statements) {
             if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
-                walk(space->members);
+                walk(space->members, join_scoped_name(scope, space->name));
             else if (const auto* declared_class = node_cast<const ClassDeclStmt>(statement.get()))
-                add_own(declared_class->members, false);
+                add_own(declared_class->members, false, {});
         }
     }
 };
@@ -253,7 +257,7 @@ std::string type_cpp_name(const TypeDeclaration& type) {
 std::deque<IrStatement> collect_variable_declarations(const StatementList& program, const CompilationModel& model,
                                                       const GlobalInitializationPlan& plan) {
     std::deque<IrStatement> out;
-    VariablePass{model, plan, out}.walk(program);
+    VariablePass{model, plan, out}.walk(program, {});
     return out;
 }
 

@@ -608,4 +608,15 @@ std::string global_variable_cpp_name(const std::string& qualified_name) {
     return path + (reserved ? "zoq_global_" + last : to_cpp_identifier(last));
 }
 
+std::string global_variable_cpp_name(const std::string& qualified_name, const CompilationModel& model) {
+    std::string last;
+    const std::string path = namespace_path(qualified_name, last);
+    return path + global_variable_own_cpp_name(qualified_name, model);
+}
+
+std::string global_variable_own_cpp_name(const std::string& qualified_name, const CompilationModel& model) {
+    if (model.namespace_names.count(qualified_name)) return "zoq_global_" + unqualified_name(qualified_name);
+    return unqualified_name(global_variable_cpp_name(qualified_name));
+}
+
 } // namespace ZOQ::Compiler

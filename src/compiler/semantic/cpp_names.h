@@ -28,4 +28,9 @@ std::string type_cpp_name_apart(const CompilationModel& model, const std::string
 // like a C, POSIX or math library name becomes "zoq_global_" + part.
 std::string global_variable_cpp_name(const std::string& qualified_name);
 
+// As above, a global beside a namespace of its name becoming "zoq_global_" +
+// name too; the second without the namespace path.
+std::string global_variable_cpp_name(const std::string& qualified_name, const CompilationModel& model);
+std::string global_variable_own_cpp_name(const std::string& qualified_name, const CompilationModel& model);
+
 } // namespace ZOQ::Compiler

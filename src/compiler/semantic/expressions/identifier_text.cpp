@@ -33,7 +33,7 @@ void write_global_text(IdentifierExpr& identifier, const ExprResult& result, con
     for (const size_t position : globals_named(model, result.symbol)) {
         const GlobalInfo& global = model.globals[position];
         if (global.is_api) continue;
-        identifier.texts.write().cpp_text = "::" + global_variable_cpp_name(global.name);
+        identifier.texts.write().cpp_text = "::" + global_variable_cpp_name(global.name, model);
         if (is_reference_type_value(result.type, name_scope(global.name), model))
             identifier.texts.write().cpp_text = "::zoq_field_value(" + identifier.texts->cpp_text.str() + ")";
         return;
