@@ -2714,6 +2714,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Expression 'read' is a data type"},
         {"enum_value_named_like_a_class", "enum Mode { off, Pipe }\nclass Pipe {}\nvoid main() { int m = Pipe; }\n",
          "3 (23)", "Expression 'Pipe' is a data type"},
+        {"enum_value_hidden_by_a_type_of_the_namespace",
+         "namespace n { class C {} }\nenum K { a, C = 5 }\nnamespace n { int f() { return C; } }\nvoid main() {}\n",
+         "3 (32)", "Expression 'C' is a data type"},
         // The engine's functions take their names first.
         {"class_named_like_engine_function", "class abs {}\nvoid main() {}\n", "1 (7)",
          "Name conflict. 'abs' is a global function."},

@@ -105,10 +105,16 @@ bool resolve_property(const std::string& name, const std::string& scope, const C
     });
 }
 
-bool resolve_enum_value(const std::string& name, const std::string& scope, const CompilationModel& model,
-                        ExprResult& result) {
+// The enum value a bare name denotes from the scope outwards, or the type of its name that a namespace on the
+// way declares first.
+bool resolve_enum_value_or_type(const std::string& name, const std::string& scope, const CompilationModel& model,
+                                ExprResult& result) {
     return walk_namespaces(scope, [&](const std::string& space) {
         const std::string qualified = join_scoped_name(space, name);
+        if (model.type_names.count(qualified)) {
+            result = typed_result(resolve_type_text(name), symbol_type_name, qualified);
+            return true;
+        }
         const EnumValueInfo* first = nullptr;
         int count = 0;
         bool script_enum = false;
@@ -185,13 +191,12 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         if (getters.size() == 1 && getters[0]->parameters.empty() && !member_in_default &&
             (getters[0]->is_api || getters[0]->is_property_accessor))
             return typed_result(getters[0]->return_type, symbol_function, getters[0]->name);
+        if (!compiler_options().require_enum_scope && resolve_enum_value_or_type(name, scope, model, result))
+            return result;
     }
-    // A type hides an enum value of its name.
     const std::string qualified = join_scoped_name(scope, name);
     if (model.type_names.count(qualified) || model.type_names.count(name))
         return typed_result(resolve_type_text(name), symbol_type_name, qualified);
-    if (functions.empty() && !compiler_options().require_enum_scope && resolve_enum_value(name, scope, model, result))
-        return result;
     return ExprResult{};
 }
 
