@@ -186,7 +186,8 @@ void DeclarationEmitters::namespace_type_declarations(std::string& out, const Pr
     out += "}\n";
     if (!top_level) return;
     // The using lines name the namespace as its blocks are opened, so a
-    // renamed namespace still resolves.
+    // renamed namespace still resolves; a type with a C++ name of its own is
+    // named only by it.
     for (const ProgramDeclaration& child : space.children)
         if (child.kind == declaration_type && !is_funcdef(child.type_declaration) &&
             child.type_declaration->cpp_name.empty() && names_type_once(*top_level, child.type_declaration->name))

@@ -252,7 +252,8 @@ public:
     std::string return_type_script;
     std::vector<Parameter> parameters;
     std::string declaration_text;
-    // A class's funcdef: its alias at the namespace's level; another funcdef: as an enum's. Set by the analysis.
+    // A class's funcdef: its alias at the namespace's level; another: its C++ name when C++ gives the script
+    // name another meaning. Set by the analysis.
     std::string cpp_name;
 };
 
