@@ -51,8 +51,10 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
         // whose value type is left open.
         text = "async<void>";
     } else {
-        const std::string instance = record ? std::string() : template_instance_cpp_text(type.name, model, scope);
-        text = record ? global_cpp_name(*record) : instance.empty() ? type.name : instance;
+        bool renamed = false;
+        const std::string instance =
+            record ? std::string() : template_instance_cpp_text(type.name, model, scope, &renamed);
+        text = record ? global_cpp_name(*record) : renamed ? instance : type.name;
     }
     const bool const_inside =
         type.is_handle && type.is_const &&
