@@ -1077,7 +1077,10 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
                                  const std::string& scope, CompilationModel& model) {
     (void)scopes;
     const std::string qualifier = expression_scoped_name(member.object.get());
-    if (!lookup_scoped_name(model, qualifier, scope)) member.qualifier_text = mangle_namespace(qualifier);
+    // A namespace beside a type of its name qualifies the namespace's members.
+    if (!lookup_scoped_name(model, qualifier, scope) || model.namespace_names.count(qualifier) ||
+        model.namespace_names.count(join_scoped_name(scope, qualifier)))
+        member.qualifier_text = mangle_namespace(qualifier);
     const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
     const bool require_scope = compiler_options().require_enum_scope;
     // The enum the qualifier names from the scope: a namespace's own hides a global one.
