@@ -393,6 +393,8 @@ const std::unordered_set<std::string>& c_library_names() {
         "setcontext",
         "makecontext",
         "swapcontext",
+        "FILE",
+        "fd_set",
         "size_t",
         "ptrdiff_t",
         "time_t",

@@ -11,7 +11,7 @@ namespace {
 TEST(CppNames, ReservedLibraryNames) {
     // Engine functions too: the SDK declares them under their script names.
     for (const char* name :
-         {"remove", "printf", "_environ", "uint64_t", "sin", "sincos", "abs", "errno", "run", "sound_play"})
+         {"remove", "printf", "_environ", "uint64_t", "FILE", "sin", "sincos", "abs", "errno", "run", "sound_play"})
         EXPECT_TRUE(collides_with_c_library_name(name)) << name;
     for (const char* name : {"play", "errno_text", "Sin"}) EXPECT_FALSE(collides_with_c_library_name(name)) << name;
     EXPECT_FALSE(collides_with_c_library_name("sound"));
