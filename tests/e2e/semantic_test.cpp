@@ -2751,6 +2751,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"constructed_from_object_without_constructors",
          "class Plain { int v = 1; }\nvoid main() {\n    Plain a;\n    println(Plain(a).v);\n}\n", "4 (13)",
          "No matching signatures to 'Plain(Plain&)'"},
+        // A type hides an enum value of its name, also the enum's own.
+        {"enum_value_named_like_its_enum", "enum read { none, read = 1, all = read }\nvoid main() {}\n", "1 (35)",
+         "Expression 'read' is a data type"},
+        {"enum_value_named_like_a_class", "enum Mode { off, Pipe }\nclass Pipe {}\nvoid main() { int m = Pipe; }\n",
+         "3 (23)", "Expression 'Pipe' is a data type"},
+        {"enum_value_hidden_by_a_type_of_the_namespace",
+         "namespace n { class C {} }\nenum K { a, C = 5 }\nnamespace n { int f() { return C; } }\nvoid main() {}\n",
+         "3 (32)", "Expression 'C' is a data type"},
+        // The engine's functions take their names first.
+        {"class_named_like_engine_function", "class abs {}\nvoid main() {}\n", "1 (7)",
+         "Name conflict. 'abs' is a global function."},
+        {"enum_named_like_engine_function", "enum sqrt { a }\nvoid main() {}\n", "1 (6)",
+         "Name conflict. 'sqrt' is a global function."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

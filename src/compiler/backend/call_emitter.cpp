@@ -217,8 +217,10 @@ std::string emit_call_expression(const IrExpression& call, GenerationContext& co
 
 std::string emit_qualified_member_text(const IrExpression& member, GenerationContext& context) {
     if (!member.accessor_call.empty()) return member.accessor_call + "()";
-    const std::string name =
-        member.member->global_variable ? global_variable_cpp_name(member.text) : cpp_member_name(member);
+    const MemberDetails& details = *member.member;
+    const std::string name = !details.global_variable          ? cpp_member_name(member)
+                             : details.global_cpp_name.empty() ? global_variable_cpp_name(member.text)
+                                                               : details.global_cpp_name;
     const std::string qualified = member.member->explicit_qualifier || !member.member->spelling.empty()
                                       ? member.member->spelling + "::" + name
                                       : to_cpp_identifier(value(ir_operand(member, 0), context)) + "::" + name;

@@ -6,8 +6,7 @@
 namespace ZOQ::Compiler {
 std::string emit_member_declaration(const IrFunction& method, const ClassDeclaration& owner,
                                     GenerationContext& context) {
-    const std::string owner_name =
-        method.class_cpp_name.empty() ? to_cpp_identifier(owner.name) : method.class_cpp_name;
+    const std::string owner_name = method.class_cpp_name.empty() ? owner.cpp_name : method.class_cpp_name;
     const std::string parameters = emit_parameter_list(method.parameters, true, context);
     if (method.name == owner.name) {
         std::string text = "void __zoq_construct(" + parameters + ");\n    ";

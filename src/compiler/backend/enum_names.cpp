@@ -8,7 +8,7 @@ namespace ZOQ::Compiler {
 void emit_enum_names(std::string& out, const TypeDeclaration& type, const std::string& cpp_prefix,
                      GenerationContext& context) {
     if (type.kind != type_enum) return;
-    const std::string name = "::" + cpp_prefix + to_cpp_identifier(type.name);
+    const std::string name = "::" + cpp_prefix + type_cpp_name(type);
     out += "template <> struct zoq_enum_names<" + name + "> {\n";
     out += "    static constexpr bool available = true;\n";
     out += "    static void print(std::ostream& output, " + name + " value) {\n";

@@ -123,7 +123,7 @@ std::string guarded_body(const IrFunction& function, std::string body, Generatio
 }
 
 std::string class_cpp_name(const IrFunction& function, const ClassDeclaration& owner) {
-    return function.class_cpp_name.empty() ? to_cpp_identifier(owner.name) : function.class_cpp_name;
+    return function.class_cpp_name.empty() ? owner.cpp_name : function.class_cpp_name;
 }
 
 std::string constructor_definition(IrFunction& function, const ClassDeclaration& owner, const std::string& prefix,

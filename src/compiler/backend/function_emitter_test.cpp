@@ -202,6 +202,7 @@ TEST(FunctionEmitter, MethodConstructorAndDestructorDefinitions) {
     GenerationContext context;
     ClassDeclaration point;
     point.name = "Point";
+    point.cpp_name = "Point";
     IrFunction constructor = function("Point");
     constructor.parameters = {parameter("int32", "x"), parameter("const string &", "name")};
     constructor.construct_base = true;

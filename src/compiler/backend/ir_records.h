@@ -161,6 +161,7 @@ struct MemberDetails {
     bool field_prefix = false;       // the member's accessor names take the prefix "zoq_field_"
     bool field_value = false;        // read through "::zoq_field_value("
     bool global_variable = false;    // a script global named through its namespace
+    std::string global_cpp_name;     // ... its C++ name in its namespace; empty: from its script name
     bool explicit_qualifier = false; // the qualifier is written even when `spelling` is empty
     bool member_flag = false;        // names a property accessor
     bool field = false;              // names a field of a script class
@@ -243,7 +244,8 @@ using enum IrStatementKind;
 
 struct IrStatement {
     IrStatementKind kind = ir_no_statement;
-    std::string text; // native text, label, variable name
+    std::string text;     // native text, label, variable name
+    std::string cpp_name; // a global: its C++ name in its namespace; empty: from its script name
     std::string type_text;
     IRTypeRef type;
     bool is_default = false; // switch case: the default; variable: has constructor arguments

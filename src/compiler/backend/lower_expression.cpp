@@ -8,6 +8,7 @@
 #include "frontend/ast_stmt.h"
 #include "frontend/operator_table.h"
 #include "semantic/compilation_model.h"
+#include "semantic/cpp_names.h"
 #include "semantic/model_index.h"
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
@@ -236,6 +237,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         const ExprResult* analysis = model.expression_results.find(&node);
         if (analysis && member->is_scope_access) {
             details.global_variable = analysis->kind == symbol_global && analysis->declaration;
+            if (details.global_variable)
+                details.global_cpp_name = global_variable_own_cpp_name(analysis->symbol, model);
             if (analysis->kind == symbol_property) {
                 record.accessor_call = analysis->symbol;
                 record.setter_call = analysis->setter_symbol;

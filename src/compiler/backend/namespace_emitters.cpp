@@ -32,18 +32,13 @@ struct FuncdefAlias {
     std::string qualified;                         // "::" and the C++ path of the alias
 };
 
-// The C++ name of a funcdef's alias at namespace level: a class's funcdef has a name of its own there.
-std::string alias_name(const TypeDeclaration& type) {
-    return type.cpp_name.empty() ? to_cpp_identifier(type.name) : type.cpp_name;
-}
-
 // The funcdefs written at namespace level: the tree's own and those of its classes.
 void collect_funcdef_aliases(const Declarations& list, std::vector<const ProgramDeclaration*>& spaces,
                              std::vector<FuncdefAlias>& out) {
     const auto add = [&](TypeDeclaration* type) {
         std::string qualified;
         for (const ProgramDeclaration* space : spaces) qualified += "::" + namespace_cpp_name(*space);
-        out.push_back({type, spaces, qualified + "::" + alias_name(*type)});
+        out.push_back({type, spaces, qualified + "::" + type_cpp_name(*type)});
     };
     for (const ProgramDeclaration& declaration : list) {
         if (declaration.kind == declaration_type && is_funcdef(declaration.type_declaration))
@@ -191,10 +186,11 @@ void DeclarationEmitters::namespace_type_declarations(std::string& out, const Pr
     out += "}\n";
     if (!top_level) return;
     // The using lines name the namespace as its blocks are opened, so a
-    // renamed namespace still resolves.
+    // renamed namespace still resolves; a type with a C++ name of its own is
+    // named only by it.
     for (const ProgramDeclaration& child : space.children)
         if (child.kind == declaration_type && !is_funcdef(child.type_declaration) &&
-            names_type_once(*top_level, child.type_declaration->name))
+            child.type_declaration->cpp_name.empty() && names_type_once(*top_level, child.type_declaration->name))
             out += namespace_using_line(space, *child.type_declaration);
 }
 
@@ -211,9 +207,7 @@ void DeclarationEmitters::funcdef_declarations(std::string& out, const Declarati
         for (size_t used = 0; used < aliases.size(); ++used)
             if (used != index && alias_uses(*alias.type, aliases[used].qualified)) self(self, used);
         for (const ProgramDeclaration* space : alias.spaces) out += opening(*space);
-        TypeDeclaration named = *alias.type;
-        named.name = alias_name(named);
-        out += type_declaration(named) + "\n";
+        out += type_declaration(*alias.type) + "\n";
         for (size_t i = 0; i < alias.spaces.size(); ++i) out += "}\n";
         if (alias.spaces.size() == 1 && alias.type->cpp_name.empty() && names_type_once(list, alias.type->name))
             out += namespace_using_line(*alias.spaces[0], *alias.type);

@@ -5,6 +5,8 @@
 #include "backend/lowering.h"
 #include "frontend/ast_stmt.h"
 #include "frontend/cpp_identifier.h"
+#include "semantic/cpp_names.h"
+#include "semantic/scoped_lookup.h"
 
 namespace ZOQ::Compiler {
 namespace {
@@ -17,31 +19,33 @@ struct VariablePass {
     const GlobalInitializationPlan& plan;
     std::deque<IrStatement>& out;
 
-    void add(const VarDeclStmt& declaration, bool is_global) {
+    // `scope`: the namespace of a global; empty for a field.
+    void add(const VarDeclStmt& declaration, bool is_global, const std::string& scope) {
         IrStatement& record = out.emplace_back(lower_statement(&declaration, model));
         record.is_global = is_global;
+        if (is_global) record.cpp_name = global_variable_own_cpp_name(join_scoped_name(scope, declaration.name), model);
         if (auto found = plan.find(&declaration); is_global && found != plan.end()) {
             record.initialization_order = found->second.order;
             record.direct_initialization = found->second.direct_initialization;
         }
     }
 
-    void add_own(const StatementList& statements, bool is_global) {
+    void add_own(const StatementList& statements, bool is_global, const std::string& scope) {
         for (const auto& statement : statements) {
             if (const auto* variable = node_cast<const VarDeclStmt>(statement.get()))
-                add(*variable, is_global);
+                add(*variable, is_global, scope);
             else if (const auto* group = node_cast<const VarDeclGroupStmt>(statement.get()))
-                for (const auto& declaration : group->declarations) add(*declaration, is_global);
+                for (const auto& declaration : group->declarations) add(*declaration, is_global, scope);
         }
     }
 
-    void walk(const StatementList& statements) {
-        add_own(statements, true);
+    void walk(const StatementList& statements, const std::string& scope) {
+        add_own(statements, true, scope);
         for (const auto& statement : statements) {
             if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
-                walk(space->members);
+                walk(space->members, join_scoped_name(scope, space->name));
             else if (const auto* declared_class = node_cast<const ClassDeclStmt>(statement.get()))
-                add_own(declared_class->members, false);
+                add_own(declared_class->members, false, {});
         }
     }
 };
@@ -52,6 +56,7 @@ bool make_type_declaration(const Stmt* statement, const CompilationModel& model,
     if (const auto* declared_enum = node_cast<const EnumDeclStmt>(statement)) {
         record.kind = type_enum;
         record.name = declared_enum->name;
+        record.cpp_name = declared_enum->cpp_name;
         if (declared_enum->is_shared) record.source_text = declared_enum->shared_source;
         for (const Enumerator& enumerator : declared_enum->values) {
             EnumValue& value = record.values.emplace_back();
@@ -65,6 +70,7 @@ bool make_type_declaration(const Stmt* statement, const CompilationModel& model,
     } else if (const auto* alias = node_cast<const TypedefDeclStmt>(statement)) {
         record.kind = type_typedef;
         record.name = alias->alias_name;
+        record.cpp_name = alias->cpp_name;
         record.type_text = alias->type_text;
     } else if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(statement)) {
         record.kind = type_funcdef;
@@ -115,7 +121,7 @@ struct RecordMaps {
 ClassDeclaration class_record(const ClassDeclStmt& node) {
     ClassDeclaration record;
     record.name = node.name;
-    record.cpp_name = to_cpp_identifier(node.name);
+    record.cpp_name = node.cpp_name.empty() ? to_cpp_identifier(node.name) : node.cpp_name;
     record.ignored_duplicate = node.duplicate_shared_interface;
     record.file = node.file;
     record.is_mixin = node.is_mixin;
@@ -244,10 +250,14 @@ std::vector<ProgramDeclaration> declaration_tree(const StatementList& statements
 
 } // namespace
 
+std::string type_cpp_name(const TypeDeclaration& type) {
+    return type.cpp_name.empty() ? to_cpp_identifier(type.name) : type.cpp_name;
+}
+
 std::deque<IrStatement> collect_variable_declarations(const StatementList& program, const CompilationModel& model,
                                                       const GlobalInitializationPlan& plan) {
     std::deque<IrStatement> out;
-    VariablePass{model, plan, out}.walk(program);
+    VariablePass{model, plan, out}.walk(program, {});
     return out;
 }
 

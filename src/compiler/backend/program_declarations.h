@@ -35,9 +35,12 @@ struct TypeDeclaration {
     std::vector<std::string> parameter_types;
     std::vector<EnumValue> values;
     std::string source_text; // shared enum, funcdef: the declaration's text
-    std::string cpp_name;    // a class's funcdef: its alias at the namespace's level
+    std::string cpp_name;    // a class's funcdef: its alias at the namespace's level; empty: the script name
     const Stmt* declaration = nullptr;
 };
+
+// The C++ name of a type declaration in its namespace.
+std::string type_cpp_name(const TypeDeclaration& type);
 
 struct ClassMember {
     IrFunction* method = nullptr;

@@ -16,7 +16,7 @@ std::string enumerator_line(const EnumValue& value, GenerationContext& context) 
 }
 
 std::string enum_declaration(const TypeDeclaration& declaration, GenerationContext& context) {
-    const std::string name = to_cpp_identifier(declaration.name);
+    const std::string name = type_cpp_name(declaration);
     const std::string values = name + "_zoq_values";
     const bool named = !declaration.name.empty();
     std::string text = named ? "struct " + values + " {\nenum zoq_enum_type : int32 {\n" : "enum : int32 {\n";
@@ -32,13 +32,13 @@ std::string emit_type_declaration(const TypeDeclaration& declaration, Generation
     case type_enum:
         return enum_declaration(declaration, context);
     case type_typedef:
-        return "using " + to_cpp_identifier(declaration.name) + " = " + declaration.type_text + ";";
+        return "using " + type_cpp_name(declaration) + " = " + declaration.type_text + ";";
     case type_funcdef: {
         std::string parameters;
         for (const std::string& type : declaration.parameter_types)
             parameters += (parameters.empty() ? "" : ", ") + type;
-        return "using " + to_cpp_identifier(declaration.name) + " = std::function<" + declaration.type_text + "(" +
-               parameters + ")>;";
+        return "using " + type_cpp_name(declaration) + " = std::function<" + declaration.type_text + "(" + parameters +
+               ")>;";
     }
     default:
         return {};

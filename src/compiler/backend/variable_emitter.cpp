@@ -118,7 +118,8 @@ std::string member_name(const IrStatement& field) { return "this->" + to_cpp_ide
 
 // The analysis spells references to globals the same way.
 std::string global_cpp_name(const IrStatement& variable) {
-    return variable.is_global ? global_variable_cpp_name(variable.text) : to_cpp_identifier(variable.text);
+    if (!variable.is_global) return to_cpp_identifier(variable.text);
+    return variable.cpp_name.empty() ? global_variable_cpp_name(variable.text) : variable.cpp_name;
 }
 
 std::string emit_template_factory(const IrStatement& variable, const std::string& value_type,

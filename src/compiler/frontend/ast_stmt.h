@@ -201,6 +201,7 @@ public:
     std::string type_script;
     std::string alias_name;
     SourcePosition type_position;
+    std::string cpp_name; // when C++ gives the script name another meaning, set by the analysis
 };
 
 struct Enumerator {
@@ -224,6 +225,7 @@ public:
     bool is_shared = false;
     std::string shared_source; // declaration text of a shared enum
     std::vector<Enumerator> values;
+    std::string cpp_name; // when C++ gives the script name another meaning, set by the analysis
 };
 
 struct Parameter {
@@ -250,7 +252,9 @@ public:
     std::string return_type_script;
     std::vector<Parameter> parameters;
     std::string declaration_text;
-    std::string cpp_name; // a class's funcdef: its alias at the namespace's level, set by the analysis
+    // A class's funcdef: its alias at the namespace's level; another: its C++ name when C++ gives the script
+    // name another meaning. Set by the analysis.
+    std::string cpp_name;
 };
 
 // What the analysis writes on a function declaration.
@@ -329,6 +333,7 @@ public:
     bool is_implicit_handle = false;
     bool is_final = false;
     std::string name;
+    std::string cpp_name; // when C++ gives the script name another meaning, set by the analysis
     std::string source_type_name;
     bool is_shared = false;
     std::string shared_source;

@@ -1,6 +1,7 @@
 #include "registry/module_namespaces.h"
 
 #include "registry/api_rows.h"
+#include "registry/c_library_names.h"
 #include "registry/compiler_options.h"
 
 #include <map>
@@ -127,6 +128,7 @@ std::string mangle_namespace(std::string_view path) {
     const auto& namespaces = compiler_options().module_namespaces;
     auto collides = [&](std::string_view component) {
         if (component.empty()) return false;
+        if (is_c_library_name(std::string(component))) return true;
         for (const auto& entry : namespaces)
             if (!entry.second.empty() && first_component(entry.second) == component) return true;
         return false;

@@ -26,7 +26,8 @@ std::string qualify_identifiers(std::string_view text);
 // "5:sound5:audio" for {sound: audio}; empty for an empty map.
 std::string module_namespaces_signature();
 
-// Prefixes the path components that coincide with a module namespace.
+// Prefixes the path components that coincide with a module namespace or a C
+// library name.
 std::string mangle_namespace(std::string_view path);
 
 // Namespace blocks of using-declarations for every qualified API name.

@@ -71,7 +71,7 @@ TEST(ModuleNamespacesSignature, EncodesLengthsAndTexts) {
     EXPECT_EQ(module_namespaces_signature(), "1:a4:x::y1:b0:5:sound5:audio");
 }
 
-TEST(MangleNamespace, PrefixesComponentsThatAreModuleNamespaces) {
+TEST(MangleNamespace, PrefixesComponentsThatAreModuleNamespacesOrLibraryNames) {
     ModuleMapScope map({{"sound", "audio::fx"}, {"other", ""}});
     struct Case {
         const char* path;
@@ -83,6 +83,9 @@ TEST(MangleNamespace, PrefixesComponentsThatAreModuleNamespaces) {
         {"fx", "fx"},
         {"audio::", "__zoq_namespace_audio::"},
         {"", ""},
+        // C library names too: C++ declares them at the global scope.
+        {"time::fx", "__zoq_namespace_time::fx"},
+        {"game::read", "game::__zoq_namespace_read"},
     };
     for (const Case& c : cases) EXPECT_EQ(mangle_namespace(c.path), c.mangled) << c.path;
 }

@@ -241,6 +241,9 @@ ConstantValue resolve_constant_name(ConstantFoldContext& context, const Expr* ex
         const std::string scope = qualifier.empty() ? candidate : join_scoped_name(candidate, qualifier);
         if (const auto global = context.globals.find(join_scoped_name(scope, simple)); global != context.globals.end())
             return fold_global(context, global->second, expression);
+        // A type hides an enum value of its name.
+        if (qualifier.empty() && context.model.type_names.count(join_scoped_name(scope, simple)))
+            return constant_error(context, line, column, "Expression '" + simple + "' is a data type");
         if (!search_enums) continue;
         std::unordered_set<std::string> asked;
         int matches = 0;

@@ -15,6 +15,7 @@ class VarDeclGroupStmt;
 class VarDeclStmt;
 class Stmt;
 struct AnalysisContext;
+struct ClassInfo;
 struct CompilationModel;
 struct FunctionInfo;
 struct SemanticType;
@@ -23,10 +24,14 @@ struct SourcePosition;
 void declare_class(AnalysisContext& context, ClassDeclStmt& node, const std::string& scope, CompilationModel& model);
 void declare_class_members(AnalysisContext& context, ClassDeclStmt& node, const std::string& class_name,
                            const std::string& scope, CompilationModel& model);
+// A type whose script name C++ gives another meaning takes a C++ name of its own: the declaration's
+// `cpp_name` in its namespace, the record's C++ path.
+void name_type_apart(std::string& cpp_name, ClassInfo& record, const std::string& scope, const std::string& name,
+                     const CompilationModel& model);
 void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::string& scope, CompilationModel& model);
-void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, const std::string& scope,
+void declare_typedef(AnalysisContext& context, TypedefDeclStmt& node, const std::string& scope,
                      CompilationModel& model);
-void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, const std::string& scope,
+void declare_funcdef(AnalysisContext& context, FuncdefDeclStmt& node, const std::string& scope,
                      CompilationModel& model);
 void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, const std::string& scope,
                            CompilationModel& model);

@@ -18,8 +18,8 @@ void declare_classes_and_functions(AnalysisContext& context, StatementList& stat
                                    CompilationModel& model);
 
 // Appends the record under its qualified name, or reports a name conflict
-// when a script type of that name is already registered. Engine and plugin
-// records are always appended.
+// when a script type or an engine function of that name is already
+// registered. Engine and plugin records are always appended.
 void register_type_record(AnalysisContext& context, const std::string& qualified_name, ClassInfo record,
                           CompilationModel& model);
 

@@ -138,16 +138,14 @@ void declare_statement(AnalysisContext& context, Stmt& statement, const std::str
         return;
     }
     if (auto* space = node_cast<NamespaceDeclStmt>(&statement)) {
-        const std::string qualified = join_scoped_name(scope, space->name);
-        model.namespace_names.insert(qualified);
-        declare_classes_and_functions(context, space->members, qualified, model);
+        declare_classes_and_functions(context, space->members, join_scoped_name(scope, space->name), model);
     } else if (auto* declared_class = node_cast<ClassDeclStmt>(&statement)) {
         declare_class(context, *declared_class, scope, model);
     } else if (auto* declared_enum = node_cast<EnumDeclStmt>(&statement)) {
         declare_enum(context, *declared_enum, scope, model);
-    } else if (const auto* type_alias = node_cast<const TypedefDeclStmt>(&statement)) {
+    } else if (auto* type_alias = node_cast<TypedefDeclStmt>(&statement)) {
         declare_typedef(context, *type_alias, scope, model);
-    } else if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(&statement)) {
+    } else if (auto* funcdef = node_cast<FuncdefDeclStmt>(&statement)) {
         declare_funcdef(context, *funcdef, scope, model);
     } else if (const auto* function = node_cast<const FuncDeclStmt>(&statement)) {
         declare_free_function(context, *function, scope, model);
@@ -204,6 +202,7 @@ void declare_class(AnalysisContext& context, ClassDeclStmt& node, const std::str
                 qualify_funcdef_signature(model.classes[position], class_name, model);
     add_fields(context, node, class_name, record, model);
 
+    name_type_apart(node.cpp_name, record, scope, node.name, model);
     context.registration_line = node.name_position.line;
     context.registration_column = node.name_position.column;
     register_type_record(context, class_name, std::move(record), model);

@@ -24,6 +24,7 @@ void collect_declared_names(const StatementList& statements, const std::string& 
         if (const auto* space = node_cast<const NamespaceDeclStmt>(node)) {
             const std::string qualified = join_scoped_name(scope, space->name);
             model.declared_names.insert(qualified);
+            model.namespace_names.insert(qualified);
             collect_declared_names(space->members, qualified, model);
         } else if (const auto* declared_class = node_cast<const ClassDeclStmt>(node)) {
             add_type_name(model, scope, declared_class->name);

@@ -9,7 +9,8 @@ namespace ZOQ::Compiler {
 struct CompilationModel;
 
 // Adds the qualified names of everything the statements declare at
-// namespace level to the model's declared_type_names and declared_names.
+// namespace level to the model's declared_type_names and declared_names, and
+// of their namespaces to namespace_names.
 void collect_declared_names(const StatementList& statements, const std::string& scope, CompilationModel& model);
 
 // A parameter default as script text ("null", "-1", "Color::Red").

@@ -91,7 +91,7 @@ bool resolve_property(const std::string& name, const std::string& scope, const C
         const FunctionInfo* getter = last_accessor(model, join_scoped_name(space, "get_" + name), 0);
         const FunctionInfo* setter = last_accessor(model, join_scoped_name(space, "set_" + name), 1);
         if (getter) {
-            result = typed_result(getter->return_type, symbol_property, function_cpp_name(*getter));
+            result = typed_result(getter->return_type, symbol_property, function_cpp_name(*getter, model));
             result.assignable = setter != nullptr;
         } else if (setter) {
             result = typed_result(setter->parameters[0].type, symbol_property, std::string());
@@ -99,16 +99,22 @@ bool resolve_property(const std::string& name, const std::string& scope, const C
         } else {
             return false;
         }
-        if (setter) result.setter_symbol = function_cpp_name(*setter);
+        if (setter) result.setter_symbol = function_cpp_name(*setter, model);
         if (setter) result.setter_reference = setter->parameters.back().type.reference;
         return true;
     });
 }
 
-bool resolve_enum_value(const std::string& name, const std::string& scope, const CompilationModel& model,
-                        ExprResult& result) {
+// The enum value a bare name denotes from the scope outwards, or the type of its name that a namespace on the
+// way declares first.
+bool resolve_enum_value_or_type(const std::string& name, const std::string& scope, const CompilationModel& model,
+                                ExprResult& result) {
     return walk_namespaces(scope, [&](const std::string& space) {
         const std::string qualified = join_scoped_name(space, name);
+        if (model.type_names.count(qualified)) {
+            result = typed_result(resolve_type_text(name), symbol_type_name, qualified);
+            return true;
+        }
         const EnumValueInfo* first = nullptr;
         int count = 0;
         bool script_enum = false;
@@ -173,7 +179,7 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         // An engine value that is both a function and a getter ("DATE_YEAR") is read through its getter.
         for (const FunctionInfo* getter : find_functions_by_name(model, scope, "get_" + name))
             if (getter->is_api && getter->parameters.empty())
-                return typed_result(getter->return_type, symbol_property, function_cpp_name(*getter));
+                return typed_result(getter->return_type, symbol_property, function_cpp_name(*getter, model));
     // The class's name in its own methods names the class, not its constructor.
     if (functions.size() == 1 && !functions[0]->is_constructor)
         return typed_result(functions[0]->return_type, symbol_function, functions[0]->name);
@@ -185,7 +191,8 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         if (getters.size() == 1 && getters[0]->parameters.empty() && !member_in_default &&
             (getters[0]->is_api || getters[0]->is_property_accessor))
             return typed_result(getters[0]->return_type, symbol_function, getters[0]->name);
-        if (!compiler_options().require_enum_scope && resolve_enum_value(name, scope, model, result)) return result;
+        if (!compiler_options().require_enum_scope && resolve_enum_value_or_type(name, scope, model, result))
+            return result;
     }
     const std::string qualified = join_scoped_name(scope, name);
     if (model.type_names.count(qualified) || model.type_names.count(name))

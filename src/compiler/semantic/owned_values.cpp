@@ -33,12 +33,15 @@ std::string scoped_cpp_type_text(const SemanticType& type, const std::string& sc
                ">";
     } else {
         record = lookup_scoped_name(model, type.name, scope);
+        bool renamed = false;
+        const std::string instance =
+            record ? std::string() : template_instance_cpp_text(type.name, model, scope, &renamed);
         if (record)
             text = global_cpp_name(*record);
         else if (is_primitive_type_name(type.name))
             text = type.name;
         else
-            text = "::" + to_cpp_identifier(type.name);
+            text = renamed ? instance : "::" + to_cpp_identifier(type.name);
     }
     // A const handle of a script class or interface points at a const object.
     const bool const_inside = type.is_handle && type.is_const && !type.is_array && record && !record->is_api &&

@@ -5,6 +5,7 @@
 #include "registry/module_namespaces.h"
 #include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
+#include "semantic/cpp_names.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/declarations.h"
 #include "semantic/scoped_lookup.h"
@@ -23,16 +24,49 @@ const char* type_kind_word(const ClassInfo* found) {
 void register_type_record(AnalysisContext& context, const std::string& qualified_name, ClassInfo record,
                           CompilationModel& model) {
     if (qualified_name.empty()) return;
+    const auto conflict = [&](const std::string& what) {
+        const bool at_registration = context.registration_line != 0;
+        report_error(model, context_file(context), at_registration ? context.registration_line : context.current_line,
+                     at_registration ? context.registration_column : context.current_column,
+                     "Name conflict. '" + qualified_name + "' is " + what + ".");
+    };
+    const PositionList& functions = functions_named(model, qualified_name);
+    if (!record.is_api && std::any_of(functions.begin(), functions.end(),
+                                      [&](size_t position) { return model.functions[position].is_api; })) {
+        conflict("a global function");
+        return;
+    }
     record.name = qualified_name;
     if (model.type_names.insert(qualified_name).second || record.is_api) {
         model.classes.push_back(std::move(record));
         return;
     }
-    const ClassInfo* found = lookup_scoped_name(model, qualified_name, std::string());
-    const bool at_registration = context.registration_line != 0;
-    report_error(model, context_file(context), at_registration ? context.registration_line : context.current_line,
-                 at_registration ? context.registration_column : context.current_column,
-                 "Name conflict. '" + qualified_name + "' is " + type_kind_word(found) + ".");
+    conflict(type_kind_word(lookup_scoped_name(model, qualified_name, std::string())));
+}
+
+namespace {
+
+// The record's C++ path from the C++ name its declaration has in the namespace `space`.
+void set_cpp_path(ClassInfo& record, const std::string& space, const std::string& cpp_name) {
+    if (!cpp_name.empty()) record.cpp_name = space.empty() ? cpp_name : mangle_namespace(space) + "::" + cpp_name;
+}
+
+// Registers a declared type; a conflict is reported at `at`.
+void register_declared_type(AnalysisContext& context, SourcePosition at, const std::string& qualified_name,
+                            ClassInfo record, CompilationModel& model) {
+    context.registration_line = at.line;
+    context.registration_column = at.column;
+    register_type_record(context, qualified_name, std::move(record), model);
+    context.registration_line = 0;
+    context.registration_column = 0;
+}
+
+} // namespace
+
+void name_type_apart(std::string& cpp_name, ClassInfo& record, const std::string& scope, const std::string& name,
+                     const CompilationModel& model) {
+    cpp_name = type_cpp_name_apart(model, join_scoped_name(scope, name));
+    set_cpp_path(record, scope, cpp_name);
 }
 
 void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::string& scope, CompilationModel& model) {
@@ -50,10 +84,11 @@ void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::strin
                          "Name conflict. '" + value.name + "' is already used.");
         record.enum_values.push_back({value.name, join_scoped_name(scope, value.name), 0, enum_type});
     }
-    register_type_record(context, qualified, std::move(record), model);
+    name_type_apart(node.cpp_name, record, scope, node.name, model);
+    register_declared_type(context, node.name_position, qualified, std::move(record), model);
 }
 
-void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, const std::string& scope,
+void declare_typedef(AnalysisContext& context, TypedefDeclStmt& node, const std::string& scope,
                      CompilationModel& model) {
     if (node.alias_name.empty()) return;
     ClassInfo record;
@@ -78,10 +113,12 @@ void declare_typedef(AnalysisContext& context, const TypedefDeclStmt& node, cons
             "Unexpected token '" +
                 (first == "void" || first == "const" || first == "auto" || first == "?" ? first : "<identifier>") +
                 "'");
-    register_type_record(context, join_scoped_name(scope, node.alias_name), std::move(record), model);
+    name_type_apart(node.cpp_name, record, scope, node.alias_name, model);
+    register_declared_type(context, {node.line, node.column}, join_scoped_name(scope, node.alias_name),
+                           std::move(record), model);
 }
 
-void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, const std::string& scope,
+void declare_funcdef(AnalysisContext& context, FuncdefDeclStmt& node, const std::string& scope,
                      CompilationModel& model) {
     if (node.name.empty()) return;
     ClassInfo record;
@@ -100,11 +137,13 @@ void declare_funcdef(AnalysisContext& context, const FuncdefDeclStmt& node, cons
         entry.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
         record.parameters.push_back(std::move(entry));
     }
-    if (!node.cpp_name.empty()) {
-        const std::string space = name_scope(scope);
-        record.cpp_name = space.empty() ? node.cpp_name : mangle_namespace(space) + "::" + node.cpp_name;
-    }
-    register_type_record(context, join_scoped_name(scope, node.name), std::move(record), model);
+    // A class's funcdef is named at its namespace's level already.
+    if (node.cpp_name.empty())
+        name_type_apart(node.cpp_name, record, scope, node.name, model);
+    else
+        set_cpp_path(record, name_scope(scope), node.cpp_name);
+    register_declared_type(context, {node.line, node.column}, join_scoped_name(scope, node.name), std::move(record),
+                           model);
 }
 
 } // namespace ZOQ::Compiler

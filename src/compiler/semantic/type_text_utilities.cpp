@@ -15,6 +15,27 @@ std::string global_cpp_name(const ClassInfo& record) {
     return "::" + (record.cpp_name.empty() ? to_cpp_identifier(record.name) : record.cpp_name);
 }
 
+std::string template_instance_cpp_text(const std::string& name, const CompilationModel& model, const std::string& scope,
+                                       bool* renamed) {
+    const size_t opening = name.find('<');
+    if (opening == std::string::npos || !name.ends_with(">")) return {};
+    std::string text = "::" + name.substr(0, opening) + "<";
+    int depth = 0;
+    size_t start = opening + 1;
+    for (size_t at = start; at < name.size(); ++at) {
+        const char c = name[at];
+        if (c == '<') ++depth;
+        if (c == '>' && at + 1 != name.size()) --depth;
+        if ((c != ',' || depth != 0) && at + 1 != name.size()) continue;
+        const SemanticType argument = resolve_type_text(name.substr(start, at - start));
+        const ClassInfo* record = lookup_scoped_name(model, argument.name, scope);
+        if (renamed && record && !record->cpp_name.empty()) *renamed = true;
+        text += (start == opening + 1 ? "" : ", ") + cpp_type_spelling(argument, model, scope);
+        start = at + 1;
+    }
+    return text + ">";
+}
+
 std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& model, const std::string& scope) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     std::string text;
@@ -30,7 +51,10 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
         // whose value type is left open.
         text = "async<void>";
     } else {
-        text = record ? global_cpp_name(*record) : type.name;
+        bool renamed = false;
+        const std::string instance =
+            record ? std::string() : template_instance_cpp_text(type.name, model, scope, &renamed);
+        text = record ? global_cpp_name(*record) : renamed ? instance : type.name;
     }
     const bool const_inside =
         type.is_handle && type.is_const &&

@@ -17,6 +17,13 @@ struct CompilationModel;
 // "::" and the class's C++ name (its cpp_name, else made from its name).
 std::string global_cpp_name(const ClassInfo& record);
 
+// The C++ text of a template instance ("weakref<Foo>" becomes
+// "::weakref<::Foo>"), its arguments spelled as cpp_type_spelling spells
+// them; empty for another name. `renamed` tells whether an argument names a
+// type of a C++ name of its own.
+std::string template_instance_cpp_text(const std::string& name, const CompilationModel& model, const std::string& scope,
+                                       bool* renamed = nullptr);
+
 // The C++ text of a type in declarations: "zoq_handle<const ::Foo>",
 // "const int&", "zoq_handle<zoq_array<int>>".
 std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& model, const std::string& scope);

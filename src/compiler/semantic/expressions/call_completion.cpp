@@ -533,7 +533,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     const SourcePosition start = expression_start_position(call.callee ? call.callee.get() : &call);
     check_method_access(function, site.scope, site.model, context_file(site.context), start.line, start.column);
     if (is_free_script_function(function)) {
-        resolution.call_cpp_name = function_cpp_name(function);
+        resolution.call_cpp_name = function_cpp_name(function, site.model);
         if (name) name->texts.write().cpp_text = resolution.call_cpp_name;
     }
     const bool bare_method = name && !site.object_call && !function.owner.empty() && !function.is_constructor;
@@ -570,8 +570,8 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         member && member->object && site.object && !site.object_call && choice.overloaded &&
         needs_const_receiver(function, *site.object, site.scope, site.model))
         member->object->annotate().const_receiver = true;
-    if (name && is_free_script_function(function) && collides_with_c_library_name(function.name))
-        name->texts.write().cpp_text = "::zoq_function_" + function.name;
+    if (name && is_free_script_function(function) && takes_function_name_apart(site.model, function.name))
+        name->texts.write().cpp_text = function_cpp_name(function, site.model);
     if (name && reads_through_getter(function, site.model)) name->texts.write().cpp_text = "::get_" + function.name;
     // SCRIPT_CURRENT_LINE() and its kin give the calling site's value, as the bare names do.
     if (name && function.is_api && function.parameters.empty() && is_position_name(*name, ScopeStack())) {

@@ -585,6 +585,9 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         resolve_data_type_identifier(site.context, resolve_type_text(written), site.model, name.line,
                                      name.column +
                                          static_cast<int32_t>(reference == std::string::npos ? angle + 1 : reference));
+        bool renamed = false;
+        const std::string instance = template_instance_cpp_text(written, site.model, site.scope, &renamed);
+        if (renamed) name.texts.write().cpp_text = instance;
     }
     if (!name.texts->type_text.empty()) return array_construction(site, name);
     if (std::string cell; strip_template_wrapper(written, "grid", cell)) {

@@ -24,7 +24,7 @@ void write_function_text(IdentifierExpr& identifier, const ExprResult& result, c
     for (const size_t position : functions_named(model, result.symbol)) {
         const FunctionInfo& function = model.functions[position];
         if (function.owner.empty() && !function.is_api) {
-            identifier.texts.write().cpp_text = function_cpp_name(function);
+            identifier.texts.write().cpp_text = function_cpp_name(function, model);
             return;
         }
     }
@@ -34,7 +34,7 @@ void write_global_text(IdentifierExpr& identifier, const ExprResult& result, con
     for (const size_t position : globals_named(model, result.symbol)) {
         const GlobalInfo& global = model.globals[position];
         if (global.is_api) continue;
-        identifier.texts.write().cpp_text = "::" + global_variable_cpp_name(global.name);
+        identifier.texts.write().cpp_text = "::" + global_variable_cpp_name(global.name, model);
         if (is_reference_type_value(result.type, name_scope(global.name), model))
             identifier.texts.write().cpp_text = "::zoq_field_value(" + identifier.texts->cpp_text.str() + ")";
         return;
@@ -95,7 +95,7 @@ void write_engine_function_value(Expr* value, const ExprResult& result, const st
         arguments += (i ? ", " : "") + name;
     }
     const std::string callee =
-        is_c_math_function_name(function) ? "::zoq_math::" + function.name : function_cpp_name(function);
+        is_c_math_function_name(function) ? "::zoq_math::" + function.name : function_cpp_name(function, model);
     std::string lambda = "+[](" + parameters + ") -> " + cpp_type_spelling(function.return_type, model, scope) +
                          " { return " + callee + "(" + arguments + "); }";
     if (held && function.variadic) lambda = "+[](std::nullptr_t) {}";

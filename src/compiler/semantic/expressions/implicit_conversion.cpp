@@ -610,7 +610,7 @@ void choose_funcdef_overload(Expr* expression, const ExprResult& value, const Se
         signature.is_const = false;
         signature.reference = reference_none;
         name->texts.write().cpp_text = "static_cast<::zoq_overload_of<" + scoped_cpp_type_text(signature, "", model) +
-                                       ">::type>(" + function_cpp_name(function) + ")";
+                                       ">::type>(" + function_cpp_name(function, model) + ")";
         return;
     }
 }

@@ -136,11 +136,11 @@ std::optional<ExprResult> free_indexed_property(AnalysisContext& context, IndexE
     if (setter) result.setter_reference = setter->parameters.back().type.reference;
     index.indexed_property = true;
     if (getter) {
-        index.getter_function_text = function_cpp_name(*getter);
+        index.getter_function_text = function_cpp_name(*getter, model);
         index.getter_call_text = accessor_argument_text(*getter, 0, model);
     }
     if (setter) {
-        index.setter_function_text = function_cpp_name(*setter);
+        index.setter_function_text = function_cpp_name(*setter, model);
         index.setter_call_text = accessor_argument_text(*setter, 0, model);
         index.setter_value_text = accessor_argument_text(*setter, 1, model);
     }

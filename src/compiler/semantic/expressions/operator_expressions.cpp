@@ -1080,7 +1080,10 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
                                  const std::string& scope, CompilationModel& model) {
     (void)scopes;
     const std::string qualifier = expression_scoped_name(member.object.get());
-    if (!lookup_scoped_name(model, qualifier, scope)) member.qualifier_text = mangle_namespace(qualifier);
+    // A namespace beside a type of its name qualifies the namespace's members.
+    if (!lookup_scoped_name(model, qualifier, scope) || model.namespace_names.count(qualifier) ||
+        model.namespace_names.count(join_scoped_name(scope, qualifier)))
+        member.qualifier_text = mangle_namespace(qualifier);
     const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
     const bool require_scope = compiler_options().require_enum_scope;
     // The enum the qualifier names from the scope: a namespace's own hides a global one.
@@ -1101,8 +1104,8 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
             if (record.is_api && record.name == qualifier) {
                 member.api_enum_scope = true;
                 member.qualifier_text = mangle_namespace(name_scope(record.name));
-            } else if (!record.is_api && record.name != qualifier) {
-                member.qualifier_text = mangle_namespace(record.name);
+            } else if (!record.is_api && (record.name != qualifier || !record.cpp_name.empty())) {
+                member.qualifier_text = record.cpp_name.empty() ? mangle_namespace(record.name) : record.cpp_name;
             }
             return result;
         }
@@ -1131,8 +1134,8 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     if (getter || setter) {
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
         result.kind = symbol_property;
-        result.symbol = getter ? function_cpp_name(*getter) : std::string();
-        result.setter_symbol = setter ? function_cpp_name(*setter) : std::string();
+        result.symbol = getter ? function_cpp_name(*getter, model) : std::string();
+        result.setter_symbol = setter ? function_cpp_name(*setter, model) : std::string();
         if (setter) result.setter_reference = setter->parameters.back().type.reference;
         result.assignable = setter != nullptr;
         return result;

@@ -238,7 +238,7 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
         function.analysis.write().constructed_class_cpp_name = record ? global_cpp_name(*record) : owner;
     }
     context.function_signature = function.analysis->definition_signature;
-    if (owner.empty() && qualified_name.find("::") == std::string::npos && collides_with_c_library_name(function.name))
+    if (owner.empty() && takes_function_name_apart(model, qualified_name))
         function.analysis.write().cpp_name = "zoq_function_" + function.name;
 
     ScopeStack scopes(1);

@@ -28,12 +28,18 @@ void resolve_type_symbol(std::string& text, const std::string& alternative, cons
         return;
     }
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-    if (!record) return;
+    if (!record) {
+        // A template instance of a type with a C++ name of its own is spelled from the records.
+        bool renamed = false;
+        template_instance_cpp_text(type.name, model, scope, &renamed);
+        if (renamed) text = cpp_type_spelling(type, model, scope);
+        return;
+    }
     const std::string space = name_scope(record->name);
     const bool rewrite = (type.is_const && type.is_handle && !type.is_array && !record->is_api &&
                           (record->is_class || record->interface_kind)) ||
                          !record->plugin_name.empty() || record->implicit_handle || space != mangle_namespace(space) ||
-                         (record->is_funcdef && (!record->cpp_name.empty() || (type.is_const && type.is_handle))) ||
+                         !record->cpp_name.empty() || (record->is_funcdef && type.is_const && type.is_handle) ||
                          record->name.find("::") != std::string::npos || type.name.starts_with("::");
     if (rewrite) text = cpp_type_spelling(type, model, scope);
 }
