@@ -47,7 +47,7 @@ std::string header_key(const ProgramHeaderInputs& inputs) {
     std::error_code error;
     const uintmax_t size = fs::file_size(inputs.sdk_header, error);
     const auto time = fs::last_write_time(inputs.sdk_header, error).time_since_epoch().count();
-    std::vector<std::string> pieces = {"zoq program header 1",
+    std::vector<std::string> pieces = {"zoq program header 2",
                                        embedded_compiler_version(),
                                        inputs.driver,
                                        inputs.sdk_header.string(),
@@ -85,8 +85,10 @@ bool entry_intact(const HeaderEntry& entry, const ProgramHeaderInputs& inputs) {
 bool build_entry(const HeaderEntry& entry, const ProgramHeaderInputs& inputs) {
     if (!write_text(entry.header, inputs.header) || !write_text(entry.start, entry.start_text)) return false;
     const bool compiled = store_cache_file(entry.compiled, [&](const fs::path& temporary) {
+        // The header's pending template instantiations are made once in it, not again in every unit.
         std::vector<std::string> line = inputs.arguments;
-        line.insert(line.end(), {"-x", "c++-header", entry.start.string(), "-o", temporary.string()});
+        line.insert(line.end(), {"-fpch-instantiate-templates", "-x", "c++-header", entry.start.string(), "-o",
+                                 temporary.string()});
         std::string ignored;
         return run_embedded_compiler(inputs.driver, line, ignored, {}) == 0;
     });

@@ -101,10 +101,11 @@ struct ChainedHeader {
             {driver, arguments(texts, sdk_header), sdk_header, texts.start, header_name, texts.header});
     }
     // A unit that uses the start and the header, checked on the compiled header.
-    int check(const fs::path& compiled) const {
+    int check(const fs::path& compiled, const std::string& text = "static_assert(sizeof(Item) == sizeof(int));\n"
+                                                                  "int weight() { return Item{}.weight; }\n") const {
         std::vector<std::string> line = arguments({}, compiled);
         const fs::path unit = scratch / "unit.cpp";
-        write_file(unit, "static_assert(sizeof(Item) == sizeof(int));\nint weight() { return Item{}.weight; }\n");
+        write_file(unit, text);
         line.insert(line.end(), {"-fsyntax-only", unit.string()});
         std::string output;
         return run_embedded_compiler(driver, line, output, {});
@@ -153,6 +154,22 @@ TEST(ProgramHeader, BuiltOnceReusedAndBuiltAgainWhenItsInputsChangeOrItIsDamaged
     HeaderTexts broken;
     broken.header += "not C++\n";
     EXPECT_TRUE(chained.build(broken).empty());
+}
+
+// The header's template instantiations are made in it: a unit uses them as
+// they are, and does not make them again where its own declarations are seen
+// (here an overload that would be chosen and is deleted).
+TEST(ProgramHeader, HoldsTheInstantiationsItsCodeNeeds) {
+    const ChainedHeader chained;
+    HeaderTexts texts;
+    texts.header += "struct Probe {};\n"
+                    "inline int picked(Probe, long) { return 1; }\n"
+                    "template <class T> int probe(T value) { return picked(value, 0); }\n"
+                    "inline int header_use() { return probe(Probe{}); }\n";
+    const fs::path compiled = chained.build(texts);
+    ASSERT_FALSE(compiled.empty());
+    EXPECT_EQ(chained.check(compiled, "int picked(Probe, int) = delete;\nint unit_use() { return header_use(); }\n"),
+              0);
 }
 
 } // namespace
