@@ -512,6 +512,15 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         check_void_operand(report, arithmetic, binary, left, right);
         return;
     }
+    // Nothing that a call returns without a value is compared by identity.
+    if (binary.op == TokenKind::kw_is && (is_plain_type_named(left, "void") != is_plain_type_named(right, "void"))) {
+        SemanticType other = (is_plain_type_named(left, "void") ? right : left).type;
+        other.is_handle = true;
+        other.reference = reference_none;
+        report("No conversion from 'void' to '" + script_type_name(other) + "' available.");
+        report("Both operands must be handles when comparing identity");
+        return;
+    }
     if (is_integer_operator(binary.op) && (is_plain_type_named(left, "void") || is_plain_type_named(right, "void"))) {
         check_void_integer_operand(report, binary.op, left, right);
         return;

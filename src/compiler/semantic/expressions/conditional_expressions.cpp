@@ -361,8 +361,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         result.has_type = true;
         // Two variables of one type (and constness) choose the variable itself; of two kinds of
         // storage, an object is copied.
+        // A property is no variable: its accessors are.
         const bool variables =
-            when_true.assignable && when_false.assignable && when_true.has_type && when_false.has_type &&
+            when_true.assignable && when_false.assignable && when_true.kind != symbol_property &&
+            when_false.kind != symbol_property && when_true.has_type && when_false.has_type &&
             types_equal(through_typedef(when_true.type, model), through_typedef(when_false.type, model)) &&
             when_true.type.is_const == when_false.type.is_const;
         const bool one_storage = is_variable_storage(choice.when_true.get(), when_true) ==
