@@ -2336,9 +2336,6 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'println@' to 'string&'."},
         {"identity_of_void_call", "void main() { int[] a = {1}; bool b = println(a) is a; }\n", "1 (50)",
          "No conversion from 'void' to 'int[]@' available."},
-        {"number_given_for_any_input",
-         "int peek(const any &in box) { return 0; }\nvoid main() { int five = 0; peek(five); }\n", "2 (29)",
-         "No matching signatures to 'peek(int)'"},
         {"conditional_of_properties_given_for_output",
          "class C { int s = 1; int get_count() const property { return s; } void set_count(int v) property {} "
          "void r() { fill((true ? count : count)); } }\nvoid fill(int &out n) { n = 5; }\nvoid main() {}\n",

@@ -164,11 +164,9 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         if (!record || record->is_funcdef) return 1;
     }
     if (is_any_or_var(p.name)) {
-        // An any holds a number or string only when constructed: a handle or input reference to one
-        // takes none. An object, array or engine value is stored in one only explicitly.
-        if (p.name == "any" && (p.is_handle || p.reference == reference_in) && !p.is_array &&
-            is_primitive_or_string_value(v))
-            return -1;
+        // An any holds a number or string only when constructed: a handle to one takes none. An
+        // object, array or engine value is stored in one only explicitly.
+        if (p.name == "any" && p.is_handle && !p.is_array && is_primitive_or_string_value(v)) return -1;
         if (p.name == "any" && !p.is_array &&
             (t.is_array || (!is_any_or_var(t.name) && !is_primitive_type_name(t.name) && t.name != "string" &&
                             !is_enum_type(t, model))))
