@@ -528,7 +528,6 @@ ExprResult call_operator_call(CallSite& site, std::string_view name, const Seman
     return result;
 }
 
-// An enum: called, its name converts its one argument.
 // The namespace a name is looked up from: the global one when it is written with a leading "::".
 std::string lookup_origin(const CallSite& site, const Expr& name) {
     const IdentifierExpr* first = leftmost_identifier(&name);

@@ -89,10 +89,10 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         share_value_into_handle(cast.operand.get(), result.type, model);
     // A handle of an unrelated class is cast through the operand's opCast or opImplCast method.
     std::string method;
-    if (const FunctionInfo* found = operand.has_type && result.type.is_handle && !result.type.is_array && target &&
-                                            (target->is_class || target->is_interface)
-                                        ? find_cast_method(operand.type, result.type, model, true, &method)
-                                        : nullptr) {
+    const bool to_class_handle = operand.has_type && result.type.is_handle && !result.type.is_array && target &&
+                                 (target->is_class || target->is_interface);
+    if (const FunctionInfo* found =
+            to_class_handle ? find_cast_method(operand.type, result.type, model, true, &method) : nullptr) {
         cast.operand->annotate().implicit_cast_method = method;
         if (found->return_type.is_const && !result.type.is_const)
             refuse_const_cast_result(context, cast, *found, model);

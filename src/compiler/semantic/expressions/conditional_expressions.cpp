@@ -359,9 +359,8 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     } else if (const std::optional<SemanticType> type = common_type(model, when_true, when_false)) {
         result.type = *type;
         result.has_type = true;
-        // Two variables of one type (and constness) choose the variable itself; of two kinds of
-        // storage, an object is copied.
-        // A property is no variable: its accessors are.
+        // Two variables of one type (and constness) choose the variable itself (a property is none: its
+        // accessors are); of two kinds of storage, an object is copied.
         const bool variables =
             when_true.assignable && when_false.assignable && when_true.kind != symbol_property &&
             when_false.kind != symbol_property && when_true.has_type && when_false.has_type &&

@@ -62,6 +62,9 @@ void check_initialization_after_return(const FuncDeclStmt& constructor, const Me
     }
 }
 
+const char* const base_without_default_constructor =
+    "Base class doesn't have default constructor. Make explicit call to base constructor";
+
 } // namespace
 
 void apply_constructor_rules(FuncDeclStmt& constructor, const std::string& owner, const std::string& scope,
@@ -83,8 +86,7 @@ void apply_constructor_rules(FuncDeclStmt& constructor, const std::string& owner
     constructor.analysis.write().member_init_flag = !(base && called) || tracking;
     if (constructor.analysis->needs_implicit_base_construction && constructor.body &&
         !has_parameterless_constructor(model, base->name))
-        report_at(model, *constructor.body,
-                  "Base class doesn't have default constructor. Make explicit call to base constructor");
+        report_at(model, *constructor.body, base_without_default_constructor);
 }
 
 void check_implicit_constructor(const ClassDeclStmt& declared, const std::string& owner,
@@ -95,7 +97,7 @@ void check_implicit_constructor(const ClassDeclStmt& declared, const std::string
     if (const ClassInfo* base = find_script_base_class(model, *record, scope);
         base && !has_parameterless_constructor(model, base->name))
         report_error(model, declared.file.str(), declared.name_position.line, declared.name_position.column,
-                     "Base class doesn't have default constructor. Make explicit call to base constructor");
+                     base_without_default_constructor);
     check_default_constructible(members, {}, scope, model);
 }
 
