@@ -2770,6 +2770,18 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Name conflict. 'abs' is a global function."},
         {"enum_named_like_engine_function", "enum sqrt { a }\nvoid main() {}\n", "1 (6)",
          "Name conflict. 'sqrt' is a global function."},
+        // A constant folds once the constants it names are compiled, however late they are declared.
+        {"exponent_of_constants_declared_later",
+         "const int64 WIDE = int64(WRAPPED) ** 12;\nconst int WRAPPED = 2147483647 + BASE;\nconst int BASE = 10;\n"
+         "void main() { println(WIDE); }\n",
+         "1 (35)", "Overflow in exponent operation"},
+        {"funcdef_auto_parameter", "funcdef int Step(auto);\nvoid main() {}\n", "1 (1)", "Auto is not allowed here"},
+        // A method named without a call stands for its object where an object or handle is declared.
+        {"method_for_class_handle", "class D {}\nclass C { int m() { return 1; } }\nvoid main() { C c; D@ x = c.m; }\n",
+         "3 (27)", "Can't implicitly convert from 'C' to 'D@&'."},
+        {"method_for_string", "class C { int m() { return 1; } }\nvoid main() { C c; string s = c.m; }\n", "2 (31)",
+         "Can't implicitly convert from 'C' to 'string'."},
+        {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/diagnostic.h"
@@ -15,6 +16,7 @@
 namespace ZOQ::Compiler {
 
 class Expr;
+class BinaryExpr;
 class Stmt;
 struct ClassInfo;
 struct CompilationModel;
@@ -57,6 +59,8 @@ struct AnalysisContext {
     const ClassInfo* lambda_target = nullptr;                  // the funcdef the next lambda must match
     std::unordered_map<std::string, int32_t> lambda_counters;  // function name -> next lambda number
     const Expr* qualifier_expression = nullptr;
+    // "**" whose operands name constants not yet compiled: checked for overflow once all are.
+    std::vector<std::pair<const BinaryExpr*, std::string>> unfolded_exponents; // with the file
 };
 
 // The file of diagnostics that have no node: the current file, else the

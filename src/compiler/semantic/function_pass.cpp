@@ -8,6 +8,7 @@
 #include "semantic/conversion_cost.h"
 #include "semantic/expressions/expression_compiler.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/operator_expressions.h"
 #include "semantic/model_index.h"
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
@@ -282,6 +283,7 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
                            CompilationModel& model) {
     compile_level(context, statements, scope, true, model);
     compile_level(context, statements, scope, false, model);
+    report_unfolded_exponents(context, model);
 }
 
 bool scope_within_listed_namespace(const SemanticType& type, const CompilationModel& model) {

@@ -135,6 +135,7 @@ void declare_funcdef(AnalysisContext& context, FuncdefDeclStmt& node, const std:
         ParameterInfo entry;
         entry.name = parameter.name;
         entry.type = resolve_type_text(written_type(parameter.type_text, parameter.type_script));
+        check_auto_not_allowed(entry.type, context_file(context), node, model);
         record.parameters.push_back(std::move(entry));
     }
     // A class's funcdef is named at its namespace's level already.

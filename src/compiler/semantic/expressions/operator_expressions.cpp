@@ -43,6 +43,8 @@
 namespace ZOQ::Compiler {
 namespace {
 
+constexpr const char* kExponentOverflow = "Overflow in exponent operation";
+
 void error_at(const AnalysisContext& context, CompilationModel& model, const ASTNode& node, std::string message) {
     if (node.line > 0)
         report_error(model, context_file(context), node.line, node.column, std::move(message));
@@ -919,6 +921,17 @@ bool check_function_handle_comparison(const AnalysisContext& context, const Bina
     return true;
 }
 
+// A "**" of constants that overflows is refused; one whose operands name constants not yet compiled is
+// judged once they all are (report_unfolded_exponents).
+void check_exponent_overflow(AnalysisContext& context, const BinaryExpr& binary, std::string file,
+                             CompilationModel& model) {
+    const ConstantResult value = evaluate_constant(&binary, model);
+    if (value.overflow)
+        report_error(model, std::move(file), binary.operator_line, binary.operator_column, kExponentOverflow);
+    else if (!value.valid)
+        context.unfolded_exponents.emplace_back(&binary, std::move(file));
+}
+
 // "==" and "!=" between arrays compare their elements: an array handle not written with "@" gives
 // its array.
 void compare_arrays_by_value(BinaryExpr& binary, const ExprResult& left, const ExprResult& right) {
@@ -930,7 +943,7 @@ void compare_arrays_by_value(BinaryExpr& binary, const ExprResult& left, const E
     if (right.type.is_handle) binary.right->annotate().implicit_cast_to_value = true;
 }
 
-ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
+ExprResult operation_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     compare_arrays_by_value(binary, left, right);
     if (binary.op == TokenKind::and_and || binary.op == TokenKind::or_or) {
@@ -940,9 +953,9 @@ ExprResult operation_result(const AnalysisContext& context, BinaryExpr& binary, 
     if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
         left.has_type && is_primitive_type_name(left.type.name))
         error_at(context, model, binary, "Divide by zero");
-    if (binary.op == TokenKind::star_star && evaluate_constant(&binary, model).overflow)
-        report_error(model, binary.file.empty() ? context_file(context) : binary.file.str(), binary.operator_line,
-                     binary.operator_column, "Overflow in exponent operation");
+    if (binary.op == TokenKind::star_star)
+        check_exponent_overflow(context, binary, binary.file.empty() ? context_file(context) : binary.file.str(),
+                                model);
     if (is_comparison_operator(binary.op) && left.has_type && right.has_type) {
         check_signed_unsigned_comparison(context, binary, left, right, model);
         binary.type_text = mixed_sign_type(binary, left.type, right.type);
@@ -1419,6 +1432,13 @@ ExprResult copied_conditional(const Expr* node, ExprResult operand, const std::s
 }
 
 } // namespace
+
+void report_unfolded_exponents(AnalysisContext& context, CompilationModel& model) {
+    for (const auto& [binary, file] : context.unfolded_exponents)
+        if (evaluate_constant(binary, model).overflow)
+            report_error(model, file, binary->operator_line, binary->operator_column, kExponentOverflow);
+    context.unfolded_exponents.clear();
+}
 
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,
                           const std::string& scope, CompilationModel& model) {

@@ -63,7 +63,8 @@ TEST(BodySnippets, BreakContinueAndSwitchRules) {
         {"void f(double x) { switch (x) { case 1: break; } }", {"1:28: Switch expressions must be integral numbers"}},
         {"void f(bool x) { switch (x) { default: break; } }", {"1:26: Switch expressions must be integral numbers"}},
         {"enum E { a, b } void f(E e) { switch (e) { case a: break; case b: break; } }", {}},
-        {"void f(int x) { switch (x) { default: break; } switch (x) {} }", {}},
+        // A switch with only a default is not empty; one without cases is.
+        {"void f(int x) { switch (x) { default: break; } switch (x) {} }", {"1:48: Empty switch statement"}},
         {"void f(int x) { switch (x) { case 1: { int y = 1; } break; case 2: y = 2; } }",
          {"1:68: No matching symbol 'y'"}},
         {"void f(int x, int y) { switch (y) { case x: break; } }", {"1:42: Case expressions must be constants"}},

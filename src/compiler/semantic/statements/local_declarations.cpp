@@ -80,15 +80,16 @@ struct Declaration {
             const SourcePosition start = expression_start_position(value);
             const ExprResult* owner =
                 model.expression_results.find(static_cast<const MemberAccessExpr*>(method)->object.get());
-            if (!declares_funcdef_handle(declared) || !owner || !owner->has_type)
-                return report_error(model, context_file(context), start.line, start.column,
-                                    "Invalid operation on method");
-            SemanticType object = owner->type;
+            SemanticType object = owner && owner->has_type ? owner->type : SemanticType();
             object.is_handle = object.is_const = false;
             object.reference = reference_none;
+            if (!owner || !owner->has_type || !converts_method_object(declared, object))
+                return report_error(model, context_file(context), start.line, start.column,
+                                    "Invalid operation on method");
+            const bool text = type_is_named(declared, "string");
             return report_error(model, context_file(context), start.line, start.column,
                                 "Can't implicitly convert from '" + script_type_name(object) + "' to '" +
-                                    script_type_name(declared) + "&'.");
+                                    (text ? "string" : script_type_name(declared) + "&") + "'.");
         }
         // "@f" names the function f as well.
         auto* identifier = node_cast<IdentifierExpr>(
@@ -138,10 +139,13 @@ struct Declaration {
         return handle;
     }
 
-    bool declares_funcdef_handle(const SemanticType& declared) const {
-        const ClassInfo* record =
-            declared.is_handle && !declared.is_array ? lookup_scoped_name(model, declared.name, scope) : nullptr;
-        return record && record->is_funcdef;
+    // A method named without a call stands for its object where a handle, array or object of
+    // another type is declared; a number or enum takes no method.
+    bool converts_method_object(const SemanticType& declared, const SemanticType& object) const {
+        if (declared.is_handle || declared.is_array) return true;
+        if (is_primitive_type_name(declared.name) || is_enum_type(declared, model)) return false;
+        const ClassInfo* target = lookup_scoped_name(model, declared.name, scope);
+        return !target || target != lookup_scoped_name(model, object.name, scope);
     }
 
     bool names_free_function(const std::string& name) const {

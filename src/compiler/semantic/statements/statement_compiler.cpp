@@ -215,7 +215,7 @@ struct Compiler {
         if (node.subject && subject.has_type && !is_integral_subject(subject.type))
             error(*node.subject, "Switch expressions must be integral numbers");
         if (subject.has_type) read_string_elements_as_bytes(node.subject.get(), subject.type, model);
-        if (node.cases.empty()) return;
+        if (node.cases.empty()) return error(node, "Empty switch statement");
         ++context.switch_depth;
         std::set<int64_t> values;
         int32_t counted = 0;
