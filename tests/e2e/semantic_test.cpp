@@ -2781,6 +2781,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "3 (27)", "Can't implicitly convert from 'C' to 'D@&'."},
         {"method_for_string", "class C { int m() { return 1; } }\nvoid main() { C c; string s = c.m; }\n", "2 (31)",
          "Can't implicitly convert from 'C' to 'string'."},
+        // Funcdefs of one signature are two types; a function takes the first of its signature.
+        {"conditional_of_two_funcdefs",
+         "funcdef int A(int);\nfuncdef int B(int);\nint f(int v) { return v; }\n"
+         "void main() { A@ a = f; B@ b = f; bool c = true; B@ t = c ? a : b; }\n",
+         "4 (57)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        {"conditional_of_function_and_later_funcdef",
+         "funcdef int A(int);\nfuncdef int B(int);\nint f(int v) { return v; }\n"
+         "void main() { B@ b = f; bool c = true; B@ t = c ? f : b; }\n",
+         "4 (47)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {

@@ -298,6 +298,39 @@ bool report_overloaded_branch(const AnalysisContext& context, const ConditionalE
     return false;
 }
 
+const ClassInfo* funcdef_of(const ExprResult& value, const std::string& scope, const CompilationModel& model) {
+    const ClassInfo* record = value.has_type && value.type.is_handle && !value.type.is_array
+                                  ? lookup_scoped_name(model, value.type.name, scope)
+                                  : nullptr;
+    return record && record->is_funcdef ? record : nullptr;
+}
+
+// The funcdef a function named as a value takes: the first script funcdef of its signature.
+const ClassInfo* first_matching_funcdef(const FunctionInfo& function, const CompilationModel& model) {
+    for (const ClassInfo& record : model.classes)
+        if (record.is_funcdef && !record.is_api && function_matches_funcdef(function, record)) return &record;
+    return nullptr;
+}
+
+// Two funcdefs are two types, also of one signature: handles of both, or a function whose first
+// funcdef is another, are no one type.
+bool report_other_funcdef_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
+                                 const ExprResult& b, SourcePosition start, const std::string& scope,
+                                 CompilationModel& model) {
+    const ClassInfo* kinds[2] = {funcdef_of(a, scope, model), funcdef_of(b, scope, model)};
+    const Expr* branches[2] = {choice.when_true.get(), choice.when_false.get()};
+    const ExprResult* values[2] = {&a, &b};
+    for (size_t i = 0; i < 2; ++i) {
+        const FunctionInfo* function =
+            names_function_branch(branches[i], *values[i], scope, model) ? named_function(*values[i], model) : nullptr;
+        if (function) kinds[i] = first_matching_funcdef(*function, model);
+    }
+    if (!kinds[0] || !kinds[1] || kinds[0] == kinds[1]) return false;
+    report_error(model, context_file(context), start.line, start.column,
+                 "Can't find unambiguous implicit conversion to make both expressions have the same type");
+    return true;
+}
+
 // A method named without a call, also with "@", is no value that a conditional chooses.
 bool report_method_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,
                           const ExprResult& b, SourcePosition start, CompilationModel& model) {
@@ -321,7 +354,8 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
     take_function_handle(context, choice.when_false, when_false, when_true, scopes, scope, model);
     const SourcePosition start = expression_start_position(choice.condition.get());
     if (report_overloaded_branch(context, choice, when_true, when_false, scope, model) ||
-        report_method_branch(context, choice, when_true, when_false, start, model))
+        report_method_branch(context, choice, when_true, when_false, start, model) ||
+        report_other_funcdef_branch(context, choice, when_true, when_false, start, scope, model))
         return ExprResult();
     for (const Expr* branch : {choice.when_true.get(), choice.when_false.get()})
         if (branch) model.conditional_positions[branch] = {start.line, start.column};
