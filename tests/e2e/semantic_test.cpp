@@ -2790,6 +2790,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "funcdef int A(int);\nfuncdef int B(int);\nint f(int v) { return v; }\n"
          "void main() { B@ b = f; bool c = true; B@ t = c ? f : b; }\n",
          "4 (47)", "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // An interface or typedef is a scope of no names.
+        {"interface_scope_call",
+         "namespace read { string label() { return \"\"; } }\ninterface shape {}\n"
+         "void main() { println(shape::label()); }\n",
+         "3 (23)", "No matching symbol 'shape::label'"},
+        {"typedef_scope_value", "typedef double real;\nvoid main() { real r = real::x; }\n", "2 (24)",
+         "No matching symbol 'real::x'"},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {

@@ -118,7 +118,10 @@ std::string emit_index_assignment(const IrExpression& index, const IrExpression&
         const std::string fallback =
             is_string_element_access(index)
                 ? "::zoq_string_set_element(" + emit_member_value(object, context) + ", zoq_index, zoq_value)"
-                : "(zoq_deref(" + emit_member_value(object, context) + ")[zoq_index] = zoq_value)";
+            : details.method_pointer.empty()
+                ? "(zoq_deref(" + emit_member_value(object, context) + ")[zoq_index] = zoq_value)"
+                : "((zoq_deref(" + emit_member_value(object, context) + ").*" + details.method_pointer +
+                      ")(zoq_index) = zoq_value)";
         const std::string lambda = "[&](" + three + ") -> decltype(auto) { if constexpr (requires { " + setter +
                                    "(zoq_index, zoq_value); }) { " + setter +
                                    "(zoq_index, zoq_value); return zoq_value; } else return " + fallback + "; }";

@@ -833,7 +833,8 @@ bool in_script_scope(const CallSite& site, const MemberAccessExpr& member) {
     const std::string qualifier = expression_scoped_name(member.object.get());
     if (qualifier.empty()) return false;
     if (const ClassInfo* record = lookup_scoped_name(site.model, qualifier, site.scope))
-        return (!record->is_api && (record->is_class || record->is_enum || record->is_funcdef)) ||
+        return (!record->is_api && (record->is_class || record->is_enum || record->is_funcdef || record->is_interface ||
+                                    record->is_typedef)) ||
                member.member == unqualified_name(record->name); // an engine type's constructor, "T::T"
     if (in_script_namespace(site.model, qualifier, site.scope)) return true;
     // A qualifier that, seen from the scope, begins no name of a function or type, of the script or
