@@ -70,6 +70,11 @@ TEST(BodySnippets, BreakContinueAndSwitchRules) {
         {"void f(int x, int y) { switch (y) { case x: break; } }", {"1:42: Case expressions must be constants"}},
         {"const int L = 2 * 3; void f(int y) { switch (y) { case L: break; case 6: break; } }",
          {"1:71: Duplicate switch case"}},
+        // Case values are compared as the subject's type holds them (8 and 16 bits as 32).
+        {"const uint64 S = 10 * 1e30; void f(int y) { switch (y) { case 0: break; case S: break; } }",
+         {"1:78: Duplicate switch case"}},
+        {"void f(uint y) { switch (y) { case -1: break; case 0xFFFFFFFF: break; } }", {"1:52: Duplicate switch case"}},
+        {"void f(int8 y) { switch (y) { case 300: break; case 44: break; } }", {}},
         // An enum value is an int constant, also inside conversions.
         {"enum E { a, b = 5 } void f(int y) { switch (y) { case int8(double(b)): break; case 5: break; } }",
          {"1:84: Duplicate switch case"}},

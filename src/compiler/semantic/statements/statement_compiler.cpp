@@ -191,17 +191,22 @@ struct Compiler {
         return type.is_const && constant(declaration->initializer.get());
     }
 
-    // One case label: its type, a repeated value, a value that is no constant. True when it is integral.
-    bool case_label(Expr& value, std::set<int64_t>& values) {
+    // One case label: its type, a repeated value (as the subject's type holds it), a value that is no
+    // constant. True when it is integral.
+    bool case_label(Expr& value, const SemanticType& subject, std::set<int64_t>& values) {
         const ExprResult label = expression(&value);
         const bool text = type_is_named(label.type, "string");
         const bool integral =
             !model.ambiguity_reports.erase(&value) && (!label.has_type || is_integral_subject(label.type));
         if (!integral) error(value, "Switch expressions must be integral numbers");
         const ConstantResult constant = evaluate_constant(&value, model);
-        const bool repeated =
-            constant.valid && !constant.is_float &&
-            !values.insert(constant_integer_bits(constant, constant.width, constant.is_unsigned)).second;
+        // An 8- or 16-bit subject is switched on as 32 bits.
+        int32_t bytes = 4;
+        bool is_signed = true;
+        if (!integer_type_info(subject, bytes, is_signed)) bytes = 4, is_signed = true;
+        const int32_t width = std::max(bytes, 4) * 8;
+        const bool repeated = constant.valid && !constant.is_float &&
+                              !values.insert(constant_integer_bits(constant, width, !is_signed)).second;
         if (repeated || (!text && !is_constant_case(&value))) {
             const SourcePosition at = expression_start_position(&value);
             report_error(model, value.file.empty() ? context_file(context) : value.file.str(), at.line, at.column,
@@ -222,7 +227,7 @@ struct Compiler {
         bool has_default = false;
         for (SwitchCase& entry : node.cases) {
             if (entry.value)
-                counted += case_label(*entry.value, values) ? 1 : 0;
+                counted += case_label(*entry.value, subject.type, values) ? 1 : 0;
             else
                 has_default = true;
             scopes.emplace_back();
