@@ -2797,6 +2797,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "3 (23)", "No matching symbol 'shape::label'"},
         {"typedef_scope_value", "typedef double real;\nvoid main() { real r = real::x; }\n", "2 (24)",
          "No matching symbol 'real::x'"},
+        {"function_assigned_by_value_to_funcdef_handle",
+         "funcdef int Unary(int);\nfuncdef void Other(string);\nint u1(int v) { return v; }\n"
+         "void main() { Other@ o; o = u1; }\n",
+         "4 (29)", "Can't implicitly convert from 'Unary@' to 'const Other&'."},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {

@@ -429,6 +429,12 @@ bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& fun
     return same_parameter_signature(function.parameters, funcdef.parameters);
 }
 
+const ClassInfo* first_matching_funcdef(const FunctionInfo& function, const CompilationModel& model) {
+    for (const ClassInfo& record : model.classes)
+        if (record.is_funcdef && !record.is_api && function_matches_funcdef(function, record)) return &record;
+    return nullptr;
+}
+
 bool same_funcdef_signature(const ClassInfo& a, const ClassInfo& b) {
     const SemanticType first = funcdef_return_type(a);
     const SemanticType second = funcdef_return_type(b);

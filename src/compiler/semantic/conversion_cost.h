@@ -77,6 +77,9 @@ bool derives_from(const CompilationModel& model, const std::string& base, const 
 // The function has the funcdef's return and parameter types.
 bool function_matches_funcdef(const FunctionInfo& function, const ClassInfo& funcdef);
 
+// The funcdef a function named as a value takes: the first script funcdef of its signature.
+const ClassInfo* first_matching_funcdef(const FunctionInfo& function, const CompilationModel& model);
+
 // Two funcdefs of one return type and parameter signature.
 bool same_funcdef_signature(const ClassInfo& a, const ClassInfo& b);
 

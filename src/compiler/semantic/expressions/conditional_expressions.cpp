@@ -305,13 +305,6 @@ const ClassInfo* funcdef_of(const ExprResult& value, const std::string& scope, c
     return record && record->is_funcdef ? record : nullptr;
 }
 
-// The funcdef a function named as a value takes: the first script funcdef of its signature.
-const ClassInfo* first_matching_funcdef(const FunctionInfo& function, const CompilationModel& model) {
-    for (const ClassInfo& record : model.classes)
-        if (record.is_funcdef && !record.is_api && function_matches_funcdef(function, record)) return &record;
-    return nullptr;
-}
-
 // Two funcdefs are two types, also of one signature: handles of both, or a function whose first
 // funcdef is another, are no one type.
 bool report_other_funcdef_branch(const AnalysisContext& context, const ConditionalExpr& choice, const ExprResult& a,

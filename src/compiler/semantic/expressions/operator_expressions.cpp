@@ -726,6 +726,20 @@ bool names_methods_without_call(const Expr* node, const ExprResult& value, const
            names_intrinsic_method(type, access->member);
 }
 
+// A function assigned by value to a funcdef handle is a handle of the first funcdef of its signature
+// (of its own name where none has it) given for a const funcdef.
+std::string value_assigned_function_text(const std::string& function_name, const SemanticType& target,
+                                         const CompilationModel& model) {
+    const PositionList& found = functions_named(model, function_name);
+    const ClassInfo* funcdef = found.size() == 1 ? first_matching_funcdef(model.functions[found[0]], model) : nullptr;
+    SemanticType into = target;
+    into.is_handle = false;
+    into.is_const = true;
+    return "Can't implicitly convert from '" +
+           (funcdef ? unqualified_name(funcdef->name) : unqualified_name(function_name)) + "@' to '" +
+           script_type_name(into) + "&'.";
+}
+
 // A function name as an operand: no operator takes a function, and only a funcdef handle is
 // assigned one. Reports and returns true when the operation is refused.
 bool check_function_operands(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
@@ -797,7 +811,9 @@ bool check_function_operands(const AnalysisContext& context, const BinaryExpr& b
         target.reference = reference_none;
         const SourcePosition at = expression_start_position(binary.right.get());
         report_error(model, context_file(context), at.line, at.column,
-                     "Can't implicitly convert from '$func@const' to '" + script_type_name(target) + "'.");
+                     is_handle_expression(binary.left.get())
+                         ? "Can't implicitly convert from '$func@const' to '" + script_type_name(target) + "'."
+                         : value_assigned_function_text(right.symbol, target, model));
         return true;
     }
     // A bare name is reported where it stands, any other function at the operator.
