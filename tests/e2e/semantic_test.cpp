@@ -2801,6 +2801,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "funcdef int Unary(int);\nfuncdef void Other(string);\nint u1(int v) { return v; }\n"
          "void main() { Other@ o; o = u1; }\n",
          "4 (29)", "Can't implicitly convert from 'Unary@' to 'const Other&'."},
+        {"conditional_of_bool_array_and_string",
+         "void main() { bool[] f = {true}; string w; auto x = true ? w : f; }\n", "1 (53)",
+         "Can't find unambiguous implicit conversion to make both expressions have the same type"},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {

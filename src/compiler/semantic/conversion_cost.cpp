@@ -213,7 +213,9 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
     if (((t.name == "any" && p.name == "var") || (t.name == "var" && p.name == "any")) && t.is_array == p.is_array &&
         same_handles)
         return 0;
-    if ((is_numeric_type(t) || t.name == "bool") && p.name == "string" && !p.is_array && !p.is_handle) return 6;
+    if ((is_numeric_type(t) || (t.name == "bool" && !t.is_array && !t.is_handle)) && p.name == "string" &&
+        !p.is_array && !p.is_handle)
+        return 6;
     const bool value_enum = is_enum_type(t, model);
     const bool parameter_enum = is_enum_type(p, model);
     if (value_enum && !parameter_enum && is_numeric_type(p)) return enum_number_cost(p);
