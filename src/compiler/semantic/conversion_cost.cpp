@@ -372,9 +372,14 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
         if (is_writable(arguments[i]) ||
             (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
             continue;
-        // A number of another type matches no &inout number parameter at all: no signature takes it.
-        if (mode == reference_inout && arguments[i].has_type && is_numeric_type(written) && !written.is_handle &&
-            !written.is_array && !types_equal(through_typedef(given, model), through_typedef(written, model)))
+        // A value that converts to no value of the parameter's type matches no output parameter at all
+        // (a number is no string's text), nor a number of another type an &inout one: no signature takes it.
+        const bool other_number = mode == reference_inout && is_numeric_type(written) && !written.is_handle &&
+                                  !written.is_array &&
+                                  !types_equal(through_typedef(given, model), through_typedef(written, model));
+        if (!arguments[i].is_placeholder &&
+            (!arguments[i].has_type || conversion_cost(arguments[i], written, model) < 0 ||
+             primitive_becomes_string(given, written) || other_number))
             continue;
         const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
         return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"

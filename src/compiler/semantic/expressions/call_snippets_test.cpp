@@ -76,6 +76,10 @@ TEST(CallSnippets, FailureMessages) {
         {"void g(int a) {} void f() { g(\"x\"); }", {"1:29: No matching signatures to 'g(const string)'"}},
         {"void g(int &out a) {} void f() { g(1); }", {"1:36: Output argument expression is not assignable"}},
         {"void g(int &inout a) {} void f() { g(1); }", {"1:38: Not a valid reference"}},
+        // An output argument that converts to no value of the parameter's type matches no signature.
+        {"void g(string &out a) {} void f() { g(1); }", {"1:37: No matching signatures to 'g(const int)'"}},
+        {"void g(int &out a) {} void f() { g(null); }", {"1:34: No matching signatures to 'g(<null handle>)'"}},
+        {"enum E { x } void g(int &inout a) {} void f() { g(x); }", {"1:49: No matching signatures to 'g(const E)'"}},
         {"class C { void m(int a) {} } void f(C@ c) { c.m(\"x\"); }",
          {"1:47: No matching signatures to 'C::m(const string)'"}},
         {"void f() { string s; s.find(\"a\", 1); s.find(1, 2, 3); }", {"1:40: No matching symbol 'find'"}},
