@@ -1192,6 +1192,22 @@ std::vector<ExprResult> selection_values(const std::vector<const Expr*>& nodes, 
     return values;
 }
 
+namespace {
+
+// A number, bool or enum stored in a global, a field or an array element is shown as a reference, as
+// is a string global; a constant number is its value.
+bool shown_as_reference(const Expr* argument, const ExprResult& value, const SemanticType& type,
+                        const CompilationModel& model) {
+    const bool text = type.name == "string";
+    if (value.kind == symbol_global) return text || !type.is_const;
+    const auto* index = node_cast<const IndexExpr>(argument);
+    const ExprResult* object =
+        index && !index->indexed_property ? model.expression_results.find(index->object.get()) : nullptr;
+    return !text && (value.kind == symbol_member_field || (object && object->has_type && object->type.is_array));
+}
+
+} // namespace
+
 std::string argument_list_text(const CallSite& site, bool literal_const, bool call_forms) {
     std::string text;
     for (size_t i = 0; i < site.arguments.size(); ++i) {
@@ -1221,7 +1237,7 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
             const bool literal = node_cast<const StringExpr>(argument) != nullptr;
             type.is_const = type.is_const || is_numeric_constant_expression(argument) || (literal_const && literal) ||
                             value.kind == symbol_enum_value;
-            entry = script_type_name(type);
+            entry = script_type_name(type) + (shown_as_reference(argument, value, type, site.model) ? "&" : "");
         }
         text += (i ? ", " : "") + entry;
     }

@@ -76,6 +76,12 @@ TEST(CallSnippets, FailureMessages) {
         {"void g(int a) {} void f() { g(\"x\"); }", {"1:29: No matching signatures to 'g(const string)'"}},
         {"void g(int &out a) {} void f() { g(1); }", {"1:36: Output argument expression is not assignable"}},
         {"void g(int &inout a) {} void f() { g(1); }", {"1:38: Not a valid reference"}},
+        // Numbers held in globals, fields and elements are shown as references, strings only in globals.
+        {"int G = 1; class C { int n; string s; } void g(bool b) {} void f(C c, int[] a) { g(G); g(c.n); g(a[0]); }",
+         {"1:82: No matching signatures to 'g(int&)'", "1:88: No matching signatures to 'g(int&)'",
+          "1:96: No matching signatures to 'g(int&)'"}},
+        {"const string K = \"k\"; class C { string s; } void g(bool b) {} void f(C c) { g(K); g(c.s); }",
+         {"1:77: No matching signatures to 'g(const string&)'", "1:83: No matching signatures to 'g(string)'"}},
         // An output argument that converts to no value of the parameter's type matches no signature.
         {"void g(string &out a) {} void f() { g(1); }", {"1:37: No matching signatures to 'g(const int)'"}},
         {"void g(int &out a) {} void f() { g(null); }", {"1:34: No matching signatures to 'g(<null handle>)'"}},
