@@ -2804,6 +2804,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"conditional_of_bool_array_and_string",
          "void main() { bool[] f = {true}; string w; auto x = true ? w : f; }\n", "1 (53)",
          "Can't find unambiguous implicit conversion to make both expressions have the same type"},
+        // The engine's containers convert to no number or string, also through a handle.
+        {"number_of_dictionary_handle", "void main() { dictionary d; int n = int(@d); }\n", "1 (37)",
+         "Can't implicitly convert from 'dictionary@' to 'const int'."},
+        {"number_of_grid", "void main() { grid<int> g; int n = int(g); }\n", "1 (36)",
+         "Can't implicitly convert from 'grid<int>' to 'const int'."},
+        {"string_of_dictionary", "void main() { dictionary d; string s = string(d); }\n", "1 (40)",
+         "No matching signatures to 'string(dictionary&)'"},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {

@@ -190,29 +190,49 @@ bool names_function(const ExprResult& value, const Expr* node) {
 
 // Numbers, bool, enums and objects with a conversion method that the target takes convert to a number
 // or bool; strings, arrays, functions and function handles do not.
+// The engine's dictionary, ref, weak references and grids, which convert to no number or string.
+bool is_builtin_container(const SemanticType& type) {
+    std::string cell;
+    return type.name == "dictionary" || type.name == "ref" || weak_reference_target(type) ||
+           (!type.is_array && strip_template_wrapper(type.name, "grid", cell));
+}
+
+// The record of a type, of a template instance its template's.
+const ClassInfo* type_record(const CallSite& site, const SemanticType& type) {
+    return lookup_scoped_name(site.model, type.name.substr(0, type.name.find('<')), site.scope);
+}
+
+bool is_engine_object(const ClassInfo& record) {
+    return record.is_api && !record.is_enum && !record.is_typedef && !record.is_funcdef;
+}
+
+// An engine object's conversion method whose return type `gives` accepts.
+bool engine_conversion_to(const CallSite& site, const SemanticType& type, bool (*gives)(const SemanticType&)) {
+    for (const char* method : {"opConv", "opImplConv"})
+        for (const FunctionInfo* found : collect_method_candidates(site.model, type, site.scope, method, false))
+            if (gives(found->return_type)) return true;
+    return false;
+}
+
 bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument,
                         const SemanticType& target) {
     if (names_function(value, argument)) return false;
     if (!value.has_type) return true;
     if (value.type.name == "null") return false;
-    if (value.type.is_array || type_is_named(value.type, "string") || type_is_named(value.type, "dictionary") ||
-        value.type.name == "ref" || weak_reference_target(value.type))
-        return false;
-    const ClassInfo* record = lookup_scoped_name(site.model, value.type.name, site.scope);
+    if (value.type.is_array || type_is_named(value.type, "string") || is_builtin_container(value.type)) return false;
+    const ClassInfo* record = type_record(site, value.type);
     // The engine's dynamic values convert by their content.
     static const std::unordered_set<std::string> dynamic = {"var", "any", "dictionaryValue"};
     if (record && record->is_funcdef) return false;
     if (!record || record->is_enum || record->is_typedef || dynamic.count(record->name) ||
-        !(record->is_class || record->interface_kind))
+        !(is_engine_object(*record) || record->is_class || record->interface_kind))
         return true;
     // A script object needs a conversion method that the target takes, an engine object one that gives
     // a number.
     if (!record->is_api) return number_conversion_method(*record, target.name, true, site.model) != nullptr;
-    for (const char* method : {"opConv", "opImplConv"})
-        for (const FunctionInfo* found : collect_method_candidates(site.model, value.type, site.scope, method, false))
-            if (!type_is_named(found->return_type, "string") && is_string_or_primitive_type(found->return_type))
-                return true;
-    return false;
+    return engine_conversion_to(site, value.type, [](const SemanticType& type) {
+        return !type_is_named(type, "string") && is_string_or_primitive_type(type);
+    });
 }
 
 // A function handle variable is shown as the reference it is.
@@ -278,12 +298,17 @@ void convert_explicitly(CallSite& site, const SemanticType& target) {
     annotations.conversion_method = conversion_method_pointer(*method, site.model);
 }
 
-// string(value) of a null handle, or of a script object without a conversion method to string.
+// string(value) of a null handle, an array, or an object without a conversion method to string (the
+// engine's dynamic values convert by their content).
 bool makes_no_string(const CallSite& site, const ExprResult& value) {
     if (!value.has_type) return false;
-    if (value.type.name == "null") return true;
-    const ClassInfo* record =
-        value.type.is_array ? nullptr : lookup_scoped_name(site.model, value.type.name, site.scope);
+    if (value.type.name == "null" || value.type.is_array) return true;
+    if (is_builtin_container(value.type)) return true;
+    const ClassInfo* record = type_record(site, value.type);
+    if (record && is_engine_object(*record) && record->name != "string" && record->name != "var" &&
+        record->name != "dictionaryValue")
+        return !engine_conversion_to(site, value.type,
+                                     [](const SemanticType& type) { return type_is_named(type, "string"); });
     if (!record || record->is_api || !(record->is_class || record->interface_kind)) return false;
     const auto methods = conversion_methods_named(*record, {"opConv", "opImplConv"}, site.model);
     return std::none_of(methods.begin(), methods.end(), [](const FunctionInfo* method) {
