@@ -2811,6 +2811,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'grid<int>' to 'const int'."},
         {"string_of_dictionary", "void main() { dictionary d; string s = string(d); }\n", "1 (40)",
          "No matching signatures to 'string(dictionary&)'"},
+        {"handle_of_overloaded_function_compared",
+         "int scale(int a) { return a; }\nint scale(int a, int b) { return a; }\n"
+         "void main() { println(@scale is null); }\n",
+         "3 (30)", "Multiple matching signatures to '::scale'"},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {

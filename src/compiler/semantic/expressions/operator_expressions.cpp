@@ -918,6 +918,19 @@ bool check_function_signatures(const AnalysisContext& context, const BinaryExpr&
 bool check_function_handle_comparison(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                                       const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (!is_comparison_operator(binary.op) && binary.op != TokenKind::kw_is) return false;
+    // "@f" of an overloaded name is a handle of no one function.
+    for (const Expr* node : {binary.left.get(), binary.right.get()}) {
+        const auto* unary = node_cast<const UnaryExpr>(node);
+        const auto* name =
+            unary && unary->op == TokenKind::at ? node_cast<const IdentifierExpr>(unary->operand.get()) : nullptr;
+        if (!name ||
+            find_functions_by_name(model, name->is_global_scope ? std::string() : scope, name->name).size() < 2)
+            continue;
+        const SourcePosition at = binary_operator_position(binary);
+        report_error(model, context_file(context), at.line, at.column,
+                     "Multiple matching signatures to '::" + name->name + "'");
+        return true;
+    }
     if (check_function_signatures(context, binary, left, right, scope, model)) return true;
     const std::string left_name = function_handle_name(binary.left.get(), model);
     const std::string right_name = function_handle_name(binary.right.get(), model);
