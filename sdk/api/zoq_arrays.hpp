@@ -178,16 +178,6 @@ private:
     }
 };
 
-// An element is assigned through its class's copy assignment; one whose opAssign takes a mutable
-// reference is given the source itself, as the script's own assignment gives it.
-template <class T>
-void zoq_assign_element(T& target, const T& source) {
-    if constexpr (!std::is_copy_assignable_v<T> && requires(T& from) { target = from; })
-        target = const_cast<T&>(source);
-    else
-        zoq_assign_members(target, source);
-}
-
 // The storage of an element of an array of script-class values: the object under its own owner,
 // so that a growing array moves no object. An element made from a value is a default object
 // assigned from it; a list item built for the array is taken as it is.
@@ -200,7 +190,7 @@ public:
     zoq_object_slot(const zoq_object_slot& other) : zoq_object_slot(other.value()) {}
     zoq_object_slot(zoq_object_slot&&) noexcept = default;
     zoq_object_slot& operator=(const zoq_object_slot& other) {
-        zoq_assign_element(value(), other.value());
+        zoq_script_assign(value(), other.value());
         return *this;
     }
     zoq_object_slot& operator=(zoq_object_slot&&) noexcept = default;
@@ -212,7 +202,7 @@ private:
     static zoq_owner<T> copy_of(const T& source) {
         if constexpr (requires(T & target) { target.__zoq_construct(); }) {
             zoq_owner<T> copy = zoq_new_object<T>();
-            zoq_assign_element(*copy, source);
+            zoq_script_assign(*copy, source);
             return copy;
         } else {
             return zoq_copy_object<T>(source);

@@ -577,6 +577,16 @@ void zoq_assign_members(T& target, const T& source) {
         target.__zoq_assign_members(source);
 }
 
+// The script's assignment of an object of its class: the copy assignment; an opAssign taking a
+// mutable reference is given the source itself.
+template <class T>
+void zoq_script_assign(T& target, const T& source) {
+    if constexpr (!std::is_copy_assignable_v<T> && requires(T& from) { target = from; })
+        target = const_cast<T&>(source);
+    else
+        zoq_assign_members(target, source);
+}
+
 // Copies an object for value semantics: script classes through their copy constructor or default
 // construction and assignment, everything else through its copy constructor.
 template <class T>

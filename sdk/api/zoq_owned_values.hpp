@@ -93,7 +93,7 @@ public:
         auto&& held = value();
         decltype(auto) made = zoq_deref(held);
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(made)>, O>)
-            zoq_assign_members(*object, made);
+            zoq_script_assign(*object, made);
         else
             *object = made;
         object_ = std::move(object);
@@ -176,7 +176,7 @@ private:
         using O = std::remove_const_t<T>;
         zoq_owner<O> object = zoq_new_object<O>();
         if constexpr (std::is_same_v<std::remove_cvref_t<V>, O>)
-            zoq_assign_members(*object, value);
+            zoq_script_assign(*object, value);
         else
             *object = std::forward<V>(value);
         return object;
