@@ -188,8 +188,6 @@ bool names_function(const ExprResult& value, const Expr* node) {
     return value.kind == symbol_function && node_cast<const IdentifierExpr>(node);
 }
 
-// Numbers, bool, enums and objects with a conversion method that the target takes convert to a number
-// or bool; strings, arrays, functions and function handles do not.
 // The engine's dictionary, ref, weak references and grids, which convert to no number or string.
 bool is_builtin_container(const SemanticType& type) {
     std::string cell;
@@ -214,6 +212,8 @@ bool engine_conversion_to(const CallSite& site, const SemanticType& type, bool (
     return false;
 }
 
+// Numbers, bool, enums and objects with a conversion method that the target takes convert to a number
+// or bool; strings, arrays, functions and function handles do not.
 bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument,
                         const SemanticType& target) {
     if (names_function(value, argument)) return false;
@@ -302,8 +302,7 @@ void convert_explicitly(CallSite& site, const SemanticType& target) {
 // engine's dynamic values convert by their content).
 bool makes_no_string(const CallSite& site, const ExprResult& value) {
     if (!value.has_type) return false;
-    if (value.type.name == "null" || value.type.is_array) return true;
-    if (is_builtin_container(value.type)) return true;
+    if (value.type.name == "null" || value.type.is_array || is_builtin_container(value.type)) return true;
     const ClassInfo* record = type_record(site, value.type);
     if (record && is_engine_object(*record) && record->name != "string" && record->name != "var" &&
         record->name != "dictionaryValue")
