@@ -2795,6 +2795,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "namespace read { string label() { return \"\"; } }\ninterface shape {}\n"
          "void main() { println(shape::label()); }\n",
          "3 (23)", "No matching symbol 'shape::label'"},
+        {"funcdef_scope_beside_namespace",
+         "namespace op { int id(int x) { return x; } }\nfuncdef int op(int);\nvoid main() { int x = op::base; }\n",
+         "3 (23)", "No matching symbol 'op::base'"},
         {"typedef_scope_value", "typedef double real;\nvoid main() { real r = real::x; }\n", "2 (24)",
          "No matching symbol 'real::x'"},
         {"function_assigned_by_value_to_funcdef_handle",
