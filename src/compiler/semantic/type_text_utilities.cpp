@@ -36,6 +36,12 @@ std::string template_instance_cpp_text(const std::string& name, const Compilatio
     return text + ">";
 }
 
+bool points_at_const_object(const SemanticType& type, const ClassInfo* record) {
+    if (!type.is_handle || !type.is_const) return false;
+    return type.is_array || is_builtin_object_name(type.name) ||
+           (record && !record->is_api && (record->is_class || record->interface_kind));
+}
+
 std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& model, const std::string& scope) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     std::string text;
@@ -56,9 +62,7 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
             record ? std::string() : template_instance_cpp_text(type.name, model, scope, &renamed);
         text = record ? global_cpp_name(*record) : renamed ? instance : type.name;
     }
-    const bool const_inside =
-        type.is_handle && type.is_const &&
-        (type.is_array || (record && !record->is_api && (record->is_class || record->interface_kind)));
+    const bool const_inside = points_at_const_object(type, record);
     if (const_inside) text = "const " + text;
     if (type.is_handle || is_ref_type(type) || (record && record->implicit_handle)) text = "zoq_handle<" + text + ">";
     // An array of const elements is itself const only when written so.
