@@ -164,9 +164,9 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         if (!record || record->is_funcdef) return 1;
     }
     if (is_any_or_var(p.name)) {
-        // An any holds a number or string only when constructed: a handle to one takes none. An
-        // object, array or engine value is stored in one only explicitly.
-        if (p.name == "any" && p.is_handle && !p.is_array && is_primitive_or_string_value(v)) return -1;
+        // An any holds a number, enum value or string only when constructed: an any parameter takes
+        // none. An object, array or engine value is stored in one only explicitly.
+        if (p.name == "any" && !p.is_array && (is_primitive_or_string_value(v) || is_enum_type(t, model))) return -1;
         if (p.name == "any" && !p.is_array &&
             (t.is_array || (!is_any_or_var(t.name) && !is_primitive_type_name(t.name) && t.name != "string" &&
                             !is_enum_type(t, model))))
@@ -314,7 +314,9 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (written) {
         if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
-        return p.name == "any" || p.name == "?" ? 2 : -1;
+        // An any's handle gives the any to be written.
+        const bool any_handle = p.name == "any" && t.name == "any" && t.is_handle && !p.is_handle && !t.is_array;
+        return p.name == "?" || any_handle ? 2 : -1;
     }
     if (loses_handle_const(t, p, model)) return -1;
     if (types_equal(t, p)) return 0;
@@ -370,9 +372,14 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
         if (is_writable(arguments[i]) ||
             (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
             continue;
-        // A number of another type matches no &inout number parameter at all: no signature takes it.
-        if (mode == reference_inout && arguments[i].has_type && is_numeric_type(written) && !written.is_handle &&
-            !written.is_array && !types_equal(through_typedef(given, model), through_typedef(written, model)))
+        // A number of another type matches no &inout number parameter at all, nor a number, enum value
+        // or string an &inout any: no signature takes it.
+        const bool foreign_number =
+            is_numeric_type(written) && !types_equal(through_typedef(given, model), through_typedef(written, model));
+        const bool plain_for_any =
+            written.name == "any" && (is_primitive_or_string_value(arguments[i]) || is_enum_type(given, model));
+        if (mode == reference_inout && arguments[i].has_type && !written.is_handle && !written.is_array &&
+            (foreign_number || plain_for_any))
             continue;
         const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
         return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"
