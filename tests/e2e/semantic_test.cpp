@@ -63,6 +63,21 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
     const Invalid cases[] = {
         {"duplicate_field", "class Node { int v; int v; }\nvoid main() { Node n; }\n", "1 (25)",
          "Name conflict. 'v' is an object property."},
+        // A function named as a type written after it conflicts with the type's kind; a method named as
+        // a function of the namespace its class's name makes, with that function, at the method.
+        {"function_named_as_later_class", "int foo() { return 1; }\nclass foo {}\nvoid main() {}\n", "1 (1)",
+         "Name conflict. 'foo' is a class."},
+        {"function_named_as_later_interface", "int foo() { return 1; }\ninterface foo {}\nvoid main() {}\n", "1 (1)",
+         "Name conflict. 'foo' is an interface."},
+        {"function_named_as_later_funcdef", "int foo() { return 1; }\nfuncdef void foo();\nvoid main() {}\n", "1 (1)",
+         "Name conflict. 'foo' is a funcdef."},
+        {"interface_method_named_as_earlier_function",
+         "namespace shape { string name() { return \"n\"; } }\ninterface shape { string name(); }\nvoid main() {}\n",
+         "2 (19)", "Name conflict. 'shape::name' is a global function."},
+        {"class_method_named_as_later_function",
+         "class shape { string name() { return \"m\"; } }\nnamespace shape { string name() { return \"n\"; } }\n"
+         "void main() {}\n",
+         "1 (15)", "Name conflict. 'shape::name' is a global function."},
         {"duplicate_parameter", "int t(float a, int c, double c) { return c; }\nvoid main() {}\n", "1 (1)",
          "Parameter already declared"},
         {"object_copied_for_declared_constructor",

@@ -15,10 +15,33 @@ std::string global_cpp_name(const ClassInfo& record) {
     return "::" + (record.cpp_name.empty() ? to_cpp_identifier(record.name) : record.cpp_name);
 }
 
+namespace {
+
+bool is_name_character(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':'; }
+
+// Whether a name in the text (template arguments at any depth) is of a type with a C++ name of its own.
+bool names_renamed_type(std::string_view text, const CompilationModel& model, const std::string& scope) {
+    for (size_t at = 0; at < text.size();) {
+        if (!is_name_character(text[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && is_name_character(text[end])) ++end;
+        const ClassInfo* record = lookup_scoped_name(model, std::string(text.substr(at, end - at)), scope);
+        if (record && !record->cpp_name.empty()) return true;
+        at = end;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string template_instance_cpp_text(const std::string& name, const CompilationModel& model, const std::string& scope,
                                        bool* renamed) {
     const size_t opening = name.find('<');
     if (opening == std::string::npos || !name.ends_with(">")) return {};
+    if (renamed) *renamed = names_renamed_type(std::string_view(name).substr(opening + 1), model, scope);
     std::string text = "::" + name.substr(0, opening) + "<";
     int depth = 0;
     size_t start = opening + 1;
@@ -28,8 +51,6 @@ std::string template_instance_cpp_text(const std::string& name, const Compilatio
         if (c == '>' && at + 1 != name.size()) --depth;
         if ((c != ',' || depth != 0) && at + 1 != name.size()) continue;
         const SemanticType argument = resolve_type_text(name.substr(start, at - start));
-        const ClassInfo* record = lookup_scoped_name(model, argument.name, scope);
-        if (renamed && record && !record->cpp_name.empty()) *renamed = true;
         text += (start == opening + 1 ? "" : ", ") + cpp_type_spelling(argument, model, scope);
         start = at + 1;
     }

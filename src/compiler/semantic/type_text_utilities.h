@@ -19,7 +19,7 @@ std::string global_cpp_name(const ClassInfo& record);
 
 // The C++ text of a template instance ("weakref<Foo>" becomes
 // "::weakref<::Foo>"), its arguments spelled as cpp_type_spelling spells
-// them; empty for another name. `renamed` tells whether an argument names a
+// them; empty for another name. `renamed` tells whether an argument, at any depth, names a
 // type of a C++ name of its own.
 std::string template_instance_cpp_text(const std::string& name, const CompilationModel& model, const std::string& scope,
                                        bool* renamed = nullptr);
