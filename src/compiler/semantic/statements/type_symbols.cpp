@@ -22,7 +22,10 @@ void resolve_type_symbol(std::string& text, const std::string& alternative, cons
                          const CompilationModel& model) {
     const SemanticType type = resolve_type_text(alternative.empty() ? text : alternative);
     // A handle to a const object holds the const inside; a ref (also an element) is a handle by itself.
-    if (has_const_element(type) || type.name == "ref" ||
+    // A weak reference written with "@" is the weak reference itself.
+    const bool weak_handle = text.find("zoq_handle<::weakref<") != std::string::npos ||
+                             text.find("zoq_handle<::const_weakref<") != std::string::npos;
+    if (has_const_element(type) || type.name == "ref" || weak_handle ||
         points_at_const_object(type, lookup_scoped_name(model, type.name, scope))) {
         text = cpp_type_spelling(type, model, scope);
         return;
