@@ -234,7 +234,7 @@ std::optional<int32_t> conversion_rule_cost(const ExprResult& v, const SemanticT
 
 // A const object, or a handle to one, never becomes a handle through which the object can change.
 bool loses_handle_const(const SemanticType& value, const SemanticType& parameter, const CompilationModel& model) {
-    if (!value.is_const || !parameter.is_handle || parameter.is_const || is_any_or_var(parameter.name) ||
+    if (!value.is_const || !parameter.is_handle || parameter.is_const || parameter.name == "var" ||
         parameter.name == "ref" || parameter.name == "?")
         return false;
     if (value.is_handle || value.is_array) return true;
