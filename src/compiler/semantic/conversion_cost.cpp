@@ -373,13 +373,17 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
             (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
             continue;
         // A number of another type matches no &inout number parameter at all, nor a number, enum value
-        // or string an &inout any: no signature takes it.
+        // or string an &inout any, nor a const string, array or object one that writes it: no
+        // signature takes it.
         const bool foreign_number =
             is_numeric_type(written) && !types_equal(through_typedef(given, model), through_typedef(written, model));
         const bool plain_for_any =
             written.name == "any" && (is_primitive_or_string_value(arguments[i]) || is_enum_type(given, model));
-        if (mode == reference_inout && arguments[i].has_type && !written.is_handle && !written.is_array &&
-            (foreign_number || plain_for_any))
+        const bool const_object =
+            given.is_const && !given.is_handle && !written.is_const &&
+            (given.is_array || (!is_primitive_type_name(given.name) && !is_enum_type(given, model)));
+        if (mode == reference_inout && arguments[i].has_type && !written.is_handle &&
+            ((!written.is_array && (foreign_number || plain_for_any)) || const_object))
             continue;
         const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
         return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"
