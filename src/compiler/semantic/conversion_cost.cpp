@@ -164,9 +164,11 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         if (!record || record->is_funcdef) return 1;
     }
     if (is_any_or_var(p.name)) {
-        // An any holds a number, enum value or string only when constructed: an any parameter takes
-        // none. An object, array or engine value is stored in one only explicitly.
-        if (p.name == "any" && !p.is_array && (is_primitive_or_string_value(v) || is_enum_type(t, model))) return -1;
+        // An any holds a number, enum value, string or dictionary value only when constructed: an any
+        // parameter takes none. An object, array or engine value is stored in one only explicitly.
+        if (p.name == "any" && !p.is_array &&
+            (is_primitive_or_string_value(v) || is_enum_type(t, model) || (t.name == "var" && !t.is_array)))
+            return -1;
         if (p.name == "any" && !p.is_array &&
             (t.is_array || (!is_any_or_var(t.name) && !is_primitive_type_name(t.name) && t.name != "string" &&
                             !is_enum_type(t, model))))
