@@ -2402,6 +2402,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"const_dictionary_value_given_for_any_input",
          "void f(const any &in a) {}\nvoid main() { dictionary d; const dictionary@ h = d; f(h[\"a\"]); }\n", "2 (54)",
          "No matching signatures to 'f(const dictionaryValue)'"},
+        // A dictionary's value gives a handle only to an explicit cast.
+        {"dictionary_value_into_class_handle", "class Box {}\nvoid main() { dictionary d; Box@ b = d[\"a\"]; }\n",
+         "2 (38)", "Can't implicitly convert from 'dictionaryValue' to 'Box@&'."},
+        {"dictionary_value_assigned_to_array_handle", "void main() { dictionary d; int[]@ b; @b = d[\"a\"]; }\n",
+         "1 (44)", "Can't implicitly convert from 'dictionaryValue' to 'int[]@'."},
         {"parameter_of_any_type_in_script", "void show(const ?&in value) {}\nvoid main() { show(1); }\n", "1 (17)",
          "Expected data type"},
         {"conditional_of_properties_given_for_output",

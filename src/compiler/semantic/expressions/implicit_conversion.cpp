@@ -465,6 +465,15 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                           model);
         return;
     }
+    // A dictionary's value gives a handle, other than of the JSON container it may hold, only to an
+    // explicit cast.
+    const bool dictionary_value = value.type.name == "var" && !value.type.is_handle && !value.type.is_array;
+    const bool json_container = target.name == "json_object" || target.name == "json_array";
+    if (dictionary_value && target.is_handle && !json_container && target.name != "var" && target.name != "ref") {
+        report_conversion(context, expression, conversion_source_text(expression, value, model, true), shown_target(),
+                          model);
+        return;
+    }
     if (target.is_array) {
         if (reaches_array(value, converted, model)) return;
         SemanticType source = value.type;
